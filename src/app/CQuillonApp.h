@@ -1,0 +1,51 @@
+#pragma once
+// The application object: start-up, UI language, and exit. The whole life of the process
+// is the modal main window that InitInstance runs.
+#include <QLocale>
+#include <QString>
+
+#include "platform/StringContainer.h"
+
+class CQuillonApp {
+public:
+  CQuillonApp();
+  virtual ~CQuillonApp() = default;
+
+  // Start-up: profile, display scale, language and string table, device character tables,
+  // then the modal main window. Always false: the program ends when it returns.
+  bool InitInstance();
+  // Exit: releases the text container. 1 when it cannot be released, otherwise 0.
+  int ExitInstance();
+
+  // Selects the UI language from the profile, loads the wear-report catalogue and copies
+  // the UI strings 102..803 into g_szLanguageStrings. False when start-up must stop (the
+  // reason has been shown in a message box).
+  bool LoadLanguage();
+  // Reads the wear-report catalogue at `path` into g_strWearReportMessages.
+  bool LoadWearReportMessages(const QString& path);
+  // Fills g_DeviceCharTable.
+  void InitDeviceCharTables();
+
+  // Folder of the UI text container; by default "lang" beside the executable.
+  void SetContainerFolder(const QString& folder) { m_strContainerFolder = folder; }
+  const QString& ContainerFolder() const noexcept { return m_strContainerFolder; }
+  bool IsContainerLoaded() const noexcept { return m_container.IsOpen(); }
+
+  // Windows language id chosen by the language setting; 0 when the system's choice stays.
+  unsigned UiLanguageId() const noexcept { return m_nUiLanguageId; }
+  // The wear-report catalogue that the language setting chose; empty when none.
+  const QString& WearReportCatalogue() const noexcept { return m_strWearReportCatalogue; }
+
+protected:
+  // Builds and runs the main window modally.
+  virtual void RunMainWindow();
+
+private:
+  CStringContainer m_container;  // the resource container
+  QString m_strContainerFolder;
+  unsigned m_nUiLanguageId = 0;
+  QLocale m_uiLocale;
+  QString m_strWearReportCatalogue;
+};
+
+extern CQuillonApp theApp;

@@ -1,0 +1,3 @@
+#include "app/CQuillonApp.h"
+
+void CQuillonApp::InitDeviceCharTables() {}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <set>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/CQuillonApp.h"
+#include "app/LanguageStrings.h"
+#include "platform/MessageBox.h"
+
+namespace {
+// An application object whose main window is only counted, never shown.
+class TestApp : public CQuillonApp {
+public:
+  int windowsRun = 0;
+
+protected:
+  void RunMainWindow() override { ++windowsRun; }
+};
+
+// Writes a container "Quillon.<tag>.txt" with the given texts.
+void WriteContainer(const QString& folder, const QString& tag, const std::vector<std::pair<int, QString>>& texts) {
+  QFile file(QDir(folder).filePath("Quillon." + tag + ".txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (const auto& [id, text] : texts) file.write(QByteArray::number(id) + '\t' + text.toUtf8() + '\n');
+}
+
+std::vector<std::pair<int, QString>> AllIds(int except = -1) {
+  std::vector<std::pair<int, QString>> texts;
+  for (int id = 102; id <= 803; ++id) {
+    if (id != except) texts.emplace_back(id, QStringLiteral("id %1").arg(id));
+  }
+  return texts;
+}
+
+class LanguageTable : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
+      messages.push_back(request);
+      return IDOK;
+    });
+    QSettings().remove("Language");
+    app.SetContainerFolder(containers.path());
+  }
+  void TearDown() override { SetMessageBoxHandler({}); }
+
+  void SetLanguage(int id) { QSettings().setValue("Language/LanguageID", id); }
+
+  QTemporaryDir containers;
+  TestApp app;
+  std::vector<MESSAGEBOXREQUEST> messages;
+};
+
+TEST(LanguageSlotMap, IsOneToOneOverIds102To803) {
+  std::set<int> ids;
+  for (int slot = 0; slot < 702; ++slot) {
+    const int id = LanguageSlotToId(slot);
+    ASSERT_GE(id, 102);
+    ASSERT_LE(id, 803);
+    ASSERT_EQ(LanguageIdToSlot(id), slot);
+    ids.insert(id);
+  }
+  EXPECT_EQ(ids.size(), 702u);
+  EXPECT_EQ(LanguageSlotToId(702), -1);
+  EXPECT_EQ(LanguageIdToSlot(101), -1);
+  EXPECT_EQ(LanguageIdToSlot(804), -1);
+}
+
+TEST(LanguageSlotMap, SlotsThatBreakTheRunOfIds) {
+  const std::pair<int, int> cases[] = {{0, 102}, {52, 154}, {53, 160}, {67, 155}, {107, 194}, {119, 218},
+                                       {161, 242}, {179, 280}, {243, 328}, {294, 390}, {361, 460},
+                                       {398, 500}, {684, 778}, {701, 803}};
+  for (const auto& [slot, id] : cases) EXPECT_EQ(LanguageSlotToId(slot), id) << "slot " << slot;
+}
+
+TEST_F(LanguageTable, EverySlotHoldsItsIdsText) {
+  WriteContainer(containers.path(), "en", AllIds());
+  ASSERT_TRUE(app.LoadLanguage());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(UiText(0), "id 102");
+  EXPECT_EQ(UiText(107), "id 194");
+  EXPECT_EQ(UiText(684), "id 778");
+  EXPECT_EQ(UiText(701), "id 803");
+  EXPECT_EQ(UiText(702), "LanguageString_702");
+  EXPECT_EQ(UiText(1023), "LanguageString_1023");
+}
+
+TEST_F(LanguageTable, LongStringIsCutTo519Characters) {
+  auto texts = AllIds();
+  texts[0].second = QString(600, 'x');
+  WriteContainer(containers.path(), "en", texts);
+  ASSERT_TRUE(app.LoadLanguage());
+  EXPECT_EQ(UiText(0), QString(519, 'x'));
+}
+
+TEST_F(LanguageTable, MissingStringStopsAfterTheSlotsBeforeIt) {
+  WriteContainer(containers.path(), "en", AllIds(500));
+  EXPECT_FALSE(app.LoadLanguage());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].strText, "FAILURE: Unable to load the resource string, last error = 1814.");
+  EXPECT_EQ(messages[0].strCaption, "Language ERROR!");
+  EXPECT_EQ(messages[0].nType & 0xF0, unsigned(MB_ICONERROR));
+  EXPECT_EQ(UiText(397), QStringLiteral("id %1").arg(LanguageSlotToId(397)));
+  EXPECT_EQ(UiText(398), "LanguageString_398");
+  EXPECT_EQ(UiText(399), "LanguageString_399");
+  EXPECT_FALSE(app.IsContainerLoaded());
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(LanguageTable, MissingContainerStopsStartUpWithoutAWindow) {
+  app.SetContainerFolder(containers.filePath("absent"));
+  EXPECT_FALSE(app.InitInstance());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].strText, "FAILURE: Unable to load the resource container module, last error = 2.");
+  EXPECT_EQ(messages[0].strCaption, "Language ERROR!");
+  EXPECT_EQ(app.windowsRun, 0);
+}
+
+TEST_F(LanguageTable, StartUpRunsTheMainWindowOnce) {
+  WriteContainer(containers.path(), "en", AllIds());
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(app.windowsRun, 1);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(g_nDefaultCalibDays, 365);
+  EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST_F(LanguageTable, LanguageWithoutItsOwnTextFallsBackToEnglish) {
+  WriteContainer(containers.path(), "en", AllIds());
+  WriteContainer(containers.path(), "de", {{102, QStringLiteral("Schließen")}});
+  SetLanguage(2);
+  ASSERT_TRUE(app.LoadLanguage());
+  EXPECT_EQ(UiText(0), QStringLiteral("Schließen"));
+  EXPECT_EQ(UiText(1), "id 103");
+}
+
+TEST_F(LanguageTable, LanguageSettingChoosesLanguageAndCatalogue) {
+  WriteContainer(containers.path(), "en", AllIds());
+  WriteContainer(containers.path(), "zh-Hant", {{102, QStringLiteral("關閉")}});
+  const QString root = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillon/QVReport";
+  ASSERT_TRUE(QDir().mkpath(root));
+  for (const char* tag : {"en", "de", "zh"}) {
+    QFile file(root + "/messages_" + tag + ".txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("xx0001=") + tag + "\n");
+  }
+  struct Case {
+    int languageId;
+    unsigned langId;
+    const char* catalogueText;  // entry 1 after loading; nullptr: no catalogue
+    const char* slot0;
+  };
+  const Case cases[] = {
+      {8, 0x7C04, "zh", "關閉"}, {4, 0x0411, "en", "id 102"}, {2, 0x0407, "de", "id 102"},
+      {3, 0x0004, "zh", "id 102"}, {0, 0, nullptr, "id 102"},  {11, 0, nullptr, "id 102"},
+  };
+  for (const Case& c : cases) {
+    g_strWearReportMessages[1].clear();
+    SetLanguage(c.languageId);
+    TestApp app;
+    app.SetContainerFolder(containers.path());
+    ASSERT_TRUE(app.LoadLanguage()) << c.languageId;
+    EXPECT_EQ(app.UiLanguageId(), c.langId) << c.languageId;
+    EXPECT_EQ(g_strWearReportMessages[1], QString::fromLatin1(c.catalogueText ? c.catalogueText : "")) << c.languageId;
+    EXPECT_EQ(UiText(0), QString::fromUtf8(c.slot0)) << c.languageId;
+  }
+  EXPECT_EQ(g_strDataRoot, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillon");
+  QLocale::setDefault(QLocale::c());
+}
+
+TEST(ShippedContainer, HoldsEveryIdOfTheTable) {
+  TestApp app;
+  app.SetContainerFolder(QStringLiteral(QUILLON_LANG_DIR));
+  std::vector<MESSAGEBOXREQUEST> messages;
+  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& r) {
+    messages.push_back(r);
+    return IDOK;
+  });
+  EXPECT_TRUE(app.LoadLanguage());
+  SetMessageBoxHandler({});
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(UiTextOfId(150), "Shall the measurement really be deleted?");
+}
+}  // namespace
