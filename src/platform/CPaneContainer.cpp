@@ -1,0 +1,204 @@
+#include "platform/CPaneContainer.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QTabWidget>
+
+namespace {
+constexpr quint32 kLayoutMagic = 0x51504C59;  // "QPLY"
+constexpr quint16 kLayoutVersion = 1;
+}  // namespace
+
+CPaneContainer::CPaneContainer(QWidget* parent) : QWidget(parent), m_pSplitter(new QSplitter(Qt::Horizontal, this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_pSplitter);
+  m_pSplitter->setChildrenCollapsible(false);
+}
+
+void CPaneContainer::SetCloseButtons(bool show) {
+  m_bCloseButtons = show;
+  for (QTabWidget* pane : Panes()) pane->setTabsClosable(show);
+}
+
+int CPaneContainer::AddToTabList(QWidget* window, const QString& title, int image, int ctrlId) {
+  m_tabs.append({window, title, image, ctrlId});
+  return static_cast<int>(m_tabs.size()) - 1;
+}
+
+QTabWidget* CPaneContainer::AddPane() {
+  auto* pane = new QTabWidget(m_pSplitter);
+  pane->setTabsClosable(m_bCloseButtons);
+  pane->setMovable(true);
+  connect(pane, &QTabWidget::tabCloseRequested, this, [this, pane](int position) {
+    if (QWidget* window = pane->widget(position)) {
+      for (const TABENTRY& tab : m_tabs) {
+        if (tab.pWnd == window) emit CloseRequested(tab.nCtrlId);
+      }
+    }
+  });
+  m_pSplitter->addWidget(pane);
+  return pane;
+}
+
+void CPaneContainer::AddTab(QTabWidget* pane, int index) {
+  if (pane == nullptr || index < 0 || index >= m_tabs.size() || m_tabs[index].pWnd == nullptr) return;
+  const TABENTRY& tab = m_tabs[index];
+  const QIcon icon = (tab.nImage >= 0 && tab.nImage < m_images.size()) ? m_images[tab.nImage] : QIcon();
+  pane->addTab(tab.pWnd, icon, tab.strTitle);
+}
+
+int CPaneContainer::IndexOfCtrlId(int ctrlId) const {
+  for (int i = 0; i < m_tabs.size(); ++i) {
+    if (m_tabs[i].nCtrlId == ctrlId) return i;
+  }
+  return -1;
+}
+
+QList<QTabWidget*> CPaneContainer::Panes() const {
+  QList<QTabWidget*> panes;
+  for (int i = 0; i < m_pSplitter->count(); ++i) {
+    if (auto* pane = qobject_cast<QTabWidget*>(m_pSplitter->widget(i))) panes.append(pane);
+  }
+  return panes;
+}
+
+QTabWidget* CPaneContainer::PaneOf(int ctrlId) const {
+  const int index = IndexOfCtrlId(ctrlId);
+  if (index < 0 || m_tabs[index].pWnd == nullptr) return nullptr;
+  for (QTabWidget* pane : Panes()) {
+    if (pane->indexOf(m_tabs[index].pWnd) >= 0) return pane;
+  }
+  return nullptr;
+}
+
+int CPaneContainer::CurrentCtrlId(QTabWidget* pane) const {
+  if (pane == nullptr) return 0;
+  for (const TABENTRY& tab : m_tabs) {
+    if (tab.pWnd != nullptr && tab.pWnd == pane->currentWidget()) return tab.nCtrlId;
+  }
+  return 0;
+}
+
+void CPaneContainer::ActivateTab(int ctrlId) {
+  if (QTabWidget* pane = PaneOf(ctrlId)) pane->setCurrentWidget(m_tabs[IndexOfCtrlId(ctrlId)].pWnd);
+}
+
+void CPaneContainer::SetProportions(const QList<int>& percents) {
+  const int total = qMax(width(), 1000);
+  QList<int> sizes;
+  for (int percent : percents) sizes.append(total * percent / 100);
+  m_pSplitter->setSizes(sizes);
+}
+
+void CPaneContainer::DetachWindow(QWidget* window) {
+  // The container keeps owning a window that no pane shows.
+  window->hide();
+  window->setParent(this);
+  window->hide();
+}
+
+void CPaneContainer::RemovePaneIfEmpty(QTabWidget* pane) {
+  if (pane != nullptr && pane->count() == 0) {
+    pane->hide();
+    pane->setParent(nullptr);
+    pane->deleteLater();
+  }
+}
+
+bool CPaneContainer::RemoveTab(int ctrlId) {
+  QTabWidget* pane = PaneOf(ctrlId);
+  if (pane == nullptr) return false;
+  QWidget* window = m_tabs[IndexOfCtrlId(ctrlId)].pWnd;
+  pane->removeTab(pane->indexOf(window));
+  DetachWindow(window);
+  RemovePaneIfEmpty(pane);
+  return true;
+}
+
+bool CPaneContainer::DeleteTab(int ctrlId, bool destroyWindow) {
+  const int index = IndexOfCtrlId(ctrlId);
+  if (index < 0) return false;
+  RemoveTab(ctrlId);
+  QPointer<QWidget> window = m_tabs[index].pWnd;
+  m_tabs.removeAt(index);
+  if (destroyWindow && window != nullptr) delete window.data();
+  return true;
+}
+
+QByteArray CPaneContainer::SaveLayout() const {
+  QByteArray state;
+  QDataStream out(&state, QIODevice::WriteOnly);
+  out << kLayoutMagic << kLayoutVersion;
+  const QList<QTabWidget*> panes = Panes();
+  out << static_cast<quint32>(panes.size());
+  for (QTabWidget* pane : panes) {
+    out << static_cast<quint32>(pane->count());
+    for (int position = 0; position < pane->count(); ++position) {
+      qint32 entry = -1;
+      for (int i = 0; i < m_tabs.size(); ++i) {
+        if (m_tabs[i].pWnd == pane->widget(position)) entry = i;
+      }
+      out << entry;
+    }
+    out << static_cast<qint32>(pane->currentIndex());
+  }
+  out << m_pSplitter->sizes();
+  return state;
+}
+
+bool CPaneContainer::RestoreLayout(const QByteArray& state) {
+  QDataStream in(state);
+  quint32 magic = 0;
+  quint16 version = 0;
+  quint32 paneCount = 0;
+  in >> magic >> version >> paneCount;
+  if (in.status() != QDataStream::Ok || magic != kLayoutMagic || version != kLayoutVersion ||
+      paneCount > static_cast<quint32>(m_tabs.size())) {
+    return false;
+  }
+  // Read and check everything before changing the panes.
+  QList<QList<int>> paneTabs;
+  QList<int> current;
+  for (quint32 p = 0; p < paneCount; ++p) {
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count > static_cast<quint32>(m_tabs.size())) return false;
+    QList<int> tabs;
+    for (quint32 t = 0; t < count; ++t) {
+      qint32 entry = -1;
+      in >> entry;
+      if (in.status() != QDataStream::Ok || entry < 0 || entry >= m_tabs.size() || m_tabs[entry].pWnd == nullptr) {
+        return false;
+      }
+      tabs.append(entry);
+    }
+    qint32 currentIndex = 0;
+    in >> currentIndex;
+    paneTabs.append(tabs);
+    current.append(currentIndex);
+  }
+  QList<int> sizes;
+  in >> sizes;
+  if (in.status() != QDataStream::Ok) return false;
+
+  for (QTabWidget* pane : Panes()) {
+    while (pane->count() > 0) {
+      QWidget* window = pane->widget(0);
+      pane->removeTab(0);
+      DetachWindow(window);
+    }
+    pane->setParent(nullptr);
+    pane->deleteLater();
+  }
+  for (int p = 0; p < paneTabs.size(); ++p) {
+    if (paneTabs[p].isEmpty()) continue;
+    QTabWidget* pane = AddPane();
+    for (int entry : paneTabs[p]) AddTab(pane, entry);
+    if (current[p] >= 0 && current[p] < pane->count()) pane->setCurrentIndex(current[p]);
+  }
+  if (sizes.size() == m_pSplitter->count()) m_pSplitter->setSizes(sizes);
+  return true;
+}

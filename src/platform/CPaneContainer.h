@@ -1,0 +1,76 @@
+#pragma once
+// A two-level tab container: a row of panes side by side in a splitter, each pane a tab
+// area. Tabs are entries of one tab list (window, title, image, control id); panes show
+// them by position. A pane that loses its last tab disappears.
+//
+// Saved layouts are a versioned binary blob of ours (see SaveLayout); a layout can only be
+// restored onto a tab list of at least the saved length.
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QSplitter;
+class QTabWidget;
+
+class CPaneContainer : public QWidget {
+  Q_OBJECT
+public:
+  struct TABENTRY {
+    QPointer<QWidget> pWnd;
+    QString strTitle;
+    int nImage = -1;
+    int nCtrlId = 0;
+  };
+
+  explicit CPaneContainer(QWidget* parent = nullptr);
+
+  // Tab images, indexed by a tab's image number.
+  void SetImageList(const QList<QIcon>& images) { m_images = images; }
+  // Whether tab areas show a close button on their tabs.
+  void SetCloseButtons(bool show);
+
+  // Appends an entry to the tab list; returns its index.
+  int AddToTabList(QWidget* window, const QString& title, int image, int ctrlId);
+  const QList<TABENTRY>& TabList() const noexcept { return m_tabs; }
+
+  // Appends a new, empty pane at the right end of the root row.
+  QTabWidget* AddPane();
+  // Shows tab-list entry `index` as the last tab of `pane`.
+  void AddTab(QTabWidget* pane, int index);
+  // Makes the tab of `ctrlId` the current one of its pane.
+  void ActivateTab(int ctrlId);
+  // Sets the widths of the panes in per cent, left to right.
+  void SetProportions(const QList<int>& percents);
+  // Removes the tab of `ctrlId` from its pane (the window stays alive and in the tab list);
+  // a pane left empty is removed. False when no pane shows that tab.
+  bool RemoveTab(int ctrlId);
+  // Removes the tab as RemoveTab does, drops its tab-list entry and, when asked, deletes
+  // its window.
+  bool DeleteTab(int ctrlId, bool destroyWindow);
+
+  QList<QTabWidget*> Panes() const;
+  QTabWidget* PaneOf(int ctrlId) const;
+  int CurrentCtrlId(QTabWidget* pane) const;
+
+  // Layout: panes with their tabs (by tab-list position), current tabs and widths.
+  QByteArray SaveLayout() const;
+  // Rebuilds the panes from a saved layout. False, and nothing changed, when the blob is
+  // not a layout of ours or names a tab-list entry that does not exist.
+  bool RestoreLayout(const QByteArray& state);
+
+signals:
+  // The close button of a tab was pressed.
+  void CloseRequested(int ctrlId);
+
+private:
+  int IndexOfCtrlId(int ctrlId) const;
+  void RemovePaneIfEmpty(QTabWidget* pane);
+  void DetachWindow(QWidget* window);
+
+  QSplitter* m_pSplitter;
+  QList<TABENTRY> m_tabs;
+  QList<QIcon> m_images;
+  bool m_bCloseButtons = true;
+};
