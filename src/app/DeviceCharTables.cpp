@@ -1,3 +1,4 @@
 #include "app/CQuillonApp.h"
+#include "app/DeviceCharTable.h"
 
-void CQuillonApp::InitDeviceCharTables() {}
+void CQuillonApp::InitDeviceCharTables() { FillDeviceCharTable(); }
