@@ -1,0 +1,17 @@
+#include "platform/MessageMap.h"
+
+#include "platform/ProgramMessageEvent.h"
+
+// A child of its receiver, so that it moves to another thread with it.
+CMessageMap::CMessageMap(QObject* receiver) : QObject(receiver), m_pReceiver(receiver) {
+  receiver->installEventFilter(this);
+}
+
+bool CMessageMap::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_pReceiver || event->type() != CProgramMessageEvent::EventType()) return false;
+  auto* messageEvent = static_cast<CProgramMessageEvent*>(event);
+  auto handler = m_handlers.find(messageEvent->Message().message);
+  if (handler == m_handlers.end()) return false;
+  messageEvent->SetResult(handler->second(messageEvent->Message()));
+  return true;
+}

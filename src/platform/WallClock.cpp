@@ -1,0 +1,22 @@
+#include "platform/WallClock.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_clockMutex;
+std::function<QDateTime()> g_clock;
+}  // namespace
+
+QDateTime CurrentLocalDateTime() {
+  std::function<QDateTime()> clock;
+  {
+    std::lock_guard lock(g_clockMutex);
+    clock = g_clock;
+  }
+  return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void SetWallClock(std::function<QDateTime()> clock) {
+  std::lock_guard lock(g_clockMutex);
+  g_clock = std::move(clock);
+}

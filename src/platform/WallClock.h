@@ -1,0 +1,11 @@
+#pragma once
+// The current local date and time, from one place, so that tests can set "now".
+#include <QDateTime>
+
+#include <functional>
+
+// The current local date and time, or the test clock's time when one is set.
+QDateTime CurrentLocalDateTime();
+
+// Replaces the clock; an empty function restores the system clock. Used by tests.
+void SetWallClock(std::function<QDateTime()> clock);
