@@ -1,0 +1,63 @@
+#include "projects/ProjectColumns.h"
+
+#define PROJECT_COLUMN(field) PROJECTCOLUMN{#field, &PROJECTRECORD::field}
+
+namespace {
+constexpr auto kColumns = std::to_array<PROJECTCOLUMN>({
+    PROJECT_COLUMN(Name),
+    PROJECT_COLUMN(aFabriknummer),
+    PROJECT_COLUMN(aStrasse),
+    PROJECT_COLUMN(aPLZ),
+    PROJECT_COLUMN(aOrt),
+    PROJECT_COLUMN(aCountry),
+    PROJECT_COLUMN(Bemerkung),
+    PROJECT_COLUMN(SuspIn),
+    PROJECT_COLUMN(SuspOut),
+    PROJECT_COLUMN(GearIn),
+    PROJECT_COLUMN(GearOut),
+    PROJECT_COLUMN(DiaTraction),
+    PROJECT_COLUMN(Dia2Traction),
+    PROJECT_COLUMN(DiaCWRoller),
+    PROJECT_COLUMN(DiaCarRoller),
+    PROJECT_COLUMN(DiaOptCar),
+    PROJECT_COLUMN(DiaOptRope),
+    PROJECT_COLUMN(ratedSpeed),
+    PROJECT_COLUMN(limitID),
+    PROJECT_COLUMN(ratedLoad),
+    PROJECT_COLUMN(ropeCount),
+    PROJECT_COLUMN(typeCompensation),
+    PROJECT_COLUMN(typeRope),
+    PROJECT_COLUMN(ropeDia_mm),
+    PROJECT_COLUMN(ropeDiaZaehl),
+    PROJECT_COLUMN(ropeDiaNenn),
+    PROJECT_COLUMN(typeBelt),
+    PROJECT_COLUMN(chainWeight),
+    PROJECT_COLUMN(hoistingHeight),
+    PROJECT_COLUMN(tiedownRopeCount),
+    PROJECT_COLUMN(tiedownropeDiaZaehl),
+    PROJECT_COLUMN(tiedownropeDiaNenn),
+    PROJECT_COLUMN(tiedownropeDia_mm),
+    PROJECT_COLUMN(typeEmergencyBrake),
+    PROJECT_COLUMN(typeSafeties),
+    PROJECT_COLUMN(weightCar),
+    PROJECT_COLUMN(weightCW),
+    PROJECT_COLUMN(weightTieComp),
+    PROJECT_COLUMN(stichmass),
+    PROJECT_COLUMN(Installation_Type),
+    PROJECT_COLUMN(Elevator_Type),
+    PROJECT_COLUMN(escalator_length),
+    PROJECT_COLUMN(escalator_width),
+    PROJECT_COLUMN(escalator_angle),
+    PROJECT_COLUMN(escalator_direction),
+    PROJECT_COLUMN(hyd_static_pressure),
+    PROJECT_COLUMN(hyd_static_meas_pressure),
+    PROJECT_COLUMN(hyd_noof_pistons),
+    PROJECT_COLUMN(hyd_eff_area_piston),
+    PROJECT_COLUMN(hyd_eff_area_total),
+    PROJECT_COLUMN(hyd_dia_piston),
+    PROJECT_COLUMN(DataDir),
+});
+static_assert(kColumns.size() == kProjectColumnCount);
+}  // namespace
+
+const std::array<PROJECTCOLUMN, kProjectColumnCount> kProjectColumns = kColumns;

@@ -1,0 +1,79 @@
+#include "projects/SqlColumn.h"
+
+#include <QMetaType>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+int IntFromDouble(double value) {
+  if (!std::isfinite(value)) return 0;
+  value = std::trunc(value);
+  if (value <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  if (value >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
+}
+
+int IntFromLongLong(qlonglong value) {
+  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
+}
+}  // namespace
+
+int IntFromSql(const QVariant& value) {
+  if (value.isNull()) return 0;
+  switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return IntFromDouble(value.toDouble());
+    case QMetaType::QString: {
+      const QString text = value.toString().trimmed();
+      bool ok = false;
+      const qlonglong whole = text.toLongLong(&ok);
+      if (ok) return IntFromLongLong(whole);
+      const double number = text.toDouble(&ok);  // C locale
+      return ok ? IntFromDouble(number) : 0;
+    }
+    case QMetaType::ULongLong:
+      return value.toULongLong() > static_cast<qulonglong>(std::numeric_limits<int>::max())
+                 ? std::numeric_limits<int>::max()
+                 : static_cast<int>(value.toULongLong());
+    default: {
+      bool ok = false;
+      const qlonglong whole = value.toLongLong(&ok);
+      return ok ? IntFromLongLong(whole) : 0;
+    }
+  }
+}
+
+double DoubleFromSql(const QVariant& value) {
+  if (value.isNull()) return 0.0;
+  bool ok = false;
+  const double number = value.metaType().id() == QMetaType::QString
+                            ? value.toString().trimmed().toDouble(&ok)
+                            : value.toDouble(&ok);
+  return ok && std::isfinite(number) ? number : 0.0;
+}
+
+bool ReadSqlColumn(const QSqlRecord& row, const char* column, int& out) {
+  const int index = row.indexOf(QLatin1String(column));
+  if (index < 0) return false;
+  out = IntFromSql(row.value(index));
+  return true;
+}
+
+bool ReadSqlColumn(const QSqlRecord& row, const char* column, double& out) {
+  const int index = row.indexOf(QLatin1String(column));
+  if (index < 0) return false;
+  out = DoubleFromSql(row.value(index));
+  return true;
+}
+
+bool ReadSqlColumn(const QSqlRecord& row, const char* column, QString& out) {
+  const int index = row.indexOf(QLatin1String(column));
+  if (index < 0) return false;
+  const QVariant value = row.value(index);
+  out = value.isNull() ? QString() : value.toString();
+  return true;
+}
