@@ -9,6 +9,8 @@
 //   that parameter is 0. The receiver owns the payload from the moment the message is posted
 //   and it is freed on every path; a relay through the main window moves it on unchanged.
 //   Where both parameters are payloads, the payload is a std::pair (wParam's first).
+//   MEASUREMENTREF and PROJECTRECORD are declared in projects/MeasurementRef.h and
+//   projects/ProjectRecord.h; QString payloads hold paths and texts.
 // - "the sender's T": a sent message lends the receiver the sender's object; the payload then
 //   holds a T* and the receiver may write through it (the sender waits).
 // - Every handler answers 0 unless said otherwise. Value 0x8019 is not used.
