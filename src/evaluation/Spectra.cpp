@@ -1,0 +1,247 @@
+#include "evaluation/Spectra.h"
+
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxLog2Length = 24;  // longest block the transforms accept: 2^24 samples
+
+// log2 of n when n is a power of two within 2 .. 2^kMaxLog2Length, else -1.
+int Log2OfBlockLength(int n) {
+  if (n < 2 || (n & (n - 1)) != 0) return -1;
+  int m = 0;
+  while ((1 << m) < n) ++m;
+  return m <= kMaxLog2Length ? m : -1;
+}
+
+// Real-input FFT of n samples through a complex FFT of n/2 points: the even samples go into
+// the real parts and the odd samples into the imaginary parts, and the half-length spectrum Z
+// is split into the spectra of both halves:
+//   E_k = (Z_k + conj Z_(M-k)) / 2,  O_k = (Z_k - conj Z_(M-k)) / 2i,  X_k = E_k + W^k O_k,
+// with M = n/2 and W = e^(-2πi/n); X_(M-k) = conj(E_k - W^k O_k).
+class CRealFft {
+public:
+  CRealFft(int n, int log2n) : m_n(n), m_log2n(log2n), m_cos(n / 4 + 1), m_sin(n / 4 + 1) {
+    for (int k = 0; k <= n / 4; ++k) {
+      const double angle = 2.0 * std::numbers::pi * k / n;
+      m_cos[k] = std::cos(angle);
+      m_sin[k] = std::sin(angle);
+    }
+  }
+
+  // Transforms the n real values of data in place into the packed spectrum:
+  // data[0] = X_0, data[1] = X_(n/2) (both real), data[2k], data[2k+1] = Re, Im X_k.
+  void Transform(double* data) const {
+    const int half = m_n / 2;
+    ComplexFftPow2(1, m_log2n - 1, data);
+    const double z0r = data[0], z0i = data[1];
+    data[0] = z0r + z0i;
+    data[1] = z0r - z0i;
+    for (int k = 1; k <= half / 2; ++k) {
+      const int mk = half - k;
+      const double a = data[2 * k], b = data[2 * k + 1];
+      const double c = data[2 * mk], d = data[2 * mk + 1];
+      const double er = 0.5 * (a + c), ei = 0.5 * (b - d);
+      const double orr = 0.5 * (b + d), oi = 0.5 * (c - a);
+      // W^k O_k with W^k = cos - i sin
+      const double wr = m_cos[k], wi = -m_sin[k];
+      const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
+      data[2 * k] = er + tr;
+      data[2 * k + 1] = ei + ti;
+      if (mk != k) {
+        data[2 * mk] = er - tr;
+        data[2 * mk + 1] = -(ei - ti);
+      }
+    }
+  }
+
+  // After Transform: the one-sided amplitudes 2|X_k|/n, k = 0 .. n/2-1, written in place in
+  // ascending order (entry k is written after entries 2k and 2k+1 have been read).
+  void Amplitudes(const double* packed, double* out) const {
+    const double scale = 2.0 / m_n;
+    out[0] = scale * std::fabs(packed[0]);
+    for (int k = 1; k < m_n / 2; ++k) out[k] = scale * std::hypot(packed[2 * k], packed[2 * k + 1]);
+  }
+
+  // After Transform: adds the squared one-sided amplitudes (2|X_k|/n)² to sums[k].
+  void AddSquaredAmplitudes(const double* packed, double* sums) const {
+    const double scale = 4.0 / (static_cast<double>(m_n) * m_n);
+    sums[0] += scale * packed[0] * packed[0];
+    for (int k = 1; k < m_n / 2; ++k) {
+      const double re = packed[2 * k], im = packed[2 * k + 1];
+      sums[k] += scale * (re * re + im * im);
+    }
+  }
+
+private:
+  int m_n;
+  int m_log2n;
+  std::vector<double> m_cos;  // cos(2πk/n), k = 0 .. n/4
+  std::vector<double> m_sin;
+};
+
+}  // namespace
+
+int ComplexFftPow2(int direction, int m, double* data) {
+  if (data == nullptr || m < 0 || m > 30) return 0;
+  const long long n = 1LL << m;
+
+  // Bit-reversal reordering.
+  for (long long i = 0, j = 0; i < n - 1; ++i) {
+    if (i < j) {
+      std::swap(data[2 * i], data[2 * j]);
+      std::swap(data[2 * i + 1], data[2 * j + 1]);
+    }
+    long long k = n >> 1;
+    while (k <= j) {
+      j -= k;
+      k >>= 1;
+    }
+    j += k;
+  }
+
+  // Butterfly stages. The stage twiddle starts at angle π (cos -1, sin 0) and is halved from
+  // stage to stage by the half-angle formulas cos(a/2) = sqrt((1 + cos a) / 2) and
+  // sin(a/2) = sin a / (2 cos(a/2)), the latter instead of sqrt((1 - cos a) / 2), which loses
+  // half the digits for small angles; its sine is negative for the forward transform.
+  double c = -1.0, s = 0.0;
+  for (long long half = 1; half < n; half <<= 1) {
+    const long long span = half << 1;
+    double ur = 1.0, ui = 0.0;
+    for (long long j = 0; j < half; ++j) {
+      for (long long i = j; i < n; i += span) {
+        const long long ip = i + half;
+        const double tr = data[2 * ip] * ur - data[2 * ip + 1] * ui;
+        const double ti = data[2 * ip] * ui + data[2 * ip + 1] * ur;
+        data[2 * ip] = data[2 * i] - tr;
+        data[2 * ip + 1] = data[2 * i + 1] - ti;
+        data[2 * i] += tr;
+        data[2 * i + 1] += ti;
+      }
+      const double t = ur * c - ui * s;
+      ui = ur * s + ui * c;
+      ur = t;
+    }
+    const double halfCos = std::sqrt((1.0 + c) / 2.0);
+    s = halfCos > 0.0 ? std::fabs(s) / (2.0 * halfCos) : 1.0;
+    if (direction == 1) s = -s;
+    c = halfCos;
+  }
+  return static_cast<int>(n);
+}
+
+void RealAmplitudeSpectrum(const double* block, int n, double* out, double* windowMean) {
+  // The window is all ones.
+  if (windowMean != nullptr) *windowMean = 1.0;
+  const int log2n = Log2OfBlockLength(n);
+  if (block == nullptr || out == nullptr || log2n < 0) return;
+  const CRealFft fft(n, log2n);
+  std::vector<double> work(block, block + n);
+  fft.Transform(work.data());
+  fft.Amplitudes(work.data(), out);
+}
+
+int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
+                         double samplePeriod) {
+  const int log2n = Log2OfBlockLength(n);
+  if (samples == nullptr || out == nullptr || log2n < 0) return WELCH_NO_MEMORY;
+  const int bins = n / 2;
+  if (count < n) {
+    for (int k = 0; k < bins; ++k) out[k] = 0.0;
+    return WELCH_TOO_FEW_SAMPLES;
+  }
+
+  try {
+    const CRealFft fft(n, log2n);
+    std::vector<double> segment(n);
+    // Periodic Hann window w_j = 0.5 (1 - cos(2πj/n)); S = sum(w_j²) / n is its power gain.
+    std::vector<double> window(n);
+    double windowPower = 0.0;
+    for (int j = 0; j < n; ++j) {
+      window[j] = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * j / n));
+      windowPower += window[j] * window[j];
+    }
+    windowPower /= n;
+    for (int k = 0; k < bins; ++k) out[k] = 0.0;
+
+    // Segments of n samples every trunc(0.7 n) samples. When fewer than n samples remain,
+    // one final segment ends one sample before the end of the record; when that would start
+    // before the first sample (count == n) it is left out. Fewer than 0.3 n remaining samples
+    // are not worth another segment.
+    const int hop = static_cast<int>(0.7 * n);
+    int start = 0;
+    int segments = 0;
+    bool final = false;
+    for (;;) {
+      for (int j = 0; j < n; ++j) segment[j] = samples[start + j] * window[j];
+      fft.Transform(segment.data());
+      fft.AddSquaredAmplitudes(segment.data(), out);
+      ++segments;
+      if (final) break;
+      start += hop;
+      const int remaining = count - start;
+      if (0.3 * n > remaining) break;
+      if (remaining < n) {
+        start = count - n - 1;
+        final = true;
+        if (start < 0) break;
+      } else if (start > count - n - 1) {
+        break;
+      }
+    }
+
+    // Amplitude: sqrt(sum / (2 c S)); density: sum n dt / (2 c S).
+    if (kind == SPECTRUM_AMPLITUDE) {
+      for (int k = 0; k < bins; ++k) out[k] = std::sqrt(out[k] / (2.0 * segments * windowPower));
+    } else if (kind == SPECTRUM_PSD) {
+      for (int k = 0; k < bins; ++k) out[k] = out[k] * n * samplePeriod / (2.0 * segments * windowPower);
+    } else {
+      return WELCH_BAD_KIND;
+    }
+  } catch (const std::bad_alloc&) {
+    return WELCH_NO_MEMORY;
+  }
+  return WELCH_OK;
+}
+
+int ComputeSquareCepstrum(const double* samples, int count, int& n, int segments, double* out) {
+  if (samples == nullptr || out == nullptr || n < 1 || segments < 1) return -1;
+  if (static_cast<long long>(n) * segments > count) return -1;
+  int m = 0;
+  while (m < 20 && (2LL << m) <= n) ++m;
+  n = 1 << m;
+
+  try {
+    std::vector<double> average(2 * static_cast<size_t>(n), 0.0);
+    std::vector<double> work(2 * static_cast<size_t>(n));
+    for (int s = 0; s < segments; ++s) {
+      const double* block = samples + static_cast<size_t>(s) * n;
+      for (int j = 0; j < n; ++j) {
+        work[2 * j] = block[j];
+        work[2 * j + 1] = 0.0;
+      }
+      ComplexFftPow2(1, m, work.data());
+      for (size_t j = 0; j < work.size(); ++j) average[j] += work[j];
+    }
+    // ln |averaged spectrum|; a bin of magnitude 0 takes the logarithm of the smallest
+    // normal double instead of -infinity, which would turn the whole cepstrum into NaN.
+    for (int k = 0; k < n; ++k) {
+      const double magnitude = std::hypot(average[2 * k], average[2 * k + 1]) / segments;
+      average[2 * k] = std::log(magnitude > 0.0 ? magnitude : DBL_MIN);
+      average[2 * k + 1] = 0.0;
+    }
+    ComplexFftPow2(-1, m, average.data());
+    for (int i = 0; i < n; ++i) {
+      const double c = average[2 * i] / n;
+      out[i] = c * c;
+    }
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return 0;
+}

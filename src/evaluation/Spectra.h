@@ -1,0 +1,40 @@
+#pragma once
+// Spectral functions of the evaluation engine: a radix-2 complex FFT, the one-sided amplitude
+// spectrum of a real block, the averaged (Welch) spectrum and the squared cepstrum.
+// All work on plain arrays in the caller's memory and allocate their work buffers per call,
+// so they hold no shared state and may run on any thread at the same time.
+
+// Result codes of ComputeWelchSpectrum.
+inline constexpr int WELCH_OK = 0;
+inline constexpr int WELCH_BAD_KIND = -1;        // a kind other than 0 or 1
+inline constexpr int WELCH_TOO_FEW_SAMPLES = -15;
+inline constexpr int WELCH_NO_MEMORY = -16;      // also: no arrays, or N not a power of two
+
+// Spectrum kinds (also the kinds of CRideEvaluator::ComputeSpectrum).
+inline constexpr int SPECTRUM_AMPLITUDE = 0;     // display unit
+inline constexpr int SPECTRUM_PSD = 1;           // display unit² per Hz
+inline constexpr int SPECTRUM_SQUARE_CEPSTRUM = 2;
+
+// In-place radix-2 decimation-in-time FFT of n = 2^m complex points held as interleaved
+// real and imaginary doubles (2n doubles). direction 1: X_k = sum x_j e^(-2πi jk/n);
+// direction -1: the same with the positive exponent. No scaling. Returns n (0 for m outside
+// 0..30 or no data).
+int ComplexFftPow2(int direction, int m, double* data);
+
+// One-sided amplitude spectrum of a real block of n samples (n a power of two, at least 2):
+// out[k] = 2 |X_k| / n for k = 0 .. n/2-1, X the DFT of the block (rectangular window, so
+// windowMean is set to 1.0). Bin 0 holds twice the absolute mean. out may be block itself.
+void RealAmplitudeSpectrum(const double* block, int n, double* out, double* windowMean);
+
+// Averaged spectrum over Hann-windowed segments of n samples with a hop of trunc(0.7 n).
+// Writes n/2 values: kind 0 amplitude, kind 1 power spectral density (samplePeriod in s).
+// Returns WELCH_OK, WELCH_TOO_FEW_SAMPLES (first n/2 outputs zeroed), WELCH_NO_MEMORY
+// (output untouched) or WELCH_BAD_KIND (output holds the raw sums).
+int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
+                         double samplePeriod);
+
+// Squared real cepstrum of the spectrum averaged over `segments` consecutive blocks of n
+// samples. n is lowered to a power of two (at most 2^20) and written back; writes n values.
+// Returns 0, or -1 when n x segments exceeds count, n or segments is below 1, or memory is
+// short.
+int ComputeSquareCepstrum(const double* samples, int count, int& n, int segments, double* out);

@@ -1,0 +1,26 @@
+#pragma once
+// The reference values computed by tests/tools/spectra_reference.py, and the test signals that
+// script uses.
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <vector>
+
+namespace evaltest {
+
+// tests/data/spectra_reference.json; an empty object when it cannot be read.
+const QJsonObject& SpectraReference();
+
+std::vector<double> ToVector(const QJsonArray& array);
+
+// 1.3 sin(2π 0.0375 i) + 0.4 cos(2π 0.1234 i + 0.3) + 0.2 sin(0.0007 i²) + 0.05, i = offset ..
+std::vector<double> TestSignal(int count, int offset = 0);
+
+// 0.01 cos(0.05 j²) + 0.002 j / taps
+std::vector<double> TestKernel(int taps);
+
+// Largest absolute difference between a and b relative to the largest |b|.
+double RelativeMaxError(const double* a, const std::vector<double>& b, int stride = 1);
+
+}  // namespace evaltest
