@@ -140,10 +140,14 @@ void RealAmplitudeSpectrum(const double* block, int n, double* out, double* wind
   if (windowMean != nullptr) *windowMean = 1.0;
   const int log2n = Log2OfBlockLength(n);
   if (block == nullptr || out == nullptr || log2n < 0) return;
-  const CRealFft fft(n, log2n);
-  std::vector<double> work(block, block + n);
-  fft.Transform(work.data());
-  fft.Amplitudes(work.data(), out);
+  try {
+    const CRealFft fft(n, log2n);
+    std::vector<double> work(block, block + n);
+    fft.Transform(work.data());
+    fft.Amplitudes(work.data(), out);
+  } catch (const std::bad_alloc&) {
+    // No memory for the work buffer: the output stays as it was.
+  }
 }
 
 int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
