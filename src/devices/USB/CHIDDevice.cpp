@@ -1,0 +1,154 @@
+#include "devices/USB/CHIDDevice.h"
+
+#include <algorithm>
+
+#include "devices/CComPortEnum.h"
+#include "platform/CClock.h"
+
+namespace {
+constexpr uint32_t kReadTimeoutMs = 2000;
+constexpr uint32_t kWriteTimeoutMs = 1000;
+constexpr uint32_t kEnumerateEverything = 0x0FFFFFFF;
+}  // namespace
+
+CHIDDevice::CHIDDevice() = default;
+
+CHIDDevice::~CHIDDevice() { Close(); }
+
+bool CHIDDevice::IsOpen() const {
+  if (m_nTransport == TRANSPORT_COM) return m_Serial.IsOpen();
+  if (!m_hHid) return false;
+  bool opened = false;
+  return HidUart_IsOpened(m_hHid, &opened) == HID_UART_SUCCESS && opened;
+}
+
+void CHIDDevice::AddComPort(CHIDDevice* device, const COMPORTINFO& info) {
+  if (device) device->m_ComPorts.push_back(info);
+}
+
+int CHIDDevice::FindHidDevice(uint16_t vendorId, uint16_t productId) {
+  m_nTransport = TRANSPORT_HID;
+  uint32_t count = 0;
+  if (HidUart_GetNumDevices(&count, vendorId, productId) != HID_UART_SUCCESS) return -1;
+  for (uint32_t i = 0; i < count; ++i) {
+    QString serial;
+    if (HidUart_GetString(i, vendorId, productId, &serial, HID_UART_GET_SERIAL_STR) == HID_UART_SUCCESS)
+      return static_cast<int>(i);
+  }
+  // No bridge: list the serial ports for the Bluetooth search that may come next.
+  m_ComPorts.clear();
+  CComPortEnum().EnumDevices(kEnumerateEverything, [this](const COMPORTINFO& info) { AddComPort(this, info); });
+  return -1;
+}
+
+bool CHIDDevice::Open(int index, uint16_t vendorId, uint16_t productId) {
+  Close();
+  if (m_nTransport == TRANSPORT_COM) return m_Serial.Open(index);
+  if (index < 0) return false;
+  HID_UART_DEVICE handle = nullptr;
+  if (HidUart_Open(&handle, static_cast<uint32_t>(index), vendorId, productId) != HID_UART_SUCCESS) return false;
+  if (HidUart_SetUartEnable(handle, true) != HID_UART_SUCCESS) {
+    HidUart_Close(handle);
+    return false;
+  }
+  m_hHid = handle;
+  return true;
+}
+
+// Closes whichever link is held, also one of the other transport kind left open when a
+// later search switched the kind.
+bool CHIDDevice::Close() {
+  m_Serial.Close();
+  if (!m_hHid) return true;
+  if (HidUart_Close(m_hHid) != HID_UART_SUCCESS) return false;  // the bridge keeps it; so do we
+  m_hHid = nullptr;
+  return true;
+}
+
+bool CHIDDevice::Purge() {
+  if (!IsOpen()) return false;
+  if (m_nTransport == TRANSPORT_COM) return m_Serial.Purge();
+  CancelIo();
+  return HidUart_FlushBuffers(m_hHid, true, true) == HID_UART_SUCCESS;
+}
+
+bool CHIDDevice::SetTimeouts() {
+  if (!IsOpen()) return false;
+  if (m_nTransport == TRANSPORT_COM) return true;
+  return HidUart_SetTimeouts(m_hHid, kReadTimeoutMs, kWriteTimeoutMs) == HID_UART_SUCCESS;
+}
+
+bool CHIDDevice::ConfigureUart(uint32_t baudRate, uint8_t, uint8_t, uint8_t, uint8_t flowControl) {
+  if (!IsOpen()) return false;
+  if (m_nTransport == TRANSPORT_COM) return m_Serial.Configure(static_cast<int>(baudRate), 0, 0, 0, 0, false);
+  if (HidUart_SetUartConfig(m_hHid, baudRate, HID_UART_EIGHT_DATA_BITS, HID_UART_NO_PARITY, HID_UART_SHORT_STOP_BIT,
+                            flowControl) != HID_UART_SUCCESS)
+    return false;
+  uint32_t baud = 0;
+  uint8_t dataBits = 0, parity = 0, stopBits = 0, flow = 0;
+  return HidUart_GetUartConfig(m_hHid, &baud, &dataBits, &parity, &stopBits, &flow) == HID_UART_SUCCESS &&
+         baud == baudRate && dataBits == HID_UART_EIGHT_DATA_BITS && parity == HID_UART_NO_PARITY &&
+         stopBits == HID_UART_SHORT_STOP_BIT && flow == flowControl;
+}
+
+int CHIDDevice::ReadByte(uint8_t* byte) {
+  if (!byte || !IsOpen()) return 0;
+  if (m_nTransport == TRANSPORT_COM) return m_Serial.Read(byte, 1);
+  uint32_t read = 0;
+  HidUart_Read(m_hHid, byte, 1, &read);
+  return static_cast<int>(read);
+}
+
+int CHIDDevice::ReadWithTimeout(uint8_t* buffer, int count, int timeoutMs) {
+  if (!buffer || count <= 0 || timeoutMs <= 0 || !IsOpen()) return 0;
+  const CClock& clock = CClock::Get();
+  const int64_t start = clock.TickMs();
+  int got = 0;
+  if (m_nTransport == TRANSPORT_COM) {
+    while (got < count) {
+      const int64_t left = timeoutMs - (clock.TickMs() - start);
+      if (left <= 0) break;
+      got += m_Serial.Read(buffer + got, count - got);
+      if (got < count) m_Serial.WaitForInput(left);
+    }
+    return got;
+  }
+  // The bridge is read in blocks, each waiting no longer than what is left of the time-out.
+  uint32_t readTimeout = kReadTimeoutMs, writeTimeout = kWriteTimeoutMs;
+  HidUart_GetTimeouts(m_hHid, &readTimeout, &writeTimeout);
+  while (got < count) {
+    const int64_t left = timeoutMs - (clock.TickMs() - start);
+    if (left <= 0) break;
+    HidUart_SetTimeouts(m_hHid, static_cast<uint32_t>(left), writeTimeout);
+    uint32_t read = 0;
+    const uint32_t want = std::min<uint32_t>(static_cast<uint32_t>(count - got), HID_UART_MAX_READ_SIZE);
+    const HID_UART_STATUS status = HidUart_Read(m_hHid, buffer + got, want, &read);
+    got += static_cast<int>(read);
+    if (status != HID_UART_SUCCESS && status != HID_UART_READ_TIMED_OUT) break;
+  }
+  HidUart_SetTimeouts(m_hHid, readTimeout, writeTimeout);
+  return got;
+}
+
+int CHIDDevice::Write(const uint8_t* data, int length) {
+  if (!data || length <= 0 || !IsOpen()) return 0;
+  if (m_nTransport == TRANSPORT_COM) return m_Serial.Write(data, length, false);
+  uint32_t written = 0;
+  HidUart_Write(m_hHid, data, static_cast<uint32_t>(length), &written);
+  return static_cast<int>(written);
+}
+
+bool CHIDDevice::CancelIo() {
+  if (!IsOpen()) return true;
+  if (m_nTransport == TRANSPORT_COM) return true;
+  return HidUart_CancelIo(m_hHid) == HID_UART_SUCCESS;
+}
+
+int CHIDDevice::GetRxQueueCount() {
+  if (!IsOpen()) return -1;
+  if (m_nTransport == TRANSPORT_COM) return m_Serial.QueuedInput();
+  uint32_t tx = 0, rx = 0;
+  uint8_t error = 0, lineBreak = 0;
+  if (HidUart_GetUartStatus(m_hHid, &tx, &rx, &error, &lineBreak) != HID_UART_SUCCESS) return -1;
+  return static_cast<int>(std::min<uint32_t>(rx, INT32_MAX));
+}

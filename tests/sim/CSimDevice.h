@@ -1,0 +1,94 @@
+#pragma once
+// The device side of a byte link, the base of every device simulator. A simulator sees
+// the bytes the host sent in OnReceive and answers with Send. The harness keeps a log of
+// every byte received, puts scripted faults into the replies, paces the output at the
+// line's byte rate when asked, and hands the output to the link (a pseudo-terminal, or the
+// simulated HID bridge) when it is due on the program clock.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "sim/CSimFault.h"
+
+class CSimDevice {
+public:
+  CSimDevice();
+  virtual ~CSimDevice();
+  CSimDevice(const CSimDevice&) = delete;
+  CSimDevice& operator=(const CSimDevice&) = delete;
+
+  // ---- the simulator's side
+  // Sends bytes to the host: one reply, subject to the faults injected for it.
+  void Send(std::span<const uint8_t> bytes);
+  void Send(std::initializer_list<uint8_t> bytes) { Send(std::span<const uint8_t>(bytes.begin(), bytes.size())); }
+
+  // ---- the test's side
+  // Every byte received from the host, in order.
+  std::vector<uint8_t> Received() const;
+  void ClearReceived();
+  // Waits (real time, bounded) until at least `count` bytes were received.
+  bool WaitReceived(size_t count, int realTimeoutMs = 2000) const;
+  // Puts `fault` into the reply after the next `afterReplies` replies (0: the next one).
+  // Several faults may target one reply.
+  void InjectFault(const CSimFault& fault, int afterReplies = 0);
+  // Every reply from now on starts `ms` of program time late.
+  void SetLatency(int64_t ms);
+  // A silent device sends nothing.
+  void SetSilent(bool silent);
+  // Paces output at the byte rate of a line of `baud` (10 bits a byte); 0 sends at once.
+  void SetLineRate(int baud);
+  // Sends each byte on its own, `ms` of program time apart (0: as whole replies), so that
+  // the host sees one byte per read.
+  void SetByteGap(int64_t ms);
+  // Drops the link now.
+  void Disconnect();
+  // Number of replies sent so far (silenced ones included).
+  uint64_t ReplyCount() const;
+
+  // ---- the link's side
+  // Bytes the host sent.
+  void HostSent(std::span<const uint8_t> bytes);
+  // Output that is due: bytes of the first due piece, at most `maxBytes`.
+  std::vector<uint8_t> TakeDue(size_t maxBytes);
+  // Number of bytes due now and not yet taken.
+  size_t DueCount() const;
+  // Program time at which the next output falls due.
+  std::optional<int64_t> NextDue() const;
+  // Drops the output that is due now (the host purged its receive side).
+  void DiscardDue();
+  bool IsDisconnected() const;
+  // Called, without locks held, whenever output was scheduled or the link dropped.
+  void SetOutputListener(std::function<void()> listener);
+
+protected:
+  // Bytes from the host, in arrival order; called by one link thread at a time.
+  virtual void OnReceive(std::span<const uint8_t> bytes) = 0;
+
+private:
+  struct Piece {
+    int64_t due = 0;
+    std::vector<uint8_t> bytes;
+    bool disconnect = false;
+  };
+  void Notify();
+  void Schedule(std::vector<uint8_t> bytes, int64_t start, bool disconnectAfter);
+
+  mutable std::mutex m_lock;
+  mutable std::condition_variable m_received;
+  std::vector<uint8_t> m_log;
+  std::deque<Piece> m_outbox;
+  std::multimap<uint64_t, CSimFault> m_faults;  // by reply number
+  uint64_t m_nReplies = 0;
+  int64_t m_nLatencyMs = 0;
+  bool m_bSilent = false;
+  int m_nBaud = 0;
+  int64_t m_nByteGapMs = 0;
+  bool m_bDisconnected = false;
+  std::function<void()> m_listener;
+};

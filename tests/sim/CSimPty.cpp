@@ -1,0 +1,111 @@
+#include "sim/CSimPty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/CClock.h"
+#include "platform/CSerialPortMap.h"
+#include "sim/CSimDevice.h"
+
+CSimPty::CSimPty(CSimDevice& device) : m_device(device) {
+  m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (m_nMaster < 0) return;
+  char name[PATH_MAX] = {};
+  if (grantpt(m_nMaster) != 0 || unlockpt(m_nMaster) != 0 || ptsname_r(m_nMaster, name, sizeof name) != 0) {
+    ::close(m_nMaster);
+    m_nMaster = -1;
+    return;
+  }
+  m_nSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (m_nSlave >= 0) {
+    // A serial line passes bytes as they are: no echo, no line editing, no CR/LF changes.
+    termios tio{};
+    if (tcgetattr(m_nSlave, &tio) == 0) {
+      cfmakeraw(&tio);
+      tcsetattr(m_nSlave, TCSANOW, &tio);
+    }
+  }
+  m_strPath = QString::fromLocal8Bit(name);
+  fcntl(m_nMaster, F_SETFL, fcntl(m_nMaster, F_GETFL) | O_NONBLOCK);
+  m_nWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  m_device.SetOutputListener([wake = m_nWake] {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake, &one, sizeof one);
+  });
+  m_thread = std::thread([this] { Run(); });
+}
+
+CSimPty::~CSimPty() {
+  m_bStop = true;
+  if (m_nWake >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_nWake, &one, sizeof one);
+  }
+  if (m_thread.joinable()) m_thread.join();
+  m_device.SetOutputListener({});
+  if (m_nMaster >= 0) ::close(m_nMaster);
+  if (m_nSlave >= 0) ::close(m_nSlave);
+  if (m_nWake >= 0) ::close(m_nWake);
+}
+
+void CSimPty::MapToPort(int number) const { CSerialPortMap::SetPath(number, m_strPath); }
+
+bool CSimPty::LineSettings(termios* settings) const {
+  return m_nSlave >= 0 && tcgetattr(m_nSlave, settings) == 0;
+}
+
+void CSimPty::Run() {
+  const CClock& clock = CClock::Get();
+  std::vector<uint8_t> unsent;  // output the terminal did not take yet
+  std::vector<uint8_t> buffer(4096);
+  while (!m_bStop) {
+    // Sleep until the host sends, output falls due, or we are woken; wake now and then anyway.
+    int64_t waitUs = 50000;
+    if (unsent.empty()) {
+      if (const auto next = m_device.NextDue()) {
+        const int64_t ms = *next - clock.TickMs();
+        waitUs = ms <= 0 ? 0 : std::min<int64_t>(waitUs, clock.RealDuration(ms).count());
+      }
+    }
+    pollfd fds[2] = {{m_nMaster, short(POLLIN | (unsent.empty() ? 0 : POLLOUT)), 0}, {m_nWake, POLLIN, 0}};
+    const timespec timeout{static_cast<time_t>(waitUs / 1000000), static_cast<long>((waitUs % 1000000) * 1000)};
+    if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) break;
+    if (fds[1].revents & POLLIN) {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t n = ::read(m_nWake, &count, sizeof count);
+    }
+    if (fds[0].revents & POLLIN) {
+      const ssize_t n = ::read(m_nMaster, buffer.data(), buffer.size());
+      if (n > 0) m_device.HostSent(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+    }
+    for (;;) {
+      if (unsent.empty()) unsent = m_device.TakeDue(buffer.size());
+      if (unsent.empty()) break;
+      const ssize_t n = ::write(m_nMaster, unsent.data(), unsent.size());
+      if (n <= 0) break;  // the terminal is full; poll for room
+      unsent.erase(unsent.begin(), unsent.begin() + n);
+    }
+    if (m_device.IsDisconnected()) {
+      // Unplugged: the host's side of the terminal hangs up. A hang-up discards unread
+      // input, so the bytes sent before it are given a moment to be read first.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      int queued = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // bytes reach the terminal's queue asynchronously
+      while (!m_bStop && std::chrono::steady_clock::now() < until && m_nSlave >= 0 &&
+             ioctl(m_nSlave, FIONREAD, &queued) == 0 && queued > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::close(m_nMaster);
+      m_nMaster = -1;
+      break;
+    }
+  }
+}

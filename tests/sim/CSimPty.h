@@ -1,0 +1,39 @@
+#pragma once
+// Carries a simulated device over a pseudo-terminal: the host opens the terminal's path
+// (through the serial-port map, like any serial port) and the device answers on the other
+// side. A thread moves the bytes and sends the device's output when it is due.
+#include <QString>
+
+#include <termios.h>
+
+#include <atomic>
+#include <thread>
+
+class CSimDevice;
+
+class CSimPty {
+public:
+  explicit CSimPty(CSimDevice& device);
+  ~CSimPty();
+  CSimPty(const CSimPty&) = delete;
+  CSimPty& operator=(const CSimPty&) = delete;
+
+  bool IsValid() const { return !m_strPath.isEmpty(); }
+  // The terminal's path, as the host opens it.
+  QString Path() const { return m_strPath; }
+  // Points serial port `number` at this terminal in the serial-port map.
+  void MapToPort(int number) const;
+  // The terminal's line settings as the host side sees them.
+  bool LineSettings(termios* settings) const;
+
+private:
+  void Run();
+
+  CSimDevice& m_device;
+  int m_nMaster = -1;
+  int m_nSlave = -1;  // held open so the terminal keeps its settings and never hangs up on its own
+  int m_nWake = -1;
+  QString m_strPath;
+  std::atomic<bool> m_bStop{false};
+  std::thread m_thread;
+};
