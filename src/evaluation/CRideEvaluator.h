@@ -1,0 +1,150 @@
+#pragma once
+// The ride-quality evaluation engine: one recording of a three-axis acceleration sensor
+// (plus optional sound and auxiliary channels) as per-sample arrays, one evaluation of it on
+// a worker thread, and the results (derived series and per-travel statistics).
+//
+// The owner fills the input arrays and counts, sets the sample period, m_pOwner and m_nId,
+// and calls StartEvaluation. The engine posts WM_EVAL_PROGRESS (wParam a RIDEEVALSTAGE) and
+// WM_EVAL_ERROR (wParam a RIDEEVALERROR) with lParam = m_nId to m_pOwner. While m_bBusy is
+// set the worker owns every array: the owner must not write the inputs, start another
+// evaluation or free the arrays. An owner that goes away calls StopEvaluation first.
+//
+// All quantities are SI units (m/s², m/s, m, m/s³, s).
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "evaluation/RideEvalTypes.h"
+#include "evaluation/RideResultStore.h"
+
+class CRideEvaluator;
+
+// A worker body: runs on the engine's worker thread, returns 1 after success, 0 after an
+// error (reported with WM_EVAL_ERROR), -1 for a null engine.
+using EVALTHREADPROC = int (*)(CRideEvaluator*);
+
+class CRideEvaluator {
+public:
+  CRideEvaluator();
+  ~CRideEvaluator();
+  CRideEvaluator(const CRideEvaluator&) = delete;
+  CRideEvaluator& operator=(const CRideEvaluator&) = delete;
+
+  // Allocates every per-sample array for n samples (after freeing the old ones) and zeroes
+  // them; the counts are left to the loader. False, with nothing changed, for n = 0; false,
+  // with everything freed, when memory is short.
+  bool Allocate(uint32_t n);
+  // Frees every array; m_nAllocated and every count become 0.
+  void Free();
+  // Zeroes the first m_nAllocated samples of the double and int32 arrays (the high-rate
+  // array in its first m_nAllocated values, the load array not at all).
+  void ClearSampleArrays();
+  // Zeroes every per-travel result of one slot (0..99).
+  void ResetTravelResult(int nSlot);
+
+  // The value of a quantity at a sample index; 0.0 for a quantity outside 1..32 or an index
+  // not below the quantity's count.
+  double GetValue(int nQuantity, uint32_t nIndex) const;
+  // The count that bounds a quantity (the smallest involved axis count for the vector sums;
+  // never more than the arrays hold); 0 outside 1..32.
+  uint32_t GetCount(int nQuantity) const;
+  // Sample period of a quantity: dt; dt/6 for 24; m_dSamplePeriod2 for 27 and 31 unless it
+  // is 0; 1.0 for 29, 30 and numbers outside 1..32.
+  double GetSamplePeriod(int nQuantity) const;
+
+  // Starts an evaluation of the range start..end in s (both -1: the whole record).
+  // A bad range posts WM_EVAL_ERROR 3 and starts nothing; so does a sample period that is
+  // not finite and positive. Modes 1/2 start the ride evaluation, modes 3/4 the ISO
+  // weighting evaluation (inclination -1 is refused with WM_EVAL_ERROR 24); other modes
+  // start nothing. Returns true when a worker was started; false also while one runs.
+  bool StartEvaluation(int nMode, double dInclination, double dStart, double dEnd);
+  // Runs a worker body on the engine's worker thread (m_bBusy set before it starts, and
+  // clear again when it returns). False while a worker runs or for a null body.
+  bool StartWorker(EVALTHREADPROC pfnProc);
+  // Asks a running worker to stop and waits for it.
+  void StopEvaluation();
+  // Whether the running worker has been asked to stop; workers check it between steps.
+  bool IsStopRequested() const;
+
+  // The evaluated range as sample indices: first = trunc(start / dt), count =
+  // trunc(end / dt) − first, the end limited to the allocated samples. False when dt is not
+  // finite and positive or the range is empty.
+  bool GetRangeIndices(uint32_t& nFirst, uint32_t& nCount) const;
+
+  // Posts WM_EVAL_PROGRESS / WM_EVAL_ERROR with lParam = m_nId to the owner, if there is one.
+  void PostProgress(int nStage) const;
+  void PostError(int nCode) const;
+
+  // "-" for exactly 0.0, otherwise the value with the given number of decimals (C locale).
+  static QString FormatResultValue(double dValue, int nDecimals);
+
+  // Per-sample arrays (m_nAllocated samples each unless noted).
+  uint32_t m_nAllocated = 0;
+  std::unique_ptr<double[]> m_pAccX, m_pAccY, m_pAccZ;  // offsets removed in place
+  std::unique_ptr<double[]> m_pAccZFast;                 // 6 values per sample period
+  std::unique_ptr<double[]> m_pWeightedX, m_pWeightedY, m_pWeightedZ;
+  std::unique_ptr<double[]> m_pWork1, m_pWork2;
+  std::unique_ptr<double[]> m_pLowPass1Z;
+  std::unique_ptr<double[]> m_pLowPass10X, m_pLowPass10Y, m_pLowPass10Z;
+  std::unique_ptr<double[]> m_pRunningDevXYZ;
+  std::unique_ptr<double[]> m_pRunningRmsX, m_pRunningRmsY, m_pRunningRmsZ;
+  std::unique_ptr<double[]> m_pTime;
+  std::unique_ptr<double[]> m_pJerk;   // slope of the 10 Hz Z
+  std::unique_ptr<double[]> m_pJerk1;  // slope of the 1 Hz Z
+  std::unique_ptr<double[]> m_pSpeed, m_pDistance;
+  std::unique_ptr<double[]> m_pDisplacementX, m_pDisplacementY;  // Y: running ISO r.m.s. (3/4)
+  std::unique_ptr<double[]> m_pWork3;
+  std::unique_ptr<int32_t[]> m_pJerkFlags;
+  std::unique_ptr<double[]> m_pWork4;
+  std::unique_ptr<double[]> m_pFirX, m_pFirY, m_pFirZ;
+  std::unique_ptr<double[]> m_pSound;
+  std::unique_ptr<double[]> m_pAux27;   // own sample period m_dSamplePeriod2
+  std::unique_ptr<int16_t[]> m_pLoadRaw;  // 48 values per sample: interleaved load channels
+  std::unique_ptr<int32_t[]> m_pAux28;  // read as unsigned
+  std::unique_ptr<double[]> m_pAux32;
+
+  // Valid samples of each array, set by the loaders and the evaluation.
+  uint32_t m_nCountX = 0, m_nCountY = 0, m_nCountZ = 0;
+  uint32_t m_nCountWeightedX = 0, m_nCountWeightedY = 0, m_nCountWeightedZ = 0;
+  uint32_t m_nCountFirX = 0, m_nCountFirY = 0, m_nCountFirZ = 0;
+  uint32_t m_nCountZFast = 0;
+  uint32_t m_nCountSound = 0;
+  uint32_t m_nCountAux27 = 0, m_nCountAux28 = 0, m_nCountAux32 = 0;
+  uint32_t m_nCountLoadRaw = 0;  // int16 values (channels × samples)
+
+  int32_t m_nSimEventCount = 0;
+  int32_t m_nMode = 0;              // RIDEEVALMODE of the last start
+  double m_dSamplePeriod = 0.0;     // dt of the acceleration channels in s
+  double m_dSamplePeriod2 = 0.0;    // of m_pAux27 and m_pLoadRaw; 0: dt applies
+  int32_t m_nSimOption = -1;
+  QPointer<QObject> m_pOwner;       // receiver of the messages
+  double m_dStart = 0.0, m_dEnd = 0.0;  // evaluated range in s
+  double m_dSpeedScale = 1.0;
+  double m_dInclination = 0.0;      // degrees; -1: none given
+  int32_t m_nLoadChannels = 0;
+  bool m_bRawHorizontal = true;
+
+  // Per-travel result store.
+  int32_t m_nTravels = 0;
+  TRAVELRECORD m_travel[kMaxTravels] = {};
+  TRAVELPHASES m_phases[kMaxTravels] = {};
+  TRAVELZONES m_zones[kMaxTravels] = {};
+  STOPWINDOW m_stopWindow[kMaxTravels] = {};
+  TRAVELSTATS m_stats = {};
+  SOUNDRESULT m_sound[kMaxTravels] = {};
+  float m_fSpectralPeaks[kMaxTravels][kSpectralPeakFloats] = {};
+
+  std::atomic<bool> m_bValid{false};      // results of the last evaluation are complete
+  std::atomic<bool> m_bBusy{false};       // an evaluation worker is running
+  std::atomic<bool> m_bPeaksBusy{false};  // the vibration-peak worker is running
+  int32_t m_nId = -1;                     // lParam of every message
+  bool m_bSimulate = false;
+
+private:
+  std::jthread m_worker;
+};

@@ -1,0 +1,322 @@
+#include "evaluation/SignalStatistics.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+
+#include "evaluation/CSlidingSums.h"
+#include "evaluation/Lu3x3.h"
+
+namespace {
+
+// trunc(window / dt) as a sample count (clamped to the int range); -1 when the sample
+// period is not finite and positive or the window is negative or not finite.
+long WindowSamples(double dWindow, double dt) {
+  if (!std::isfinite(dt) || !(dt > 0.0) || !std::isfinite(dWindow) || !(dWindow >= 0.0))
+    return -1;
+  const double n = std::trunc(dWindow / dt);
+  return n >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<long>(n);
+}
+
+// trunc(value) as an index, clamped to [lo, hi].
+long ClampedIndex(double value, long lo, long hi) {
+  if (!(value > static_cast<double>(lo))) return lo;
+  if (value >= static_cast<double>(hi)) return hi;
+  return static_cast<long>(value);
+}
+
+// Sets out[0..h] and out[count − 1 − h .. count − 1] to 0, within the array.
+void ZeroEdges(double* pOut, long count, long h) {
+  for (long i = 0; i <= std::min(h, count - 1); ++i) pOut[i] = 0.0;
+  for (long i = std::max(0L, count - 1 - h); i < count; ++i) pOut[i] = 0.0;
+}
+
+// Centred running deviation of N axes for the centres i = h .. count − h − 2:
+//   out[i] = √(Σ_axes Σ_{j=i−h}^{i+h} (v_j − v̄)² / (2h + 1))
+// with v̄ the mean of v_{i−h} .. v_{i+h−1} when removeMean and h > 0, else 0.
+// Expanded over the window's sums S1 = Σd, S2 = Σd² of d = v − c (c a reference near the
+// local mean, renewed as the window slides) and the mean m = (S1 − d_{i+h}) / (2h) of d:
+//   Σ(d − m)² = S2 − 2·m·S1 + (2h + 1)·m²
+template <std::size_t N>
+void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean, long count,
+                      long h, double* pOut) {
+  const long length = 2 * h + 1;
+  const long lastStart = count - 2 * h - 2;
+  if (lastStart < 0) return;
+  const bool centred = removeMean && h > 0;
+  std::array<double, N> ref{};
+  auto anchor = [&](long p) {
+    for (std::size_t a = 0; a < N; ++a) {
+      double s = 0.0;
+      if (centred)
+        for (long j = p; j < p + length; ++j) s += axes[a][j];
+      ref[a] = centred ? s / static_cast<double>(length) : 0.0;
+    }
+  };
+  auto terms = [&](long j) {
+    std::array<double, 2 * N> t;
+    for (std::size_t a = 0; a < N; ++a) {
+      const double d = axes[a][j] - ref[a];
+      t[2 * a] = d;
+      t[2 * a + 1] = d * d;
+    }
+    return t;
+  };
+  auto visit = [&](long p, const CSlidingSums<2 * N>& sums) {
+    double total = 0.0;
+    for (std::size_t a = 0; a < N; ++a) {
+      const double s1 = sums.Sum(2 * a);
+      const double s2 = sums.Sum(2 * a + 1);
+      double dev = s2;
+      if (centred) {
+        const double m = (s1 - (axes[a][p + length - 1] - ref[a])) / static_cast<double>(2 * h);
+        dev = s2 - 2.0 * m * s1 + static_cast<double>(length) * m * m;
+      }
+      total += std::max(dev, 0.0);
+    }
+    pOut[p + h] = std::sqrt(total / static_cast<double>(length));
+    return true;
+  };
+  SlideWindow<2 * N>(0, lastStart, length, anchor, terms, visit);
+}
+
+// Moving least-squares line over m samples i − h .. i − h + m − 1 for the centres
+// h + 1 ≤ i < count − h − 1, h = m div 2. With the sums over the window of t' = t − ct and
+// y' = y − cy (ct, cy references near the window's means; the slope does not depend on
+// them):
+//   e = m·Σt'² − (Σt')²,  b = (m·Σt'y' − Σt'·Σy') / e,
+//   line at t:  ȳ + b·(t − t̄),  t̄ = ct + Σt'/m,  ȳ = cy + Σy'/m
+// store(i, b, value at t[i]) writes the result. Returns -1 as soon as |e| < 1e-6.
+template <class Store>
+int MovingRegression(const double* pY, const double* pTime, long count, long m, Store&& store) {
+  const long h = m / 2;
+  const long firstStart = 1;                 // i = h + 1
+  const long lastStart = count - 2 * h - 2;  // i = count − h − 2
+  if (lastStart < firstStart) return 0;
+  const double dm = static_cast<double>(m);
+  double ct = 0.0, cy = 0.0;
+  auto anchor = [&](long p) {
+    double st = 0.0, sy = 0.0;
+    for (long j = p; j < p + m; ++j) {
+      st += pTime[j];
+      sy += pY[j];
+    }
+    ct = m > 0 ? st / dm : 0.0;
+    cy = m > 0 ? sy / dm : 0.0;
+  };
+  auto terms = [&](long j) {
+    const double t = pTime[j] - ct;
+    const double y = pY[j] - cy;
+    return std::array<double, 4>{t, y, t * t, t * y};
+  };
+  int result = 0;
+  auto visit = [&](long p, const CSlidingSums<4>& sums) {
+    const double st = sums.Sum(0), sy = sums.Sum(1), stt = sums.Sum(2), sty = sums.Sum(3);
+    const double e = dm * stt - st * st;
+    if (std::fabs(e) < 1e-6) {
+      result = -1;
+      return false;
+    }
+    const double b = (dm * sty - st * sy) / e;
+    const long i = p + h;
+    store(i, b, cy + sy / dm + b * ((pTime[i] - ct) - st / dm));
+    return true;
+  };
+  SlideWindow<4>(firstStart, lastStart, m, anchor, terms, visit);
+  return result;
+}
+
+}  // namespace
+
+int EstimateOffsets(const double* pZ, double& dMeanX, double& dMeanY, double& dMeanZ,
+                    double& dStdX, double& dStdY, double& dStdZ, double dCentre, double dWindow,
+                    double dt, const double* pX, const double* pY, int count) {
+  const long w = WindowSamples(dWindow, dt);
+  if (pX == nullptr || pY == nullptr || pZ == nullptr || count <= 0 || w < 0 ||
+      !std::isfinite(dCentre))
+    return -1;
+  // The window m − h .. m + h stays inside the record.
+  long h = std::min(w / 2, static_cast<long>(count - 1) / 2);
+  long m = ClampedIndex(std::trunc(dCentre / dt), LONG_MIN / 2, count);
+  if (m - h < 0) m = h;
+  if (m + h > count - 1) m = count - 1 - h;
+
+  const double* axes[3] = {pX, pY, pZ};
+  double* means[3] = {&dMeanX, &dMeanY, &dMeanZ};
+  double* stds[3] = {&dStdX, &dStdY, &dStdZ};
+  for (int a = 0; a < 3; ++a) {
+    double mean = 0.0;
+    if (h > 0) {
+      for (long j = m - h; j < m + h; ++j) mean += axes[a][j];
+      mean /= static_cast<double>(2 * h);
+    }
+    double sum = 0.0;
+    for (long j = m - h; j <= m + h; ++j) sum += (axes[a][j] - mean) * (axes[a][j] - mean);
+    *means[a] = mean;
+    *stds[a] = std::sqrt(sum / static_cast<double>(2 * h + 1));
+  }
+  return 0;
+}
+
+int RemoveOffset(double dThreshold, double* pValues, int count, double dOffset, double dStd) {
+  if (pValues == nullptr || count < 0) return -1;
+  if (!(dThreshold > dStd)) return -16;
+  for (int i = 0; i < count; ++i) pValues[i] -= dOffset;
+  return 0;
+}
+
+int MovingSlope(const double* pY, const double* pTime, int count, double* pOut, double dt,
+                double dWindow) {
+  const long m = WindowSamples(dWindow, dt);
+  if (pY == nullptr || pTime == nullptr || pOut == nullptr || count < 0 || m < 0) return -1;
+  std::fill(pOut, pOut + count, 0.0);
+  return MovingRegression(pY, pTime, count, m,
+                          [&](long i, double slope, double) { pOut[i] = slope; });
+}
+
+int MovingLineFit(const double* pY, const double* pTime, int count, double* pOut, double dt) {
+  const long m = WindowSamples(1.0, dt);
+  if (pY == nullptr || pTime == nullptr || pOut == nullptr || count < 0 || m < 0) return -1;
+  std::fill(pOut, pOut + count, 0.0);
+  return MovingRegression(pY, pTime, count, m,
+                          [&](long i, double, double value) { pOut[i] = value; });
+}
+
+int RunningRms(const double* pX, const double* pY, const double* pZ, int count, double* pOut,
+               int kind, double dWindow, double dt) {
+  const long w = WindowSamples(dWindow, dt);
+  if (pOut == nullptr || count < 0 || w < 0 || kind < 1 || kind > 4) return -1;
+  if ((kind == 1 && pZ == nullptr) || (kind == 3 && pX == nullptr) ||
+      (kind == 4 && pY == nullptr) ||
+      (kind == 2 && (pX == nullptr || pY == nullptr || pZ == nullptr)))
+    return -1;
+  const long h = std::min(static_cast<long>(count), w / 2);
+  ZeroEdges(pOut, count, h);
+  switch (kind) {
+    case 1: RunningDeviation<1>({pZ}, true, count, h, pOut); break;
+    case 3: RunningDeviation<1>({pX}, true, count, h, pOut); break;
+    case 4: RunningDeviation<1>({pY}, true, count, h, pOut); break;
+    default: RunningDeviation<3>({pX, pY, pZ}, true, count, h, pOut); break;
+  }
+  return 0;
+}
+
+int RunningIsoRms(const double* pX, const double* pY, const double* pZ, int count, double* pOut,
+                  int kind, double dWindow, double dt) {
+  const long w = WindowSamples(dWindow, dt);
+  if (pOut == nullptr || count < 0 || w < 0) return -1;
+  const int digit = std::abs(kind % 10);
+  if ((digit == 0 && (pX == nullptr || pY == nullptr)) || (digit == 1 && pZ == nullptr) ||
+      (digit > 1 && (pX == nullptr || pY == nullptr || pZ == nullptr)))
+    return -1;
+  const long h = w / 2;
+  ZeroEdges(pOut, count, h);
+  if (digit == 0)
+    RunningDeviation<2>({pX, pY}, true, count, h, pOut);
+  else if (digit == 1)
+    RunningDeviation<1>({pZ}, kind != 11, count, h, pOut);
+  else
+    RunningDeviation<3>({pX, pY, pZ}, kind != 12, count, h, pOut);
+  return 0;
+}
+
+int MovingAverage(const double* pIn, double* pOut, int count, int nWindow) {
+  if (pIn == nullptr || pOut == nullptr || count < 0 || nWindow < 0) return -1;
+  const long w = nWindow % 2 == 0 ? static_cast<long>(nWindow) + 1 : nWindow;
+  const long half = w / 2;
+  if (w > count) {
+    std::fill(pOut, pOut + count, 0.0);
+    return 0;
+  }
+  // Running mean of w samples, d = v − c with c a reference near the local mean:
+  //   out[p + w div 2] = c + Σ_{j=p}^{p+w−1} d_j / w
+  double ref = 0.0;
+  auto anchor = [&](long p) {
+    double s = 0.0;
+    for (long j = p; j < p + w; ++j) s += pIn[j];
+    ref = s / static_cast<double>(w);
+  };
+  auto terms = [&](long j) { return std::array<double, 1>{pIn[j] - ref}; };
+  auto visit = [&](long p, const CSlidingSums<1>& sums) {
+    pOut[p + half] = ref + sums.Sum(0) / static_cast<double>(w);
+    return true;
+  };
+  SlideWindow<1>(0, count - w, w, anchor, terms, visit);
+  ZeroEdges(pOut, count, half);
+  return 0;
+}
+
+void HistogramMode(const double* pValues, int count, double& dMin, double& dMax,
+                   int nHistogram[kHistogramBins], double& dMode) {
+  std::fill(nHistogram, nHistogram + kHistogramBins, 0);
+  if (pValues == nullptr || count <= 0) {
+    dMin = dMax = dMode = 0.0;
+    return;
+  }
+  dMin = dMax = pValues[0];
+  for (int i = 1; i < count; ++i) {
+    dMin = std::min(dMin, pValues[i]);
+    dMax = std::max(dMax, pValues[i]);
+  }
+  const double c = (dMax - dMin) / kHistogramBins;
+  for (int i = 0; i < count; ++i) {
+    int bin = 0;
+    if (c > 0.0) {
+      const double q = std::trunc((pValues[i] - dMin) / c);
+      if (q >= kHistogramBins - 1)
+        bin = kHistogramBins - 1;
+      else if (q > 0.0)
+        bin = static_cast<int>(q);
+    }
+    ++nHistogram[bin];
+  }
+  int fullest = 0;
+  for (int k = 1; k < kHistogramBins; ++k)
+    if (nHistogram[k] > nHistogram[fullest]) fullest = k;
+  dMode = dMin + c * fullest;
+}
+
+void RemoveShortRuns(double* pFlags, int count, double dt, double dMinimum) {
+  const long m = WindowSamples(dMinimum, dt);
+  if (pFlags == nullptr || count <= 0 || m < 0) return;
+  long i = 0;
+  while (i < count) {
+    if (!(pFlags[i] > 0.0)) {
+      ++i;
+      continue;
+    }
+    const long start = i;
+    while (i < count && pFlags[i] > 0.0) ++i;
+    if (i < count && i - start < m) std::fill(pFlags + start, pFlags + i, 0.0);
+  }
+}
+
+int FitQuadratic(const double* pX, const double* pY, int count, double dCoef[3]) {
+  // Normal equations of y ≈ c0 + c1·x + c2·x²:
+  //   | n    Σx   Σx² | |c0|   | Σy   |
+  //   | Σx   Σx²  Σx³ | |c1| = | Σxy  |
+  //   | Σx²  Σx³  Σx⁴ | |c2|   | Σx²y |
+  double sx[5] = {0, 0, 0, 0, 0};
+  double sy[3] = {0, 0, 0};
+  if (pX != nullptr && pY != nullptr)
+    for (int i = 0; i < count; ++i) {
+      double p = 1.0;
+      for (int k = 0; k < 5; ++k) {
+        sx[k] += p;
+        if (k < 3) sy[k] += p * pY[i];
+        p *= pX[i];
+      }
+    }
+  double a[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) a[r][c] = sx[r + c];
+  int piv[3];
+  if (LuFactor3x3(a, piv)) {
+    dCoef[0] = dCoef[1] = dCoef[2] = 0.0;
+    return -1;
+  }
+  LuSolve3x3(a, sy, piv);
+  for (int k = 0; k < 3; ++k) dCoef[k] = sy[k];
+  return 2;
+}

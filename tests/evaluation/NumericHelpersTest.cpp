@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "evaluation/Lu3x3.h"
+#include "evaluation/PeakBounds.h"
+
+namespace {
+
+TEST(Lu3x3, SolvesASystemThatNeedsPivoting) {
+  // A zero in the first pivot position; x = (1, −2, 3).
+  double a[3][3] = {{0, 2, 1}, {4, 1, -1}, {2, -3, 5}};
+  double b[3] = {0 * 1 + 2 * -2 + 1 * 3, 4 * 1 + 1 * -2 - 1 * 3, 2 * 1 - 3 * -2 + 5 * 3};
+  int piv[3];
+  ASSERT_FALSE(LuFactor3x3(a, piv));
+  LuSolve3x3(a, b, piv);
+  EXPECT_NEAR(b[0], 1.0, 1e-14);
+  EXPECT_NEAR(b[1], -2.0, 1e-14);
+  EXPECT_NEAR(b[2], 3.0, 1e-14);
+}
+
+TEST(Lu3x3, FlagsASingularMatrix) {
+  double a[3][3] = {{1, 2, 3}, {2, 4, 6}, {0, 0, 0}};
+  int piv[3];
+  EXPECT_TRUE(LuFactor3x3(a, piv));
+}
+
+TEST(PeakBounds, FindsWhereTheDominantPeakFallsBelowTheFraction) {
+  const struct {
+    std::vector<double> v;
+    int after, before;
+  } cases[] = {
+      {{0.1, 0.4, 0.8, 1.0, 0.7, 0.3, 0.1}, 5, 1},      // positive peak at 3, threshold 0.5
+      {{0.1, -0.4, -0.8, -1.0, -0.7, -0.3, 0.1}, 5, 1},  // negative peak searched negated
+      {{0.2, 1.0, 0.3, 1.0, 0.2}, 2, 0},               // tie: the first peak counts
+      {{0.9, 1.0, 0.8}, 1, 1},                         // nothing below: the peak index
+  };
+  for (const auto& c : cases) {
+    std::vector<double> v = c.v;
+    int after = -9, before = -9;
+    ASSERT_EQ(FindPeakBounds(v.data(), static_cast<int>(v.size()), after, before, 0.5), 0);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(before, c.before);
+    EXPECT_EQ(v, c.v) << "the series is left as it was";
+  }
+  int after = -9, before = -9;
+  EXPECT_EQ(FindPeakBounds(nullptr, 0, after, before, 0.5), -1);
+  EXPECT_EQ(after, -9);
+}
+
+}  // namespace
