@@ -1,5 +1,6 @@
 #include "app/CQuillonDlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QGridLayout>
@@ -15,6 +16,9 @@
 #include <QTimer>
 
 #include "app/AppGlobals.h"
+#include "app/CAboutDlg.h"
+#include "app/CTODLinkDlg.h"
+#include "app/CUpdateChecker.h"
 #include "app/LanguageStrings.h"
 #include "app/ProgramVersion.h"
 #include "platform/CPaneContainer.h"
@@ -133,6 +137,20 @@ CQuillonDlg::CQuillonDlg(QWidget* parent) : QDialog(parent) {
   connect(m_pTimer, &QTimer::timeout, this, [this] { OnTimer(); });
   m_pTimer->start(1000);
 
+  // The about item: the window's context menu stands in for the system menu.
+  auto* about = new QAction(QStringLiteral("&About Quillon..."), this);
+  connect(about, &QAction::triggered, this, &CQuillonDlg::ShowAboutBox);
+  addAction(about);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+
+  m_pUpdateChecker = new CUpdateChecker(this);
+  connect(m_pUpdateChecker, &CUpdateChecker::UpdateAvailable, this, [this](const QString& text, const QString& address) {
+    m_pUpdateLink->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), text.toHtmlEscaped()));
+    m_pUpdateLink->show();
+    m_pUpdateIcon->show();
+  });
+  m_pUpdateChecker->Start(std::chrono::seconds(30));
+
   // The cursor keys of the active view: application-wide shortcuts, so that they reach
   // the program whichever of its widgets has the focus, and no other program loses them.
   const QKeySequence keys[] = {QKeySequence(Qt::CTRL | Qt::Key_Left), QKeySequence(Qt::CTRL | Qt::Key_Right)};
@@ -144,6 +162,28 @@ CQuillonDlg::CQuillonDlg(QWidget* parent) : QDialog(parent) {
 }
 
 CQuillonDlg::~CQuillonDlg() = default;
+
+void CQuillonDlg::OnTimer() {
+  if (!m_pTimer->isActive()) return;  // only the first tick offers the tip
+  m_pTimer->stop();
+  QSettings settings;
+  if (settings.value("TipOfDay/Newsletter", 1).toInt() == 0) return;
+  CTODLinkDlg tip(this);
+  tip.m_strBody = UiTextOfId(510);
+  tip.m_strHeading = UiTextOfId(509);
+  tip.m_strLinkText = UiTextOfId(509);
+  const bool german = settings.value("Language/LanguageID", 0).toInt() == 2;
+  tip.m_strLinkAddress =
+      german ? settings.value("TipOfDay/NewsletterFormDE", "https://newsletter.korvane-telvar.com/de/signup").toString()
+             : settings.value("TipOfDay/NewsletterForm", "https://newsletter.korvane-telvar.com/en/signup").toString();
+  tip.exec();
+  if (tip.m_bDontShow) settings.setValue("TipOfDay/Newsletter", 0);
+}
+
+void CQuillonDlg::ShowAboutBox() {
+  CAboutDlg about(this);
+  about.exec();
+}
 
 void CQuillonDlg::CreatePages() {
   // Fixed pages in creation order; each takes the next control id.

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 class CPaneContainer;
+class CUpdateChecker;
 class QLabel;
 class QPushButton;
 
@@ -40,10 +41,13 @@ public:
   QLabel* StatusLine() const noexcept { return m_pStatus; }
   QLabel* UpdateLink() const noexcept { return m_pUpdateLink; }
   QLabel* UpdateIcon() const noexcept { return m_pUpdateIcon; }
+  CUpdateChecker* UpdateChecker() const noexcept { return m_pUpdateChecker; }
+  // Runs the about box.
+  void ShowAboutBox();
 
 protected:
-  // Called once a second.
-  virtual void OnTimer() {}
+  // Timer 1, armed for one second after start: its first tick offers the tip of the day.
+  void OnTimer();
   // Ctrl+Left (0) and Ctrl+Right (1).
   virtual void OnHotKey(int /*id*/) {}
 
@@ -69,4 +73,5 @@ private:
   QLabel* m_pUpdateIcon = nullptr;
   QPushButton* m_pOK = nullptr;
   QTimer* m_pTimer = nullptr;
+  CUpdateChecker* m_pUpdateChecker = nullptr;
 };

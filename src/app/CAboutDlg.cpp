@@ -1,0 +1,24 @@
+#include "app/CAboutDlg.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QStyle>
+
+#include "app/ProgramVersion.h"
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(this)) {
+  setWindowTitle(QStringLiteral("About Quillon"));
+  auto* icon = new QLabel(this);
+  icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+  m_pVersion->setText(QString::asprintf("Korvane Telvar, Version %.2f", static_cast<double>(kProgramVersion)));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+  grid->addWidget(m_pVersion, 0, 1);
+  grid->addWidget(new QLabel(QStringLiteral("Lift and escalator measurement workbench"), this), 1, 1);
+  grid->addWidget(buttons, 2, 1, Qt::AlignRight);
+}
+
+QString CAboutDlg::VersionLine() const { return m_pVersion->text(); }
