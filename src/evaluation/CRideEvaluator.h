@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <stop_token>
 #include <thread>
 
 #include "evaluation/RideEvalTypes.h"
@@ -147,8 +146,5 @@ public:
   bool m_bSimulate = false;
 
 private:
-  std::thread m_worker;
-  // Set before the worker starts and renewed only after it has been joined, so the worker
-  // and the owner may both read it while it runs.
-  std::stop_source m_stop;
+  std::jthread m_worker;
 };

@@ -1,0 +1,236 @@
+#include "tml/CTMLFileBase.h"
+
+#include <QByteArray>
+
+#include <array>
+
+CTMLFileBase::CTMLFileBase() = default;
+
+CTMLFileBase::~CTMLFileBase() = default;
+
+void CTMLFileBase::AddRecord(CTMLItem& item, TMLRecordFlag flag, std::string_view tag) {
+  m_records.push_back(Record{&item, flag, tag});
+}
+
+void CTMLFileBase::SetLastError(const QString& text) { m_strLastError = text; }
+
+CTMLItem* CTMLFileBase::SelectRecord(std::string_view tag, TMLRecordFlag flags) {
+  for (const Record& record : m_records) {
+    if (record.flag != 0 && (flags & record.flag) == 0) continue;
+    const std::string_view want = record.tag.empty() ? record.item->GetTag() : record.tag;
+    if (want == tag) return record.item;
+  }
+  return nullptr;
+}
+
+void CTMLFileBase::OnRecordDecoded(CTMLItem&, std::string_view, TMLRecordFlag) {}
+
+void CTMLFileBase::ClearForParse(TMLRecordFlag) {
+  if (m_eForm == ParseForm::Open) {
+    for (const Record& record : m_records) record.item->Clear();
+  } else if (m_pVersionItem) {
+    m_pVersionItem->Clear();
+  }
+}
+
+void CTMLFileBase::OnEndOfFile(TMLRecordFlag) {}
+
+bool CTMLFileBase::RequiresVersion(TMLRecordFlag flags) const { return (flags & kTMLVersionRecord) != 0; }
+
+bool CTMLFileBase::Parse(TMLRecordFlag flags) { return ParseRecords(flags, m_eForm); }
+
+bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
+  m_strLastError.clear();
+  if (!IsOpen() || IsWriting()) {
+    SetLastError(QStringLiteral("the file is not open for reading"));
+    return false;
+  }
+  ClearForParse(flags);
+
+  const auto versionValid = [this] { return m_pVersionItem == nullptr || m_pVersionItem->IsValid(); };
+  const auto fail = [this](std::int64_t offset, const QString& what) {
+    SetLastError(QStringLiteral("offset %1: %2").arg(offset).arg(what));
+    return false;
+  };
+
+  std::uint8_t byte = 0;
+  if (!ReadByte(byte)) {
+    if (form == ParseForm::Open) return (flags & kTMLVersionRecord) == 0 || versionValid();
+    return fail(0, QStringLiteral("empty file"));
+  }
+  std::array<char, CTMLItem::kMaxReadTag> tag{};
+  while (byte == '<') {
+    const std::int64_t start = GetPosition() - 1;
+    // uint32 payload length, then the tag up to '>'.
+    std::uint8_t lengthBytes[4];
+    if (!ReadExact(lengthBytes, 4) || !ReadByte(byte)) return fail(start, QStringLiteral("record header cut short"));
+    const std::uint32_t length = static_cast<std::uint32_t>(lengthBytes[0]) |
+                                 (static_cast<std::uint32_t>(lengthBytes[1]) << 8) |
+                                 (static_cast<std::uint32_t>(lengthBytes[2]) << 16) |
+                                 (static_cast<std::uint32_t>(lengthBytes[3]) << 24);
+    std::size_t tagLength = 0;
+    while (byte != '>') {
+      if (tagLength == tag.size()) return fail(start, QStringLiteral("tag longer than 255 characters"));
+      tag[tagLength++] = static_cast<char>(byte);
+      if (!ReadByte(byte)) return fail(start, QStringLiteral("record header cut short"));
+    }
+    const std::string_view tagText(tag.data(), tagLength);
+    const QString tagName = QString::fromLatin1(tag.data(), static_cast<qsizetype>(tagLength));
+
+    if (CTMLItem* item = SelectRecord(tagText, flags)) {
+      if (length > Remaining()) {
+        item->Clear();
+        item->SetValid(false);
+        return fail(start, QStringLiteral("record \"%1\": payload of %2 bytes, only %3 left in the file")
+                               .arg(tagName)
+                               .arg(length)
+                               .arg(Remaining()));
+      }
+      if (!item->ReadPayload(*this, length)) {
+        item->SetValid(false);
+        return fail(start, QStringLiteral("record \"%1\": payload could not be read").arg(tagName));
+      }
+      item->Decode();
+      OnRecordDecoded(*item, tagText, flags);
+    } else if (form == ParseForm::Device && tagText == kTMLEndOfFileTag) {
+      if (RequiresVersion(flags) && !versionValid()) {
+        return fail(start, QStringLiteral("end record without a valid version record"));
+      }
+      OnEndOfFile(flags);
+      return true;
+    } else if (!SkipForward(length)) {
+      return fail(start, QStringLiteral("record \"%1\": payload of %2 bytes, only %3 left in the file")
+                             .arg(tagName)
+                             .arg(length)
+                             .arg(Remaining()));
+    }
+    if (!ReadByte(byte)) {
+      if (form == ParseForm::Open) return (flags & kTMLVersionRecord) == 0 || versionValid();
+      return fail(GetPosition(), QStringLiteral("no end record"));
+    }
+  }
+  if (form == ParseForm::Open) return (flags & kTMLVersionRecord) == 0 || versionValid();
+  return fail(GetPosition() - 1, QStringLiteral("no record starts here"));
+}
+
+bool CTMLFileBase::Load(const QString& path, TMLRecordFlag flags) {
+  if (IsOpen()) Close();
+  if (!OpenRead(path)) {
+    SetLastError(ErrorString());
+    return false;
+  }
+  bool ok = Parse(flags);
+  if (ok) {
+    m_strPath = path;
+    ok = m_pVersionItem == nullptr || m_pVersionItem->IsValid();
+    m_bModified = false;
+  }
+  Close();
+  return ok;
+}
+
+bool CTMLFileBase::ParseBytes(const QByteArray& bytes, TMLRecordFlag flags) {
+  if (IsOpen()) Close();
+  if (!OpenMemory(bytes)) return false;
+  const bool ok = Parse(flags);
+  Close();
+  return ok;
+}
+
+bool CTMLFileBase::Save(const QString&) {
+  SetLastError(QStringLiteral("this file kind is not saved"));
+  return false;
+}
+
+bool CTMLFileBase::BeginStreamingSave(const QString&) {
+  SetLastError(QStringLiteral("this file kind is not streamed"));
+  return false;
+}
+
+bool CTMLFileBase::EndStreamingSave(std::uint32_t bytes) { return EndStreamingItems(bytes); }
+
+bool CTMLFileBase::OpenForWriting(const QString& path, std::initializer_list<CTMLItem*> mandatory) {
+  m_strLastError.clear();
+  if (IsOpen()) Close();
+  m_strPath = path;
+  m_pStreamItem = nullptr;
+  for (CTMLItem* item : mandatory) {
+    if (!item->IsValid()) {
+      SetLastError(QStringLiteral("record \"%1\" is not set").arg(QString::fromLatin1(item->GetTag().data(), static_cast<qsizetype>(item->GetTag().size()))));
+      return false;
+    }
+  }
+  if (!OpenCreate(path)) {
+    SetLastError(ErrorString());
+    return false;
+  }
+  return true;
+}
+
+bool CTMLFileBase::WriteItems(std::initializer_list<CTMLItem*> mandatory, std::initializer_list<CTMLItem*> optional) {
+  for (CTMLItem* item : mandatory) {
+    if (!item->Write(*this)) return false;
+  }
+  for (CTMLItem* item : optional) {
+    if (item->IsValid() && !item->Write(*this)) return false;
+  }
+  return true;
+}
+
+bool CTMLFileBase::SaveItems(const QString& path, std::initializer_list<CTMLItem*> mandatory,
+                             std::initializer_list<CTMLItem*> optional) {
+  if (!OpenForWriting(path, mandatory)) return false;
+  if (!WriteItems(mandatory, optional) || !TMLWriteEndOfFile(*this)) {
+    SetLastError(ErrorString());
+    Abort();
+    return false;
+  }
+  if (!Close()) {
+    SetLastError(ErrorString());
+    return false;
+  }
+  return true;
+}
+
+bool CTMLFileBase::BeginStreamingItems(const QString& path, std::initializer_list<CTMLItem*> mandatory,
+                                       std::initializer_list<CTMLItem*> optional, CTMLItem& data) {
+  if (!OpenForWriting(path, mandatory)) return false;
+  if (!WriteItems(mandatory, optional) || !data.WriteHeaderOnly(*this)) {
+    SetLastError(ErrorString());
+    Abort();
+    return false;
+  }
+  m_pStreamItem = &data;
+  m_nStreamDataStart = GetPosition();
+  return true;
+}
+
+bool CTMLFileBase::EndStreamingItems(std::uint32_t bytes) {
+  if (!IsOpen() || !IsWriting() || m_pStreamItem == nullptr) {
+    SetLastError(QStringLiteral("no streaming save is open"));
+    return false;
+  }
+  CTMLItem* data = m_pStreamItem;
+  m_pStreamItem = nullptr;
+  // The count must be what follows the data record's header, or the record's length
+  // would not lead to the end record.
+  const std::int64_t appended = GetLength() - m_nStreamDataStart;
+  if (appended != static_cast<std::int64_t>(bytes)) {
+    SetLastError(QStringLiteral("record \"%1\": %2 bytes announced, %3 appended")
+                     .arg(QString::fromLatin1(data->GetTag().data(), static_cast<qsizetype>(data->GetTag().size())))
+                     .arg(bytes)
+                     .arg(appended));
+    Abort();
+    return false;
+  }
+  if (!Seek(GetLength()) || !data->PatchLength(*this, bytes) || !TMLWriteEndOfFile(*this)) {
+    SetLastError(ErrorString());
+    Abort();
+    return false;
+  }
+  if (!Close()) {
+    SetLastError(ErrorString());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,136 @@
+#include "tml/CTMLItem.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "platform/CFile.h"
+#include "platform/Endian.h"
+
+CTMLItem::CTMLItem(std::string_view tag) { SetTag(tag); }
+
+CTMLItem::~CTMLItem() = default;
+
+bool CTMLItem::Decode() { return false; }
+
+bool CTMLItem::Encode() { return false; }
+
+void CTMLItem::Clear() {
+  m_nLength = 0;
+  m_nExtra = 0;
+}
+
+void CTMLItem::SetTag(std::string_view tag) noexcept {
+  const std::size_t n = std::min<std::size_t>(tag.size(), kTagSize - 1);
+  std::memcpy(m_szTag, tag.data(), n);
+  m_szTag[n] = '\0';
+}
+
+bool CTMLItem::Reserve(std::size_t capacity) {
+  if (capacity <= m_nCapacity && m_pData) return true;
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[std::max<std::size_t>(capacity, 1)]);
+  if (!buffer) return false;
+  const std::size_t keep = m_pData ? std::min<std::size_t>(std::size_t{m_nLength} + m_nExtra, m_nCapacity) : 0;
+  if (keep > 0) std::memcpy(buffer.get(), m_pData.get(), keep);
+  std::memset(buffer.get() + keep, 0, std::max<std::size_t>(capacity, 1) - keep);
+  m_pData = std::move(buffer);
+  m_nCapacity = capacity;
+  return true;
+}
+
+bool CTMLItem::SetLength(std::uint32_t length) {
+  if (!Reserve(length)) return false;
+  // Bytes that were beyond the old payload read as 0, not as stale content.
+  if (length > m_nLength) std::memset(m_pData.get() + m_nLength, 0, length - m_nLength);
+  m_nLength = length;
+  m_nExtra = 0;
+  return true;
+}
+
+bool CTMLItem::SetPayload(const void* data, std::uint32_t length) {
+  if (!Reserve(length)) return false;
+  if (length > 0) std::memcpy(m_pData.get(), data, length);
+  m_nLength = length;
+  m_nExtra = 0;
+  return true;
+}
+
+bool CTMLItem::ReadPayload(CFile& file, std::uint32_t length) {
+  if (length > file.Remaining()) {
+    m_nLength = 0;
+    m_nExtra = 0;
+    return false;
+  }
+  // The old content is not kept: skip the copy Reserve would make.
+  m_nLength = 0;
+  m_nExtra = 0;
+  if (!Reserve(length)) return false;
+  if (!file.ReadExact(m_pData.get(), length)) return false;
+  m_nLength = length;
+  return true;
+}
+
+std::uint64_t CTMLItem::RecordSize() const noexcept {
+  return kHeaderSize + std::strlen(m_szTag) + std::uint64_t{m_nLength} + m_nExtra;
+}
+
+bool CTMLItem::WriteHeader(CFile& file, std::uint32_t length) {
+  // '<', uint32 length, tag, '>'
+  std::array<std::uint8_t, kHeaderSize + kTagSize> header{};
+  const std::size_t tagLength = std::strlen(m_szTag);
+  header[0] = '<';
+  endian::StoreU32LE(header.data() + 1, length);
+  std::memcpy(header.data() + 5, m_szTag, tagLength);
+  header[5 + tagLength] = '>';
+  const std::int64_t start = file.GetPosition();
+  if (!file.Write(header.data(), static_cast<std::int64_t>(tagLength + kHeaderSize))) return false;
+  m_nLengthPos = start + 1;
+  return true;
+}
+
+bool CTMLItem::Write(CFile& file) {
+  if (!m_pData) return true;
+  if (!file.IsWriting()) return false;
+  if (!WriteHeader(file, m_nLength)) return false;
+  const std::int64_t bytes = std::int64_t{m_nLength} + m_nExtra;
+  if (!file.Write(m_pData.get(), bytes)) return false;
+  m_nWrittenSize = RecordSize();
+  return true;
+}
+
+bool CTMLItem::WriteHeaderOnly(CFile& file) {
+  m_nLength = 0;
+  m_nExtra = 0;
+  if (!file.IsWriting()) return false;
+  if (!WriteHeader(file, 0)) return false;
+  m_nWrittenSize = RecordSize();
+  return true;
+}
+
+bool CTMLItem::PatchLength(CFile& file, std::uint32_t length) {
+  // A length field lies behind a '<', so position 0 means "never written".
+  if (!file.IsWriting() || m_nLengthPos < 1) return false;
+  const std::int64_t here = file.GetPosition();
+  std::uint8_t bytes[4];
+  endian::StoreU32LE(bytes, length);
+  if (!file.Seek(m_nLengthPos)) return false;
+  const bool written = file.Write(bytes, 4);
+  return file.Seek(here) && written;
+}
+
+bool CTMLItem::Rewrite(CFile& file) {
+  if (!m_bValid || !file.IsWriting() || m_nLengthPos < 1 || !m_pData) return false;
+  // A record of another size would overwrite the records behind it.
+  if (RecordSize() != m_nWrittenSize) return false;
+  const std::int64_t here = file.GetPosition();
+  if (!file.Seek(m_nLengthPos - 1)) return false;
+  const bool written = Write(file);
+  return file.Seek(here) && written;
+}
+
+bool TMLWriteEndOfFile(CFile& file) {
+  if (!file.IsWriting()) return false;
+  static constexpr std::uint8_t kEnd[15] = {'<', 0, 0, 0, 0, 'E', 'n', 'd', 'O', 'f', 'F', 'i', 'l', 'e', '>'};
+  return file.Write(kEnd, sizeof kEnd);
+}

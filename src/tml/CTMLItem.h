@@ -1,0 +1,117 @@
+#pragma once
+// One tagged record of a TML file and its payload.
+//
+// Record on disk, integers little-endian:
+//   offset 0       '<'
+//   offset 1..4    uint32 N, payload length
+//   offset 5       T tag characters (ASCII, no terminator; at most 79 written, 255 read)
+//   offset 5+T     '>'
+//   offset 6+T     N payload bytes
+//   behind them    sub-records some items append (not counted in N)
+// The end record is '<', a length of 0, "EndOfFile", '>' (15 bytes).
+//
+// Derived items interpret the payload in Decode and build it in their setters or Encode.
+// The payload buffer only grows, so that loading many files reuses it.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "platform/CByteReader.h"
+
+class CFile;
+
+class CTMLItem {
+public:
+  static constexpr int kTagSize = 80;        // tag field with its terminator
+  static constexpr int kMaxReadTag = 255;    // longest tag a reader accepts
+  static constexpr std::size_t kHeaderSize = 6;  // '<', length, '>' around the tag
+
+  explicit CTMLItem(std::string_view tag = {});
+  virtual ~CTMLItem();
+  CTMLItem(const CTMLItem&) = delete;
+  CTMLItem& operator=(const CTMLItem&) = delete;
+
+  // Interprets the payload and sets the valid flag; the base answers false.
+  virtual bool Decode();
+  // Prepares the payload for writing (sub-records, re-encoded blocks); the base answers false.
+  virtual bool Encode();
+  // Writes the record at the file's position. An item that never had a payload buffer
+  // writes nothing and answers true.
+  virtual bool Write(CFile& file);
+  // Forgets the payload length; the valid flag stays as it is.
+  virtual void Clear();
+
+  bool IsValid() const noexcept { return m_bValid; }
+  // Writes the record header with a length of 0 (the start of a streamed record).
+  bool WriteHeaderOnly(CFile& file);
+  // Writes `length` into the length field of the record last written by Write or
+  // WriteHeaderOnly, then returns to the current position. The item's length is not changed.
+  bool PatchLength(CFile& file, std::uint32_t length);
+  // Writes the record again over its earlier copy; only when the item is valid and the
+  // record still has the size it was written with.
+  bool Rewrite(CFile& file);
+
+  std::string_view GetTag() const noexcept { return std::string_view(m_szTag); }
+  // Sets the tag; a tag longer than 79 characters is cut.
+  void SetTag(std::string_view tag) noexcept;
+
+  // Payload access. GetData() is null until the item first had a payload.
+  bool HasBuffer() const noexcept { return m_pData != nullptr; }
+  std::uint32_t GetLength() const noexcept { return m_nLength; }
+  const std::uint8_t* GetData() const noexcept { return m_pData.get(); }
+  std::uint8_t* GetData() noexcept { return m_pData.get(); }
+  std::span<const std::uint8_t> GetPayload() const noexcept { return {m_pData.get(), m_pData ? m_nLength : 0u}; }
+  CByteReader GetReader() const noexcept { return CByteReader(m_pData.get(), m_pData ? m_nLength : 0u); }
+  // Bytes of appended sub-records behind the payload.
+  std::uint32_t GetExtra() const noexcept { return m_nExtra; }
+
+  // Makes the buffer hold at least `length` bytes, keeping its content (new bytes are 0),
+  // and sets the payload length. False, changing nothing, when memory runs out.
+  bool SetLength(std::uint32_t length);
+  // Copies `length` bytes as the payload.
+  bool SetPayload(const void* data, std::uint32_t length);
+  // Reads a payload of `length` bytes from the file; false when the file does not hold
+  // that many bytes (nothing is allocated then) or the read fails. The payload length is
+  // 0 after a failure.
+  bool ReadPayload(CFile& file, std::uint32_t length);
+
+  void SetValid(bool valid) noexcept { m_bValid = valid; }
+
+  // Coding of sample payloads (set by the file classes before Decode).
+  bool IsXorCoded() const noexcept { return m_bXorCoded; }
+  void SetXorCoded(bool on) noexcept { m_bXorCoded = on; }
+  bool IsDeltaCoded() const noexcept { return m_bDeltaCoded; }
+  void SetDeltaCoded(bool on) noexcept { m_bDeltaCoded = on; }
+  bool IsPacked() const noexcept { return m_bPacked; }
+  void SetPacked(bool on) noexcept { m_bPacked = on; }
+
+  // File position of the length field of the record last written, 0 before.
+  std::int64_t GetLengthPos() const noexcept { return m_nLengthPos; }
+
+protected:
+  // Makes the buffer hold at least `capacity` bytes, keeping the first
+  // m_nLength + m_nExtra of them; new bytes are 0.
+  bool Reserve(std::size_t capacity);
+  // Record size on disk: header, payload, sub-records.
+  std::uint64_t RecordSize() const noexcept;
+  bool WriteHeader(CFile& file, std::uint32_t length);
+
+  std::unique_ptr<std::uint8_t[]> m_pData;
+  std::size_t m_nCapacity = 0;
+  bool m_bXorCoded = false;
+  bool m_bDeltaCoded = false;
+  bool m_bPacked = false;
+  bool m_bValid = false;
+  std::uint32_t m_nLength = 0;
+  std::int64_t m_nLengthPos = 0;
+  std::uint64_t m_nWrittenSize = 0;  // record size when last written, for Rewrite
+  char m_szTag[kTagSize] = {};
+  std::uint32_t m_nExtra = 0;
+};
+
+// Writes the 15-byte end record; false when the file is not open for writing or the write fails.
+bool TMLWriteEndOfFile(CFile& file);
+
+// The end record's tag.
+inline constexpr std::string_view kTMLEndOfFileTag = "EndOfFile";

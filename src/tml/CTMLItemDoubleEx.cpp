@@ -1,0 +1,9 @@
+#include "tml/CTMLItemDoubleEx.h"
+
+#include "platform/Endian.h"
+
+bool CTMLItemDoubleEx::Decode() {
+  m_bValid = m_pData && m_nLength == 8;
+  if (m_bValid) m_dValue = endian::LoadF64LE(m_pData.get());
+  return m_bValid;
+}

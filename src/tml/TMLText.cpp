@@ -1,0 +1,98 @@
+#include "tml/TMLText.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+#include "platform/Endian.h"
+
+namespace tmltext {
+namespace {
+bool IsSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+std::size_t SkipSpace(std::string_view text, std::size_t pos) noexcept {
+  while (pos < text.size() && IsSpace(text[pos])) ++pos;
+  return pos;
+}
+}  // namespace
+
+std::string_view AsText(const std::uint8_t* data, std::size_t size) noexcept {
+  if (data == nullptr) return {};
+  const void* nul = std::memchr(data, 0, size);
+  const std::size_t length = nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data) : size;
+  return std::string_view(reinterpret_cast<const char*>(data), length);
+}
+
+std::optional<float> ScanFloat(std::string_view text, std::string_view prefix) {
+  std::size_t pos = 0;
+  for (const char p : prefix) {
+    if (IsSpace(p)) {
+      pos = SkipSpace(text, pos);
+    } else {
+      if (pos >= text.size() || text[pos] != p) return std::nullopt;
+      ++pos;
+    }
+  }
+  pos = SkipSpace(text, pos);
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  // Only a decimal number; from_chars would also take "inf" and "nan" texts.
+  if (pos >= text.size() || !(IsDigit(text[pos]) || text[pos] == '.')) return std::nullopt;
+  float value = 0.0f;
+  const auto [end, ec] = std::from_chars(text.data() + pos, text.data() + text.size(), value, std::chars_format::general);
+  if (ec != std::errc()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+int ScanFixedInts(std::string_view text, int width, int* out, int count) {
+  std::size_t pos = 0;
+  for (int field = 0; field < count; ++field) {
+    pos = SkipSpace(text, pos);
+    const std::size_t limit = std::min(text.size(), pos + static_cast<std::size_t>(width));
+    bool negative = false;
+    if (pos < limit && (text[pos] == '+' || text[pos] == '-')) {
+      negative = text[pos] == '-';
+      ++pos;
+    }
+    int value = 0;
+    int digits = 0;
+    while (pos < limit && IsDigit(text[pos])) {
+      value = value * 10 + (text[pos] - '0');
+      ++pos;
+      ++digits;
+    }
+    if (digits == 0) return field;
+    out[field] = negative ? -value : value;
+  }
+  return count;
+}
+
+std::string FormatFixed(double value, int decimals) {
+  std::array<char, 400> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return std::string();
+  return std::string(buffer.data(), end);
+}
+
+QString FromUtf16LE(const std::uint8_t* data, std::size_t size) {
+  QString text;
+  if (data == nullptr) return text;
+  const std::size_t units = size / 2;
+  text.reserve(static_cast<qsizetype>(units));
+  for (std::size_t i = 0; i < units; ++i) {
+    const char16_t unit = endian::LoadU16LE(data + 2 * i);
+    if (unit == 0) break;
+    text.append(QChar(unit));
+  }
+  return text;
+}
+
+void ToUtf16LE(const QString& text, std::uint8_t* out) noexcept {
+  for (qsizetype i = 0; i < text.size(); ++i) endian::StoreU16LE(out + 2 * i, text[i].unicode());
+}
+
+}  // namespace tmltext

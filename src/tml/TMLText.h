@@ -1,0 +1,37 @@
+#pragma once
+// Text conversions of the record payloads: numbers in the C locale whatever the process
+// locale, and the scanf-like reads the record formats were defined with, bounded by the
+// payload instead of relying on a terminator.
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tmltext {
+
+// The payload bytes as text, up to the first NUL or the end.
+std::string_view AsText(const std::uint8_t* data, std::size_t size) noexcept;
+
+// Reads `text` against a scanf pattern made of literal characters and one "%f" where
+// `literal` says: a blank in the pattern matches any run of white space (also none), other
+// characters must match exactly, "%f" skips white space and converts one number (sign,
+// digits, point, exponent). Answers the number when it was converted; what follows it is
+// not looked at, as scanf does.
+std::optional<float> ScanFloat(std::string_view text, std::string_view prefix);
+
+// Reads consecutive "%<width>d" fields (white space before a field is skipped, then an
+// optional sign and digits, at most `width` characters). Answers how many were converted
+// before the first failure; `out` holds them.
+int ScanFixedInts(std::string_view text, int width, int* out, int count);
+
+// "%.<decimals>f" of `value` in the C locale.
+std::string FormatFixed(double value, int decimals);
+
+// UTF-16LE bytes as text, up to the first NUL character or the end; an odd last byte is dropped.
+QString FromUtf16LE(const std::uint8_t* data, std::size_t size);
+// Text as UTF-16LE bytes, no terminator.
+void ToUtf16LE(const QString& text, std::uint8_t* out) noexcept;
+
+}  // namespace tmltext
