@@ -236,8 +236,9 @@ bool CRideEvaluator::StartWorker(EVALTHREADPROC pfnProc) {
   // A worker that has cleared m_bBusy may still be on its way out: let it finish before the
   // flag is set for the next one.
   if (m_worker.joinable()) m_worker.join();
+  m_stop = std::stop_source();
   m_bBusy = true;
-  m_worker = std::jthread([this, pfnProc] {
+  m_worker = std::thread([this, pfnProc] {
     pfnProc(this);
     m_bBusy = false;
   });
@@ -246,11 +247,11 @@ bool CRideEvaluator::StartWorker(EVALTHREADPROC pfnProc) {
 
 void CRideEvaluator::StopEvaluation() {
   if (!m_worker.joinable()) return;
-  m_worker.request_stop();
+  m_stop.request_stop();
   m_worker.join();
 }
 
-bool CRideEvaluator::IsStopRequested() const { return m_worker.get_stop_token().stop_requested(); }
+bool CRideEvaluator::IsStopRequested() const { return m_stop.stop_requested(); }
 
 bool CRideEvaluator::GetRangeIndices(uint32_t& nFirst, uint32_t& nCount) const {
   const double dt = m_dSamplePeriod;

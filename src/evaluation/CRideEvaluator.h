@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 #include "evaluation/RideEvalTypes.h"
@@ -146,5 +147,8 @@ public:
   bool m_bSimulate = false;
 
 private:
-  std::jthread m_worker;
+  std::thread m_worker;
+  // Set before the worker starts and renewed only after it has been joined, so the worker
+  // and the owner may both read it while it runs.
+  std::stop_source m_stop;
 };

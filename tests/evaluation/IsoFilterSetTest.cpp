@@ -245,6 +245,17 @@ TEST(IsoFilterDesign, WhLowPassAboveTheBandPassesEverything) {
               1e-12);
 }
 
+TEST(IsoFilterDesign, UnitySectionsPassTheSignalUnchanged) {
+  // The Wd, Wh and Wm upward steps are exact identities at every rate, so a chain's output
+  // equals its other sections' output from sample 3 on.
+  const double identity[6] = {1, 0, 0, 1, 0, 0};
+  for (double fs : {200.0, 1000.0, 6000.0, 48000.0}) {
+    const ISOFILTERSET set = Design(fs);
+    for (int k : {ISOSEC_WD_STEP, ISOSEC_WH_STEP, ISOSEC_WM_STEP})
+      EXPECT_EQ(std::memcmp(set.dSection[k], identity, sizeof identity), 0) << fs << " " << k;
+  }
+}
+
 TEST(IsoFilterDesign, BadSampleRateIsRefused) {
   for (double fs : {0.0, -1000.0, std::nan(""), double(INFINITY)}) {
     ISOFILTERSET set;
