@@ -28,8 +28,12 @@ void CTMLFileBase::OnRecordDecoded(CTMLItem&, std::string_view, TMLRecordFlag) {
 void CTMLFileBase::ClearForParse(TMLRecordFlag) {
   if (m_eForm == ParseForm::Open) {
     for (const Record& record : m_records) record.item->Clear();
-  } else if (m_pVersionItem) {
+  }
+  if (m_pVersionItem) {
+    // Clear keeps the valid flag; a version decoded from the previous file must not make
+    // this one count as having a version.
     m_pVersionItem->Clear();
+    m_pVersionItem->SetValid(false);
   }
 }
 

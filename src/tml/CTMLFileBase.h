@@ -70,8 +70,8 @@ protected:
   virtual CTMLItem* SelectRecord(std::string_view tag, TMLRecordFlag flags);
   // Runs after a selected record was read and decoded (copy values, build sensor records).
   virtual void OnRecordDecoded(CTMLItem& item, std::string_view tag, TMLRecordFlag flags);
-  // Runs before the loop. The default clears the version item (the open form: every
-  // registered item).
+  // Runs before the loop. The default clears the version item and marks it invalid (the
+  // open form also clears every registered item).
   virtual void ClearForParse(TMLRecordFlag flags);
   // Runs at the end record of a complete device file, before Parse answers true.
   virtual void OnEndOfFile(TMLRecordFlag flags);

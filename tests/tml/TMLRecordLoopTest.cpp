@@ -94,6 +94,16 @@ TEST(TMLRecordLoop, EndRecordNeedsAValidVersionOnlyWhenItsBitIsSet) {
   EXPECT_TRUE(open.ParseBytes(badVersion, 0x200));
 }
 
+TEST(TMLRecordLoop, VersionOfThePreviousFileDoesNotCount) {
+  const QByteArray noVersion = Record("Comment", QByteArray("x\0", 2)) + kEndRecord;
+  CTestDeviceFile device;
+  ASSERT_TRUE(device.ParseBytes(kVersion100 + kEndRecord, kAll));
+  EXPECT_FALSE(device.ParseBytes(noVersion, kAll));
+  CTestOpenFile open;
+  ASSERT_TRUE(open.ParseBytes(kVersion100, kAll));
+  EXPECT_FALSE(open.ParseBytes(noVersion, kAll));
+}
+
 TEST(TMLRecordLoop, ZeroLengthRecordIsReadAndDecoded) {
   CTestDeviceFile file;
   ASSERT_TRUE(file.ParseBytes(kVersion100 + Record("Measurement", QByteArray()) + Record("DateTime", "") + kEndRecord,
