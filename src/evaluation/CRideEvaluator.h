@@ -84,6 +84,21 @@ public:
   // "-" for exactly 0.0, otherwise the value with the given number of decimals (C locale).
   static QString FormatResultValue(double dValue, int nDecimals);
 
+  // Spectrum of a quantity between two times (s), its samples in the display unit: kind 0
+  // amplitude spectrum, 1 power spectral density (Welch, N the largest power of two not above
+  // the range's samples, at most 8192; N/2 values at a resolution of 1 / (N dt) Hz), 2 squared
+  // cepstrum (N values, resolution = the sample period). pSpectrum must hold 8192 doubles.
+  // In evaluation mode 1 also the speed of largest magnitude (signed) and the mean speed over
+  // the range, else 0. False for a range of fewer than 2 samples, an unknown kind, no array or
+  // no memory; nLength may already hold N then.
+  bool ComputeSpectrum(double dStart, double dEnd, int nQuantity, int nKind, double& dResolution,
+                       int& nLength, double* pSpectrum, double& dPeakSpeed,
+                       double& dMeanSpeed) const;
+  // Filters raw X and Y (unless bZOnly) and raw Z with the 121-tap FIR low-pass or high-pass at
+  // nCutoff Hz into the FIR quantities; their counts are 0 until a filtering succeeds. False
+  // when the Z filtering failed, else when an X or Y filtering failed.
+  bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly);
+
   // Per-sample arrays (m_nAllocated samples each unless noted).
   uint32_t m_nAllocated = 0;
   std::unique_ptr<double[]> m_pAccX, m_pAccY, m_pAccZ;  // offsets removed in place

@@ -2,17 +2,10 @@
 
 #include <QSettings>
 
+#include "ReferenceData.h"
 #include "evaluation/QuantityUnits.h"
 
-namespace {
-
-class QuantityUnits : public ::testing::Test {
-protected:
-  void SetUp() override { QSettings().remove("Units"); }
-  void TearDown() override { QSettings().remove("Units"); }
-};
-
-}  // namespace
+using QuantityUnits = evaltest::UnitsProfileTest;
 
 TEST_F(QuantityUnits, SiUnitsWithoutAProfile) {
   struct Case { int quantity; double factor; int decimals; };

@@ -1,9 +1,12 @@
 #pragma once
-// The reference values computed by tests/tools/spectra_reference.py, and the test signals that
-// script uses.
+// The reference values computed by tests/tools/spectra_reference.py, the test signals that
+// script uses, and a fixture for tests that change the profile's units.
+
+#include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 
 #include <vector>
 
@@ -22,5 +25,12 @@ std::vector<double> TestKernel(int taps);
 
 // Largest absolute difference between a and b relative to the largest |b|.
 double RelativeMaxError(const double* a, const std::vector<double>& b, int stride = 1);
+
+// A test that starts and ends without a "Units" section in the profile.
+class UnitsProfileTest : public ::testing::Test {
+protected:
+  void SetUp() override { QSettings().remove("Units"); }
+  void TearDown() override { QSettings().remove("Units"); }
+};
 
 }  // namespace evaltest
