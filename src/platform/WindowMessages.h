@@ -569,6 +569,11 @@ inline constexpr unsigned WM_TEMP_CALIB_RESULT = 0x808F;
 // wParam: the sender's QString: path of the archive to write. lParam: project number.
 inline constexpr unsigned WM_EXPORT_PROJECT_TO_FILE = 0x8090;
 
+// A system message that the program forwards between its own windows, with the system's
+// value. send. From a list that files were dropped on to its parent. wParam: 0. lParam: 0.
+// Payload QStringList: the local paths of the dropped files, in the order of the drop.
+inline constexpr unsigned WM_DROPFILES = 0x0233;
+
 struct PROGRAMMESSAGENAME {
   unsigned value;
   std::string_view name;
