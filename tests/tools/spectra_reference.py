@@ -113,7 +113,7 @@ def main():
 
     # Equiripple designs: the program's 121-tap low-passes and high-passes at 1000 Hz, plus
     # designs of the other filter cases (bands not reaching 0 or fs/2, even lengths, Hilbert
-    # transformers).
+    # transformers, differentiators).
     designs = []
 
     def design(name, line, taps, bands, desired, weight, fs, kind):
@@ -137,6 +137,8 @@ def main():
            30, [0, 0.2, 0.3, 0.5], [1, 0], [1, 10], 1.0, 'bandpass')
     design('hilbert_odd', '1 31 3 1 16 0.05 0.45 1 1', 31, [0.05, 0.45], [1], [1], 1.0, 'hilbert')
     design('hilbert_even', '1 30 3 1 16 0.05 0.5 1 1', 30, [0.05, 0.5], [1], [1], 1.0, 'hilbert')
+    design('differentiator_even', '1 32 2 1 16 0 0.4 1 1', 32, [0, 0.4], [1], [1], 1.0, 'differentiator')
+    design('differentiator_odd', '1 31 2 1 16 0.02 0.45 1 1', 31, [0.02, 0.45], [1], [1], 1.0, 'differentiator')
     out['remez'] = designs
 
     # Convolution placed at offset taps // 2, the ends copied from the input.
