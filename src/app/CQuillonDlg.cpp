@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
@@ -15,19 +17,86 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <cstdint>
+#include <optional>
+
 #include "app/AppGlobals.h"
 #include "app/CAboutDlg.h"
 #include "app/CTODLinkDlg.h"
 #include "app/CUpdateChecker.h"
+#include "app/IDevicePageConnections.h"
+#include "app/IProjectPageWorkers.h"
 #include "app/LanguageStrings.h"
 #include "app/ProgramVersion.h"
+#include "app/SensorRegistry.h"
+#include "platform/CClock.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "projects/MeasurementRef.h"
 
 namespace {
 // Tab images, in the order of the program's tab bitmap.
 enum TABIMAGE { IMG_PROJECT, IMG_TAV, IMG_CHART, IMG_SETTINGS, IMG_ACC, IMG_TOOLS, IMG_NADR, IMG_PV12,
                 IMG_ESCALATOR, IMG_CLOUD };
+
+// What an open message carries and how its tab is titled.
+enum class REQUESTKIND { Measurement, ProjectName, None };
+enum class TITLEFORM {
+  Measurement,     // measName " | " projectName
+  NewMeasurement,  // UI string " - " project name
+  Sound,           // measName " | " UI string
+  Batch,           // UI string "-" the project record's Name
+  UiString,        // the UI string alone
+};
+
+struct OPENMESSAGE {
+  unsigned message;
+  REQUESTKIND request;
+  TITLEFORM title;
+  int nUiString;
+  int nImage;
+};
+
+constexpr OPENMESSAGE kOpenMessages[] = {
+    {WM_OPEN_CHART_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_CHART},
+    {WM_OPEN_RIDE_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_CHART},
+    {WM_OPEN_YX_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_CHART},
+    {WM_OPEN_ESCALATOR_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_ESCALATOR},
+    {WM_OPEN_NADR_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_CHART},
+    {WM_OPEN_NADR_HYD_VIEW, REQUESTKIND::Measurement, TITLEFORM::UiString, 571, IMG_CHART},
+    // The campaign's view names its campaign through its registered title function.
+    {WM_OPEN_ESCALATOR_CAMPAIGN, REQUESTKIND::Measurement, TITLEFORM::UiString, 508, IMG_ESCALATOR},
+    {WM_OPEN_ESCALATOR_SOUND, REQUESTKIND::Measurement, TITLEFORM::Sound, 508, IMG_ESCALATOR},
+    {WM_OPEN_BATCH, REQUESTKIND::Measurement, TITLEFORM::Batch, 553, IMG_TOOLS},
+    {WM_OPEN_OSTREL_REPORT, REQUESTKIND::Measurement, TITLEFORM::UiString, 675, IMG_CLOUD},
+    {WM_OPEN_ONLINE_MEAS, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 374, IMG_CHART},
+    {WM_OPEN_FORCE, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 374, IMG_CHART},
+    {WM_OPEN_LIMIT_SETS, REQUESTKIND::None, TITLEFORM::UiString, 327, IMG_TOOLS},
+    {WM_OPEN_MY_SENSORS, REQUESTKIND::None, TITLEFORM::UiString, 455, IMG_TOOLS},
+    {WM_OPEN_NADR_IMPORT, REQUESTKIND::None, TITLEFORM::UiString, 461, IMG_TOOLS},
+    {WM_OPEN_FREQ_TOOL, REQUESTKIND::None, TITLEFORM::UiString, 552, IMG_TOOLS},
+};
+
+const OPENMESSAGE* FindOpenMessage(unsigned message) {
+  for (const OPENMESSAGE& open : kOpenMessages) {
+    if (open.message == message) return &open;
+  }
+  return nullptr;
+}
+
+QString TabTitle(const OPENMESSAGE& open, const VIEWREQUEST& request) {
+  const QString text = open.nUiString != 0 ? UiTextOfId(open.nUiString) : QString();
+  switch (open.title) {
+    case TITLEFORM::Measurement: return request.pRef->measName + QStringLiteral(" | ") + request.pRef->projectName;
+    case TITLEFORM::NewMeasurement: return text + QStringLiteral(" - ") + request.strProjectName;
+    case TITLEFORM::Sound: return request.pRef->measName + QStringLiteral(" | ") + text;
+    case TITLEFORM::Batch: return text + QStringLiteral("-") + request.pRef->project.Name;
+    case TITLEFORM::UiString: break;
+  }
+  return text;
+}
 
 QList<QIcon> TabImages() {
   const QStyle* style = QApplication::style();
@@ -85,7 +154,58 @@ bool CQuillonDlg::CreateDataFolders() {
   return MakeFolder(in(g_strDataRoot, "Sound"), &g_strSoundFolder) && MakeFolder(in(g_strSoundFolder, "Temp"));
 }
 
-CQuillonDlg::CQuillonDlg(QWidget* parent) : QDialog(parent) {
+CQuillonDlg::CQuillonDlg(QWidget* parent)
+    : QDialog(parent),
+      m_views(CViewRegistry::Program()),
+      m_messageMap(this, {
+          {WM_OPEN_CHART_VIEW, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_RIDE_VIEW, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_YX_VIEW, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_ESCALATOR_VIEW, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_NADR_VIEW, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_NADR_HYD_VIEW, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_ESCALATOR_CAMPAIGN, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_ESCALATOR_SOUND, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_BATCH, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_OSTREL_REPORT, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_ONLINE_MEAS, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_FORCE, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_LIMIT_SETS, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_MY_SENSORS, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_NADR_IMPORT, &CQuillonDlg::OnOpenView},
+          {WM_OPEN_FREQ_TOOL, &CQuillonDlg::OnOpenView},
+          {WM_TAB_CLOSED, &CQuillonDlg::OnTabClosed},
+          {WM_SHOW_TAV_TAB, &CQuillonDlg::OnShowDeviceTab},
+          {WM_SHOW_VR3_TAB, &CQuillonDlg::OnShowDeviceTab},
+          {WM_SHOW_NADR_TAB, &CQuillonDlg::OnShowDeviceTab},
+          {WM_SHOW_PV12_TAB, &CQuillonDlg::OnShowDeviceTab},
+          {WM_PROJECT_SELECTED, &CQuillonDlg::OnProjectSelected},
+          {WM_OSTREL_QUEUE_STATUS, &CQuillonDlg::OnOstrelQueueStatus},
+          {WM_OSTREL_LIST_PROGRESS, &CQuillonDlg::OnOstrelListProgress},
+          // Relays to the project page. The sent ones lend the project page the sender's
+          // memory or need its work done before the sender goes on.
+          {WM_PRINT_CHART, &CQuillonDlg::OnRelayPost},
+          {WM_SAVE_PROJECT_DATA, &CQuillonDlg::OnRelaySend},
+          {WM_UNIT_SPEED_CHANGED, &CQuillonDlg::OnRelayPost},
+          {WM_LIMITS_CHANGED, &CQuillonDlg::OnRelayPost},
+          {WM_ADD_ACCEL_FILE, &CQuillonDlg::OnRelayPost},
+          {WM_ADD_SOUND_FILE, &CQuillonDlg::OnRelayPost},
+          {WM_ADD_LOAD_FILE, &CQuillonDlg::OnRelayPost},
+          {WM_DOV_PROJECT_DATA, &CQuillonDlg::OnRelayPost},
+          {WM_UNIT_LOAD_CHANGED, &CQuillonDlg::OnUnitLoadChanged},
+          {WM_UNIT_DISTANCE_CHANGED, &CQuillonDlg::OnRelayPost},
+          {WM_UNIT_DIAMETER_CHANGED, &CQuillonDlg::OnRelayPost},
+          {WM_IMPORT_NEW_PROJECT, &CQuillonDlg::OnRelaySend},
+          {WM_IMPORT_DONE, &CQuillonDlg::OnRelayPost},
+          {WM_UNIT_ROPE_DIAMETER_CHANGED, &CQuillonDlg::OnRelayPost},
+          {WM_TREE_SET_ITEM_TEXT, &CQuillonDlg::OnRelayPost},
+          {WM_ADD_FORCE_FILE, &CQuillonDlg::OnRelayPost},
+          {WM_OSTREL_SETTINGS, &CQuillonDlg::OnRelayPost},
+          {WM_OSTREL_FILE_LIST, &CQuillonDlg::OnRelayPost},
+          {WM_ADD_RIDE_ANALYSIS_FILE, &CQuillonDlg::OnRelayPost},
+          {WM_OSTREL_STATUS_REFRESH, &CQuillonDlg::OnRelayPost},
+          {WM_EXPORT_PROJECT_TO_FILE, &CQuillonDlg::OnRelaySend},
+      }) {
   if (!CreateDataFolders()) {
     ShowMessageBox(nullptr,
                    QStringLiteral("Unable to create new folders in common document data folder!\n\n"
@@ -99,6 +219,7 @@ CQuillonDlg::CQuillonDlg(QWidget* parent) : QDialog(parent) {
   NextCtrlId();  // the container's own control id
   m_pContainer->SetImageList(TabImages());
   m_pContainer->SetCloseButtons(true);
+  connect(m_pContainer, &CPaneContainer::CloseRequested, this, &CQuillonDlg::OnTabClosing);
 
   m_pStatus = new QLabel(this);
   m_pUpdateLink = new QLabel(this);
@@ -128,6 +249,7 @@ CQuillonDlg::CQuillonDlg(QWidget* parent) : QDialog(parent) {
   }
 
   setWindowTitle(QString::asprintf("Korvane Telvar V %.2f", static_cast<double>(kProgramVersion)));
+  CheckSensorCalibration();
   setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
   // Maximised; the size also fills the screen where no window manager maximises.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
@@ -164,7 +286,8 @@ CQuillonDlg::CQuillonDlg(QWidget* parent) : QDialog(parent) {
 CQuillonDlg::~CQuillonDlg() = default;
 
 void CQuillonDlg::OnTimer() {
-  if (!m_pTimer->isActive()) return;  // only the first tick offers the tip
+  // Only the first tick offers the tip; not while the close check waits.
+  if (!m_pTimer->isActive() || m_bClosing) return;
   m_pTimer->stop();
   QSettings settings;
   if (settings.value("TipOfDay/Newsletter", 1).toInt() == 0) return;
@@ -207,6 +330,8 @@ void CQuillonDlg::CreatePages() {
   m_nNADRId = NextCtrlId();
   QWidget* pv12 = page("PV12Page");
   m_nPV12Id = NextCtrlId();
+  m_pPages = {project, tav, vr3, settings, admin, nadr, pv12};
+  for (int i = 0; i < PAGE_COUNT; ++i) m_pReceivers[i] = m_pPages[i];
 
   // The tab list, in the order a saved layout refers to.
   m_pContainer->AddToTabList(project, UiTextOfId(103), IMG_PROJECT, m_nProjectId);
@@ -233,9 +358,267 @@ void CQuillonDlg::ApplyDeviceTabSettings() {
       {"TAV12Tab", m_nTAVId}, {"VR3Tab", m_nVR3Id}, {"NADRTab", m_nNADRId}, {"PV12Tab", m_nPV12Id}};
   QSettings settings;
   for (const auto& [section, ctrlId] : tabs) {
-    if (settings.value(QString::fromLatin1(section) + "/Show", 1).toInt() == 0) {
-      if (m_pContainer->PaneOf(ctrlId) == m_pRightPane && m_pRightPane->count() == 1) m_pRightPane = nullptr;
-      m_pContainer->RemoveTab(ctrlId);
+    if (settings.value(QString::fromLatin1(section) + "/Show", 1).toInt() == 0) RemovePageTab(ctrlId);
+  }
+}
+
+void CQuillonDlg::RemovePageTab(int ctrlId) {
+  m_pContainer->RemoveTab(ctrlId);
+  // A pane left without tabs is gone; forget it so that the next view makes a new one.
+  if (!HasRightPane()) m_pRightPane = nullptr;
+}
+
+bool CQuillonDlg::HasRightPane() const {
+  return m_pRightPane != nullptr && m_pContainer->Panes().contains(m_pRightPane.data());
+}
+
+QTabWidget* CQuillonDlg::EnsureRightPane() {
+  if (HasRightPane()) return m_pRightPane;
+  m_pRightPane = m_pContainer->AddPane();
+  // The new pane takes 80 per cent; the panes before it share the rest as they did.
+  const QList<QTabWidget*> panes = m_pContainer->Panes();
+  const int others = static_cast<int>(panes.size()) - 1;
+  if (others > 0) {
+    QList<int> percents(others, 20 / others);
+    percents.append(80);
+    m_pContainer->SetProportions(percents);
+  }
+  return m_pRightPane;
+}
+
+int CQuillonDlg::TabIndexOf(int ctrlId) const {
+  const QList<CPaneContainer::TABENTRY>& tabs = m_pContainer->TabList();
+  for (int i = 0; i < tabs.size(); ++i) {
+    if (tabs[i].nCtrlId == ctrlId) return i;
+  }
+  return -1;
+}
+
+bool CQuillonDlg::IsPageId(int ctrlId) const {
+  for (int id : {m_nProjectId, m_nTAVId, m_nVR3Id, m_nSettingsId, m_nAdminId, m_nNADRId, m_nPV12Id}) {
+    if (id == ctrlId) return true;
+  }
+  return false;
+}
+
+void CQuillonDlg::CheckSensorCalibration() {
+  // The first sensor due within the warning period whose warning is wanted opens the sensor
+  // list, once.
+  const int weeks = QSettings().value(QStringLiteral("SensorHandling/CalibWarningWeeks"), 4).toInt();
+  for (const SENSORREPORTITEM& sensor : g_arrSensors.Snapshot()) {
+    if (sensor.weeksTillCalib <= weeks && sensor.bWarn) {
+      PostMessage(this, WM_OPEN_MY_SENSORS);
+      return;
     }
   }
+}
+
+// --- Views -------------------------------------------------------------------------------
+
+LRESULT CQuillonDlg::OnOpenView(PROGRAMMESSAGE& msg) {
+  // The request travels as the message's payload and is freed with it on every path below.
+  const OPENMESSAGE* open = FindOpenMessage(msg.message);
+  const CViewRegistry::ENTRY* entry = m_views.Find(msg.message);
+  if (open == nullptr || entry == nullptr) return 0;
+
+  VIEWREQUEST request;
+  request.message = msg.message;
+  request.wParam = msg.wParam;
+  request.lParam = msg.lParam;
+  request.pMainWnd = this;
+  if (open->request == REQUESTKIND::Measurement) {
+    request.pRef = msg.Payload<MEASUREMENTREF>();
+    if (request.pRef == nullptr) return 0;  // a request without its measurement opens nothing
+  } else if (open->request == REQUESTKIND::ProjectName) {
+    const QString* name = msg.Payload<QString>();
+    if (name == nullptr) return 0;
+    request.strProjectName = *name;
+  }
+
+  std::unique_ptr<QWidget> view = entry->factory(request, this);
+  if (view == nullptr) return 0;
+  const int ctrlId = NextCtrlId();
+  const QString title = entry->title ? entry->title(request) : TabTitle(*open, request);
+  const int index = m_pContainer->AddToTabList(view.get(), title, open->nImage, ctrlId);
+  m_pContainer->AddTab(EnsureRightPane(), index);
+  view.release();  // owned by its tab from here on
+  m_pContainer->ActivateTab(ctrlId);
+  return 0;
+}
+
+void CQuillonDlg::OnTabClosing(int ctrlId) {
+  // The tab stays until its view answers WM_TAB_CLOSED; a view with work running stops it
+  // first. The fixed pages do not answer.
+  const int index = TabIndexOf(ctrlId);
+  if (index < 0) return;
+  QWidget* window = m_pContainer->TabList()[index].pWnd;
+  QTabWidget* pane = m_pContainer->PaneOf(ctrlId);
+  if (window == nullptr || pane == nullptr) return;
+  // The tab area travels as an opaque handle that the view hands back unchanged.
+  PostMessage(window, WM_TAB_CLOSE, static_cast<WPARAM>(ctrlId), reinterpret_cast<LPARAM>(pane));
+}
+
+LRESULT CQuillonDlg::OnTabClosed(WPARAM wParam, LPARAM lParam) {
+  if (wParam == 0 || lParam == 0) return 0;
+  const int ctrlId = static_cast<int>(wParam);
+  // The fixed pages live as long as the window; only views are deleted with their tab.
+  if (IsPageId(ctrlId) || TabIndexOf(ctrlId) < 0) return 0;
+  const QPointer<QWidget> view = m_pContainer->TabList()[TabIndexOf(ctrlId)].pWnd;
+  m_pContainer->DeleteTab(ctrlId, false);
+  // Deleted later: the view may still be inside one of its own handlers.
+  if (view != nullptr) view->deleteLater();
+  if (!HasRightPane()) m_pRightPane = nullptr;
+  return 0;
+}
+
+// --- Device tabs ----------------------------------------------------------------------------
+
+LRESULT CQuillonDlg::OnShowDeviceTab(PROGRAMMESSAGE& msg) {
+  const std::pair<unsigned, FIXEDPAGE> pages[] = {
+      {WM_SHOW_TAV_TAB, PAGE_TAV}, {WM_SHOW_VR3_TAB, PAGE_VR3}, {WM_SHOW_NADR_TAB, PAGE_NADR}, {WM_SHOW_PV12_TAB, PAGE_PV12}};
+  for (const auto& [message, page] : pages) {
+    if (message == msg.message) ShowDeviceTab(page, msg.wParam, msg.lParam);
+  }
+  return 0;
+}
+
+void CQuillonDlg::ShowDeviceTab(FIXEDPAGE page, WPARAM wParam, LPARAM lParam) {
+  if (wParam == static_cast<WPARAM>(lParam)) return;
+  const int ctrlIds[PAGE_COUNT] = {m_nProjectId, m_nTAVId, m_nVR3Id, m_nSettingsId, m_nAdminId, m_nNADRId, m_nPV12Id};
+  const int ctrlId = ctrlIds[page];
+  if (wParam != 0) {
+    // Shown again: at the end of the right pane. A tab shown already stays where it is.
+    if (m_pContainer->PaneOf(ctrlId) == nullptr) m_pContainer->AddTab(EnsureRightPane(), TabIndexOf(ctrlId));
+  } else {
+    RemovePageTab(ctrlId);  // the page itself stays, hidden
+  }
+}
+
+// --- Project page and device pages --------------------------------------------------------
+
+LRESULT CQuillonDlg::OnProjectSelected(PROGRAMMESSAGE& msg) {
+  std::optional<PROJECTRECORD> record = msg.TakePayload<PROJECTRECORD>();
+  if (!record) return 0;
+  // Each device page gets a record of its own and frees it.
+  PostMessage(m_pReceivers[PAGE_TAV], WM_PROJECT_SELECTED, 0, msg.lParam, MakeMessagePayload(*record));
+  PostMessage(m_pReceivers[PAGE_PV12], WM_PROJECT_SELECTED, 0, msg.lParam, MakeMessagePayload(*record));
+  PostMessage(m_pReceivers[PAGE_VR3], WM_PROJECT_SELECTED, 0, msg.lParam, MakeMessagePayload(std::move(*record)));
+  return 0;
+}
+
+LRESULT CQuillonDlg::OnRelayPost(PROGRAMMESSAGE& msg) {
+  PostMessage(m_pReceivers[PAGE_PROJECT], std::move(msg));
+  return 0;
+}
+
+LRESULT CQuillonDlg::OnRelaySend(PROGRAMMESSAGE& msg) {
+  // Returns to the sender only after the project page has handled the message.
+  SendMessage(m_pReceivers[PAGE_PROJECT], std::move(msg));
+  return 0;
+}
+
+LRESULT CQuillonDlg::OnUnitLoadChanged(PROGRAMMESSAGE& msg) {
+  PostMessage(m_pReceivers[PAGE_PROJECT], msg.message, msg.wParam, msg.lParam);
+  PostMessage(m_pReceivers[PAGE_PV12], msg.message, msg.wParam, msg.lParam);
+  return 0;
+}
+
+// --- Status line ----------------------------------------------------------------------------
+
+void CQuillonDlg::SetStatusText(const QString& text) {
+  if (m_pStatus->text() != text) m_pStatus->setText(text);  // no flicker
+}
+
+namespace {
+// Numbers of the status line, in the user's format without group separators.
+QString StatusNumber(double value, int decimals) {
+  QLocale locale = QLocale::system();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', decimals);
+}
+}  // namespace
+
+LRESULT CQuillonDlg::OnOstrelQueueStatus(WPARAM wParam, LPARAM lParam) {
+  const auto files = static_cast<std::uint64_t>(wParam);
+  const auto kib = static_cast<std::uint64_t>(static_cast<std::uintptr_t>(lParam));
+  SetStatusText(QStringLiteral("%1 %2 %3 / %4 MByte ...")
+                    .arg(UiTextOfId(120), QString::number(files), UiTextOfId(647),
+                         StatusNumber(static_cast<double>(kib) / 1024.0, 1)));
+  m_pStatus->setVisible(files != 0 || kib != 0);
+  return 0;
+}
+
+LRESULT CQuillonDlg::OnOstrelListProgress(WPARAM wParam, LPARAM lParam) {
+  const auto done = static_cast<std::uint64_t>(wParam);
+  const auto total = static_cast<std::uint64_t>(static_cast<std::uintptr_t>(lParam));
+  const double percent = total == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(total) * 100.0;
+  if (done != 0 || total != 0) {
+    SetStatusText(QStringLiteral("%1 %2 % (%3 %4)")
+                      .arg(UiTextOfId(289), StatusNumber(percent, 0), QString::number(total), UiTextOfId(646)));
+  } else {
+    SetStatusText(QStringLiteral("%1 %2 %").arg(UiTextOfId(289), StatusNumber(percent, 0)));
+  }
+  m_pStatus->setVisible(percent != 100.0);
+  return 0;
+}
+
+// --- Cursor keys --------------------------------------------------------------------------------
+
+void CQuillonDlg::OnHotKey(int id) {
+  if (!HasRightPane() || m_pRightPane->currentWidget() == nullptr) return;
+  // Views without cursors ignore the step.
+  SendMessage(m_pRightPane->currentWidget(), WM_CURSOR_STEP, id == 0 ? 0 : 1, id == 0 ? -1 : 1);
+}
+
+// --- Close --------------------------------------------------------------------------------------
+
+void CQuillonDlg::done(int /*result*/) {
+  if (CanClose()) QDialog::done(QDialog::Accepted);
+}
+
+bool CQuillonDlg::CanClose() {
+  if (m_bClosing) return false;  // a close already being checked
+  m_bClosing = true;
+  const bool canClose = CloseDeviceConnections() && StopProjectWorkers();
+  m_bClosing = false;
+  return canClose;
+}
+
+bool CQuillonDlg::CloseDeviceConnections() {
+  auto connections = [this](FIXEDPAGE page) { return dynamic_cast<IDevicePageConnections*>(m_pReceivers[page].data()); };
+  // A page with one device: refused while busy, before and after its connection is closed.
+  auto closeOrRefuse = [](IDevicePageConnections* page) {
+    if (page == nullptr) return true;
+    for (int i = 0; i < page->ConnectionCount(); ++i) {
+      if (page->IsBusy(i)) return false;
+      page->CloseConnection(i);
+      if (page->IsBusy(i)) return false;
+    }
+    return true;
+  };
+  if (!closeOrRefuse(connections(PAGE_TAV)) || !closeOrRefuse(connections(PAGE_VR3))) return false;
+  // The inspection system's units: a busy unit is left alone, not a reason to refuse.
+  if (IDevicePageConnections* nadr = connections(PAGE_NADR)) {
+    for (int i = 0; i < nadr->ConnectionCount(); ++i) {
+      if (!nadr->IsBusy(i)) nadr->CloseConnection(i);
+    }
+  }
+  return closeOrRefuse(connections(PAGE_PV12));
+}
+
+bool CQuillonDlg::StopProjectWorkers() {
+  auto* project = dynamic_cast<IProjectPageWorkers*>(m_pReceivers[PAGE_PROJECT].data());
+  if (project == nullptr) return true;
+  project->StopWorkers();
+  // A bounded wait: workers that do not finish refuse the close instead of hanging the
+  // program. Messages keep flowing meanwhile (user input excepted), so that a worker that
+  // reports to this thread before it ends is not blocked by the wait.
+  const CClock& clock = CClock::Get();
+  const int64_t deadline = clock.TickMs() + kWorkerWaitMs;
+  while (!project->WorkersFinished()) {
+    if (clock.TickMs() >= deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    clock.SleepMs(10);
+  }
+  return true;
 }

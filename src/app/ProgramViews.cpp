@@ -1,0 +1,13 @@
+#include "app/ProgramViews.h"
+
+#include "app/CViewRegistry.h"
+
+// One registration per open message, made as each view joins the program:
+//   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
+// Open messages: WM_OPEN_CHART_VIEW, WM_OPEN_RIDE_VIEW, WM_OPEN_YX_VIEW, WM_OPEN_ESCALATOR_VIEW,
+// WM_OPEN_NADR_VIEW, WM_OPEN_NADR_HYD_VIEW, WM_OPEN_ESCALATOR_CAMPAIGN, WM_OPEN_ESCALATOR_SOUND,
+// WM_OPEN_BATCH, WM_OPEN_OSTREL_REPORT, WM_OPEN_ONLINE_MEAS, WM_OPEN_FORCE, WM_OPEN_LIMIT_SETS,
+// WM_OPEN_MY_SENSORS (the sensor list), WM_OPEN_NADR_IMPORT, WM_OPEN_FREQ_TOOL.
+void RegisterProgramViews() {
+  [[maybe_unused]] CViewRegistry& registry = CViewRegistry::Program();
+}
