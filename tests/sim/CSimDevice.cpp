@@ -28,9 +28,14 @@ void CSimDevice::HostSent(std::span<const uint8_t> bytes) {
     std::lock_guard lock(m_lock);
     if (m_bDisconnected) return;
     m_log.insert(m_log.end(), bytes.begin(), bytes.end());
+    m_nUnhandled += bytes.size();
+  }
+  OnReceive(bytes);
+  {
+    std::lock_guard lock(m_lock);
+    m_nUnhandled -= bytes.size();
   }
   m_received.notify_all();
-  OnReceive(bytes);
 }
 
 std::vector<uint8_t> CSimDevice::Received() const {
@@ -45,7 +50,8 @@ void CSimDevice::ClearReceived() {
 
 bool CSimDevice::WaitReceived(size_t count, int realTimeoutMs) const {
   std::unique_lock lock(m_lock);
-  return m_received.wait_for(lock, std::chrono::milliseconds(realTimeoutMs), [&] { return m_log.size() >= count; });
+  return m_received.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                             [&] { return m_log.size() >= count && m_nUnhandled == 0; });
 }
 
 void CSimDevice::InjectFault(const CSimFault& fault, int afterReplies) {

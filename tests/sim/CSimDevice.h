@@ -32,7 +32,8 @@ public:
   // Every byte received from the host, in order.
   std::vector<uint8_t> Received() const;
   void ClearReceived();
-  // Waits (real time, bounded) until at least `count` bytes were received.
+  // Waits (real time, bounded) until at least `count` bytes were received and the
+  // simulator has handled every byte received so far.
   bool WaitReceived(size_t count, int realTimeoutMs = 2000) const;
   // Puts `fault` into the reply after the next `afterReplies` replies (0: the next one).
   // Several faults may target one reply.
@@ -82,6 +83,7 @@ private:
   mutable std::mutex m_lock;
   mutable std::condition_variable m_received;
   std::vector<uint8_t> m_log;
+  size_t m_nUnhandled = 0;  // logged, not yet through OnReceive
   std::deque<Piece> m_outbox;
   std::multimap<uint64_t, CSimFault> m_faults;  // by reply number
   uint64_t m_nReplies = 0;

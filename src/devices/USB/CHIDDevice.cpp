@@ -26,18 +26,33 @@ void CHIDDevice::AddComPort(CHIDDevice* device, const COMPORTINFO& info) {
   if (device) device->m_ComPorts.push_back(info);
 }
 
-int CHIDDevice::FindHidDevice(uint16_t vendorId, uint16_t productId) {
-  m_nTransport = TRANSPORT_HID;
+int CHIDDevice::FindReadableBridge(uint16_t vendorId, uint16_t productId, bool* listingFailed) {
+  if (listingFailed) *listingFailed = false;
   uint32_t count = 0;
-  if (HidUart_GetNumDevices(&count, vendorId, productId) != HID_UART_SUCCESS) return -1;
+  if (HidUart_GetNumDevices(&count, vendorId, productId) != HID_UART_SUCCESS) {
+    if (listingFailed) *listingFailed = true;
+    return -1;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     QString serial;
     if (HidUart_GetString(i, vendorId, productId, &serial, HID_UART_GET_SERIAL_STR) == HID_UART_SUCCESS)
       return static_cast<int>(i);
   }
-  // No bridge: list the serial ports for the Bluetooth search that may come next.
+  return -1;
+}
+
+bool CHIDDevice::RefreshComPorts() {
   m_ComPorts.clear();
-  CComPortEnum().EnumDevices(kEnumerateEverything, [this](const COMPORTINFO& info) { AddComPort(this, info); });
+  return CComPortEnum().EnumDevices(kEnumerateEverything, [this](const COMPORTINFO& info) { AddComPort(this, info); });
+}
+
+int CHIDDevice::FindHidDevice(uint16_t vendorId, uint16_t productId) {
+  m_nTransport = TRANSPORT_HID;
+  bool listingFailed = false;
+  const int index = FindReadableBridge(vendorId, productId, &listingFailed);
+  if (index >= 0 || listingFailed) return index;
+  // No bridge: list the serial ports for the Bluetooth search that may come next.
+  RefreshComPorts();
   return -1;
 }
 

@@ -47,6 +47,11 @@ public:
   int GetRxQueueCount();
   // The callback of the port enumeration: appends a copy of `info` to the device's list.
   static void AddComPort(CHIDDevice* device, const COMPORTINFO& info);
+  // Index of the first bridge with these ids whose serial string can be read, or -1;
+  // `listingFailed` (may be null) tells whether the bridges could not be counted at all.
+  static int FindReadableBridge(uint16_t vendorId, uint16_t productId, bool* listingFailed);
+  // Empties the COM port list and fills it again with every port the system lists.
+  bool RefreshComPorts();
 
   bool IsOpen() const;
 

@@ -1,0 +1,360 @@
+#include "devices/TAV/CTAVDevice.h"
+
+#include <QLocale>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "devices/CComPortEnum.h"
+#include "devices/CSerialPort.h"
+#include "platform/CClock.h"
+#include "platform/Messaging.h"
+#include "platform/WallClock.h"
+
+namespace {
+// Reply deadlines, in milliseconds of program time.
+constexpr int kSessionTimeoutMs = 7000;     // "<>" when opening the session and in the probe
+constexpr int kEndSessionTimeoutMs = 1000;  // "<>" when ending the session
+constexpr int kStatusTimeoutMs = 200;
+constexpr int kReplyTimeoutMs = 1000;
+constexpr int kParameterTryMs = 5000;
+constexpr int kParameterTries = 10;
+constexpr int kParameterReadMax = CTAVDevice::kParameterAreaSize + 1;
+constexpr int kFileSystemSettleMs = 200;
+constexpr int kVersionReplyLength = 7;
+constexpr int kFileSystemReplyMax = 10;
+
+constexpr uint8_t kSessionToggle[] = {'<', '>'};
+constexpr char kBluetoothSection[] = "Bluetooth";
+constexpr char kBluetoothService[] = "BTHMODEM";
+
+bool IsSessionEcho(const uint8_t* reply, int count) {
+  return count == 2 && reply[0] == '<' && reply[1] == '>';
+}
+
+QString BluetoothKey(const TAVMODEL& model) {
+  return QStringLiteral("%1/%2").arg(QLatin1String(kBluetoothSection), QLatin1String(model.szBluetoothKey));
+}
+}  // namespace
+
+CTAVDevice::CTAVDevice() : CTAVDevice(g_TAVModels[TAVMODEL_TAV12]) {}
+
+CTAVDevice::CTAVDevice(const TAVMODEL& model) : m_Model(model) {
+  m_wVendorId = model.wVendorId;
+  m_wProductId = model.wProductId;
+  m_strManufacturer = QString::fromLatin1(model.szManufacturer);
+  m_strProduct = QString::fromLatin1(model.szProduct);
+  m_strArticleNumber = QString::fromLatin1(model.szArticleNumber);
+}
+
+CTAVDevice::~CTAVDevice() {
+  // The owner may be going away together with this object; it hears nothing more from it.
+  m_pOwnerWnd = nullptr;
+  if (IsOpen()) EndSession();
+  Close();
+}
+
+void CTAVDevice::PostLinkState(bool up) {
+  if (m_pOwnerWnd) PostMessage(m_pOwnerWnd, m_Model.nLinkStateMessage, 0, up ? 1 : 0);
+}
+
+bool CTAVDevice::SendCommand(const uint8_t* command, int length) {
+  if (!Purge()) return false;
+  return Write(command, length) == length;
+}
+
+int CTAVDevice::Exchange(const uint8_t* command, int commandLength, uint8_t* reply, int count, int timeoutMs) {
+  if (!SendCommand(command, commandLength)) return -1;
+  return ReadWithTimeout(reply, count, timeoutMs);
+}
+
+bool CTAVDevice::ToggleSession(int timeoutMs) {
+  uint8_t reply[2] = {};
+  return IsSessionEcho(reply, Exchange(kSessionToggle, 2, reply, 2, timeoutMs));
+}
+
+int CTAVDevice::BlockLength() const {
+  return m_nBlockLength > 0 && m_nBlockLength <= kParameterAreaSize ? m_nBlockLength : 0;
+}
+
+uint16_t CTAVDevice::ParameterSum() const {
+  uint16_t sum = 0;
+  for (int i = 0; i < BlockLength(); ++i) sum = static_cast<uint16_t>(sum + m_Params[size_t(i)]);
+  return sum;
+}
+
+// ---- finding the instrument
+
+int CTAVDevice::FindDevice(uint16_t vendorId, uint16_t productId, int mode) {
+  m_nTransport = TRANSPORT_HID;
+  if (mode == TAV_FIND_HID || mode == TAV_FIND_HID_THEN_BLUETOOTH) {
+    bool listingFailed = false;
+    const int index = FindReadableBridge(vendorId, productId, &listingFailed);
+    if (index >= 0) return index;
+    // A bridge library that cannot even count its devices ends the search.
+    if (listingFailed || mode == TAV_FIND_HID) return -1;
+  } else if (mode != TAV_FIND_BLUETOOTH) {
+    return -1;
+  }
+
+  if (!RefreshComPorts()) return -1;
+  QSettings profile;
+  const QString key = BluetoothKey(m_Model);
+  bool numeric = false;
+  int remembered = profile.value(key, -1).toInt(&numeric);
+  if (!numeric) remembered = -1;
+  if (remembered != -1 && ProbeComPort(remembered)) {
+    m_nTransport = TRANSPORT_COM;
+    return remembered;
+  }
+  const std::vector<COMPORTINFO> ports = m_ComPorts;
+  for (const COMPORTINFO& info : ports) {
+    if (info.strService != QLatin1String(kBluetoothService)) continue;
+    const int port = ParseComPortNumber(info.strPortName);
+    if (port < 1 || !ProbeComPort(port)) continue;
+    m_nTransport = TRANSPORT_COM;
+    profile.setValue(key, port);
+    return port;
+  }
+  return -1;
+}
+
+namespace {
+// Polls the port's input queue every millisecond until `count` bytes wait or `timeoutMs` passed.
+void WaitQueued(const CSerialPort& serial, int count, int timeoutMs) {
+  const CClock& clock = CClock::Get();
+  const int64_t start = clock.TickMs();
+  while (serial.QueuedInput() < count && clock.TickMs() - start < timeoutMs) clock.SleepMs(1);
+}
+}  // namespace
+
+// The probe opens the instrument's PC session to see it answer and closes the session
+// again at once, so that the instrument is left as it was found. The echo of the closing
+// toggle is awaited before the port is closed: a serial link keeps what arrives while it is
+// closed, and a late echo would otherwise stand at the start of the next reply.
+bool CTAVDevice::ProbeComPort(int port) {
+  CSerialPort serial;
+  bool answered = false;
+  if (serial.Open(port) && serial.Configure(kBaudRate, 0, 0, 0, 0, false)) {
+    serial.Purge();
+    if (serial.Write(kSessionToggle, 2, false) == 2) {
+      WaitQueued(serial, 2, kSessionTimeoutMs);
+      uint8_t reply[2] = {};
+      answered = IsSessionEcho(reply, serial.Read(reply, 2));
+      if (answered && serial.Write(kSessionToggle, 2, false) == 2) WaitQueued(serial, 2, kEndSessionTimeoutMs);
+    }
+  }
+  serial.Close();
+  return answered;
+}
+
+// ---- link and session
+
+bool CTAVDevice::Connect(bool quick, int mode) {
+  Close();
+  const int index = FindDevice(m_wVendorId, m_wProductId, mode);
+  if (index < 0 || !Open(index, m_wVendorId, m_wProductId) ||
+      !ConfigureUart(kBaudRate, HID_UART_EIGHT_DATA_BITS, HID_UART_NO_PARITY, HID_UART_SHORT_STOP_BIT,
+                     HID_UART_NO_FLOW_CONTROL) ||
+      !SetTimeouts()) {
+    PostLinkState(false);
+    return false;
+  }
+  m_fVersion = -1.0f;
+  if (quick) return true;
+
+  // An instrument that answers the status request has its PC session open already.
+  if (!IsAlive() && !ToggleSession(kSessionTimeoutMs)) {
+    PostLinkState(false);
+    return false;
+  }
+  SetClock(CurrentLocalDateTime());  // an instrument that keeps its old time still works
+  PostLinkState(true);
+  return true;
+}
+
+bool CTAVDevice::EndSession() {
+  if (!Purge()) return false;
+  if (!IsAlive()) return true;  // no PC session to end
+  return ToggleSession(kEndSessionTimeoutMs);
+}
+
+bool CTAVDevice::Disconnect() {
+  m_bFileSystemMode = 0;
+  // With the session ended the link stays open; the next Connect closes it first.
+  if (!EndSession() && !Close()) return false;
+  PostLinkState(false);
+  return true;
+}
+
+bool CTAVDevice::Quit() {
+  if (!IsOpen()) Connect(false, TAV_FIND_HID_THEN_BLUETOOTH);
+  const uint8_t command = 'Q';
+  if (!SendCommand(&command, 1)) return false;
+  Close();
+  return true;
+}
+
+// ---- status, version, clock, file-system mode
+
+// Offset 0 'B', 1 status byte.
+int CTAVDevice::GetStatus() {
+  if (!IsOpen()) return -1;
+  const uint8_t command = 'B';
+  uint8_t reply[2] = {};
+  if (Exchange(&command, 1, reply, 2, kStatusTimeoutMs) != 2 || reply[0] != 'B') return -1;
+  return reply[1];
+}
+
+bool CTAVDevice::IsAlive() {
+  const bool alive = GetStatus() != -1;
+  PostLinkState(alive);
+  return alive;
+}
+
+// Offset 0 'V', 2 major, 4 tenths, 5 hundredths (signed bytes); 1, 3 and 6 are not used.
+float CTAVDevice::GetVersion() {
+  if (m_fVersion > 0.0f) return m_fVersion;
+  const uint8_t command = 'V';
+  uint8_t reply[kVersionReplyLength] = {};
+  if (Exchange(&command, 1, reply, kVersionReplyLength, kReplyTimeoutMs) != kVersionReplyLength ||
+      reply[0] != 'V')
+    return m_fVersion;
+  const double sum = static_cast<int8_t>(reply[2]) + static_cast<int8_t>(reply[4]) / 10.0 +
+                     static_cast<int8_t>(reply[5]) / 100.0;
+  // Rounded to hundredths as a float, so that 3.67 compares equal to 3.67f.
+  const float narrowed = static_cast<float>(sum);
+  m_fVersion = static_cast<float>(std::floor(narrowed * 100.0f + 0.5) / 100.0);
+  return m_fVersion;
+}
+
+QString CTAVDevice::GetVersionText() {
+  const uint8_t command = 'V';
+  uint8_t reply[kVersionReplyLength] = {};
+  if (Exchange(&command, 1, reply, kVersionReplyLength, kReplyTimeoutMs) != kVersionReplyLength ||
+      reply[0] != 'V')
+    return {};
+  // The first six bytes as a text, which ends early at a zero byte.
+  const auto text = reinterpret_cast<const char*>(reply);
+  return QString::fromLatin1(text, static_cast<qsizetype>(strnlen(text, 6)));
+}
+
+// 'T' and the local date and time as "yyMMddHHmmss"; the instrument echoes 'T'.
+bool CTAVDevice::SetClock(const QDateTime& dateTime) {
+  if (!dateTime.isValid()) return false;
+  QDateTime local = dateTime.toLocalTime();
+  if (local.date().year() < 1900) local = QDateTime::fromSecsSinceEpoch(0);  // the calendar's start
+  const QByteArray text = QLocale::c().toString(local, QStringLiteral("yyMMddHHmmss")).toLatin1();
+  if (text.size() != 12) return false;
+  uint8_t command[13] = {'T'};
+  std::memcpy(command + 1, text.constData(), 12);
+  uint8_t reply = 0;
+  return Exchange(command, 13, &reply, 1, kReplyTimeoutMs) == 1 && reply == 'T';
+}
+
+// "DSM"; the instrument answers with more than three bytes beginning "DSM".
+bool CTAVDevice::EnterFileSystemMode() {
+  const uint8_t command[] = {'D', 'S', 'M'};
+  uint8_t reply[kFileSystemReplyMax] = {};
+  const int got = Exchange(command, 3, reply, kFileSystemReplyMax, kReplyTimeoutMs);
+  if (got <= 3 || std::memcmp(reply, command, 3) != 0) return false;
+  m_bFileSystemMode = 1;
+  CClock::Get().SleepMs(kFileSystemSettleMs);
+  return true;
+}
+
+// Offset 0 'F', 1..192 the channel table.
+bool CTAVDevice::ReadChannelTable() {
+  const uint8_t command = 'F';
+  uint8_t reply[kChannelTableSize + 1] = {};
+  if (Exchange(&command, 1, reply, kChannelTableSize + 1, kReplyTimeoutMs) != kChannelTableSize + 1 ||
+      reply[0] != 'F')
+    return false;
+  std::copy(reply + 1, reply + 1 + kChannelTableSize, m_ChannelTable.begin());
+  return true;
+}
+
+// ---- the parameter block
+
+// Reply: offset 0 'P', 1..286 the block, 287..288 its 16-bit byte sum, low byte first.
+// Each try waits the whole 5000 ms for up to 2049 bytes, and only a reply of exactly the
+// block's length counts. After every bad try the request is sent again. A checksum
+// failure is final on the HID bridge; a Bluetooth link retries it.
+bool CTAVDevice::ReadParameters() {
+  const int length = BlockLength();
+  if (length == 0) return false;
+  const uint8_t command = 'P';
+  if (!SendCommand(&command, 1)) return false;
+  std::vector<uint8_t> reply(kParameterReadMax);
+  for (int attempt = 0; attempt < kParameterTries; ++attempt) {
+    const int got = ReadWithTimeout(reply.data(), kParameterReadMax, kParameterTryMs);
+    if (got == length + 3 && reply[0] == 'P') {
+      std::copy(reply.begin() + 1, reply.begin() + 1 + length, m_Params.begin());
+      m_wChecksum = static_cast<uint16_t>(reply[size_t(length) + 1] | (reply[size_t(length) + 2] << 8));
+      const bool valid = VerifyParameterChecksum();
+      if (m_nTransport == TRANSPORT_HID || valid) return valid;
+    }
+    if (Write(&command, 1) != 1) return false;
+  }
+  return false;
+}
+
+bool CTAVDevice::VerifyParameterChecksum() { return ParameterSum() == m_wChecksum; }
+
+bool CTAVDevice::ComputeParameterChecksum() {
+  m_wChecksum = ParameterSum();
+  return true;
+}
+
+// 'W' alone, then the block followed by its sum, high byte first; the answer is "WO".
+bool CTAVDevice::WriteParameters() {
+  const int length = BlockLength();
+  if (length == 0) return false;
+  ComputeParameterChecksum();
+  std::vector<uint8_t> data(m_Params.begin(), m_Params.begin() + length);
+  data.push_back(static_cast<uint8_t>(m_wChecksum >> 8));
+  data.push_back(static_cast<uint8_t>(m_wChecksum & 0xFF));
+  const uint8_t command = 'W';
+  if (!SendCommand(&command, 1)) return false;
+  if (Write(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size())) return false;
+  uint8_t reply[2] = {};
+  return ReadWithTimeout(reply, 2, kReplyTimeoutMs) == 2 && reply[0] == 'W' && reply[1] == 'O';
+}
+
+// ---- identity
+
+bool CTAVDevice::GetDeviceId(uint8_t* id) {
+  if (!id) return false;
+  std::copy_n(m_Params.begin() + kDeviceIdOffset, 6, id);
+  return true;
+}
+
+QString CTAVDevice::GetDeviceIdText() {
+  uint8_t id[6] = {};
+  GetDeviceId(id);
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(id), 6).toHex().toUpper());
+}
+
+QDateTime CTAVDevice::GetCalibrationDate() {
+  const QDate date(m_Params[kCalibrationDayOffset + 2] + 2000, m_Params[kCalibrationDayOffset + 1],
+                   m_Params[kCalibrationDayOffset]);
+  if (!date.isValid()) return {};
+  return QDateTime(date, QTime(0, 0));
+}
+
+namespace {
+// The value a code of the parameter block stands for; 0 for a code the table does not know.
+template <size_t N>
+double CodeValue(const double (&table)[N], uint8_t code) {
+  return code < N ? table[code] : 0.0;
+}
+constexpr double kMemoryGigabytes[] = {2.0, 4.0, 8.0};
+constexpr double kBatteryAmpereHours[] = {4.5, 6.75, 9.0};
+}  // namespace
+
+double CTAVDevice::GetMemorySize() { return CodeValue(kMemoryGigabytes, m_Params[kMemoryCodeOffset]); }
+
+double CTAVDevice::GetBatteryCapacity() { return CodeValue(kBatteryAmpereHours, m_Params[kBatteryCodeOffset]); }

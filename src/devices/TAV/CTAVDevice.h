@@ -1,0 +1,124 @@
+#pragma once
+// The link protocol of the load device: finding it on the HID bridge or on a Bluetooth
+// serial port, opening the link at 460800 baud 8N1, the instrument's PC session, the
+// firmware version, the parameter block with its checksum, the channel table, the status
+// byte, the clock and the switch into file-system mode.
+//
+// Every exchange discards pending input and output first, sends a one-letter (or short)
+// command and reads a reply of fixed length against a deadline; the reply begins with the
+// command letter. No operation shows a message: each reports by its result, and the link
+// state goes to the owner window as a posted message.
+//
+// One thread uses an object at a time (the worker thread of the page that owns it).
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+#include "devices/TAV/TAVModel.h"
+#include "devices/USB/CHIDDevice.h"
+
+class QObject;
+
+// Where FindDevice and Connect look for the instrument.
+inline constexpr int TAV_FIND_HID = 0;                    // the HID bridge only
+inline constexpr int TAV_FIND_BLUETOOTH = 1;              // the Bluetooth serial ports only
+inline constexpr int TAV_FIND_HID_THEN_BLUETOOTH = 2;     // the bridge first, then Bluetooth
+
+class CTAVDevice : public CHIDDevice {
+public:
+  static constexpr int kBaudRate = 460800;
+  static constexpr int kParameterAreaSize = 2048;
+  static constexpr int kParameterBlockLength = 286;
+  static constexpr int kChannelTableSize = 192;  // 12 records of 16 bytes
+
+  CTAVDevice();
+  // Ends an open PC session and closes the link.
+  ~CTAVDevice() override;
+
+  // Finds, opens and configures the link; unless `quick`, also opens the PC session (when
+  // the instrument has none open) and sets the instrument's clock to the PC's local time.
+  // Posts the link state at the end of a full connect and on every failure.
+  virtual bool Connect(bool quick, int mode);
+  // "V" and the five bytes after it of the version reply; empty on failure.
+  virtual QString GetVersionText();
+  // The firmware version (major + tenths / 10 + hundredths / 100), cached until the next
+  // Connect; -1.0 when it could not be read.
+  virtual float GetVersion();
+  // Ends the PC session; closes the link only when that fails. Posts link state 0.
+  virtual bool Disconnect();
+  // Reads the parameter block into the parameter area (with retries, see the source).
+  virtual bool ReadParameters();
+  // Whether the 16-bit byte sum of the block equals the checksum that came with it.
+  virtual bool VerifyParameterChecksum();
+  // Stores the 16-bit byte sum of the block in the checksum field.
+  virtual bool ComputeParameterChecksum();
+  // Sends the parameter area back to the instrument with a fresh checksum.
+  virtual bool WriteParameters();
+  // Whether the instrument answered the status request; posts the result as link state.
+  virtual bool IsAlive();
+  // Copies the 6 identity bytes of the block into `id`.
+  virtual bool GetDeviceId(uint8_t* id);
+  // The identity as 12 upper-case hexadecimal digits.
+  virtual QString GetDeviceIdText();
+  // The calibration date of the block at 00:00:00; invalid when its bytes form no date.
+  virtual QDateTime GetCalibrationDate();
+  // Memory in gigabytes (2, 4 or 8; 0 for an unknown code).
+  virtual double GetMemorySize();
+  // Battery capacity in ampere-hours (4.5, 6.75 or 9; 0 for an unknown code).
+  virtual double GetBatteryCapacity();
+  // HID bridge index, COM port number, or -1; `mode` is one of TAV_FIND_...
+  // Sets the transport kind to what was found.
+  virtual int FindDevice(uint16_t vendorId, uint16_t productId, int mode);
+
+  // The status byte (0..255), or -1 when the link is not open or the instrument did not
+  // answer. Only an instrument with an open PC session answers.
+  int GetStatus();
+  // Reads the 12 channel records into m_ChannelTable.
+  bool ReadChannelTable();
+  // Sets the instrument's clock; nothing is sent for an invalid date-time.
+  bool SetClock(const QDateTime& dateTime);
+  // Switches the instrument into file-system mode, which the file commands need.
+  bool EnterFileSystemMode();
+  // Ends the PC session; true also when none was open.
+  bool EndSession();
+  // Releases the instrument ('Q') and closes the link; connects first when not open.
+  bool Quit();
+
+  // Parameter-block accessors for the byte layout below.
+  static constexpr int kBatteryCodeOffset = 252;
+  static constexpr int kMemoryCodeOffset = 253;
+  static constexpr int kDeviceIdOffset = 255;  // 6 bytes
+  static constexpr int kCalibrationDayOffset = 261;  // day, month, year - 2000
+
+  float m_fVersion = -1.0f;                                // -1.0: not read since connect
+  std::array<uint8_t, kChannelTableSize> m_ChannelTable{};  // byte 11 of a record != 0: channel in use
+  uint8_t m_bFileSystemMode = 0;
+  int m_nBlockLength = kParameterBlockLength;
+  QObject* m_pOwnerWnd = nullptr;  // receives the link-state messages; none while null
+  std::array<uint8_t, kParameterAreaSize> m_Params{};     // the block as received
+  uint16_t m_wChecksum = 0;        // received with the block, or computed for a write
+
+protected:
+  explicit CTAVDevice(const TAVMODEL& model);
+
+  // Opens COM port `port` and checks whether this instrument answers on it; the port is
+  // closed again whatever the outcome.
+  virtual bool ProbeComPort(int port);
+  // Posts the model's link-state message (wParam 0, lParam 1 or 0) to the owner window.
+  void PostLinkState(bool up);
+  // Purge, then `length` command bytes; false when either fails.
+  bool SendCommand(const uint8_t* command, int length);
+  // SendCommand, then up to `count` reply bytes within `timeoutMs`: the number read, or -1
+  // when the command could not be sent.
+  int Exchange(const uint8_t* command, int commandLength, uint8_t* reply, int count, int timeoutMs);
+  // The PC-session toggle "<>" with its echo within `timeoutMs`.
+  bool ToggleSession(int timeoutMs);
+  // The 16-bit sum of the block bytes of the parameter area.
+  uint16_t ParameterSum() const;
+  // The block length when it fits the parameter area, else 0.
+  int BlockLength() const;
+
+  const TAVMODEL& m_Model;
+};

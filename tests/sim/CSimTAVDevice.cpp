@@ -1,0 +1,234 @@
+#include "sim/CSimTAVDevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/CClock.h"
+
+namespace {
+// A command whose bytes stop coming for this long (program time) is dropped.
+constexpr int64_t kCommandGapMs = 1000;
+constexpr size_t kClockTextLength = 12;
+}  // namespace
+
+CSimTAVDevice::CSimTAVDevice() {
+  // A ramp, so that a misplaced byte shows; then the named fields.
+  m_Block.resize(kBlockLength);
+  for (size_t i = 0; i < kBlockLength; ++i) m_Block[i] = static_cast<uint8_t>(i * 7 + 3);
+  m_Block[252] = 2;  // battery 9 Ah
+  m_Block[253] = 1;  // memory 4 GB
+  const uint8_t id[] = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+  std::copy(std::begin(id), std::end(id), m_Block.begin() + 255);
+  m_Block[261] = 15;  // calibrated 15 March 2025
+  m_Block[262] = 3;
+  m_Block[263] = 25;
+  m_Channels.resize(kChannelTableSize);
+  for (size_t i = 0; i < kChannelTableSize; ++i) m_Channels[i] = static_cast<uint8_t>(255 - i);
+  m_Version = {'V', ' ', 3, '.', 0, 8, 0};
+}
+
+uint16_t CSimTAVDevice::ByteSum(const std::vector<uint8_t>& bytes) {
+  uint16_t sum = 0;
+  for (const uint8_t b : bytes) sum = static_cast<uint16_t>(sum + b);
+  return sum;
+}
+
+void CSimTAVDevice::SetSessionOpen(bool open) {
+  std::lock_guard lock(m_stateLock);
+  m_bSession = open;
+}
+
+bool CSimTAVDevice::SessionOpen() const {
+  std::lock_guard lock(m_stateLock);
+  return m_bSession;
+}
+
+void CSimTAVDevice::SetStatus(uint8_t status) {
+  std::lock_guard lock(m_stateLock);
+  m_nStatus = status;
+}
+
+void CSimTAVDevice::SetVersionReply(const std::array<uint8_t, 7>& reply) {
+  std::lock_guard lock(m_stateLock);
+  m_Version = reply;
+}
+
+void CSimTAVDevice::SetVersion(uint8_t major, uint8_t tenths, uint8_t hundredths) {
+  std::lock_guard lock(m_stateLock);
+  m_Version[2] = major;
+  m_Version[4] = tenths;
+  m_Version[5] = hundredths;
+}
+
+std::vector<uint8_t> CSimTAVDevice::Block() const {
+  std::lock_guard lock(m_stateLock);
+  return m_Block;
+}
+
+void CSimTAVDevice::SetBlock(const std::vector<uint8_t>& block) {
+  std::lock_guard lock(m_stateLock);
+  m_Block = block;
+  m_Block.resize(kBlockLength);
+}
+
+void CSimTAVDevice::SetChannelTable(const std::vector<uint8_t>& table) {
+  std::lock_guard lock(m_stateLock);
+  m_Channels = table;
+  m_Channels.resize(kChannelTableSize);
+}
+
+QString CSimTAVDevice::ClockText() const {
+  std::lock_guard lock(m_stateLock);
+  return m_strClock;
+}
+
+bool CSimTAVDevice::FileSystemMode() const {
+  std::lock_guard lock(m_stateLock);
+  return m_bFileSystem;
+}
+
+bool CSimTAVDevice::Released() const {
+  std::lock_guard lock(m_stateLock);
+  return m_bReleased;
+}
+
+int CSimTAVDevice::CommandCount(uint8_t letter) const {
+  std::lock_guard lock(m_stateLock);
+  const auto it = m_Commands.find(letter);
+  return it == m_Commands.end() ? 0 : it->second;
+}
+
+int CSimTAVDevice::SessionToggles() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nToggles;
+}
+
+void CSimTAVDevice::FailNext(uint8_t letter, const CSimFault& fault, int times) {
+  std::lock_guard lock(m_stateLock);
+  for (int i = 0; i < times; ++i) m_Faults[letter].push_back(fault);
+}
+
+void CSimTAVDevice::SetBadChecksum(int times) {
+  std::lock_guard lock(m_stateLock);
+  m_nBadChecksums = std::max(times, 0);
+}
+
+void CSimTAVDevice::CountCommand(uint8_t letter) { ++m_Commands[letter]; }
+
+void CSimTAVDevice::Reply(uint8_t letter, std::vector<uint8_t> bytes) {
+  OUTGOING out{std::move(bytes), {}};
+  auto it = m_Faults.find(letter);
+  if (it != m_Faults.end() && !it->second.empty()) {
+    out.faults.push_back(it->second.front());
+    it->second.pop_front();
+  }
+  m_outgoing.push_back(std::move(out));
+}
+
+void CSimTAVDevice::OnReceive(std::span<const uint8_t> bytes) {
+  std::vector<OUTGOING> outgoing;
+  {
+    std::lock_guard lock(m_stateLock);
+    const int64_t now = CClock::Get().TickMs();
+    if (!m_pending.empty() && now - m_nLastInputMs > kCommandGapMs) m_pending.clear();
+    m_nLastInputMs = now;
+    m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+    while (!m_pending.empty()) {
+      const size_t taken = OnCommand(m_pending);
+      if (taken == 0) break;  // wait for the rest of the command
+      const size_t drop = taken == kNotACommand ? 1 : std::min(taken, m_pending.size());
+      m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+    outgoing.swap(m_outgoing);
+  }
+  // Replies leave in order, each with its own faults.
+  for (const OUTGOING& out : outgoing) {
+    for (const CSimFault& fault : out.faults) InjectFault(fault, 0);
+    Send(out.bytes);
+  }
+}
+
+size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
+  const uint8_t letter = input[0];
+  switch (letter) {
+    case '<': {
+      if (input.size() < 2) return 0;
+      if (input[1] != '>') return kNotACommand;
+      CountCommand(letter);
+      m_bSession = !m_bSession;
+      if (!m_bSession) m_bFileSystem = false;
+      ++m_nToggles;
+      Reply(letter, {'<', '>'});
+      return 2;
+    }
+    case 'B':
+      CountCommand(letter);
+      if (m_bSession) Reply(letter, {'B', m_nStatus});
+      return 1;
+    case 'V':
+      CountCommand(letter);
+      Reply(letter, std::vector<uint8_t>(m_Version.begin(), m_Version.end()));
+      return 1;
+    case 'P': {
+      CountCommand(letter);
+      uint16_t sum = ByteSum(m_Block);
+      if (m_nBadChecksums > 0) {
+        --m_nBadChecksums;
+        sum = static_cast<uint16_t>(sum + 1);
+      }
+      std::vector<uint8_t> reply{'P'};
+      reply.insert(reply.end(), m_Block.begin(), m_Block.end());
+      reply.push_back(static_cast<uint8_t>(sum & 0xFF));
+      reply.push_back(static_cast<uint8_t>(sum >> 8));
+      Reply(letter, std::move(reply));
+      return 1;
+    }
+    case 'W': {
+      const size_t length = 1 + kBlockLength + 2;
+      if (input.size() < length) return 0;
+      CountCommand(letter);
+      std::vector<uint8_t> block(input.begin() + 1, input.begin() + 1 + static_cast<std::ptrdiff_t>(kBlockLength));
+      const uint16_t sum = static_cast<uint16_t>((input[1 + kBlockLength] << 8) | input[2 + kBlockLength]);
+      if (sum == ByteSum(block)) {
+        m_Block = std::move(block);
+        Reply(letter, {'W', 'O'});
+      } else {
+        Reply(letter, {'W', 'E'});
+      }
+      return length;
+    }
+    case 'F': {
+      CountCommand(letter);
+      std::vector<uint8_t> reply{'F'};
+      reply.insert(reply.end(), m_Channels.begin(), m_Channels.end());
+      Reply(letter, std::move(reply));
+      return 1;
+    }
+    case 'T': {
+      if (input.size() < 1 + kClockTextLength) return 0;
+      CountCommand(letter);
+      const QString text = QString::fromLatin1(reinterpret_cast<const char*>(input.data() + 1), kClockTextLength);
+      if (QDateTime::fromString(text, QStringLiteral("yyMMddHHmmss")).isValid()) {
+        m_strClock = text;
+        Reply(letter, {'T'});
+      }
+      return 1 + kClockTextLength;
+    }
+    case 'D': {
+      if (input.size() < 3) return 0;
+      if (input[1] != 'S' || input[2] != 'M') return kNotACommand;
+      CountCommand(letter);
+      m_bFileSystem = true;
+      Reply(letter, {'D', 'S', 'M', 'O'});
+      return 3;
+    }
+    case 'Q':
+      CountCommand(letter);
+      m_bReleased = true;
+      m_bSession = false;
+      m_bFileSystem = false;
+      return 1;
+    default:
+      return kNotACommand;
+  }
+}

@@ -1,0 +1,105 @@
+#pragma once
+// A simulated load device: the device side of its link protocol.
+//
+//   "<>"             toggles the PC session; echoed "<>"
+//   'B'              'B', status byte — answered only while the PC session is open
+//   'V'              7 bytes: 'V', ?, major, ?, tenths, hundredths, ?
+//   'P'              'P', the 286-byte parameter block, its 16-bit byte sum low byte first
+//   'W' block sum    block and its sum high byte first; "WO" when the sum fits, else "WE"
+//   'F'              'F', the 192-byte channel table
+//   'T' yyMMddHHmmss sets the clock; 'T' (no answer to a text that is not a date)
+//   "DSM"            file-system mode; "DSMO"
+//   'Q'              releases the instrument: session and file-system mode end; no answer
+//
+// Every other byte is dropped. A command whose bytes stop coming for a second is dropped
+// too, so a host that gave up half-way does not leave the device waiting for the rest.
+//
+// Faults: the harness's faults of CSimDevice apply to every reply; FailNext puts a fault
+// into the next replies to one command only, SetBadChecksum sends wrong sums with the block.
+//
+// Simulators of the instruments built on the same command set derive from this class and
+// handle their further commands in OnCommand before passing the rest on to it.
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "sim/CSimDevice.h"
+
+class CSimTAVDevice : public CSimDevice {
+public:
+  static constexpr size_t kBlockLength = 286;
+  static constexpr size_t kChannelTableSize = 192;
+
+  CSimTAVDevice();
+
+  // ---- state the test sets and reads
+  void SetSessionOpen(bool open);
+  bool SessionOpen() const;
+  void SetStatus(uint8_t status);
+  // The whole 7-byte version reply.
+  void SetVersionReply(const std::array<uint8_t, 7>& reply);
+  // Version bytes major, tenths, hundredths (offsets 2, 4, 5 of the reply).
+  void SetVersion(uint8_t major, uint8_t tenths, uint8_t hundredths);
+  std::vector<uint8_t> Block() const;
+  void SetBlock(const std::vector<uint8_t>& block);  // kBlockLength bytes
+  void SetChannelTable(const std::vector<uint8_t>& table);  // kChannelTableSize bytes
+  // The last clock text received ("yyMMddHHmmss"), empty before any.
+  QString ClockText() const;
+  bool FileSystemMode() const;
+  bool Released() const;  // 'Q' came
+  // How many complete commands beginning with `letter` came.
+  int CommandCount(uint8_t letter) const;
+  int SessionToggles() const;
+
+  // ---- faults
+  // Puts `fault` into each of the next `times` replies to the command `letter`.
+  void FailNext(uint8_t letter, const CSimFault& fault, int times = 1);
+  // The next `times` parameter replies carry a sum that is one off.
+  void SetBadChecksum(int times);
+
+  // The 16-bit byte sum of `bytes`.
+  static uint16_t ByteSum(const std::vector<uint8_t>& bytes);
+
+protected:
+  // Length of a command that cannot be handled here.
+  static constexpr size_t kNotACommand = static_cast<size_t>(-1);
+
+  void OnReceive(std::span<const uint8_t> bytes) override;
+  // Handles the command at the start of `input` and returns the number of bytes it took;
+  // 0 while the command is not complete, kNotACommand when no command starts there.
+  // Called with the state lock held; replies go through Reply, which only queues them.
+  virtual size_t OnCommand(std::span<const uint8_t> input);
+  // Queues `bytes` as the reply to the command `letter`, with the faults set for it; the
+  // replies go out once the received bytes are handled. Called with the state lock held.
+  void Reply(uint8_t letter, std::vector<uint8_t> bytes);
+  // Counts a complete command. Called with the state lock held.
+  void CountCommand(uint8_t letter);
+
+  mutable std::mutex m_stateLock;
+
+private:
+  struct OUTGOING {
+    std::vector<uint8_t> bytes;
+    std::vector<CSimFault> faults;
+  };
+  std::vector<OUTGOING> m_outgoing;
+  std::vector<uint8_t> m_pending;
+  int64_t m_nLastInputMs = 0;
+  bool m_bSession = false;
+  uint8_t m_nStatus = 0;
+  std::array<uint8_t, 7> m_Version{};
+  std::vector<uint8_t> m_Block;
+  std::vector<uint8_t> m_Channels;
+  QString m_strClock;
+  bool m_bFileSystem = false;
+  bool m_bReleased = false;
+  int m_nToggles = 0;
+  int m_nBadChecksums = 0;
+  std::map<uint8_t, int> m_Commands;
+  std::map<uint8_t, std::deque<CSimFault>> m_Faults;
+};
