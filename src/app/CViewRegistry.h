@@ -3,6 +3,12 @@
 // (WM_OPEN_CHART_VIEW, WM_OPEN_MY_SENSORS, ...). Each view's subsystem registers a factory for
 // its message; the main window builds the tab (control id, title, image, pane) around what the
 // factory returns. An open message without a registered view opens nothing.
+//
+// A view reaches the main window as its window(). When its tab's close button is pressed it
+// gets WM_TAB_CLOSE (wParam the tab, lParam the tab area); it stops its workers, joins them,
+// and answers by posting WM_TAB_CLOSED with the same wParam and lParam to the main window,
+// which then removes the tab and deletes the view. A view that ignores WM_TAB_CLOSE keeps its
+// tab. Views with cursors handle WM_CURSOR_STEP, sent by the main window for Ctrl+Left/Right.
 #include <QString>
 #include <QWidget>
 
