@@ -445,6 +445,22 @@ TEST_F(MainWindowViews, SelectedProjectReachesEachDevicePageWithARecordOfItsOwn)
   EXPECT_TRUE(project.m_received.empty());
 }
 
+TEST_F(MainWindowViews, MessagesForPagesThatDoNotTakeThemAreFreed) {
+  // LeakSanitizer watches the payloads: the placeholder pages handle nothing, and a page
+  // receiver that has gone away receives nothing.
+  TestDlg dlg;
+  auto gone = std::make_unique<CRecorder>();
+  dlg.SetPageReceiver(CQuillonDlg::PAGE_VR3, gone.get());
+  gone.reset();
+  PostMessage(&dlg, 0x8013, 0, 0, MakeMessagePayload(std::pair<QString, MEASUREMENTREF>("chart.png", Measurement())));
+  PostMessage(&dlg, 0x8034, 17, 0, MakeMessagePayload(QString("/data/acc.tml")));
+  PROJECTRECORD record;
+  record.Name = "Tower D";
+  PostMessage(&dlg, kProjectSelected, 0, 4, MakeMessagePayload(record));
+  Pump();
+  EXPECT_EQ(dlg.PageReceiver(CQuillonDlg::PAGE_VR3), nullptr);
+}
+
 // --- Status line ----------------------------------------------------------------------------
 
 TEST_F(MainWindowViews, StatusLineShowsTheCloudTransfers) {
