@@ -7,7 +7,7 @@
 
 namespace {
 // A command whose bytes stop coming for this long (program time) is dropped.
-constexpr int64_t kCommandGapMs = 1000;
+constexpr int64_t kCommandGapMs = 10000;
 constexpr size_t kClockTextLength = 12;
 }  // namespace
 

@@ -11,7 +11,7 @@
 //   "DSM"            file-system mode; "DSMO"
 //   'Q'              releases the instrument: session and file-system mode end; no answer
 //
-// Every other byte is dropped. A command whose bytes stop coming for a second is dropped
+// Every other byte is dropped. A command whose bytes stop coming for ten seconds is dropped
 // too, so a host that gave up half-way does not leave the device waiting for the rest.
 //
 // Faults: the harness's faults of CSimDevice apply to every reply; FailNext puts a fault
