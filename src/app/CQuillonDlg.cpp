@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "app/AppGlobals.h"
+#include "app/CSettingsDlg.h"
 #include "app/CAboutDlg.h"
 #include "app/CTODLinkDlg.h"
 #include "app/CUpdateChecker.h"
@@ -322,7 +323,10 @@ void CQuillonDlg::CreatePages() {
   m_nTAVId = NextCtrlId();
   QWidget* vr3 = page("VR3Page");
   m_nVR3Id = NextCtrlId();
-  QWidget* settings = page("SettingsPage");
+  m_pSettings = new CSettingsDlg(m_pContainer);
+  m_pSettings->setObjectName(QStringLiteral("SettingsPage"));
+  m_pSettings->hide();
+  QWidget* settings = m_pSettings;
   m_nSettingsId = NextCtrlId();
   QWidget* admin = page("AdminPage");
   m_nAdminId = NextCtrlId();

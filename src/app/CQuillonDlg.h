@@ -16,6 +16,7 @@
 #include "platform/MessageMap.h"
 
 class CPaneContainer;
+class CSettingsDlg;
 class CUpdateChecker;
 class QLabel;
 class QPushButton;
@@ -57,6 +58,7 @@ public:
   int TAVPageId() const noexcept { return m_nTAVId; }
   int VR3PageId() const noexcept { return m_nVR3Id; }
   int SettingsPageId() const noexcept { return m_nSettingsId; }
+  CSettingsDlg* SettingsPage() const noexcept { return m_pSettings; }
   int AdminPageId() const noexcept { return m_nAdminId; }
   int NADRPageId() const noexcept { return m_nNADRId; }
   int PV12PageId() const noexcept { return m_nPV12Id; }
@@ -134,6 +136,7 @@ private:
   int m_nPV12Id = 0;
 
   CPaneContainer* m_pContainer = nullptr;
+  CSettingsDlg* m_pSettings = nullptr;
   QPointer<QTabWidget> m_pLeftPane;
   QPointer<QTabWidget> m_pRightPane;
   QLabel* m_pStatus = nullptr;

@@ -1,0 +1,27 @@
+#pragma once
+// The application profile (QSettings of the program), read and written by section and key.
+// Every reader passes its own default, which applies when the key is absent or does not hold
+// a number.
+//
+// Encodings of the settings: choices are zero-based indices, check boxes 0 or 1, colours
+// COLORREF integers, decimals integers holding the value × 1000, fonts the pair "fntName"
+// (face name) and "fntSizeV3" (points) in a section of their own.
+#include <QString>
+
+int GetProfileInt(const QString& section, const QString& key, int defaultValue);
+QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue);
+void WriteProfileInt(const QString& section, const QString& key, int value);
+void WriteProfileString(const QString& section, const QString& key, const QString& value);
+
+// A decimal setting as stored: the value × 1000 rounded to the nearest integer (4.007 is
+// 4007), held within the int range; not-a-number is 0.
+int DecimalToProfile(double value);
+// The value of a stored decimal setting.
+double DecimalFromProfile(int stored);
+
+// The height of a font of `points` points at the display scale (pixels per logical inch / 96),
+// as the grid holds it: −MulDiv(points, (int)(96 × scale), 72).
+int FontHeightForProfile(int points, double displayScale);
+// The size in points to store for a font height: a positive height as it stands, otherwise
+// MulDiv(−height, 72, (int)(96 × scale)).
+int FontPointsForProfile(int height, double displayScale);
