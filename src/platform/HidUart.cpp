@@ -3,10 +3,10 @@
 #include <array>
 #include <deque>
 #include <mutex>
-#include <unordered_set>
 
 #include "platform/CClock.h"
 #include "platform/CHidapiBackend.h"
+#include "platform/COpenHandleSet.h"
 
 namespace {
 constexpr uint8_t kReportEnable = 0x41;
@@ -20,9 +20,8 @@ constexpr uint32_t kMaxBaud = 1000000;
 // Input reports taken in one go when looking for what has already arrived.
 constexpr int kMaxPendingReports = 4096;
 
-std::mutex g_lock;  // guards the two below
+std::mutex g_lock;  // guards the backend
 CHidBackend* g_pBackend = nullptr;
-std::unordered_set<CHidUartDevice*> g_openDevices;
 
 CHidBackend& Backend() {
   {
@@ -63,10 +62,9 @@ struct CHidUartDevice {
 };
 
 namespace {
-CHidUartDevice* Valid(HID_UART_DEVICE device) {
-  std::lock_guard lock(g_lock);
-  return g_openDevices.count(device) ? device : nullptr;
-}
+COpenHandleSet<CHidUartDevice> g_openDevices;
+
+CHidUartDevice* Valid(HID_UART_DEVICE device) { return g_openDevices.Find(device); }
 
 HID_UART_STATUS FindPath(uint32_t deviceNum, uint16_t vendorId, uint16_t productId, HID_DEVICE_ENTRY* entry) {
   const auto devices = Backend().Enumerate(vendorId, productId);
@@ -116,23 +114,14 @@ HID_UART_STATUS HidUart_Open(HID_UART_DEVICE* device, uint32_t deviceNum, uint16
     return status;
   auto port = Backend().Open(entry.path);
   if (!port) return HID_UART_DEVICE_ACCESS_ERROR;
-  auto* opened = new CHidUartDevice;
+  auto opened = std::make_unique<CHidUartDevice>();
   opened->port = std::move(port);
-  {
-    std::lock_guard lock(g_lock);
-    g_openDevices.insert(opened);
-  }
-  *device = opened;
+  *device = g_openDevices.Insert(std::move(opened));
   return HID_UART_SUCCESS;
 }
 
 HID_UART_STATUS HidUart_Close(HID_UART_DEVICE device) {
-  {
-    std::lock_guard lock(g_lock);
-    if (!g_openDevices.erase(device)) return HID_UART_INVALID_DEVICE_OBJECT;
-  }
-  delete device;
-  return HID_UART_SUCCESS;
+  return g_openDevices.Erase(device) ? HID_UART_SUCCESS : HID_UART_INVALID_DEVICE_OBJECT;
 }
 
 HID_UART_STATUS HidUart_IsOpened(HID_UART_DEVICE device, bool* opened) {

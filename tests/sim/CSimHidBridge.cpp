@@ -1,11 +1,10 @@
 #include "sim/CSimHidBridge.h"
 
 #include <algorithm>
-#include <chrono>
 
-#include "platform/CClock.h"
 #include "platform/HidUart.h"
 #include "sim/CSimDevice.h"
+#include "sim/SimDueOutput.h"
 
 struct CSimHidBridge::Chip {
   std::string path;
@@ -49,29 +48,14 @@ public:
   int Read(std::span<uint8_t> buffer, int timeoutMs) override {
     ++m_calls;
     if (buffer.size() < 2) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
-    const CClock& clock = CClock::Get();
     std::unique_lock lock(m_chip->lock);
-    for (;;) {
-      if (Gone()) return -1;
-      if (m_chip->device) {
-        const auto bytes = m_chip->device->TakeDue(std::min<size_t>(kMaxData, buffer.size() - 1));
-        if (!bytes.empty()) {
-          buffer[0] = static_cast<uint8_t>(bytes.size());
-          std::copy(bytes.begin(), bytes.end(), buffer.begin() + 1);
-          return static_cast<int>(bytes.size() + 1);
-        }
-        if (Gone()) return -1;
-      }
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= deadline) return 0;
-      auto until = deadline;
-      if (m_chip->device) {
-        if (const auto next = m_chip->device->NextDue())
-          until = std::min(until, now + clock.RealDuration(std::max<int64_t>(*next - clock.TickMs(), 0)));
-      }
-      m_chip->output.wait_until(lock, until);
-    }
+    const auto bytes =
+        TakeDueOutput(m_chip->device, std::min<size_t>(kMaxData, buffer.size() - 1), timeoutMs, lock, m_chip->output);
+    if (!bytes) return -1;
+    if (bytes->empty()) return 0;
+    buffer[0] = static_cast<uint8_t>(bytes->size());
+    std::copy(bytes->begin(), bytes->end(), buffer.begin() + 1);
+    return static_cast<int>(bytes->size() + 1);
   }
 
   int SetFeature(std::span<const uint8_t> report) override {

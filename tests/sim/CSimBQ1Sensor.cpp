@@ -1,0 +1,152 @@
+#include "sim/CSimBQ1Sensor.h"
+
+#include "platform/CClock.h"
+
+namespace {
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kLF = 0x0A;
+}  // namespace
+
+CSimBQ1Sensor::CSimBQ1Sensor() : m_stream([this] { StreamLoop(); }) {}
+
+CSimBQ1Sensor::~CSimBQ1Sensor() {
+  {
+    std::lock_guard lock(m_simLock);
+    m_bStop = true;
+  }
+  m_wake.notify_all();
+  m_stream.join();
+}
+
+void CSimBQ1Sensor::SetRegister(uint8_t reg, uint8_t value) {
+  std::lock_guard lock(m_simLock);
+  m_registers[reg] = value;
+}
+
+void CSimBQ1Sensor::SetInfoDate(std::optional<std::array<uint8_t, 3>> dayMonthYear) {
+  std::lock_guard lock(m_simLock);
+  m_info = dayMonthYear;
+}
+
+void CSimBQ1Sensor::SetVersionText(const std::string& text) {
+  std::lock_guard lock(m_simLock);
+  m_version = text;
+  m_version.resize(7, ' ');
+}
+
+void CSimBQ1Sensor::SetPressureCounts(uint16_t counts) {
+  std::lock_guard lock(m_simLock);
+  m_counts = counts;
+}
+
+void CSimBQ1Sensor::SetFramePeriod(int64_t ms) {
+  std::lock_guard lock(m_simLock);
+  m_framePeriodMs = std::max<int64_t>(ms, 1);
+}
+
+void CSimBQ1Sensor::SetBadFrameEnd(bool bad) {
+  std::lock_guard lock(m_simLock);
+  m_bBadFrameEnd = bad;
+}
+
+bool CSimBQ1Sensor::Streaming() const {
+  std::lock_guard lock(m_simLock);
+  return m_bStreaming;
+}
+
+int CSimBQ1Sensor::FramesSent() const {
+  std::lock_guard lock(m_simLock);
+  return m_nFrames;
+}
+
+std::string CSimBQ1Sensor::Commands() const {
+  std::lock_guard lock(m_simLock);
+  return m_commands;
+}
+
+void CSimBQ1Sensor::SetFixedCounter(std::optional<uint16_t> counter) {
+  std::lock_guard lock(m_simLock);
+  m_fixedCounter = counter;
+}
+
+// 'D', counter (u16 BE), 20 samples (u16 BE) falling towards the set counts, CR, LF.
+std::vector<uint8_t> CSimBQ1Sensor::FrameLocked() {
+  auto isLineEnd = [](uint8_t b) { return b == kCR || b == kLF; };
+  while (isLineEnd(uint8_t(m_frameCounter >> 8)) || isLineEnd(uint8_t(m_frameCounter))) ++m_frameCounter;
+  const uint16_t counter = m_fixedCounter.value_or(m_frameCounter++);
+  std::vector<uint8_t> frame{'D', uint8_t(counter >> 8), uint8_t(counter)};
+  for (int i = 0; i < 20; ++i) {
+    const uint16_t sample = static_cast<uint16_t>(m_counts + 37 * (19 - i));
+    frame.push_back(uint8_t(sample >> 8));
+    frame.push_back(uint8_t(sample));
+  }
+  frame.push_back(m_bBadFrameEnd ? uint8_t(' ') : kCR);
+  frame.push_back(kLF);
+  return frame;
+}
+
+void CSimBQ1Sensor::StreamLoop() {
+  std::unique_lock lock(m_simLock);
+  while (!m_bStop) {
+    if (!m_bStreaming) {
+      m_wake.wait(lock, [this] { return m_bStop || m_bStreaming; });
+      continue;
+    }
+    // The frame goes out under the lock, so that a stop command is never overtaken by a
+    // frame sent after it.
+    Send(FrameLocked());
+    ++m_nFrames;
+    m_wake.wait_for(lock, CClock::Get().RealDuration(m_framePeriodMs), [this] { return m_bStop || !m_bStreaming; });
+  }
+}
+
+bool CSimBQ1Sensor::TakeCommandLocked() {
+  const uint8_t letter = m_pending.front();
+  size_t used = 1;
+  std::vector<uint8_t> reply;
+  switch (letter) {
+    case 'C':
+      if (m_pending.size() < 2) return false;
+      if (m_pending[1] == 0x02) {
+        if (m_pending.size() < 4) return false;
+        m_selectA = m_pending[2];
+        m_selectB = m_pending[3];
+        reply = {'C', 0x02, m_selectA, m_selectB, kCR, kLF};
+        used = 4;
+      } else if (m_pending[1] == ' ') {
+        reply = {'C', ' ', m_registers[m_selectA], m_registers[m_selectB], kCR, kLF};
+        used = 2;
+      }
+      break;
+    case 'I':
+      if (m_info) reply = {'I', 0x01, 0x00, 0x00, (*m_info)[0], (*m_info)[1], (*m_info)[2], kCR, kLF};
+      break;
+    case 'V':
+      reply = {'V', 0x00};
+      reply.insert(reply.end(), m_version.begin(), m_version.end());
+      break;
+    case 'X':
+      m_bStreaming = false;
+      reply = {'X', kCR, kLF};
+      break;
+    case 'Z': reply = {'Z', kCR, kLF}; break;
+    case 'S': reply = {'S', kCR, kLF}; break;
+    default: break;  // not a command: dropped
+  }
+  if (letter == 'C' || letter == 'I' || letter == 'V' || letter == 'X' || letter == 'Z' || letter == 'S')
+    m_commands.push_back(static_cast<char>(letter));
+  m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
+  if (!reply.empty()) Send(reply);
+  if (letter == 'S') {
+    m_bStreaming = true;
+    m_wake.notify_all();
+  }
+  return true;
+}
+
+void CSimBQ1Sensor::OnReceive(std::span<const uint8_t> bytes) {
+  std::lock_guard lock(m_simLock);
+  m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
+  while (!m_pending.empty() && TakeCommandLocked()) {
+  }
+}

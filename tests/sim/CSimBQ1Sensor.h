@@ -1,0 +1,73 @@
+#pragma once
+// The USB pressure sensor, device side. One-letter commands answered with replies that
+// begin with the same letter:
+//   'C' 0x02 a b  select registers a, b     → 'C' 0x02 a b CR LF
+//   'C' ' '       read the selected pair    → 'C' ' ' reg[a] reg[b] CR LF
+//   'I'           info (newer firmware)     → 'I' x x x day month year-2000 CR LF
+//   'V'           version                   → 'V' x and 7 characters of version text
+//   'X' 'Z' 'S'   stop, zero, start stream  → the letter, CR, LF
+// After 'S' the sensor streams 45-byte frames until 'X': 'D', counter (u16 BE), 20 samples
+// (u16 BE), CR, LF. Every reply and every frame is one reply of CSimDevice, so the
+// harness's faults apply to them.
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "sim/CSimDevice.h"
+
+class CSimBQ1Sensor : public CSimDevice {
+public:
+  CSimBQ1Sensor();
+  ~CSimBQ1Sensor() override;
+
+  void SetRegister(uint8_t reg, uint8_t value);
+  // Day, month and year - 2000 of the info reply; nothing: the sensor ignores 'I'.
+  void SetInfoDate(std::optional<std::array<uint8_t, 3>> dayMonthYear);
+  // The seven characters of the version reply.
+  void SetVersionText(const std::string& text);
+  // The counts of the last sample of every frame (the other samples differ from it).
+  void SetPressureCounts(uint16_t counts);
+  // Program time between frames of the stream.
+  void SetFramePeriod(int64_t ms);
+  // Frames end in something other than CR before the LF.
+  void SetBadFrameEnd(bool bad);
+  // Every frame carries this counter; nothing: the counter counts up, passing over values
+  // with a CR or LF byte so that the stream can always be aligned on its line ends.
+  void SetFixedCounter(std::optional<uint16_t> counter);
+
+  bool Streaming() const;
+  int FramesSent() const;
+  // Letters of the one-letter commands received, in order ('C' once per register command).
+  std::string Commands() const;
+
+protected:
+  void OnReceive(std::span<const uint8_t> bytes) override;
+
+private:
+  void StreamLoop();
+  std::vector<uint8_t> FrameLocked();
+  // Takes one command from the front of m_pending; false when it is not complete yet.
+  bool TakeCommandLocked();
+
+  mutable std::mutex m_simLock;
+  std::condition_variable m_wake;
+  std::array<uint8_t, 256> m_registers{};
+  std::optional<std::array<uint8_t, 3>> m_info;
+  std::string m_version = " 1.00  ";
+  uint16_t m_counts = 4950;
+  int64_t m_framePeriodMs = 20;
+  bool m_bBadFrameEnd = false;
+  bool m_bStreaming = false;
+  bool m_bStop = false;
+  uint16_t m_frameCounter = 0;
+  std::optional<uint16_t> m_fixedCounter;
+  int m_nFrames = 0;
+  uint8_t m_selectA = 0;
+  uint8_t m_selectB = 0;
+  std::vector<uint8_t> m_pending;
+  std::string m_commands;
+  std::thread m_stream;
+};
