@@ -153,14 +153,24 @@ bool CTMLFileBase::BeginStreamingSave(const QString&) {
 
 bool CTMLFileBase::EndStreamingSave(std::uint32_t bytes) { return EndStreamingItems(bytes); }
 
-bool CTMLFileBase::OpenForWriting(const QString& path, std::initializer_list<CTMLItem*> mandatory) {
+std::vector<CTMLFileBase::SaveRecord> CTMLFileBase::InOrder(std::initializer_list<CTMLItem*> mandatory,
+                                                             std::initializer_list<CTMLItem*> optional) {
+  std::vector<SaveRecord> records;
+  records.reserve(mandatory.size() + optional.size());
+  for (CTMLItem* item : mandatory) records.push_back(SaveRecord{item, true});
+  for (CTMLItem* item : optional) records.push_back(SaveRecord{item, false});
+  return records;
+}
+
+bool CTMLFileBase::OpenForWriting(const QString& path, std::span<const SaveRecord> records) {
   m_strLastError.clear();
   if (IsOpen()) Close();
   m_strPath = path;
   m_pStreamItem = nullptr;
-  for (CTMLItem* item : mandatory) {
-    if (!item->IsValid()) {
-      SetLastError(QStringLiteral("record \"%1\" is not set").arg(QString::fromLatin1(item->GetTag().data(), static_cast<qsizetype>(item->GetTag().size()))));
+  for (const SaveRecord& record : records) {
+    if (record.mandatory && !record.item->IsValid()) {
+      const std::string_view tag = record.item->GetTag();
+      SetLastError(QStringLiteral("record \"%1\" is not set").arg(QString::fromLatin1(tag.data(), static_cast<qsizetype>(tag.size()))));
       return false;
     }
   }
@@ -171,20 +181,16 @@ bool CTMLFileBase::OpenForWriting(const QString& path, std::initializer_list<CTM
   return true;
 }
 
-bool CTMLFileBase::WriteItems(std::initializer_list<CTMLItem*> mandatory, std::initializer_list<CTMLItem*> optional) {
-  for (CTMLItem* item : mandatory) {
-    if (!item->Write(*this)) return false;
-  }
-  for (CTMLItem* item : optional) {
-    if (item->IsValid() && !item->Write(*this)) return false;
+bool CTMLFileBase::WriteRecords(std::span<const SaveRecord> records) {
+  for (const SaveRecord& record : records) {
+    if ((record.mandatory || record.item->IsValid()) && !record.item->Write(*this)) return false;
   }
   return true;
 }
 
-bool CTMLFileBase::SaveItems(const QString& path, std::initializer_list<CTMLItem*> mandatory,
-                             std::initializer_list<CTMLItem*> optional) {
-  if (!OpenForWriting(path, mandatory)) return false;
-  if (!WriteItems(mandatory, optional) || !TMLWriteEndOfFile(*this)) {
+bool CTMLFileBase::SaveRecords(const QString& path, std::span<const SaveRecord> records) {
+  if (!OpenForWriting(path, records)) return false;
+  if (!WriteRecords(records) || !TMLWriteEndOfFile(*this)) {
     SetLastError(ErrorString());
     Abort();
     return false;
@@ -196,10 +202,9 @@ bool CTMLFileBase::SaveItems(const QString& path, std::initializer_list<CTMLItem
   return true;
 }
 
-bool CTMLFileBase::BeginStreamingItems(const QString& path, std::initializer_list<CTMLItem*> mandatory,
-                                       std::initializer_list<CTMLItem*> optional, CTMLItem& data) {
-  if (!OpenForWriting(path, mandatory)) return false;
-  if (!WriteItems(mandatory, optional) || !data.WriteHeaderOnly(*this)) {
+bool CTMLFileBase::BeginStreamingRecords(const QString& path, std::span<const SaveRecord> records, CTMLItem& data) {
+  if (!OpenForWriting(path, records)) return false;
+  if (!WriteRecords(records) || !data.WriteHeaderOnly(*this)) {
     SetLastError(ErrorString());
     Abort();
     return false;
@@ -207,6 +212,25 @@ bool CTMLFileBase::BeginStreamingItems(const QString& path, std::initializer_lis
   m_pStreamItem = &data;
   m_nStreamDataStart = GetPosition();
   return true;
+}
+
+bool CTMLFileBase::SaveItems(const QString& path, std::initializer_list<CTMLItem*> mandatory,
+                             std::initializer_list<CTMLItem*> optional) {
+  return SaveRecords(path, std::span<const SaveRecord>(InOrder(mandatory, optional)));
+}
+
+bool CTMLFileBase::SaveRecords(const QString& path, std::initializer_list<SaveRecord> records) {
+  return SaveRecords(path, std::span<const SaveRecord>(records.begin(), records.size()));
+}
+
+bool CTMLFileBase::BeginStreamingItems(const QString& path, std::initializer_list<CTMLItem*> mandatory,
+                                       std::initializer_list<CTMLItem*> optional, CTMLItem& data) {
+  return BeginStreamingRecords(path, std::span<const SaveRecord>(InOrder(mandatory, optional)), data);
+}
+
+bool CTMLFileBase::BeginStreamingRecords(const QString& path, std::initializer_list<SaveRecord> records,
+                                         CTMLItem& data) {
+  return BeginStreamingRecords(path, std::span<const SaveRecord>(records.begin(), records.size()), data);
 }
 
 bool CTMLFileBase::EndStreamingItems(std::uint32_t bytes) {

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -91,6 +92,18 @@ protected:
   // with length 0. The file stays open; the samples are appended with Write.
   bool BeginStreamingItems(const QString& path, std::initializer_list<CTMLItem*> mandatory,
                            std::initializer_list<CTMLItem*> optional, CTMLItem& data);
+  // One record of a save in the file's own order: a mandatory record must be valid before
+  // the file is created and is always written; an optional one is written when valid.
+  struct SaveRecord {
+    CTMLItem* item;
+    bool mandatory;
+  };
+  // SaveItems for files whose optional records stand between mandatory ones.
+  bool SaveRecords(const QString& path, std::initializer_list<SaveRecord> records);
+  bool SaveRecords(const QString& path, std::span<const SaveRecord> records);
+  // BeginStreamingItems with the header records in the file's own order.
+  bool BeginStreamingRecords(const QString& path, std::initializer_list<SaveRecord> records, CTMLItem& data);
+  bool BeginStreamingRecords(const QString& path, std::span<const SaveRecord> records, CTMLItem& data);
   // EndStreamingSave of the data item of BeginStreamingItems. False, and the target left
   // as it was, when `bytes` is not what was appended behind the data record's header.
   bool EndStreamingItems(std::uint32_t bytes);
@@ -103,8 +116,10 @@ private:
     TMLRecordFlag flag;
     std::string_view tag;
   };
-  bool OpenForWriting(const QString& path, std::initializer_list<CTMLItem*> mandatory);
-  bool WriteItems(std::initializer_list<CTMLItem*> mandatory, std::initializer_list<CTMLItem*> optional);
+  static std::vector<SaveRecord> InOrder(std::initializer_list<CTMLItem*> mandatory,
+                                         std::initializer_list<CTMLItem*> optional);
+  bool OpenForWriting(const QString& path, std::span<const SaveRecord> records);
+  bool WriteRecords(std::span<const SaveRecord> records);
 
   std::vector<Record> m_records;
   CTMLItem* m_pVersionItem = nullptr;
