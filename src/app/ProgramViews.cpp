@@ -1,6 +1,8 @@
 #include "app/ProgramViews.h"
 
+#include "app/CMySensorsDlg.h"
 #include "app/CViewRegistry.h"
+#include "platform/WindowMessages.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -9,5 +11,8 @@
 // WM_OPEN_BATCH, WM_OPEN_OSTREL_REPORT, WM_OPEN_ONLINE_MEAS, WM_OPEN_FORCE, WM_OPEN_LIMIT_SETS,
 // WM_OPEN_MY_SENSORS (the sensor list), WM_OPEN_NADR_IMPORT, WM_OPEN_FREQ_TOOL.
 void RegisterProgramViews() {
-  [[maybe_unused]] CViewRegistry& registry = CViewRegistry::Program();
+  CViewRegistry& registry = CViewRegistry::Program();
+  registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
+    return std::make_unique<CMySensorsDlg>(parent);
+  });
 }
