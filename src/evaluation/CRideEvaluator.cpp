@@ -96,6 +96,16 @@ void CRideEvaluator::ResetTravelResult(int nSlot) {
   m_sound[nSlot] = SOUNDRESULT{};
   std::fill_n(m_fSpectralPeaks[nSlot], kSpectralPeakFloats, 0.0f);
   m_stopWindow[nSlot] = STOPWINDOW{};
+  for (int v = 0; v < TRAVELVALUE_COUNT; ++v)
+    if (double* values = TravelValueArray(m_stats, v)) values[nSlot] = 0.0;
+  for (VIBRATIONRESULT& block : m_vibration) {
+    block.nPkPkCount[nSlot] = 0;
+    block.dMaxPkPk[nSlot] = 0.0;
+    block.nMaxPkPkMin[nSlot] = block.nMaxPkPkMax[nSlot] = 0;
+    block.dMax0Pk[nSlot] = 0.0;
+    block.nMax0Pk[nSlot] = 0;
+    block.dA95PkPk[nSlot] = 0.0;
+  }
 }
 
 uint32_t CRideEvaluator::GetCount(int nQuantity) const {

@@ -19,9 +19,11 @@
 #include <memory>
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 #include "evaluation/RideEvalTypes.h"
 #include "evaluation/RideResultStore.h"
+#include "evaluation/TravelDetection.h"
 
 class CRideEvaluator;
 
@@ -99,6 +101,62 @@ public:
   // when the Z filtering failed, else when an X or Y filtering failed.
   bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly);
 
+  // --- Travel detection (ride evaluation, modes 1/2) ---
+
+  // The arrays of the range first .. first+count−1 as the travel detection reads and writes
+  // them. The range must lie within the allocated samples.
+  TRAVELINPUT GetTravelInput(uint32_t nFirst, uint32_t nCount);
+  // Finds the travels of the range and fills the per-travel store (indices relative to the
+  // range): speed, distance, displacements, phases, zones, stop windows, TRAVELSTATS and the
+  // VIBRATIONRESULT blocks 0..17. Expects offset-free accelerations, the low-passes, the
+  // weighted axes and both jerk arrays of the range. Uses m_bRawHorizontal, m_dSpeedScale and
+  // m_dInclination; posts progress 4, 2, 3, 4, 5. Returns 0 or a RIDEERR_ code 17..21.
+  int DetectTravels(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params);
+  // Adds offset to every sample index of the travels 0 .. m_nTravels−1.
+  void ShiftTravelIndices(int32_t nOffset);
+
+  // --- Results for the views and reports ---
+
+  // The stored value of a TRAVELVALUE for a slot; 0 outside the table.
+  double GetTravelValue(int nSlot, int nValue) const;
+  // The result text of one quantity for one travel in the profile's display units; empty
+  // while the results are not valid, for a slot not below m_nTravels (the averages) and for a
+  // quantity without a text. With bStopValues the raw, 10 Hz and FIR axes append their
+  // stop-phase maximum, A95 and mean.
+  QString FormatTravelResult(int nSlot, int nQuantity, bool bStopValues) const;
+  // Marked peaks of a quantity over all travels: the valley and the peak of the largest
+  // peak-to-peak cycle per travel (both weighted-Z blocks for quantity 6, the sound maximum for
+  // 25). Nothing while the results are not valid or after an ISO evaluation (modes 3/4).
+  int GetPeakCount(int nQuantity) const;
+  // Time in s and value in the display unit (sound: its stored unit) of one marked peak;
+  // 0 and 0 for an index without a peak.
+  void GetPeak(int nPeak, int nQuantity, double& dTime, double& dValue) const;
+  // The stored value at a time: index trunc(time / sample period); 0.0 before 0 and beyond
+  // the count.
+  double GetValueAtTime(double dTime, int nQuantity) const;
+  // Travels whose peak speed is above / below 0; 0 while the results are not valid.
+  int CountUpTravels() const;
+  int CountDownTravels() const;
+  // Averaging of travels into a slot: ResetTravelResult(slot), AddTravelToSlot for each travel
+  // (absolute values are added, integer fields truncated), DivideTravelSlot by their number
+  // (count 0 leaves the slot unchanged).
+  void AddTravelToSlot(int nTravel, int nSlot);
+  void DivideTravelSlot(int nSlot, int nCount);
+  // The up average into slot m_nTravels (when a travel went up) and the down average into the
+  // next free slot (when a travel went down).
+  void BuildTravelAverages();
+  // Spectral maxima of a quantity between two times into a group of 20 floats (frequencies in
+  // Hz in 0..9, amplitudes in 10..19): nCount peaks from slot nFirstSlot on, each at least
+  // dMinDistance Hz from the others, searched from the lowest frequency up to dHighest.
+  // False, with nothing written, when nFirstSlot + nCount exceeds 10 or the range holds no
+  // samples; false also for a spectrum shorter than 2 (amplitudes from nFirstSlot on 0).
+  bool FindSpectralPeaks(int nQuantity, float* pGroup, int nCount, int nFirstSlot, double dStart,
+                         double dEnd, double dMinDistance, double dLowest, double dHighest) const;
+  // Raw Z[i] = the mean of the high-rate values i × factor .. i × factor + factor − 1 for every
+  // allocated sample; the Z count becomes m_nAllocated. False (nothing changed) for a factor
+  // outside 1..6 or nothing allocated.
+  bool DecimateHighRateChannel(int nFactor);
+
   // Per-sample arrays (m_nAllocated samples each unless noted).
   uint32_t m_nAllocated = 0;
   std::unique_ptr<double[]> m_pAccX, m_pAccY, m_pAccZ;  // offsets removed in place
@@ -152,6 +210,7 @@ public:
   TRAVELZONES m_zones[kMaxTravels] = {};
   STOPWINDOW m_stopWindow[kMaxTravels] = {};
   TRAVELSTATS m_stats = {};
+  VIBRATIONRESULT m_vibration[VIBRATIONBLOCK_COUNT] = {};
   SOUNDRESULT m_sound[kMaxTravels] = {};
   float m_fSpectralPeaks[kMaxTravels][kSpectralPeakFloats] = {};
 
@@ -162,6 +221,16 @@ public:
   bool m_bSimulate = false;
 
 private:
+  // Sample indices of the marked peaks of a quantity, in the order GetPeak counts them.
+  std::vector<int32_t> PeakMarks(int nQuantity) const;
+  // One VIBRATIONRESULT entry from signal[first .. end−1] (clipped to the range), samples
+  // selected by the flags: all, only flagged ones, or only unflagged ones.
+  enum class ZONEUSE { All, Inside, Outside };
+  void AnalyseVibration(int nBlock, int nTravel, const double* pSignal, const int32_t* pFlags,
+                        ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input);
+  // FindPhases, the phase A95 values and V95 of every travel on the speed of the input.
+  void PhaseStatistics(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params, int nLast);
+
   std::thread m_worker;
   // Set before the worker starts and renewed only after it has been joined, so the worker
   // and the owner may both read it while it runs.

@@ -73,3 +73,8 @@ int GetQuantityDecimals(int quantity) {
   const int unit = UnitIndex(*row);
   return unit >= 0 && unit < static_cast<int>(row->decimals.size()) ? row->decimals[unit] : 0;
 }
+
+int GetQuantityUnitIndex(int quantity) {
+  const UNITROW* row = RowOf(quantity);
+  return row == nullptr ? 0 : UnitIndex(*row);
+}

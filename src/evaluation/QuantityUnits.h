@@ -9,3 +9,7 @@ double GetQuantityUnitFactor(int quantity);
 
 // Decimals of a quantity's display unit; 0 outside 1..32 or for an unknown unit index.
 int GetQuantityDecimals(int quantity);
+
+// The display unit index the profile holds for a quantity's unit ("Units/Acceleration",
+// "Speed", "Distance" or "Jerk"); 0 for a quantity with a fixed unit or outside 1..32.
+int GetQuantityUnitIndex(int quantity);

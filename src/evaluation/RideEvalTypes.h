@@ -79,7 +79,7 @@ enum RIDEEVALERROR {
   RIDEERR_STANDSTILL = 18,       // travel detection: standstill smoothing failed
   RIDEERR_SPEED_SMOOTHING = 19,  // travel detection: speed smoothing failed
   RIDEERR_TRAVEL_COUNT = 20,     // travel detection: negative travel count
-  RIDEERR_NO_TRAVEL = 21,        // no travel, more than 99, or rest periods outside the record
+  RIDEERR_NO_TRAVEL = 21,        // no travel, more than 98, or rest periods outside the record
   RIDEERR_WH = 22,               // Wh weighting failed (mode 4)
   RIDEERR_SEGMENT_MODE = 23,     // segment statistics called with a mode other than 3 or 4
   RIDEERR_ISO_MODE = 24,         // ISO evaluation with another mode, or a zero-length segment
@@ -89,3 +89,6 @@ enum RIDEEVALERROR {
 // Per-travel tables hold this many entries, indexed by travel number; the up and down
 // averages of a ride evaluation sit in the slots just behind the travels.
 inline constexpr int kMaxTravels = 100;
+// The travel detection keeps at most this many travels, so that both averages always have
+// their slots; a recording with more movements fails with RIDEERR_NO_TRAVEL.
+inline constexpr int kMaxDetectedTravels = kMaxTravels - 2;

@@ -1,0 +1,347 @@
+// CRideEvaluator: what the views and reports read of an evaluation: result texts in the
+// display units, marked peaks, values at a time, the up and down averages, spectral maxima,
+// and the decimation of the high-rate channel.
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <vector>
+
+#include "app/LanguageStrings.h"
+#include "evaluation/CRideEvaluator.h"
+#include "evaluation/QuantityUnits.h"
+#include "evaluation/Spectra.h"
+
+namespace {
+
+// UI string ids of the result texts.
+constexpr int kTextStart = 297;        // "Start"
+constexpr int kTextStop = 298;         // "Stopp"
+constexpr int kTextConst = 320;        // "Const."
+constexpr int kTextNonConst = 321;     // "Non-const."
+constexpr int kTextConstSpeed = 359;   // "Konstantfahrt"
+
+// Decimals of the result texts by display unit index; an index beyond a row uses `other`.
+struct TEXTDECIMALS {
+  std::array<int, 6> byUnit;
+  int units;
+  int other;
+  int For(int unit) const { return unit >= 0 && unit < units ? byUnit[unit] : other; }
+};
+constexpr TEXTDECIMALS kAccPeakDecimals{{3, 1, 4, 1, 1, 2}, 6, 1};
+constexpr TEXTDECIMALS kAccPhaseDecimals{{2, 0, 3, 0, 0, 1}, 6, 0};
+constexpr TEXTDECIMALS kSpeedDecimals{{2, 1, 0, 0, 3, 3}, 6, 0};
+constexpr TEXTDECIMALS kDistanceDecimals{{2, 1, 0, 1}, 4, 0};
+constexpr TEXTDECIMALS kJerkDecimals{{2, 1, 0}, 3, 0};
+
+// The VIBRATIONRESULT block behind the marks and texts of a quantity; -1 for none.
+int BlockOfQuantity(int quantity) {
+  switch (quantity) {
+    case RIDEQ_ACC_X: return VIB_RAW_X;
+    case RIDEQ_ACC_Y: return VIB_RAW_Y;
+    case RIDEQ_ACC_Z: return VIB_RAW_Z;
+    case RIDEQ_WEIGHTED_X: return VIB_WEIGHTED_X;
+    case RIDEQ_WEIGHTED_Y: return VIB_WEIGHTED_Y;
+    case RIDEQ_LP10_X: return VIB_FIR10_X;
+    case RIDEQ_LP10_Y: return VIB_FIR10_Y;
+    case RIDEQ_LP10_Z: return VIB_FIR10_Z;
+    case RIDEQ_FIR_X: return VIB_FIR_X;
+    case RIDEQ_FIR_Y: return VIB_FIR_Y;
+    case RIDEQ_FIR_Z: return VIB_FIR_Z;
+    default: return -1;
+  }
+}
+
+// Stop-phase maximum, A95 and mean of the axis of a quantity (0 X, 1 Y, 2 Z); -1 for none.
+int StopAxisOfQuantity(int quantity) {
+  switch (quantity) {
+    case RIDEQ_ACC_X: case RIDEQ_LP10_X: case RIDEQ_FIR_X: return 0;
+    case RIDEQ_ACC_Y: case RIDEQ_LP10_Y: case RIDEQ_FIR_Y: return 1;
+    case RIDEQ_ACC_Z: case RIDEQ_LP10_Z: case RIDEQ_FIR_Z: return 2;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+double CRideEvaluator::GetTravelValue(int nSlot, int nValue) const {
+  const double* values = TravelValueArray(m_stats, nValue);
+  if (values == nullptr || nSlot < 0 || nSlot >= kMaxTravels) return 0.0;
+  return values[nSlot];
+}
+
+QString CRideEvaluator::FormatTravelResult(int nSlot, int nQuantity, bool bStopValues) const {
+  if (!m_bValid || nSlot < 0 || nSlot >= std::min(m_nTravels, kMaxTravels)) return QString();
+  const int unit = GetQuantityUnitIndex(nQuantity);
+  const double factor = GetQuantityUnitFactor(nQuantity);
+  auto value = [&](double v, int decimals) { return FormatResultValue(v * factor, decimals); };
+  auto travelValue = [&](int index, int decimals) {
+    return value(GetTravelValue(nSlot, index), decimals);
+  };
+  const int peak = kAccPeakDecimals.For(unit);
+  const int phase = kAccPhaseDecimals.For(unit);
+  // "Max Pk/Pk: … A95: … 0-Pk: …" of a vibration block.
+  auto blockText = [&](int block) {
+    const VIBRATIONRESULT& v = m_vibration[block];
+    return QStringLiteral("Max Pk/Pk: %1 A95: %2 0-Pk: %3")
+        .arg(value(v.dMaxPkPk[nSlot], peak), value(v.dA95PkPk[nSlot], peak),
+             value(v.dMax0Pk[nSlot], peak));
+  };
+
+  QString text;
+  switch (nQuantity) {
+    case RIDEQ_ACC_X: case RIDEQ_ACC_Y: case RIDEQ_ACC_Z: case RIDEQ_WEIGHTED_X:
+    case RIDEQ_WEIGHTED_Y: case RIDEQ_LP10_X: case RIDEQ_LP10_Y: case RIDEQ_LP10_Z:
+    case RIDEQ_FIR_X: case RIDEQ_FIR_Y: case RIDEQ_FIR_Z:
+      text = blockText(BlockOfQuantity(nQuantity));
+      break;
+    case RIDEQ_WEIGHTED_Z:
+      text = QStringLiteral("%1 %2        %3 %4")
+                 .arg(UiTextOfId(kTextConst), blockText(VIB_WEIGHTED_Z),
+                      UiTextOfId(kTextNonConst), blockText(VIB_WEIGHTED_Z_ZONES));
+      break;
+    case RIDEQ_SPEED: {
+      const int d = kSpeedDecimals.For(unit);
+      text = QStringLiteral("Max: %1 V95: %2")
+                 .arg(travelValue(TV_PEAK_SPEED, d), travelValue(TV_V95, d));
+      break;
+    }
+    case RIDEQ_DISTANCE:
+      text = QStringLiteral("Max: %1")
+                 .arg(travelValue(TV_TRAVEL_DISTANCE, kDistanceDecimals.For(unit)));
+      break;
+    case RIDEQ_VERTICAL:
+      text = QStringLiteral("%1 Max: %2 A95: %3 Avg: %4 | %5  Max: %6 A95: %7 Avg: %8")
+                 .arg(UiTextOfId(kTextStart), travelValue(TV_MAX_ACC, phase),
+                      travelValue(TV_A95_ACC, phase), travelValue(TV_MEAN_ACC, phase),
+                      UiTextOfId(kTextStop), travelValue(TV_MAX_DEC, phase),
+                      travelValue(TV_A95_DEC, phase), travelValue(TV_MEAN_DEC, phase));
+      break;
+    case RIDEQ_JERK:
+      text = QStringLiteral("Max: %1").arg(travelValue(TV_PEAK_JERK, kJerkDecimals.For(unit)));
+      break;
+    case RIDEQ_SOUND: {
+      const SOUNDRESULT& sound = m_sound[nSlot];
+      text = QStringLiteral("%1: %2 L Aleq: %3 Max: %4")
+                 .arg(UiTextOfId(kTextConstSpeed), FormatResultValue(sound.dValue[SOUND_MAX_A], 1),
+                      FormatResultValue(sound.dValue[SOUND_MEAN_A], 1),
+                      FormatResultValue(sound.dValue[SOUND_MAX_D], 1));
+      break;
+    }
+    case RIDEQ_ISO_VECTOR: {
+      const ISOSEGMENT& segment = m_stats.isoSegment[nSlot];
+      text = QStringLiteral("Max: %1 Avg: %2")
+                 .arg(value(segment.dMax, peak), value(segment.dMean, peak));
+      break;
+    }
+    default:
+      return QString();
+  }
+
+  const int axis = StopAxisOfQuantity(nQuantity);
+  if (bStopValues && axis >= 0) {
+    text += QStringLiteral(" | %1  Max: %2 A95: %3 Avg: %4")
+                .arg(UiTextOfId(kTextStop), travelValue(TV_MAX_DEC_X + axis, phase),
+                     travelValue(TV_A95_DEC_X + axis, phase),
+                     travelValue(TV_MEAN_DEC_X + axis, phase));
+  }
+  return text;
+}
+
+std::vector<int32_t> CRideEvaluator::PeakMarks(int nQuantity) const {
+  std::vector<int32_t> marks;
+  if (!m_bValid || m_nMode == RIDEEVAL_ISO_WM || m_nMode == RIDEEVAL_ISO_WH) return marks;
+  const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
+  // Only travels (and blocks) with a peak-to-peak value are marked, in travel order, so the
+  // marks follow one another without gaps.
+  for (int t = 0; t < travels; ++t) {
+    if (nQuantity == RIDEQ_WEIGHTED_Z) {
+      const VIBRATIONRESULT& inside = m_vibration[VIB_WEIGHTED_Z];
+      const VIBRATIONRESULT& zones = m_vibration[VIB_WEIGHTED_Z_ZONES];
+      if (zones.dMaxPkPk[t] != 0.0) marks.push_back(zones.nMaxPkPkMin[t]);
+      if (inside.dMaxPkPk[t] != 0.0) {
+        marks.push_back(inside.nMaxPkPkMax[t]);
+        marks.push_back(inside.nMaxPkPkMin[t]);
+      }
+      if (zones.dMaxPkPk[t] != 0.0) marks.push_back(zones.nMaxPkPkMax[t]);
+    } else if (nQuantity == RIDEQ_SOUND) {
+      if (m_sound[t].nMaxIndexA != 0) marks.push_back(m_sound[t].nMaxIndexA);
+    } else if (const int block = BlockOfQuantity(nQuantity); block >= 0) {
+      const VIBRATIONRESULT& v = m_vibration[block];
+      if (v.dMaxPkPk[t] != 0.0) {
+        marks.push_back(v.nMaxPkPkMin[t]);
+        marks.push_back(v.nMaxPkPkMax[t]);
+      }
+    }
+  }
+  return marks;
+}
+
+int CRideEvaluator::GetPeakCount(int nQuantity) const {
+  return static_cast<int>(PeakMarks(nQuantity).size());
+}
+
+void CRideEvaluator::GetPeak(int nPeak, int nQuantity, double& dTime, double& dValue) const {
+  dTime = 0.0;
+  dValue = 0.0;
+  const std::vector<int32_t> marks = PeakMarks(nQuantity);
+  if (nPeak < 0 || nPeak >= static_cast<int>(marks.size()) || marks[nPeak] < 0) return;
+  const uint32_t sample = static_cast<uint32_t>(marks[nPeak]);
+  dTime = sample * m_dSamplePeriod;
+  // Every marked quantity but the sound level is an acceleration.
+  const double factor = nQuantity == RIDEQ_SOUND ? 1.0 : GetQuantityUnitFactor(RIDEQ_ACC_X);
+  dValue = GetValue(nQuantity, sample) * factor;
+}
+
+double CRideEvaluator::GetValueAtTime(double dTime, int nQuantity) const {
+  const double index = std::trunc(dTime / GetSamplePeriod(nQuantity));
+  if (!(index >= 0.0) || index >= 4294967296.0) return 0.0;
+  return GetValue(nQuantity, static_cast<uint32_t>(index));
+}
+
+int CRideEvaluator::CountUpTravels() const {
+  if (!m_bValid) return 0;
+  const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
+  return static_cast<int>(std::count_if(m_stats.dPeakSpeed, m_stats.dPeakSpeed + travels,
+                                        [](double v) { return v > 0.0; }));
+}
+
+int CRideEvaluator::CountDownTravels() const {
+  if (!m_bValid) return 0;
+  const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
+  return static_cast<int>(std::count_if(m_stats.dPeakSpeed, m_stats.dPeakSpeed + travels,
+                                        [](double v) { return v < 0.0; }));
+}
+
+namespace {
+
+// Applies op(slot field, travel field) to every per-travel result of two slots.
+template <class DOUBLEOP, class INTOP, class FLOATOP>
+void ForEachTravelResult(TRAVELSTATS& stats, VIBRATIONRESULT (&blocks)[VIBRATIONBLOCK_COUNT],
+                         SOUNDRESULT* sound, float (*spectral)[kSpectralPeakFloats], int slot,
+                         int travel, DOUBLEOP onDouble, INTOP onInt, FLOATOP onFloat) {
+  for (int v = 0; v < TRAVELVALUE_COUNT; ++v)
+    if (double* values = TravelValueArray(stats, v)) onDouble(values[slot], values[travel]);
+  for (VIBRATIONRESULT& b : blocks) {
+    onInt(b.nPkPkCount[slot], b.nPkPkCount[travel]);
+    onDouble(b.dMaxPkPk[slot], b.dMaxPkPk[travel]);
+    onInt(b.nMaxPkPkMin[slot], b.nMaxPkPkMin[travel]);
+    onInt(b.nMaxPkPkMax[slot], b.nMaxPkPkMax[travel]);
+    onDouble(b.dMax0Pk[slot], b.dMax0Pk[travel]);
+    onInt(b.nMax0Pk[slot], b.nMax0Pk[travel]);
+    onDouble(b.dA95PkPk[slot], b.dA95PkPk[travel]);
+  }
+  for (int k = 0; k < SOUND_VALUE_COUNT; ++k)
+    onDouble(sound[slot].dValue[k], sound[travel].dValue[k]);
+  onInt(sound[slot].nMaxIndexA, sound[travel].nMaxIndexA);
+  for (int k = 0; k < kSpectralPeakFloats; ++k) onFloat(spectral[slot][k], spectral[travel][k]);
+}
+
+}  // namespace
+
+void CRideEvaluator::AddTravelToSlot(int nTravel, int nSlot) {
+  if (nTravel < 0 || nTravel >= kMaxTravels || nSlot < 0 || nSlot >= kMaxTravels) return;
+  ForEachTravelResult(
+      m_stats, m_vibration, m_sound, m_fSpectralPeaks, nSlot, nTravel,
+      [](double& sum, double v) { sum += std::fabs(v); },
+      [](int32_t& sum, int32_t v) {
+        sum = static_cast<int32_t>(std::trunc(static_cast<double>(sum) +
+                                              std::fabs(static_cast<double>(v))));
+      },
+      [](float& sum, float v) { sum += std::fabs(v); });
+}
+
+void CRideEvaluator::DivideTravelSlot(int nSlot, int nCount) {
+  if (nSlot < 0 || nSlot >= kMaxTravels || nCount == 0) return;
+  const double c = nCount;
+  ForEachTravelResult(
+      m_stats, m_vibration, m_sound, m_fSpectralPeaks, nSlot, nSlot,
+      [c](double& v, double) { v /= c; },
+      [nCount](int32_t& v, int32_t) { v /= nCount; },
+      [c](float& v, float) { v = static_cast<float>(v / c); });
+}
+
+void CRideEvaluator::BuildTravelAverages() {
+  int slot = std::clamp(m_nTravels, 0, kMaxTravels);
+  const int travels = slot;
+  for (const bool up : {true, false}) {
+    const int count = up ? CountUpTravels() : CountDownTravels();
+    if (count <= 0 || slot >= kMaxTravels) continue;
+    ResetTravelResult(slot);
+    for (int t = 0; t < travels; ++t)
+      if (up ? m_stats.dPeakSpeed[t] > 0.0 : m_stats.dPeakSpeed[t] < 0.0) AddTravelToSlot(t, slot);
+    DivideTravelSlot(slot, count);
+    ++slot;
+  }
+}
+
+bool CRideEvaluator::FindSpectralPeaks(int nQuantity, float* pGroup, int nCount, int nFirstSlot,
+                                       double dStart, double dEnd, double dMinDistance,
+                                       double dLowest, double dHighest) const {
+  constexpr int kSlots = 10;
+  const double dt = m_dSamplePeriod;
+  if (pGroup == nullptr || nCount < 0 || nFirstSlot < 0 || nFirstSlot + nCount > kSlots ||
+      !std::isfinite(dt) || !(dt > 0.0))
+    return false;
+  const double first = std::trunc(dStart / dt);
+  const double end = std::min(std::trunc(dEnd / dt), static_cast<double>(GetCount(nQuantity)));
+  if (!(first >= 0.0) || !(end > first)) return false;
+  const uint32_t i0 = static_cast<uint32_t>(first);
+  const int n = static_cast<int>(std::min(end - first, 2147483647.0));
+
+  for (int slot = nFirstSlot; slot < kSlots; ++slot) pGroup[kSlots + slot] = 0.0f;
+  int N = 1;
+  while (N * 2 <= n && N * 2 <= 8192) N *= 2;
+  if (N < 2) return false;
+
+  std::vector<double> samples(static_cast<size_t>(n));
+  std::vector<double> spectrum(static_cast<size_t>(N));
+  for (int i = 0; i < n; ++i) samples[i] = GetValue(nQuantity, i0 + static_cast<uint32_t>(i));
+  if (ComputeWelchSpectrum(samples.data(), n, N, spectrum.data(), SPECTRUM_AMPLITUDE, dt) < 0)
+    return true;
+
+  // The bins inside the frequency window, from the lowest up to the first one outside.
+  int bins = 0;
+  while (bins < N / 2) {
+    const double f = bins / (N * dt);
+    if (!(f >= dLowest && f <= dHighest)) break;
+    ++bins;
+  }
+  auto frequency = [&](int k) { return k / (N * dt); };
+  double freq[kSlots], amp[kSlots];
+  for (int slot = 0; slot < kSlots; ++slot) {
+    freq[slot] = -999999.0;
+    amp[slot] = -1.0;
+  }
+  const int last = nFirstSlot + nCount;
+  for (int slot = nFirstSlot; slot < last; ++slot) {
+    for (int k = 0; k < bins; ++k) {
+      if (!(spectrum[k] > amp[slot])) continue;
+      // The first slot takes the largest bin; every further one the largest bin at least the
+      // minimum distance away from the peaks of the slots before it.
+      bool apart = true;
+      for (int other = nFirstSlot; other < slot && apart; ++other)
+        apart = std::fabs(frequency(k) - freq[other]) >= dMinDistance;
+      if (!apart) continue;
+      freq[slot] = frequency(k);
+      amp[slot] = spectrum[k];
+    }
+  }
+  for (int slot = nFirstSlot; slot < last; ++slot) {
+    const bool found = amp[slot] != -1.0;
+    pGroup[slot] = found ? static_cast<float>(freq[slot]) : 0.0f;
+    pGroup[kSlots + slot] = found ? static_cast<float>(amp[slot]) : 0.0f;
+  }
+  return true;
+}
+
+bool CRideEvaluator::DecimateHighRateChannel(int nFactor) {
+  if (nFactor < 1 || nFactor > 6 || m_nAllocated == 0) return false;
+  const uint64_t n = m_nAllocated;
+  for (uint64_t i = 0; i < n; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < nFactor; ++j) sum += m_pAccZFast[i * nFactor + j];
+    m_pAccZ[i] = sum / nFactor;
+  }
+  m_nCountZ = m_nAllocated;
+  return true;
+}

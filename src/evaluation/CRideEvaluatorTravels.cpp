@@ -1,0 +1,320 @@
+// CRideEvaluator: the travel detection and the per-travel statistics of a ride evaluation.
+#include <algorithm>
+#include <cmath>
+
+#include "evaluation/CRideEvaluator.h"
+#include "evaluation/FirFilter.h"
+#include "evaluation/SignalStatistics.h"
+#include "evaluation/TravelStatistics.h"
+
+namespace {
+
+// Adds −(running sum of x × dt at the end) / (n × dt) to every sample, so that x integrates to
+// 0 over the range (the sum skips sample 0, as every running sum here does).
+void RemoveIntegralOffset(double* x, double* pWork, int n, double dt) {
+  RunningSum(x, pWork, n, dt);
+  const double offset = -pWork[n - 1] / (n * dt);
+  for (int i = 0; i < n; ++i) x[i] += offset;
+}
+
+// Integrates acc over the move r1..r4−1 of every travel (out[r1] = 0), removes the drift ramp
+// that takes the speed at the end of the move (the mean of the three samples before r4 − 1)
+// back to 0, and multiplies everything by factor; 0 outside the moves.
+void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* pTravels,
+                    int nLast, double factor) {
+  std::fill_n(out, n, 0.0);
+  for (int t = 0; t <= nLast; ++t) {
+    const int r1 = pTravels[t].nMoveStart, r4 = pTravels[t].nMoveEnd;
+    const int L = r4 - r1;
+    if (L <= 0) continue;
+    out[r1] = 0.0;
+    for (int k = 1; k < L; ++k) out[r1 + k] = out[r1 + k - 1] + acc[r1 + k];
+    if (L < 4) continue;
+    const double m = (out[r4 - 4] + out[r4 - 3] + out[r4 - 2]) / 3.0;
+    for (int k = 0; k < L; ++k) out[r1 + k] -= m * k / L;
+  }
+  for (int i = 0; i < n; ++i) out[i] *= factor;
+}
+
+}  // namespace
+
+TRAVELINPUT CRideEvaluator::GetTravelInput(uint32_t nFirst, uint32_t nCount) {
+  TRAVELINPUT in{};
+  in.n = static_cast<int>(nCount);
+  in.dt = m_dSamplePeriod;
+  in.rate = m_dSamplePeriod > 0.0 ? static_cast<int>(1.0 / m_dSamplePeriod) : 0;
+  const uint32_t f = nFirst;
+  in.pAccX = m_pAccX.get() + f;
+  in.pAccY = m_pAccY.get() + f;
+  in.pAccZ = m_pAccZ.get() + f;
+  in.pWeightedX = m_pWeightedX.get() + f;
+  in.pWeightedY = m_pWeightedY.get() + f;
+  in.pWeightedZ = m_pWeightedZ.get() + f;
+  in.pLowPass1Z = m_pLowPass1Z.get() + f;
+  in.pLowPass10X = m_pLowPass10X.get() + f;
+  in.pLowPass10Y = m_pLowPass10Y.get() + f;
+  in.pLowPass10Z = m_pLowPass10Z.get() + f;
+  in.pTime = m_pTime.get() + f;
+  in.pJerk = m_pJerk.get() + f;
+  in.pJerk1 = m_pJerk1.get() + f;
+  in.pSpeed = m_pSpeed.get() + f;
+  in.pDistance = m_pDistance.get() + f;
+  in.pDisplacementX = m_pDisplacementX.get() + f;
+  in.pDisplacementY = m_pDisplacementY.get() + f;
+  in.pWork1 = m_pWork1.get() + f;
+  in.pWork2 = m_pWork2.get() + f;
+  in.pWork3 = m_pWork3.get() + f;
+  in.pWork4 = m_pWork4.get() + f;
+  in.pJerkFlags = m_pJerkFlags.get() + f;
+  in.pFirX = m_pFirX.get() + f;
+  in.pFirY = m_pFirY.get() + f;
+  in.pFirZ = m_pFirZ.get() + f;
+  return in;
+}
+
+void CRideEvaluator::PhaseStatistics(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params,
+                                     int nLast) {
+  FindPhases(in.pSpeed, m_travel, nLast, m_phases, m_stats.dPeakSpeed);
+  const int M = DurationSamples(params.dV95Margin, in.dt);
+  TRAVELSTATS& s = m_stats;
+  for (int t = 0; t <= nLast; ++t) {
+    const TRAVELPHASES& ph = m_phases[t];
+    // A95 and peak of a window; a window of two samples or fewer has neither.
+    auto a95 = [](const double* x, int first, int end, double& dA95, double& dMax) {
+      dMax = 0.0;
+      ComputeA95(x + first, end - first, dA95, dMax);
+    };
+    a95(in.pLowPass10Z, ph.nAccStart, ph.nAccEnd, s.dA95Acc[t], s.dMaxAcc[t]);
+    a95(in.pLowPass10Z, ph.nDecStart, ph.nDecEnd, s.dA95Dec[t], s.dMaxDec[t]);
+    a95(in.pLowPass10X, ph.nDecStart, ph.nDecEnd, s.dA95DecX[t], s.dMaxDecX[t]);
+    a95(in.pLowPass10Y, ph.nDecStart, ph.nDecEnd, s.dA95DecY[t], s.dMaxDecY[t]);
+    s.dA95DecZ[t] = s.dA95Dec[t];
+    s.dMaxDecZ[t] = s.dMaxDec[t];
+    // V95: the constant-speed phase without a margin at either end.
+    const int L = (ph.nDecStart - ph.nAccEnd + 1) - 2 * M;
+    double peak = 0.0;
+    s.dV95[t] = 0.0;
+    if (L > 2) ComputeA95(in.pSpeed + ph.nAccEnd + M, L, s.dV95[t], peak);
+  }
+}
+
+void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSignal,
+                                      const int32_t* pFlags, ZONEUSE use, int nFirst, int nEnd,
+                                      const TRAVELINPUT& in) {
+  const int first = std::clamp(nFirst, 0, in.n);
+  const int end = std::clamp(nEnd, first, in.n);
+  const int count = end - first;
+  // The excluded samples become 0 in place, so the sample positions stay as they are.
+  double* window = in.pWork2;
+  for (int i = 0; i < count; ++i) {
+    const bool flagged = pFlags != nullptr && pFlags[first + i] != 0;
+    const bool keep = use == ZONEUSE::All || flagged == (use == ZONEUSE::Inside);
+    window[i] = keep ? pSignal[first + i] : 0.0;
+  }
+  int max0PkIndex = 0, listCount = 0, pkPkMin = 0, pkPkMax = 0;
+  double max0Pk = 0.0, maxPkPk = 0.0;
+  PeakToPeakAnalysis(window, count, max0PkIndex, max0Pk, in.pWork4, listCount, maxPkPk, pkPkMin,
+                     pkPkMax, 0.0);
+  VIBRATIONRESULT& v = m_vibration[nBlock];
+  v.nPkPkCount[nTravel] = listCount;
+  v.dMaxPkPk[nTravel] = maxPkPk;
+  v.nMaxPkPkMin[nTravel] = pkPkMin + first;
+  v.nMaxPkPkMax[nTravel] = pkPkMax + first;
+  v.dMax0Pk[nTravel] = max0Pk;
+  v.nMax0Pk[nTravel] = max0PkIndex + first;
+  double a95 = 0.0, peak = 0.0;
+  ComputeA95(in.pWork4, listCount, a95, peak);
+  v.dA95PkPk[nTravel] = a95;
+}
+
+int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params) {
+  const int n = in.n;
+  const double dt = in.dt;
+  if (n <= 0 || !std::isfinite(dt) || !(dt > 0.0)) return RIDEERR_DRIFT_FIT;
+  double* const W1 = in.pWork1;
+  double* const W2 = in.pWork2;
+  double* const W3 = in.pWork3;
+  double* const A10 = in.pLowPass10Z;
+  double* const speed = in.pSpeed;
+  const double inclination = m_dInclination == -1.0 ? 0.0 : m_dInclination;
+  const double tilt = 1.0 / std::cos(inclination * 4.0 * std::atan(1.0) / 180.0);
+  TRAVELSTATS& s = m_stats;
+
+  // Vertical speed: drift-corrected, standstills clamped, integrating to 0 over the range,
+  // smoothed by a 1 s line fit.
+  if (DriftCorrect(in.pLowPass1Z, in.pTime, speed, dt, n, W1, W2, W3) != 0)
+    return RIDEERR_DRIFT_FIT;
+  if (StandstillZero(in.pJerk, in.pTime, n, dt, W1, W2, W3) != 0) return RIDEERR_STANDSTILL;
+  RemoveIntegralOffset(W3, W1, n, dt);
+  RunningSum(W3, speed, n, dt);
+  std::copy(speed, speed + n, W3);
+  if (MovingLineFit(speed, in.pTime, n, W1, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
+  std::copy(W1, W1 + n, speed);
+
+  const int last = SegmentTravels(speed, in.pLowPass1Z, W3, in.pAccZ, in.pTime, n, dt, params,
+                                  m_travel, kMaxDetectedTravels);
+  if (last < 0) return RIDEERR_NO_TRAVEL;
+  PostProgress(RIDESTAGE_TRAVELS);
+
+  RemoveIntegralOffset(A10, W1, n, dt);
+  for (int t = 0; t <= last; ++t) {
+    const TRAVELRECORD& r = m_travel[t];
+    s.dPeakAcc[t] = PeakOfWindow(A10, r.nMoveStart, r.nMoveEnd);
+    s.dPeakAccPhase[t] = PeakOfWindow(A10, r.nMoveStart, r.nAccEnd);
+    s.dPeakDecPhase[t] = PeakOfWindow(A10, r.nDecStart, r.nMoveEnd);
+    s.dPeakJerk[t] = PeakOfWindow(in.pJerk, r.nMoveStart, r.nMoveEnd);
+    s.dPeakJerkAcc[t] = PeakOfWindow(in.pJerk, r.nMoveStart, r.nAccEnd);
+    s.dPeakJerkDec[t] = PeakOfWindow(in.pJerk, r.nDecStart, r.nMoveEnd);
+  }
+
+  // First speed from the 10 Hz Z, to place the phases and trim the moves.
+  IntegrateMoves(A10, speed, n, m_travel, last, dt);
+  PhaseStatistics(in, params, last);
+  RunningSum(speed, in.pDistance, n, dt);
+  const int D = DurationSamples(0.3, dt);
+  for (int t = 0; t <= last; ++t) {
+    TRAVELRECORD& r = m_travel[t];
+    while (std::fabs(speed[r.nMoveStart]) <= 0.02 && r.nMoveStart < r.nMoveEnd) ++r.nMoveStart;
+    while (std::fabs(speed[r.nMoveEnd]) <= 0.02 && r.nMoveEnd > r.nMoveStart) --r.nMoveEnd;
+    s.dMeanAcc[t] = MeanOfWindow(A10, r.nMoveStart, r.nAccEnd);
+    s.dMeanDec[t] = MeanOfWindow(A10, r.nDecStart, r.nMoveEnd);
+    s.dMeanDecX[t] = MeanOfWindow(in.pLowPass10X, r.nDecStart, r.nMoveEnd);
+    s.dMeanDecY[t] = MeanOfWindow(in.pLowPass10Y, r.nDecStart, r.nMoveEnd);
+    s.dMeanDecZ[t] = s.dMeanDec[t];
+    s.dMeanSpeed[t] = MeanOfWindow(speed, r.nMoveStart, r.nMoveEnd);
+    r.nMoveStart = std::max(r.nMoveStart - D, r.nRestStart);
+    r.nMoveEnd = std::min(r.nMoveEnd + D, r.nRestEnd);
+  }
+
+  // Second speed from the acceleration Z, scaled and tilted to the vertical.
+  IntegrateMoves(in.pAccZ, speed, n, m_travel, last, dt * m_dSpeedScale * tilt);
+  PhaseStatistics(in, params, last);
+  PostProgress(RIDESTAGE_SPEED);
+  RunningSum(speed, in.pDistance, n, dt);
+  PostProgress(RIDESTAGE_DISTANCE);
+
+  IntegrateMoves(in.pAccX, W1, n, m_travel, last, dt);
+  RunningSum(W1, in.pDisplacementX, n, dt);
+  PostProgress(RIDESTAGE_TRAVELS);
+  IntegrateMoves(in.pAccY, W1, n, m_travel, last, dt);
+  RunningSum(W1, in.pDisplacementY, n, dt);
+  PostProgress(RIDESTAGE_DISPLACEMENT_Y);
+
+  // Floor zones and the vibration statistics of every travel.
+  FindZones(in.pDistance, m_travel, last, params.dZoneBand, m_zones);
+  int32_t* const flags = in.pJerkFlags;
+  MarkJerkZones(flags, in.pJerk1, n, params, dt);
+  for (int t = 0; t <= last; ++t) {
+    const TRAVELZONES& z = m_zones[t];
+    const int b0 = z.nRecordStart, b1 = z.nLeaveZone, b2 = z.nArriveZone, b3 = z.nRecordEnd;
+    AnalyseVibration(VIB_WEIGHTED_X, t, in.pWeightedX, flags, ZONEUSE::All, b1, b2, in);
+    AnalyseVibration(VIB_WEIGHTED_Y, t, in.pWeightedY, flags, ZONEUSE::All, b1, b2, in);
+    AnalyseVibration(VIB_WEIGHTED_Z, t, in.pWeightedZ, flags, ZONEUSE::Outside, b1, b2, in);
+    AnalyseVibration(VIB_WEIGHTED_Z_ZONES, t, in.pWeightedZ, flags, ZONEUSE::Inside, b0, b3, in);
+    AnalyseVibration(VIB_WEIGHTED_X_ZONES, t, in.pWeightedX, flags, ZONEUSE::Inside, b0, b3, in);
+    AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in);
+  }
+  // The 10 Hz FIR low-passes; a range too short for the filter leaves their blocks at 0.
+  const bool fir = FilterFir(in.pAccX, in.pFirX, n, true, dt, 10.0) &&
+                   FilterFir(in.pAccY, in.pFirY, n, true, dt, 10.0) &&
+                   FilterFir(in.pAccZ, in.pFirZ, n, true, dt, 10.0);
+  const double* const rawX = m_bRawHorizontal ? in.pAccX : in.pLowPass10X;
+  const double* const rawY = m_bRawHorizontal ? in.pAccY : in.pLowPass10Y;
+  const double* const rawZ = m_bRawHorizontal ? in.pAccZ : A10;
+  for (int t = 0; t <= last; ++t) {
+    const TRAVELRECORD& r = m_travel[t];
+    const TRAVELZONES& z = m_zones[t];
+    if (fir) {
+      // Between the pulses, cut to crossings of the window's mean.
+      const double* const firs[3] = {in.pFirX, in.pFirY, in.pFirZ};
+      for (int axis = 0; axis < 3; ++axis) {
+        int first = r.nAccEnd, lastIndex = r.nDecStart;
+        TrimToMeanCrossings(first, lastIndex, firs[axis]);
+        AnalyseVibration(VIB_FIR10_X + axis, t, firs[axis], nullptr, ZONEUSE::All, first,
+                         lastIndex + 1, in);
+      }
+      AnalyseVibration(VIB_FIR10_Y_ZONES, t, in.pFirY, flags, ZONEUSE::Inside, z.nRecordStart,
+                       z.nRecordEnd, in);
+      AnalyseVibration(VIB_FIR10_X_ZONES, t, in.pFirX, flags, ZONEUSE::Inside, z.nRecordStart,
+                       z.nRecordEnd, in);
+    }
+    AnalyseVibration(VIB_RAW_Z_JERK_ZONES, t, in.pAccZ, flags, ZONEUSE::Inside, z.nRecordStart,
+                     z.nRecordEnd, in);
+    AnalyseVibration(VIB_RAW_X, t, rawX, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in);
+    AnalyseVibration(VIB_RAW_Y, t, rawY, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in);
+  }
+  // Second zone definition: where the 1 Hz Z shows the car accelerating.
+  for (int i = 0; i < n; ++i) flags[i] = std::fabs(in.pLowPass1Z[i]) > 0.1 ? 1 : 0;
+  for (int t = 0; t <= last; ++t) {
+    const TRAVELZONES& z = m_zones[t];
+    AnalyseVibration(VIB_RAW_Z, t, rawZ, flags, ZONEUSE::Outside, z.nLeaveZone, z.nArriveZone,
+                     in);
+    AnalyseVibration(VIB_RAW_Z_ZONES, t, in.pAccZ, flags, ZONEUSE::Inside, z.nRecordStart,
+                     z.nRecordEnd, in);
+    AnalyseVibration(VIB_RAW_Y_ZONES, t, in.pAccY, flags, ZONEUSE::Inside, z.nRecordStart,
+                     z.nRecordEnd, in);
+    AnalyseVibration(VIB_RAW_X_ZONES, t, in.pAccX, flags, ZONEUSE::Inside, z.nRecordStart,
+                     z.nRecordEnd, in);
+  }
+
+  // Stop window of the emergency-stop analysis: from the largest speed before the
+  // deceleration to where the speed reaches 0.
+  const int halfSecond = DurationSamples(0.5, dt);
+  for (int t = 0; t <= last; ++t) {
+    const TRAVELRECORD& r = m_travel[t];
+    int end = 0;
+    for (int e = r.nDecStart; e <= r.nMoveEnd - 2; ++e)
+      if (speed[e] * speed[e + 1] <= 0.0) {
+        end = e;
+        break;
+      }
+    // q: where |Z| is largest in the half second before the deceleration (the nearest on a
+    // tie), walking down from p.
+    const int p = std::max(r.nAccEnd, r.nDecStart);
+    int q = p;
+    double accepted = 0.0;
+    for (int i = p - 1; i >= std::max(p - halfSecond, 0); --i)
+      if (std::fabs(in.pAccZ[i]) > accepted) {
+        accepted = std::fabs(in.pAccZ[i]);
+        q = i;
+      }
+    int start = q;
+    double largest = 0.0;
+    for (int i = q; i < p; ++i)
+      if (std::fabs(speed[i]) > largest) {
+        largest = std::fabs(speed[i]);
+        start = i;
+      }
+    m_stopWindow[t] = STOPWINDOW{start, end};
+    s.dTravelDistance[t] = in.pDistance[r.nMoveEnd] - in.pDistance[r.nMoveStart];
+  }
+
+  // The sensor leans by the inclination: the vertical results grow by 1 / cos(inclination).
+  for (int i = 0; i < n; ++i) in.pJerk[i] *= tilt;
+  for (int t = 0; t <= last; ++t) {
+    for (double* value : {&s.dPeakJerk[t], &s.dMaxAcc[t], &s.dA95Acc[t], &s.dMeanAcc[t],
+                          &s.dMaxDec[t], &s.dA95Dec[t], &s.dMeanDec[t]})
+      *value *= tilt;
+  }
+  m_nTravels = last + 1;
+  return 0;
+}
+
+void CRideEvaluator::ShiftTravelIndices(int32_t nOffset) {
+  const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
+  for (int t = 0; t < travels; ++t) {
+    TRAVELRECORD& r = m_travel[t];
+    for (int32_t* index : {&r.nRestStart, &r.nMoveStart, &r.nAccEnd, &r.nDecStart, &r.nMoveEnd,
+                           &r.nRestEnd, &m_phases[t].nAccStart, &m_phases[t].nAccEnd,
+                           &m_phases[t].nDecStart, &m_phases[t].nDecEnd,
+                           &m_zones[t].nRecordStart, &m_zones[t].nLeaveZone,
+                           &m_zones[t].nArriveZone, &m_zones[t].nRecordEnd,
+                           &m_stopWindow[t].nStart, &m_stopWindow[t].nEnd})
+      *index += nOffset;
+    for (VIBRATIONRESULT& v : m_vibration) {
+      v.nMaxPkPkMin[t] += nOffset;
+      v.nMaxPkPkMax[t] += nOffset;
+      v.nMax0Pk[t] += nOffset;
+    }
+  }
+}

@@ -1,0 +1,193 @@
+#include "evaluation/TravelStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "evaluation/TravelDetection.h"
+
+double PeakOfWindow(const double* pValues, int nFirst, int nEnd) {
+  double peak = 0.0;
+  for (int i = nFirst; i < nEnd; ++i)
+    if (std::fabs(pValues[i]) > std::fabs(peak)) peak = pValues[i];
+  return peak;
+}
+
+double MeanOfWindow(const double* pValues, int nFirst, int nEnd) {
+  if (nEnd <= nFirst) return 0.0;
+  double sum = 0.0;
+  for (int i = nFirst; i < nEnd; ++i) sum += pValues[i];
+  return sum / static_cast<double>(nEnd - nFirst);
+}
+
+void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
+  if (pValues == nullptr || count <= 2) {
+    dA95 = 0.0;
+    return;
+  }
+  // A stable sort by magnitude puts every element where the bubble passes of the definition
+  // (swapping only strictly larger magnitudes) leave it.
+  std::vector<double> sorted(pValues, pValues + count);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+  const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
+  dA95 = sorted[static_cast<size_t>(index)];
+  dPeak = sorted.back();
+}
+
+namespace {
+
+// First index j ≥ from with x[j]·x[j+1] < 0; -1 when there is none.
+int NextCrossing(const double* x, int n, int from) {
+  for (int j = from; j + 1 < n; ++j)
+    if (x[j] * x[j + 1] < 0.0) return j;
+  return -1;
+}
+
+}  // namespace
+
+void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0Pk, double* pList,
+                        int& nListCount, double& dMaxPkPk, int& nMaxPkPkMin, int& nMaxPkPkMax,
+                        double dMinimum) {
+  nMax0PkIndex = 0;
+  dMax0Pk = 0.0;
+  nListCount = 0;
+  dMaxPkPk = 0.0;
+  nMaxPkPkMin = nMaxPkPkMax = 0;
+  if (x == nullptr || n <= 0) return;
+  for (int i = 0; i < n - 1; ++i)
+    if (std::fabs(x[i]) > dMax0Pk) {
+      dMax0Pk = std::fabs(x[i]);
+      nMax0PkIndex = i;
+    }
+
+  int position = 0;
+  while (n - 1 - position >= 3) {
+    // A crossing at position 0 does not start a cycle.
+    const int k = NextCrossing(x, n, std::max(position, 1));
+    if (k < 0) break;
+    const int middle = NextCrossing(x, n, k + 1);
+    if (middle < 0) break;
+    const int b = NextCrossing(x, n, middle + 1);
+    if (b < 0) break;
+    int lo = k, hi = k;
+    for (int j = k + 1; j <= b; ++j) {
+      if (x[j] < x[lo]) lo = j;
+      if (x[j] > x[hi]) hi = j;
+    }
+    const double value = x[hi] - x[lo];
+    if (b > 0 && value > 0.001 && value > dMinimum) pList[nListCount++] = value;
+    if (value > dMaxPkPk) {
+      dMaxPkPk = value;
+      nMaxPkPkMin = lo;
+      nMaxPkPkMax = hi;
+    }
+    position = middle;
+  }
+  if (nListCount < 3) {
+    dMaxPkPk = 0.0;
+    nMaxPkPkMin = nMaxPkPkMax = 0;
+  }
+}
+
+void FindPhases(const double* pSpeed, const TRAVELRECORD* pTravels, int nLastTravel,
+                TRAVELPHASES* pPhases, double* pPeakSpeed) {
+  const double* v = pSpeed;
+  for (int t = 0; t <= nLastTravel; ++t) {
+    const TRAVELRECORD& r = pTravels[t];
+    int peakIndex = r.nRestStart;
+    double peak = 0.0;
+    for (int i = r.nRestStart; i < r.nRestEnd; ++i)
+      if (std::fabs(v[i]) > std::fabs(peak)) {
+        peak = v[i];
+        peakIndex = i;
+      }
+    pPeakSpeed[t] = peak;
+    const double low = 0.05 * std::fabs(peak), high = 0.95 * std::fabs(peak);
+
+    TRAVELPHASES& ph = pPhases[t];
+    ph.nAccStart = r.nMoveStart;
+    for (int i = r.nMoveStart; i < r.nAccEnd; ++i)
+      if (std::fabs(v[i]) > low) {
+        ph.nAccStart = i;
+        break;
+      }
+    ph.nAccEnd = r.nAccEnd;
+    for (int i = r.nMoveStart; i < r.nAccEnd; ++i)
+      if (std::fabs(v[i]) > high) {
+        ph.nAccEnd = i;
+        break;
+      }
+    // Walk back from the deceleration pulse over the samples already below 95 %.
+    int c = r.nDecStart;
+    for (int k = r.nDecStart; k > peakIndex && k > ph.nAccEnd && std::fabs(v[k]) < high; --k) --c;
+    ph.nDecStart = c;
+    for (int i = c; i < r.nRestEnd; ++i)
+      if (std::fabs(v[i]) < high) {
+        ph.nDecStart = i;
+        break;
+      }
+    ph.nDecEnd = r.nMoveEnd;
+    for (int i = c; i < r.nRestEnd; ++i)
+      if (std::fabs(v[i]) < low) {
+        ph.nDecEnd = i;
+        break;
+      }
+  }
+}
+
+int FindActiveRange(const double* pValues, int count, int& nFirst, int& nLast, double fraction) {
+  nFirst = nLast = 0;
+  if (pValues == nullptr || count <= 0) return -1;
+  double sum = 0.0;
+  for (int i = 0; i < count; ++i) sum += pValues[i];
+  const double sign = sum < 0.0 ? -1.0 : 1.0;
+  int peak = 0;
+  for (int i = 1; i < count; ++i)
+    if (sign * pValues[i] > sign * pValues[peak]) peak = i;
+  const double threshold = sign * pValues[peak] * fraction;
+  nFirst = nLast = peak;
+  for (int i = 0; i < count; ++i)
+    if (sign * pValues[i] > threshold) {
+      nFirst = i;
+      break;
+    }
+  for (int i = count - 1; i >= 0; --i)
+    if (sign * pValues[i] > threshold) {
+      nLast = i;
+      break;
+    }
+  return 0;
+}
+
+void MarkJerkZones(int32_t* pFlags, const double* pSignal, int count,
+                   const TRAVELDETECTPARAMS& params, double dt) {
+  if (pFlags == nullptr || pSignal == nullptr || count <= 0) return;
+  std::fill_n(pFlags, count, 0);
+  const long minimum = static_cast<long>(std::trunc(params.dJerkZoneMinLength / dt));
+  const long margin = static_cast<long>(std::trunc(0.5 / dt));
+  long i = 0;
+  while (i < count) {
+    if (!(std::fabs(pSignal[i]) > params.dJerkZoneThreshold)) {
+      ++i;
+      continue;
+    }
+    long end = i;
+    while (end < count && std::fabs(pSignal[end]) > params.dJerkZoneThreshold) ++end;
+    if (end - i > minimum) {
+      const long from = std::max(0L, i - margin);
+      const long to = std::min(static_cast<long>(count), end + margin);
+      std::fill(pFlags + from, pFlags + to, 1);
+    }
+    i = end;
+  }
+}
+
+void TrimToMeanCrossings(int& nFirst, int& nLast, const double* pValues) {
+  if (pValues == nullptr || nLast <= nFirst) return;
+  const double mean = MeanOfWindow(pValues, nFirst, nLast + 1);
+  const bool lastAbove = pValues[nLast] > mean;
+  while (nLast > nFirst && (pValues[nLast - 1] > mean) == lastAbove) --nLast;
+  const bool firstAbove = pValues[nFirst] > mean;
+  while (nFirst < nLast && (pValues[nFirst + 1] > mean) == firstAbove) ++nFirst;
+}
