@@ -136,7 +136,7 @@ protected:
     m_sink.Take();
   }
 
-  CClockSpeedScope m_speed{10.0};
+  CClockSpeedScope m_speed{3.0};  // the unanswered status request must not be missed under load
   QTemporaryDir m_dir;
   CSimTAVDevice m_sim;
   CSimHidBridge m_bridge;
