@@ -17,10 +17,7 @@ bool CTMLItemIndex::Decode() {
   m_bValid = false;
   if (!m_pData || m_nLength == 0) return false;
   if (m_nLength == kWideLength) {
-    m_strID = tmltext::FromUtf16LE(m_pData.get(), kWideLength);
-    qsizetype end = m_strID.size();
-    while (end > 0 && m_strID.at(end - 1) == u' ') --end;
-    m_strID.truncate(end);
+    m_strID = tmltext::TrimTrailingBlanks(tmltext::FromUtf16LE(m_pData.get(), kWideLength));
   } else {
     m_strID = DecodeDeviceText(std::span<const std::uint8_t>(m_pData.get(), m_nLength), m_nKeyboardLayout);
   }
@@ -54,13 +51,9 @@ void CTMLItemIndex::Clear() {
 }
 
 bool CTMLItemIndex::SetID(const QString& text) {
-  QString id = text.left(kIdLength);
-  // Never keep half of a surrogate pair at the cut.
-  if (id.size() == kIdLength && text.size() > kIdLength && id.back().isHighSurrogate()) id.chop(1);
-  id = id.leftJustified(kIdLength, u' ');
-  if (!SetLength(kWideLength)) return false;
-  tmltext::ToUtf16LE(id, m_pData.get());
-  m_strID = id;
+  const std::optional<QString> id = tmltext::StoreFixedWidthID(*this, text, kIdLength);
+  if (!id) return false;
+  m_strID = *id;
   m_bValid = true;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Endian.h"
+#include "tml/CTMLItem.h"
 
 namespace tmltext {
 namespace {
@@ -93,6 +94,22 @@ QString FromUtf16LE(const std::uint8_t* data, std::size_t size) {
 
 void ToUtf16LE(const QString& text, std::uint8_t* out) noexcept {
   for (qsizetype i = 0; i < text.size(); ++i) endian::StoreU16LE(out + 2 * i, text[i].unicode());
+}
+
+std::optional<QString> StoreFixedWidthID(CTMLItem& item, const QString& text, int width) {
+  QString id = text.left(width);
+  if (id.size() == width && text.size() > width && id.back().isHighSurrogate()) id.chop(1);
+  id = id.leftJustified(width, u' ');
+  if (!item.SetLength(2 * static_cast<std::uint32_t>(width))) return std::nullopt;
+  ToUtf16LE(id, item.GetData());
+  return id;
+}
+
+QString TrimTrailingBlanks(QString text) {
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1) == u' ') --end;
+  text.truncate(end);
+  return text;
 }
 
 }  // namespace tmltext

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class CTMLItem;
+
 namespace tmltext {
 
 // The payload bytes as text, up to the first NUL or the end.
@@ -33,5 +35,12 @@ std::string FormatFixed(double value, int decimals);
 QString FromUtf16LE(const std::uint8_t* data, std::size_t size);
 // Text as UTF-16LE bytes, no terminator.
 void ToUtf16LE(const QString& text, std::uint8_t* out) noexcept;
+
+// Stores an id of exactly `width` characters as the item's payload (2 x width bytes of
+// UTF-16LE): the text cut (never between the halves of a surrogate pair) or padded with
+// blanks. Answers the stored text, or nothing when no buffer can be had.
+std::optional<QString> StoreFixedWidthID(CTMLItem& item, const QString& text, int width);
+// The text without its trailing blanks.
+QString TrimTrailingBlanks(QString text);
 
 }  // namespace tmltext
