@@ -104,7 +104,7 @@ public:
   // --- Travel detection (ride evaluation, modes 1/2) ---
 
   // The arrays of the range first .. first+count−1 as the travel detection reads and writes
-  // them. The range must lie within the allocated samples.
+  // them; the range is cut to the allocated samples.
   TRAVELINPUT GetTravelInput(uint32_t nFirst, uint32_t nCount);
   // Finds the travels of the range and fills the per-travel store (indices relative to the
   // range): speed, distance, displacements, phases, zones, stop windows, TRAVELSTATS and the

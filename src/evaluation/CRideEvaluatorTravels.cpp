@@ -1,6 +1,7 @@
 // CRideEvaluator: the travel detection and the per-travel statistics of a ride evaluation.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/FirFilter.h"
@@ -40,6 +41,9 @@ void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* p
 
 TRAVELINPUT CRideEvaluator::GetTravelInput(uint32_t nFirst, uint32_t nCount) {
   TRAVELINPUT in{};
+  // The range never reaches past the allocated samples (an empty one fails the detection).
+  if (nFirst > m_nAllocated) nFirst = m_nAllocated;
+  nCount = std::min({nCount, m_nAllocated - nFirst, static_cast<uint32_t>(INT32_MAX)});
   in.n = static_cast<int>(nCount);
   in.dt = m_dSamplePeriod;
   in.rate = m_dSamplePeriod > 0.0 ? static_cast<int>(1.0 / m_dSamplePeriod) : 0;

@@ -241,6 +241,16 @@ TEST(TravelDetection, DegenerateRecordsEndWithAnErrorCode) {
   }
 }
 
+TEST(TravelDetection, RangeBeyondTheArraysIsCut) {
+  CRideEvaluator e;
+  ASSERT_TRUE(e.Allocate(500));
+  e.m_dSamplePeriod = 0.01;
+  EXPECT_EQ(e.GetTravelInput(400, 1000).n, 100);
+  const TRAVELINPUT beyond = e.GetTravelInput(900, 10);
+  EXPECT_EQ(beyond.n, 0);
+  EXPECT_EQ(e.DetectTravels(beyond, MakeTravelDetectParams(0.01)), 17);
+}
+
 TEST(DriftCorrect, RemovesASteadyDriftAndRefusesWhatItCannotFit) {
   // 2010 samples: the last of the 201 fit points (index 2000) is the sample n − 10 at which
   // the raw speed scales the drift.
