@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -110,10 +111,21 @@ public:
     layout->addWidget(m_pEdit, 1);
     layout->addWidget(browse);
     setFocusProxy(m_pEdit);
+    // A chosen file takes effect at once, as a picked choice does. The chooser belongs to the
+    // grid: the editor may be closed while it is open (it loses the focus to the chooser).
     connect(browse, &QToolButton::clicked, this, [this, grid, handle] {
-      if (std::optional<QString> path = grid->ChooseFile(this, handle)) {
+      const QPointer<CFileEdit> alive(this);
+      const std::optional<QString> path = grid->ChooseFile(grid, handle);
+      if (!path) return;
+      if (alive) {
         m_pEdit->setText(*path);
-        m_pEdit->setFocus();
+        setProperty("initial", *path);
+      }
+      if (const GRIDVALUE* item = grid->FindItem(handle); item && (item->strValue != *path || item->bUndefined)) {
+        GRIDVALUE value = *item;
+        value.strValue = *path;
+        value.bUndefined = false;
+        grid->ChangeItem(handle, value);
       }
     });
   }
@@ -528,9 +540,13 @@ void CPropertyGrid::ChooseFont(int handle) {
     QFontDialog dialog(current, this);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     ApplyButtonTexts(&dialog);
+    // A face that is not installed is shown as a stand-in; unless the user picks another
+    // face, the item keeps its own.
+    const QString shownFamily = dialog.currentFont().family();
     if (dialog.exec() == QDialog::Accepted) {
       const QFont font = dialog.selectedFont();
-      chosen = GRIDFONT{font.family(), GridFontHeight(std::max(font.pointSize(), 1), logicalDpiY())};
+      const QString face = font.family() == shownFamily ? value.font.strFaceName : font.family();
+      chosen = GRIDFONT{face, GridFontHeight(std::max(font.pointSize(), 1), logicalDpiY())};
     }
   }
   if (!chosen) return;

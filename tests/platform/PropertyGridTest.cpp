@@ -164,21 +164,38 @@ TEST_F(PropertyGrid, TextAndFileEditorsTakeTheTypedOrChosenText) {
   EXPECT_EQ(grid->FindItem(text)->strValue, "new subject");
 
   QString seenFilter;
+  QString nextPath = "/data/logo.png";
   grid->SetFileChooser([&](QWidget*, const QString&, const QString& filter) -> std::optional<QString> {
     seenFilter = filter;
-    return QString("/data/logo.png");
+    return nextPath;
   });
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   grid->EditItem(file);
   auto* browse = grid->viewport()->findChild<QToolButton*>();
   ASSERT_NE(browse, nullptr);
-  browse->click();
-  auto* path = grid->viewport()->findChild<QLineEdit*>();
-  ASSERT_NE(path, nullptr);
-  PressEnter(path);
+  browse->click();  // the chosen file counts at once
   EXPECT_EQ(seenFilter, "All Files (*.*)|*.*||");
   EXPECT_EQ(grid->FindItem(file)->strValue, "/data/logo.png");
-  EXPECT_EQ(recorder.Messages(), (std::vector<RECORDEDMESSAGE>{{kItemChanged, 0, 0}, {kItemChanged, 1, 0}}));
+  auto* path = grid->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->text(), "/data/logo.png");
+  PressEnter(path);  // nothing new to commit
+
+  // The editor is closed while the chooser is open (the user went to another item): the
+  // choice is not lost.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  grid->EditItem(file);
+  browse = grid->viewport()->findChild<QToolButton*>();
+  ASSERT_NE(browse, nullptr);
+  grid->SetFileChooser([&](QWidget*, const QString&, const QString&) -> std::optional<QString> {
+    grid->EditItem(text);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return QString("/data/other.png");
+  });
+  browse->click();
+  EXPECT_EQ(grid->FindItem(file)->strValue, "/data/other.png");
+  EXPECT_EQ(recorder.Messages(),
+            (std::vector<RECORDEDMESSAGE>{{kItemChanged, 0, 0}, {kItemChanged, 1, 0}, {kItemChanged, 1, 0}}));
 }
 
 TEST_F(PropertyGrid, ColourAndFontComeFromTheirChoosersAndCancelChangesNothing) {
