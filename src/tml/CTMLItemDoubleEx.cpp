@@ -7,3 +7,11 @@ bool CTMLItemDoubleEx::Decode() {
   if (m_bValid) m_dValue = endian::LoadF64LE(m_pData.get());
   return m_bValid;
 }
+
+bool CTMLItemDoubleEx::Set(double value) {
+  if (!SetLength(8)) return false;
+  endian::StoreF64LE(m_pData.get(), value);
+  m_dValue = value;
+  m_bValid = true;
+  return true;
+}

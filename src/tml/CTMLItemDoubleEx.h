@@ -8,6 +8,8 @@ public:
 
   bool Decode() override;
   double Get() const noexcept { return m_dValue; }
+  // Stores the value in the payload and the member; valid.
+  bool Set(double value);
 
   double m_dValue = 0.0;
 };

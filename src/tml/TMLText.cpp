@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "platform/Endian.h"
 #include "tml/CTMLItem.h"
@@ -70,6 +71,77 @@ int ScanFixedInts(std::string_view text, int width, int* out, int count) {
     out[field] = negative ? -value : value;
   }
   return count;
+}
+
+std::optional<int> ScanInt(std::string_view text, std::size_t& pos) {
+  std::size_t at = SkipSpace(text, pos);
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const std::size_t digits = at;
+  long long value = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    value = value * 10 + (text[at] - '0');
+    if (value > 2147483648LL) return std::nullopt;
+    ++at;
+  }
+  if (at == digits) return std::nullopt;
+  if (negative) value = -value;
+  if (value > 2147483647LL) return std::nullopt;
+  pos = at;
+  return static_cast<int>(value);
+}
+
+std::optional<double> ScanNumber(std::string_view text, std::size_t& pos) {
+  std::size_t at = SkipSpace(text, pos);
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const auto startsWithNoCase = [&](std::string_view word) {
+    if (text.size() - at < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = text[at + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  double value = 0.0;
+  if (startsWithNoCase("nan")) {
+    value = std::numeric_limits<double>::quiet_NaN();
+    at += 3;
+  } else if (startsWithNoCase("infinity")) {
+    value = std::numeric_limits<double>::infinity();
+    at += 8;
+  } else if (startsWithNoCase("inf")) {
+    value = std::numeric_limits<double>::infinity();
+    at += 3;
+  } else {
+    if (at >= text.size() || !(IsDigit(text[at]) || text[at] == '.')) return std::nullopt;
+    const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc()) return std::nullopt;
+    at = static_cast<std::size_t>(end - text.data());
+  }
+  pos = at;
+  return negative ? -value : value;
+}
+
+bool ScanLiteral(std::string_view text, std::size_t& pos, std::string_view pattern) {
+  std::size_t at = pos;
+  for (const char p : pattern) {
+    if (IsSpace(p)) {
+      at = SkipSpace(text, at);
+    } else {
+      if (at >= text.size() || text[at] != p) return false;
+      ++at;
+    }
+  }
+  pos = at;
+  return true;
 }
 
 std::string FormatFixed(double value, int decimals) {

@@ -28,6 +28,18 @@ std::optional<float> ScanFloat(std::string_view text, std::string_view prefix);
 // before the first failure; `out` holds them.
 int ScanFixedInts(std::string_view text, int width, int* out, int count);
 
+// Cursor reads in the manner of scanf over `text` from `pos`. Each answers nothing and
+// leaves `pos` where it was when its field does not match; on success `pos` moves behind it.
+// "%d": white space, an optional sign, decimal digits; a value outside int does not match.
+std::optional<int> ScanInt(std::string_view text, std::size_t& pos);
+// "%f": white space, then a decimal number (sign, digits, point, exponent) or, as scanf
+// reads them, "nan", "inf" and "infinity" in any letter case. The value is a double; a
+// number outside the range of double does not match.
+std::optional<double> ScanNumber(std::string_view text, std::size_t& pos);
+// Literal pattern text: a blank matches any run of white space (also none), any other
+// character itself.
+bool ScanLiteral(std::string_view text, std::size_t& pos, std::string_view pattern);
+
 // "%.<decimals>f" of `value` in the C locale.
 std::string FormatFixed(double value, int decimals);
 
