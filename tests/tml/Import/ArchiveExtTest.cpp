@@ -236,3 +236,25 @@ TEST(ArchiveEncodings, LengthsAndCountsBeyondTheContentFail) {
   EXPECT_FALSE(ar.ReadArray(values));
   EXPECT_EQ(values.size(), 1u);
 }
+
+TEST(ArchiveExt, NotPackedArchivesHoldTheContentAsItIs) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("plain.dat");
+  CFile out;
+  ASSERT_TRUE(out.OpenCreate(path));
+  {
+    CArchiveExt ar(&out, CArchive::store, QString(), false);
+    ar.WriteString("abc");
+    ar.WriteCount(0x10000);
+    ASSERT_TRUE(ar.Close());
+  }
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(tmltest::ReadFile(path), QByteArray("\x03" "abc\xFF\xFF\x00\x00\x01\x00", 10));
+
+  // A key makes the archive packed whatever the flag says.
+  CFile keyed;
+  ASSERT_TRUE(keyed.OpenCreate(dir.filePath("keyed.dat")));
+  CArchiveExt ar(&keyed, CArchive::store, "k", false);
+  EXPECT_TRUE(ar.IsPacked());
+  ar.Abort();
+}
