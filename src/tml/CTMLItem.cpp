@@ -7,6 +7,8 @@
 
 #include "platform/CFile.h"
 #include "platform/Endian.h"
+#include "tml/TMLDeltaStream.h"
+#include "tml/TMLText.h"
 
 CTMLItem::CTMLItem(std::string_view tag) { SetTag(tag); }
 
@@ -89,6 +91,24 @@ bool CTMLItem::WriteHeader(CFile& file, std::uint32_t length) {
   return true;
 }
 
+bool CTMLItem::AppendTextSubRecord(std::string_view tag, const QString& text) {
+  m_nExtra = 0;
+  if (text.isEmpty()) return true;
+  const std::uint64_t textBytes = 2 * static_cast<std::uint64_t>(text.size());
+  const std::uint64_t extra = kHeaderSize + tag.size() + textBytes;
+  if (textBytes > 0xFFFFFFFFull || m_nLength + extra > 0xFFFFFFFFull) return false;
+  // The buffer must hold the payload and the sub-record before anything is written.
+  if (!Reserve(m_nLength + extra)) return false;
+  std::uint8_t* out = m_pData.get() + m_nLength;
+  out[0] = '<';
+  endian::StoreU32LE(out + 1, static_cast<std::uint32_t>(textBytes));
+  std::memcpy(out + 5, tag.data(), tag.size());
+  out[5 + tag.size()] = '>';
+  tmltext::ToUtf16LE(text, out + kHeaderSize + tag.size());
+  m_nExtra = static_cast<std::uint32_t>(extra);
+  return true;
+}
+
 bool CTMLItem::Write(CFile& file) {
   if (!m_pData) return true;
   if (!file.IsWriting()) return false;
@@ -127,6 +147,50 @@ bool CTMLItem::Rewrite(CFile& file) {
   if (!file.Seek(m_nLengthPos - 1)) return false;
   const bool written = Write(file);
   return file.Seek(here) && written;
+}
+
+std::uint32_t CTMLItem::DecodeDeltaStream(tmldelta::Coding coding, int channels, bool packed) {
+  if (!m_pData) return 0;
+  const auto layout = tmldelta::Inspect(coding, GetPayload(), packed, channels);
+  if (!layout) return 0;
+  const auto size = static_cast<std::uint32_t>(layout->decodedSize);
+  if (layout->inPlace) {
+    tmldelta::Decode(*layout, m_pData.get(), m_pData.get());
+  } else {
+    std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[std::max<std::size_t>(size, 1)]);
+    if (!out) return 0;
+    tmldelta::Decode(*layout, m_pData.get(), out.get());
+    m_pData = std::move(out);
+    m_nCapacity = std::max<std::size_t>(size, 1);
+  }
+  m_nLength = size;
+  m_nExtra = 0;
+  return size;
+}
+
+std::uint32_t CTMLItem::DecodeDeltaInt32(bool packed) {
+  return DecodeDeltaStream(tmldelta::Coding::Int32, 1, packed);
+}
+
+std::uint32_t CTMLItem::DecodeDeltaXYZ(bool packed) {
+  return DecodeDeltaStream(tmldelta::Coding::XYZ, 3, packed);
+}
+
+std::uint32_t CTMLItem::DecodeDeltaXYZInterleaved(bool packed) {
+  return DecodeDeltaStream(tmldelta::Coding::XYZInterleaved, 3, packed);
+}
+
+std::uint32_t CTMLItem::DecodeDeltaChannels(int channels, bool packed) {
+  return DecodeDeltaStream(tmldelta::Coding::Channels, channels, packed);
+}
+
+std::uint32_t CTMLItem::DecodeDeltaTraction(bool packed) {
+  return DecodeDeltaStream(tmldelta::Coding::Traction, 4, packed);
+}
+
+void CTMLItem::DecodeRunningXor(std::size_t valueSize, std::size_t channels) noexcept {
+  if (!m_pData) return;
+  tmldelta::DecodeRunningXor(std::span<std::uint8_t>(m_pData.get(), m_nLength), valueSize, channels);
 }
 
 bool TMLWriteEndOfFile(CFile& file) {

@@ -12,6 +12,8 @@
 //
 // Derived items interpret the payload in Decode and build it in their setters or Encode.
 // The payload buffer only grows, so that loading many files reuses it.
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,6 +22,9 @@
 #include "platform/CByteReader.h"
 
 class CFile;
+namespace tmldelta {
+enum class Coding;
+}
 
 class CTMLItem {
 public:
@@ -86,6 +91,20 @@ public:
   bool IsPacked() const noexcept { return m_bPacked; }
   void SetPacked(bool on) noexcept { m_bPacked = on; }
 
+  // Delta-group sample streams (TMLDeltaStream.h), decoded in the payload buffer. Each
+  // answers the decoded length, which becomes the payload length; or 0 when the stream is
+  // not valid (too short, a width larger than its slot, a packed stream whose length does
+  // not fit its widths, a channel count outside 1..255) or memory runs out, and then the
+  // payload is left as it was. A packed or channel-sequential stream is decoded into one
+  // new buffer that replaces the payload buffer.
+  std::uint32_t DecodeDeltaInt32(bool packed);
+  std::uint32_t DecodeDeltaXYZ(bool packed);
+  std::uint32_t DecodeDeltaXYZInterleaved(bool packed);
+  std::uint32_t DecodeDeltaChannels(int channels, bool packed);
+  std::uint32_t DecodeDeltaTraction(bool packed);
+  // Running-XOR coded samples of `channels` values of `valueSize` bytes, in place.
+  void DecodeRunningXor(std::size_t valueSize, std::size_t channels) noexcept;
+
   // File position of the length field of the record last written, 0 before.
   std::int64_t GetLengthPos() const noexcept { return m_nLengthPos; }
 
@@ -96,6 +115,11 @@ protected:
   // Record size on disk: header, payload, sub-records.
   std::uint64_t RecordSize() const noexcept;
   bool WriteHeader(CFile& file, std::uint32_t length);
+  // Builds a text sub-record behind the payload: '<', uint32 2L, tag, '>', the L
+  // characters as UTF-16LE; m_nExtra becomes its size. An empty text builds none. False,
+  // with no sub-record, when it does not fit a record or memory runs out.
+  bool AppendTextSubRecord(std::string_view tag, const QString& text);
+  std::uint32_t DecodeDeltaStream(tmldelta::Coding coding, int channels, bool packed);
 
   std::unique_ptr<std::uint8_t[]> m_pData;
   std::size_t m_nCapacity = 0;
