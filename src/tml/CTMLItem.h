@@ -12,8 +12,6 @@
 //
 // Derived items interpret the payload in Decode and build it in their setters or Encode.
 // The payload buffer only grows, so that loading many files reuses it.
-#include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -22,6 +20,7 @@
 #include "platform/CByteReader.h"
 
 class CFile;
+class QString;
 namespace tmldelta {
 enum class Coding;
 }
