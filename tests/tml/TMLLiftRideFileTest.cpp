@@ -165,28 +165,42 @@ TEST_F(TMLLiftRideFile, OldLayoutOfVersionsBelow1_06) {
   // 6 entries of 16 bytes from 870: the first three bytes count.
   for (int e = 0; e < 6; ++e) b.Bytes(870 + 16 * e, {0xA0 + e, 0xB0 + e, 0xC0 + e, 0xEE, 0xEE});
   b.U8(966, 0x66).Bytes(967, {1, 2, 3, 4, 5, 6}).U8(1005, 2);
-  CTMLFile file;
-  ASSERT_TRUE(file.ParseBytes(VersionRecord("V1.05\r\n") + Record("Parameters", b.Sealed()), 0xFFFF));
-  const CTMLItemParameters& p = file.m_Parameters;
-  ASSERT_TRUE(p.IsValid());
-  EXPECT_TRUE(p.m_bOldLayout);
-  EXPECT_DOUBLE_EQ(p.m_dFactorZ, 0.0981);
-  for (int c = 0; c < 16; ++c) {
-    EXPECT_EQ(p.m_Channels[c].byKind, c + 1) << c;
-    EXPECT_EQ(p.m_Channels[c].wWord1, 0x100 + c) << c;
-    EXPECT_EQ(p.m_Channels[c].dwValues1[0], 1000u * c) << c;
-    EXPECT_EQ(p.m_Channels[c].dwValues2[3], 1000u * c + 9) << c;
-    EXPECT_EQ(p.m_Channels[c].wWord2, 0xBEEF) << c;
+  // The version decides the layout also when it comes behind the block.
+  for (const bool versionFirst : {true, false}) {
+    SCOPED_TRACE(versionFirst ? "version first" : "version last");
+    const QByteArray version = VersionRecord("V1.05\r\n");
+    const QByteArray parameters = Record("Parameters", b.Sealed());
+    CTMLFile file;
+    ASSERT_TRUE(file.ParseBytes(versionFirst ? version + parameters : parameters + version, 0xFFFF));
+    const CTMLItemParameters& p = file.m_Parameters;
+    ASSERT_TRUE(p.IsValid());
+    EXPECT_TRUE(p.m_bOldLayout);
+    EXPECT_DOUBLE_EQ(p.m_dFactorZ, 0.0981);
+    for (int c = 0; c < 16; ++c) {
+      EXPECT_EQ(p.m_Channels[c].byKind, c + 1) << c;
+      EXPECT_EQ(p.m_Channels[c].wWord1, 0x100 + c) << c;
+      EXPECT_EQ(p.m_Channels[c].dwValues1[0], 1000u * c) << c;
+      EXPECT_EQ(p.m_Channels[c].dwValues2[3], 1000u * c + 9) << c;
+      EXPECT_EQ(p.m_Channels[c].wWord2, 0xBEEF) << c;
+    }
+    EXPECT_EQ(p.m_byAfterChannels, 0x77);
+    for (int e = 0; e < 6; ++e) {
+      const std::array<std::uint8_t, 4> want = {static_cast<std::uint8_t>(0xA0 + e), static_cast<std::uint8_t>(0xB0 + e),
+                                                static_cast<std::uint8_t>(0xC0 + e), static_cast<std::uint8_t>(e)};
+      EXPECT_EQ(p.m_Entries[e], want) << e;
+    }
+    EXPECT_EQ(p.m_byAfterEntries, 0x66);
+    EXPECT_EQ(p.GetSerialText(), "010203040506");
+    EXPECT_EQ(file.m_ZAcceleration.m_strUnit, "text 134");
   }
-  EXPECT_EQ(p.m_byAfterChannels, 0x77);
-  for (int e = 0; e < 6; ++e) {
-    const std::array<std::uint8_t, 4> want = {static_cast<std::uint8_t>(0xA0 + e), static_cast<std::uint8_t>(0xB0 + e),
-                                              static_cast<std::uint8_t>(0xC0 + e), static_cast<std::uint8_t>(e)};
-    EXPECT_EQ(p.m_Entries[e], want) << e;
-  }
-  EXPECT_EQ(p.m_byAfterEntries, 0x66);
-  EXPECT_EQ(p.GetSerialText(), "010203040506");
-  EXPECT_EQ(file.m_ZAcceleration.m_strUnit, "text 134");
+  // An old block read after a current one leaves no high bits of the earlier numbers.
+  Block current(1041);
+  current.U32(69 + 3, 0xFFFF0000u);
+  CTMLFile reused;
+  ASSERT_TRUE(reused.ParseBytes(VersionRecord("V1.10\r\n") + Record("Parameters", current.Sealed()), 0xFFFF));
+  EXPECT_EQ(reused.m_Parameters.m_Channels[0].dwValues1[0], 0xFFFF0000u);
+  ASSERT_TRUE(reused.ParseBytes(VersionRecord("V1.05\r\n") + Record("Parameters", b.Sealed()), 0xFFFF));
+  EXPECT_EQ(reused.m_Parameters.m_Channels[0].dwValues1[0], 0u);
 }
 
 TEST_F(TMLLiftRideFile, CurrentLayoutChannelRecordsAndEntries) {
