@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/DeviceCharTable.h"
+#include "FuzzDeviceTables.h"
 #include "tml/CTMLFile.h"
 
 namespace {
@@ -39,11 +39,7 @@ void Touch(const CTMLFile& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool tablesFilled = [] {
-    FillDeviceCharTable();
-    return true;
-  }();
-  (void)tablesFilled;
+  FillDeviceTablesOnce();
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   for (const std::uint32_t flags : {0xFFFFu, 0x1u | 0x8u | 0x40u, 0x8u | 0x1000u | 0x2u, 0u}) {
     CTMLFile file;

@@ -5,15 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzDeviceTables.h"
 #include "TMLFuzzFile.h"
-#include "app/DeviceCharTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool tablesFilled = [] {
-    FillDeviceCharTable();
-    return true;
-  }();
-  (void)tablesFilled;
+  FillDeviceTablesOnce();
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const int layout = size > 0 ? data[0] % 16 : 0;  // 14 and 15 are outside the table
   for (const std::uint32_t flags : {0xFFFFFFFFu, 0x1u, 0xFEu, 0u}) {

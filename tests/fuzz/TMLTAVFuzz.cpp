@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/DeviceCharTable.h"
+#include "FuzzDeviceTables.h"
 #include "tml/CTMLFileTAVCWBalance.h"
 #include "tml/CTMLFileTAVCombPlate.h"
 #include "tml/CTMLFileTAVContinousData.h"
@@ -44,11 +44,7 @@ void Run(const QByteArray& bytes, Touch touch) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool tablesFilled = [] {
-    FillDeviceCharTable();
-    return true;
-  }();
-  (void)tablesFilled;
+  FillDeviceTablesOnce();
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   switch (size % 5) {
     case 0:
