@@ -5,3 +5,11 @@ bool CTMLItemUChar::Decode() {
   if (m_bValid) m_nValue = m_pData[0];
   return m_bValid;
 }
+
+bool CTMLItemUChar::Set(std::uint8_t value) {
+  if (!SetLength(1)) return false;
+  m_pData[0] = value;
+  m_nValue = value;
+  m_bValid = true;
+  return true;
+}
