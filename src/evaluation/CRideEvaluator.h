@@ -100,6 +100,10 @@ public:
   // nCutoff Hz into the FIR quantities; their counts are 0 until a filtering succeeds. False
   // when the Z filtering failed, else when an X or Y filtering failed.
   bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly);
+  // Index of the smallest FIR Z value in from .. to−1 (the first strict minimum below
+  // 99999.9); -1 when there is none, -2 when from or to is negative or not below the
+  // allocated samples.
+  int32_t FindFirMinimum(int32_t nFrom, int32_t nTo) const;
 
   // --- Travel detection (ride evaluation, modes 1/2) ---
 

@@ -20,3 +20,17 @@ bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly) {
   const bool zOk = filter(m_pAccZ.get(), GetCount(RIDEQ_ACC_Z), m_pFirZ.get(), m_nCountFirZ);
   return zOk && horizontalOk;
 }
+
+int32_t CRideEvaluator::FindFirMinimum(int32_t nFrom, int32_t nTo) const {
+  if (nFrom < 0 || nTo < 0 || static_cast<uint32_t>(nFrom) >= m_nAllocated ||
+      static_cast<uint32_t>(nTo) >= m_nAllocated)
+    return -2;
+  double smallest = 99999.9;
+  int32_t at = -1;
+  for (int32_t i = nFrom; i < nTo; ++i)
+    if (m_pFirZ[i] < smallest) {
+      smallest = m_pFirZ[i];
+      at = i;
+    }
+  return at;
+}

@@ -1,9 +1,49 @@
 #include "evaluation/EvaluationThreads.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<DEVICESIMULATIONPROC> g_pfnDeviceSimulation{nullptr};
+}  // namespace
+
 EVALTHREADPROC EvaluationThreadFor(int nMode) {
   switch (nMode) {
-    // The ride evaluation (modes 1/2) and the ISO weighting evaluation (modes 3/4) are not
-    // part of this library yet: no mode has a body, and StartEvaluation starts nothing.
-    default: return nullptr;
+    case RIDEEVAL_RIDE:
+    case RIDEEVAL_RIDE_PEAKS:
+      return &RideEvaluationThread;
+    case RIDEEVAL_ISO_WM:
+    case RIDEEVAL_ISO_WH:
+      return &IsoWeightingThread;
+    default:
+      return nullptr;
   }
 }
+
+int RunEvaluationBody(CRideEvaluator* pEngine, int (*pfnEvaluate)(CRideEvaluator&)) {
+  if (pEngine == nullptr) return -1;
+  CRideEvaluator& e = *pEngine;
+  e.m_bBusy = true;
+  e.m_bValid = false;
+  for (int slot = 0; slot < kMaxTravels; ++slot) e.ResetTravelResult(slot);
+  e.m_nTravels = 0;
+  const int result = pfnEvaluate(e);
+  if (result != 0) {
+    // Stopped or failed: the results stay invalid; only a failure is reported.
+    e.m_bValid = false;
+    e.m_bBusy = false;
+    if (result != kEvaluationStopped) e.PostError(result);
+    return 0;
+  }
+  // Valid and idle before the owner hears of it, so that it may read the results and start
+  // the next evaluation at once.
+  e.m_bValid = true;
+  e.m_bBusy = false;
+  e.PostProgress(RIDESTAGE_FINISHED);
+  return 1;
+}
+
+void SetDeviceAlgorithmSimulation(DEVICESIMULATIONPROC pfnSimulation) {
+  g_pfnDeviceSimulation = pfnSimulation;
+}
+
+DEVICESIMULATIONPROC GetDeviceAlgorithmSimulation() { return g_pfnDeviceSimulation; }

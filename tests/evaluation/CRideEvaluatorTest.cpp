@@ -13,43 +13,15 @@
 #include <vector>
 
 #include "evaluation/CRideEvaluator.h"
+#include "EngineOwner.h"
 #include "platform/MessageMap.h"
 
 namespace {
 
-constexpr unsigned kEvalError = 0x8026;
-constexpr unsigned kEvalProgress = 0x8027;
-
-// An owner window that records the engine's messages as (message, wParam, lParam).
-class COwner : public QObject {
-public:
-  struct MSG {
-    unsigned message;
-    WPARAM wParam;
-    LPARAM lParam;
-    bool operator==(const MSG&) const = default;
-  };
-  LRESULT OnError(WPARAM w, LPARAM l) {
-    m_received.push_back({kEvalError, w, l});
-    return 0;
-  }
-  LRESULT OnProgress(WPARAM w, LPARAM l) {
-    m_received.push_back({kEvalProgress, w, l});
-    return 0;
-  }
-  // Delivers what has been posted so far.
-  std::vector<MSG> Received() {
-    QCoreApplication::sendPostedEvents(this);
-    return m_received;
-  }
-
-  std::vector<MSG> m_received;
-  CMessageMap m_messageMap{this,
-                           {
-                               {kEvalError, &COwner::OnError},
-                               {kEvalProgress, &COwner::OnProgress},
-                           }};
-};
+using evaltest::COwner;
+using evaltest::kEvalError;
+using evaltest::kEvalProgress;
+using evaltest::WaitUntilIdle;
 
 // An engine with n samples of X, Y and Z at 1000 Hz, owned by owner with id 7.
 std::unique_ptr<CRideEvaluator> MakeEngine(COwner* owner, uint32_t n = 5000) {
@@ -62,9 +34,11 @@ std::unique_ptr<CRideEvaluator> MakeEngine(COwner* owner, uint32_t n = 5000) {
   return engine;
 }
 
-void WaitUntilIdle(const CRideEvaluator& engine) {
-  for (int i = 0; i < 2000 && engine.m_bBusy; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Whether the owner has received WM_EVAL_ERROR 3 (a refused range).
+bool HasRangeError(COwner& owner) {
+  for (const COwner::MSG& m : owner.Received())
+    if (m.message == kEvalError && m.wParam == 3) return true;
+  return false;
 }
 
 TEST(RideEvaluatorObject, StartsEmptyWithItsDocumentedDefaults) {
@@ -237,7 +211,8 @@ TEST(RideEvaluatorStart, AcceptedRangeIsStored) {
   auto e = MakeEngine(&owner);
   e->m_bValid = true;
   e->StartEvaluation(2, 12.5, 1.0, 5.0);
-  EXPECT_TRUE(owner.Received().empty());
+  e->StopEvaluation();
+  EXPECT_FALSE(HasRangeError(owner));
   EXPECT_EQ(e->m_dStart, 1.0);
   EXPECT_EQ(e->m_dEnd, 5.0);
   EXPECT_EQ(e->m_nMode, 2);
@@ -252,23 +227,28 @@ TEST(RideEvaluatorStart, AcceptedRangeIsStored) {
 TEST(RideEvaluatorStart, WholeRecordFallsBackToTheHighRateSamples) {
   COwner owner;
   auto e = MakeEngine(&owner, 1000);
+  // Each start runs a worker over the record; it is stopped before the next start.
   e->StartEvaluation(1, 0.0, -1.0, -1.0);
+  e->StopEvaluation();
   EXPECT_DOUBLE_EQ(e->m_dEnd, 1.0);
 
   e->m_nCountZ = 0;
   e->m_nCountZFast = 600;
   e->StartEvaluation(1, 0.0, -1.0, -1.0);
-  EXPECT_TRUE(owner.Received().empty());
+  e->StopEvaluation();
+  EXPECT_FALSE(HasRangeError(owner));
   EXPECT_EQ(e->m_dStart, 0.0);
   EXPECT_DOUBLE_EQ(e->m_dEnd, 600 * 0.001);
 
   // Never beyond the samples the arrays hold.
   e->m_nCountZFast = 6000;
   e->StartEvaluation(1, 0.0, -1.0, -1.0);
+  e->StopEvaluation();
   EXPECT_DOUBLE_EQ(e->m_dEnd, 1000 * 0.001);
 
   e->m_nCountZFast = 0;
   e->StartEvaluation(1, 0.0, -1.0, -1.0);
+  e->StopEvaluation();
   EXPECT_EQ(e->m_dEnd, 0.0);
 }
 

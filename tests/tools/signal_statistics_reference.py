@@ -99,18 +99,21 @@ def moving_average(v, w):
     return out
 
 
-def remove_short_runs(flags, minimum):
-    m = int(math.trunc(minimum / DT))
+def remove_short_runs(flags, minimum, dt=DT):
+    """A copy of flags with each run of flags > 0 shorter than trunc(minimum / dt) samples
+    that ends before the last sample cleared."""
+    n = len(flags)
+    m = int(math.trunc(minimum / dt))
     out = flags.copy()
     i = 0
-    while i < N:
+    while i < n:
         if out[i] <= 0.0:
             i += 1
             continue
         start = i
-        while i < N and out[i] > 0.0:
+        while i < n and out[i] > 0.0:
             i += 1
-        if i < N and i - start < m:
+        if i < n and i - start < m:
             out[start:i] = 0.0
     return out
 

@@ -1,0 +1,217 @@
+// The worker body of the ride evaluation (modes 1 and 2).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include <QString>
+
+#include "app/Profile.h"
+#include "evaluation/EvaluationThreads.h"
+#include "evaluation/IsoFilterSet.h"
+#include "evaluation/SignalStatistics.h"
+#include "evaluation/TravelDetection.h"
+
+namespace {
+
+// One filter chain of the evaluation with the error code of its failure.
+struct FILTERSTEP {
+  double* pInput;
+  double* pOutput;
+  const char* pszChain;
+  int nError;
+};
+
+// Runs the chains in order over n samples; 0, or the error code of the first that fails.
+int RunChains(std::initializer_list<FILTERSTEP> steps, const ISOFILTERSET& set, double* pTemp,
+              int n) {
+  for (const FILTERSTEP& s : steps)
+    if (ApplyFilterChain(s.pInput, pTemp, s.pOutput, set, n, s.pszChain) != 0) return s.nError;
+  return 0;
+}
+
+// Largest and mean sound level of samples first .. end−1 into the two result fields; a sample
+// at or beyond the sound count counts as 0. An empty window leaves the fields as they are.
+// Returns the index of the first maximum (first when no sample is above 0).
+int32_t SoundWindow(const CRideEvaluator& e, int32_t first, int32_t end, double& dMax,
+                    double& dMean) {
+  if (end <= first) return first;
+  const int64_t count = std::min<int64_t>(e.m_nCountSound, e.m_nAllocated);
+  double largest = 0.0, sum = 0.0;
+  int32_t at = first;
+  for (int32_t i = first; i < end; ++i) {
+    const double v = i >= 0 && i < count ? e.m_pSound[i] : 0.0;
+    sum += v;
+    if (v > largest) {
+      largest = v;
+      at = i;
+    }
+  }
+  dMax = largest;
+  dMean = sum / (static_cast<double>(end) - first);
+  return at;
+}
+
+// Sound per travel over the windows A (leaving .. arriving), B (record start .. leaving),
+// C (arriving .. record end) and D (the whole recording window).
+void SoundPerTravel(CRideEvaluator& e) {
+  const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
+  for (int t = 0; t < travels; ++t) {
+    const TRAVELZONES& z = e.m_zones[t];
+    SOUNDRESULT& s = e.m_sound[t];
+    const int32_t atA =
+        SoundWindow(e, z.nLeaveZone, z.nArriveZone, s.dValue[SOUND_MAX_A], s.dValue[SOUND_MEAN_A]);
+    if (z.nArriveZone > z.nLeaveZone) s.nMaxIndexA = atA;
+    SoundWindow(e, z.nRecordStart, z.nLeaveZone, s.dValue[SOUND_MAX_B], s.dValue[SOUND_MEAN_B]);
+    SoundWindow(e, z.nArriveZone, z.nRecordEnd, s.dValue[SOUND_MAX_C], s.dValue[SOUND_MEAN_C]);
+    SoundWindow(e, z.nRecordStart, z.nRecordEnd, s.dValue[SOUND_MAX_D], s.dValue[SOUND_MEAN_D]);
+  }
+}
+
+// Index of the largest FIR Z value in first .. end−1 (the first strict maximum above
+// −99999.9); −1 for an empty window, −2 when a bound lies outside the allocated samples.
+int32_t FindFirMaximum(const CRideEvaluator& e, int32_t first, int32_t end) {
+  if (first < 0 || end < 0 || static_cast<uint32_t>(first) >= e.m_nAllocated ||
+      static_cast<uint32_t>(end) >= e.m_nAllocated)
+    return -2;
+  double largest = -99999.9;
+  int32_t at = -1;
+  for (int32_t i = first; i < end; ++i)
+    if (e.m_pFirZ[i] > largest) {
+      largest = e.m_pFirZ[i];
+      at = i;
+    }
+  return at;
+}
+
+// Moves both ends of every stop window to the minima of the low-passed Z on either side of its
+// largest value (cutoff from the profile, in mHz).
+void RefineStopWindows(CRideEvaluator& e) {
+  const uint32_t milliHz = static_cast<uint32_t>(
+      GetProfileInt(QStringLiteral("EStopAnalysis"), QStringLiteral("LPFilterFreq"), 40000));
+  const int cutoff = static_cast<int>(milliHz / 1000u);
+  if (!e.ApplyFirFilter(cutoff, true, true)) return;
+  const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
+  for (int t = 0; t < travels; ++t) {
+    STOPWINDOW& w = e.m_stopWindow[t];
+    const TRAVELRECORD& r = e.m_travel[t];
+    const int32_t g = FindFirMaximum(e, w.nStart, w.nEnd);
+    if (g < 0) continue;
+    const int32_t start = e.FindFirMinimum(r.nAccEnd, g);
+    const int32_t end = e.FindFirMinimum(g, r.nMoveEnd);
+    if (start >= 0) w.nStart = start;
+    if (end >= 0) w.nEnd = end;
+  }
+}
+
+// Mode 2: durations of the phases and the spectral maxima of the constant-speed phase of
+// every travel, for the raw and the weighted axes. False when asked to stop.
+bool SpectralPeaksPerTravel(CRideEvaluator& e) {
+  const double dMinDistance =
+      static_cast<uint32_t>(
+          GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("MinFreqDistance"), 0)) /
+      1000.0;
+  const double dt = e.m_dSamplePeriod;
+  const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
+  constexpr int kPeakFloats = 120;
+  for (int t = 0; t < travels; ++t) {
+    if (e.IsStopRequested()) return kEvaluationStopped;
+    float* peaks = e.m_fSpectralPeaks[t];
+    const TRAVELRECORD& r = e.m_travel[t];
+    std::fill_n(peaks, kPeakFloats, 0.0f);
+    peaks[120] = static_cast<float>((r.nAccEnd - r.nMoveStart) * dt);
+    peaks[121] = static_cast<float>((r.nMoveEnd - r.nDecStart) * dt);
+    peaks[122] = static_cast<float>((r.nDecStart - r.nAccEnd) * dt);
+    const double from = r.nAccEnd * dt, to = r.nDecStart * dt;
+    for (int q = RIDEQ_ACC_X; q <= RIDEQ_WEIGHTED_Z; ++q) {
+      float* group = peaks + (q - 1) * kSpectralPeakGroup;
+      e.FindSpectralPeaks(q, group, 5, 0, from, to, dMinDistance, 0.0, 99999.0);
+      e.FindSpectralPeaks(q, group, 1, 5, from, to, dMinDistance, 0.0, 1.0);
+    }
+  }
+  return true;
+}
+
+// The evaluation proper: 0 after success, kEvaluationStopped when asked to stop, else an error
+// code.
+int Evaluate(CRideEvaluator& e) {
+  uint32_t first = 0, count = 0;
+  const double dt = e.m_dSamplePeriod;
+  if (!e.GetRangeIndices(first, count) || 2.0 / dt > count) return RIDEERR_TOO_SHORT;
+  const int n = static_cast<int>(std::min<uint32_t>(count, INT32_MAX));
+  const int rate = static_cast<int>(1.0 / dt);
+  for (uint32_t i = 0; i < e.m_nAllocated; ++i) e.m_pTime[i] = i * dt;
+  const TRAVELDETECTPARAMS params = MakeTravelDetectParams(dt);
+  const TRAVELINPUT in = e.GetTravelInput(first, static_cast<uint32_t>(n));
+
+  // Sensor offsets from the first second, removed where the sensor rested.
+  const double threshold =
+      GetProfileInt(QStringLiteral("Report"), QStringLiteral("IgnoreStandardDeviation"), 0) != 0
+          ? 99.9
+          : 0.1;
+  double mx = 0, my = 0, mz = 0, sx = 0, sy = 0, sz = 0;
+  if (EstimateOffsets(in.pAccZ, mx, my, mz, sx, sy, sz, 1.0, 1.0, dt, in.pAccX, in.pAccY, n) != 0)
+    return RIDEERR_OFFSETS;
+  RemoveOffset(threshold, in.pAccX, n, mx, sx);
+  RemoveOffset(threshold, in.pAccY, n, my, sy);
+  RemoveOffset(threshold, in.pAccZ, n, mz, sz);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  ISOFILTERSET set;
+  DesignFilters(rate, set);
+  if (const int code = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
+                                  {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
+                                  {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
+                                  {in.pAccZ, in.pLowPass1Z, "f1t", RIDEERR_LOWPASS1_Z}},
+                                 set, in.pWork1, n);
+      code != 0)
+    return code;
+  e.PostProgress(RIDESTAGE_LOWPASS);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  if (const int code = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
+                                  {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
+                                  {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
+                                 set, in.pWork1, n);
+      code != 0)
+    return code;
+  e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
+  e.PostProgress(RIDESTAGE_WEIGHTING);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  const double window = params.dRmsWindow;
+  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningDevXYZ.get() + first, 2, window, dt);
+  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningRmsX.get() + first, 3, window, dt);
+  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningRmsY.get() + first, 4, window, dt);
+  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningRmsZ.get() + first, 1, window, dt);
+  e.PostProgress(RIDESTAGE_RUNNING_RMS);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  if (MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5) != 0) return RIDEERR_JERK;
+  if (MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0) != 0) return RIDEERR_JERK1;
+  e.PostProgress(RIDESTAGE_JERK);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  if (!e.m_bSimulate) {
+    if (const int code = e.DetectTravels(in, params); code != 0) return code;
+  } else {
+    if (const DEVICESIMULATIONPROC simulate = GetDeviceAlgorithmSimulation())
+      simulate(e, in, params);
+    e.m_bSimulate = false;
+  }
+  if (e.IsStopRequested()) return kEvaluationStopped;
+  e.ShiftTravelIndices(static_cast<int32_t>(first));
+
+  RefineStopWindows(e);
+  if (e.m_nCountSound > 0) SoundPerTravel(e);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  // The results are complete; the averages count the travels of valid results.
+  e.m_bValid = true;
+  e.BuildTravelAverages();
+  if (e.m_nMode == RIDEEVAL_RIDE_PEAKS && !SpectralPeaksPerTravel(e)) return kEvaluationStopped;
+  return 0;
+}
+
+}  // namespace
+
+int RideEvaluationThread(CRideEvaluator* pEngine) { return RunEvaluationBody(pEngine, &Evaluate); }

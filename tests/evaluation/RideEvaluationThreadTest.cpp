@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <QObject>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "EngineOwner.h"
+#include "SyntheticRide.h"
+#include "evaluation/CRideEvaluator.h"
+#include "evaluation/EvaluationThreads.h"
+#include "evaluation/FirFilter.h"
+
+namespace {
+
+using evaltest::COwner;
+using evaltest::kEvalError;
+using evaltest::kEvalProgress;
+
+constexpr int kRate = 1000;
+constexpr LPARAM kId = 12;
+
+// The synthetic ride loaded into an engine that reports to owner.
+std::unique_ptr<CRideEvaluator> LoadedEngine(COwner* owner) {
+  auto e = std::make_unique<CRideEvaluator>();
+  evaltest::LoadRide(*e, evaltest::SyntheticRide(kRate), kRate);
+  e->m_pOwner = owner;
+  e->m_nId = static_cast<int32_t>(kId);
+  return e;
+}
+
+// Starts an evaluation and waits until its worker has ended.
+void Evaluate(CRideEvaluator& e, int mode, double start = -1.0, double end = -1.0) {
+  ASSERT_TRUE(e.StartEvaluation(mode, 0.0, start, end));
+  evaltest::WaitUntilIdle(e);
+  e.StopEvaluation();
+  ASSERT_FALSE(e.m_bBusy);
+}
+
+std::vector<COwner::MSG> Progress(std::initializer_list<int> stages) {
+  std::vector<COwner::MSG> out;
+  for (int s : stages) out.push_back({kEvalProgress, static_cast<WPARAM>(s), kId});
+  return out;
+}
+
+class RideEvaluationThread : public ::testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+  static void Clean() {
+    QSettings().remove("EStopAnalysis");
+    QSettings().remove("Vantori");
+    QSettings().remove("Report");
+  }
+};
+
+TEST_F(RideEvaluationThread, Mode2ReportsItsStagesInOrderAndMatchesTheStepwiseEvaluation) {
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  Evaluate(*e, 2);
+  EXPECT_EQ(owner.Received(), Progress({10, 9, 8, 1, 4, 2, 3, 4, 5, 7}));
+  ASSERT_TRUE(e->m_bValid);
+
+  // The same steps made one by one give the same travels.
+  CRideEvaluator stepwise;
+  evaltest::LoadRide(stepwise, evaltest::SyntheticRide(kRate), kRate);
+  ASSERT_EQ(evaltest::PrepareAndDetect(stepwise), 0);
+  ASSERT_EQ(e->m_nTravels, 2);
+  ASSERT_EQ(stepwise.m_nTravels, 2);
+  for (int t = 0; t < 2; ++t) {
+    EXPECT_EQ(e->m_travel[t].nMoveStart, stepwise.m_travel[t].nMoveStart) << t;
+    EXPECT_EQ(e->m_travel[t].nMoveEnd, stepwise.m_travel[t].nMoveEnd) << t;
+    EXPECT_DOUBLE_EQ(e->m_stats.dPeakSpeed[t], stepwise.m_stats.dPeakSpeed[t]) << t;
+    EXPECT_DOUBLE_EQ(e->m_stats.dA95Dec[t], stepwise.m_stats.dA95Dec[t]) << t;
+  }
+  EXPECT_GT(e->m_stats.dPeakSpeed[0], 1.5);
+  EXPECT_LT(e->m_stats.dPeakSpeed[1], -1.5);
+  // The up average behind the travels, then the down average.
+  EXPECT_DOUBLE_EQ(e->m_stats.dPeakSpeed[2], e->m_stats.dPeakSpeed[0]);
+  EXPECT_DOUBLE_EQ(e->m_stats.dPeakSpeed[3], -e->m_stats.dPeakSpeed[1]);
+  EXPECT_EQ(e->m_stats.dPeakSpeed[4], 0.0);
+
+  // Spectral peaks of the constant-speed phase: X vibrates at 3.1 Hz, Y at 5.3 Hz.
+  for (int t = 0; t < 2; ++t) {
+    const float* p = e->m_fSpectralPeaks[t];
+    const TRAVELRECORD& r = e->m_travel[t];
+    EXPECT_FLOAT_EQ(p[120], static_cast<float>((r.nAccEnd - r.nMoveStart) * 0.001));
+    EXPECT_FLOAT_EQ(p[121], static_cast<float>((r.nMoveEnd - r.nDecStart) * 0.001));
+    EXPECT_FLOAT_EQ(p[122], static_cast<float>((r.nDecStart - r.nAccEnd) * 0.001));
+    EXPECT_NEAR(p[0], 3.1, 0.2) << t;       // acceleration X, largest peak
+    EXPECT_NEAR(p[20 + 0], 5.3, 0.2) << t;  // acceleration Y
+    EXPECT_NEAR(p[60 + 0], 3.1, 0.2) << t;  // weighted X
+    EXPECT_GT(p[10], 0.0f);
+    EXPECT_LE(p[5], 1.0f) << "slot 5 holds the largest peak up to 1 Hz";
+  }
+}
+
+TEST_F(RideEvaluationThread, FewerThanTwoSecondsOfDataIsErrorTwentyFive) {
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  Evaluate(*e, 1, 0.0, 1.99);
+  EXPECT_EQ(owner.Received(), (std::vector<COwner::MSG>{{kEvalError, 25, kId}}));
+  EXPECT_FALSE(e->m_bValid);
+}
+
+TEST_F(RideEvaluationThread, AnUpTravelAloneGetsOneAverageSlot) {
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  Evaluate(*e, 1, 0.0, 21.0);
+  ASSERT_TRUE(e->m_bValid);
+  ASSERT_EQ(e->m_nTravels, 1);
+  EXPECT_GT(e->m_stats.dPeakSpeed[0], 0.0);
+  EXPECT_DOUBLE_EQ(e->m_stats.dPeakSpeed[1], e->m_stats.dPeakSpeed[0]);
+  EXPECT_EQ(e->m_stats.dPeakSpeed[2], 0.0);
+}
+
+// Largest and mean sound of first .. end−1, samples from count on taken as 0.
+std::pair<double, double> SoundOf(const CRideEvaluator& e, int first, int end) {
+  double largest = 0.0, sum = 0.0;
+  for (int i = first; i < end; ++i) {
+    const double v = i < static_cast<int>(e.m_nCountSound) ? e.m_pSound[i] : 0.0;
+    largest = std::max(largest, v);
+    sum += v;
+  }
+  return {largest, sum / (end - first)};
+}
+
+TEST_F(RideEvaluationThread, SoundLevelsPerTravelOverItsZones) {
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  Evaluate(*e, 1);
+  ASSERT_TRUE(e->m_bValid);
+  for (int t = 0; t < 2; ++t)
+    for (double v : e->m_sound[t].dValue) EXPECT_EQ(v, 0.0) << "no sound samples, no results";
+
+  // A level pattern, recorded for the first 30 s only.
+  const int n = static_cast<int>(e->m_nAllocated);
+  for (int i = 0; i < n; ++i) e->m_pSound[i] = 45.0 + (i % 1700) / 100.0;
+  e->m_nCountSound = 30000;
+  Evaluate(*e, 1);
+  ASSERT_EQ(e->m_nTravels, 2);
+  for (int t = 0; t < 2; ++t) {
+    const TRAVELZONES& z = e->m_zones[t];
+    const SOUNDRESULT& s = e->m_sound[t];
+    const struct {
+      int first, end, maxIndex, meanIndex;
+    } windows[] = {{z.nLeaveZone, z.nArriveZone, SOUND_MAX_A, SOUND_MEAN_A},
+                   {z.nRecordStart, z.nLeaveZone, SOUND_MAX_B, SOUND_MEAN_B},
+                   {z.nArriveZone, z.nRecordEnd, SOUND_MAX_C, SOUND_MEAN_C},
+                   {z.nRecordStart, z.nRecordEnd, SOUND_MAX_D, SOUND_MEAN_D}};
+    for (const auto& w : windows) {
+      ASSERT_LT(w.first, w.end);
+      const auto [largest, mean] = SoundOf(*e, w.first, w.end);
+      EXPECT_DOUBLE_EQ(s.dValue[w.maxIndex], largest) << t << " " << w.maxIndex;
+      EXPECT_NEAR(s.dValue[w.meanIndex], mean, 1e-9) << t << " " << w.meanIndex;
+    }
+    const int at = s.nMaxIndexA;
+    EXPECT_GE(at, z.nLeaveZone);
+    EXPECT_DOUBLE_EQ(at < 30000 ? e->m_pSound[at] : 0.0, s.dValue[SOUND_MAX_A]);
+  }
+  EXPECT_GT(e->m_zones[1].nArriveZone, 30000) << "the down travel reaches past the sound";
+}
+
+TEST_F(RideEvaluationThread, StopWindowUsesTheProfileCutoffInMilliHertz) {
+  QSettings().setValue("EStopAnalysis/LPFilterFreq", 25000);
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  Evaluate(*e, 1);
+  ASSERT_TRUE(e->m_bValid);
+  const int n = static_cast<int>(e->m_nCountZ);
+  ASSERT_EQ(e->m_nCountFirZ, e->m_nCountZ);
+  std::vector<double> at25(n), at40(n);
+  ASSERT_TRUE(FilterFir(e->m_pAccZ.get(), at25.data(), n, true, 0.001, 25.0));
+  ASSERT_TRUE(FilterFir(e->m_pAccZ.get(), at40.data(), n, true, 0.001, 40.0));
+  EXPECT_TRUE(std::equal(at25.begin(), at25.end(), e->m_pFirZ.get()));
+  EXPECT_FALSE(std::equal(at40.begin(), at40.end(), e->m_pFirZ.get()));
+
+  // Both ends moved to minima of the low-passed Z within the move.
+  for (int t = 0; t < e->m_nTravels; ++t) {
+    const STOPWINDOW& w = e->m_stopWindow[t];
+    const TRAVELRECORD& r = e->m_travel[t];
+    ASSERT_GE(w.nStart, r.nAccEnd) << t;
+    ASSERT_LE(w.nEnd, r.nMoveEnd) << t;
+    ASSERT_LT(w.nStart, w.nEnd) << t;
+    const double* fir = e->m_pFirZ.get();
+    EXPECT_EQ(*std::min_element(fir + r.nAccEnd, fir + w.nStart + 1), fir[w.nStart]) << t;
+  }
+}
+
+TEST_F(RideEvaluationThread, StopRequestEndsTheWorkerWithoutAMessage) {
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  ASSERT_TRUE(e->StartEvaluation(2, 0.0, -1.0, -1.0));
+  e->StopEvaluation();
+  EXPECT_FALSE(e->m_bBusy);
+  EXPECT_FALSE(e->m_bValid);
+  for (const COwner::MSG& m : owner.Received()) {
+    EXPECT_EQ(m.message, kEvalProgress);
+    EXPECT_NE(m.wParam, 7u);
+  }
+  // The engine takes the next evaluation as usual.
+  owner.m_received.clear();
+  Evaluate(*e, 1);
+  EXPECT_TRUE(e->m_bValid);
+  EXPECT_EQ(owner.Received().back(), (COwner::MSG{kEvalProgress, 7, kId}));
+}
+
+// A view that owns its engine and stops it when it closes.
+class CRideView : public COwner {
+ public:
+  ~CRideView() override { m_engine->StopEvaluation(); }
+  std::unique_ptr<CRideEvaluator> m_engine;
+};
+
+TEST_F(RideEvaluationThread, ClosingTheOwnerDuringAnEvaluationEndsTheWorker) {
+  for (int delayMs : {0, 5, 40}) {
+    auto view = std::make_unique<CRideView>();
+    view->m_engine = LoadedEngine(view.get());
+    ASSERT_TRUE(view->m_engine->StartEvaluation(2, 0.0, -1.0, -1.0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    view.reset();
+  }
+}
+
+}  // namespace
