@@ -3,8 +3,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "app/Profile.h"
+#include "app/UnitSystem.h"
+#include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
 #include "projects/SqlColumn.h"
+#include "projects/SqlInsert.h"
 
 bool CLimitTable::ReadLimitSet(CProjectDatabase& db, int limitID, LIMITSETDEF& set) {
   CDbUse use(db);
@@ -21,4 +25,112 @@ bool CLimitTable::ReadLimitSet(CProjectDatabase& db, int limitID, LIMITSETDEF& s
     if (!ReadSqlColumn(row, kLimitColumnNames[i], read.limits[i])) return false;
   set = read;
   return true;
+}
+
+namespace {
+// Index of each limit in LIMITSETDEF::limits and in kLimitColumnNames.
+enum LIMITINDEX : int {
+  maxhorvib_raw = 0,
+  maxvervibconst_raw = 1,
+  maxhorvib_iso = 8,
+  maxvervibconst_iso = 9,
+  maxhora95_iso = 11,
+  maxvera95const_iso = 12,
+  maxvera95nconst_iso = 13,
+  maxjerk = 15,
+  maxacc = 16,
+  maxdec = 17,
+  minspeedpercent = 18,
+  maxspeedpercent = 19,
+};
+
+LIMITSETDEF PredefinedSet(const QString& name, double horRaw, double verRaw, double horIso, double verIso,
+                          double horA95Iso, double verA95Iso) {
+  LIMITSETDEF set;
+  set.name = name;
+  set.limits[maxhorvib_raw] = horRaw;
+  set.limits[maxvervibconst_raw] = verRaw;
+  set.limits[maxhorvib_iso] = horIso;
+  set.limits[maxvervibconst_iso] = verIso;
+  set.limits[maxhora95_iso] = horA95Iso;
+  set.limits[maxvera95const_iso] = verA95Iso;
+  set.limits[minspeedpercent] = 92;
+  set.limits[maxspeedpercent] = 105;
+  return set;
+}
+
+// UPDATE Limits SET name = ?, <the 20 limit columns> = ?, deleted = 0 WHERE limitID = ?
+QString UpdateStatement() {
+  QString sql = QStringLiteral("UPDATE Limits SET name = ?");
+  for (const char* column : kLimitColumnNames) sql += QStringLiteral(", %1 = ?").arg(QLatin1String(column));
+  sql += QStringLiteral(", deleted = 0 WHERE limitID = ?");
+  return sql;
+}
+}  // namespace
+
+bool CLimitTable::LimitSetExists(CProjectDatabase& db, const QString& name) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return false;
+  QSqlQuery query(use.Connection());
+  query.setForwardOnly(true);
+  if (!query.prepare(QStringLiteral("SELECT limitID FROM Limits WHERE name = ?"))) return false;
+  query.addBindValue(name);
+  return query.exec() && query.next();
+}
+
+bool CLimitTable::WriteLimitSet(CProjectDatabase& db, int& limitID, const LIMITSETDEF& set) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return false;
+  QSqlDatabase connection = use.Connection();
+  CDbTransaction transaction(connection);
+  int id = limitID;
+  if (id == -1) {
+    QSqlQuery insert(connection);
+    if (!insert.prepare(QStringLiteral("INSERT INTO Limits (name) VALUES (?)"))) return false;
+    insert.addBindValue(set.name);
+    id = ExecInsertReadId(connection, insert, "Limits", "limitID");
+    if (id < 0) return false;
+  }
+  QSqlQuery update(connection);
+  if (!update.prepare(UpdateStatement())) return false;
+  update.addBindValue(set.name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(set.name));
+  for (const double limit : set.limits) update.addBindValue(limit);
+  update.addBindValue(id);
+  if (!update.exec() || update.numRowsAffected() == 0) return false;
+  if (!transaction.Commit()) return false;
+  limitID = id;
+  return true;
+}
+
+bool CLimitTable::AddLimitSet(CProjectDatabase& db, int& limitID, const LIMITSETDEF& set) {
+  const double accFactor = GetAccUnitFactor(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0), 0);
+  const double jerkFactor = GetJerkUnitFactor(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Jerk"), 0), 0);
+  LIMITSETDEF si = set;
+  for (int i = maxhorvib_raw; i <= maxvera95nconst_iso; ++i) si.limits[i] *= accFactor;
+  si.limits[maxacc] *= accFactor;
+  si.limits[maxdec] *= accFactor;
+  si.limits[maxjerk] *= jerkFactor;
+  return WriteLimitSet(db, limitID, si);
+}
+
+const std::array<LIMITSETDEF, 4>& CLimitTable::PredefinedLimitSets() {
+  static const std::array<LIMITSETDEF, 4> sets = {
+      PredefinedSet(QStringLiteral(u"Q标"), 0.15, 0.2, 0.15, 0.2, 0.1, 0.15),
+      PredefinedSet(QStringLiteral(u"G标"), 0, 0, 0.2, 0.3, 0.15, 0.2),
+      PredefinedSet(QStringLiteral(u"H标-中低速"), 0.15, 0.15, 0.15, 0.15, 0, 0),
+      PredefinedSet(QStringLiteral(u"H标-高速"), 0.1, 0.1, 0.1, 0.1, 0, 0),
+  };
+  return sets;
+}
+
+int CLimitTable::AddPredefinedLimitSets(CProjectDatabase& db) {
+  CDbUse use(db);  // one connection for all four
+  if (!use.IsOpen()) return 0;
+  int added = 0;
+  for (const LIMITSETDEF& set : PredefinedLimitSets()) {
+    if (LimitSetExists(db, set.name)) continue;
+    int limitID = -1;
+    if (WriteLimitSet(db, limitID, set)) ++added;
+  }
+  return added;
 }

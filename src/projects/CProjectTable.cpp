@@ -3,10 +3,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
 #include "projects/CLimitTable.h"
 #include "projects/ProjectColumns.h"
+#include "projects/ProjectFolders.h"
 #include "projects/SqlColumn.h"
+#include "projects/SqlInsert.h"
 
 namespace {
 // Reads every column into its field; false at the first column that the row does not have.
@@ -38,6 +41,56 @@ bool CProjectTable::LoadProjectRecord(CProjectDatabase& db, int DataID, PROJECTR
   }
   read.limitSet.Clear();
   CLimitTable::ReadLimitSet(db, read.limitID, read.limitSet);
+  record = read;
+  return true;
+}
+
+int CProjectTable::CreateProjectRow(CProjectDatabase& db, const QString& name) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return -1;
+  QSqlDatabase connection = use.Connection();
+  CDbTransaction transaction(connection);
+  QSqlQuery insert(connection);
+  if (!insert.prepare(QStringLiteral(
+          "INSERT INTO Projekte (Name, SuspIn, SuspOut, GearIn, GearOut, ropeCount, typeCompensation, "
+          "typeRope, ropeDiaZaehl, ropeDiaNenn, typeBelt, tiedownRopeCount, tiedownropeDiaZaehl, "
+          "tiedownropeDiaNenn, typeEmergencyBrake, typeSafeties, Installation_Type, bGeloescht, limitID) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+    return -1;
+  insert.addBindValue(name);
+  for (const int value : {1, 1, 1, 1,      // SuspIn, SuspOut, GearIn, GearOut
+                          0, 0, 0, 0, 1,   // ropeCount, typeCompensation, typeRope, ropeDiaZaehl, ropeDiaNenn
+                          255,             // typeBelt
+                          0, 0, 1,         // tiedownRopeCount, tiedownropeDiaZaehl, tiedownropeDiaNenn
+                          0, 1,            // typeEmergencyBrake, typeSafeties
+                          0, 0, -1})       // Installation_Type, bGeloescht, limitID
+    insert.addBindValue(value);
+  const int DataID = ExecInsertReadId(connection, insert, "Projekte", "DataID");
+  if (DataID < 0) return -1;
+  QSqlQuery update(connection);
+  if (!update.prepare(QStringLiteral("UPDATE Projekte SET DataDir = ? WHERE DataID = ?"))) return -1;
+  update.addBindValue(ProjectDataDirName(DataID));
+  update.addBindValue(DataID);
+  if (!update.exec() || update.numRowsAffected() == 0) return -1;
+  return transaction.Commit() ? DataID : -1;
+}
+
+bool CProjectTable::LoadProjectNodeRecord(CProjectDatabase& db, int DataID, PROJECTRECORD& record) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return false;
+  QSqlQuery query(use.Connection());
+  query.setForwardOnly(true);
+  if (!query.prepare(QStringLiteral("SELECT DataID, Name, DataDir, Installation_Type, Elevator_Type FROM Projekte "
+                                    "WHERE bGeloescht = 0 AND DataID = ?")))
+    return false;
+  query.addBindValue(DataID);
+  if (!query.exec() || !query.next()) return false;
+  const QSqlRecord row = query.record();
+  PROJECTRECORD read;
+  if (!ReadSqlColumn(row, "DataID", read.DataID) || !ReadSqlColumn(row, "Name", read.Name) ||
+      !ReadSqlColumn(row, "DataDir", read.DataDir) || !ReadSqlColumn(row, "Installation_Type", read.Installation_Type) ||
+      !ReadSqlColumn(row, "Elevator_Type", read.Elevator_Type))
+    return false;
   record = read;
   return true;
 }

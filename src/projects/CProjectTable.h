@@ -12,4 +12,18 @@ public:
   // leaves record unchanged. Empty (NULL) columns read as 0 or an empty text; '@' and 'µ' are
   // removed from the comment.
   static bool LoadProjectRecord(CProjectDatabase& db, int DataID, PROJECTRECORD& record);
+
+  // Adds the row of a new project and returns its DataID, or -1 when nothing was added. The
+  // row holds name, the suspension and gear ratios 1:1, the rope and tie-down rope diameter
+  // fractions 0/1, belt type 255, safeties type 1, every other count and type 0, installation
+  // type 0 (lift), not deleted, no limit set (-1) and DataDir "projdt<DataID>"; every other
+  // column keeps the database's default. The row and its DataDir are written in one
+  // transaction, so the row exists completely or not at all.
+  static int CreateProjectRow(CProjectDatabase& db, const QString& name);
+
+  // Reads what the project tree needs of project DataID (DataID, Name, DataDir,
+  // Installation_Type, Elevator_Type) into a fresh record; the other fields keep their
+  // defaults. False, leaving record unchanged, when there is no such row, it is marked
+  // deleted, or the database fails.
+  static bool LoadProjectNodeRecord(CProjectDatabase& db, int DataID, PROJECTRECORD& record);
 };

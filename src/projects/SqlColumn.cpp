@@ -21,6 +21,31 @@ int IntFromLongLong(qlonglong value) {
 }
 }  // namespace
 
+QDateTime DateTimeFromSql(const QVariant& value) {
+  if (value.isNull()) return {};
+  switch (value.metaType().id()) {
+    case QMetaType::QDateTime: {
+      const QDateTime dt = value.toDateTime();
+      return dt.isValid() ? QDateTime(dt.date(), dt.time()) : QDateTime();
+    }
+    case QMetaType::QDate: {
+      const QDate d = value.toDate();
+      return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    case QMetaType::QString: {
+      QString text = value.toString().trimmed();
+      if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
+      // An offset or "Z" would shift the wall-clock value: only the fields are taken.
+      const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+      if (dt.isValid()) return QDateTime(dt.date(), dt.time());
+      const QDate d = QDate::fromString(text, Qt::ISODate);
+      return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    default:
+      return {};
+  }
+}
+
 int IntFromSql(const QVariant& value) {
   if (value.isNull()) return 0;
   switch (value.metaType().id()) {
@@ -75,5 +100,12 @@ bool ReadSqlColumn(const QSqlRecord& row, const char* column, QString& out) {
   if (index < 0) return false;
   const QVariant value = row.value(index);
   out = value.isNull() ? QString() : value.toString();
+  return true;
+}
+
+bool ReadSqlColumn(const QSqlRecord& row, const char* column, QDateTime& out) {
+  const int index = row.indexOf(QLatin1String(column));
+  if (index < 0) return false;
+  out = DateTimeFromSql(row.value(index));
   return true;
 }

@@ -1,0 +1,87 @@
+#include "projects/ProjectFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+
+#include "app/AppGlobals.h"
+#include "platform/PathNoCase.h"
+
+namespace {
+struct KINDFOLDER {
+  const char* parent;  // relative to the project folder; "" for the project folder itself
+  const char* name;
+  bool forceOrBuffer;  // only in the full set
+};
+
+// In the order they are created.
+constexpr std::array<KINDFOLDER, 17> kKindFolders{{
+    {"", "Load", false},
+    {"Load", "SINGLE", false},
+    {"Load", "BALANCE", false},
+    {"Load", "TRACTION", false},
+    {"Load", "COMBPLAT", false},
+    {"Load", "ADJUST", false},
+    {"Load", "MEAS", false},
+    {"", "ACC", false},
+    {"ACC", "VR3", false},
+    {"", "Sound", false},
+    {"", "NADR", false},
+    {"", "YX", false},
+    {"", "Escalators", false},
+    {"", "BRKForce", true},
+    {"", "Buffer", true},
+    {"", "OSTREL", false},
+    {"", "Fenwyn", false},
+}};
+
+// The folder `name` inside `parent` (which exists): the existing one whatever its case, or a
+// new one spelt as given. Empty when it neither exists nor can be made.
+QString EnsureFolder(const QString& parent, const QString& name) {
+  const QString path = JoinPathNoCase(parent, name);
+  const QFileInfo info(path);
+  if (info.exists()) return info.isDir() ? path : QString();
+  const QString exact = QDir(parent).filePath(name);
+  return QDir().mkdir(exact) ? exact : QString();
+}
+}  // namespace
+
+QString ProjectsFolder() {
+  if (g_strDataRoot.isEmpty()) return {};
+  return JoinPathNoCase(g_strDataRoot, QStringLiteral("Projects"));
+}
+
+QString ProjectDataDirName(int DataID) { return QStringLiteral("projdt%1").arg(DataID); }
+
+bool IsPlainFolderName(const QString& dataDir) {
+  if (dataDir.isEmpty() || dataDir == QLatin1String(".") || dataDir == QLatin1String("..")) return false;
+  for (const QChar c : dataDir)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull()) return false;
+  return true;
+}
+
+QString ProjectFolderOfDataDir(const QString& dataDir) {
+  const QString projects = ProjectsFolder();
+  if (projects.isEmpty() || !IsPlainFolderName(dataDir)) return {};
+  return JoinPathNoCase(projects, dataDir);
+}
+
+bool CreateProjectFolderTree(const QString& projectFolder, PROJECTFOLDERS which) {
+  if (projectFolder.isEmpty()) return false;
+  const QFileInfo project(projectFolder);
+  if (!project.exists()) QDir().mkpath(projectFolder);
+  if (!QFileInfo(projectFolder).isDir()) return false;
+  bool all = true;
+  for (const KINDFOLDER& folder : kKindFolders) {
+    if (folder.forceOrBuffer && which != PROJECTFOLDERS::All) continue;
+    const QString parent = ProjectSubFolder(projectFolder, QLatin1String(folder.parent));
+    if (!QFileInfo(parent).isDir() || EnsureFolder(parent, QLatin1String(folder.name)).isEmpty()) all = false;
+  }
+  return all;
+}
+
+QString ProjectSubFolder(const QString& projectFolder, const QString& relative) {
+  if (relative.isEmpty()) return projectFolder;
+  return JoinPathNoCase(projectFolder, relative);
+}
