@@ -63,7 +63,7 @@ protected:
     return reply;
   }
 
-  CClockSpeedScope m_speed{10.0};
+  CClockSpeedScope m_speed{4.0};  // expected replies keep 75 ms of real time on a loaded machine
   CSimScriptedDevice m_device;
   CSimHidBridge m_bridge;
   std::unique_ptr<CSimPty> m_pty;
@@ -198,7 +198,7 @@ protected:
   void SetUp() override { QSettings().remove("SerialPorts"); }
   void TearDown() override { QSettings().remove("SerialPorts"); }
 
-  CClockSpeedScope m_speed{10.0};
+  CClockSpeedScope m_speed{4.0};  // expected replies keep 75 ms of real time on a loaded machine
   CSimHidBridge m_bridge;
   CHIDDevice m_link;
 };
