@@ -2,6 +2,9 @@
 // A serial port opened by its number ("COM n"; the serial-port map gives the device path),
 // set to 8 data bits, no parity and one stop bit, written byte by byte and read only as far
 // as bytes are already queued. The port is opened exclusively.
+//
+// Configure, Write, Read, PurgeInput and QueuedInput are virtual so that a test can stand in
+// for a line whose timing a pseudo-terminal cannot produce (input that never stops coming).
 #include <QString>
 
 #include <cstdint>
@@ -18,19 +21,19 @@ public:
   // Sets 8N1 at `baud` on a raw line (no echo, no line editing; flow control stays as the
   // port had it). With `keepState` the line settings are left exactly as they are. The
   // four middle values are not used. A failure closes the port.
-  bool Configure(int baud, int unused1, int unused2, int unused3, int unused4, bool keepState);
+  virtual bool Configure(int baud, int unused1, int unused2, int unused3, int unused4, bool keepState);
   // Writes `length` bytes one at a time, leaving out zero bytes when `skipNul` is set.
   // Returns the number of bytes dealt with (written or left out): `length` unless the
   // port failed or stayed blocked; 0 when not open or the length is not positive.
-  int Write(const uint8_t* data, int length, bool skipNul);
+  virtual int Write(const uint8_t* data, int length, bool skipNul);
   // Reads what is queued, at most `max` bytes; 0 when not open or nothing is queued.
-  int Read(uint8_t* buffer, int max);
+  virtual int Read(uint8_t* buffer, int max);
   // Discards queued input; true when there was nothing to discard or the port is closed.
-  bool PurgeInput();
+  virtual bool PurgeInput();
   // Discards queued input and unsent output.
   bool Purge();
   // Number of queued input bytes, or -1.
-  int QueuedInput() const;
+  virtual int QueuedInput() const;
   // Waits up to `ms` of program time for input to be queued.
   void WaitForInput(int64_t ms) const;
   // Discards queued input and closes the port; true also when nothing was open.
