@@ -21,7 +21,9 @@
 #include <optional>
 
 #include "app/AppGlobals.h"
+#include "app/CAdminDlg.h"
 #include "app/CSettingsDlg.h"
+#include "app/Profile.h"
 #include "app/CAboutDlg.h"
 #include "app/CTODLinkDlg.h"
 #include "app/CUpdateChecker.h"
@@ -296,10 +298,7 @@ void CQuillonDlg::OnTimer() {
   tip.m_strBody = UiTextOfId(510);
   tip.m_strHeading = UiTextOfId(509);
   tip.m_strLinkText = UiTextOfId(509);
-  const bool german = settings.value("Language/LanguageID", 0).toInt() == 2;
-  tip.m_strLinkAddress =
-      german ? settings.value("TipOfDay/NewsletterFormDE", "https://newsletter.korvane-telvar.com/de/signup").toString()
-             : settings.value("TipOfDay/NewsletterForm", "https://newsletter.korvane-telvar.com/en/signup").toString();
+  tip.m_strLinkAddress = NewsletterFormAddress();
   tip.exec();
   if (tip.m_bDontShow) settings.setValue("TipOfDay/Newsletter", 0);
 }
@@ -328,7 +327,8 @@ void CQuillonDlg::CreatePages() {
   m_pSettings->hide();
   QWidget* settings = m_pSettings;
   m_nSettingsId = NextCtrlId();
-  QWidget* admin = page("AdminPage");
+  auto* admin = new CAdminDlg(m_pContainer);
+  admin->hide();
   m_nAdminId = NextCtrlId();
   QWidget* nadr = page("NADRPage");
   m_nNADRId = NextCtrlId();

@@ -51,3 +51,11 @@ int FontHeightForProfile(int points, double displayScale) {
 int FontPointsForProfile(int height, double displayScale) {
   return GridFontPoints(height, Resolution(displayScale));
 }
+
+QString NewsletterFormAddress() {
+  const bool german = GetProfileInt(QStringLiteral("Language"), QStringLiteral("LanguageID"), 0) == 2;
+  return german ? GetProfileString(QStringLiteral("TipOfDay"), QStringLiteral("NewsletterFormDE"),
+                                   QStringLiteral("https://newsletter.korvane-telvar.com/de/signup"))
+                : GetProfileString(QStringLiteral("TipOfDay"), QStringLiteral("NewsletterForm"),
+                                   QStringLiteral("https://newsletter.korvane-telvar.com/en/signup"));
+}

@@ -25,3 +25,8 @@ int FontHeightForProfile(int points, double displayScale);
 // The size in points to store for a font height: a positive height as it stands, otherwise
 // MulDiv(−height, 72, (int)(96 × scale)).
 int FontPointsForProfile(int height, double displayScale);
+
+// The newsletter sign-up form: the German one when the UI language setting ("Language" /
+// "LanguageID") is 2, the English one otherwise. Both addresses are settings
+// ("TipOfDay/NewsletterFormDE", "TipOfDay/NewsletterForm").
+QString NewsletterFormAddress();

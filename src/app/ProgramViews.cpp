@@ -1,6 +1,7 @@
 #include "app/ProgramViews.h"
 
 #include "app/CMySensorsDlg.h"
+#include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
 #include "platform/WindowMessages.h"
 
@@ -9,10 +10,16 @@
 // Open messages: WM_OPEN_CHART_VIEW, WM_OPEN_RIDE_VIEW, WM_OPEN_YX_VIEW, WM_OPEN_ESCALATOR_VIEW,
 // WM_OPEN_NADR_VIEW, WM_OPEN_NADR_HYD_VIEW, WM_OPEN_ESCALATOR_CAMPAIGN, WM_OPEN_ESCALATOR_SOUND,
 // WM_OPEN_BATCH, WM_OPEN_OSTREL_REPORT, WM_OPEN_ONLINE_MEAS, WM_OPEN_FORCE, WM_OPEN_LIMIT_SETS,
-// WM_OPEN_MY_SENSORS (the sensor list), WM_OPEN_NADR_IMPORT, WM_OPEN_FREQ_TOOL.
+// WM_OPEN_MY_SENSORS (the sensor list), WM_OPEN_NADR_IMPORT, WM_OPEN_FREQ_TOOL (the rope and car
+// natural-frequency check).
+// The administration page's tool dialogs join the same way, through CAdminDlg::Tools():
+//   CAdminDlg::Tools().fenwynLimits = [](QWidget* owner) { ... run the dialog modally ... };
 void RegisterProgramViews() {
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
+  });
+  registry.Register(WM_OPEN_FREQ_TOOL, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
+    return std::make_unique<CVantoriFreqTool>(parent);
   });
 }
