@@ -15,7 +15,7 @@ struct MEASUREMENTREF {
   QString path;
   QString projectName;  // text of the project's root node in the project tree
   QString measName;     // text of the measurement's node in the project tree
-  int kind = 0;         // measurement kind code; 0 when no single measurement is named
+  int kind = 0;         // MEASKIND (MeasKind.h); 0 when no single measurement is named
   PROJECTRECORD project;
 
   friend bool operator==(const MEASUREMENTREF&, const MEASUREMENTREF&) = default;
