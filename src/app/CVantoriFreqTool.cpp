@@ -213,6 +213,7 @@ CVantoriFreqTool::CVantoriFreqTool(QWidget* parent) : QWidget(parent) {
   auto* afterLayout = new QVBoxLayout(after);
   afterLayout->addWidget(new QLabel(QStringLiteral("1\tParticular resolution and actualization"), after));
   afterLayout->addWidget(new QLabel(QStringLiteral("2\tAlteration the design"), after));
+  afterLayout->addStretch(1);
 
   auto* right = new QVBoxLayout;
   right->addWidget(rot);
