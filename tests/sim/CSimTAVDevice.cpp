@@ -87,6 +87,32 @@ bool CSimTAVDevice::FileSystemMode() const {
   return m_bFileSystem;
 }
 
+void CSimTAVDevice::SetFileSystemMode(bool on) {
+  std::lock_guard lock(m_stateLock);
+  m_bFileSystem = on;
+}
+
+int CSimTAVDevice::CommandCount(const std::string& command) const {
+  std::lock_guard lock(m_stateLock);
+  const auto it = m_FileCommands.find(command);
+  return it == m_FileCommands.end() ? 0 : it->second;
+}
+
+void CSimTAVDevice::FailNextCommand(const std::string& command, const CSimFault& fault, int times) {
+  std::lock_guard lock(m_stateLock);
+  for (int i = 0; i < times; ++i) m_CommandFaults[command].push_back(fault);
+}
+
+void CSimTAVDevice::Reply(const std::string& command, std::vector<uint8_t> bytes) {
+  auto it = m_CommandFaults.find(command);
+  if (it == m_CommandFaults.end() || it->second.empty()) {
+    Reply(uint8_t(command[0]), std::move(bytes));
+    return;
+  }
+  m_outgoing.push_back({std::move(bytes), {it->second.front()}});
+  it->second.pop_front();
+}
+
 bool CSimTAVDevice::Released() const {
   std::lock_guard lock(m_stateLock);
   return m_bReleased;
@@ -216,7 +242,16 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
     }
     case 'D': {
       if (input.size() < 3) return 0;
-      if (input[1] != 'S' || input[2] != 'M') return kNotACommand;
+      if (input[1] != 'S' || input[2] != 'M') {
+        const size_t taken = m_Files.OnCommand(
+            input, [this](const std::string& command, std::vector<uint8_t> bytes) { Reply(command, std::move(bytes)); },
+            m_bFileSystem);
+        if (taken != 0 && taken != kNotACommand) {
+          CountCommand(letter);
+          ++m_FileCommands[std::string(input.begin(), input.begin() + 3)];
+        }
+        return taken;
+      }
       CountCommand(letter);
       m_bFileSystem = true;
       Reply(letter, {'D', 'S', 'M', 'O'});

@@ -9,13 +9,15 @@
 //   'F'              'F', the 192-byte channel table
 //   'T' yyMMddHHmmss sets the clock; 'T' (no answer to a text that is not a date)
 //   "DSM"            file-system mode; "DSMO"
+//   "D.." file commands   in file-system mode only (CSimFileSystem); taken unanswered outside it
 //   'Q'              releases the instrument: session and file-system mode end; no answer
 //
 // Every other byte is dropped. A command whose bytes stop coming for ten seconds is dropped
 // too, so a host that gave up half-way does not leave the device waiting for the rest.
 //
 // Faults: the harness's faults of CSimDevice apply to every reply; FailNext puts a fault
-// into the next replies to one command only, SetBadChecksum sends wrong sums with the block.
+// into the next replies to one command only (FailNextCommand: one file command, by its
+// three letters), SetBadChecksum sends wrong sums with the block.
 //
 // Simulators of the instruments built on the same command set derive from this class and
 // handle their further commands in OnCommand before passing the rest on to it.
@@ -26,9 +28,11 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "sim/CSimDevice.h"
+#include "sim/CSimFileSystem.h"
 
 class CSimTAVDevice : public CSimDevice {
 public:
@@ -51,6 +55,11 @@ public:
   // The last clock text received ("yyMMddHHmmss"), empty before any.
   QString ClockText() const;
   bool FileSystemMode() const;
+  void SetFileSystemMode(bool on);
+  // The instrument's files.
+  CSimFileSystem& Files() { return m_Files; }
+  // How many complete file commands `command` ("DFr", "DCD", ...) came.
+  int CommandCount(const std::string& command) const;
   bool Released() const;  // 'Q' came
   // How many complete commands beginning with `letter` came.
   int CommandCount(uint8_t letter) const;
@@ -59,6 +68,7 @@ public:
   // ---- faults
   // Puts `fault` into each of the next `times` replies to the command `letter`.
   void FailNext(uint8_t letter, const CSimFault& fault, int times = 1);
+  void FailNextCommand(const std::string& command, const CSimFault& fault, int times = 1);
   // The next `times` parameter replies carry a sum that is one off.
   void SetBadChecksum(int times);
 
@@ -77,6 +87,8 @@ protected:
   // Queues `bytes` as the reply to the command `letter`, with the faults set for it; the
   // replies go out once the received bytes are handled. Called with the state lock held.
   void Reply(uint8_t letter, std::vector<uint8_t> bytes);
+  // The same for a file command: its own faults first, then those of its letter.
+  void Reply(const std::string& command, std::vector<uint8_t> bytes);
   // Counts a complete command. Called with the state lock held.
   void CountCommand(uint8_t letter);
 
@@ -102,4 +114,7 @@ private:
   int m_nBadChecksums = 0;
   std::map<uint8_t, int> m_Commands;
   std::map<uint8_t, std::deque<CSimFault>> m_Faults;
+  std::map<std::string, std::deque<CSimFault>> m_CommandFaults;
+  std::map<std::string, int> m_FileCommands;
+  CSimFileSystem m_Files;
 };

@@ -1,11 +1,13 @@
 #include "devices/TAV/CTAVDevice.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSettings>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "devices/CComPortEnum.h"
@@ -42,7 +44,7 @@ QString BluetoothKey(const TAVMODEL& model) {
 
 CTAVDevice::CTAVDevice() : CTAVDevice(g_TAVModels[TAVMODEL_TAV12]) {}
 
-CTAVDevice::CTAVDevice(const TAVMODEL& model) : m_Model(model) {
+CTAVDevice::CTAVDevice(const TAVMODEL& model) : CFileSystemDevice(model.FileSystem), m_Model(model) {
   m_wVendorId = model.wVendorId;
   m_wProductId = model.wProductId;
   m_strManufacturer = QString::fromLatin1(model.szManufacturer);
@@ -358,3 +360,86 @@ constexpr double kBatteryAmpereHours[] = {4.5, 6.75, 9.0};
 double CTAVDevice::GetMemorySize() { return CodeValue(kMemoryGigabytes, m_Params[kMemoryCodeOffset]); }
 
 double CTAVDevice::GetBatteryCapacity() { return CodeValue(kBatteryAmpereHours, m_Params[kBatteryCodeOffset]); }
+
+// ---- file contents
+
+bool CTAVDevice::ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress) {
+  if (!Purge() || count == 0) return false;
+  if (m_Model.fChunkedReadVersion > 0.0f) {
+    if (m_fVersion == -1.0f) GetVersion();
+    // A version that could not be read counts as old.
+    if (m_fVersion < m_Model.fChunkedReadVersion) return ReadStream(sink, count, progress);
+  }
+  return ReadChunks(sink, count, progress);
+}
+
+bool CTAVDevice::ReadFileBlock(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span,
+                               int expectedSeconds) {
+  if (!buffer) return false;
+  return ReadFileInto(MemorySink(buffer), count, {owner, offset, span, expectedSeconds});
+}
+
+bool CTAVDevice::ReadFileStream(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span,
+                                int expectedSeconds) {
+  if (!buffer) return false;
+  return ReadStream(MemorySink(buffer), count, {owner, offset, span, expectedSeconds});
+}
+
+bool CTAVDevice::DownloadFile(const QString& name, const QString& localPath, uint32_t& size, QObject* owner,
+                              int offset, int span, int expectedSeconds) {
+  const QString deviceName = name.toUpper();
+  size = GetFileSize(deviceName);
+  if (size == 0 || !OpenFileForReading(deviceName)) return false;
+  const TRANSFERPROGRESS progress{owner, offset, span, expectedSeconds};
+  return SaveRead(
+      [&](const FILESINK& sink, uint32_t count) {
+        const bool read = ReadFileInto(sink, count, progress);
+        CloseFile();
+        return read;
+      },
+      size, localPath);
+}
+
+namespace {
+constexpr qint64 kUploadPiece = 195;
+constexpr int kUploadReplyTimeoutMs = 1000;
+}  // namespace
+
+// Each piece: "DFW", its length as u16 little-endian, the bytes; answered "DFWO". A piece
+// is tried once.
+bool CTAVDevice::UploadFile(const QString& localPath, const QString& name, uint32_t& written) {
+  written = 0;
+  if (!PrepareCommand()) return false;
+  const QString deviceName = name.toUpper();
+  QFile local(localPath);
+  if (!local.open(QIODevice::ReadOnly)) return false;
+  const qint64 length = local.size();
+  if (length > qint64(std::numeric_limits<uint32_t>::max()) || !CreateFile(deviceName) || !OpenFileForWriting(deviceName)) return false;
+  bool ok = true;
+  uint8_t command[5 + kUploadPiece] = {'D', 'F', 'W'};
+  qint64 piece = local.read(reinterpret_cast<char*>(command + 5), kUploadPiece);
+  while (piece > 0 && ok && written < length) {
+    command[3] = static_cast<uint8_t>(piece);
+    command[4] = static_cast<uint8_t>(piece >> 8);
+    const int commandLength = static_cast<int>(piece) + 5;
+    uint8_t reply[4] = {};
+    ok = Purge() && Write(command, commandLength) == commandLength &&
+         ReadWithTimeout(reply, 4, kUploadReplyTimeoutMs) == 4 && std::memcmp(reply, "DFWO", 4) == 0;
+    if (ok) {
+      m_dwFilePosition += static_cast<uint32_t>(piece);
+      written += static_cast<uint32_t>(piece);
+    }
+    piece = local.read(reinterpret_cast<char*>(command + 5), kUploadPiece);
+  }
+  // A local file that could not be read to its end is a failed upload too.
+  if (piece < 0 || written != length) ok = false;
+  local.close();
+  CloseFile();
+  if (!ok) DeleteFile(deviceName);
+  return ok;
+}
+
+bool CTAVDevice::ReadMeasurementSamples(uint32_t first, int& count, uint8_t* buffer, int recordSize, int& total) {
+  return ReadRecords([this](uint8_t* target, uint32_t bytes) { return ReadFileBlock(target, bytes, nullptr, 0, 0, 0); },
+                     first, count, buffer, recordSize, 0, total);
+}

@@ -2,7 +2,8 @@
 // The link protocol of the load device: finding it on the HID bridge or on a Bluetooth
 // serial port, opening the link at 460800 baud 8N1, the instrument's PC session, the
 // firmware version, the parameter block with its checksum, the channel table, the status
-// byte, the clock and the switch into file-system mode.
+// byte, the clock and the switch into file-system mode; the instrument's file system and
+// the transfers of file contents (CFileSystemDevice).
 //
 // Every exchange discards pending input and output first, sends a one-letter (or short)
 // command and reads a reply of fixed length against a deadline; the reply begins with the
@@ -17,7 +18,7 @@
 #include <cstdint>
 
 #include "devices/TAV/TAVModel.h"
-#include "devices/USB/CHIDDevice.h"
+#include "devices/CFileSystemDevice.h"
 
 class QObject;
 
@@ -26,7 +27,7 @@ inline constexpr int TAV_FIND_HID = 0;                    // the HID bridge only
 inline constexpr int TAV_FIND_BLUETOOTH = 1;              // the Bluetooth serial ports only
 inline constexpr int TAV_FIND_HID_THEN_BLUETOOTH = 2;     // the bridge first, then Bluetooth
 
-class CTAVDevice : public CHIDDevice {
+class CTAVDevice : public CFileSystemDevice {
 public:
   static constexpr int kBaudRate = 460800;
   static constexpr int kParameterAreaSize = 2048;
@@ -72,6 +73,33 @@ public:
   // Sets the transport kind to what was found.
   virtual int FindDevice(uint16_t vendorId, uint16_t productId, int mode);
 
+  // ---- file contents (the commands themselves: CFileSystemDevice)
+  using CFileSystemDevice::ChangeDirectoryUp;
+  using CFileSystemDevice::CreateFile;
+  using CFileSystemDevice::OpenFileForWriting;
+
+  // Reads `count` bytes from the file position of the open file into `buffer`, in
+  // checksummed chunks (the streamed read on firmware that has none). Progress goes to
+  // `owner` (null: none) as `offset` + done / count * `span` percent, the time left as
+  // `expectedSeconds` minus the time taken.
+  virtual bool ReadFileBlock(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span,
+                             int expectedSeconds);
+  // The streamed read of old firmware; `buffer` holds at least `count` bytes.
+  bool ReadFileStream(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span, int expectedSeconds);
+  // Reads the device file `name` (taken in upper case) into the local file `localPath`.
+  // `size` out: the device file's size. The local file is replaced only once every byte
+  // came; a failed read leaves what was there before.
+  bool DownloadFile(const QString& name, const QString& localPath, uint32_t& size, QObject* owner, int offset,
+                    int span, int expectedSeconds);
+  // Writes the local file into a new device file `name` (upper case) in pieces of 195
+  // bytes; `written` out: bytes the instrument took. A failed upload deletes the device
+  // file, so that no partial file stays on the instrument.
+  bool UploadFile(const QString& localPath, const QString& name, uint32_t& written);
+  // Reads `count` records of `recordSize` bytes, from sample number `first` on, out of the
+  // "Measurement" record at the file position of the open file. `count` out: records
+  // read (cut to what the file holds); `total` out: records in the file.
+  bool ReadMeasurementSamples(uint32_t first, int& count, uint8_t* buffer, int recordSize, int& total);
+
   // The status byte (0..255), or -1 when the link is not open or the instrument did not
   // answer. Only an instrument with an open PC session answers.
   int GetStatus();
@@ -80,7 +108,7 @@ public:
   // Sets the instrument's clock; nothing is sent for an invalid date-time.
   bool SetClock(const QDateTime& dateTime);
   // Switches the instrument into file-system mode, which the file commands need.
-  bool EnterFileSystemMode();
+  bool EnterFileSystemMode() override;
   // Ends the PC session; true also when none was open.
   bool EndSession();
   // Releases the instrument ('Q') and closes the link; connects first when not open.
@@ -94,7 +122,6 @@ public:
 
   float m_fVersion = -1.0f;                                // -1.0: not read since connect
   std::array<uint8_t, kChannelTableSize> m_ChannelTable{};  // byte 11 of a record != 0: channel in use
-  uint8_t m_bFileSystemMode = 0;
   int m_nBlockLength = kParameterBlockLength;
   QObject* m_pOwnerWnd = nullptr;  // receives the link-state messages; none while null
   std::array<uint8_t, kParameterAreaSize> m_Params{};     // the block as received
@@ -119,6 +146,8 @@ protected:
   uint16_t ParameterSum() const;
   // The block length when it fits the parameter area, else 0.
   int BlockLength() const;
+  // The read behind ReadFileBlock and DownloadFile: chunked or streamed by firmware.
+  virtual bool ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress);
 
   const TAVMODEL& m_Model;
 };

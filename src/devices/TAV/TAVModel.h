@@ -1,10 +1,11 @@
 #pragma once
 // What sets the instruments of the load-device family apart on the link: USB ids, the
-// identification texts, the profile key of the remembered Bluetooth port and the message
-// that reports the link state to the owner page. One entry per instrument; the device
+// identification texts, the profile key of the remembered Bluetooth port, the message
+// that reports the link state to the owner page, and how file contents are read. One entry per instrument; the device
 // classes take their entry at construction and branch on nothing else.
 #include <cstdint>
 
+#include "devices/CFileSystemDevice.h"
 #include "platform/WindowMessages.h"
 
 struct TAVMODEL {
@@ -15,6 +16,10 @@ struct TAVMODEL {
   const char* szArticleNumber;
   const char* szBluetoothKey;  // key in the profile section "Bluetooth"
   unsigned nLinkStateMessage;
+  // Firmware below this version answers only the streamed read; 0: every version reads
+  // checksummed chunks, and the version is not asked for.
+  float fChunkedReadVersion;
+  FILESYSTEMMODEL FileSystem;
 };
 
 enum TAVMODELID : int {
@@ -22,5 +27,6 @@ enum TAVMODELID : int {
 };
 
 inline constexpr TAVMODEL g_TAVModels[] = {
-    {0x10C4, 0x88C8, "Korvane GmbH & Co. KG", "Pondrel TAV12", "70822Q", "TAV12", WM_TAV_LINK_STATE},
+    {0x10C4, 0x88C8, "Korvane GmbH & Co. KG", "Pondrel TAV12", "70822Q", "TAV12", WM_TAV_LINK_STATE, 3.08f,
+     {2000, 2000, WM_TAV_PROGRESS, WM_TAV_TIME_LEFT, 0}},
 };

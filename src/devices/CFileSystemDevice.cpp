@@ -1,0 +1,340 @@
+#include "devices/CFileSystemDevice.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/CClock.h"
+#include "platform/Messaging.h"
+
+namespace {
+constexpr uint8_t kNameEnd = 0x10;
+constexpr uint8_t kListingEnd = 0x13;
+constexpr int kCommandBufferSize = 256;
+constexpr int kListingByteTimeoutMs = 2000;
+constexpr int kReplyTimeoutMs = 1000;
+constexpr int kCreateFileTimeoutMs = 3000;
+
+// Chunk sizes and reply time-outs of "DFr" by transport.
+constexpr uint32_t kHidChunk = 32768;
+constexpr uint32_t kComChunk = 331;
+constexpr int kHidChunkTimeoutMs = 4000;
+constexpr int kComChunkTimeoutMs = 1000;
+// A bad chunk above this size is asked for again with half the size.
+constexpr uint32_t kSmallestHalvedChunk = 400;
+constexpr int kBadChunksInARow = 10;
+
+constexpr int kStreamFirstPiece = 4;
+constexpr uint32_t kStreamPiece = 1024;
+
+// "DCD" with the instrument's own names for the parent and the top folder.
+constexpr uint8_t kUpCommand[] = {0x44, 0x43, 0x44, 0x43, 0x44, 0x2E, 0x2E, 0x10};
+constexpr uint8_t kTopCommand[] = {0x44, 0x43, 0x44, 0x43, 0x44, 0x2E, 0x10};
+
+// Measurement record header: '<', data length u32 little-endian, "Measurement", '>'.
+constexpr int kRecordHeaderSize = 17;
+constexpr char kMeasurementTag[] = "Measurement";
+
+uint32_t LittleU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t ByteSum(const uint8_t* data, uint32_t length) {
+  uint16_t sum = 0;
+  for (uint32_t i = 0; i < length; ++i) sum = static_cast<uint16_t>(sum + data[i]);
+  return sum;
+}
+}  // namespace
+
+CFileSystemDevice::CFileSystemDevice(const FILESYSTEMMODEL& model)
+    : m_FileModel(model), m_RxBuffer(kReceiveBufferSize) {}
+
+bool CFileSystemDevice::IsPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (const QChar c : name) {
+    if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  }
+  return true;
+}
+
+CFileSystemDevice::FILESINK CFileSystemDevice::MemorySink(uint8_t* buffer) {
+  return [buffer](uint32_t offset, const uint8_t* data, uint32_t length) {
+    std::memcpy(buffer + offset, data, length);
+    return true;
+  };
+}
+
+// ---- commands
+
+bool CFileSystemDevice::PrepareCommand() {
+  if (!Purge()) return false;
+  return m_bFileSystemMode || EnterFileSystemMode();
+}
+
+bool CFileSystemDevice::Acknowledged(const uint8_t* command, int length, int timeoutMs) {
+  if (Write(command, length) != length) return false;
+  uint8_t reply[4] = {};
+  return ReadWithTimeout(reply, 4, timeoutMs) == 4 && reply[0] == 'D' && reply[1] == command[1] &&
+         reply[2] == command[2] && reply[3] == 'O';
+}
+
+namespace {
+// The three letters, the name as low bytes, 0x10: the command's length in `command`.
+int BuildNameCommand(const char* letters, const QString& name, uint8_t (&command)[kCommandBufferSize]) {
+  std::memcpy(command, letters, 3);
+  int length = 3;
+  for (const QChar c : name) command[length++] = static_cast<uint8_t>(c.unicode() & 0xFF);
+  command[length++] = kNameEnd;
+  return length;
+}
+}  // namespace
+
+bool CFileSystemDevice::NameCommand(const char* letters, const QString& name, int timeoutMs) {
+  if (name.size() > kMaxNameLength) return false;  // it would not fit the command
+  if (!PrepareCommand()) return false;
+  uint8_t command[kCommandBufferSize] = {};
+  const int length = BuildNameCommand(letters, name, command);
+  return Acknowledged(command, length, timeoutMs);
+}
+
+// Reply: names, each ended by 0x10 (an empty one too), then 0x13; each byte within 2 s.
+// Bytes 0x80..0xFF are taken as signed and widened, as the instrument's listings always were.
+bool CFileSystemDevice::ReadDirectory(bool store) {
+  if (!PrepareCommand()) return false;
+  if (store) m_DirList.clear();
+  const uint8_t command[] = {'D', 'D', 'I', 'R'};
+  if (Write(command, 4) != 4) return false;
+  QString name;
+  for (;;) {
+    uint8_t byte = 0;
+    if (ReadWithTimeout(&byte, 1, kListingByteTimeoutMs) != 1) return false;
+    if (byte == kListingEnd) return true;
+    if (byte == kNameEnd) {
+      if (store) m_DirList.append(name);
+      name.clear();
+      continue;
+    }
+    name.append(QChar(static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)))));
+  }
+}
+
+bool CFileSystemDevice::MakeDirectory(const QString& name) {
+  return NameCommand("DMD", name, m_FileModel.nMakeDirectoryTimeoutMs);
+}
+
+bool CFileSystemDevice::DeleteFile(const QString& name) { return NameCommand("DDF", name, kReplyTimeoutMs); }
+
+bool CFileSystemDevice::CreateFile(const QString& name) { return NameCommand("DMF", name, kCreateFileTimeoutMs); }
+
+bool CFileSystemDevice::ChangeDirectory(const QString& name) {
+  if (!NameCommand("DCD", name, kReplyTimeoutMs)) return false;
+  // The listing proves the folder can be read; a folder that cannot is left again.
+  if (ReadDirectory(false)) return true;
+  ChangeDirectoryUp();
+  return false;
+}
+
+bool CFileSystemDevice::ChangeDirectoryUp() {
+  return PrepareCommand() && Acknowledged(kUpCommand, sizeof kUpCommand, kReplyTimeoutMs);
+}
+
+bool CFileSystemDevice::ChangeToTopDirectory() {
+  return PrepareCommand() && Acknowledged(kTopCommand, sizeof kTopCommand, kReplyTimeoutMs);
+}
+
+bool CFileSystemDevice::OpenFileForReading(const QString& name) {
+  if (!NameCommand("DOR", name, kReplyTimeoutMs)) return false;
+  m_dwFilePosition = 0;
+  return true;
+}
+
+bool CFileSystemDevice::OpenFileForWriting(const QString& name) {
+  if (!NameCommand("DOW", name, kReplyTimeoutMs)) return false;
+  m_dwFilePosition = 0;
+  return true;
+}
+
+bool CFileSystemDevice::CloseFile() {
+  m_dwFilePosition = 0;
+  if (!PrepareCommand()) return false;
+  const uint8_t command[] = {'D', 'C', 'F', kNameEnd};
+  return Acknowledged(command, 4, kReplyTimeoutMs);
+}
+
+// Reply: "DGSO", then the size as u32 little-endian.
+uint32_t CFileSystemDevice::GetFileSize(const QString& name) {
+  if (name.size() > kMaxNameLength || !PrepareCommand()) return 0;
+  uint8_t command[kCommandBufferSize] = {};
+  const int length = BuildNameCommand("DGS", name, command);
+  if (Write(command, length) != length) return 0;
+  uint8_t reply[8] = {};
+  if (ReadWithTimeout(reply, 8, kReplyTimeoutMs) != 8 || std::memcmp(reply, "DGSO", 4) != 0) return 0;
+  return LittleU32(reply + 4);
+}
+
+// "DFS" and the position as u32 little-endian.
+bool CFileSystemDevice::SeekFile(uint32_t position) {
+  const uint8_t command[] = {'D',
+                             'F',
+                             'S',
+                             static_cast<uint8_t>(position),
+                             static_cast<uint8_t>(position >> 8),
+                             static_cast<uint8_t>(position >> 16),
+                             static_cast<uint8_t>(position >> 24)};
+  if (!Purge() || !Acknowledged(command, 7, kReplyTimeoutMs)) return false;
+  m_dwFilePosition = position;
+  return true;
+}
+
+// ---- reads
+
+void CFileSystemDevice::PostProgress(const TRANSFERPROGRESS& progress, uint64_t done, uint64_t count,
+                                     int64_t startMs) const {
+  if (!progress.pOwner || count == 0) return;
+  const float percent = static_cast<float>(done) / static_cast<float>(count) * static_cast<float>(progress.nPercentSpan) +
+                        static_cast<float>(progress.nPercentOffset);
+  PostMessage(progress.pOwner, m_FileModel.nProgressMessage, 0, static_cast<LPARAM>(static_cast<int>(percent)));
+  const double left = progress.nExpectedSeconds - static_cast<double>(CClock::Get().TickMs() - startMs) / 1000.0;
+  if (left > 0.0) PostMessage(progress.pOwner, m_FileModel.nTimeLeftMessage, 0, static_cast<LPARAM>(static_cast<int>(left)));
+  if (m_FileModel.nRowProgressMessage != 0 && progress.nListRow != -1) {
+    const int rowPercent = static_cast<int>(static_cast<double>(done) * 100.0 / static_cast<double>(count));
+    PostMessage(progress.pOwner, m_FileModel.nRowProgressMessage, static_cast<WPARAM>(progress.nListRow),
+                static_cast<LPARAM>(rowPercent));
+  }
+}
+
+// Request: "DFr" and the chunk length n as u16 little-endian. Reply: n data bytes and their
+// 16-bit byte sum, low byte first; the instrument refuses with "DFrF". A bad chunk is
+// asked for again from where the good bytes end; the seek's purge also drops what is left
+// of a broken reply.
+bool CFileSystemDevice::ReadChunks(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress) {
+  if (count == 0) return false;
+  const bool hid = m_nTransport == TRANSPORT_HID;
+  uint32_t chunk = hid ? kHidChunk : kComChunk;
+  const int timeoutMs = hid ? kHidChunkTimeoutMs : kComChunkTimeoutMs;
+  const uint32_t start = m_dwFilePosition;
+  const int64_t startMs = CClock::Get().TickMs();
+  uint32_t done = 0;
+  int bad = 0;
+  while (done < count && bad < kBadChunksInARow) {
+    if (progress.pStop && progress.pStop->load() != 0) return false;  // the owner stopped the read
+    const uint32_t n = std::min(chunk, count - done);
+    const uint8_t command[] = {'D', 'F', 'r', static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+    const bool sent = Write(command, 5) == 5;
+    const int want = static_cast<int>(n) + 2;
+    const int got = sent ? ReadWithTimeout(m_RxBuffer.data(), want, timeoutMs) : 0;
+    const bool refused = got == 4 && std::memcmp(m_RxBuffer.data(), "DFrF", 4) == 0;
+    const bool good = sent && got == want && !refused &&
+                      ByteSum(m_RxBuffer.data(), n) == uint16_t(m_RxBuffer[n] | m_RxBuffer[n + 1] << 8);
+    if (good) {
+      if (!sink(done, m_RxBuffer.data(), n)) {
+        m_dwFilePosition = start + done;
+        return false;
+      }
+      done += n;
+      bad = 0;
+      PostProgress(progress, done, count, startMs);
+      continue;
+    }
+    ++bad;
+    if (!SeekFile(start + done)) return false;
+    if (chunk > kSmallestHalvedChunk) {
+      chunk /= 2;
+      bad = 0;
+    }
+  }
+  m_dwFilePosition = start + done;
+  return done == count;
+}
+
+// Request: "DFR". The instrument streams the file from the position on, with no sum; a
+// refusal is "DFRF" in place of the first bytes. The read ends when the stream pauses.
+bool CFileSystemDevice::ReadStream(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress) {
+  if (!Purge() || count == 0) return false;
+  const int64_t startMs = CClock::Get().TickMs();
+  const uint8_t command[] = {'D', 'F', 'R'};
+  if (Write(command, 3) != 3) return false;
+  const int timeoutMs = m_FileModel.nStreamTimeoutMs;
+  int got = ReadWithTimeout(m_RxBuffer.data(), kStreamFirstPiece, timeoutMs);
+  if (got <= 0) return false;
+  if (got > 3 && std::memcmp(m_RxBuffer.data(), "DFRF", 4) == 0) return false;
+  uint32_t done = 0;
+  while (got > 0) {
+    // More than was asked for is not the file that was meant.
+    if (static_cast<uint32_t>(got) > count - done) return false;
+    if (!sink(done, m_RxBuffer.data(), static_cast<uint32_t>(got))) return false;
+    done += static_cast<uint32_t>(got);
+    PostProgress(progress, done, count, startMs);
+    const uint32_t next = std::min(count - done, kStreamPiece);
+    got = next == 0 ? 0 : ReadWithTimeout(m_RxBuffer.data(), static_cast<int>(next), timeoutMs);
+  }
+  if (done != count) return false;
+  m_dwFilePosition += count;
+  return true;
+}
+
+bool CFileSystemDevice::SaveRead(const FILEREAD& read, uint32_t size, const QString& localPath) {
+  if (localPath.isEmpty()) {
+    read([](uint32_t, const uint8_t*, uint32_t) { return true; }, size);
+    return false;
+  }
+  QSaveFile file(localPath);
+  if (!file.open(QIODevice::WriteOnly)) {
+    // The local file cannot be made; the device file is read all the same, as the
+    // instrument expects the read after the open.
+    read([](uint32_t, const uint8_t*, uint32_t) { return true; }, size);
+    return false;
+  }
+  const bool ok = read(
+      [&file](uint32_t, const uint8_t* data, uint32_t length) {
+        return file.write(reinterpret_cast<const char*>(data), length) == static_cast<qint64>(length);
+      },
+      size);
+  if (!ok) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+// ---- recorded samples
+
+bool CFileSystemDevice::ReadRecords(const BLOCKREAD& read, uint32_t first, int& count, uint8_t* buffer,
+                                    int recordSize, int sequenceOffset, int& total) {
+  total = 0;
+  if (!buffer || recordSize < sequenceOffset + 4 || count < 0) return false;
+  const uint32_t headerPosition = m_dwFilePosition;
+  uint8_t header[kRecordHeaderSize] = {};
+  if (!read(header, kRecordHeaderSize)) return false;
+  if (header[0] != '<' || std::memcmp(header + 5, kMeasurementTag, 11) != 0 || header[16] != '>') return false;
+  const uint32_t length = LittleU32(header + 1);
+  const uint32_t records = length / static_cast<uint32_t>(recordSize);
+  total = static_cast<int>(std::min<uint32_t>(records, std::numeric_limits<int>::max()));
+  if (total == 0) {
+    count = 0;
+    return false;
+  }
+  // The first record tells how the instrument numbered them.
+  std::vector<uint8_t> firstRecord(static_cast<size_t>(recordSize));
+  if (!read(firstRecord.data(), static_cast<uint32_t>(recordSize))) return false;
+  const uint32_t base = LittleU32(firstRecord.data() + sequenceOffset);
+  uint32_t index = first;
+  if (base != 0) index = base < first ? first - base : 0;
+  const uint64_t wanted = uint64_t(index) + uint64_t(count);
+  if (wanted > uint64_t(total)) {
+    if (index > uint32_t(total)) {
+      count = 0;
+      return false;
+    }
+    count = total - static_cast<int>(index);
+  }
+  if (count == 0) return false;
+  const uint64_t position = uint64_t(headerPosition) + kRecordHeaderSize + uint64_t(index) * uint64_t(recordSize);
+  const uint64_t bytes = uint64_t(count) * uint64_t(recordSize);
+  if (position > std::numeric_limits<uint32_t>::max() || bytes > std::numeric_limits<uint32_t>::max()) return false;
+  if (!SeekFile(static_cast<uint32_t>(position))) return false;
+  return read(buffer, static_cast<uint32_t>(bytes));
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The file system of a simulated instrument: folders and files in memory, and the device
+// side of the file commands. Names are byte strings compared exactly (the host is
+// expected to send them as the instrument spells them).
+//
+//   "DDIR"                 the names of the current folder, each followed by 0x10, then 0x13
+//   "DMD" name 0x10        makes a folder                        "DMDO" / "DMDF"
+//   "DDF" name 0x10        deletes a file or an empty folder      "DDFO" / "DDFF"
+//   "DMF" name 0x10        makes an empty file (or empties one)   "DMFO" / "DMFF"
+//   "DCD" name 0x10        into a folder; "CD.." the parent, "CD." the top   "DCDO" / "DCDF"
+//   "DOR" / "DOW" name 0x10  opens a file for reading / writing, position 0   "D..O" / "D..F"
+//   "DCF" 0x10             closes the open file                   "DCFO"
+//   "DGS" name 0x10        "DGSO" and the size u32 little-endian  / "DGSF"
+//   "DFS" u32              moves the position (not past the end)  "DFSO" / "DFSF"
+//   "DFr" u16 n            n bytes from the position and their 16-bit sum little-endian
+//                          / "DFrF" when the file is not open or has fewer bytes left
+//   "DFR"                  the rest of the file from the position / "DFRF"
+//   "DFW" u16 n, n bytes   written at the position                "DFWO" / "DFWF"
+//
+// Thread-safe: the test's calls and the device side may come from different threads.
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class CSimFileSystem {
+public:
+  // Length of input that starts no file command.
+  static constexpr size_t kNotACommand = static_cast<size_t>(-1);
+  // Receives a reply: the command's three letters and the bytes.
+  using REPLY = std::function<void(const std::string& command, std::vector<uint8_t> bytes)>;
+
+  CSimFileSystem();
+
+  // ---- the test's side; paths are names joined by '/', from the top folder
+  void AddFolder(const QString& path);
+  void AddFile(const QString& path, const QByteArray& data);
+  std::optional<QByteArray> File(const QString& path) const;
+  bool Exists(const QString& path) const;
+  // The folder accepts "DCD" but its listing stops before the end mark.
+  void SetUnlistable(const QString& path);
+  // The next listing is these bytes instead of the folder's names.
+  void SetRawListing(const QByteArray& bytes);
+  // The current folder as a path ("" at the top).
+  QString CurrentFolder() const;
+  bool FileOpen() const;
+  uint32_t Position() const;
+
+  // ---- the device's side
+  // Handles the file command at the start of `input` (which starts with 'D'): the bytes it
+  // took, 0 while it is incomplete, kNotACommand when none starts there. With `answer`
+  // false the command is taken without a reply.
+  size_t OnCommand(std::span<const uint8_t> input, const REPLY& reply, bool answer);
+
+private:
+  struct NODE {
+    bool bFolder = true;
+    bool bUnlistable = false;
+    QByteArray data;
+    std::map<std::string, NODE> children;
+  };
+  NODE* Find(const std::vector<std::string>& path);
+  const NODE* Find(const std::vector<std::string>& path) const;
+  NODE* Current() { return Find(m_current); }
+  NODE* OpenNode();
+  static std::vector<std::string> Split(const QString& path);
+  NODE* MakeParents(const std::vector<std::string>& path);
+  size_t NameCommand(std::span<const uint8_t> input, const std::string& command, const REPLY& reply, bool answer);
+
+  mutable std::mutex m_lock;
+  NODE m_root;
+  std::vector<std::string> m_current;
+  std::optional<std::vector<std::string>> m_open;  // path of the open file
+  bool m_bOpenForWriting = false;
+  uint32_t m_nPosition = 0;
+  std::optional<QByteArray> m_rawListing;
+};
