@@ -94,3 +94,12 @@ bool CProjectTable::LoadProjectNodeRecord(CProjectDatabase& db, int DataID, PROJ
   record = read;
   return true;
 }
+
+bool CProjectTable::MarkProjectDeleted(CProjectDatabase& db, int DataID) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return false;
+  QSqlQuery update(use.Connection());
+  if (!update.prepare(QStringLiteral("UPDATE Projekte SET bGeloescht = 1 WHERE DataID = ?"))) return false;
+  update.addBindValue(DataID);
+  return update.exec() && update.numRowsAffected() > 0;
+}

@@ -26,4 +26,8 @@ public:
   // defaults. False, leaving record unchanged, when there is no such row, it is marked
   // deleted, or the database fails.
   static bool LoadProjectNodeRecord(CProjectDatabase& db, int DataID, PROJECTRECORD& record);
+
+  // Marks project DataID deleted (bGeloescht = 1); its row stays. False when the database
+  // fails or there is no such row.
+  static bool MarkProjectDeleted(CProjectDatabase& db, int DataID);
 };

@@ -1,0 +1,22 @@
+#pragma once
+// Names of the entries of a project archive and the paths they lead to.
+//
+// An entry name is the path below the project folder with one leading '/' and '/' between the
+// parts ("/Load/MEAS/00000003.TML"); a folder entry ends in '/'. Names are stored as UTF-8;
+// archives of older versions hold them in the Windows-1252 code page.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The name as text: UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
+QString DecodeArchiveEntryName(const QByteArray& raw);
+
+struct ARCHIVEENTRYPATH {
+  QStringList parts;    // the path's parts below the project folder, none empty, "." or ".."
+  bool folder = false;  // the name ended in '/'
+};
+
+// Takes an entry name apart. Refused, with why: an empty name or one naming the project folder
+// itself; a backslash anywhere; a second leading '/' (an absolute path); a drive letter; an
+// empty part; "." or "..". A name without the leading '/' is taken below the project folder too.
+bool SplitArchiveEntryName(const QString& name, ARCHIVEENTRYPATH& path, QString& why);

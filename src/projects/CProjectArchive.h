@@ -1,0 +1,85 @@
+#pragma once
+// Project archives (".cpf"): a ZIP of a project's folder that carries the project's database
+// row as the data file "JORPATAD.DAT" (ProjectDataFile.h), and the import that turns such an
+// archive into a new project.
+//
+// Archive layout: one entry per file of the project folder at any depth and one folder entry
+// per sub-folder (empty ones too), no entry for the project folder itself. Names are the path
+// relative to the project folder beginning with '/', '/' between parts, folder names ending in
+// '/' (/JORPATAD.DAT, /Load/, /ACC/VR3/00000003.TML), stored as UTF-8. Files are deflated,
+// folder entries stored and marked with the folder attribute 0x10. The project's DataDir is
+// nowhere in the archive: the importing side chooses the folder.
+//
+// Everything here needs no window and may run on a worker thread (the database gives each
+// thread its own connection); progress is reported through a callback on the calling thread.
+// Building the new project's node in the tree is left to the caller (ReloadProjectNode of
+// CProjectNodeBuilder on the thread of the tree).
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CProjectDatabase;
+
+// Bytes handled so far and in all (0 when not yet known).
+using ProjectArchiveProgress = std::function<void(qint64 done, qint64 total)>;
+
+struct PROJECTIMPORTRESULT {
+  int DataID = -1;      // the new project; -1 when none was kept
+  QString error;        // why the import failed; empty on success
+  QStringList skipped;  // lines of the data file not taken, "line N: why"
+};
+
+class CProjectArchive {
+public:
+  // Limits of an archive the import accepts.
+  static constexpr qint64 kMaxEntries = 100000;
+  static constexpr qint64 kMaxTotalBytes = qint64(64) << 30;     // all files together
+  static constexpr qint64 kMaxDataFileBytes = qint64(16) << 20;  // JORPATAD.DAT
+
+  // The folder of the undeleted project DataID (<data root>/Projects/<DataDir>); empty when
+  // there is no such project, DataDir is no plain folder name, or the database fails.
+  static QString GetProjectFolder(CProjectDatabase& db, int DataID);
+
+  // Writes the data file of the undeleted project DataID to path (through a temporary file):
+  // every column of its row in table order, except NULL values, columns of a type the file
+  // cannot carry, DataID and DataDir. False when the row is not found, the database fails or
+  // the file cannot be written.
+  static bool WriteProjectDataFile(CProjectDatabase& db, int DataID, const QString& path);
+
+  // Writes the data file into the project's folder, then the archive of that folder to
+  // archivePath, replacing a file there only when the whole archive was written. False, with
+  // error set when given, when the project has no folder, the data file or any file of the
+  // folder cannot be written or read, or the archive cannot be written. Symbolic links in the
+  // project folder are left out.
+  static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
+                            const ProjectArchiveProgress& progress = {}, QString* error = nullptr);
+
+  // Adds the bare row of an imported project (Name = UI text 151, not deleted, limitID -1,
+  // DataDir "projdt<DataID>", every other column at the database default) and creates its
+  // folder inside the Projects folder. The row and the new folder exist together or not at
+  // all; a folder of that name left on disk by something else is never used: that row is kept
+  // as deleted and the next number is tried. The new DataID, or -1.
+  static int CreateImportProjectRow(CProjectDatabase& db);
+
+  // Sets the columns of project DataID from the data file at path. Each line names a column
+  // that must exist in table Projekte (without regard to case) and is not DataID or DataDir
+  // (a bGeloescht line is passed over without a report); its value must read as its type code and suit the column's type (text into
+  // text columns, numbers into number columns, whole numbers into integer columns). The value
+  // is bound to the statement. Lines that fail any of this, or that the database refuses, are
+  // skipped and listed in skipped. False only when the database or the file does not open or
+  // the file is larger than kMaxDataFileBytes.
+  static bool ReadProjectDataFile(CProjectDatabase& db, int DataID, const QString& path,
+                                  QStringList* skipped = nullptr);
+
+  // Makes a new project from the archive: CreateImportProjectRow, the archive's files and
+  // folders extracted into the new folder, then ReadProjectDataFile. Every entry is checked
+  // before anything is written: names that would lead outside the folder, links, duplicate
+  // names (without regard to case), more than kMaxEntries entries, more than kMaxTotalBytes or
+  // more bytes than the disk has free, and an archive without JORPATAD.DAT are refused.
+  // Entries are streamed and may not grow beyond their stated size. On any failure the new row
+  // is marked deleted and the new folder removed. True when the project was created
+  // completely; result tells the DataID, the error or the skipped data file lines.
+  static bool ImportProject(CProjectDatabase& db, const QString& archivePath, PROJECTIMPORTRESULT& result,
+                            const ProjectArchiveProgress& progress = {});
+};
