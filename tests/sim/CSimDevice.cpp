@@ -22,12 +22,43 @@ void CSimDevice::SetOutputListener(std::function<void()> listener) {
   m_listener = std::move(listener);
 }
 
+void CSimDevice::SetLine(const SIMLINE& line) {
+  std::lock_guard lock(m_lock);
+  m_line = line;
+}
+
+void CSimDevice::SetRequiredLine(std::optional<SIMLINE> line) {
+  std::lock_guard lock(m_lock);
+  m_requiredLine = line;
+}
+
+std::vector<std::pair<int64_t, size_t>> CSimDevice::Arrivals() const {
+  std::lock_guard lock(m_lock);
+  return m_arrivals;
+}
+
+void CSimDevice::ClearArrivals() {
+  std::lock_guard lock(m_lock);
+  m_arrivals.clear();
+}
+
 void CSimDevice::HostSent(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
+  bool understood = true;
   {
     std::lock_guard lock(m_lock);
     if (m_bDisconnected) return;
     m_log.insert(m_log.end(), bytes.begin(), bytes.end());
+    m_arrivals.emplace_back(CClock::Get().TickMs(), bytes.size());
+    if (m_requiredLine) {
+      // A link that carries no flow control cannot get it wrong.
+      understood = m_line && m_line->baud == m_requiredLine->baud &&
+                   (!m_line->rtsCts || !m_requiredLine->rtsCts || *m_line->rtsCts == *m_requiredLine->rtsCts);
+    }
+    if (!understood) {
+      m_received.notify_all();
+      return;
+    }
     m_nUnhandled += bytes.size();
   }
   OnReceive(bytes);

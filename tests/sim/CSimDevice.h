@@ -16,6 +16,12 @@
 
 #include "sim/CSimFault.h"
 
+// The line setting of the host's side of a link.
+struct SIMLINE {
+  int baud = 0;
+  std::optional<bool> rtsCts;  // nothing: the link carries no flow control (a pseudo-terminal)
+};
+
 class CSimDevice {
 public:
   CSimDevice();
@@ -51,8 +57,17 @@ public:
   void Disconnect();
   // Number of replies sent so far (silenced ones included).
   uint64_t ReplyCount() const;
+  // The device understands only bytes sent at this baud rate and, where the link carries
+  // it, this flow control; it takes bytes sent at another setting for noise and ignores
+  // them (they are still logged). Nothing: every setting is understood.
+  void SetRequiredLine(std::optional<SIMLINE> line);
+  // When each piece of the host's bytes arrived: program time and byte count, in order.
+  std::vector<std::pair<int64_t, size_t>> Arrivals() const;
+  void ClearArrivals();
 
   // ---- the link's side
+  // The host's side of the link is now set to `line`.
+  void SetLine(const SIMLINE& line);
   // Bytes the host sent.
   void HostSent(std::span<const uint8_t> bytes);
   // Output that is due: bytes of the first due piece, at most `maxBytes`.
@@ -92,5 +107,8 @@ private:
   int m_nBaud = 0;
   int64_t m_nByteGapMs = 0;
   bool m_bDisconnected = false;
+  std::optional<SIMLINE> m_line;
+  std::optional<SIMLINE> m_requiredLine;
+  std::vector<std::pair<int64_t, size_t>> m_arrivals;
   std::function<void()> m_listener;
 };

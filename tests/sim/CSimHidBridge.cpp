@@ -25,6 +25,10 @@ struct CSimHidBridge::Chip {
 namespace {
 constexpr uint8_t kMaxData = 63;
 
+SIMLINE LineOf(const CSimHidBridge::UARTCONFIG& config) {
+  return {static_cast<int>(config.baud), config.flowControl == HID_UART_RTS_CTS_FLOW_CONTROL};
+}
+
 class CSimHidPort : public CHidReportPort {
 public:
   CSimHidPort(std::shared_ptr<CSimHidBridge::Chip> chip, std::atomic<int>& calls) : m_chip(std::move(chip)), m_calls(calls) {}
@@ -78,6 +82,7 @@ public:
         m_chip->config.flowControl = report[6];
         m_chip->config.dataBits = report[7];
         m_chip->config.stopBits = report[8];
+        if (m_chip->device) m_chip->device->SetLine(LineOf(m_chip->config));
         break;
       default:
         return -1;
@@ -150,6 +155,7 @@ std::string CSimHidBridge::AddDevice(uint16_t vendorId, uint16_t productId, std:
   chip->serial = std::move(serial);
   chip->device = device;
   if (device) {
+    device->SetLine(LineOf(chip->config));
     Chip* raw = chip.get();
     device->SetOutputListener([raw] {
       // Taking the lock orders the wake-up after a reader's check of the outbox.

@@ -9,12 +9,27 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <utility>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/CClock.h"
 #include "platform/CSerialPortMap.h"
 #include "sim/CSimDevice.h"
+
+namespace {
+// The baud rate of a terminal speed; a terminal carries no modem lines, so only the rate
+// is part of its line setting.
+int BaudOf(speed_t speed) {
+  static constexpr std::pair<speed_t, int> kSpeeds[] = {
+      {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},     {B115200, 115200},
+      {B230400, 230400}, {B460800, 460800}, {B500000, 500000}, {B921600, 921600}, {B1000000, 1000000},
+  };
+  for (const auto& [code, baud] : kSpeeds)
+    if (code == speed) return baud;
+  return 0;
+}
+}  // namespace
 
 CSimPty::CSimPty(CSimDevice& device) : m_device(device) {
   m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -85,7 +100,11 @@ void CSimPty::Run() {
     }
     if (fds[0].revents & POLLIN) {
       const ssize_t n = ::read(m_nMaster, buffer.data(), buffer.size());
-      if (n > 0) m_device.HostSent(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+      if (n > 0) {
+        termios tio{};
+        if (LineSettings(&tio)) m_device.SetLine({BaudOf(cfgetospeed(&tio)), std::nullopt});
+        m_device.HostSent(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
+      }
     }
     for (;;) {
       if (unsent.empty()) unsent = m_device.TakeDue(buffer.size());

@@ -11,10 +11,14 @@ constexpr int64_t kCommandGapMs = 10000;
 constexpr size_t kClockTextLength = 12;
 }  // namespace
 
-CSimTAVDevice::CSimTAVDevice() {
-  // A ramp, so that a misplaced byte shows; then the named fields.
-  m_Block.resize(kBlockLength);
-  for (size_t i = 0; i < kBlockLength; ++i) m_Block[i] = static_cast<uint8_t>(i * 7 + 3);
+CSimTAVDevice::CSimTAVDevice(size_t blockLength) : m_nBlockLength(blockLength) {
+  // A ramp, so that a misplaced byte shows.
+  m_Block.resize(m_nBlockLength);
+  for (size_t i = 0; i < m_nBlockLength; ++i) m_Block[i] = static_cast<uint8_t>(i * 7 + 3);
+}
+
+CSimTAVDevice::CSimTAVDevice() : CSimTAVDevice(kBlockLength) {
+  // The named fields of the load device's block.
   m_Block[252] = 2;  // battery 9 Ah
   m_Block[253] = 1;  // memory 4 GB
   const uint8_t id[] = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
@@ -26,6 +30,8 @@ CSimTAVDevice::CSimTAVDevice() {
   for (size_t i = 0; i < kChannelTableSize; ++i) m_Channels[i] = static_cast<uint8_t>(255 - i);
   m_Version = {'V', ' ', 3, '.', 0, 8, 0};
 }
+
+uint16_t CSimTAVDevice::BlockChecksum(const std::vector<uint8_t>& block) const { return ByteSum(block); }
 
 uint16_t CSimTAVDevice::ByteSum(const std::vector<uint8_t>& bytes) {
   uint16_t sum = 0;
@@ -49,15 +55,20 @@ void CSimTAVDevice::SetStatus(uint8_t status) {
 }
 
 void CSimTAVDevice::SetVersionReply(const std::array<uint8_t, 7>& reply) {
+  SetVersionBytes(std::vector<uint8_t>(reply.begin(), reply.end()));
+}
+
+void CSimTAVDevice::SetVersionBytes(const std::vector<uint8_t>& reply) {
   std::lock_guard lock(m_stateLock);
   m_Version = reply;
 }
 
 void CSimTAVDevice::SetVersion(uint8_t major, uint8_t tenths, uint8_t hundredths) {
   std::lock_guard lock(m_stateLock);
-  m_Version[2] = major;
-  m_Version[4] = tenths;
-  m_Version[5] = hundredths;
+  m_Version.resize(std::max(m_Version.size(), m_nVersionMajorOffset + 4));
+  m_Version[m_nVersionMajorOffset] = major;
+  m_Version[m_nVersionMajorOffset + 2] = tenths;
+  m_Version[m_nVersionMajorOffset + 3] = hundredths;
 }
 
 std::vector<uint8_t> CSimTAVDevice::Block() const {
@@ -68,7 +79,7 @@ std::vector<uint8_t> CSimTAVDevice::Block() const {
 void CSimTAVDevice::SetBlock(const std::vector<uint8_t>& block) {
   std::lock_guard lock(m_stateLock);
   m_Block = block;
-  m_Block.resize(kBlockLength);
+  m_Block.resize(m_nBlockLength);
 }
 
 void CSimTAVDevice::SetChannelTable(const std::vector<uint8_t>& table) {
@@ -178,6 +189,7 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
   const uint8_t letter = input[0];
   switch (letter) {
     case '<': {
+      if (m_bNoSession) return kNotACommand;
       if (input.size() < 2) return 0;
       if (input[1] != '>') return kNotACommand;
       CountCommand(letter);
@@ -189,15 +201,15 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
     }
     case 'B':
       CountCommand(letter);
-      if (m_bSession) Reply(letter, {'B', m_nStatus});
+      if (m_bSession || m_bNoSession) Reply(letter, {'B', m_nStatus});
       return 1;
     case 'V':
       CountCommand(letter);
-      Reply(letter, std::vector<uint8_t>(m_Version.begin(), m_Version.end()));
+      Reply(letter, m_Version);
       return 1;
     case 'P': {
       CountCommand(letter);
-      uint16_t sum = ByteSum(m_Block);
+      uint16_t sum = BlockChecksum(m_Block);
       if (m_nBadChecksums > 0) {
         --m_nBadChecksums;
         sum = static_cast<uint16_t>(sum + 1);
@@ -210,12 +222,18 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
       return 1;
     }
     case 'W': {
-      const size_t length = 1 + kBlockLength + 2;
+      const size_t header = m_WriteHeader.size();
+      if (!std::equal(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(std::min(header, input.size())),
+                      m_WriteHeader.begin()))
+        return kNotACommand;
+      const size_t length = header + m_nBlockLength + 2;
       if (input.size() < length) return 0;
       CountCommand(letter);
-      std::vector<uint8_t> block(input.begin() + 1, input.begin() + 1 + static_cast<std::ptrdiff_t>(kBlockLength));
-      const uint16_t sum = static_cast<uint16_t>((input[1 + kBlockLength] << 8) | input[2 + kBlockLength]);
-      if (sum == ByteSum(block)) {
+      const auto first = input.begin() + static_cast<std::ptrdiff_t>(header);
+      std::vector<uint8_t> block(first, first + static_cast<std::ptrdiff_t>(m_nBlockLength));
+      const uint8_t a = input[header + m_nBlockLength], b = input[header + m_nBlockLength + 1];
+      const uint16_t sum = m_bWriteSumLowFirst ? static_cast<uint16_t>(a | (b << 8)) : static_cast<uint16_t>((a << 8) | b);
+      if (sum == BlockChecksum(block)) {
         m_Block = std::move(block);
         Reply(letter, {'W', 'O'});
       } else {
@@ -236,7 +254,7 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
       const QString text = QString::fromLatin1(reinterpret_cast<const char*>(input.data() + 1), kClockTextLength);
       if (QDateTime::fromString(text, QStringLiteral("yyMMddHHmmss")).isValid()) {
         m_strClock = text;
-        Reply(letter, {'T'});
+        Reply(letter, m_ClockAck);
       }
       return 1 + kClockTextLength;
     }

@@ -19,8 +19,11 @@
 // into the next replies to one command only (FailNextCommand: one file command, by its
 // three letters), SetBadChecksum sends wrong sums with the block.
 //
-// Simulators of the instruments built on the same command set derive from this class and
-// handle their further commands in OnCommand before passing the rest on to it.
+// Simulators of the instruments built on the same command set derive from this class: they
+// set what differs (block length and checksum, version reply layout, the parameter write's
+// header and checksum order, the clock acknowledgement, no PC session) through the protected
+// constructor and members, and handle their further commands in OnCommand before passing
+// the rest on to it.
 #include <QDateTime>
 #include <QString>
 
@@ -47,10 +50,12 @@ public:
   void SetStatus(uint8_t status);
   // The whole 7-byte version reply.
   void SetVersionReply(const std::array<uint8_t, 7>& reply);
-  // Version bytes major, tenths, hundredths (offsets 2, 4, 5 of the reply).
+  // The whole version reply, of any length.
+  void SetVersionBytes(const std::vector<uint8_t>& reply);
+  // Version bytes major, tenths, hundredths (offsets 2, 4, 5 of the load device's reply).
   void SetVersion(uint8_t major, uint8_t tenths, uint8_t hundredths);
   std::vector<uint8_t> Block() const;
-  void SetBlock(const std::vector<uint8_t>& block);  // kBlockLength bytes
+  void SetBlock(const std::vector<uint8_t>& block);  // the block's length (kBlockLength here)
   void SetChannelTable(const std::vector<uint8_t>& table);  // kChannelTableSize bytes
   // The last clock text received ("yyMMddHHmmss"), empty before any.
   QString ClockText() const;
@@ -76,6 +81,11 @@ public:
   static uint16_t ByteSum(const std::vector<uint8_t>& bytes);
 
 protected:
+  // An instrument of the family with a parameter block of `blockLength` bytes.
+  explicit CSimTAVDevice(size_t blockLength);
+  // The checksum that goes with the block and that a written block must carry.
+  virtual uint16_t BlockChecksum(const std::vector<uint8_t>& block) const;
+
   // Length of a command that cannot be handled here.
   static constexpr size_t kNotACommand = static_cast<size_t>(-1);
 
@@ -94,6 +104,13 @@ protected:
 
   mutable std::mutex m_stateLock;
 
+  // What the family's instruments do differently; set by a derived constructor.
+  bool m_bNoSession = false;                  // no PC session: "<>" is not a command, 'B' always answered
+  size_t m_nVersionMajorOffset = 2;           // major at it, tenths 2 and hundredths 3 bytes after it
+  std::vector<uint8_t> m_WriteHeader{'W'};    // what comes before the written block
+  bool m_bWriteSumLowFirst = false;           // the written block's checksum, low byte first
+  std::vector<uint8_t> m_ClockAck{'T'};       // the answer to a clock text
+
 private:
   struct OUTGOING {
     std::vector<uint8_t> bytes;
@@ -104,7 +121,8 @@ private:
   int64_t m_nLastInputMs = 0;
   bool m_bSession = false;
   uint8_t m_nStatus = 0;
-  std::array<uint8_t, 7> m_Version{};
+  std::vector<uint8_t> m_Version;
+  size_t m_nBlockLength = kBlockLength;
   std::vector<uint8_t> m_Block;
   std::vector<uint8_t> m_Channels;
   QString m_strClock;

@@ -1,17 +1,14 @@
 #include "devices/TAV/CTAVDevice.h"
 
 #include <QFile>
-#include <QLocale>
-#include <QSettings>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
-#include "devices/CComPortEnum.h"
 #include "devices/CSerialPort.h"
+#include "devices/DeviceFormats.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
 #include "platform/WallClock.h"
@@ -30,15 +27,9 @@ constexpr int kVersionReplyLength = 7;
 constexpr int kFileSystemReplyMax = 10;
 
 constexpr uint8_t kSessionToggle[] = {'<', '>'};
-constexpr char kBluetoothSection[] = "Bluetooth";
-constexpr char kBluetoothService[] = "BTHMODEM";
 
 bool IsSessionEcho(const uint8_t* reply, int count) {
   return count == 2 && reply[0] == '<' && reply[1] == '>';
-}
-
-QString BluetoothKey(const TAVMODEL& model) {
-  return QStringLiteral("%1/%2").arg(QLatin1String(kBluetoothSection), QLatin1String(model.szBluetoothKey));
 }
 }  // namespace
 
@@ -63,16 +54,6 @@ void CTAVDevice::PostLinkState(bool up) {
   if (m_pOwnerWnd) PostMessage(m_pOwnerWnd, m_Model.nLinkStateMessage, 0, up ? 1 : 0);
 }
 
-bool CTAVDevice::SendCommand(const uint8_t* command, int length) {
-  if (!Purge()) return false;
-  return Write(command, length) == length;
-}
-
-int CTAVDevice::Exchange(const uint8_t* command, int commandLength, uint8_t* reply, int count, int timeoutMs) {
-  if (!SendCommand(command, commandLength)) return -1;
-  return ReadWithTimeout(reply, count, timeoutMs);
-}
-
 bool CTAVDevice::ToggleSession(int timeoutMs) {
   uint8_t reply[2] = {};
   return IsSessionEcho(reply, Exchange(kSessionToggle, 2, reply, 2, timeoutMs));
@@ -91,37 +72,8 @@ uint16_t CTAVDevice::ParameterSum() const {
 // ---- finding the instrument
 
 int CTAVDevice::FindDevice(uint16_t vendorId, uint16_t productId, int mode) {
-  m_nTransport = TRANSPORT_HID;
-  if (mode == TAV_FIND_HID || mode == TAV_FIND_HID_THEN_BLUETOOTH) {
-    bool listingFailed = false;
-    const int index = FindReadableBridge(vendorId, productId, &listingFailed);
-    if (index >= 0) return index;
-    // A bridge library that cannot even count its devices ends the search.
-    if (listingFailed || mode == TAV_FIND_HID) return -1;
-  } else if (mode != TAV_FIND_BLUETOOTH) {
-    return -1;
-  }
-
-  if (!RefreshComPorts()) return -1;
-  QSettings profile;
-  const QString key = BluetoothKey(m_Model);
-  bool numeric = false;
-  int remembered = profile.value(key, -1).toInt(&numeric);
-  if (!numeric) remembered = -1;
-  if (remembered != -1 && ProbeComPort(remembered)) {
-    m_nTransport = TRANSPORT_COM;
-    return remembered;
-  }
-  const std::vector<COMPORTINFO> ports = m_ComPorts;
-  for (const COMPORTINFO& info : ports) {
-    if (info.strService != QLatin1String(kBluetoothService)) continue;
-    const int port = ParseComPortNumber(info.strPortName);
-    if (port < 1 || !ProbeComPort(port)) continue;
-    m_nTransport = TRANSPORT_COM;
-    profile.setValue(key, port);
-    return port;
-  }
-  return -1;
+  return FindOnBridgeOrBluetooth(vendorId, productId, mode, QLatin1String(m_Model.szBluetoothKey),
+                                 [this](int port) { return ProbeComPort(port); });
 }
 
 namespace {
@@ -155,13 +107,17 @@ bool CTAVDevice::ProbeComPort(int port) {
 
 // ---- link and session
 
-bool CTAVDevice::Connect(bool quick, int mode) {
+bool CTAVDevice::OpenLink(int mode) {
   Close();
   const int index = FindDevice(m_wVendorId, m_wProductId, mode);
-  if (index < 0 || !Open(index, m_wVendorId, m_wProductId) ||
-      !ConfigureUart(kBaudRate, HID_UART_EIGHT_DATA_BITS, HID_UART_NO_PARITY, HID_UART_SHORT_STOP_BIT,
-                     HID_UART_NO_FLOW_CONTROL) ||
-      !SetTimeouts()) {
+  return index >= 0 && Open(index, m_wVendorId, m_wProductId) &&
+         ConfigureUart(kBaudRate, HID_UART_EIGHT_DATA_BITS, HID_UART_NO_PARITY, HID_UART_SHORT_STOP_BIT,
+                       HID_UART_NO_FLOW_CONTROL) &&
+         SetTimeouts();
+}
+
+bool CTAVDevice::Connect(bool quick, int mode) {
+  if (!OpenLink(mode)) {
     PostLinkState(false);
     return false;
   }
@@ -225,11 +181,7 @@ float CTAVDevice::GetVersion() {
   if (Exchange(&command, 1, reply, kVersionReplyLength, kReplyTimeoutMs) != kVersionReplyLength ||
       reply[0] != 'V')
     return m_fVersion;
-  const double sum = static_cast<int8_t>(reply[2]) + static_cast<int8_t>(reply[4]) / 10.0 +
-                     static_cast<int8_t>(reply[5]) / 100.0;
-  // Rounded to hundredths as a float, so that 3.67 compares equal to 3.67f.
-  const float narrowed = static_cast<float>(sum);
-  m_fVersion = static_cast<float>(std::floor(narrowed * 100.0f + 0.5) / 100.0);
+  m_fVersion = VersionFromReplyBytes(reply[2], reply[4], reply[5]);
   return m_fVersion;
 }
 
@@ -246,15 +198,10 @@ QString CTAVDevice::GetVersionText() {
 
 // 'T' and the local date and time as "yyMMddHHmmss"; the instrument echoes 'T'.
 bool CTAVDevice::SetClock(const QDateTime& dateTime) {
-  if (!dateTime.isValid()) return false;
-  QDateTime local = dateTime.toLocalTime();
-  if (local.date().year() < 1900) local = QDateTime::fromSecsSinceEpoch(0);  // the calendar's start
-  const QByteArray text = QLocale::c().toString(local, QStringLiteral("yyMMddHHmmss")).toLatin1();
-  if (text.size() != 12) return false;
-  uint8_t command[13] = {'T'};
-  std::memcpy(command + 1, text.constData(), 12);
+  const std::optional<CLOCKCOMMAND> command = ClockCommand(dateTime);
+  if (!command) return false;
   uint8_t reply = 0;
-  return Exchange(command, 13, &reply, 1, kReplyTimeoutMs) == 1 && reply == 'T';
+  return Exchange(command->data(), int(command->size()), &reply, 1, kReplyTimeoutMs) == 1 && reply == 'T';
 }
 
 // "DSM"; the instrument answers with more than three bytes beginning "DSM".
@@ -334,17 +281,25 @@ bool CTAVDevice::GetDeviceId(uint8_t* id) {
   return true;
 }
 
-QString CTAVDevice::GetDeviceIdText() {
-  uint8_t id[6] = {};
-  GetDeviceId(id);
+QString CTAVDevice::IdentityText(const uint8_t* id) {
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(id), 6).toHex().toUpper());
 }
 
-QDateTime CTAVDevice::GetCalibrationDate() {
-  const QDate date(m_Params[kCalibrationDayOffset + 2] + 2000, m_Params[kCalibrationDayOffset + 1],
-                   m_Params[kCalibrationDayOffset]);
+QString CTAVDevice::GetDeviceIdText() {
+  uint8_t id[6] = {};
+  GetDeviceId(id);
+  return IdentityText(id);
+}
+
+QDateTime CTAVDevice::DateFromBytes(uint8_t day, uint8_t month, uint8_t year) {
+  const QDate date(year + 2000, month, day);
   if (!date.isValid()) return {};
   return QDateTime(date, QTime(0, 0));
+}
+
+QDateTime CTAVDevice::GetCalibrationDate() {
+  return DateFromBytes(m_Params[kCalibrationDayOffset], m_Params[kCalibrationDayOffset + 1],
+                       m_Params[kCalibrationDayOffset + 2]);
 }
 
 namespace {
@@ -357,9 +312,13 @@ constexpr double kMemoryGigabytes[] = {2.0, 4.0, 8.0};
 constexpr double kBatteryAmpereHours[] = {4.5, 6.75, 9.0};
 }  // namespace
 
-double CTAVDevice::GetMemorySize() { return CodeValue(kMemoryGigabytes, m_Params[kMemoryCodeOffset]); }
+double CTAVDevice::MemoryFromCode(uint8_t code) { return CodeValue(kMemoryGigabytes, code); }
 
-double CTAVDevice::GetBatteryCapacity() { return CodeValue(kBatteryAmpereHours, m_Params[kBatteryCodeOffset]); }
+double CTAVDevice::BatteryFromCode(uint8_t code) { return CodeValue(kBatteryAmpereHours, code); }
+
+double CTAVDevice::GetMemorySize() { return MemoryFromCode(m_Params[kMemoryCodeOffset]); }
+
+double CTAVDevice::GetBatteryCapacity() { return BatteryFromCode(m_Params[kBatteryCodeOffset]); }
 
 // ---- file contents
 

@@ -22,10 +22,7 @@
 
 class QObject;
 
-// Where FindDevice and Connect look for the instrument.
-inline constexpr int TAV_FIND_HID = 0;                    // the HID bridge only
-inline constexpr int TAV_FIND_BLUETOOTH = 1;              // the Bluetooth serial ports only
-inline constexpr int TAV_FIND_HID_THEN_BLUETOOTH = 2;     // the bridge first, then Bluetooth
+// FindDevice and Connect take one of the TAV_FIND_... modes of CHIDDevice.h.
 
 class CTAVDevice : public CFileSystemDevice {
 public:
@@ -135,11 +132,9 @@ protected:
   virtual bool ProbeComPort(int port);
   // Posts the model's link-state message (wParam 0, lParam 1 or 0) to the owner window.
   void PostLinkState(bool up);
-  // Purge, then `length` command bytes; false when either fails.
-  bool SendCommand(const uint8_t* command, int length);
-  // SendCommand, then up to `count` reply bytes within `timeoutMs`: the number read, or -1
-  // when the command could not be sent.
-  int Exchange(const uint8_t* command, int commandLength, uint8_t* reply, int count, int timeoutMs);
+  // Closes the link, finds the instrument and opens the link at 460800 baud 8N1 without
+  // flow control; posts nothing.
+  bool OpenLink(int mode);
   // The PC-session toggle "<>" with its echo within `timeoutMs`.
   bool ToggleSession(int timeoutMs);
   // The 16-bit sum of the block bytes of the parameter area.
@@ -148,6 +143,16 @@ protected:
   int BlockLength() const;
   // The read behind ReadFileBlock and DownloadFile: chunked or streamed by firmware.
   virtual bool ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress);
+
+  // The accessors' forms, for the block layouts of the family's instruments.
+  // A date of day, month and year - 2000 at 00:00:00; invalid when the bytes form no date.
+  static QDateTime DateFromBytes(uint8_t day, uint8_t month, uint8_t year);
+  // Memory in gigabytes for a memory code (0 for an unknown code).
+  static double MemoryFromCode(uint8_t code);
+  // Battery capacity in ampere-hours for a battery code (0 for an unknown code).
+  static double BatteryFromCode(uint8_t code);
+  // Six identity bytes as 12 upper-case hexadecimal digits.
+  static QString IdentityText(const uint8_t* id);
 
   const TAVMODEL& m_Model;
 };

@@ -24,9 +24,12 @@ struct TAVMODEL {
 
 enum TAVMODELID : int {
   TAVMODEL_TAV12 = 0,  // the rope-load and weighing instrument
+  TAVMODEL_DOV = 1,    // the test-control unit of the lift inspection system
 };
 
 inline constexpr TAVMODEL g_TAVModels[] = {
     {0x10C4, 0x88C8, "Korvane GmbH & Co. KG", "Pondrel TAV12", "70822Q", "TAV12", WM_TAV_LINK_STATE, 3.08f,
      {2000, 2000, WM_TAV_PROGRESS, WM_TAV_TIME_LEFT, 0}},
+    {0x10C4, 0x8A78, "Korvane testing systems GmbH", "DOV NADR2", "604817", "DOV", WM_DOV_LINK_STATE, 0.0f,
+     {2000, 2000, WM_DOV_PROGRESS, WM_DOV_TIME_LEFT, 0}},
 };

@@ -1,5 +1,7 @@
 #include "devices/USB/CHIDDevice.h"
 
+#include <QSettings>
+
 #include <algorithm>
 
 #include "devices/CComPortEnum.h"
@@ -9,6 +11,7 @@ namespace {
 constexpr uint32_t kReadTimeoutMs = 2000;
 constexpr uint32_t kWriteTimeoutMs = 1000;
 constexpr uint32_t kEnumerateEverything = 0x0FFFFFFF;
+constexpr char kBluetoothService[] = "BTHMODEM";
 }  // namespace
 
 CHIDDevice::CHIDDevice() = default;
@@ -166,4 +169,67 @@ int CHIDDevice::GetRxQueueCount() {
   uint8_t error = 0, lineBreak = 0;
   if (HidUart_GetUartStatus(m_hHid, &tx, &rx, &error, &lineBreak) != HID_UART_SUCCESS) return -1;
   return static_cast<int>(std::min<uint32_t>(rx, INT32_MAX));
+}
+
+bool CHIDDevice::SendCommand(const uint8_t* command, int length) {
+  if (!Purge()) return false;
+  return Write(command, length) == length;
+}
+
+int CHIDDevice::Exchange(const uint8_t* command, int commandLength, uint8_t* reply, int count, int timeoutMs) {
+  if (!SendCommand(command, commandLength)) return -1;
+  return ReadWithTimeout(reply, count, timeoutMs);
+}
+
+int CHIDDevice::FindOnBridgeOrBluetooth(uint16_t vendorId, uint16_t productId, int mode, const QString& profileKey,
+                                        const std::function<bool(int)>& probe) {
+  m_nTransport = TRANSPORT_HID;
+  if (mode == TAV_FIND_HID || mode == TAV_FIND_HID_THEN_BLUETOOTH) {
+    bool listingFailed = false;
+    const int index = FindReadableBridge(vendorId, productId, &listingFailed);
+    if (index >= 0) return index;
+    // A bridge library that cannot even count its devices ends the search.
+    if (listingFailed || mode == TAV_FIND_HID) return -1;
+  } else if (mode != TAV_FIND_BLUETOOTH) {
+    return -1;
+  }
+
+  if (!RefreshComPorts()) return -1;
+  QSettings profile;
+  const QString key = QStringLiteral("Bluetooth/") + profileKey;
+  bool numeric = false;
+  int remembered = profile.value(key, -1).toInt(&numeric);
+  if (!numeric) remembered = -1;
+  if (remembered != -1 && probe(remembered)) {
+    m_nTransport = TRANSPORT_COM;
+    return remembered;
+  }
+  const std::vector<COMPORTINFO> ports = m_ComPorts;
+  for (const COMPORTINFO& info : ports) {
+    if (info.strService != QLatin1String(kBluetoothService)) continue;
+    const int port = ParseComPortNumber(info.strPortName);
+    if (port < 1 || !probe(port)) continue;
+    m_nTransport = TRANSPORT_COM;
+    profile.setValue(key, port);
+    return port;
+  }
+  return -1;
+}
+
+int CHIDDevice::ProbeSerialPort(int port, int baud, const uint8_t* request, int requestLength, uint8_t* reply,
+                                int count, int timeoutMs) {
+  CSerialPort serial;
+  int got = -1;
+  if (serial.Open(port) && serial.Configure(baud, 0, 0, 0, 0, false)) {
+    got = 0;
+    serial.Purge();
+    if (serial.Write(request, requestLength, false) == requestLength) {
+      const CClock& clock = CClock::Get();
+      const int64_t start = clock.TickMs();
+      while (serial.QueuedInput() < count && clock.TickMs() - start < timeoutMs) clock.SleepMs(1);
+      if (serial.QueuedInput() >= count) got = serial.Read(reply, count);
+    }
+  }
+  serial.Close();
+  return got;
 }

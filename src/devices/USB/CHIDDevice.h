@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "devices/COMPORTINFO.h"
@@ -15,6 +16,11 @@
 
 inline constexpr uint8_t TRANSPORT_HID = 0;
 inline constexpr uint8_t TRANSPORT_COM = 1;
+
+// Where an instrument's search looks for it.
+inline constexpr int TAV_FIND_HID = 0;                 // the HID bridge only
+inline constexpr int TAV_FIND_BLUETOOTH = 1;           // the Bluetooth serial ports only
+inline constexpr int TAV_FIND_HID_THEN_BLUETOOTH = 2;  // the bridge first, then Bluetooth
 
 class CHIDDevice {
 public:
@@ -55,6 +61,12 @@ public:
 
   bool IsOpen() const;
 
+  // Purge, then `length` command bytes; false when either fails.
+  bool SendCommand(const uint8_t* command, int length);
+  // SendCommand, then up to `count` reply bytes within `timeoutMs`: the number read, or -1
+  // when the command could not be sent.
+  int Exchange(const uint8_t* command, int commandLength, uint8_t* reply, int count, int timeoutMs);
+
   uint8_t m_nTransport = TRANSPORT_HID;
   std::vector<COMPORTINFO> m_ComPorts;  // from the last enumeration, for the Bluetooth search
   HID_UART_DEVICE m_hHid = nullptr;
@@ -64,4 +76,21 @@ public:
   QString m_strProduct;
   QString m_strArticleNumber;
   CSerialPort m_Serial;
+
+protected:
+  // The search of the instruments that sit behind the bridge or a Bluetooth serial port:
+  // the first bridge with these ids whose serial string can be read (modes 0 and 2; a
+  // bridge library that cannot count its devices ends the search), then (modes 1 and 2)
+  // the port remembered in the profile under section "Bluetooth", key `profileKey`, then
+  // every "BTHMODEM" port of a fresh port list. `probe` tells whether the instrument
+  // answers on a port; a listed port that answers is remembered. Returns the bridge index
+  // or the port number and sets the transport kind to match; -1 when nothing was found.
+  int FindOnBridgeOrBluetooth(uint16_t vendorId, uint16_t productId, int mode, const QString& profileKey,
+                              const std::function<bool(int)>& probe);
+  // Opens serial port `port` at `baud`, sends `request` and waits (polling every
+  // millisecond) up to `timeoutMs` for `count` bytes to be queued; reads them into `reply`.
+  // The port is closed again whatever the outcome. The number of bytes read, or -1 when
+  // the port could not be opened or configured.
+  static int ProbeSerialPort(int port, int baud, const uint8_t* request, int requestLength, uint8_t* reply, int count,
+                             int timeoutMs);
 };

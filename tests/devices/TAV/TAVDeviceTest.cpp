@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../DeviceTestSupport.h"
 #include "devices/CSerialPort.h"
 #include "devices/TAV/CTAVDevice.h"
 #include "platform/CClock.h"
@@ -28,8 +29,7 @@
 #include "sim/CSimTAVDevice.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-using Posted = std::tuple<unsigned, WPARAM, LPARAM>;
+using namespace devtest;
 
 constexpr uint16_t kVid = 0x10C4;
 constexpr uint16_t kPid = 0x88C8;
@@ -37,50 +37,6 @@ constexpr unsigned kLinkState = 0x8001;
 const Posted kLinkUp{kLinkState, 0, 1};
 const Posted kLinkDown{kLinkState, 0, 0};
 constexpr int kBluetoothPort = 21;
-
-Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-// Collects the program messages posted to it.
-class CMessageSink : public QObject {
-public:
-  bool event(QEvent* e) override {
-    if (e->type() != CProgramMessageEvent::EventType()) return QObject::event(e);
-    const PROGRAMMESSAGE& m = static_cast<CProgramMessageEvent*>(e)->Message();
-    m_posted.emplace_back(m.message, m.wParam, m.lParam);
-    return true;
-  }
-  // Everything posted so far, in order.
-  std::vector<Posted> Take() {
-    QCoreApplication::sendPostedEvents(this);
-    std::vector<Posted> posted;
-    posted.swap(m_posted);
-    return posted;
-  }
-
-private:
-  std::vector<Posted> m_posted;
-};
-
-// Profile sections the tests change, removed before and after each test.
-void ClearProfile() {
-  QSettings profile;
-  profile.remove("SerialPorts");
-  profile.remove("Bluetooth");
-}
-
-// Maps port `number` to the pseudo-terminal through a link in `dir`; a link named like an
-// rfcomm device makes the port list show a Bluetooth serial port.
-void MapPort(const QTemporaryDir& dir, const CSimPty& pty, int number, bool bluetooth) {
-  const QString link = dir.filePath(QStringLiteral("%1%2").arg(bluetooth ? "rfcomm" : "tty").arg(number));
-  ASSERT_TRUE(pty.IsValid());
-  ASSERT_TRUE(QFile::link(pty.Path(), link));
-  ASSERT_TRUE(CSerialPortMap::SetPath(number, link));
-}
 
 // Lets go of the device and restores what a test changed.
 void EndTest(CTAVDevice& device) {
@@ -90,21 +46,9 @@ void EndTest(CTAVDevice& device) {
   ClearProfile();
 }
 
-// A simulated instrument behind serial port `number`.
-class CBluetoothInstrument {
-public:
-  CBluetoothInstrument(const QTemporaryDir& dir, int number, bool bluetooth = true) {
-    MapPort(dir, m_pty, number, bluetooth);
-  }
-  CSimTAVDevice sim;
-
-private:
-  CSimPty m_pty{sim};
-};
+using CBluetoothInstrument = CSerialInstrument<CSimTAVDevice>;
 
 // ---- the same exchanges over both links
-
-enum class Link { Hid, Bluetooth };
 
 class TAVLink : public ::testing::TestWithParam<Link> {
 protected:
@@ -374,8 +318,7 @@ TEST_P(TAVLink, DestructionEndsTheSession) {
   EXPECT_TRUE(again.Connect(true, Mode()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, TAVLink, ::testing::Values(Link::Hid, Link::Bluetooth),
-                         [](const auto& info) { return std::string(info.param == Link::Hid ? "Hid" : "Bluetooth"); });
+INSTANTIATE_TEST_SUITE_P(Links, TAVLink, ::testing::Values(Link::Hid, Link::Bluetooth), LinkName);
 
 // ---- on the bridge only: replies and values that do not depend on the link
 
