@@ -1,0 +1,221 @@
+#include "projects/MeasurementItemReader.h"
+
+#include <QLocale>
+
+#include "app/LanguageStrings.h"
+#include "app/NumericHelpers.h"
+#include "platform/COleDateTime.h"
+#include "platform/PathNoCase.h"
+#include "projects/MeasKind.h"
+#include "tml/CTMLFile.h"
+#include "tml/CTMLFileBufferSimulation.h"
+#include "tml/CTMLFileDOV.h"
+#include "tml/CTMLFileEscalator.h"
+#include "tml/CTMLFileEscalatorSound.h"
+#include "tml/CTMLFileSound.h"
+#include "tml/CTMLFileTAVCWBalance.h"
+#include "tml/CTMLFileTAVCombPlate.h"
+#include "tml/CTMLFileTAVContinousData.h"
+#include "tml/CTMLFileTAVTensioning.h"
+#include "tml/CTMLFileTAVWeight.h"
+#include "tml/CTMLFileVR3.h"
+
+namespace {
+
+// Images of the page's tree image list that measurement nodes use.
+constexpr int kImageEscalatorSound = 14;
+constexpr int kImageOstrelFile = 19;
+constexpr int kImageOstrelRemote = 18;
+
+// UI string "Sound Level".
+constexpr int kTextSoundLevel = 358;
+
+// The day group of a wear-monitoring recording: "yyyy-mm-dd (UTC)".
+QString DayCaption(const QDateTime& recorded) {
+  return QStringLiteral("%1 (UTC)").arg(recorded.date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString DateTimeText(const COleDateTime& dateTime) {
+  const QDateTime value = dateTime.IsValid() ? dateTime.ToQDateTime() : COleDateTime(0.0).ToQDateTime();
+  return FormatCaptionDateTime(value);
+}
+
+// "<date and time> ID: <id>", the file name standing in for an empty id.
+MEASITEMREAD IdCaption(const QString& path, const COleDateTime& dateTime, const QString& id,
+                       const QString& remove = QStringLiteral(".TML")) {
+  MEASITEMREAD read;
+  read.caption = QStringLiteral("%1 ID: %2").arg(DateTimeText(dateTime), id.isEmpty() ? CaptionFileName(path, remove) : id);
+  read.entryPath = path;
+  return read;
+}
+
+// Load-device files: the extended id when there is one, else the 16-character id.
+template <class TFile>
+std::optional<MEASITEMREAD> ReadTAV(const QString& path, TMLRecordFlag flags) {
+  TFile file;
+  if (!file.Load(path, flags)) return std::nullopt;
+  return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
+}
+
+std::optional<MEASITEMREAD> ReadVR3(const QString& path) {
+  CTMLFileVR3 file;
+  if (!file.Load(path, 0x30D)) return std::nullopt;
+  return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
+}
+
+// A ride recording: the acceleration device's file, else the older lift-ride file.
+std::optional<MEASITEMREAD> ReadRide(const QString& path) {
+  if (std::optional<MEASITEMREAD> read = ReadVR3(path)) return read;
+  CTMLFile file;
+  if (!file.Load(path, TMLFileRecord::All)) return std::nullopt;
+  return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
+}
+
+// An inspection test set (a folder): its test file's date and the user id of its project record.
+std::optional<MEASITEMREAD> ReadTestSet(const QString& path) {
+  CTMLFileDOV file;
+  if (!file.Load(JoinPathNoCase(path, QStringLiteral("DOV/PROJDATA.TML")), 0xFFFF)) return std::nullopt;
+  MEASITEMREAD read;
+  read.caption = QStringLiteral("%1 %2").arg(DateTimeText(file.m_DateTime.GetDateTime()),
+                                             file.m_ProjectData.GetProjectName());
+  read.entryPath = path;
+  return read;
+}
+
+// An escalator measurement set (a folder): the campaign name of its header file, which the
+// entry keeps as its path.
+std::optional<MEASITEMREAD> ReadEscalatorSet(const QString& path) {
+  const QString header = JoinPathNoCase(path, QStringLiteral("PROJDATA.TML"));
+  CTMLFileEscalator file;
+  if (!file.Load(header, 0xFFFF)) return std::nullopt;
+  MEASITEMREAD read;
+  read.caption = file.m_CampaignName.Get();
+  read.entryPath = header;
+  return read;
+}
+
+std::optional<MEASITEMREAD> ReadEscalatorSound(const QString& path) {
+  CTMLFileEscalatorSound file;
+  if (!file.Load(path, kTMLAllRecords)) return std::nullopt;
+  MEASITEMREAD read;
+  read.caption = UiTextOfId(kTextSoundLevel);
+  read.image = kImageEscalatorSound;
+  read.entryPath = path;
+  return read;
+}
+
+std::optional<MEASITEMREAD> ReadSound(const QString& path) {
+  CTMLFileSound file;
+  if (!file.Load(path, 0x209)) return std::nullopt;
+  return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
+}
+
+std::optional<MEASITEMREAD> ReadBuffer(const QString& path) {
+  CTMLFileBufferSimulation file;
+  if (!file.Load(path)) return std::nullopt;
+  const COleDateTime date = file.m_Date.IsValid() ? file.m_Date.Get() : COleDateTime(0.0);
+  return IdCaption(path, date, QString());
+}
+
+// The readers of the file classes that are not part of the program yet: such a file is not
+// shown. Each of these kinds gets its reader here once its file class exists.
+std::optional<MEASITEMREAD> NoReaderYet(const QString&) { return std::nullopt; }
+
+// A wear-monitoring file listed in the cloud: named after its recording second.
+std::optional<MEASITEMREAD> ReadCloudEntry(const QString& path) {
+  const std::optional<int> number = CloudNameNumber(path);
+  if (!number) return std::nullopt;
+  const QDateTime time = DateTimeFromUnixSeconds(static_cast<std::uint32_t>(*number));
+  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toUpper();
+  QString form = QStringLiteral("%1 (UTC)");
+  if (name.contains(QLatin1String(".INV")) || name.contains(QLatin1String(".RGZ"))) {
+    form = QStringLiteral("%1 raw (UTC)");
+  } else if (name.contains(QLatin1String(".TC1")) || name.contains(QLatin1String(".TC2")) ||
+             name.contains(QLatin1String(".TC3"))) {
+    form = QStringLiteral("%1 T&C (UTC)");
+  }
+  MEASITEMREAD read;
+  read.caption = form.arg(FormatCaptionDateTime(time));
+  read.image = kImageOstrelRemote;
+  read.entryPath = path;
+  read.dayCaption = DayCaption(time);
+  return read;
+}
+
+}  // namespace
+
+MEASITEMREAD OstrelItem(const QString& path, const QDateTime& recorded, int startFloor, int stopFloor, bool reference) {
+  QString form = QStringLiteral("%1 (UTC) | %2-%3");
+  if (path.contains(QLatin1String(".INV"), Qt::CaseInsensitive)) {
+    form = QStringLiteral("%1 raw (UTC) | %2-%3");
+  } else if (path.contains(QLatin1String(".TC1"), Qt::CaseInsensitive) ||
+             path.contains(QLatin1String(".TC2"), Qt::CaseInsensitive) ||
+             path.contains(QLatin1String(".TC3"), Qt::CaseInsensitive)) {
+    form = QStringLiteral("%1 T&C (UTC) | %2-%3");
+  }
+  MEASITEMREAD read;
+  read.caption = form.arg(FormatCaptionDateTime(recorded)).arg(startFloor).arg(stopFloor);
+  if (reference) read.caption += QLatin1Char('*');
+  read.image = kImageOstrelFile;
+  read.entryPath = path;
+  read.dayCaption = DayCaption(recorded);
+  return read;
+}
+
+QString FormatCaptionDateTime(const QDateTime& dateTime) {
+  const QLocale locale = QLocale::system();
+  // The long time format may name the time zone; captions show wall-clock times only.
+  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+  timeFormat.remove(QLatin1Char('t'));
+  timeFormat = timeFormat.trimmed();
+  return locale.toString(dateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(dateTime.time(), timeFormat);
+}
+
+QString CaptionFileName(const QString& path, const QString& remove) {
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  QString name = slash >= 0 ? path.mid(slash + 1) : path.right(12);
+  name.remove(remove, Qt::CaseSensitive);
+  return name;
+}
+
+std::optional<int> CloudNameNumber(const QString& path) {
+  const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+  qsizetype i = 0;
+  while (i < name.size() && name.at(i).isSpace()) ++i;
+  const qsizetype start = i;
+  if (i < name.size() && (name.at(i) == QLatin1Char('+') || name.at(i) == QLatin1Char('-'))) ++i;
+  const qsizetype digits = i;
+  while (i < name.size() && name.at(i) >= QLatin1Char('0') && name.at(i) <= QLatin1Char('9')) ++i;
+  if (i == digits) return std::nullopt;
+  bool ok = false;
+  const int number = QLocale::c().toInt(QStringView(name).mid(start, i - start), &ok);
+  if (!ok) return std::nullopt;  // beyond the range of a seconds count
+  return number;
+}
+
+std::optional<MEASITEMREAD> ReadMeasurementItem(const QString& path, int kind) {
+  if (!IsMeasurementKind(kind)) return std::nullopt;
+  switch (kind) {
+    case MEASKIND_LOAD_SINGLE: return ReadTAV<CTMLFileTAVWeight>(path, 0x83F);
+    case MEASKIND_LOAD_ADJUST: return ReadTAV<CTMLFileTAVTensioning>(path, 0x103F);
+    case MEASKIND_LOAD_BALANCE:
+    case MEASKIND_LOAD_TRACTION: return ReadTAV<CTMLFileTAVCWBalance>(path, 0x23F);
+    case MEASKIND_LOAD_MEAS: return ReadTAV<CTMLFileTAVContinousData>(path, 0x43F);
+    case MEASKIND_LOAD_COMBPLATE: return ReadTAV<CTMLFileTAVCombPlate>(path, 0x3F);
+    case MEASKIND_RIDE: return ReadRide(path);
+    case MEASKIND_ESC_HANDRAIL:
+    case MEASKIND_ESC_STEPS: return ReadVR3(path);
+    case MEASKIND_SOUND: return ReadSound(path);
+    case MEASKIND_BUFFER: return ReadBuffer(path);
+    case MEASKIND_OSTREL_REMOTE: return ReadCloudEntry(path);
+    case MEASKIND_NADR: return ReadTestSet(path);
+    case MEASKIND_ESCALATOR: return ReadEscalatorSet(path);
+    case MEASKIND_ESC_SOUND: return ReadEscalatorSound(path);
+    case MEASKIND_CALDRIX:
+    case MEASKIND_FORCE:
+    case MEASKIND_OSTREL:
+    case MEASKIND_FENWYN: return NoReaderYet(path);
+    default: return std::nullopt;
+  }
+}

@@ -1,0 +1,217 @@
+// What a measurement node shows, read from the file of each kind.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "TestDOVFiles.h"
+#include "TestTAVFiles.h"
+#include "app/LanguageStrings.h"
+#include "platform/COleDateTime.h"
+#include "projects/MeasurementItemReader.h"
+#include "tml/CTMLFileBufferSimulation.h"
+#include "tml/CTMLFileSound.h"
+
+using tmltest::kEndRecord;
+using tmltest::Record;
+using tmltest::WriteFile;
+
+namespace {
+
+QString Data(const char* name) { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/tav/" + name; }
+
+QString When(int y, int mo, int d, int h, int mi, int s) {
+  return FormatCaptionDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
+}
+
+// 16 UTF-16LE characters, blank-padded: the id record of the device files.
+QByteArray WideId(const QString& id) { return dovtest::Utf16(id.leftJustified(16, QLatin1Char(' '))); }
+
+// The acceleration recorder's 191-byte calibration block: zeros and the byte sum of the
+// first 189 bytes (0) at 189.
+QByteArray VR3Block() { return QByteArray(191, '\0'); }
+
+QByteArray VR3File(const QString& id) {
+  return Record("Version", "VR3 V1.00\r\n") + Record("Parameters", VR3Block()) +
+         Record("DateTime", dovtest::Digits("240601103015")) + Record("ID_Index", WideId(id)) + kEndRecord;
+}
+
+class MeasurementItemReader : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+  QString Path(const QString& name) const { return m_dir.filePath(name); }
+  QString Write(const QString& name, const QByteArray& bytes) const {
+    QDir().mkpath(QFileInfo(Path(name)).path());
+    EXPECT_TRUE(WriteFile(Path(name), bytes));
+    return Path(name);
+  }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(MeasurementItemReader, LoadDeviceFilesShowTheirDateAndId) {
+  struct Case {
+    int kind;
+    const char* file;
+  } cases[] = {{3, "SINGLE.TML"}, {4, "ADJUST.TML"}, {5, "BALANCE.TML"}, {20, "BALANCE.TML"},
+               {24, "COMBPLAT.TML"}, {6, "MEAS367.TML"}};
+  for (const Case& c : cases) {
+    const std::optional<MEASITEMREAD> read = ReadMeasurementItem(Data(c.file), c.kind);
+    ASSERT_TRUE(read) << c.kind;
+    EXPECT_EQ(read->caption, When(2025, 11, 30, 8, 15, 42) + " ID: LIFT 12") << c.kind;
+    EXPECT_EQ(read->image, -1);
+    EXPECT_EQ(read->entryPath, Data(c.file));
+    EXPECT_TRUE(read->dayCaption.isEmpty());
+  }
+  // A file of another kind is not read by a kind's class.
+  EXPECT_FALSE(ReadMeasurementItem(Data("SINGLE.TML"), 6));
+}
+
+TEST_F(MeasurementItemReader, AnEmptyIdIsReplacedByTheFileNameWithoutTML) {
+  tavtest::Header header;
+  header.id = Record("ID_Index", WideId(QString()));
+  const QString path = Write("0000002A.TML", header.All() + Record("Singleweights", tavtest::Twelve(500, 3)) + tavtest::kEnd);
+  const std::optional<MEASITEMREAD> read = ReadMeasurementItem(path, 3);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->caption, When(2024, 3, 5, 14, 7, 9) + " ID: 0000002A");
+}
+
+TEST_F(MeasurementItemReader, RideRecordingsFallBackToTheOlderLiftRideFile) {
+  const std::optional<MEASITEMREAD> vr3 = ReadMeasurementItem(Write("a/00000001.TML", VR3File("Shaft A")), 7);
+  ASSERT_TRUE(vr3);
+  EXPECT_EQ(vr3->caption, When(2024, 6, 1, 10, 30, 15) + " ID: Shaft A");
+
+  // An older lift-ride file: read to its end, no end record needed.
+  const QString older = Write("b/00000002.TML", Record("Version", "V1.00\r\n") + Record("ID_Index", WideId("OLD RIDE")));
+  const std::optional<MEASITEMREAD> ride = ReadMeasurementItem(older, 7);
+  ASSERT_TRUE(ride);
+  EXPECT_TRUE(ride->caption.endsWith(" ID: OLD RIDE")) << ride->caption.toStdString();
+  // Handrail and steps recordings are acceleration files only.
+  EXPECT_FALSE(ReadMeasurementItem(older, 13));
+  EXPECT_TRUE(ReadMeasurementItem(Path("a/00000001.TML"), 14));
+
+  EXPECT_FALSE(ReadMeasurementItem(Write("c/00000003.TML", "not a measurement"), 7));
+  EXPECT_FALSE(ReadMeasurementItem(Path("missing.TML"), 7));
+}
+
+TEST_F(MeasurementItemReader, SoundAndBufferFiles) {
+  CTMLFileSound sound;
+  ASSERT_TRUE(sound.m_Version.SetVersion(1.0f));
+  ASSERT_TRUE(sound.m_DateTime.SetDateTime(COleDateTime(2024, 2, 29, 8, 0, 5)));
+  ASSERT_TRUE(sound.m_ID.SetID("SLM 1"));
+  ASSERT_TRUE(sound.m_Measurement.SetPayload("", 0));
+  sound.m_Measurement.Decode();
+  ASSERT_TRUE(sound.Save(Path("00000005.TML")));
+  const std::optional<MEASITEMREAD> read = ReadMeasurementItem(Path("00000005.TML"), 8);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->caption, When(2024, 2, 29, 8, 0, 5) + " ID: SLM 1");
+
+  // A buffer simulation is always named after its file; its date is the calculation's day.
+  CTMLFileBufferSimulation buffer;
+  QByteArray text = "Export\r\nBuffer Version 1.2.3 vom x\r\nBerechnung am 5.3.2007\r\n";
+  for (int i = 3; i <= 14; ++i) text += "line\r\n";
+  text += "0;1;0;0;0;\r\n0;1;0;0;0.001;\r\n";
+  ASSERT_TRUE(buffer.ImportTextData(text)) << buffer.LastError().toStdString();
+  ASSERT_TRUE(buffer.Save(Path("Puffer 1.TML")));
+  const std::optional<MEASITEMREAD> sim = ReadMeasurementItem(Path("Puffer 1.TML"), 23);
+  ASSERT_TRUE(sim);
+  EXPECT_EQ(sim->caption, When(2007, 3, 5, 0, 0, 0) + " ID: Puffer 1");
+}
+
+TEST_F(MeasurementItemReader, SetsAreReadThroughTheirHeaderFiles) {
+  // Inspection test set: the folder's DOV/PROJDATA.TML; the entry keeps the folder.
+  const QString set = Path("NADR/Test 1");
+  Write("NADR/Test 1/DOV/PROJDATA.TML", dovtest::kDOVVersion122 + Record("DateTime", dovtest::Digits("240301101530")) +
+                                            Record("ProjectData", dovtest::ProjectRecord()) +
+                                            Record("CampaignName", dovtest::Utf16("Hall 4")) + kEndRecord);
+  const std::optional<MEASITEMREAD> nadr = ReadMeasurementItem(set, 9);
+  ASSERT_TRUE(nadr);
+  EXPECT_EQ(nadr->caption, When(2024, 3, 1, 10, 15, 30) + " Hall 4");
+  EXPECT_EQ(nadr->entryPath, set);
+  EXPECT_FALSE(ReadMeasurementItem(Path("NADR"), 9));
+
+  // Escalator set: the campaign name; the entry keeps the header file.
+  const QString campaign = Path("Escalators/Mall");
+  Write("Escalators/Mall/PROJDATA.TML", tmltest::kVersion100 + Record("DateTime", dovtest::Digits("230915143000")) +
+                                            Record("CampaignName", dovtest::Utf16("Mall east")) + kEndRecord);
+  const std::optional<MEASITEMREAD> escalator = ReadMeasurementItem(campaign, 12);
+  ASSERT_TRUE(escalator);
+  EXPECT_EQ(escalator->caption, "Mall east");
+  EXPECT_EQ(escalator->entryPath, campaign + "/PROJDATA.TML");
+  Write("Escalators/Nameless/PROJDATA.TML", tmltest::kVersion100 + Record("DateTime", dovtest::Digits("230915143000")) + kEndRecord);
+  ASSERT_TRUE(ReadMeasurementItem(Path("Escalators/Nameless"), 12));
+  EXPECT_EQ(ReadMeasurementItem(Path("Escalators/Nameless"), 12)->caption, "");
+
+  // The set's sound file.
+  const QString sound = Write("Escalators/Mall/Sound/sound.tml",
+                              tmltest::kVersion100 + Record("DateTime", dovtest::Digits("230915143000")) + kEndRecord);
+  const std::optional<MEASITEMREAD> level = ReadMeasurementItem(sound, 15);
+  ASSERT_TRUE(level);
+  EXPECT_EQ(level->caption, UiTextOfId(358));
+  EXPECT_EQ(level->image, 14);
+}
+
+TEST_F(MeasurementItemReader, KindsWithoutMeasurementsAreRefused) {
+  const QString path = Data("SINGLE.TML");
+  for (int kind : {-1, 0, 1, 2, 10, 18, 22, 25, 100}) EXPECT_FALSE(ReadMeasurementItem(path, kind)) << kind;
+}
+
+TEST(CloudEntry, NameGivesTimeDayAndForm) {
+  // 1700000000 s after 1970-01-01 is 2023-11-14 22:13:20 UTC.
+  const QString time = FormatCaptionDateTime(QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20)));
+  struct Case {
+    const char* path;
+    QString caption;
+  } cases[] = {
+      {"1700000000.TGZ", time + " (UTC)"},
+      {"lift/7/1700000000.tgz", time + " (UTC)"},
+      {"1700000000.INV", time + " raw (UTC)"},
+      {"1700000000.rgz", time + " raw (UTC)"},
+      {"1700000000.TC2", time + " T&C (UTC)"},
+      {"1700000000.TML", time + " (UTC)"},
+      {"+1700000000.TPQ", time + " (UTC)"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<MEASITEMREAD> read = ReadMeasurementItem(c.path, 19);
+    ASSERT_TRUE(read) << c.path;
+    EXPECT_EQ(read->caption, c.caption) << c.path;
+    EXPECT_EQ(read->dayCaption, "2023-11-14 (UTC)") << c.path;
+    EXPECT_EQ(read->image, 18);
+    EXPECT_EQ(read->entryPath, c.path);
+  }
+  for (const char* bad : {"ABC.TGZ", ".TGZ", "x1700000000.TGZ", "dir/-.TGZ", "99999999999.TGZ"}) {
+    EXPECT_FALSE(ReadMeasurementItem(bad, 19)) << bad;
+  }
+}
+
+TEST(OstrelItem, CaptionTellsRawAndTestFilesAndMarksReferenceRides) {
+  const QDateTime recorded(QDate(2024, 5, 6), QTime(23, 59, 58), Qt::UTC);
+  const QString time = FormatCaptionDateTime(recorded);
+  struct Case {
+    const char* path;
+    int start, stop;
+    bool reference;
+    QString caption;
+  } cases[] = {
+      {"/p/OSTREL/1715039998.TML", 2, 5, false, time + " (UTC) | 2-5"},
+      {"/p/OSTREL/1715039998.inv", 0, 3, false, time + " raw (UTC) | 0-3"},
+      {"/p/OSTREL/1715039998.TC2", -1, -1, false, time + " T&C (UTC) | -1--1"},
+      {"/p/OSTREL/1715039998.tc1", 1, 0, true, time + " T&C (UTC) | 1-0*"},
+  };
+  for (const Case& c : cases) {
+    const MEASITEMREAD read = OstrelItem(c.path, recorded, c.start, c.stop, c.reference);
+    EXPECT_EQ(read.caption, c.caption) << c.path;
+    EXPECT_EQ(read.dayCaption, "2024-05-06 (UTC)");
+    EXPECT_EQ(read.image, 19);
+    EXPECT_EQ(read.entryPath, c.path);
+  }
+}
+
+TEST(CaptionFileName, PartAfterTheLastSlashWithoutTML) {
+  EXPECT_EQ(CaptionFileName("/a/b/0000001A.TML"), "0000001A");
+  EXPECT_EQ(CaptionFileName("/a/b/0000001A.tml"), "0000001A.tml");  // case-sensitive
+  EXPECT_EQ(CaptionFileName("/a/b/rec.tml", ".tml"), "rec");
+  EXPECT_EQ(CaptionFileName("ABCDEFGHIJKLMNOP.TML"), "IJKLMNOP");  // the last 12 characters
+}
+
+}  // namespace
