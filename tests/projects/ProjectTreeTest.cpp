@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -445,7 +446,56 @@ TEST_F(ProjectTree, WorkerThreadsAddNodesThroughTheInterfaceThread) {
   EXPECT_EQ(Tree().GetParentItem(added), p.single);
 }
 
+TEST_F(ProjectTree, ClickOnAPartlyHiddenRowScrollsItIntoView) {
+  for (int i = 0; i < 30; ++i) AddProject(QStringLiteral("Lift %1").arg(i, 2, 10, QLatin1Char('0')), i);
+  QApplication::processEvents();
+  const int height = Tree().viewport()->height();
+  HTREEITEM partly = 0;
+  for (QTreeWidgetItem* item = Tree().itemAt(QPoint(0, 0)); item && !partly; item = Tree().itemBelow(item)) {
+    const HTREEITEM node = item->data(0, CCustomTreeChildCtrl::kRoleNodeId).value<HTREEITEM>();
+    const QRect row = Tree().GetItemRect(node);
+    if (row.top() < height && row.bottom() >= height) partly = node;
+  }
+  ASSERT_NE(partly, 0u) << "no row cut by the bottom edge";
+  QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, QPoint(LabelPoint(partly).x(), height - 1));
+  EXPECT_EQ(Tree().GetSelectedItem(), partly);
+  EXPECT_LE(Tree().GetItemRect(partly).bottom(), height - 1);
+  EXPECT_EQ(m_page.Take().size(), 1u);
+}
+
+TEST_F(ProjectTree, NarrowTreeScrollsHeaderAndRowsTogether) {
+  AddProject("Lift A", 7);
+  m_page.resize(200, 300);
+  QApplication::processEvents();
+  QScrollBar* bar = Tree().horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+  QApplication::processEvents();
+  EXPECT_EQ(m_ctrl->GetHeaderCtrl().offset(), bar->maximum());
+  // Wide enough again: nothing is left scrolled.
+  m_page.resize(600, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(m_ctrl->GetHeaderCtrl().offset(), 0);
+}
+
 // --- Painting ------------------------------------------------------------------------------
+
+TEST(ProjectTreeButtons, BitmapFollowsTheDisplayScale) {
+  const double old = g_dDpiScale;
+  struct Case {
+    double scale;
+    int size;
+  } cases[] = {{1.0, 9}, {1.25, 11}, {1.5, 14}, {2.0, 18}, {1.75, 18}};
+  for (const Case& c : cases) {
+    g_dDpiScale = c.scale;
+    CCustomTreeChildCtrl tree;
+    ASSERT_TRUE(tree.m_buttonImages.IsLoaded()) << c.scale;
+    EXPECT_EQ(tree.m_buttonImages.ImageWidth(), c.size) << c.scale;
+    EXPECT_EQ(tree.m_buttonImages.Height(), c.size) << c.scale;
+    EXPECT_EQ(tree.m_buttonImages.ImageCount(), 2) << c.scale;
+  }
+  g_dDpiScale = old;
+}
 
 QImage Grab(QWidget& widget) { return widget.grab().toImage(); }
 
