@@ -1,8 +1,10 @@
 #include "app/ProgramViews.h"
 
+#include "app/CAdminDlg.h"
 #include "app/CMySensorsDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
+#include "evaluation/CISO8041CalcDlg.h"
 #include "platform/WindowMessages.h"
 
 // One registration per open message, made as each view joins the program:
@@ -22,4 +24,9 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_FREQ_TOOL, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CVantoriFreqTool>(parent);
   });
+
+  CAdminDlg::Tools().iso8041Calc = [](QWidget* owner) {
+    CISO8041CalcDlg dlg(owner);
+    dlg.exec();
+  };
 }
