@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <vector>
@@ -25,6 +26,13 @@ public:
     if (m_fd >= 0) ::close(m_fd);
   }
   bool IsOpen() const { return m_fd >= 0; }
+  // Sets the line to `speed` (a termios speed), raw.
+  bool SetSpeed(speed_t speed) {
+    termios tio{};
+    if (tcgetattr(m_fd, &tio) != 0) return false;
+    cfmakeraw(&tio);
+    return cfsetispeed(&tio, speed) == 0 && cfsetospeed(&tio, speed) == 0 && tcsetattr(m_fd, TCSANOW, &tio) == 0;
+  }
   void Send(const Bytes& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
   // Reads until `count` bytes came, the line hung up, or `realMs` passed.
   Bytes Receive(size_t count, int realMs, int* reads = nullptr, bool* hungUp = nullptr) {
@@ -66,6 +74,22 @@ TEST_F(SimHarness, ScriptedReplyAndLogOfReceivedBytes) {
   host.Send({0x55, 'V'});
   EXPECT_EQ(host.Receive(3, 1000), (Bytes{'V', '1', '2'}));
   EXPECT_EQ(m_device.Received(), (Bytes{0x55, 'V'}));
+  EXPECT_EQ(m_device.Answered(), 1);
+}
+
+TEST_F(SimHarness, DeviceUnderstandsOnlyBytesSentAtItsLineSetting) {
+  m_device.OnRequest({'V'}, {'V', '1', '2'});
+  // A terminal carries no flow control: only the baud rate counts.
+  m_device.SetRequiredLine(SIMLINE{921600, true});
+  HostEnd host(m_pty.Path());
+  ASSERT_TRUE(host.SetSpeed(B460800));
+  host.Send({'V'});
+  EXPECT_TRUE(m_device.WaitReceived(1));
+  EXPECT_EQ(host.Receive(3, 100), Bytes{});
+  ASSERT_TRUE(host.SetSpeed(B921600));
+  host.Send({'V'});
+  EXPECT_EQ(host.Receive(3, 1000), (Bytes{'V', '1', '2'}));
+  EXPECT_EQ(m_device.Received(), (Bytes{'V', 'V'}));  // both logged, one understood
   EXPECT_EQ(m_device.Answered(), 1);
 }
 
