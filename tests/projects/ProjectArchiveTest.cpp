@@ -254,6 +254,20 @@ TEST_F(ProjectArchive, ExportFailsWithoutArchiveWhenTheProjectCannotBeWritten) {
   EXPECT_TRUE(ReadFile(Temp("old.cpf")).startsWith("PK\x03\x04"));
 }
 
+TEST_F(ProjectArchive, LinksInTheProjectFolderAreLeftOut) {
+  const int id = MakeProject();
+  WriteFile(Temp("outside/secret.txt"), "secret");
+  ASSERT_TRUE(QFile::link(Temp("outside"), ProjectPath(id) + "/Linked"));
+  ASSERT_TRUE(QFile::link(Temp("outside/secret.txt"), ProjectPath(id) + "/secret.tml"));
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("links.cpf"), id));
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("links.cpf"), result)) << qPrintable(result.error);
+  const auto imported = Tree(ProjectPath(result.DataID));
+  EXPECT_EQ(imported.count("Linked"), 0u);
+  EXPECT_EQ(imported.count("secret.tml"), 0u);
+  EXPECT_EQ(imported.count("Load/MEAS/00000003.TML"), 1u);
+}
+
 TEST_F(ProjectArchive, ImportingTwiceGivesTwoSeparateProjects) {
   const QString archive = Temp("two.cpf");
   BuildZip(archive, {{"/JORPATAD.DAT", DataFile("8;NAME;Twin@\n4;SUSPIN;3@\n")},

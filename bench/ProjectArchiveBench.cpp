@@ -1,0 +1,99 @@
+// Project archive speed and memory: export and import of a project folder of 2,000 files and
+// 1 GB (and a small one of 200 files and 64 MB), each run on a fresh copy. The files hold a
+// pattern like a recording (slowly changing 16-bit samples), so deflate has work to do. The
+// counter PeakRSS_MB is the process's highest resident size so far: the archive code streams,
+// so it stays far below the size of the project.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+
+#include "app/AppGlobals.h"
+#include "projects/CProjectArchive.h"
+#include "projects/CProjectDatabase.h"
+#include "projects/CProjectSchema.h"
+#include "projects/CProjectTable.h"
+
+namespace {
+double PeakRssMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct BENCHPROJECT {
+  QTemporaryDir root;
+  PROJECTDBSETTINGS settings;
+  std::unique_ptr<CProjectDatabase> db;
+  int DataID = -1;
+};
+
+bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes) {
+  g_strDataRoot = project.root.path();
+  project.settings.driver = "QSQLITE";
+  project.settings.databaseName = project.root.filePath("QuillonDB.sqlite");
+  project.db = std::make_unique<CProjectDatabase>(project.settings);
+  if (!CProjectSchema::BringUpToDate(*project.db)) return false;
+  project.DataID = CProjectTable::CreateProjectRow(*project.db, "Bench");
+  const QString folder = project.root.filePath(QStringLiteral("Projects/projdt%1").arg(project.DataID));
+  const QStringList kinds = {"Load/MEAS", "ACC/VR3", "Sound", "OSTREL"};
+  for (const QString& kind : kinds)
+    if (!QDir().mkpath(folder + '/' + kind)) return false;
+  const qint64 fileSize = bytes / files;
+  QByteArray content(static_cast<qsizetype>(fileSize), '\0');
+  for (int f = 0; f < files; ++f) {
+    std::uint32_t state = 12345u + static_cast<std::uint32_t>(f);
+    std::int32_t sample = 0;
+    for (qsizetype i = 0; i + 1 < content.size(); i += 2) {
+      state = state * 1664525u + 1013904223u;
+      sample += static_cast<std::int32_t>((state >> 28) & 0x7) - 3;
+      content[i] = static_cast<char>(sample & 0xFF);
+      content[i + 1] = static_cast<char>((sample >> 8) & 0xFF);
+    }
+    QFile file(folder + '/' + kinds[f % kinds.size()] + QStringLiteral("/%1.TML").arg(f, 8, 16, QLatin1Char('0')));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
+  }
+  return true;
+}
+
+void BM_ExportAndImport(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const qint64 bytes = state.range(1) << 20;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BENCHPROJECT project;
+    if (!MakeProject(project, files, bytes)) {
+      state.SkipWithError("cannot make the project");
+      return;
+    }
+    const QString archive = project.root.filePath("bench.cpf");
+    state.ResumeTiming();
+    if (!CProjectArchive::ExportProject(*project.db, archive, project.DataID)) {
+      state.SkipWithError("export failed");
+      return;
+    }
+    PROJECTIMPORTRESULT result;
+    if (!CProjectArchive::ImportProject(*project.db, archive, result)) {
+      state.SkipWithError(qPrintable(result.error));
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes * 2);
+  state.counters["PeakRSS_MB"] = PeakRssMB();
+}
+BENCHMARK(BM_ExportAndImport)->Args({200, 64})->Args({2000, 1024})->Unit(benchmark::kMillisecond)->Iterations(1);
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
