@@ -9,6 +9,7 @@
 
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
+#include "tml/CTMLFileVR3.h"
 
 namespace {
 constexpr uint8_t kNameEnd = 0x10;
@@ -337,4 +338,59 @@ bool CFileSystemDevice::ReadRecords(const BLOCKREAD& read, uint32_t first, int& 
   if (position > std::numeric_limits<uint32_t>::max() || bytes > std::numeric_limits<uint32_t>::max()) return false;
   if (!SeekFile(static_cast<uint32_t>(position))) return false;
   return read(buffer, static_cast<uint32_t>(bytes));
+}
+
+// ---- header records of a measurement file
+
+namespace {
+constexpr int kLongestTag = 255;
+
+// The record of `file` that takes the data of a record tagged `tag`, or null.
+CTMLItem* ConvertedItem(CTMLFileVR3& file, const std::string& tag) {
+  CTMLItem* const items[] = {&file.m_Version,     &file.m_Parameters,  &file.m_DateTime,    &file.m_ID,
+                             &file.m_SensorDataX, &file.m_SensorDataY, &file.m_SensorDataZ, &file.m_SensorDataZ2};
+  for (CTMLItem* item : items)
+    if (item->GetTag() == tag) return item;
+  return nullptr;
+}
+}  // namespace
+
+// The instrument's file is a sequence of records: '<', the data length n as u32
+// little-endian, the tag (1..255 ASCII bytes, no terminator), '>', n data bytes. Records
+// come in any order; "Measurement" ends the header.
+bool CFileSystemDevice::ConvertHeaderRecords(const QString& name, const QString& localPath, uint32_t knownSize,
+                                             QObject* owner, const OWNEDREAD& read) {
+  const QString deviceName = name.toUpper();
+  const uint32_t size = knownSize != 0 ? knownSize : GetFileSize(deviceName);
+  if (size == 0 || !OpenFileForReading(deviceName)) return false;
+  CTMLFileVR3 file;
+  uint8_t mark = 0;
+  bool ok = read(&mark, 1, owner);
+  while (ok && mark == '<') {
+    uint8_t length[4] = {};
+    if (!read(length, 4, owner)) break;
+    const uint32_t n = LittleU32(length);
+    std::string tag;
+    uint8_t byte = 0;
+    while ((ok = read(&byte, 1, owner)) && byte != '>' && tag.size() < kLongestTag) tag.push_back(char(byte));
+    if (!ok || byte != '>') break;  // a read failed, or the tag is longer than any tag
+    if (tag == kMeasurementTag) {
+      CloseFile();
+      return file.Save(localPath);
+    }
+    // The data must lie inside the file.
+    if (m_dwFilePosition > size || n > size - m_dwFilePosition) break;
+    if (CTMLItem* item = ConvertedItem(file, tag)) {
+      // A record's data that could not be read leave the conversion, never stale bytes.
+      if (!item->SetLength(n) || (n > 0 && !read(item->GetData(), n, nullptr))) break;
+      // The records check their own data: a version text, a block with its sum, twelve
+      // date digits, an id text; sensor data are taken as they are.
+      item->Decode();
+    } else if (!SeekFile(m_dwFilePosition + n)) {
+      break;
+    }
+    ok = read(&mark, 1, owner);
+  }
+  CloseFile();
+  return false;
 }

@@ -119,6 +119,18 @@ protected:
   bool ReadRecords(const BLOCKREAD& read, uint32_t first, int& count, uint8_t* buffer, int recordSize,
                    int sequenceOffset, int& total);
 
+  // Reads the header records of the measurement file `name` (taken in upper case) from the
+  // instrument, up to its "Measurement" record, and saves them as a local acceleration
+  // file at `localPath` without measurement data. `knownSize` 0: the size is asked for.
+  // `read` reads into a buffer, posting progress to the owner it is given; the record
+  // marks, lengths and tags are read with `owner`, record data without. False, with no
+  // local file, for any read that fails, a record that does not fit the file, a tag
+  // longer than 255 bytes, a file without "Measurement", or a save that fails because the
+  // version, parameter or date-time record is missing or not valid.
+  using OWNEDREAD = std::function<bool(uint8_t* buffer, uint32_t count, QObject* owner)>;
+  bool ConvertHeaderRecords(const QString& name, const QString& localPath, uint32_t knownSize, QObject* owner,
+                            const OWNEDREAD& read);
+
   // A sink that copies into `buffer`.
   static FILESINK MemorySink(uint8_t* buffer);
 
