@@ -277,23 +277,36 @@ bool CFileSystemDevice::ReadStream(const FILESINK& sink, uint32_t count, const T
   return true;
 }
 
-bool CFileSystemDevice::SaveRead(const FILEREAD& read, uint32_t size, const QString& localPath) {
+bool CFileSystemDevice::ReadContents(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress,
+                                     bool streamed) {
+  if (!Purge() || count == 0) return false;
+  return streamed ? ReadStream(sink, count, progress) : ReadChunks(sink, count, progress);
+}
+
+bool CFileSystemDevice::DownloadWith(const QString& name, const QString& localPath, uint32_t& size,
+                                     const FILEREAD& read) {
+  const QString deviceName = name.toUpper();
+  if (size == 0) size = GetFileSize(deviceName);
+  if (size == 0 || !OpenFileForReading(deviceName)) return false;
+  const auto readAndClose = [&](const FILESINK& sink) {
+    const bool ok = read(sink, size);
+    CloseFile();
+    return ok;
+  };
+  const FILESINK discard = [](uint32_t, const uint8_t*, uint32_t) { return true; };
   if (localPath.isEmpty()) {
-    read([](uint32_t, const uint8_t*, uint32_t) { return true; }, size);
+    readAndClose(discard);
     return false;
   }
   QSaveFile file(localPath);
   if (!file.open(QIODevice::WriteOnly)) {
-    // The local file cannot be made; the device file is read all the same, as the
-    // instrument expects the read after the open.
-    read([](uint32_t, const uint8_t*, uint32_t) { return true; }, size);
+    // The instrument is read all the same, as after every open.
+    readAndClose(discard);
     return false;
   }
-  const bool ok = read(
-      [&file](uint32_t, const uint8_t* data, uint32_t length) {
-        return file.write(reinterpret_cast<const char*>(data), length) == static_cast<qint64>(length);
-      },
-      size);
+  const bool ok = readAndClose([&file](uint32_t, const uint8_t* data, uint32_t length) {
+    return file.write(reinterpret_cast<const char*>(data), length) == static_cast<qint64>(length);
+  });
   if (!ok) {
     file.cancelWriting();
     return false;

@@ -105,11 +105,17 @@ protected:
   // Posts progress and time left after `done` of `count` bytes of a read begun at `startMs`.
   void PostProgress(const TRANSFERPROGRESS& progress, uint64_t done, uint64_t count, int64_t startMs) const;
 
-  // Reads `size` bytes of the open file with `read` into a temporary file beside
-  // `localPath`, which takes the place of the local file only once all bytes came. An
-  // empty local path reads the file and gives false.
+  // Purge, then `count` bytes from the file position: the streamed read when `streamed`,
+  // else the chunked one.
+  bool ReadContents(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress, bool streamed);
+
+  // Downloads the device file `name` (taken in upper case): `size` in: its size when
+  // known, 0 to ask; out: the size. The file is opened, read with `read` into a
+  // temporary file beside `localPath` and closed; the temporary file takes the place of
+  // the local file only once all bytes came. An empty local path reads the file and gives
+  // false.
   using FILEREAD = std::function<bool(const FILESINK& sink, uint32_t count)>;
-  static bool SaveRead(const FILEREAD& read, uint32_t size, const QString& localPath);
+  bool DownloadWith(const QString& name, const QString& localPath, uint32_t& size, const FILEREAD& read);
 
   // Reads records `first`.. of the "Measurement" record that starts at the file
   // position. `count` in: records wanted, out: records read; `total` out: records the

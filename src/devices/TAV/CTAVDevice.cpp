@@ -323,13 +323,11 @@ double CTAVDevice::GetBatteryCapacity() { return BatteryFromCode(m_Params[kBatte
 // ---- file contents
 
 bool CTAVDevice::ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress) {
+  if (m_Model.fChunkedReadVersion <= 0.0f) return ReadContents(sink, count, progress, false);
   if (!Purge() || count == 0) return false;
-  if (m_Model.fChunkedReadVersion > 0.0f) {
-    if (m_fVersion == -1.0f) GetVersion();
-    // A version that could not be read counts as old.
-    if (m_fVersion < m_Model.fChunkedReadVersion) return ReadStream(sink, count, progress);
-  }
-  return ReadChunks(sink, count, progress);
+  if (m_fVersion == -1.0f) GetVersion();
+  // A version that could not be read counts as old.
+  return ReadContents(sink, count, progress, m_fVersion < m_Model.fChunkedReadVersion);
 }
 
 bool CTAVDevice::ReadFileBlock(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span,
@@ -346,17 +344,10 @@ bool CTAVDevice::ReadFileStream(uint8_t* buffer, uint32_t count, QObject* owner,
 
 bool CTAVDevice::DownloadFile(const QString& name, const QString& localPath, uint32_t& size, QObject* owner,
                               int offset, int span, int expectedSeconds) {
-  const QString deviceName = name.toUpper();
-  size = GetFileSize(deviceName);
-  if (size == 0 || !OpenFileForReading(deviceName)) return false;
+  size = 0;
   const TRANSFERPROGRESS progress{owner, offset, span, expectedSeconds};
-  return SaveRead(
-      [&](const FILESINK& sink, uint32_t count) {
-        const bool read = ReadFileInto(sink, count, progress);
-        CloseFile();
-        return read;
-      },
-      size, localPath);
+  return DownloadWith(name, localPath, size,
+                      [&](const FILESINK& sink, uint32_t count) { return ReadFileInto(sink, count, progress); });
 }
 
 namespace {

@@ -231,3 +231,47 @@ bool CVR3Device::EnterFileSystemMode() {
 }
 
 bool CVR3Device::HasTwoYearCalibration() { return (m_Params[kOptionWordOffset] & kOptionTwoYearCalibration) != 0; }
+
+// ---- file contents
+
+namespace {
+// Firmware from this version on answers the checksummed chunk read.
+constexpr float kChunkedReadVersion = 1.01f;
+}  // namespace
+
+bool CVR3Device::ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress) {
+  // The cached version decides; a version not read yet (-1) counts as old.
+  const bool streamed = m_fVersion < kChunkedReadVersion;
+  if (!streamed) return ReadContents(sink, count, progress, false);
+  // The streamed read has no list row and cannot be stopped.
+  return ReadContents(sink, count, {progress.pOwner, progress.nPercentOffset, progress.nPercentSpan,
+                                    progress.nExpectedSeconds},
+                      true);
+}
+
+bool CVR3Device::ReadFileBlock(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span,
+                               int expectedSeconds, int listRow, const std::atomic<uint8_t>* stop) {
+  if (!buffer) return false;
+  return ReadFileInto(MemorySink(buffer), count, {owner, offset, span, expectedSeconds, listRow, stop});
+}
+
+bool CVR3Device::ReadFileStream(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span,
+                                int expectedSeconds) {
+  if (!buffer) return false;
+  return ReadContents(MemorySink(buffer), count, {owner, offset, span, expectedSeconds}, true);
+}
+
+bool CVR3Device::DownloadFile(const QString& name, const QString& localPath, uint32_t& size, QObject* owner,
+                              int offset, int span, int expectedSeconds, int listRow,
+                              const std::atomic<uint8_t>* stop) {
+  if (stop && stop->load() != 0) return false;
+  const TRANSFERPROGRESS progress{owner, offset, span, expectedSeconds, listRow, stop};
+  return DownloadWith(name, localPath, size,
+                      [&](const FILESINK& sink, uint32_t count) { return ReadFileInto(sink, count, progress); });
+}
+
+bool CVR3Device::ConvertDataFile(const QString& name, const QString& localPath, uint32_t knownSize, QObject* owner) {
+  return ConvertHeaderRecords(name, localPath, knownSize, owner, [this](uint8_t* buffer, uint32_t count, QObject* to) {
+    return ReadFileBlock(buffer, count, to, 0, 0, 0);
+  });
+}

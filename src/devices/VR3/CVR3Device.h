@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "devices/CFileSystemDevice.h"
@@ -81,6 +82,27 @@ public:
   // Switches the instrument into file-system mode ("DSM", confirmed "DSMO").
   bool EnterFileSystemMode() override;
 
+  // ---- file contents (the commands themselves: CFileSystemDevice)
+  // Reads `count` bytes from the file position of the open file into `buffer`, in
+  // checksummed chunks; firmware below 1.01 (or a version not read yet) streams them.
+  // Progress goes to `owner` (null: none) as `offset` + done / count * `span` percent, the
+  // time left as `expectedSeconds` minus the time taken, and, with `listRow` not -1, the
+  // row's own percentage. A set `stop` ends the read before the next chunk, with false.
+  bool ReadFileBlock(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span, int expectedSeconds,
+                     int listRow = -1, const std::atomic<uint8_t>* stop = nullptr);
+  // The streamed read of old firmware; `buffer` holds at least `count` bytes.
+  bool ReadFileStream(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span, int expectedSeconds);
+  // Reads the device file `name` (taken in upper case) into the local file `localPath`.
+  // `size` in: the file's size when known, 0 to ask; out: the size. The local file is
+  // replaced only once every byte came. A set `stop` at the start gives false at once.
+  bool DownloadFile(const QString& name, const QString& localPath, uint32_t& size, QObject* owner, int offset,
+                    int span, int expectedSeconds, int listRow = -1, const std::atomic<uint8_t>* stop = nullptr);
+  // Reads the header records of the recording `name` (upper case) in the current folder,
+  // up to its "Measurement" record, and saves them as a local acceleration file without
+  // samples. `knownSize` 0: the size is asked for. `owner` hears the progress of the reads
+  // of record marks, lengths and tags. False, with no local file, on any failure.
+  bool ConvertDataFile(const QString& name, const QString& localPath, uint32_t knownSize, QObject* owner);
+
   // The 16-bit sum of the block bytes, carries dropped.
   static uint16_t ParameterChecksum(const std::array<uint8_t, kParameterBlockSize>& block);
 
@@ -101,4 +123,6 @@ protected:
   bool ConfigureLine(uint32_t baud, uint8_t flowControl);
   // Closes the link (once more when that fails); posts link state 0 when either succeeded.
   void CloseLink();
+  // The read behind ReadFileBlock and DownloadFile: chunked or streamed by firmware.
+  bool ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress);
 };

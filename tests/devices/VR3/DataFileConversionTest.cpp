@@ -1,5 +1,5 @@
 // The header records of a measurement file read on the instrument and saved as a local
-// acceleration file, against the simulated file system behind the HID bridge.
+// acceleration file, against the simulated acceleration device behind the HID bridge.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,23 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "devices/TAV/CTAVDevice.h"
+#include "devices/VR3/CVR3Device.h"
 #include "platform/CClock.h"
 #include "sim/CSimHidBridge.h"
-#include "sim/CSimTAVDevice.h"
+#include "sim/CSimVR3Device.h"
 #include "tml/CTMLFileVR3.h"
 
 namespace {
-
-// Runs the conversion with the load device's block read.
-class CConvertingDevice : public CTAVDevice {
-public:
-  bool Convert(const QString& name, const QString& localPath, uint32_t knownSize) {
-    return ConvertHeaderRecords(name, localPath, knownSize, nullptr, [this](uint8_t* buffer, uint32_t count, QObject* owner) {
-      return ReadFileBlock(buffer, count, owner, 0, 0, 0);
-    });
-  }
-};
 
 // One record: '<', length u32 little-endian, tag, '>', data.
 QByteArray Record(const QByteArray& tag, const QByteArray& data) {
@@ -69,27 +59,27 @@ class DataFileConversion : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    m_bridge.AddDevice(0x10C4, 0x88C8, QString("TAV0001"), &m_sim);
+    m_bridge.AddDevice(0x10C4, 0x8982, QString("VR30001"), &m_sim);
     ASSERT_TRUE(m_device.Connect(true, 0));
     m_sim.SetFileSystemMode(true);
     m_device.m_bFileSystemMode = 1;
-    m_device.m_fVersion = 3.5f;
+    m_device.m_fVersion = 2.42f;
   }
   void TearDown() override { m_device.Close(); }
 
   // Converts the device file holding `content` into `local`; the result of the conversion.
   bool Convert(const QByteArray& content, uint32_t knownSize = 0) {
     m_sim.Files().AddFile("ACC00001.TML", content);
-    return m_device.Convert("acc00001.tml", Local(), knownSize);
+    return m_device.ConvertDataFile("acc00001.tml", Local(), knownSize, nullptr);
   }
   QString Local() const { return m_dir.filePath("ACC00001.TML"); }
   bool LocalExists() const { return QFile::exists(Local()); }
 
   CClockSpeedScope m_speed{4.0};
   QTemporaryDir m_dir;
-  CSimTAVDevice m_sim;
+  CSimVR3Device m_sim;
   CSimHidBridge m_bridge;
-  CConvertingDevice m_device;
+  CVR3Device m_device;
 };
 
 TEST_F(DataFileConversion, HeaderRecordsBecomeALocalFileWithoutSamples) {
@@ -174,7 +164,7 @@ TEST_F(DataFileConversion, BadFilesGiveFalseAndNoLocalFile) {
     EXPECT_FALSE(m_sim.Files().FileOpen()) << c.what;
   }
   m_sim.Files().AddFile("EMPTY", "");
-  EXPECT_FALSE(m_device.Convert("EMPTY", Local(), 0));
+  EXPECT_FALSE(m_device.ConvertDataFile("EMPTY", Local(), 0, nullptr));
   EXPECT_EQ(m_sim.CommandCount("DOR"), int(std::size(cases)));
 }
 
@@ -185,7 +175,7 @@ TEST_F(DataFileConversion, AFailedRecordReadIsAFailure) {
   // length, 10 tag bytes and '>'; then its data.
   m_sim.FailNextCommand("DFr", CSimFault::Latency(0), 11 + 13);
   m_sim.FailNextCommand("DFr", CSimFault::Corrupt(0), 17);  // seven halvings, then ten at 256
-  EXPECT_FALSE(m_device.Convert("ACC00001.TML", Local(), 0));
+  EXPECT_FALSE(m_device.ConvertDataFile("ACC00001.TML", Local(), 0, nullptr));
   EXPECT_FALSE(LocalExists());
 }
 
