@@ -1,8 +1,9 @@
 #pragma once
 // What sets the instruments of the load-device family apart on the link: USB ids, the
 // identification texts, the profile key of the remembered Bluetooth port, the message
-// that reports the link state to the owner page, and how file contents are read. One entry per instrument; the device
-// classes take their entry at construction and branch on nothing else.
+// that reports the link state to the owner page, and how file contents are read. One entry
+// per instrument; the device classes take their entry at construction and branch on
+// nothing else.
 #include <cstdint>
 
 #include "devices/CFileSystemDevice.h"
