@@ -183,7 +183,8 @@ bool CTMLFileBase::OpenForWriting(const QString& path, std::span<const SaveRecor
 
 bool CTMLFileBase::WriteRecords(std::span<const SaveRecord> records) {
   for (const SaveRecord& record : records) {
-    if ((record.mandatory || record.item->IsValid()) && !record.item->Write(*this)) return false;
+    const bool write = record.mandatory || record.item->IsValid() || (record.whenHeld && record.item->GetLength() > 0);
+    if (write && !record.item->Write(*this)) return false;
   }
   return true;
 }

@@ -94,9 +94,12 @@ protected:
                            std::initializer_list<CTMLItem*> optional, CTMLItem& data);
   // One record of a save in the file's own order: a mandatory record must be valid before
   // the file is created and is always written; an optional one is written when valid.
+  // `whenHeld`: an optional record that is also written when not valid, as long as it holds
+  // payload bytes (blocks carried as they were read).
   struct SaveRecord {
     CTMLItem* item;
     bool mandatory;
+    bool whenHeld = false;
   };
   // SaveItems for files whose optional records stand between mandatory ones.
   bool SaveRecords(const QString& path, std::initializer_list<SaveRecord> records);

@@ -188,4 +188,32 @@ void DecodeRunningXor(std::span<std::uint8_t> samples, std::size_t valueSize, st
   for (std::size_t i = stride; i < end; ++i) samples[i] ^= samples[i - stride];
 }
 
+std::size_t DecodeSignDeltaTraction(std::span<std::uint8_t> stream) noexcept {
+  constexpr std::size_t kEntry = 16;
+  constexpr std::size_t kGroup = 4 + 8 * kEntry;
+  if (stream.size() < kEntry) return 0;
+  std::uint8_t* const p = stream.data();
+  const std::size_t groups = (stream.size() - kEntry) / kGroup;
+  std::uint32_t counter = endian::LoadU32LE(p);
+  float value[3] = {endian::LoadF32LE(p + 4), endian::LoadF32LE(p + 8), endian::LoadF32LE(p + 12)};
+  // Group g is read from 16 + 132g and written to 16 + 128g: every entry is read before it
+  // is written, and a write never reaches bytes not yet read.
+  std::size_t in = kEntry;
+  std::size_t out = kEntry;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::uint8_t sign[4] = {p[in], p[in + 1], p[in + 2], p[in + 3]};
+    in += 4;
+    for (int k = 0; k < 8; ++k, in += kEntry, out += kEntry) {
+      counter = Step(counter, endian::LoadU32LE(p + in), sign[0], k);
+      for (int c = 0; c < 3; ++c) {
+        const float magnitude = endian::LoadF32LE(p + in + 4 + 4 * c);
+        value[c] = (sign[c + 1] >> k) & 1u ? value[c] + magnitude : value[c] - magnitude;
+      }
+      endian::StoreU32LE(p + out, counter);
+      for (int c = 0; c < 3; ++c) endian::StoreF32LE(p + out + 4 + 4 * c, value[c]);
+    }
+  }
+  return kEntry + groups * 8 * kEntry;
+}
+
 }  // namespace tmldelta

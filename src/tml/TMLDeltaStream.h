@@ -67,4 +67,13 @@ void Decode(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* ou
 // incomplete last sample are left as they are.
 void DecodeRunningXor(std::span<std::uint8_t> samples, std::size_t valueSize, std::size_t channels) noexcept;
 
+// Sign-delta traction entries, in place. The first 16 bytes are the first entry (uint32
+// counter, three float32 values); then groups of 132 bytes: 4 sign bytes (counter, value 1,
+// value 2, value 3), then 8 entries of 16 bytes holding magnitudes (uint32, 3 x float32).
+// Entry k of a group is the previous entry with each value increased by its magnitude when
+// bit k of that value's sign byte is set, else decreased (the counter wraps, the values sum
+// in single precision). Only whole groups are decoded. Answers the decoded size,
+// 16 + 128 x groups, or 0 when not even the first entry is there.
+std::size_t DecodeSignDeltaTraction(std::span<std::uint8_t> stream) noexcept;
+
 }  // namespace tmldelta

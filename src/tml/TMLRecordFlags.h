@@ -95,3 +95,45 @@ namespace TMLEscalatorRecord {
 inline constexpr TMLRecordFlag Version = 0x1;
 inline constexpr TMLRecordFlag DateTime = 0x4;
 }  // namespace TMLEscalatorRecord
+
+// CTMLFileOstrel (wear-monitor recording). Load always adds Version; "QV_ULTime" is never
+// read (the sample times come from the combined records).
+using QVRecordFlag = std::uint32_t;
+namespace QVRecord {
+inline constexpr QVRecordFlag Date = 0x1;
+inline constexpr QVRecordFlag Version = 0x2;
+inline constexpr QVRecordFlag Serial = 0x4;
+inline constexpr QVRecordFlag Comment = 0x8;
+inline constexpr QVRecordFlag StartFloor = 0x10;
+inline constexpr QVRecordFlag StopFloor = 0x20;
+inline constexpr QVRecordFlag Load = 0x40;
+inline constexpr QVRecordFlag SampleRate = 0x80;
+inline constexpr QVRecordFlag RawData = 0x100;
+inline constexpr QVRecordFlag Reference = 0x200;
+inline constexpr QVRecordFlag RefValid = 0x400;
+inline constexpr QVRecordFlag CabinWeight = 0x800;
+inline constexpr QVRecordFlag WeightData = 0x1000;
+inline constexpr QVRecordFlag StatusIO = 0x2000;
+inline constexpr QVRecordFlag DistanceData = 0x4000;  // also the factor and the combined records
+inline constexpr QVRecordFlag NumOfDoors = 0x8000;
+inline constexpr QVRecordFlag SingleRopeLoad = 0x10000;  // also "QV_NumOfRopes"
+inline constexpr QVRecordFlag TractionData = 0x20000;
+inline constexpr QVRecordFlag DoorDrive = 0x40000;
+inline constexpr QVRecordFlag DoorCurrent = 0x80000;  // also the current factors
+inline constexpr QVRecordFlag VTSampleCnt = 0x100000;
+inline constexpr QVRecordFlag VTIndices = 0x200000;
+}  // namespace QVRecord
+
+// CTMLFileFenwyn (ride analyser). The instrument's dates, results, peaks, sound, limits,
+// versions, range and id are read whenever the word is not 0.
+using GKRecordFlag = std::uint32_t;
+namespace GKRecord {
+inline constexpr GKRecordFlag Date = 0x1;
+inline constexpr GKRecordFlag Version = 0x2;  // also "GK_AppVersion"
+inline constexpr GKRecordFlag Serial = 0x4;
+inline constexpr GKRecordFlag Comment = 0x8;
+// "GK_RawData", "GK_AccDoubles", "GK_ACCRaw", "GK_OFFSET", "GK_FACTOR", "GK_RealSampleRate"
+inline constexpr GKRecordFlag RawData = 0x10;
+inline constexpr GKRecordFlag SampleRate = 0x20;
+inline constexpr GKRecordFlag AnyRecord = 0xFFFFFFFF;
+}  // namespace GKRecord

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QString>
 
+#include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "tml/CTMLFileBase.h"
@@ -37,6 +39,36 @@ inline QByteArray Samples(int count, int start = 0) {
     const auto v = static_cast<std::uint16_t>(start + i);
     out.append(static_cast<char>(v & 0xFF));
     out.append(static_cast<char>(v >> 8));
+  }
+  return out;
+}
+
+// Little-endian numbers: 16-bit and 32-bit values (signed or not, taken modulo their
+// width), float32 and float64.
+inline QByteArray LE16(std::initializer_list<long long> values) {
+  QByteArray out;
+  for (long long v : values) {
+    for (int i = 0; i < 2; ++i) out.append(static_cast<char>((static_cast<unsigned long long>(v) >> (8 * i)) & 0xFF));
+  }
+  return out;
+}
+inline QByteArray LE32(std::initializer_list<long long> values) {
+  QByteArray out;
+  for (long long v : values) {
+    for (int i = 0; i < 4; ++i) out.append(static_cast<char>((static_cast<unsigned long long>(v) >> (8 * i)) & 0xFF));
+  }
+  return out;
+}
+inline QByteArray F32LE(std::initializer_list<float> values) {
+  QByteArray out;
+  for (float f : values) out += LE32({std::bit_cast<std::uint32_t>(f)});
+  return out;
+}
+inline QByteArray F64LE(std::initializer_list<double> values) {
+  QByteArray out;
+  for (double d : values) {
+    const auto v = std::bit_cast<std::uint64_t>(d);
+    out += LE32({static_cast<long long>(v & 0xFFFFFFFFu), static_cast<long long>(v >> 32)});
   }
   return out;
 }

@@ -1,0 +1,12 @@
+#include "tml/CTMLQVItemDistanceContinousData.h"
+
+bool CTMLQVItemDistanceContinousData::Decode() {
+  m_bValid = m_pData && m_nLength >= kSampleSize;
+  if (!m_bValid) return false;
+  if (m_bXorCoded) {
+    DecodeRunningXor(4, 1);
+  } else if (m_bDeltaCoded) {
+    m_nLength = DecodeDeltaInt32(m_bPacked);
+  }
+  return true;
+}

@@ -1,0 +1,12 @@
+#include "tml/CTMLQVLoadItemContinousData.h"
+
+bool CTMLQVLoadItemContinousData::Decode() {
+  m_bValid = m_pData && m_nLength >= kSampleSize;
+  if (!m_bValid) return false;
+  if (m_bXorCoded) {
+    DecodeRunningXor(2, 1);
+  } else if (m_bDeltaCoded) {
+    m_nLength = DecodeDeltaChannels(1, m_bPacked);
+  }
+  return true;
+}
