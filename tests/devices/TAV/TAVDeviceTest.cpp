@@ -570,6 +570,9 @@ TEST_F(TAVSearch, AnsweringBluetoothPortIsRememberedAndLeftWithoutSession) {
 }
 
 TEST_F(TAVSearch, LateEchoOfTheProbesClosingToggleDoesNotReachTheNextOpener) {
+  // The late echo must still fall inside the probe's 1000 ms wait for it, with real time
+  // to spare on a loaded machine: 300 ms late leaves 350 ms of real time at this speed.
+  CClockSpeedScope slower(2.0);
   CBluetoothInstrument bt(m_dir, 22);
   bt.sim.FailNext('<', CSimFault::Latency(0));
   bt.sim.FailNext('<', CSimFault::Latency(300));
