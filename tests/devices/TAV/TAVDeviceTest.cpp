@@ -336,7 +336,7 @@ protected:
     m_sim.ClearReceived();
   }
 
-  CClockSpeedScope m_speed{10.0};
+  CClockSpeedScope m_speed{4.0};  // the 200 ms status request keeps 50 ms of real time
   CSimTAVDevice m_sim;
   CSimHidBridge m_bridge;
   CMessageSink m_sink;

@@ -210,7 +210,7 @@ protected:
     ClearProfile();
   }
 
-  CClockSpeedScope m_speed{5.0};
+  CClockSpeedScope m_speed{4.0};  // the 200 ms status request keeps 50 ms of real time
   CSimVR3Device m_sim;
   CSimVR3Device m_other;
   CSimHidBridge m_bridge;
