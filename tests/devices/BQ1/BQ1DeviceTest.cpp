@@ -30,7 +30,9 @@ protected:
     for (const auto& [reg, value] : registers) m_sensor.SetRegister(reg, value);
   }
 
-  CClockSpeedScope m_speed{50.0};
+  // A reply or the next frame is looked for over 200 ms of program time: 50 ms of real time
+  // at this speed, enough for the sensor's thread to get its turn on a loaded machine.
+  CClockSpeedScope m_speed{4.0};
   CSimBQ1Sensor m_sensor;
   CSimSiBus m_bus;
   std::string m_path;
