@@ -26,7 +26,7 @@ protected:
     if (m_handle) HidUart_Close(m_handle);
   }
 
-  CClockSpeedScope m_speed{20.0};
+  CClockSpeedScope m_speed{4.0};  // a read of bytes that came keeps 75 ms of real time for its reports
   CSimScriptedDevice m_device;
   CSimHidBridge m_bridge;
   std::string m_path;
@@ -189,7 +189,7 @@ public:
 };
 
 TEST(HidUartReports, DataReportsClaimingMoreThanTheyCarryAreDropped) {
-  CClockSpeedScope speed(50.0);
+  CClockSpeedScope speed(1.0);  // all five reports must be taken within the 100 ms time-out
   RawReports raw;
   raw.reports = {Bytes{3, 'a', 'b', 'c'}, Bytes{10, 'x', 'y'}, Bytes{0x42, 1, 2}, Bytes{64, 1}, Bytes{2, 'd', 'e', 0, 0}};
   SetHidBackend(&raw);

@@ -23,7 +23,7 @@ protected:
     SI_SetTimeouts(m_savedRead, m_savedWrite);
   }
 
-  CClockSpeedScope m_speed{20.0};
+  CClockSpeedScope m_speed{4.0};  // a read of bytes that came keeps 75 ms of real time
   CSimScriptedDevice m_device;
   CSimScriptedDevice m_second;
   CSimSiBus m_bus;
