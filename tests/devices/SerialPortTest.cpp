@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <vector>
 
 #include "devices/CSerialPort.h"
@@ -26,9 +27,11 @@ protected:
   }
   void TearDown() override { QSettings().remove("SerialPorts"); }
 
-  // Waits (bounded) until the port has `count` bytes queued.
+  // Waits until the port has `count` bytes queued, for up to five seconds of real time: the
+  // simulator's thread may be kept waiting on a loaded machine.
   bool WaitQueued(CSerialPort& port, int count) {
-    for (int i = 0; i < 400 && port.QueuedInput() < count; ++i) port.WaitForInput(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (port.QueuedInput() < count && std::chrono::steady_clock::now() < end) port.WaitForInput(5);
     return port.QueuedInput() >= count;
   }
 
@@ -165,7 +168,9 @@ TEST_F(SerialPort, WriteToAnUnpluggedLineReportsTheShortfall) {
   m_device.Disconnect();
   const uint8_t data[] = {1, 2, 3, 4};
   int written = 4;
-  for (int i = 0; i < 200 && written == 4; ++i) {  // until the hang-up reached the line
+  // Until the hang-up reached the line, for up to five seconds of real time.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (written == 4 && std::chrono::steady_clock::now() < end) {
     written = port.Write(data, 4, false);
     CClock::Get().SleepMs(20);
   }
