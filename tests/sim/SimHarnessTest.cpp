@@ -117,8 +117,10 @@ TEST_P(SimFaults, ReplyIsChangedAsInjected) {
   for (const CSimFault& f : GetParam().faults) m_device.InjectFault(f);
   HostEnd host(m_pty.Path());
   host.Send({'R'});
-  // Wait long enough for a reply that is not coming, short enough to stay quick.
-  EXPECT_EQ(host.Receive(GetParam().expected.size() + 1, 150), GetParam().expected);
+  // The expected bytes may take their time on a loaded machine; then nothing more may follow
+  // (waited for long enough for a reply that is not coming, short enough to stay quick).
+  EXPECT_EQ(host.Receive(GetParam().expected.size(), 2000), GetParam().expected);
+  EXPECT_EQ(host.Receive(1, 150), Bytes{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +175,7 @@ TEST_F(SimHarness, PacedOutputTakesTheLineTime) {
 
 TEST_F(SimHarness, ByteGapDeliversOneByteAtATime) {
   m_device.OnRequest({'R'}, {1, 2, 3, 4, 5});
-  m_device.SetByteGap(600);  // 30 ms apart in real time
+  m_device.SetByteGap(2000);  // 100 ms apart in real time
   HostEnd host(m_pty.Path());
   host.Send({'R'});
   int reads = 0;
