@@ -12,6 +12,8 @@
 #include "tml/CTMLFileDOV.h"
 #include "tml/CTMLFileEscalator.h"
 #include "tml/CTMLFileEscalatorSound.h"
+#include "tml/CTMLFileFenwyn.h"
+#include "tml/CTMLFileOstrel.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/CTMLFileTAVCWBalance.h"
 #include "tml/CTMLFileTAVCombPlate.h"
@@ -40,11 +42,12 @@ QString DateTimeText(const COleDateTime& dateTime) {
   return FormatCaptionDateTime(value);
 }
 
-// "<date and time> ID: <id>", the file name standing in for an empty id.
+// "<date and time> ID: <id>", the file name (without ".TML") standing in for an empty id.
 MEASITEMREAD IdCaption(const QString& path, const COleDateTime& dateTime, const QString& id,
-                       const QString& remove = QStringLiteral(".TML")) {
+                       const QString& fallback = QString()) {
   MEASITEMREAD read;
-  read.caption = QStringLiteral("%1 ID: %2").arg(DateTimeText(dateTime), id.isEmpty() ? CaptionFileName(path, remove) : id);
+  const QString name = fallback.isEmpty() ? CaptionFileName(path) : fallback;
+  read.caption = QStringLiteral("%1 ID: %2").arg(DateTimeText(dateTime), id.isEmpty() ? name : id);
   read.entryPath = path;
   return read;
 }
@@ -115,6 +118,25 @@ std::optional<MEASITEMREAD> ReadBuffer(const QString& path) {
   if (!file.Load(path)) return std::nullopt;
   const COleDateTime date = file.m_Date.IsValid() ? file.m_Date.Get() : COleDateTime(0.0);
   return IdCaption(path, date, QString());
+}
+
+// A wear-monitoring recording on disk: below the day of its recording, with its floors.
+std::optional<MEASITEMREAD> ReadOstrel(const QString& path) {
+  CTMLFileOstrel file;
+  if (!file.Load(path, 0x231)) return std::nullopt;
+  const COleDateTime date = file.m_Date.IsValid() ? file.m_Date.GetDateTime() : COleDateTime(0.0);
+  const int start = file.m_StartFloor.IsValid() ? file.m_StartFloor.Get() : -1;
+  const int stop = file.m_StopFloor.IsValid() ? file.m_StopFloor.Get() : -1;
+  const bool reference = file.m_Reference.IsValid() && file.m_Reference.Get() == 1;
+  return OstrelItem(path, date.ToQDateTime(), start, stop, reference);
+}
+
+// A ride-analyser recording: its id record; the file name loses ".TML" and ".tml".
+std::optional<MEASITEMREAD> ReadFenwyn(const QString& path) {
+  CTMLFileFenwyn file;
+  if (!file.Load(path, kTMLAllRecords)) return std::nullopt;
+  const COleDateTime date = file.m_Date.IsValid() ? file.m_Date.GetDateTime() : COleDateTime(0.0);
+  return IdCaption(path, date, file.m_ID.Get(), CaptionFileName(path).remove(QLatin1String(".tml")));
 }
 
 // The readers of the file classes that are not part of the program yet: such a file is not
@@ -212,10 +234,10 @@ std::optional<MEASITEMREAD> ReadMeasurementItem(const QString& path, int kind) {
     case MEASKIND_NADR: return ReadTestSet(path);
     case MEASKIND_ESCALATOR: return ReadEscalatorSet(path);
     case MEASKIND_ESC_SOUND: return ReadEscalatorSound(path);
+    case MEASKIND_OSTREL: return ReadOstrel(path);
+    case MEASKIND_FENWYN: return ReadFenwyn(path);
     case MEASKIND_CALDRIX:
-    case MEASKIND_FORCE:
-    case MEASKIND_OSTREL:
-    case MEASKIND_FENWYN: return NoReaderYet(path);
+    case MEASKIND_FORCE: return NoReaderYet(path);
     default: return std::nullopt;
   }
 }

@@ -151,6 +151,26 @@ TEST_F(MeasurementItemReader, SetsAreReadThroughTheirHeaderFiles) {
   EXPECT_EQ(level->image, 14);
 }
 
+TEST_F(MeasurementItemReader, WearMonitorAndRideAnalyserFiles) {
+  const QString folder = qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/";
+  // Recorded 2024-06-15 12:30:00 from floor 3 to 7; its reference value is 11, not 1.
+  const QString ostrel = Path("OSTREL/1718454600.TC2");
+  QDir().mkpath(Path("OSTREL"));
+  ASSERT_TRUE(QFile::copy(folder + "QV_310.TML", ostrel));
+  const std::optional<MEASITEMREAD> ride = ReadMeasurementItem(ostrel, 17);
+  ASSERT_TRUE(ride);
+  EXPECT_EQ(ride->caption, When(2024, 6, 15, 12, 30, 0) + " T&C (UTC) | 3-7");
+  EXPECT_EQ(ride->dayCaption, "2024-06-15 (UTC)");
+  EXPECT_EQ(ride->image, 19);
+  EXPECT_FALSE(ReadMeasurementItem(folder + "GK_RAW.TML", 17));
+
+  const std::optional<MEASITEMREAD> analyser = ReadMeasurementItem(folder + "GK_RAW.TML", 21);
+  ASSERT_TRUE(analyser);
+  EXPECT_EQ(analyser->caption, When(1971, 1, 1, 0, 0, 0) + " ID: Aufzug 3");
+  EXPECT_TRUE(analyser->dayCaption.isEmpty());
+  EXPECT_FALSE(ReadMeasurementItem(ostrel, 21));
+}
+
 TEST_F(MeasurementItemReader, KindsWithoutMeasurementsAreRefused) {
   const QString path = Data("SINGLE.TML");
   for (int kind : {-1, 0, 1, 2, 10, 18, 22, 25, 100}) EXPECT_FALSE(ReadMeasurementItem(path, kind)) << kind;

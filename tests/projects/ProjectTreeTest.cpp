@@ -225,6 +225,36 @@ TEST_F(ProjectTree, CloudFilesOfOneDayShareTheirProjectsDayNode) {
   EXPECT_EQ(Tree().GetParentItem(again), day);
 }
 
+TEST_F(ProjectTree, WearMonitorFilesOfADayShareItsNodeWithTheCloudList) {
+  const PROJECT p = AddProject("Lift A", 7);
+  // Both recorded 2024-06-15 12:30:00 (UTC).
+  const QString reference = qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/QV_310.TML";
+  QDir().mkpath(ProjectFile(7, "OSTREL"));
+  const QString plain = ProjectFile(7, "OSTREL/1718454600.TML");
+  const QString raw = ProjectFile(7, "OSTREL/1718454601.INV");
+  ASSERT_TRUE(QFile::copy(reference, plain));
+  ASSERT_TRUE(QFile::copy(reference, raw));
+  const HTREEITEM n1 = Tree().AddMeasurementItem(p.ostrel, plain, 17, nullptr, 0, true);
+  const HTREEITEM n2 = Tree().AddMeasurementItem(p.ostrel, raw, 17, nullptr, 0, true);
+  ASSERT_TRUE(n1 && n2);
+  const HTREEITEM day = Tree().GetParentItem(n1);
+  EXPECT_EQ(Tree().GetParentItem(n2), day);
+  EXPECT_EQ(Tree().GetItemText(day), "2024-06-15 (UTC)");
+  EXPECT_TRUE(Tree().GetItemText(n2).contains(" raw (UTC) | 3-7"));
+  // The cloud copy of a recording on disk is not listed; another ride of the day joins it.
+  EXPECT_EQ(Tree().AddMeasurementItem(p.ostrel, "1718454600.TGZ", 19, nullptr, 4000, false), 0u);
+  const HTREEITEM cloud = Tree().AddMeasurementItem(p.ostrel, "1718458200.TGZ", 19, nullptr, 4000, false);
+  ASSERT_NE(cloud, 0u);
+  EXPECT_EQ(Tree().GetParentItem(cloud), day);
+
+  // Deleting the downloaded files removes them and their nodes; the cloud entry stays.
+  Tree().DeleteOstrelFiles(p.node, 7);
+  EXPECT_FALSE(QFile::exists(plain));
+  EXPECT_FALSE(QFile::exists(raw));
+  EXPECT_EQ(Tree().GetMeasListItem(n1), PROJECTMEASLISTITEM{});
+  EXPECT_EQ(Tree().GetMeasListItem(cloud).hItem, cloud);
+}
+
 TEST_F(ProjectTree, CloudDuplicatesAreNotListed) {
   const PROJECT p = AddProject("Lift A", 7);
   ASSERT_NE(Tree().AddMeasurementItem(p.ostrel, "1700000000.TGZ", 19, nullptr, 500, false), 0u);
