@@ -17,6 +17,7 @@
 #include "app/LanguageStrings.h"
 #include "app/Profile.h"
 #include "platform/CMailSettingsDlg.h"
+#include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -56,18 +57,6 @@ constexpr CONTROL kControls[] = {
     {CAdminDlg::IDC_NEWSLETTER_TEXT, KIND::Text, 9, 254, 243, 17, 510, "", ANCHOR::Bottom},
 };
 
-// Dialog units of the page's font in pixels: a horizontal unit is a quarter of the average
-// character width, a vertical one an eighth of the character height.
-struct DIALOGUNITS {
-  double x;
-  double y;
-};
-DIALOGUNITS DialogUnits(const QFont& font) {
-  const QFontMetrics metrics(font);
-  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const double average = (metrics.horizontalAdvance(letters) / 26.0 + 1) / 2.0;
-  return {average / 4.0, metrics.height() / 8.0};
-}
 }  // namespace
 
 CAdminDlg::TOOLS& CAdminDlg::Tools() {

@@ -23,6 +23,7 @@
 #include "app/AppGlobals.h"
 #include "app/CAdminDlg.h"
 #include "app/CSettingsDlg.h"
+#include "projects/CProjectDlg.h"
 #include "app/Profile.h"
 #include "app/CAboutDlg.h"
 #include "app/CTODLinkDlg.h"
@@ -316,7 +317,8 @@ void CQuillonDlg::CreatePages() {
     widget->hide();
     return widget;
   };
-  QWidget* project = page("ProjectPage");
+  auto* project = new CProjectDlg(m_pContainer);
+  project->hide();
   m_nProjectId = NextCtrlId();
   QWidget* tav = page("TAVPage");
   m_nTAVId = NextCtrlId();

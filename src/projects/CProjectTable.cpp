@@ -85,7 +85,10 @@ bool CProjectTable::LoadProjectNodeRecord(CProjectDatabase& db, int DataID, PROJ
     return false;
   query.addBindValue(DataID);
   if (!query.exec() || !query.next()) return false;
-  const QSqlRecord row = query.record();
+  return ReadProjectNodeRow(query.record(), record);
+}
+
+bool CProjectTable::ReadProjectNodeRow(const QSqlRecord& row, PROJECTRECORD& record) {
   PROJECTRECORD read;
   if (!ReadSqlColumn(row, "DataID", read.DataID) || !ReadSqlColumn(row, "Name", read.Name) ||
       !ReadSqlColumn(row, "DataDir", read.DataDir) || !ReadSqlColumn(row, "Installation_Type", read.Installation_Type) ||

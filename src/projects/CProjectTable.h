@@ -3,6 +3,7 @@
 #include "projects/ProjectRecord.h"
 
 class CProjectDatabase;
+class QSqlRecord;
 
 class CProjectTable {
 public:
@@ -26,6 +27,9 @@ public:
   // defaults. False, leaving record unchanged, when there is no such row, it is marked
   // deleted, or the database fails.
   static bool LoadProjectNodeRecord(CProjectDatabase& db, int DataID, PROJECTRECORD& record);
+  // The columns DataID, Name, DataDir, Installation_Type and Elevator_Type of a result row into
+  // a fresh record; false, leaving record unchanged, when the row lacks one of them.
+  static bool ReadProjectNodeRow(const QSqlRecord& row, PROJECTRECORD& record);
 
   // Marks project DataID deleted (bGeloescht = 1); its row stays. False when the database
   // fails or there is no such row.

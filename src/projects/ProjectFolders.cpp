@@ -7,6 +7,7 @@
 
 #include "app/AppGlobals.h"
 #include "platform/PathNoCase.h"
+#include "projects/MeasKind.h"
 
 namespace {
 struct KINDFOLDER {
@@ -84,4 +85,36 @@ bool CreateProjectFolderTree(const QString& projectFolder, PROJECTFOLDERS which)
 QString ProjectSubFolder(const QString& projectFolder, const QString& relative) {
   if (relative.isEmpty()) return projectFolder;
   return JoinPathNoCase(projectFolder, relative);
+}
+
+QString ProjectKindFolder(int kind, int DataID, const QString& escalatorSet) {
+  switch (kind) {
+    case MEASKIND_LOAD_SINGLE:
+    case MEASKIND_LOAD_ADJUST:
+    case MEASKIND_LOAD_BALANCE:
+    case MEASKIND_LOAD_MEAS:
+    case MEASKIND_LOAD_TRACTION:
+    case MEASKIND_LOAD_COMBPLATE:
+    case MEASKIND_RIDE:
+    case MEASKIND_SOUND:
+    case MEASKIND_NADR:
+    case MEASKIND_CALDRIX:
+    case MEASKIND_OSTREL:
+    case MEASKIND_FENWYN:
+    case MEASKIND_BUFFER:
+    case MEASKIND_ESC_HANDRAIL:
+    case MEASKIND_ESC_STEPS:
+      break;
+    default:
+      return {};
+  }
+  const QString project = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
+  const MEASKINDINFO* info = FindMeasKind(kind);
+  if (project.isEmpty() || !info || !info->folder) return {};
+  QString relative = QString::fromLatin1(info->folder);
+  if (kind == MEASKIND_ESC_HANDRAIL || kind == MEASKIND_ESC_STEPS) {
+    if (!IsPlainFolderName(escalatorSet)) return {};
+    relative = QStringLiteral("Escalators/%1/%2").arg(escalatorSet, relative);
+  }
+  return ProjectSubFolder(project, relative);
 }

@@ -41,3 +41,12 @@ bool CreateProjectFolderTree(const QString& projectFolder, PROJECTFOLDERS which)
 // The existing folder `relative` ("Load/SINGLE") below projectFolder, whatever the case of
 // its components on disk; the path as spelt when it does not exist.
 QString ProjectSubFolder(const QString& projectFolder, const QString& relative);
+
+// The folder of the files of measurement kind `kind` of project DataID:
+// <data root>/Projects/projdt<DataID>/<kind folder>, for the handrail (13) and step (14)
+// recordings below the escalator set `escalatorSet` ("Escalators/<set>/Handrail"). The
+// project folder is named after the DataID, whatever the project's DataDir says. Empty for a
+// kind without a folder of its own (among them 12 escalator sets, 15 set sound files and
+// 16 force recordings), when the data root is not set, and for kinds 13 and 14 when
+// escalatorSet is not a plain folder name. Only builds the path; nothing is tested or made.
+QString ProjectKindFolder(int kind, int DataID, const QString& escalatorSet);

@@ -16,6 +16,7 @@
 #include "platform/CPaneContainer.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
+#include "SensorTableForStart.h"
 
 namespace {
 // Message values, written out.
@@ -207,7 +208,8 @@ TEST_F(SensorList, AnswersTabCloseAtOnceWithTheSameParameters) {
 }
 
 TEST_F(SensorList, OpensATabOfTheMainWindowPerRequestAndClosesOnRequest) {
-  SetSensors({Sensor("003600000001", 1, 30, true)});  // not due: the window opens no list itself
+  // Not due: the window opens no list itself.
+  StoreSensorsForStart({Sensor("003600000001", 1, 30, true)});
   CQuillonDlg main;
   main.Views().Register(kOpenMySensors, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);

@@ -22,6 +22,7 @@
 #include "platform/Messaging.h"
 #include "platform/MessageBox.h"
 #include "projects/MeasurementRef.h"
+#include "SensorTableForStart.h"
 
 using namespace mainwindowtest;
 
@@ -553,17 +554,20 @@ TEST_F(MainWindowViews, DueSensorWithItsWarningOpensTheSensorListOnce) {
   for (const Case& c : cases) {
     QSettings().clear();
     if (c.warningWeeks >= 0) QSettings().setValue("SensorHandling/CalibWarningWeeks", c.warningWeeks);
-    g_arrSensors.RemoveAll();
-    g_arrSensors.WithEntries([&](std::vector<SENSORREPORTITEM>& items) {
-      int n = 0;
-      for (const SENSOR& s : c.sensors) {
-        SENSORREPORTITEM item;
-        item.serial = QString("ABCD%1").arg(++n, 8, 10, QChar('0'));
-        item.weeksTillCalib = s.weeks;
-        item.bWarn = s.warn;
-        items.push_back(item);
-      }
-    });
+    // The project page reads the sensors from the database: calibration dates that leave the
+    // wanted number of weeks (999: no date).
+    std::vector<SENSORREPORTITEM> items;
+    int n = 0;
+    for (const SENSOR& s : c.sensors) {
+      SENSORREPORTITEM item;
+      item.serial = QString("ABCD%1").arg(++n, 8, 10, QChar('0'));
+      item.calibPeriod = 365;
+      const int days = s.weeks * 7 + (s.weeks >= 0 ? 3 : -3);
+      item.calibDate = s.weeks == 999 ? QDateTime() : QDateTime::currentDateTime().addDays(days - 365);
+      item.bWarn = s.warn;
+      items.push_back(item);
+    }
+    StoreSensorsForStart(items);
     TestDlg dlg;
     int opened = 0;
     dlg.Views().Register(kOpenMySensors, [&opened](const VIEWREQUEST& request, QWidget* parent) {

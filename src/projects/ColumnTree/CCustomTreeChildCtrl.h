@@ -116,6 +116,13 @@ public:
   // changes then. setNode receives the node for kind 12. With repaint the tree is repainted.
   HTREEITEM AddMeasurementItem(HTREEITEM parent, const QString& path, int kind, HTREEITEM* setNode,
                                std::uint64_t size, bool repaint);
+  // As AddMeasurementItem for a file read already (on a worker): inserts the node from what
+  // the file gave. Kind 12 nodes are measurement sets.
+  HTREEITEM AddReadMeasurementItem(HTREEITEM parent, const MEASITEMREAD& read, int kind, std::uint64_t size,
+                                   bool repaint);
+  // The folder of kind's files of project DataID (escalatorSet for kinds 13 and 14); empty
+  // for kinds without a folder of their own. Builds the path only.
+  static QString GetProjectFolder(int kind, int DataID, const QString& escalatorSet);
   // A copy of the entry of node, or the empty entry.
   PROJECTMEASLISTITEM GetMeasListItem(HTREEITEM node) const;
   // Entries in list order, also those of deleted nodes (marked free: no node, no path).

@@ -6,6 +6,7 @@
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasKind.h"
 #include "projects/MeasurementItemReader.h"
+#include "projects/ProjectFolders.h"
 
 namespace {
 // Image and item data of a day group of wear-monitoring files.
@@ -18,13 +19,23 @@ HTREEITEM CCustomTreeChildCtrl::AddMeasurementItem(HTREEITEM parent, const QStri
   // The file is read on the caller's thread; only the tree work runs on the user-interface thread.
   const std::optional<MEASITEMREAD> read = ReadMeasurementItem(path, kind);
   if (!read) return 0;
-  const HTREEITEM node = OnGuiThread([&] {
-    const HTREEITEM inserted = InsertMeasurement(parent, *read, kind, size);
+  const HTREEITEM node = AddReadMeasurementItem(parent, *read, kind, size, repaint);
+  if (node && setNode && kind == MEASKIND_ESCALATOR) *setNode = node;
+  return node;
+}
+
+HTREEITEM CCustomTreeChildCtrl::AddReadMeasurementItem(HTREEITEM parent, const MEASITEMREAD& read, int kind,
+                                                       std::uint64_t size, bool repaint) {
+  if (!IsMeasurementKind(kind)) return 0;
+  return OnGuiThread([&] {
+    const HTREEITEM inserted = InsertMeasurement(parent, read, kind, size);
     if (inserted && repaint) viewport()->update();
     return inserted;
   });
-  if (node && setNode && kind == MEASKIND_ESCALATOR) *setNode = node;
-  return node;
+}
+
+QString CCustomTreeChildCtrl::GetProjectFolder(int kind, int DataID, const QString& escalatorSet) {
+  return ProjectKindFolder(kind, DataID, escalatorSet);
 }
 
 HTREEITEM CCustomTreeChildCtrl::InsertMeasurement(HTREEITEM parent, const MEASITEMREAD& read, int kind,

@@ -1,0 +1,12 @@
+#pragma once
+// Dialog units of a font: pages designed in dialog units are laid out in pixels with them. A
+// horizontal unit is a quarter of the font's average character width, a vertical one an
+// eighth of its character height.
+#include <QFont>
+
+struct DIALOGUNITS {
+  double x;
+  double y;
+};
+
+DIALOGUNITS DialogUnits(const QFont& font);

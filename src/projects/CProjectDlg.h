@@ -1,0 +1,187 @@
+#pragma once
+// The project page: the first page of the main window's left pane. Above, the project tree
+// (one root node per project, its kind folders and measurements); below, the fields of the
+// selected project with the Save button. The page owns the program's connection to the project
+// database, the tree's image list and the workers' run and finished flags.
+//
+// At start it brings the database up to date, fills the limit-set list, adds the predefined
+// limit sets, reads the sensor table into the sensor registry and starts the tree loader; the
+// loader builds the projects' nodes on its thread and the page inserts them a bounded amount
+// at a time, so the window stays responsive. The page is disabled while the loader runs.
+// When the page goes away it writes the sensor registry back to the table.
+//
+// The fields show numbers in the display units chosen in the settings; the page's own writes
+// never count as edits, a user's edit enables Save and marks the page modified.
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/IProjectPageWorkers.h"
+#include "platform/MessageMap.h"
+#include "platform/WindowMessages.h"
+#include "projects/CProjectDatabase.h"
+#include "projects/CProjectTreeBatch.h"
+#include "projects/ProjectRecord.h"
+
+class CColumnTreeCtrl;
+class CCustomTreeChildCtrl;
+class CProjectTreeLoader;
+class CTreeCtrlProjectTree;
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTimer;
+
+class CProjectDlg : public QWidget, public IProjectPageWorkers {
+  Q_OBJECT
+public:
+  // Control ids of the page.
+  enum : int {
+    IDC_NEW_PROJECT = 1026,
+    IDC_IMPORT = 1038,
+    IDC_TREE = 1022,
+    IDC_NAME = 1024,
+    IDC_SERIAL = 1008,
+    IDC_STREET = 1010,
+    IDC_ZIP = 1014,
+    IDC_CITY = 1015,
+    IDC_COUNTRY = 1017,
+    IDC_COMMENT = 1019,
+    IDC_RATED_SPEED = 1028,
+    IDC_SPEED_UNIT = 1021,
+    IDC_INCLINATION = 1040,
+    IDC_RATED_LOAD = 1030,
+    IDC_LOAD_UNIT = 1031,
+    IDC_ESC_LENGTH = 1043,
+    IDC_ESC_LENGTH_UNIT = 1044,
+    IDC_ESC_WIDTH = 1046,
+    IDC_ESC_WIDTH_UNIT = 1047,
+    IDC_LIMIT_SETS = 1140,
+    IDC_ROPE_DIA = 1036,
+    IDC_ROPE_DIA_UNIT = 1037,
+    IDC_DIR_UP = 1274,
+    IDC_DIR_DOWN = 1275,
+    IDC_DIR_BOTH = 1276,
+    IDC_RAIL_DISTANCE = 1033,
+    IDC_RAIL_DISTANCE_UNIT = 1034,
+    IDC_LIFT_ICON = 1271,
+    IDC_LIFT = 1272,
+    IDC_ESCALATOR_ICON = 1270,
+    IDC_ESCALATOR = 1273,
+    IDC_SAVE = 1025,
+  };
+  // Tree images: 25, in a fixed order that the tree and its measurement nodes refer to.
+  static constexpr int kTreeImageCount = 25;
+  // How long one turn of inserting the loader's nodes may keep the user-interface thread.
+  static constexpr int kInsertSliceMs = 25;
+
+  // Builds the page and runs its initialisation (database, limit sets, sensors, tree loader).
+  explicit CProjectDlg(QWidget* parent = nullptr);
+  ~CProjectDlg() override;
+
+  // IProjectPageWorkers
+  void StopWorkers() override;
+  bool WorkersFinished() const override;
+
+  // Shows record in the fields and posts a copy of it to the main window (WM_PROJECT_SELECTED).
+  void ShowProjectRecord(const PROJECTRECORD& record);
+  // Empties every field (no project can be shown).
+  void ClearProjectFields();
+  // Shows the field set of the installation type (0 lift, 1 escalator) and marks its button.
+  void ShowInstallationType(int type);
+
+  CColumnTreeCtrl& ColumnTree() const { return *m_tree; }
+  CCustomTreeChildCtrl& Tree() const;
+  CProjectDatabase& Database() { return m_db; }
+  QWidget* Control(int id) const;
+  QLineEdit* Edit(int id) const;
+  // The icons of the tree's image list, in order.
+  const QList<QIcon>& TreeImages() const noexcept { return m_images; }
+
+  bool IsModified() const noexcept { return m_bModified; }
+  int CurrentProjectID() const noexcept { return m_nCurrentProjectID; }
+  // True while the tree loader runs or its nodes are still being inserted.
+  bool IsLoading() const;
+
+  // Where the page's announcements go; the main window unless set (tests).
+  void SetMainWindow(QObject* window) { m_pMainWindow = window; }
+
+  // Message handlers.
+  LRESULT OnEnableControls(PROGRAMMESSAGE& msg);
+  LRESULT OnTreeSelectProject(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRecordFree(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNop(WPARAM wParam, LPARAM lParam);
+  // A tracked edit (text fields, limit set).
+  void OnFieldChanged();
+  void OnNewProject();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  struct CTRLGEOMETRY {
+    QRect rect;      // as recorded
+    int rightMargin;
+    int bottomMargin;
+  };
+
+  void CreateControls();
+  void SetControlTexts();
+  void InitTreeImages();
+  void LayoutControls(bool record);
+  bool FillLimitSetCombo();
+  void StartTreeLoader();
+  // Inserts the loader's nodes for at most kInsertSliceMs; enables the page when the load has
+  // ended and every node is in.
+  void InsertLoadedNodes();
+  void EnableControls(bool enable);
+  void SetModified();
+  QObject* MainWindow() const;
+
+  std::map<int, QWidget*> m_controls;
+  std::map<int, CTRLGEOMETRY> m_geometry;
+  QSize m_recordedClient;
+  CColumnTreeCtrl* m_tree = nullptr;
+  std::unique_ptr<CTreeCtrlProjectTree> m_treeAdapter;
+  QComboBox* m_comboLimitSets = nullptr;
+  QList<QIcon> m_images;
+
+  CProjectDatabase m_db;
+  bool m_bSuppressChange = false;
+  bool m_bModified = false;
+  int m_nCurrentProjectID = -1;
+
+  // Run flag of the workers, and the finished flags of the wear-monitoring cloud workers
+  // (none of which runs yet, so they stay set).
+  std::atomic<bool> m_bRun{true};
+  std::atomic<bool> m_bCloudStatusDone{true};
+  std::atomic<bool> m_bCloudDownloadDone{true};
+
+  std::unique_ptr<CProjectTreeLoader> m_pLoader;
+  QTimer* m_pInsertTimer = nullptr;
+  std::deque<std::unique_ptr<CProjectTreeBatch>> m_pendingBatches;
+  std::size_t m_nNextOp = 0;                 // in the front batch
+  std::vector<IProjectTree::Node> m_batchNodes;  // of the front batch
+  bool m_bLoaderEnded = true;                // the loader's end message has come
+  QString m_strLoadFailure;
+
+  QObject* m_pMainWindow = nullptr;
+
+  CMessageMap m_messageMap{this,
+                           {
+                               {WM_PROJECT_ENABLE_CONTROLS, &CProjectDlg::OnEnableControls},
+                               {WM_PROJECT_RECORD_FREE, &CProjectDlg::OnRecordFree},
+                               {WM_TREE_SELECT_PROJECT, &CProjectDlg::OnTreeSelectProject},
+                               {WM_PROJECT_NOP, &CProjectDlg::OnNop},
+                               {WM_TAB_CLOSE, &CProjectDlg::OnNop},
+                               {WM_OSTREL_LIST_PROGRESS, &CProjectDlg::OnNop},
+                           }};
+};

@@ -1,0 +1,113 @@
+#include "projects/CProjectTreeLoader.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "projects/CProjectDatabase.h"
+#include "projects/CProjectNodeBuilder.h"
+#include "projects/CProjectTable.h"
+#include "projects/ProjectFolders.h"
+#include "projects/ProjectRecord.h"
+
+namespace {
+// A batch that has waited this long is queued even when it holds fewer projects, so that the
+// first projects show at once.
+constexpr qint64 kBatchMaxAgeMs = 100;
+
+QString DatabaseFailure(const QString& what, const QSqlError& error) {
+  QString text = QStringLiteral("The project list could not be read from the project database (%1).").arg(what);
+  const QString detail = error.text().trimmed();
+  if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
+  return text;
+}
+}  // namespace
+
+CProjectTreeLoader::CProjectTreeLoader(CProjectDatabase& db, QObject* receiver) : m_db(db), m_pReceiver(receiver) {}
+
+CProjectTreeLoader::~CProjectTreeLoader() {
+  Stop();
+  Join();
+}
+
+void CProjectTreeLoader::Start() {
+  if (m_thread.joinable()) {
+    if (!m_bDone) return;
+    m_thread.join();
+  }
+  m_bRun = true;
+  m_bDone = false;  // before the thread exists, so that nobody sees a finished load in between
+  m_thread = std::thread([this] { Run(); });
+}
+
+void CProjectTreeLoader::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+std::deque<std::unique_ptr<CProjectTreeBatch>> CProjectTreeLoader::TakeBatches() {
+  std::lock_guard lock(m_mutex);
+  return std::exchange(m_batches, {});
+}
+
+void CProjectTreeLoader::Queue(std::unique_ptr<CProjectTreeBatch> batch) {
+  if (!batch || batch->IsEmpty()) return;
+  std::lock_guard lock(m_mutex);
+  m_batches.push_back(std::move(batch));
+}
+
+QString CProjectTreeLoader::Run() {
+  m_bDone = false;
+  PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, 0);
+  QString failure;
+  bool stopped = false;
+  if (!m_db.Open()) {
+    failure = DatabaseFailure(QStringLiteral("no connection"), m_db.Connection().lastError());
+  } else {
+    {
+      QSqlQuery query(m_db.Connection());
+      query.setForwardOnly(true);
+      if (!query.exec(QStringLiteral(
+              "SELECT DataID, Name, DataDir, Installation_Type, Elevator_Type FROM Projekte WHERE bGeloescht=0 "
+              "ORDER BY Name"))) {
+        failure = DatabaseFailure(QStringLiteral("query"), query.lastError());
+      } else {
+        auto batch = std::make_unique<CProjectTreeBatch>();
+        QElapsedTimer age;
+        age.start();
+        while (query.next()) {
+          if (!m_bRun) {
+            stopped = true;
+            break;
+          }
+          PROJECTRECORD record;
+          if (!CProjectTable::ReadProjectNodeRow(query.record(), record)) {
+            failure = DatabaseFailure(QStringLiteral("row"), query.lastError());
+            break;
+          }
+          // A DataDir that is no plain folder name gets no folders and no measurements.
+          const QString projectFolder = ProjectFolderOfDataDir(record.DataDir);
+          CreateProjectFolderTree(projectFolder, PROJECTFOLDERS::Standard);
+          CProjectNodeBuilder::BuildProjectNode(*batch, 0, record, projectFolder);
+          if (batch->ProjectCount() >= kProjectsPerBatch || age.elapsed() >= kBatchMaxAgeMs) {
+            Queue(std::exchange(batch, std::make_unique<CProjectTreeBatch>()));
+            age.restart();
+          }
+        }
+        // A failure while stepping through the rows ends the load like a failed query.
+        if (!stopped && failure.isEmpty() && query.lastError().isValid())
+          failure = DatabaseFailure(QStringLiteral("reading"), query.lastError());
+        Queue(std::move(batch));
+      }
+    }
+    m_db.Close();
+  }
+  if (!stopped) {
+    PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, 1,
+                failure.isEmpty() ? nullptr : MakeMessagePayload(failure));
+  }
+  m_bDone = true;
+  return failure;
+}
