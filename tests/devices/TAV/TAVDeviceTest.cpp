@@ -244,9 +244,12 @@ TEST_P(TAVLink, BlockReadAndWrittenBackKeepsItsContentAndSum) {
   ASSERT_EQ(CSimTAVDevice::ByteSum(block), 0x8133);  // 32640 + 435: high and low bytes differ
   m_sim.SetBlock(block);
   ConnectOpen();
-  CClockSpeedScope faster(50.0);
-  ASSERT_TRUE(m_device.ReadParameters());
+  {
+    CClockSpeedScope faster(50.0);  // the read waits its full five seconds
+    ASSERT_TRUE(m_device.ReadParameters());
+  }
   EXPECT_EQ(m_device.m_wChecksum, 0x8133);  // came low byte first
+  // The writes are answered within one second: at the fixture's speed, with real time to spare.
 
   m_sim.ClearReceived();
   ASSERT_TRUE(m_device.WriteParameters());
