@@ -598,7 +598,9 @@ TEST_F(TAVSearch, SilentRememberedPortIsSkippedForOneThatAnswers) {
   silent.sim.SetSilent(true);
   CBluetoothInstrument answering(m_dir, 22);
   QSettings().setValue("Bluetooth/TAV12", 21);
-  CClockSpeedScope faster(100.0);  // the silent port is waited for twice, seven seconds each
+  // The silent port is waited for twice, seven seconds each; the answering one keeps 140 ms
+  // of real time for its echo.
+  CClockSpeedScope faster(50.0);
   EXPECT_EQ(m_device.FindDevice(kVid, kPid, 1), 22);
   EXPECT_EQ(Remembered(), 22);
   EXPECT_EQ(silent.sim.CommandCount('<'), 2);  // remembered, then again from the list
