@@ -31,7 +31,7 @@ void CTMLFileDOV::ClearForParse(TMLRecordFlag flags) {
   CTMLFileBase::ClearForParse(flags);
   m_arrSensors.RemoveAll();
   m_bSensorsRead = false;
-  m_Working = WorkingSensor{};
+  m_Working = TMLWORKINGSENSOR{};
 }
 
 void CTMLFileDOV::OnRecordDecoded(CTMLItem& item, std::string_view, TMLRecordFlag) {
@@ -51,15 +51,10 @@ void CTMLFileDOV::OnRecordDecoded(CTMLItem& item, std::string_view, TMLRecordFla
 }
 
 void CTMLFileDOV::OnEndOfFile(TMLRecordFlag) {
-  const WorkingSensor& w = m_Working;
-  if (w.serial.isEmpty() || w.version.isEmpty() || !w.calibDate.IsValid() || !w.prodDate.IsValid() ||
-      !w.lastUseDate.IsValid()) {
-    return;
-  }
+  if (!m_Working.IsComplete()) return;
   int period = g_nDefaultCalibDays;
   if (period < kTwoYearCalibDays && m_Parameters.HasTwoYearCalibration()) period = kTwoYearCalibDays;
-  AddSensorReportItem(m_arrSensors, w.serial, w.calibDate.ToQDateTime(), w.prodDate.ToQDateTime(),
-                      w.lastUseDate.ToQDateTime(), w.version, period);
+  m_Working.AddTo(m_arrSensors, period);
   m_bSensorsRead = true;
 }
 

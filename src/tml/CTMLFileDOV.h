@@ -29,6 +29,7 @@
 #include "tml/CTMLItemStringEx.h"
 #include "tml/CTMLItemUChar.h"
 #include "tml/CTMLVR3ItemDateTime.h"
+#include "tml/TMLWorkingSensor.h"
 
 class CTMLFileDOV : public CTMLFileBase {
 public:
@@ -76,14 +77,5 @@ protected:
   void OnEndOfFile(TMLRecordFlag flags) override;
 
 private:
-  // The test-control unit as it is being read: serial and version texts, the three dates
-  // (zero until the file gives them).
-  struct WorkingSensor {
-    QString serial;
-    QString version;
-    COleDateTime calibDate{0.0};
-    COleDateTime prodDate{0.0};
-    COleDateTime lastUseDate{0.0};
-  };
-  WorkingSensor m_Working;
+  TMLWORKINGSENSOR m_Working;
 };

@@ -32,7 +32,7 @@ void CTMLFileVR3::ClearForParse(TMLRecordFlag flags) {
   CTMLFileBase::ClearForParse(flags);
   m_arrSensorItems.RemoveAll();
   m_bSensorAdded = false;
-  m_Working = WorkingSensor{};
+  m_Working = TMLWORKINGSENSOR{};
   // Rates of a file whose calibration block is missing or bad are the defaults, not the
   // rates of the file read before.
   m_Measurement.SetSampleRates(0, 0, 0, 0);
@@ -61,18 +61,13 @@ void CTMLFileVR3::OnRecordDecoded(CTMLItem& item, std::string_view, TMLRecordFla
 }
 
 void CTMLFileVR3::OnEndOfFile(TMLRecordFlag) {
-  const WorkingSensor& w = m_Working;
-  if (w.serial.isEmpty() || w.version.isEmpty() || !w.calibDate.IsValid() || !w.prodDate.IsValid() ||
-      !w.lastUseDate.IsValid()) {
-    return;
-  }
+  if (!m_Working.IsComplete()) return;
   int period = g_nDefaultCalibDays;
   if (period < kTwoYearCalibDays && m_Parameters.IsValid() &&
       (m_Parameters.m_Block.dwFlags & kVR3FlagTwoYearCalibration) != 0) {
     period = kTwoYearCalibDays;
   }
-  AddSensorReportItem(m_arrSensorItems, w.serial, w.calibDate.ToQDateTime(), w.prodDate.ToQDateTime(),
-                      w.lastUseDate.ToQDateTime(), w.version, period);
+  m_Working.AddTo(m_arrSensorItems, period);
   m_bSensorAdded = true;
 }
 

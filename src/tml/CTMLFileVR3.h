@@ -24,6 +24,7 @@
 #include "tml/CTMLVR3ItemParameters.h"
 #include "tml/CTMLVR3ItemSensorData.h"
 #include "tml/CTMLVR3ItemVersion.h"
+#include "tml/TMLWorkingSensor.h"
 
 class CTMLFileVR3 : public CTMLFileBase {
 public:
@@ -59,13 +60,5 @@ protected:
   void OnEndOfFile(TMLRecordFlag flags) override;
 
 private:
-  // The recorder as it is being read: serial and version texts, the three dates.
-  struct WorkingSensor {
-    QString serial;
-    QString version;
-    COleDateTime calibDate{0.0};
-    COleDateTime prodDate{0.0};
-    COleDateTime lastUseDate{0.0};
-  };
-  WorkingSensor m_Working;
+  TMLWORKINGSENSOR m_Working;
 };

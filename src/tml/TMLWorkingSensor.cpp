@@ -1,0 +1,9 @@
+#include "tml/TMLWorkingSensor.h"
+
+#include "app/SensorRegistry.h"
+
+bool TMLWORKINGSENSOR::AddTo(CSensorReportList& list, int calibPeriod) const {
+  if (!IsComplete()) return false;
+  return AddSensorReportItem(list, serial, calibDate.ToQDateTime(), prodDate.ToQDateTime(),
+                             lastUseDate.ToQDateTime(), version, calibPeriod);
+}
