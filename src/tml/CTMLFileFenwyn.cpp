@@ -1,5 +1,9 @@
 #include "tml/CTMLFileFenwyn.h"
 
+#include <algorithm>
+
+#include "tml/CDldWriter.h"
+
 CTMLFileFenwyn::CTMLFileFenwyn() {
   AddRecord(m_Version, GKRecord::Version);
   AddRecord(m_AppVersion, GKRecord::Version);
@@ -114,4 +118,25 @@ bool CTMLFileFenwyn::Save(const QString& path) {
   }
   records.push_back(whenValid(m_Comment));
   return SaveRecords(path, std::span<const SaveRecord>(records));
+}
+
+bool CTMLFileFenwyn::ExportDld(const QString& target) const {
+  if (!m_Version.IsValid() || target.isEmpty()) return false;
+  const std::uint32_t serial = CDldWriter::SerialNumber(m_Serial.Get());
+  const double calibDate = m_CalibDate.IsValid() ? m_CalibDate.GetDate().m_dt : 0.0;
+  CDldWriter writer;
+  if (!writer.Begin(target, serial, calibDate)) return false;
+  const int count = std::max(m_RawData.GetSampleCount(), 0);
+  for (int i = 0; i < count; ++i) {
+    const auto index = static_cast<std::uint32_t>(i);
+    const double level = m_SndData.IsValid() && i < m_SndData.GetCount() ? m_SndData.GetAt(i) : 0.0;
+    if (!writer.AddSample(m_RawData.GetValue(index, 0), m_RawData.GetValue(index, 1), m_RawData.GetValue(index, 2),
+                          level)) {
+      writer.Abort();
+      return false;
+    }
+  }
+  COleDateTime time = m_Date.GetDateTime();
+  if (!m_Date.IsValid()) time.SetStatus(COleDateTime::invalid);
+  return writer.Finish(time);
 }

@@ -47,6 +47,10 @@ public:
   // Needs version, serial, date, sample rate, offsets, factors and the raw samples or the
   // doubles; otherwise no file is created.
   bool Save(const QString& path) override;
+  // Writes the recording with its sound levels as a hand-terminal download file
+  // (CDldWriter.h) at `target`. False, creating nothing, without a valid version or with
+  // an empty target; false when the target cannot be written (it is then left as it was).
+  bool ExportDld(const QString& target) const;
 
   CTMLItemStringEx m_Serial{"GK_Serial", false};
   CTMLQVItemVersion m_Version{"GK_Version", {"GK V", "GK AV"}};

@@ -1,7 +1,15 @@
 #include "tml/CTMLFileVR3.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
 #include "app/AppGlobals.h"
 #include "app/SensorRegistry.h"
+#include "tml/CDldWriter.h"
+#include "tml/CTMLFileSound.h"
 #include "tml/TMLText.h"
 
 namespace {
@@ -79,4 +87,70 @@ bool CTMLFileVR3::Save(const QString& path) {
 
 bool CTMLFileVR3::BeginStreamingSave(const QString& path) {
   return BeginStreamingItems(path, {&m_Version, &m_Parameters, &m_DateTime, &m_ID}, {}, m_Measurement);
+}
+
+bool CTMLFileVR3::ExportDld(const QString& target, const QString& soundPath) const {
+  if (!m_Version.IsValid() || target.isEmpty()) return false;
+  std::uint32_t serial = 0;
+  double calibDate = 0.0;
+  if (m_Parameters.IsValid()) {
+    const auto& s = m_Parameters.m_Block.bySerial;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", s[0], s[1], s[2], s[3], s[4], s[5]);
+    serial = CDldWriter::SerialNumber(QString::fromLatin1(text));
+    const COleDateTime calib = m_Parameters.GetCalibDate();
+    if (calib.IsValid()) calibDate = calib.m_dt;
+  }
+  CDldWriter writer;
+  if (!writer.Begin(target, serial, calibDate)) return false;
+
+  // The sound levels by their time; a sound file that does not load leaves every level 0.
+  struct Level {
+    double time;
+    double level;
+  };
+  std::vector<Level> levels;
+  if (!soundPath.isEmpty()) {
+    CTMLFileSound sound;
+    if (sound.Load(soundPath, kTMLAllRecords) && sound.m_Measurement.IsValid()) {
+      const std::uint32_t count = sound.m_Measurement.GetSampleCount();
+      levels.reserve(count);
+      for (std::uint32_t k = 0; k < count; ++k) {
+        double time = std::numeric_limits<double>::quiet_NaN();
+        double level = 0.0;
+        const bool ok = sound.m_Measurement.GetSample(k, time, level);
+        if (std::isnan(time)) continue;  // no entry frame
+        levels.push_back(Level{time, ok ? level : 0.0});
+      }
+    }
+  }
+
+  const int count = std::max({m_Measurement.GetSampleCount(0), m_Measurement.GetSampleCount(1),
+                              m_Measurement.GetSampleCount(2), 0});
+  const double rate = m_Measurement.m_wRate[0] > 0 ? m_Measurement.m_wRate[0] : 1000.0;
+  // Sample i lies at i / rate seconds; its level is that of the last sound entry recorded
+  // at or before that time, and 0 before the first entry or after the last.
+  std::size_t next = 0;
+  for (int i = 0; i < count; ++i) {
+    double v[3] = {0.0, 0.0, 0.0};
+    for (int a = 0; a < 3; ++a) {
+      if (i < m_Measurement.GetSampleCount(a)) {
+        const auto index = static_cast<std::uint32_t>(i);
+        v[a] = m_Parameters.RawToAcceleration(static_cast<std::uint8_t>(a),
+                                              static_cast<std::uint16_t>(m_Measurement.GetValue(index, 0)),
+                                              static_cast<std::uint16_t>(m_Measurement.GetValue(index, 1)),
+                                              static_cast<std::uint16_t>(m_Measurement.GetValue(index, 2)), 0, false);
+      }
+    }
+    const double time = i / rate;
+    while (next < levels.size() && levels[next].time <= time) ++next;
+    const double level = next > 0 && time <= levels.back().time ? levels[next - 1].level : 0.0;
+    if (!writer.AddSample(v[0], v[1], v[2], level)) {
+      writer.Abort();
+      return false;
+    }
+  }
+  COleDateTime time = m_DateTime.GetDateTime();
+  if (!m_DateTime.IsValid()) time.SetStatus(COleDateTime::invalid);
+  return writer.Finish(time);
 }

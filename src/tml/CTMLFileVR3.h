@@ -13,6 +13,7 @@
 //   "EscalatorHandrailSide" (read whatever the word says)      when valid
 //
 // Parse also builds the recorder's sensor record for the reports and the sensor registry.
+// ExportDld writes the recording in the older hand-held terminal's download format.
 #include "app/SensorReportList.h"
 #include "platform/COleDateTime.h"
 #include "tml/CTMLFileBase.h"
@@ -36,6 +37,11 @@ public:
   bool Save(const QString& path) override;
   // Needs version, parameters, date and id; writes them, then the header of "Measurement".
   bool BeginStreamingSave(const QString& path) override;
+  // Writes the recording as a hand-terminal download file (CDldWriter.h) at `target`,
+  // with the levels of the sound file at `soundPath` recorded at the same time (empty or
+  // not loadable: no levels). False, creating nothing, without a valid version or with an
+  // empty target; false when the target cannot be written (it is then left as it was).
+  bool ExportDld(const QString& target, const QString& soundPath) const;
 
   CTMLVR3ItemVersion m_Version;
   CTMLVR3ItemParameters m_Parameters;
