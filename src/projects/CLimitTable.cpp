@@ -1,5 +1,6 @@
 #include "projects/CLimitTable.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -67,6 +68,19 @@ QString UpdateStatement() {
   return sql;
 }
 }  // namespace
+
+bool CLimitTable::ListLimitSets(CProjectDatabase& db, std::vector<std::pair<int, QString>>& sets) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return false;
+  QSqlQuery query(use.Connection());
+  query.setForwardOnly(true);
+  if (!query.exec(QStringLiteral("SELECT limitID, name FROM Limits WHERE deleted = 0 ORDER BY name"))) return false;
+  std::vector<std::pair<int, QString>> rows;
+  while (query.next()) rows.emplace_back(IntFromSql(query.value(0)), query.value(1).toString());
+  if (query.lastError().isValid()) return false;
+  sets = std::move(rows);
+  return true;
+}
 
 bool CLimitTable::LimitSetExists(CProjectDatabase& db, const QString& name) {
   CDbUse use(db);

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "projects/LimitSetDef.h"
 
@@ -15,6 +17,10 @@ public:
   // without unit conversion; a set marked deleted is read as well. True when the row was read.
   // No such row, or a database error, leaves set unchanged and returns false.
   static bool ReadLimitSet(CProjectDatabase& db, int limitID, LIMITSETDEF& set);
+
+  // The limit sets not marked deleted, as (limitID, name), ordered by name. False, sets
+  // unchanged, when the table cannot be read.
+  static bool ListLimitSets(CProjectDatabase& db, std::vector<std::pair<int, QString>>& sets);
 
   // True when a row of table Limits carries this name, whether or not it is marked deleted
   // (a predefined set that the user deleted is not added again). False also when the table

@@ -1,5 +1,8 @@
 #include "projects/DeviceProjectData.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cmath>
 
 #include "app/UnitSystem.h"
@@ -117,8 +120,11 @@ DEVICEDATARESULT TakeDovProjectData(CProjectDatabase& db, const QString& path, i
                                     IProjectDataChooser& chooser) {
   PROJECTRECORD stored;
   if (!CProjectTable::LoadProjectRecord(db, DataID, stored)) return DEVICEDATARESULT::InvalidFile;
+  // The test set's folder stands for its header file.
+  const QString filePath =
+      QFileInfo(path).isDir() ? QDir(path).filePath(QStringLiteral("PROJDATA.TML")) : path;
   CTMLFileDOV file;
-  if (!file.Load(path, kAllRecords)) return DEVICEDATARESULT::InvalidFile;
+  if (!file.Load(filePath, kAllRecords)) return DEVICEDATARESULT::InvalidFile;
   PROJECTRECORD device = stored;
   if (!ApplyDovProjectData(file, device)) return DEVICEDATARESULT::InvalidFile;
   if (HasProjectDataDifferences(device, stored)) {

@@ -50,7 +50,8 @@ enum class DEVICEDATARESULT {
   SaveFailed,   // the database refused the write; the row is unchanged
 };
 
-// The whole take-over of a test-control unit file for project DataID: read the row, load the
+// The whole take-over of a test-control unit file (or of the test set's folder holding it as
+// PROJDATA.TML) for project DataID: read the row, load the
 // file, merge, ask the chooser only when values differ, write every column of the result.
 DEVICEDATARESULT TakeDovProjectData(CProjectDatabase& db, const QString& path, int DataID,
                                     IProjectDataChooser& chooser);

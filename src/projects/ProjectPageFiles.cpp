@@ -36,7 +36,7 @@ bool SaveNewHeaderFile(const QString& path) {
   if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) return false;
   File file;
   file.m_Version.SetVersion(1.0f);
-  const QString unnamed = UiText(kUnnamedText);
+  const QString unnamed = UiTextOfId(kUnnamedText);
   file.m_CampaignName.Set(unnamed.isEmpty() ? QStringLiteral("unnamed") : unnamed);
   file.m_DateTime.SetDateTime(COleDateTime::GetCurrentTime());
   return file.Save(path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QDir>
 
 #include <cstring>
 
@@ -229,6 +230,12 @@ TEST_F(TakeOver, OkWithThePresetChoicesKeepsTheStoredNameAndTakesTheRest) {
   EXPECT_DOUBLE_EQ(r.ratedSpeed, 1.6);
   EXPECT_DOUBLE_EQ(r.ratedLoad, 630.0);
   EXPECT_EQ(r.ropeCount, 6);
+}
+
+TEST_F(TakeOver, ATestSetFolderStandsForItsHeaderFile) {
+  Write(DovFile(DovRecord{}, 0, {}));
+  EXPECT_EQ(TakeDovProjectData(m_db, m_dir.path(), m_id, m_chooser), DEVICEDATARESULT::Saved);
+  EXPECT_EQ(Stored().aFabriknummer, "S7");
 }
 
 TEST_F(TakeOver, CancelWritesNothing) {

@@ -1,0 +1,32 @@
+#include "projects/ProjectPageCommands.h"
+
+#include "app/LanguageStrings.h"
+#include "platform/MessageBox.h"
+#include "projects/DeviceProjectData.h"
+#include "projects/ProjectPageFiles.h"
+
+namespace {
+// A UI string, or its English text when no language is loaded.
+QString Text(int id, const char* english) {
+  const QString text = UiTextOfId(id);
+  return text.isEmpty() ? QString::fromUtf8(english) : text;
+}
+}  // namespace
+
+bool ConfirmAndDeleteProject(QWidget* owner, CProjectDatabase& db, int DataID, const std::function<bool()>& removeNode) {
+  if (DataID < 0) return false;
+  if (ShowMessageBox(owner, Text(180, "Shall the selected project really be deleted?"), Text(149, "Question"),
+                     MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+    return false;
+  if (DeleteProjectData(db, DataID, removeNode)) return true;
+  ShowMessageBox(owner, Text(181, "An error occured during deleting the project."), Text(182, "Error"), MB_ICONERROR);
+  return false;
+}
+
+bool TakeDovProjectDataFile(QWidget* owner, CProjectDatabase& db, const QString& path, int DataID,
+                            IProjectDataChooser& chooser) {
+  const DEVICEDATARESULT result = TakeDovProjectData(db, path, DataID, chooser);
+  if (result == DEVICEDATARESULT::InvalidFile)
+    ShowMessageBox(owner, Text(284, "Ungültiges Dateiformat!"), Text(182, "Error"), MB_ICONERROR);
+  return result == DEVICEDATARESULT::Saved;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Requests of the project page that talk to the user: deleting a project from the tree, and
+// taking over the project data of a test-control unit file.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class CProjectDatabase;
+class IProjectDataChooser;
+
+// Nothing for a negative DataID. Asks "Shall the selected project really be deleted?" (Yes,
+// No, Cancel); any answer but Yes changes nothing. Otherwise marks the row, removes the node
+// with removeNode and deletes the project folder; when a step failed, shows the error. True
+// when everything was deleted.
+bool ConfirmAndDeleteProject(QWidget* owner, CProjectDatabase& db, int DataID, const std::function<bool()>& removeNode);
+
+// Takes over the project data of the test-control unit file at path for project DataID
+// (DeviceProjectData.h), asking with chooser where values differ. A missing project or a file
+// that does not hold project data shows "Ungültiges Dateiformat!". True when written.
+bool TakeDovProjectDataFile(QWidget* owner, CProjectDatabase& db, const QString& path, int DataID,
+                            IProjectDataChooser& chooser);
