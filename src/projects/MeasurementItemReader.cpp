@@ -4,11 +4,15 @@
 
 #include "app/LanguageStrings.h"
 #include "app/NumericHelpers.h"
+#include "app/SensorRegistry.h"
 #include "platform/COleDateTime.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 #include "tml/CTMLFile.h"
+#include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileBufferSimulation.h"
+#include "tml/CTMLFileCaldrix.h"
+#include "tml/CTMLFileCaldrixRawData.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/CTMLFileEscalator.h"
 #include "tml/CTMLFileEscalatorSound.h"
@@ -139,9 +143,31 @@ std::optional<MEASITEMREAD> ReadFenwyn(const QString& path) {
   return IdCaption(path, date, file.m_ID.Get(), CaptionFileName(path).remove(QLatin1String(".tml")));
 }
 
-// The readers of the file classes that are not part of the program yet: such a file is not
-// shown. Each of these kinds gets its reader here once its file class exists.
-std::optional<MEASITEMREAD> NoReaderYet(const QString&) { return std::nullopt; }
+
+std::optional<MEASITEMREAD> ReadForce(const QString& path) {
+  CTMLFileBRKForce file;
+  if (!file.Load(path)) return std::nullopt;
+  return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
+}
+
+// A lift inspection measuring device file: the recording ("<date and time> <name>", its
+// sensor entered in the sensor registry), else its raw-data text (the file name).
+std::optional<MEASITEMREAD> ReadInspectionDevice(const QString& path) {
+  MEASITEMREAD read;
+  read.entryPath = path;
+  CTMLFileCaldrix file;
+  if (file.Load(path)) {
+    for (const SENSORREPORTITEM& s : file.m_arrSensorItems.Snapshot()) {
+      AddSensorReportItem(g_arrSensors, s.serial, s.calibDate, s.prodDate, s.lastUseDate, s.version, s.calibPeriod);
+    }
+    read.caption = QStringLiteral("%1 %2").arg(DateTimeText(file.GetDateTime()), file.GetName());
+    return read;
+  }
+  CTMLFileCaldrixRawData raw;
+  if (!raw.Load(path)) return std::nullopt;
+  read.caption = raw.GetFileName();
+  return read;
+}
 
 // A wear-monitoring file listed in the cloud: named after its recording second.
 std::optional<MEASITEMREAD> ReadCloudEntry(const QString& path) {
@@ -236,8 +262,8 @@ std::optional<MEASITEMREAD> ReadMeasurementItem(const QString& path, int kind) {
     case MEASKIND_ESC_SOUND: return ReadEscalatorSound(path);
     case MEASKIND_OSTREL: return ReadOstrel(path);
     case MEASKIND_FENWYN: return ReadFenwyn(path);
-    case MEASKIND_CALDRIX:
-    case MEASKIND_FORCE: return NoReaderYet(path);
+    case MEASKIND_CALDRIX: return ReadInspectionDevice(path);
+    case MEASKIND_FORCE: return ReadForce(path);
     default: return std::nullopt;
   }
 }

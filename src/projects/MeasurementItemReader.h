@@ -7,6 +7,7 @@
 //   most device files   "<date and time> ID: <id>"; without an id the file name (after the
 //                       last '/', every ".TML" removed) stands in for the id
 //   inspection test set "<date and time> <user id>" of <set>/DOV/PROJDATA.TML
+//   inspection device   "<date and time> <measurement name>"; a raw-data file its file name
 //   escalator set       the campaign name of <set>/PROJDATA.TML
 //   wear monitor file   "<date and time> (UTC) | <start floor>-<stop floor>", "raw" for
 //                       ".INV", "T&C" for ".TC1".."TC3"; "*" for a reference ride
@@ -26,8 +27,9 @@ struct MEASITEMREAD {
 };
 
 // Reads the measurement at `path` as `kind` requires. Nothing when the kind is no
-// measurement kind, the file cannot be read with its kind's class, a cloud name does not
-// begin with a number, or no reader for the kind's file class is built in.
+// measurement kind, the file cannot be read with its kind's class or a cloud name does not
+// begin with a number. A lift inspection measuring device recording enters its sensor in
+// the sensor registry.
 std::optional<MEASITEMREAD> ReadMeasurementItem(const QString& path, int kind);
 
 // The node of a wear-monitoring file on disk, from its recording time (UTC), its start and

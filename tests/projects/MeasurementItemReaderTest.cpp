@@ -10,6 +10,8 @@
 #include "app/LanguageStrings.h"
 #include "platform/COleDateTime.h"
 #include "projects/MeasurementItemReader.h"
+#include "app/SensorRegistry.h"
+#include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileBufferSimulation.h"
 #include "tml/CTMLFileSound.h"
 
@@ -169,6 +171,35 @@ TEST_F(MeasurementItemReader, WearMonitorAndRideAnalyserFiles) {
   EXPECT_EQ(analyser->caption, When(1971, 1, 1, 0, 0, 0) + " ID: Aufzug 3");
   EXPECT_TRUE(analyser->dayCaption.isEmpty());
   EXPECT_FALSE(ReadMeasurementItem(ostrel, 21));
+}
+
+TEST_F(MeasurementItemReader, ForceAndInspectionDeviceFiles) {
+  CTMLFileBRKForce force;
+  ASSERT_TRUE(force.m_Version.SetVersion(1.0f));
+  ASSERT_TRUE(force.m_DateTime.SetDateTime(COleDateTime(2025, 6, 1, 9, 30, 0)));
+  ASSERT_TRUE(force.m_ID.SetID("HALL A"));
+  ASSERT_TRUE(force.m_Measurement.SetPayload("", 0));
+  force.m_Measurement.Decode();
+  ASSERT_TRUE(force.Save(Path("00000009.TML"))) << force.LastError().toStdString();
+  const std::optional<MEASITEMREAD> brk = ReadMeasurementItem(Path("00000009.TML"), 16);
+  ASSERT_TRUE(brk);
+  EXPECT_EQ(brk->caption, When(2025, 6, 1, 9, 30, 0) + " ID: HALL A");
+
+  // A recording (measured 2025-03-14 09:30:05 as "Lift 7") registers its sensor.
+  const QString folder = qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/caldrix/";
+  g_arrSensors.RemoveAll();
+  const std::optional<MEASITEMREAD> yxr = ReadMeasurementItem(folder + "v103.yxr", 11);
+  ASSERT_TRUE(yxr);
+  EXPECT_EQ(yxr->caption, When(2025, 3, 14, 9, 30, 5) + " Lift 7");
+  ASSERT_EQ(g_arrSensors.GetSize(), 1);
+  EXPECT_EQ(g_arrSensors.GetAt(0)->serial, "010401234567");
+  g_arrSensors.RemoveAll();
+  // Its raw data is shown by its file name; anything else is not shown.
+  const std::optional<MEASITEMREAD> raw = ReadMeasurementItem(folder + "raw.txt", 11);
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->caption, "raw.txt");
+  EXPECT_FALSE(ReadMeasurementItem(Data("SINGLE.TML"), 11));
+  EXPECT_FALSE(ReadMeasurementItem(Data("SINGLE.TML"), 16));
 }
 
 TEST_F(MeasurementItemReader, KindsWithoutMeasurementsAreRefused) {
