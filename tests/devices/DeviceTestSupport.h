@@ -3,6 +3,7 @@
 // changes, simulated instruments behind serial ports, and byte helpers.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -44,6 +45,19 @@ public:
 private:
   std::vector<Posted> m_posted;
 };
+
+// A synthetic Intel-HEX firmware image in the form the instruments take: an extended
+// segment address record, `dataRecords` records of 16 bytes (a counter pattern), a start
+// segment address record and the end record, each line ending "\r\n".
+QByteArray MakeHexImage(int dataRecords);
+// The record ":" + hex of `bytes` + its checksum (no line end).
+QByteArray HexRecord(const Bytes& bytes);
+
+// The image as a boot loader must receive it: every line without its line feed.
+Bytes WithoutLineFeeds(const QByteArray& image);
+// Writes `image` as firmware image `number` into a "firmware" folder of `dir`, and makes
+// that folder the program's firmware folder.
+void PutFirmwareImage(const QTemporaryDir& dir, int number, const QByteArray& image);
 
 // Removes the profile sections the tests change ("SerialPorts", "Bluetooth").
 void ClearProfile();

@@ -171,7 +171,7 @@ void CSimTAVDevice::OnReceive(std::span<const uint8_t> bytes) {
     m_nLastInputMs = now;
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     while (!m_pending.empty()) {
-      const size_t taken = OnCommand(m_pending);
+      const size_t taken = m_bBoot ? OnBootLoader(m_pending) : OnCommand(m_pending);
       if (taken == 0) break;  // wait for the rest of the command
       const size_t drop = taken == kNotACommand ? 1 : std::min(taken, m_pending.size());
       m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -275,11 +275,110 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
       Reply(letter, {'D', 'S', 'M', 'O'});
       return 3;
     }
+    case '+': {
+      CountCommand(letter);
+      ++m_nPlus;
+      const int64_t now = CClock::Get().TickMs();
+      if (m_nFirstPlusMs < 0) m_nFirstPlusMs = now;
+      if (m_nEchoAfterMs >= 0 && now - m_nFirstPlusMs >= m_nEchoAfterMs) {
+        m_bBoot = true;
+        m_bLines = false;
+        Reply(letter, {'+'});
+      }
+      return 1;
+    }
     case 'Q':
       CountCommand(letter);
       m_bReleased = true;
       m_bSession = false;
       m_bFileSystem = false;
+      return 1;
+    default:
+      return kNotACommand;
+  }
+}
+
+// ---- boot loader
+
+void CSimTAVDevice::SetBootLoader(int64_t echoAfterMs) {
+  std::lock_guard lock(m_stateLock);
+  m_nEchoAfterMs = echoAfterMs;
+  m_nFirstPlusMs = -1;
+}
+
+void CSimTAVDevice::SetLineAnswers(size_t index, std::vector<std::vector<uint8_t>> answers) {
+  std::lock_guard lock(m_stateLock);
+  m_LineAnswers[index] = std::deque<std::vector<uint8_t>>(answers.begin(), answers.end());
+}
+
+bool CSimTAVDevice::InBootLoader() const {
+  std::lock_guard lock(m_stateLock);
+  return m_bBoot;
+}
+
+std::vector<uint8_t> CSimTAVDevice::BootCommands() const {
+  std::lock_guard lock(m_stateLock);
+  return m_BootCommands;
+}
+
+std::vector<uint8_t> CSimTAVDevice::AcceptedImage() const {
+  std::lock_guard lock(m_stateLock);
+  return m_Image;
+}
+
+int CSimTAVDevice::LineSends() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nLineSends;
+}
+
+int CSimTAVDevice::PlusCount() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nPlus;
+}
+
+size_t CSimTAVDevice::OnBootLoader(std::span<const uint8_t> input) {
+  const uint8_t letter = input[0];
+  if (m_bLines && letter == ':') {
+    const auto cr = std::find(input.begin(), input.end(), uint8_t('\r'));
+    if (cr == input.end()) return 0;
+    const size_t length = static_cast<size_t>(cr - input.begin()) + 1;
+    ++m_nLineSends;
+    std::vector<uint8_t> answer{':'};
+    auto& scripted = m_LineAnswers[m_nLine];
+    if (!scripted.empty()) {
+      answer = scripted.front();
+      scripted.pop_front();
+    }
+    const bool refused = answer.empty() || answer[0] == '>' ||
+                         std::find(answer.begin(), answer.end(), uint8_t('*')) != answer.end() ||
+                         (answer[0] != ':' && answer.back() != '>');
+    if (!refused) {
+      m_Image.insert(m_Image.end(), input.begin(), input.begin() + static_cast<std::ptrdiff_t>(length));
+      ++m_nLine;
+    }
+    if (!answer.empty()) Reply(':', std::move(answer));
+    return length;
+  }
+  switch (letter) {
+    case '+':
+      ++m_nPlus;
+      Reply(letter, {'+'});
+      return 1;
+    case '~':
+    case '1':
+      m_BootCommands.push_back(letter);
+      Reply(letter, {'>'});
+      return 1;
+    case '2':
+      m_BootCommands.push_back(letter);
+      m_bLines = true;
+      m_nLine = 0;
+      Reply(letter, {':'});
+      return 1;
+    case '5':
+      m_BootCommands.push_back(letter);
+      m_bBoot = false;
+      m_bLines = false;
       return 1;
     default:
       return kNotACommand;

@@ -11,6 +11,12 @@
 //   "DSM"            file-system mode; "DSMO"
 //   "D.." file commands   in file-system mode only (CSimFileSystem); taken unanswered outside it
 //   'Q'              releases the instrument: session and file-system mode end; no answer
+//   '+'              with a boot loader set (SetBootLoader): '+' once the echo delay passed
+//                    since the first '+', and the boot loader runs from then on
+//
+// The boot loader: '~' -> '>', '1' -> '>', '2' -> ':', then image lines (':' up to a
+// carriage return), each answered ':' or with the answers scripted for it; '5' ends the
+// dialogue and the firmware runs again. Other bytes are dropped.
 //
 // Every other byte is dropped. A command whose bytes stop coming for ten seconds is dropped
 // too, so a host that gave up half-way does not leave the device waiting for the rest.
@@ -70,6 +76,23 @@ public:
   int CommandCount(uint8_t letter) const;
   int SessionToggles() const;
 
+  // ---- boot loader
+  // The instrument echoes '+' (and enters its boot loader) once `echoAfterMs` of program
+  // time passed since the first '+' came; -1: it never does.
+  void SetBootLoader(int64_t echoAfterMs);
+  // The answers to the next sends of image line `index` (counted from 0), one per send;
+  // ':' once they are used up.
+  void SetLineAnswers(size_t index, std::vector<std::vector<uint8_t>> answers);
+  bool InBootLoader() const;
+  // The boot loader's commands as they came ('~', '1', '2', '5').
+  std::vector<uint8_t> BootCommands() const;
+  // The image lines the boot loader accepted, each with its carriage return, in order.
+  std::vector<uint8_t> AcceptedImage() const;
+  // How many image lines came, resends included.
+  int LineSends() const;
+  // How many '+' came.
+  int PlusCount() const;
+
   // ---- faults
   // Puts `fault` into each of the next `times` replies to the command `letter`.
   void FailNext(uint8_t letter, const CSimFault& fault, int times = 1);
@@ -112,6 +135,9 @@ protected:
   std::vector<uint8_t> m_ClockAck{'T'};       // the answer to a clock text
 
 private:
+  // Handles the boot loader's input at the start of `input`, as OnCommand does.
+  size_t OnBootLoader(std::span<const uint8_t> input);
+
   struct OUTGOING {
     std::vector<uint8_t> bytes;
     std::vector<CSimFault> faults;
@@ -135,4 +161,14 @@ private:
   std::map<std::string, std::deque<CSimFault>> m_CommandFaults;
   std::map<std::string, int> m_FileCommands;
   CSimFileSystem m_Files;
+  int64_t m_nEchoAfterMs = -2;  // -2: no boot loader set
+  int64_t m_nFirstPlusMs = -1;
+  bool m_bBoot = false;
+  bool m_bLines = false;
+  int m_nPlus = 0;
+  std::vector<uint8_t> m_BootCommands;
+  std::vector<uint8_t> m_Image;
+  size_t m_nLine = 0;
+  int m_nLineSends = 0;
+  std::map<size_t, std::deque<std::vector<uint8_t>>> m_LineAnswers;
 };

@@ -28,6 +28,14 @@ constexpr int kFileSystemReplyMax = 10;
 
 constexpr uint8_t kSessionToggle[] = {'<', '>'};
 
+// The boot loader's dialogue.
+constexpr int kBootConnectWindowMs = 10000;  // reconnect tries after the release
+constexpr int kBootConnectPauseMs = 100;
+constexpr int kBootEchoWindowMs = 20000;     // '+' until the echo
+constexpr int kBootEchoPauseMs = 5;
+constexpr int kBootReplyMs = 10000;          // a prompt or command's answer
+constexpr int kBootPauseMs = 30;
+
 bool IsSessionEcho(const uint8_t* reply, int count) {
   return count == 2 && reply[0] == '<' && reply[1] == '>';
 }
@@ -392,4 +400,61 @@ bool CTAVDevice::UploadFile(const QString& localPath, const QString& name, uint3
 bool CTAVDevice::ReadMeasurementSamples(uint32_t first, int& count, uint8_t* buffer, int recordSize, int& total) {
   return ReadRecords([this](uint8_t* target, uint32_t bytes) { return ReadFileBlock(target, bytes, nullptr, 0, 0, 0); },
                      first, count, buffer, recordSize, 0, total);
+}
+
+// ---- firmware update through the boot loader
+
+bool CTAVDevice::EnterBootloader() {
+  if (IsOpen()) Quit();
+  const CClock& clock = CClock::Get();
+  const int64_t connectStart = clock.TickMs();
+  while (!Connect(true, TAV_FIND_HID) && clock.TickMs() - connectStart < kBootConnectWindowMs)
+    clock.SleepMs(kBootConnectPauseMs);
+  if (!IsOpen()) return false;
+
+  // '+' until the boot loader echoes it.
+  bool sendFailed = false;
+  if (!AwaitBootEcho(kBootEchoWindowMs, kBootEchoPauseMs, sendFailed)) {
+    if (!sendFailed) Close();
+    return false;
+  }
+
+  const uint8_t prompt = '~';
+  if (!Purge() || Write(&prompt, 1) != 1) return false;
+  clock.SleepMs(kBootPauseMs);
+  if (WaitForByte('>', kBootReplyMs)) return true;
+  Close();
+  return false;
+}
+
+bool CTAVDevice::SendBootCommand(uint8_t command, uint8_t awaited) {
+  if (!IsOpen() || Write(&command, 1) != 1) return false;
+  CClock::Get().SleepMs(kBootPauseMs);
+  if (awaited == 0 || WaitForByte(awaited, kBootReplyMs)) return true;
+  Close();
+  return false;
+}
+
+bool CTAVDevice::FlashFirmware(QObject* owner) {
+  CIntelHexImage image;
+  if (!image.Load(CIntelHexImage::PathOf(m_Model.nFirmwareImage))) return false;
+  return FlashImage(image, owner);
+}
+
+bool CTAVDevice::FlashImage(const CIntelHexImage& image, QObject* owner) {
+  if (image.IsEmpty() || !EnterBootloader()) return false;
+  const CClock& clock = CClock::Get();
+  clock.SleepMs(kBootPauseMs);
+  if (!SendBootCommand('1', '>')) return false;
+  clock.SleepMs(kBootPauseMs);
+  if (!SendBootCommand('2', ':')) return false;
+  clock.SleepMs(kBootPauseMs);
+  if (!SendImageLines(image, owner, m_Model.FileSystem.nProgressMessage)) {
+    Close();
+    return false;
+  }
+  clock.SleepMs(kBootPauseMs);
+  if (!SendBootCommand('5', 0)) return false;
+  Close();
+  return true;
 }

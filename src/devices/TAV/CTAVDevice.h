@@ -111,6 +111,22 @@ public:
   // Releases the instrument ('Q') and closes the link; connects first when not open.
   bool Quit();
 
+  // ---- firmware update through the boot loader
+  // Checks the instrument's firmware image file (CIntelHexImage::PathOf) and writes it into
+  // the instrument with FlashImage. A missing or broken file gives false before anything is
+  // sent to the instrument.
+  virtual bool FlashFirmware(QObject* owner);
+  // Puts the instrument into its boot loader, sends '1' and '2', every line of `image` with
+  // progress to `owner` (the model's progress message, lParam percent) and '5'. The link is
+  // closed at the end and on most failures.
+  bool FlashImage(const CIntelHexImage& image, QObject* owner);
+  // Releases the running firmware, reconnects on the HID bridge and brings up the boot
+  // loader's '>' prompt with '+' and '~'.
+  virtual bool EnterBootloader();
+  // Sends `command` and, unless `awaited` is 0, waits up to 10 s for that byte; closes the
+  // link when it does not come.
+  bool SendBootCommand(uint8_t command, uint8_t awaited);
+
   // Parameter-block accessors for the byte layout below.
   static constexpr int kBatteryCodeOffset = 252;
   static constexpr int kMemoryCodeOffset = 253;

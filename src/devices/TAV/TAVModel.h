@@ -21,6 +21,7 @@ struct TAVMODEL {
   // checksummed chunks, and the version is not asked for.
   float fChunkedReadVersion;
   FILESYSTEMMODEL FileSystem;
+  int nFirmwareImage;  // number of the firmware image file ("<number>.hex")
 };
 
 enum TAVMODELID : int {
@@ -30,7 +31,7 @@ enum TAVMODELID : int {
 
 inline constexpr TAVMODEL g_TAVModels[] = {
     {0x10C4, 0x88C8, "Korvane GmbH & Co. KG", "Pondrel TAV12", "70822Q", "TAV12", WM_TAV_LINK_STATE, 3.08f,
-     {2000, 2000, WM_TAV_PROGRESS, WM_TAV_TIME_LEFT, 0}},
+     {2000, 2000, WM_TAV_PROGRESS, WM_TAV_TIME_LEFT, 0}, 1660},
     {0x10C4, 0x8A78, "Korvane testing systems GmbH", "DOV NADR2", "604817", "DOV", WM_DOV_LINK_STATE, 0.0f,
-     {2000, 2000, WM_DOV_PROGRESS, WM_DOV_TIME_LEFT, 0}},
+     {2000, 2000, WM_DOV_PROGRESS, WM_DOV_TIME_LEFT, 0}, 370},
 };

@@ -6,12 +6,15 @@
 
 #include "devices/CComPortEnum.h"
 #include "platform/CClock.h"
+#include "platform/Messaging.h"
 
 namespace {
 constexpr uint32_t kReadTimeoutMs = 2000;
 constexpr uint32_t kWriteTimeoutMs = 1000;
 constexpr uint32_t kEnumerateEverything = 0x0FFFFFFF;
 constexpr char kBluetoothService[] = "BTHMODEM";
+constexpr int kLineWindowMs = 1000;
+constexpr int kLineSends = 10;
 }  // namespace
 
 CHIDDevice::CHIDDevice() = default;
@@ -232,4 +235,69 @@ int CHIDDevice::ProbeSerialPort(int port, int baud, const uint8_t* request, int 
   }
   serial.Close();
   return got;
+}
+
+// ---- boot loader
+
+bool CHIDDevice::WaitForByte(uint8_t awaited, int timeoutMs) {
+  const CClock& clock = CClock::Get();
+  const int64_t start = clock.TickMs();
+  for (;;) {
+    const int64_t left = timeoutMs - (clock.TickMs() - start);
+    if (left <= 0) return false;
+    uint8_t byte = 0;
+    if (ReadWithTimeout(&byte, 1, static_cast<int>(left)) == 1 && byte == awaited) return true;
+  }
+}
+
+bool CHIDDevice::AwaitBootEcho(int windowMs, int pauseMs, bool& sendFailed) {
+  const CClock& clock = CClock::Get();
+  const uint8_t plus = '+';
+  sendFailed = Write(&plus, 1) != 1;
+  if (sendFailed) return false;
+  const int64_t start = clock.TickMs();
+  for (;;) {
+    uint8_t byte = 0;
+    if (ReadByte(&byte) == 1 && byte == '+') return true;
+    if (clock.TickMs() - start >= windowMs) return false;
+    clock.SleepMs(pauseMs);
+    sendFailed = Write(&plus, 1) != 1;
+    if (sendFailed) return false;
+  }
+}
+
+bool CHIDDevice::SendHexLine(const uint8_t* line, int length) {
+  if (!line || length <= 0 || !IsOpen()) return false;
+  const CClock& clock = CClock::Get();
+  const int64_t start = clock.TickMs();
+  auto left = [&] { return static_cast<int>(kLineWindowMs - (clock.TickMs() - start)); };
+  for (int sends = 0;; ++sends) {
+    if (left() <= 0 || sends >= kLineSends) return false;
+    if (Write(line, length) != length) return false;
+    uint8_t byte = 0;
+    const bool answered = ReadWithTimeout(&byte, 1, std::max(left(), 1)) == 1;
+    if (answered && byte == ':') return true;
+    if (answered && byte == '>') return false;
+    // A text: accepted when it ends in '>' without a '*' in it; '*' asks for the line again.
+    bool resend = answered && byte == '*';
+    bool ended = false;
+    while (!ended && left() > 0) {
+      if (ReadWithTimeout(&byte, 1, left()) != 1) continue;
+      if (byte == '*') resend = true;
+      ended = byte == '>';
+    }
+    if (!ended) return false;
+    if (!resend) return true;
+  }
+}
+
+bool CHIDDevice::SendImageLines(const CIntelHexImage& image, QObject* owner, unsigned progressMessage) {
+  const double total = static_cast<double>(std::max<int64_t>(image.Size(), 1));
+  int64_t sent = 0;
+  for (const QByteArray& line : image.Lines()) {
+    sent += line.size();
+    if (owner) PostMessage(owner, progressMessage, 0, static_cast<LPARAM>(static_cast<double>(sent) / total * 100.0));
+    if (!SendHexLine(reinterpret_cast<const uint8_t*>(line.constData()), static_cast<int>(line.size()))) return false;
+  }
+  return true;
 }

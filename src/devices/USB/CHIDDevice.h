@@ -6,10 +6,13 @@
 // open does nothing and returns its failure value.
 #include <QString>
 
+class QObject;
+
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "devices/CIntelHexImage.h"
 #include "devices/COMPORTINFO.h"
 #include "devices/CSerialPort.h"
 #include "platform/HidUart.h"
@@ -60,6 +63,23 @@ public:
   bool RefreshComPorts();
 
   bool IsOpen() const;
+
+  // ---- boot loader
+  // Sends one image line (ending with its carriage return) and waits for the boot loader's
+  // answer: ':' accepts; a text ending in '>' accepts unless it holds '*', which asks for
+  // the line again; '>' alone refuses. All sends of a line share one window of 1000 ms and
+  // at most 10 sends are made.
+  bool SendHexLine(const uint8_t* line, int length);
+  // Sends '+' and reads single bytes until the boot loader echoes '+' (true), sending '+'
+  // again after each read that brought no echo and a pause of `pauseMs`. False when
+  // `windowMs` passed without the echo (`sendFailed` false) or a send failed (true).
+  bool AwaitBootEcho(int windowMs, int pauseMs, bool& sendFailed);
+  // Reads single bytes until `awaited` comes (true) or `timeoutMs` passed.
+  bool WaitForByte(uint8_t awaited, int timeoutMs);
+  // Sends every line of `image` with SendHexLine, posting `progressMessage` with the percent
+  // of the image's bytes sent (counted before each line) to `owner` (null: none). False at
+  // the first line that fails.
+  bool SendImageLines(const CIntelHexImage& image, QObject* owner, unsigned progressMessage);
 
   // Purge, then `length` command bytes; false when either fails.
   bool SendCommand(const uint8_t* command, int length);

@@ -275,3 +275,71 @@ bool CVR3Device::ConvertDataFile(const QString& name, const QString& localPath, 
     return ReadFileBlock(buffer, count, to, 0, 0, 0);
   });
 }
+
+// ---- firmware update through the boot loader
+
+namespace {
+constexpr int kBootReconnectWaitMs = 10000;  // after releasing a closed link's instrument
+constexpr int kBootSettleMs = 100;
+constexpr int kBootEchoWindowMs = 20000;
+constexpr int kBootEchoPauseMs = 100;
+constexpr int kBootReplyMs = 10000;
+constexpr int kBootPauseMs = 30;
+}  // namespace
+
+bool CVR3Device::EnterBootloader() {
+  const CClock& clock = CClock::Get();
+  const bool wasOpen = IsOpen();
+  if (wasOpen) Quit();
+  ConfigureUart(460800, HID_UART_EIGHT_DATA_BITS, HID_UART_NO_PARITY, HID_UART_SHORT_STOP_BIT,
+                HID_UART_NO_FLOW_CONTROL);
+  if (!wasOpen) {
+    clock.SleepMs(kBootReconnectWaitMs);
+    Connect(true, TAV_FIND_HID);
+  }
+  clock.SleepMs(kBootSettleMs);
+  if (!IsOpen()) return false;
+  bool sendFailed = false;
+  if (!AwaitBootEcho(kBootEchoWindowMs, kBootEchoPauseMs, sendFailed)) {
+    if (!sendFailed) CloseLink();
+    return false;
+  }
+
+  const uint8_t prompt = '~';
+  if (Write(&prompt, 1) != 1) return false;
+  clock.SleepMs(kBootPauseMs);
+  if (WaitForByte('>', kBootReplyMs)) return true;
+  CloseLink();
+  return false;
+}
+
+bool CVR3Device::WaitForChar(uint8_t command, uint8_t awaited) {
+  if (!IsOpen() || Write(&command, 1) != 1) return false;
+  if (awaited == 0 || WaitForByte(awaited, kBootReplyMs)) return true;
+  CloseLink();
+  return false;
+}
+
+bool CVR3Device::FlashFirmware(QObject* owner) {
+  CIntelHexImage image;
+  if (!image.Load(CIntelHexImage::PathOf(VR3ModelOfProduct(m_wProductId).nFirmwareImage))) return false;
+  return FlashImage(image, owner);
+}
+
+bool CVR3Device::FlashImage(const CIntelHexImage& image, QObject* owner) {
+  if (image.IsEmpty() || !EnterBootloader()) return false;
+  const CClock& clock = CClock::Get();
+  clock.SleepMs(kBootPauseMs);
+  if (!WaitForChar('1', '>')) return false;
+  clock.SleepMs(kBootPauseMs);
+  if (!WaitForChar('2', ':')) return false;
+  clock.SleepMs(kBootPauseMs);
+  if (!SendImageLines(image, owner, WM_VR3_PROGRESS)) {
+    CloseLink();
+    return false;
+  }
+  clock.SleepMs(kBootPauseMs);
+  if (!WaitForChar('5', 0)) return false;
+  CloseLink();
+  return true;
+}

@@ -82,6 +82,22 @@ public:
   // Switches the instrument into file-system mode ("DSM", confirmed "DSMO").
   bool EnterFileSystemMode() override;
 
+  // ---- firmware update through the boot loader
+  // Checks the instrument's firmware image file (CIntelHexImage::PathOf) and writes it into
+  // the instrument with FlashImage. A missing or broken file gives false before anything is
+  // sent to the instrument.
+  virtual bool FlashFirmware(QObject* owner);
+  // Puts the instrument into its boot loader, sends '1' and '2', every line of `image` with
+  // progress (WM_VR3_PROGRESS, lParam percent) to `owner` and '5'. The link is released at
+  // the end and on most failures.
+  bool FlashImage(const CIntelHexImage& image, QObject* owner);
+  // Releases the running firmware (the link stays open; a closed link is reopened on the
+  // HID bridge after 10 s) and brings up the boot loader's '>' prompt with '+' and '~'.
+  bool EnterBootloader();
+  // Sends `command` and, unless `awaited` is 0, waits up to 10 s for that byte; releases the
+  // link when it does not come.
+  bool WaitForChar(uint8_t command, uint8_t awaited);
+
   // ---- file contents (the commands themselves: CFileSystemDevice)
   // Reads `count` bytes from the file position of the open file into `buffer`, in
   // checksummed chunks; firmware below 1.01 (or a version not read yet) streams them.

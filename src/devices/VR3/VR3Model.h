@@ -11,6 +11,7 @@ struct VR3MODEL {
   const char* szProduct;
   const char* szArticleNumber;
   const char* szBluetoothKey;  // key in the profile section "Bluetooth"
+  int nFirmwareImage;          // number of the firmware image file ("<number>.hex")
 };
 
 enum VR3MODELID : int {
@@ -19,8 +20,8 @@ enum VR3MODELID : int {
 };
 
 inline constexpr VR3MODEL g_VR3Models[] = {
-    {0x10C4, 0x8982, "Korvane", "Acceleration sensor", "619273", "VR3"},
-    {0x10C4, 0x8A79, "Korvane testing systems GmbH", "Acceleration sensor KL2", "738415", "KL2"},
+    {0x10C4, 0x8982, "Korvane", "Acceleration sensor", "619273", "VR3", 354},
+    {0x10C4, 0x8A79, "Korvane testing systems GmbH", "Acceleration sensor KL2", "738415", "KL2", 355},
 };
 
 // The entry of the instrument with this product id; the acceleration device for any other.
