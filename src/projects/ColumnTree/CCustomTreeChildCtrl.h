@@ -30,6 +30,7 @@
 
 #include "app/CRGBImageList.h"
 #include "projects/ProjectMeasListItem.h"
+#include "projects/TreeMenu.h"
 
 class CColumnTreeCtrl;
 struct MEASITEMREAD;
@@ -136,6 +137,18 @@ public:
   HTREEITEM FindItemInProject(HTREEITEM node, std::uint32_t value) const;
   HTREEITEM FindProjectItem(int DataID) const;
   HTREEITEM FindChildByText(HTREEITEM node, const QString& text, bool directOnly) const;
+  // The context menu of a node. Without a chooser the menu is shown at the cursor; tests set
+  // one that answers the index of the entry to take, or -1 for none.
+  using MenuChooser = std::function<int(const std::vector<TREEMENUENTRY>&)>;
+  void SetMenuChooser(MenuChooser chooser) { m_menuChooser = std::move(chooser); }
+  // The commands that need the page's file dialogs (import, export, export of all rides,
+  // renaming a test set) go to this handler with the node, the project's DataID and the
+  // node's measurement entry.
+  using FileCommandHandler = std::function<void(TREECMD, HTREEITEM, int, const PROJECTMEASLISTITEM&)>;
+  void SetFileCommandHandler(FileCommandHandler handler) { m_fileCommands = std::move(handler); }
+  // Carries out a context-menu command for `node`.
+  void RunMenuCommand(TREECMD cmd, HTREEITEM node);
+
   void QueueOstrelDownloads(HTREEITEM node, int DataID);
   void CancelOstrelDownloads(HTREEITEM node, int DataID);
   void DeleteOstrelFiles(HTREEITEM node, int DataID);
@@ -157,6 +170,7 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -220,6 +234,8 @@ private:
   CColumnTreeCtrl* m_pOwner = nullptr;
   QObject* m_pMessageTarget = nullptr;
   std::function<QString(int)> m_projectFolder;
+  MenuChooser m_menuChooser;
+  FileCommandHandler m_fileCommands;
   unsigned m_nStyle = TVS_SHOWSELALWAYS;
   QList<QIcon> m_images;
   int m_nImageSize = 16;

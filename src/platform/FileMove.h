@@ -1,0 +1,31 @@
+#pragma once
+// Moving and copying files without ever replacing what is already there.
+//
+// A move first tries an atomic rename that refuses an existing target. Across file systems
+// a file is copied to a new target (created exclusively), flushed to disk, and only then is
+// the source removed; a copy that fails removes its partial target and leaves the source.
+// Folders move by rename only.
+#include <QString>
+
+enum class FILEPLACE {
+  Done,    // moved or copied
+  Exists,  // the target exists; nothing was changed
+  Failed,  // any other failure; the source is unchanged and no target was left behind
+};
+
+struct FILEPLACERESULT {
+  FILEPLACE status = FILEPLACE::Failed;
+  QString error;  // description of a failure; empty on success
+  bool ok() const noexcept { return status == FILEPLACE::Done; }
+};
+
+// Moves the file or folder `from` to `to`, never replacing an existing `to`. With
+// `forceCopy` a file takes the copy path even on one file system (callers that test it).
+FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy = false);
+
+// Copies the file `from` to the new file `to`, flushed to disk; Exists when `to` exists.
+FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
+
+// `path` with "_%02d" of `counter` inserted before the last '.' of its last component, or
+// appended when that component has no '.' (or only a leading one). Counter 0 gives `path`.
+QString NumberedPath(const QString& path, int counter);

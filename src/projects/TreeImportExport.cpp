@@ -1,0 +1,96 @@
+#include "projects/TreeImportExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "app/LanguageStrings.h"
+#include "platform/FileMove.h"
+#include "projects/MeasKind.h"
+#include "projects/MeasurementItemReader.h"
+#include "tml/CTMLFileBufferSimulation.h"
+
+namespace {
+
+// Kinds whose files are recorded with a sync file beside them.
+bool HasSyncFile(int kind) {
+  return kind != MEASKIND_CALDRIX && kind != MEASKIND_OSTREL && kind != MEASKIND_BUFFER;
+}
+
+QString SyncNameFor(const QString& measurementPath, const QString& syncPath) {
+  const QFileInfo meas(measurementPath);
+  const QString name = meas.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return meas.dir().filePath((dot > 0 ? name.left(dot) : name) + QLatin1Char('.') + QFileInfo(syncPath).suffix());
+}
+
+// Copies `from` onto `to`; an existing `to` is replaced in one rename only when `replace`.
+FILEPLACERESULT CopyOnto(const QString& from, const QString& to, bool replace) {
+  if (!replace) return CopyFileNoReplace(from, to);
+  const QFileInfo target(to);
+  for (int counter = 0; counter < 100; ++counter) {
+    const QString temp = target.dir().filePath(QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(counter));
+    const FILEPLACERESULT copied = CopyFileNoReplace(from, temp);
+    if (copied.status == FILEPLACE::Exists) continue;
+    if (!copied.ok()) return copied;
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
+      QFile::remove(temp);
+      return {FILEPLACE::Failed, QStringLiteral("\"%1\" cannot be replaced.").arg(to)};
+    }
+    return {FILEPLACE::Done, {}};
+  }
+  return {FILEPLACE::Failed, QStringLiteral("\"%1\" cannot be written.").arg(to)};
+}
+
+}  // namespace
+
+QString InvalidFileFormatText() {
+  const QString loaded = UiTextOfId(284);
+  return loaded.isEmpty() ? QStringLiteral("Ungültiges Dateiformat!") : loaded;
+}
+
+MEASFILERESULT ImportMeasurementFile(const QString& source, int kind, const QString& targetFolder) {
+  MEASFILERESULT result;
+  if (!QFileInfo(source).isFile()) {
+    result.error = QStringLiteral("\"%1\" cannot be read.").arg(source);
+    return result;
+  }
+  result = CopyIntoFolder(source, targetFolder);
+  if (!result.ok) return result;
+  QString syncCopy;
+  if (HasSyncFile(kind)) {
+    const QString sync = FindSyncFile(source);
+    if (!sync.isEmpty()) {
+      const QString target = SyncNameFor(result.path, sync);
+      if (CopyFileNoReplace(sync, target).ok()) syncCopy = target;
+    }
+  }
+  if (!ReadMeasurementItem(result.path, kind)) {
+    QFile::remove(result.path);
+    if (!syncCopy.isEmpty()) QFile::remove(syncCopy);
+    return {false, {}, InvalidFileFormatText()};
+  }
+  return result;
+}
+
+MEASFILERESULT ImportBufferText(const QString& textFile, const QString& bufferFolder) {
+  CTMLFileBufferSimulation simulation;
+  if (!simulation.ImportText(textFile)) return {false, {}, InvalidFileFormatText()};
+  QTemporaryDir work;
+  if (!work.isValid()) return {false, {}, QStringLiteral("No temporary folder can be made.")};
+  const QString saved = work.filePath(QFileInfo(textFile).fileName() + QStringLiteral(".tml"));
+  if (!simulation.Save(saved)) return {false, {}, QStringLiteral("\"%1\" cannot be written.").arg(saved)};
+  return ImportMeasurementFile(saved, MEASKIND_BUFFER, bufferFolder);
+}
+
+MEASFILERESULT ExportMeasurementCopy(const QString& path, const QString& chosen, bool replace) {
+  if (path.isEmpty() || chosen.isEmpty()) return {false, {}, QStringLiteral("No file to write.")};
+  const FILEPLACERESULT copied = CopyOnto(path, chosen, replace);
+  if (!copied.ok()) return {false, {}, copied.error};
+  const QString sync = FindSyncFile(path);
+  if (!sync.isEmpty()) CopyOnto(sync, SyncNameFor(chosen, sync), replace);
+  return {true, chosen, {}};
+}
