@@ -1,17 +1,16 @@
 #include "app/CAxisSelectDlg.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include "app/LanguageStrings.h"
 #include "platform/MessageBox.h"
+#include "platform/RunOnUiThread.h"
 
 namespace {
 // Object names of the dialog's controls, after their control ids.
@@ -23,14 +22,7 @@ constexpr const char* kApply = "button1";
 
 CAxisSelectDlg::CAxisSelectDlg(QWidget* parent) : m_pParent(parent) {}
 
-int CAxisSelectDlg::DoModal() {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return IDCANCEL;
-  if (QThread::currentThread() == app->thread()) return RunDialog();
-  int result = IDCANCEL;
-  QMetaObject::invokeMethod(app, [this, &result] { result = RunDialog(); }, Qt::BlockingQueuedConnection);
-  return result;
-}
+int CAxisSelectDlg::DoModal() { return RunOnUiThread([this] { return RunDialog(); }, IDCANCEL); }
 
 int CAxisSelectDlg::RunDialog() {
   QDialog dialog(m_pParent);

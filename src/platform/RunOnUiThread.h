@@ -1,0 +1,19 @@
+#pragma once
+// Runs a piece of work (a modal dialog) on the user-interface thread and answers its
+// result: directly when called there, else the calling thread blocks until it has run. The
+// user-interface thread must then not be waiting for the caller. Without an application the
+// work does not run and `noApplication` is answered.
+#include <functional>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+inline int RunOnUiThread(const std::function<int()>& work, int noApplication) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return noApplication;
+  if (QThread::currentThread() == app->thread()) return work();
+  int result = noApplication;
+  QMetaObject::invokeMethod(app, [&work, &result] { result = work(); }, Qt::BlockingQueuedConnection);
+  return result;
+}

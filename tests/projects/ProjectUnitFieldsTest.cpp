@@ -1,0 +1,62 @@
+// The unit conversions of the rope diameter and escalator dimensions.
+#include <gtest/gtest.h>
+
+#include "projects/ProjectUnitFields.h"
+
+namespace {
+
+TEST(RopeDiameterUnitTest, TextsFollowTheUnit) {
+  struct Case {
+    const char* text;
+    int from, to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"3 / 8", 1, 0, "9.5"},   // blanks removed first
+      {"3/8", 1, 0, "9.5"},
+      {"1/2", 1, 0, "12.7"},
+      {"1/0", 1, 0, ""},        // no denominator: nothing to show
+      {"3/", 1, 0, ""},
+      {"0.375", 1, 0, ""},      // not a fraction
+      {"", 1, 0, ""},
+      {"9.5", 0, 1, "3/8"},
+      {"12.7mm", 0, 1, "1/2"},  // the leading number counts
+      {"0", 0, 1, ""},          // no fraction for 0
+      {"", 0, 1, ""},
+      {"abc", 0, 1, ""},
+      {"9.5", 0, 0, "9.5"},     // unit unchanged: the text stays
+      {"9.5", 0, 5, ""},        // unknown unit
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ConvertRopeDiameterText(QString::fromUtf8(c.text), c.from, c.to), QString::fromUtf8(c.expected))
+        << c.text << " " << c.from << "->" << c.to;
+  }
+}
+
+TEST(DistanceUnitTest, TextsFollowTheUnitWithItsDecimals) {
+  // Units: 0 m (2 decimals), 1 ft (1), 2 mm (0), 3 in. (1).
+  struct Case {
+    const char* text;
+    int from, to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"1.5", 0, 2, "1500"},
+      {"1500", 2, 0, "1.50"},
+      {"1", 0, 1, "3.3"},
+      {"12", 3, 1, "1.0"},
+      {"1", 1, 3, "12.0"},
+      {"  2.25 m", 0, 0, "2.25"},
+      {"+0.5", 0, 2, "500"},
+  };
+  for (const Case& c : cases) {
+    const auto converted = ConvertDistanceText(QString::fromUtf8(c.text), c.from, c.to);
+    ASSERT_TRUE(converted.has_value()) << c.text;
+    EXPECT_EQ(*converted, QString::fromUtf8(c.expected)) << c.text << " " << c.from << "->" << c.to;
+  }
+  // A text that does not read stays as it is.
+  EXPECT_FALSE(ConvertDistanceText("", 0, 2).has_value());
+  EXPECT_FALSE(ConvertDistanceText("long", 0, 2).has_value());
+}
+
+}  // namespace
