@@ -9,7 +9,7 @@
 #include "app/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/QuantityUnits.h"
-#include "evaluation/Spectra.h"
+#include "evaluation/FftAnalysis.h"
 
 namespace {
 

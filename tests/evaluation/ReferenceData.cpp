@@ -11,7 +11,7 @@ namespace evaltest {
 
 const QJsonObject& SpectraReference() {
   static const QJsonObject reference = [] {
-    QFile file(qEnvironmentVariable("QUILLON_TEST_DATA") + "/spectra_reference.json");
+    QFile file(qEnvironmentVariable("QUILLON_TEST_DATA") + "/fft_reference.json");
     if (!file.open(QIODevice::ReadOnly)) return QJsonObject();
     return QJsonDocument::fromJson(file.readAll()).object();
   }();

@@ -1,5 +1,5 @@
 #pragma once
-// The reference values computed by tests/tools/spectra_reference.py, the test signals that
+// The reference values computed by tests/tools/fft_reference.py, the test signals that
 // script uses, and a fixture for tests that change the profile's units.
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace evaltest {
 
-// tests/data/spectra_reference.json; an empty object when it cannot be read.
+// tests/data/fft_reference.json; an empty object when it cannot be read.
 const QJsonObject& SpectraReference();
 
 std::vector<double> ToVector(const QJsonArray& array);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ReferenceData.h"
-#include "evaluation/Spectra.h"
+#include "evaluation/FftAnalysis.h"
 
 using evaltest::RelativeMaxError;
 using evaltest::SpectraReference;

@@ -10,7 +10,7 @@
 #include "ReferenceData.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/FirFilter.h"
-#include "evaluation/Spectra.h"
+#include "evaluation/FftAnalysis.h"
 
 using evaltest::TestSignal;
 

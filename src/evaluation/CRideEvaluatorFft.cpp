@@ -6,7 +6,7 @@
 
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/QuantityUnits.h"
-#include "evaluation/Spectra.h"
+#include "evaluation/FftAnalysis.h"
 
 namespace {
 constexpr uint32_t kMaxSpectrumLength = 8192;

@@ -1,4 +1,4 @@
-#include "evaluation/Spectra.h"
+#include "evaluation/FftAnalysis.h"
 
 #include <cfloat>
 #include <cmath>

@@ -8,7 +8,7 @@
 
 #include "evaluation/FirFilter.h"
 #include "evaluation/RemezDesign.h"
-#include "evaluation/Spectra.h"
+#include "evaluation/FftAnalysis.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 """Independent reference values for the spectral and FIR design tests.
 
 Computed with numpy's FFT and scipy.signal (welch, remez) only; the C++ code under test is not
-consulted. Writes tests/data/spectra_reference.json:
+consulted. Writes tests/data/fft_reference.json:
 
-    /usr/bin/python3 tests/tools/spectra_reference.py > tests/data/spectra_reference.json
+    /usr/bin/python3 tests/tools/fft_reference.py > tests/data/fft_reference.json
 
 The test signals are closed formulas that the C++ tests evaluate the same way.
 """
