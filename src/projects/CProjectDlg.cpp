@@ -264,16 +264,10 @@ void CProjectDlg::CreateControls() {
   m_treeAdapter = std::make_unique<CTreeCtrlProjectTree>(m_tree->GetTreeCtrl());
 
   // Installation type: the two buttons and their icons.
-  auto installation = [this](int type) {
-    ShowInstallationType(type);
-    SetModified();
-  };
-  for (int id : {IDC_LIFT, IDC_LIFT_ICON}) {
-    connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, [installation] { installation(0); });
-  }
-  for (int id : {IDC_ESCALATOR, IDC_ESCALATOR_ICON}) {
-    connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, [installation] { installation(1); });
-  }
+  for (int id : {IDC_LIFT, IDC_LIFT_ICON})
+    connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, &CProjectDlg::OnLiftType);
+  for (int id : {IDC_ESCALATOR, IDC_ESCALATOR_ICON})
+    connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, &CProjectDlg::OnEscalatorType);
   // Running direction: one of three; a click is an edit.
   for (int id : {IDC_DIR_UP, IDC_DIR_DOWN, IDC_DIR_BOTH}) {
     connect(static_cast<QAbstractButton*>(Control(id)), &QAbstractButton::clicked, this, [this, id] {
@@ -283,6 +277,19 @@ void CProjectDlg::CreateControls() {
     });
   }
   connect(static_cast<QPushButton*>(Control(IDC_NEW_PROJECT)), &QPushButton::clicked, this, &CProjectDlg::OnNewProject);
+  connect(static_cast<QPushButton*>(Control(IDC_IMPORT)), &QPushButton::clicked, this, &CProjectDlg::OnImportProject);
+  // The page loses the focus when it moves to a control outside the page; the page's own
+  // dialogs and menus are part of it.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    auto inPage = [this](const QWidget* w) {
+      for (; w != nullptr; w = w->parentWidget()) {
+        if (w == this) return true;
+      }
+      return false;
+    };
+    if (old != nullptr && now != nullptr && inPage(old) && !inPage(now) && now->window()->windowType() != Qt::Popup)
+      OnKillFocus();
+  });
 
   m_pInsertTimer = new QTimer(this);
   m_pInsertTimer->setInterval(15);
@@ -420,7 +427,7 @@ void CProjectDlg::StopWorkers() {
 }
 
 bool CProjectDlg::WorkersFinished() const {
-  return (!m_pLoader || m_pLoader->IsFinished()) && m_bCloudDownloadDone && m_bCloudStatusDone;
+  return (!m_pLoader || m_pLoader->IsFinished()) && m_bCloudDownloadDone && m_bCloudStatusDone && m_bArchiveDone;
 }
 
 bool CProjectDlg::IsLoading() const { return !m_bLoaderEnded || !m_pendingBatches.empty(); }
@@ -524,7 +531,7 @@ void CProjectDlg::ShowProjectRecord(const PROJECTRECORD& record) {
   Edit(IDC_RATED_LOAD)->setText(Number(record.ratedLoad * GetLoadUnitFactor(LOAD_KG, loadUnit),
                                        GetLoadUnitDecimals(loadUnit)));
   m_comboLimitSets->setCurrentIndex(m_comboLimitSets->findData(record.limitID));
-  ShowInstallationType(record.Installation_Type);
+  ShowInstallationTypeFields(record.Installation_Type);
   Edit(IDC_INCLINATION)->setText(Number(record.escalator_angle, 2));
   const int distanceUnit = UnitSetting("Distance");
   const double distanceFactor = GetDistanceUnitFactor(DIST_M, distanceUnit);
@@ -552,12 +559,14 @@ void CProjectDlg::ClearProjectFields() {
   m_bSuppressChange = false;
 }
 
-void CProjectDlg::ShowInstallationType(int type) {
+bool CProjectDlg::ShowInstallationTypeFields(int type) {
+  if (type != 0 && type != 1) return false;
   const bool escalator = type == 1;
   for (int id : kLiftControls) Control(id)->setVisible(!escalator);
   for (int id : kEscalatorControls) Control(id)->setVisible(escalator);
   static_cast<QAbstractButton*>(Control(IDC_LIFT))->setChecked(!escalator);
   static_cast<QAbstractButton*>(Control(IDC_ESCALATOR))->setChecked(escalator);
+  return false;
 }
 
 void CProjectDlg::SetModified() {
@@ -572,6 +581,7 @@ void CProjectDlg::OnFieldChanged() {
 
 LRESULT CProjectDlg::OnTreeSelectProject(WPARAM /*wParam*/, LPARAM lParam) {
   if (lParam == m_nCurrentProjectID) return 0;
+  LeaveEdits();
   const int DataID = lParam >= INT_MIN && lParam <= INT_MAX ? static_cast<int>(lParam) : -1;
   PROJECTRECORD record;
   if (DataID != -1 && CProjectTable::LoadProjectRecord(m_db, DataID, record)) {

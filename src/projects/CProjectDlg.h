@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "app/IProjectPageWorkers.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
+#include "projects/CProjectArchive.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectTreeBatch.h"
 #include "projects/ProjectRecord.h"
@@ -94,8 +96,9 @@ public:
   void ShowProjectRecord(const PROJECTRECORD& record);
   // Empties every field (no project can be shown).
   void ClearProjectFields();
-  // Shows the field set of the installation type (0 lift, 1 escalator) and marks its button.
-  void ShowInstallationType(int type);
+  // Shows the field set of the installation type (0 lift, 1 escalator) and marks its button;
+  // any other type changes nothing. Always false.
+  bool ShowInstallationTypeFields(int type);
 
   CColumnTreeCtrl& ColumnTree() const { return *m_tree; }
   CCustomTreeChildCtrl& Tree() const;
@@ -122,6 +125,30 @@ public:
   void OnFieldChanged();
   void OnNewProject();
 
+  // Installation type buttons and their icons: the type's fields, an edit.
+  void OnLiftType();
+  void OnEscalatorType();
+  // Unit changes on the settings page: the unit labels and the fields' texts follow.
+  LRESULT OnRopeDiameterUnitChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDistanceUnitChanged(WPARAM wParam, LPARAM lParam);
+  // The focus left the page: unsaved edits are offered for saving.
+  void OnKillFocus();
+
+  // Project archives: export with a save dialog (lParam DataID), export to the sender's path
+  // (sent; answers 1 when the archive was written), import with an open dialog (button 1038).
+  LRESULT OnExportProject(WPARAM wParam, LPARAM lParam);
+  LRESULT OnExportProjectToFile(PROGRAMMESSAGE& msg);
+  void OnImportProject();
+
+  // Requests of other pages and of the tree.
+  LRESULT OnImportNewProject(PROGRAMMESSAGE& msg);
+  LRESULT OnImportDone(PROGRAMMESSAGE& msg);
+  LRESULT OnTreeSetItemText(PROGRAMMESSAGE& msg);
+  LRESULT OnAddForceFile(PROGRAMMESSAGE& msg);
+  LRESULT OnOpenBatch(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOpenOstrelReport(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNewHydraulicTest(WPARAM wParam, LPARAM lParam);
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -145,6 +172,16 @@ private:
   void EnableControls(bool enable);
   void SetModified();
   QObject* MainWindow() const;
+  // Asks whether unsaved edits are to be saved (Yes runs Save); nothing when there are none.
+  void AskSaveChanges();
+  // Before the fields show another project or nothing: unsaved edits are saved or given up.
+  void LeaveEdits();
+  // Reads the lift project a request names and shows it as the page's current project; an
+  // escalator or a project that cannot be read empties the fields instead (false).
+  bool ShowRequestedLift(int DataID, PROJECTRECORD& record);
+  // Runs an export or import on a worker thread while a modal progress dialog shows how far
+  // it got; returns what the work returned. The page's workers count it as running meanwhile.
+  bool RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work);
 
   std::map<int, QWidget*> m_controls;
   std::map<int, CTRLGEOMETRY> m_geometry;
@@ -164,6 +201,8 @@ private:
   std::atomic<bool> m_bRun{true};
   std::atomic<bool> m_bCloudStatusDone{true};
   std::atomic<bool> m_bCloudDownloadDone{true};
+  std::atomic<bool> m_bArchiveDone{true};  // no export or import runs
+  bool m_bAskingSave = false;              // the save question is up
 
   std::unique_ptr<CProjectTreeLoader> m_pLoader;
   QTimer* m_pInsertTimer = nullptr;
@@ -183,5 +222,16 @@ private:
                                {WM_PROJECT_NOP, &CProjectDlg::OnNop},
                                {WM_TAB_CLOSE, &CProjectDlg::OnNop},
                                {WM_OSTREL_LIST_PROGRESS, &CProjectDlg::OnNop},
+                               {WM_UNIT_ROPE_DIAMETER_CHANGED, &CProjectDlg::OnRopeDiameterUnitChanged},
+                               {WM_UNIT_DISTANCE_CHANGED, &CProjectDlg::OnDistanceUnitChanged},
+                               {WM_EXPORT_PROJECT, &CProjectDlg::OnExportProject},
+                               {WM_EXPORT_PROJECT_TO_FILE, &CProjectDlg::OnExportProjectToFile},
+                               {WM_IMPORT_NEW_PROJECT, &CProjectDlg::OnImportNewProject},
+                               {WM_IMPORT_DONE, &CProjectDlg::OnImportDone},
+                               {WM_TREE_SET_ITEM_TEXT, &CProjectDlg::OnTreeSetItemText},
+                               {WM_ADD_FORCE_FILE, &CProjectDlg::OnAddForceFile},
+                               {WM_OPEN_BATCH, &CProjectDlg::OnOpenBatch},
+                               {WM_OPEN_OSTREL_REPORT, &CProjectDlg::OnOpenOstrelReport},
+                               {WM_OPEN_NADR_HYD_VIEW, &CProjectDlg::OnNewHydraulicTest},
                            }};
 };

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// Numbers are read as the page's fields read them: the point and the user's decimal separator
+// are both taken; they are written with a point, as the page shows them.
+
 // The rope-diameter text after the rope-diameter unit changed from previousUnit to newUnit
 // (0 mm, 1 in.). mm to in.: the leading number becomes the nearest inch fraction "n/d"
 // (empty for 0). in. to mm: blanks are removed, "n/d" becomes 25.4 x n / d with one decimal.

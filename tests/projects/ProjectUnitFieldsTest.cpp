@@ -1,6 +1,8 @@
 // The unit conversions of the rope diameter and escalator dimensions.
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "projects/ProjectUnitFields.h"
 
 namespace {
@@ -57,6 +59,15 @@ TEST(DistanceUnitTest, TextsFollowTheUnitWithItsDecimals) {
   // A text that does not read stays as it is.
   EXPECT_FALSE(ConvertDistanceText("", 0, 2).has_value());
   EXPECT_FALSE(ConvertDistanceText("long", 0, 2).has_value());
+}
+
+TEST(UnitFieldsTest, TheUsersDecimalSeparatorReads) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(ConvertRopeDiameterText("9,5", 0, 1), "3/8");
+  EXPECT_EQ(ConvertDistanceText("1,5", 0, 2).value_or("none"), "1500");
+  EXPECT_EQ(ConvertRopeDiameterText("9.5", 0, 1), "3/8");
+  QLocale::setDefault(saved);
 }
 
 }  // namespace

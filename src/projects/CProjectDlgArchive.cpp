@@ -1,0 +1,170 @@
+// The project page's archive commands: a project exported into a ".cpf" archive chosen in a
+// save dialog or named by the sender, and an archive imported as a new project whose node is
+// then built, shown and selected. The work runs on a worker thread with its own database
+// connection while a progress dialog shows how far it got; the page takes no input meanwhile.
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <thread>
+
+#include "app/LanguageStrings.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "projects/CProjectDlg.h"
+#include "projects/CProjectNodeBuilder.h"
+#include "projects/CProjectTable.h"
+#include "projects/CTreeCtrlProjectTree.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+
+namespace {
+const QString kArchiveFilter = QStringLiteral("CPF files (*.cpf)");
+const QString kArchiveSuffix = QStringLiteral("cpf");
+// How many skipped lines of an imported project's data file the report lists.
+constexpr int kSkippedLinesShown = 20;
+// How long an export or import runs before its progress dialog shows.
+constexpr int kProgressDelayMs = 500;
+
+// The folder the archive dialogs start in: the desktop, else the home folder.
+QString ArchiveDialogFolder() {
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
+}
+
+// A project name as a file name: characters that would name a folder are replaced.
+QString ArchiveFileName(const QString& projectName) {
+  QString name = projectName.trimmed();
+  for (QChar& c : name) {
+    if (c == u'/' || c == u'\\' || c == u'\0') c = u'_';
+  }
+  return (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ? QStringLiteral("*")
+                                                                                      : name) +
+         QStringLiteral(".cpf");
+}
+
+int DataIDOf(std::intptr_t value) { return value >= 0 && value <= INT_MAX ? static_cast<int>(value) : -1; }
+}  // namespace
+
+bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work) {
+  if (!m_bArchiveDone) return false;  // one archive job at a time
+  m_bArchiveDone = false;
+  QProgressDialog dialog(label, QString(), 0, 1000, this);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setMinimumDuration(kProgressDelayMs);
+  dialog.setAutoReset(false);
+  dialog.setAutoClose(false);
+  dialog.setValue(0);
+  const bool wasEnabled = isEnabled();
+  setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+
+  QEventLoop loop;
+  bool result = false;
+  std::atomic<int> shown{0};
+  {
+    std::jthread worker([&] {
+      // Progress goes to the dialog at most once per thousandth.
+      const ProjectArchiveProgress progress = [&dialog, &shown](qint64 done, qint64 total) {
+        const int permille = total > 0 ? static_cast<int>(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
+        if (shown.exchange(permille) == permille) return;
+        QMetaObject::invokeMethod(&dialog, [&dialog, permille] { dialog.setValue(permille); }, Qt::QueuedConnection);
+      };
+      result = work(progress);
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+  }  // joined
+
+  QApplication::restoreOverrideCursor();
+  setEnabled(wasEnabled);
+  m_bArchiveDone = true;
+  return result;
+}
+
+LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
+  const int DataID = DataIDOf(lParam);
+  if (DataID < 0) return 0;
+  FILEDIALOGREQUEST request;
+  request.pOwner = this;
+  request.bSave = true;
+  request.strFolder = ArchiveDialogFolder();
+  request.strFilter = kArchiveFilter;
+  request.strDefaultSuffix = kArchiveSuffix;
+  PROJECTRECORD record;
+  request.strFileName = ArchiveFileName(CProjectTable::LoadProjectRecord(m_db, DataID, record) ? record.Name : QString());
+  const QString path = ShowFileDialog(request);
+  if (path.isEmpty()) return 0;
+
+  QString error;
+  const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
+    return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
+  });
+  if (!ok) {
+    ShowMessageBox(this,
+                   QStringLiteral("The project could not be exported to\n%1\n\n%2")
+                       .arg(QDir::toNativeSeparators(path), error.isEmpty() ? QStringLiteral("Another export is running.") : error),
+                   QString(), MB_OK | MB_ICONERROR);
+  }
+  return 0;
+}
+
+LRESULT CProjectDlg::OnExportProjectToFile(PROGRAMMESSAGE& msg) {
+  const int DataID = DataIDOf(msg.lParam);
+  QString* const* lent = msg.Payload<QString*>();
+  if (DataID < 0 || lent == nullptr || *lent == nullptr || (*lent)->isEmpty()) return 0;
+  const QString path = **lent;
+  QString error;
+  const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
+    return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
+  });
+  // The sender attaches the archive only when it was written.
+  return ok ? 1 : 0;
+}
+
+void CProjectDlg::OnImportProject() {
+  FILEDIALOGREQUEST request;
+  request.pOwner = this;
+  request.strFolder = ArchiveDialogFolder();
+  request.strFilter = kArchiveFilter;
+  request.strDefaultSuffix = kArchiveSuffix;
+  const QString path = ShowFileDialog(request);
+  if (path.isEmpty()) return;
+
+  PROJECTIMPORTRESULT result;
+  const bool ok = RunArchiveJob(UiTextOfId(283), [this, &path, &result](const ProjectArchiveProgress& progress) {
+    return CProjectArchive::ImportProject(m_db, path, result, progress);
+  });
+  if (!ok) {
+    ShowMessageBox(this,
+                   QStringLiteral("The project could not be imported from\n%1\n\n%2")
+                       .arg(QDir::toNativeSeparators(path),
+                            result.error.isEmpty() ? QStringLiteral("Another import is running.") : result.error),
+                   QString(), MB_OK | MB_ICONERROR);
+    return;
+  }
+
+  const HTREEITEM node = CProjectNodeBuilder::ReloadProjectNode(m_db, *m_treeAdapter, result.DataID, 0);
+  if (node != 0) {
+    CCustomTreeChildCtrl& tree = Tree();
+    tree.EnsureVisible(node);
+    tree.Expand(node, true);
+    tree.SelectItem(node);
+    OnTreeSelectProject(static_cast<WPARAM>(tree.GetItemData(node)), result.DataID);
+  }
+  if (!result.skipped.isEmpty()) {
+    QStringList shown = result.skipped.mid(0, kSkippedLinesShown);
+    if (result.skipped.size() > kSkippedLinesShown)
+      shown << QStringLiteral("... (%1 more)").arg(result.skipped.size() - kSkippedLinesShown);
+    ShowMessageBox(this,
+                   QStringLiteral("The project was imported. These lines of its project data were not taken:\n\n") +
+                       shown.join(QLatin1Char('\n')),
+                   QString(), MB_OK | MB_ICONWARNING);
+  }
+}

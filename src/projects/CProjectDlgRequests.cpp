@@ -1,0 +1,248 @@
+// The project page's answers to requests of other pages and of its own tree, and what follows
+// a change of installation type or display unit: the field groups, the converted field texts,
+// the save question when the page is left with unsaved edits, new projects of the older
+// inspection program's import, tree captions and force recordings, and the views the page
+// asks the main window to open (batch evaluation, wear-monitor report, new hydraulic test).
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <climits>
+
+#include "app/LanguageStrings.h"
+#include "app/UnitSystem.h"
+#include "platform/COleDateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "projects/CProjectDlg.h"
+#include "projects/CProjectNodeBuilder.h"
+#include "projects/CProjectRecordWriter.h"
+#include "projects/CProjectTable.h"
+#include "projects/CTreeCtrlProjectTree.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/HydraulicTestSet.h"
+#include "projects/MeasKind.h"
+#include "projects/MeasurementRef.h"
+#include "projects/ProjectFolders.h"
+#include "projects/ProjectUnitFields.h"
+
+namespace {
+// UI strings.
+constexpr int kTextSaveQuestion = 346;  // "The current editing is not saved.\nSave changes?"
+constexpr int kTextQuestion = 149;
+constexpr int kTextUnnamed = 151;
+constexpr int kTextNewHydraulicTest = 571;
+
+constexpr std::uint32_t kKindNadr = 9;
+constexpr std::uint32_t kKindForce = 16;
+
+// A DataID carried in a message parameter; -1 when the value cannot be one.
+int DataIDOf(std::intptr_t value) { return value >= 0 && value <= INT_MAX ? static_cast<int>(value) : -1; }
+
+// The first column of a node's text: the project's name for a project node.
+QString NodeCaption(const CCustomTreeChildCtrl& tree, HTREEITEM node) {
+  return tree.GetItemText(node).section(QLatin1Char('\t'), 0, 0);
+}
+}  // namespace
+
+// --- Installation type and units ----------------------------------------------------------------
+
+void CProjectDlg::OnLiftType() {
+  if (m_bSuppressChange) return;
+  ShowInstallationTypeFields(0);
+  SetModified();
+}
+
+void CProjectDlg::OnEscalatorType() {
+  if (m_bSuppressChange) return;
+  ShowInstallationTypeFields(1);
+  SetModified();
+}
+
+LRESULT CProjectDlg::OnRopeDiameterUnitChanged(WPARAM wParam, LPARAM lParam) {
+  const int newUnit = static_cast<int>(wParam);
+  static_cast<QLabel*>(Control(IDC_ROPE_DIA_UNIT))->setText(GetRopeDiaUnitName(newUnit));
+  // The same value in another unit: no edit of the user's.
+  const bool suppress = std::exchange(m_bSuppressChange, true);
+  QLineEdit* field = Edit(IDC_ROPE_DIA);
+  field->setText(ConvertRopeDiameterText(field->text(), static_cast<int>(lParam), newUnit));
+  m_bSuppressChange = suppress;
+  return 0;
+}
+
+LRESULT CProjectDlg::OnDistanceUnitChanged(WPARAM wParam, LPARAM lParam) {
+  const int newUnit = static_cast<int>(wParam);
+  const QString name = GetDistanceUnitName(newUnit);
+  static_cast<QLabel*>(Control(IDC_ESC_WIDTH_UNIT))->setText(name);
+  static_cast<QLabel*>(Control(IDC_ESC_LENGTH_UNIT))->setText(name);
+  const bool suppress = std::exchange(m_bSuppressChange, true);
+  for (int id : {IDC_ESC_LENGTH, IDC_ESC_WIDTH}) {
+    QLineEdit* field = Edit(id);
+    if (const std::optional<QString> text = ConvertDistanceText(field->text(), static_cast<int>(lParam), newUnit))
+      field->setText(*text);
+  }
+  m_bSuppressChange = suppress;
+  return 0;
+}
+
+// --- Unsaved edits ------------------------------------------------------------------------------
+
+void CProjectDlg::OnKillFocus() {
+  // An export or import disables the page, which moves the focus away; that is no leaving.
+  if (m_bArchiveDone) AskSaveChanges();
+}
+
+void CProjectDlg::AskSaveChanges() {
+  if (!m_bModified || m_bAskingSave) return;
+  m_bAskingSave = true;
+  const int answer = ShowMessageBox(this, UiTextOfId(kTextSaveQuestion), UiTextOfId(kTextQuestion),
+                                    MB_YESNO | MB_ICONQUESTION);
+  // Save is enabled while there are edits; its command writes them and clears the flag.
+  if (answer == IDYES) static_cast<QPushButton*>(Control(IDC_SAVE))->click();
+  m_bAskingSave = false;
+}
+
+void CProjectDlg::LeaveEdits() {
+  AskSaveChanges();
+  m_bModified = false;
+}
+
+bool CProjectDlg::ShowRequestedLift(int DataID, PROJECTRECORD& record) {
+  // Edits are settled first, so that the project is read as stored.
+  LeaveEdits();
+  if (DataID < 0 || !CProjectTable::LoadProjectRecord(m_db, DataID, record) || record.Installation_Type != 0) {
+    ClearProjectFields();
+    m_nCurrentProjectID = -1;
+    return false;
+  }
+  ShowProjectRecord(record);
+  m_nCurrentProjectID = DataID;
+  return true;
+}
+
+// --- Requests -----------------------------------------------------------------------------------
+
+LRESULT CProjectDlg::OnImportNewProject(PROGRAMMESSAGE& msg) {
+  // The import thread waits for the answer in its own record.
+  PROJECTRECORD** lent = msg.Payload<PROJECTRECORD*>();
+  if (lent == nullptr || *lent == nullptr) return 0;
+  PROJECTRECORD& record = **lent;
+  LeaveEdits();
+  IProjectTree::Node node = 0;
+  const int DataID = CProjectNodeBuilder::CreateProject(m_db, *m_treeAdapter, &node);
+  if (DataID < 0) {
+    record.DataID = -1;  // whatever the sender held there, no project was made
+    return 0;
+  }
+  record.DataID = DataID;
+  record.DataDir = ProjectDataDirName(DataID);
+  if (!CProjectRecordWriter::SaveProjectRecord(m_db, record, PROJSAVE_ALL)) {
+    record.DataID = -1;  // the sender reads this as a failure; the new empty project stays
+    return 0;
+  }
+  // The node was made with the bare row's name and image.
+  if (node != 0) {
+    if (!record.Name.isEmpty()) Tree().SetItemText(node, record.Name);
+    const int image = record.Installation_Type == 1 ? 1 : 0;
+    Tree().SetItemImage(node, image, image);
+  }
+  ShowProjectRecord(record);
+  m_nCurrentProjectID = DataID;
+  return 0;
+}
+
+LRESULT CProjectDlg::OnImportDone(PROGRAMMESSAGE& msg) {
+  const std::optional<QString> folderName = msg.TakePayload<QString>();
+  const int DataID = DataIDOf(static_cast<std::intptr_t>(msg.wParam));
+  if (!folderName || DataID < 0) return 0;
+  // The name is joined to the Projects folder: only a plain folder name is taken.
+  const QString projectFolder = ProjectFolderOfDataDir(*folderName);
+  if (projectFolder.isEmpty()) return 0;
+  const HTREEITEM project = Tree().FindProjectItem(DataID);
+  if (project == 0) return 0;
+  const HTREEITEM nadr = Tree().FindItemInProject(project, kKindNadr);
+  if (nadr == 0) return 0;
+  // Every test-set folder of the project's inspection folder becomes a node.
+  m_treeAdapter->ScanMeasurementFolder(nadr, ProjectSubFolder(projectFolder, QStringLiteral("NADR")),
+                                       QStringLiteral("*."), static_cast<int>(kKindNadr));
+  return 0;
+}
+
+LRESULT CProjectDlg::OnTreeSetItemText(PROGRAMMESSAGE& msg) {
+  if (const std::optional<QString> text = msg.TakePayload<QString>())
+    Tree().SetItemText(static_cast<HTREEITEM>(msg.wParam), *text);
+  return 0;
+}
+
+LRESULT CProjectDlg::OnAddForceFile(PROGRAMMESSAGE& msg) {
+  const std::optional<QString> path = msg.TakePayload<QString>();
+  const int DataID = DataIDOf(static_cast<std::intptr_t>(msg.wParam));
+  if (!path || DataID < 0) return 0;
+  const HTREEITEM project = Tree().FindProjectItem(DataID);
+  if (project == 0) return 0;
+  const HTREEITEM folder = Tree().FindItemInProject(project, kKindForce);
+  if (folder == 0) return 0;
+  Tree().AddMeasurementItem(folder, *path, static_cast<int>(kKindForce), nullptr, 0, true);
+  return 0;
+}
+
+LRESULT CProjectDlg::OnOpenBatch(WPARAM wParam, LPARAM lParam) {
+  const int DataID = DataIDOf(static_cast<std::intptr_t>(wParam));
+  PROJECTRECORD record;
+  if (DataID < 0 || !CProjectTable::LoadProjectRecord(m_db, DataID, record) || lParam == 0) return 0;
+  MEASUREMENTREF ref;
+  ref.project = record;
+  ref.project.DataID = DataID;
+  PostMessage(MainWindow(), WM_OPEN_BATCH, 0, 0, MakeMessagePayload(std::move(ref)));
+  return 0;
+}
+
+LRESULT CProjectDlg::OnOpenOstrelReport(WPARAM wParam, LPARAM lParam) {
+  PROJECTRECORD record;
+  // The wear-monitor report is for lifts only.
+  if (!ShowRequestedLift(DataIDOf(lParam), record)) return 0;
+  MEASUREMENTREF ref;
+  const HTREEITEM node = static_cast<HTREEITEM>(wParam);
+  ref.projectName = NodeCaption(Tree(), Tree().GetProjectOfItem(node));
+  ref.project = record;
+  PostMessage(MainWindow(), WM_OPEN_OSTREL_REPORT, wParam, 0, MakeMessagePayload(std::move(ref)));
+  return 0;
+}
+
+LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
+  const int DataID = DataIDOf(lParam);
+  PROJECTRECORD record;
+  // Hydraulic tests are made for lifts only.
+  if (!ShowRequestedLift(DataID, record)) return 0;
+
+  // The request was posted: its node may have gone meanwhile, then the project's own
+  // inspection folder node takes the new set.
+  HTREEITEM parent = static_cast<HTREEITEM>(wParam);
+  if (parent == 0 || Tree().GetProjectIdOfItem(parent) != DataID)
+    parent = Tree().FindItemInProject(Tree().FindProjectItem(DataID), kKindNadr);
+
+  const QString projectFolder =
+      ProjectFolderOfDataDir(record.DataDir.isEmpty() ? ProjectDataDirName(DataID) : record.DataDir);
+  HYDRAULICTEST made;
+  const bool ok = CreateHydraulicTest(
+      projectFolder, record, UiTextOfId(kTextUnnamed), COleDateTime::GetCurrentTime(),
+      [this](const PROJECTRECORD& hydraulic) { CProjectRecordWriter::SaveProjectRecord(m_db, hydraulic, PROJSAVE_ALL); },
+      made);
+  if (!ok) {
+    ShowMessageBox(this, QStringLiteral("The new hydraulic test could not be created in the project folder."),
+                   QString(), MB_OK | MB_ICONERROR);
+    return 0;
+  }
+
+  MEASUREMENTREF ref;
+  ref.path = made.folder;
+  ref.measName = UiTextOfId(kTextNewHydraulicTest);
+  ref.projectName = parent != 0 ? NodeCaption(Tree(), Tree().GetProjectOfItem(parent)) : record.Name;
+  ref.kind = static_cast<int>(kKindNadr);
+  ref.project = record;
+  const HTREEITEM node =
+      parent != 0 ? Tree().AddMeasurementItem(parent, made.folder, static_cast<int>(kKindNadr), nullptr, 0, true) : 0;
+  PostMessage(MainWindow(), WM_OPEN_NADR_HYD_VIEW, static_cast<WPARAM>(node), 0, MakeMessagePayload(std::move(ref)));
+  return 0;
+}

@@ -1,0 +1,153 @@
+// The project page's archive commands: export through the save dialog and to a path a sender
+// names, import through the open dialog with the new project's node selected, and the errors
+// the user sees when either fails.
+#include <QFile>
+#include <QPushButton>
+
+#include "platform/Messaging.h"
+#include "ProjectPageHarness.h"
+
+namespace {
+constexpr unsigned kExportProject = 0x8060;
+constexpr unsigned kExportProjectToFile = 0x8090;
+constexpr unsigned kIconError = 0x10;
+constexpr unsigned kIconWarning = 0x30;
+
+class ProjectPageArchive : public ProjectPageHarness {
+protected:
+  void SetUp() override {
+    ProjectPageHarness::SetUp();
+    ASSERT_TRUE(m_out.isValid());
+  }
+  // Project 1 with a recording and an empty folder.
+  void AddTower() {
+    AddProject(1, "Tower A");
+    ASSERT_TRUE(Exec("UPDATE Projekte SET aOrt = 'Town', ratedSpeed = 1.6 WHERE DataID = 1"));
+    ASSERT_TRUE(QDir().mkpath(ProjectFolder(1) + "/ACC/VR3"));
+    QFile file(ProjectFolder(1) + "/ACC/VR3/00000003.TML");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, '\x5A'));
+  }
+  QList<HTREEITEM> ProjectNodes(const QString& name) const {
+    QList<HTREEITEM> nodes;
+    for (HTREEITEM n = Tree().GetRootItem(); n != 0; n = Tree().GetNextSiblingItem(n)) {
+      if (Tree().GetItemText(n) == name) nodes << n;
+    }
+    return nodes;
+  }
+  int UndeletedProjects() { return Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(); }
+  void ClickImport() { static_cast<QPushButton*>(m_page->Control(CProjectDlg::IDC_IMPORT))->click(); }
+
+  QTemporaryDir m_out;
+};
+
+TEST_F(ProjectPageArchive, ExportedProjectComesBackAsANewSelectedProject) {
+  AddTower();
+  Open();
+  m_dialogAnswer = m_out.filePath("tower.cpf");
+  SendMessage(m_page.get(), kExportProject, static_cast<WPARAM>(Tree().FindProjectItem(1)), 1);
+  ASSERT_EQ(m_dialogs.size(), 1u);
+  EXPECT_TRUE(m_dialogs[0].bSave);
+  EXPECT_EQ(m_dialogs[0].pOwner, m_page.get());
+  EXPECT_EQ(m_dialogs[0].strFilter, "CPF files (*.cpf)");
+  EXPECT_EQ(m_dialogs[0].strDefaultSuffix, "cpf");
+  EXPECT_EQ(m_dialogs[0].strFileName, "Tower A.cpf");
+  ASSERT_TRUE(QFile::exists(m_dialogAnswer));
+
+  ClickImport();
+  ASSERT_EQ(m_dialogs.size(), 2u);
+  EXPECT_FALSE(m_dialogs[1].bSave);
+  EXPECT_EQ(m_dialogs[1].strFilter, "CPF files (*.cpf)");
+  EXPECT_TRUE(m_boxes.empty());
+
+  const QList<HTREEITEM> towers = ProjectNodes("Tower A");
+  ASSERT_EQ(towers.size(), 2);
+  const HTREEITEM imported = towers.back();
+  const int DataID = Tree().GetProjectIdOfItem(imported);
+  EXPECT_NE(DataID, 1);
+  EXPECT_EQ(Tree().GetSelectedItem(), imported);
+  EXPECT_EQ(m_page->CurrentProjectID(), DataID);
+  EXPECT_EQ(Text(CProjectDlg::IDC_NAME), "Tower A");
+  EXPECT_EQ(Text(CProjectDlg::IDC_CITY), "Town");
+  // Its recording is in its own folder and in its node.
+  const QString copy = ProjectFolder(DataID) + "/ACC/VR3/00000003.TML";
+  EXPECT_EQ(QFileInfo(copy).size(), 4096);
+  EXPECT_TRUE(m_page->WorkersFinished());
+  EXPECT_TRUE(m_page->isEnabled());
+}
+
+TEST_F(ProjectPageArchive, CancelledDialogsDoNothing) {
+  AddTower();
+  Open();
+  m_dialogAnswer.clear();
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ClickImport();
+  EXPECT_EQ(m_dialogs.size(), 2u);
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_EQ(UndeletedProjects(), 1);
+  EXPECT_TRUE(QDir(m_out.path()).isEmpty());
+  // No project, no dialog.
+  SendMessage(m_page.get(), kExportProject, 0, -1);
+  EXPECT_EQ(m_dialogs.size(), 2u);
+}
+
+TEST_F(ProjectPageArchive, FailuresAreShownAndChangeNothing) {
+  AddTower();
+  Open();
+  // An archive where no file can be made.
+  m_dialogAnswer = m_out.filePath("missing/tower.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].nType & 0xF0, kIconError);
+  EXPECT_TRUE(m_boxes[0].strText.contains("tower.cpf"));
+  EXPECT_FALSE(QFile::exists(m_dialogAnswer));
+
+  // A file that is no archive: the new project is rolled back.
+  m_dialogAnswer = m_out.filePath("broken.cpf");
+  QFile broken(m_dialogAnswer);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("PK\x03\x04 not really");
+  broken.close();
+  const int nodes = Tree().GetCount();
+  ClickImport();
+  ASSERT_EQ(m_boxes.size(), 2u);
+  EXPECT_EQ(m_boxes[1].nType & 0xF0, kIconError);
+  EXPECT_TRUE(m_boxes[1].strText.contains("broken.cpf"));
+  EXPECT_EQ(UndeletedProjects(), 1);
+  EXPECT_EQ(Tree().GetCount(), nodes);
+  EXPECT_TRUE(m_page->isEnabled());
+}
+
+TEST_F(ProjectPageArchive, ExportToTheSendersPathAnswersWhetherItWasWritten) {
+  AddTower();
+  Open();
+  QString path = m_out.filePath("mail.cpf");
+  EXPECT_EQ(SendMessage(m_page.get(), kExportProjectToFile, 0, 1, MakeMessagePayload(&path)), 1);
+  EXPECT_TRUE(QFile::exists(path));
+  QString other = m_out.filePath("none.cpf");
+  EXPECT_EQ(SendMessage(m_page.get(), kExportProjectToFile, 0, -1, MakeMessagePayload(&other)), 0);
+  EXPECT_EQ(SendMessage(m_page.get(), kExportProjectToFile, 0, 7, MakeMessagePayload(&other)), 0);
+  EXPECT_FALSE(QFile::exists(other));
+  EXPECT_TRUE(m_dialogs.empty());
+}
+
+TEST_F(ProjectPageArchive, ProjectDataLinesThatWereNotTakenAreListed) {
+  // An archive of a program whose table has a column this one lacks.
+  AddTower();
+  ASSERT_TRUE(Exec("ALTER TABLE Projekte ADD COLUMN extraColumn TEXT"));
+  ASSERT_TRUE(Exec("UPDATE Projekte SET extraColumn = 'x' WHERE DataID = 1"));
+  Open();
+  m_dialogAnswer = m_out.filePath("newer.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_TRUE(m_boxes.empty());
+  ASSERT_TRUE(Exec("ALTER TABLE Projekte DROP COLUMN extraColumn"));
+
+  ClickImport();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].nType & 0xF0, kIconWarning);
+  EXPECT_TRUE(m_boxes[0].strText.contains("EXTRACOLUMN", Qt::CaseInsensitive)) << m_boxes[0].strText.toStdString();
+  EXPECT_EQ(ProjectNodes("Tower A").size(), 2);
+  EXPECT_EQ(UndeletedProjects(), 2);
+}
+
+}  // namespace
