@@ -566,7 +566,8 @@ inline constexpr unsigned WM_OSTREL_STATUS_REFRESH = 0x808E;
 inline constexpr unsigned WM_TEMP_CALIB_RESULT = 0x808F;
 
 // send → main (send) → project page. From inspection view's e-mail command to main, project page.
-// wParam: the sender's QString: path of the archive to write. lParam: project number.
+// wParam: the sender's QString: path of the archive to write. lParam: project number. The project
+// page answers 1 when the archive was written, else 0.
 inline constexpr unsigned WM_EXPORT_PROJECT_TO_FILE = 0x8090;
 
 // A system message that the program forwards between its own windows, with the system's
