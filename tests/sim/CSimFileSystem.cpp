@@ -91,9 +91,7 @@ void CSimFileSystem::SetRawListing(const QByteArray& bytes) {
 
 QString CSimFileSystem::CurrentFolder() const {
   std::lock_guard lock(m_lock);
-  QStringList parts;
-  for (const std::string& p : m_current) parts.append(QString::fromLatin1(p.c_str()));
-  return parts.join(u'/');
+  return Joined(m_current);
 }
 
 bool CSimFileSystem::FileOpen() const {
@@ -106,6 +104,57 @@ uint32_t CSimFileSystem::Position() const {
   return m_nPosition;
 }
 
+QString CSimFileSystem::Joined(const std::vector<std::string>& path) {
+  QStringList parts;
+  for (const std::string& p : path) parts.append(QString::fromLatin1(p.c_str()));
+  return parts.join(u'/');
+}
+
+size_t CSimFileSystem::BytesBelow(const NODE& node) {
+  size_t bytes = node.bFolder ? 0 : static_cast<size_t>(node.data.size());
+  for (const auto& [name, child] : node.children) bytes += BytesBelow(child);
+  return bytes;
+}
+
+void CSimFileSystem::CollectFiles(const NODE& node, const QString& prefix, std::map<QString, QByteArray>& files) {
+  for (const auto& [name, child] : node.children) {
+    const QString path = (prefix.isEmpty() ? QString() : prefix + u'/') + QString::fromLatin1(name.c_str());
+    if (child.bFolder)
+      CollectFiles(child, path, files);
+    else
+      files[path] = child.data;
+  }
+}
+
+QStringList CSimFileSystem::Journal() const {
+  std::lock_guard lock(m_lock);
+  return m_journal;
+}
+
+void CSimFileSystem::ClearJournal() {
+  std::lock_guard lock(m_lock);
+  m_journal.clear();
+  m_nameCommands.clear();
+}
+
+QStringList CSimFileSystem::NameCommands() const {
+  std::lock_guard lock(m_lock);
+  return m_nameCommands;
+}
+
+void CSimFileSystem::SetCapacity(std::optional<size_t> bytes) {
+  std::lock_guard lock(m_lock);
+  m_capacity = bytes;
+}
+
+std::map<QString, QByteArray> CSimFileSystem::Files(const QString& path) const {
+  std::lock_guard lock(m_lock);
+  std::map<QString, QByteArray> files;
+  const std::vector<std::string> parts = Split(path);
+  if (const NODE* node = Find(parts); node && node->bFolder) CollectFiles(*node, Joined(parts), files);
+  return files;
+}
+
 size_t CSimFileSystem::NameCommand(std::span<const uint8_t> input, const std::string& command, const REPLY& reply,
                                    bool answer) {
   const auto end = std::find(input.begin() + 3, input.end(), kNameEnd);
@@ -113,6 +162,7 @@ size_t CSimFileSystem::NameCommand(std::span<const uint8_t> input, const std::st
   const size_t length = static_cast<size_t>(end - input.begin()) + 1;
   if (!answer) return length;
   const std::string name(input.begin() + 3, end);
+  m_nameCommands.append(QString::fromLatin1(command.c_str()) + u' ' + QString::fromLatin1(name.c_str()));
   NODE* folder = Current();
   bool ok = false;
   std::vector<uint8_t> extra;
@@ -130,7 +180,12 @@ size_t CSimFileSystem::NameCommand(std::span<const uint8_t> input, const std::st
     }
   } else if (command == "DMD") {
     ok = !folder->children.contains(name) && !name.empty();
-    if (ok) folder->children[name];
+    if (ok) {
+      folder->children[name];
+      std::vector<std::string> path = m_current;
+      path.push_back(name);
+      m_journal.append(QStringLiteral("MD ") + Joined(path));
+    }
   } else if (command == "DMF") {
     const auto it = folder->children.find(name);
     ok = !name.empty() && (it == folder->children.end() || !it->second.bFolder);
@@ -142,7 +197,12 @@ size_t CSimFileSystem::NameCommand(std::span<const uint8_t> input, const std::st
   } else if (command == "DDF") {
     const auto it = folder->children.find(name);
     ok = it != folder->children.end() && it->second.children.empty();
-    if (ok) folder->children.erase(it);
+    if (ok) {
+      folder->children.erase(it);
+      std::vector<std::string> path = m_current;
+      path.push_back(name);
+      m_journal.append(QStringLiteral("DF ") + Joined(path));
+    }
   } else if (command == "DOR" || command == "DOW") {
     const auto it = folder->children.find(name);
     ok = it != folder->children.end() && !it->second.bFolder;
@@ -181,7 +241,9 @@ size_t CSimFileSystem::OnCommand(std::span<const uint8_t> input, const REPLY& re
     } else {
       const NODE* folder = Current();
       for (const auto& [name, node] : folder->children) {
+        if (node.bFolder) listing.push_back('<');
         listing.insert(listing.end(), name.begin(), name.end());
+        if (node.bFolder) listing.push_back('>');
         listing.push_back(kNameEnd);
       }
       if (!folder->bUnlistable) listing.push_back(kListingEnd);
@@ -196,6 +258,7 @@ size_t CSimFileSystem::OnCommand(std::span<const uint8_t> input, const REPLY& re
     if (input.size() < 4) return 0;
     if (input[3] != kNameEnd) return kNotACommand;
     if (answer) {
+      if (m_open && m_bOpenForWriting && OpenNode()) m_journal.append(QStringLiteral("W ") + Joined(*m_open));
       m_open.reset();
       m_nPosition = 0;
       reply(command, Answer(command, true));
@@ -252,7 +315,10 @@ size_t CSimFileSystem::OnCommand(std::span<const uint8_t> input, const REPLY& re
     if (input.size() < 5 + n) return 0;
     if (answer) {
       NODE* file = OpenNode();
-      const bool ok = file && m_bOpenForWriting;
+      const size_t grows = file && file->data.size() < qsizetype(m_nPosition + n)
+                               ? m_nPosition + n - static_cast<size_t>(file->data.size())
+                               : 0;
+      const bool ok = file && m_bOpenForWriting && (!m_capacity || BytesBelow(m_root) + grows <= *m_capacity);
       if (ok) {
         if (file->data.size() < qsizetype(m_nPosition + n)) file->data.resize(qsizetype(m_nPosition + n));
         std::memcpy(file->data.data() + m_nPosition, input.data() + 5, n);

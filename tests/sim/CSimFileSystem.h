@@ -3,7 +3,8 @@
 // side of the file commands. Names are byte strings compared exactly (the host is
 // expected to send them as the instrument spells them).
 //
-//   "DDIR"                 the names of the current folder, each followed by 0x10, then 0x13
+//   "DDIR"                 the names of the current folder, each followed by 0x10, then 0x13;
+//                          a folder is listed as its name in angle brackets ("<IMGVER>")
 //   "DMD" name 0x10        makes a folder                        "DMDO" / "DMDF"
 //   "DDF" name 0x10        deletes a file or an empty folder      "DDFO" / "DDFF"
 //   "DMF" name 0x10        makes an empty file (or empties one)   "DMFO" / "DMFF"
@@ -16,10 +17,14 @@
 //                          / "DFrF" when the file is not open or has fewer bytes left
 //   "DFR"                  the rest of the file from the position / "DFRF"
 //   "DFW" u16 n, n bytes   written at the position                "DFWO" / "DFWF"
+//                          (also "DFWF" when the bytes would pass the capacity)
 //
+// The journal keeps what changed, in order: "MD <path>" for a folder made, "W <path>" for a
+// file closed after it was opened for writing, "DF <path>" for a file or folder deleted.
 // Thread-safe: the test's calls and the device side may come from different threads.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +58,16 @@ public:
   QString CurrentFolder() const;
   bool FileOpen() const;
   uint32_t Position() const;
+  // What changed so far (see above), and forgetting it together with the name commands.
+  QStringList Journal() const;
+  void ClearJournal();
+  // Every name command answered so far, as its three letters, a space and the name
+  // ("DCD B012", "DMF FNT20_LF.RLE"; the top folder is "DCD CD.").
+  QStringList NameCommands() const;
+  // The bytes all files together may hold; nothing: no limit.
+  void SetCapacity(std::optional<size_t> bytes);
+  // The paths of the files below `path` (the top folder: ""), each with its bytes.
+  std::map<QString, QByteArray> Files(const QString& path = QString()) const;
 
   // ---- the device's side
   // Handles the file command at the start of `input` (which starts with 'D'): the bytes it
@@ -74,6 +89,10 @@ private:
   static std::vector<std::string> Split(const QString& path);
   NODE* MakeParents(const std::vector<std::string>& path);
   size_t NameCommand(std::span<const uint8_t> input, const std::string& command, const REPLY& reply, bool answer);
+  // A path of names as the journal writes it.
+  static QString Joined(const std::vector<std::string>& path);
+  static size_t BytesBelow(const NODE& node);
+  static void CollectFiles(const NODE& node, const QString& prefix, std::map<QString, QByteArray>& files);
 
   mutable std::mutex m_lock;
   NODE m_root;
@@ -82,4 +101,7 @@ private:
   bool m_bOpenForWriting = false;
   uint32_t m_nPosition = 0;
   std::optional<QByteArray> m_rawListing;
+  QStringList m_journal;
+  QStringList m_nameCommands;
+  std::optional<size_t> m_capacity;
 };

@@ -185,3 +185,9 @@ QDateTime CDOVDevice::GetSecondDate() {
 double CDOVDevice::GetMemorySize() { return MemoryFromCode(m_UnitParams[kUnitMemoryCodeOffset]); }
 
 double CDOVDevice::GetBatteryCapacity() { return BatteryFromCode(m_UnitParams[kUnitBatteryCodeOffset]); }
+
+// ---- display languages
+
+int CDOVDevice::ApplyLanguageRecords(int version) {
+  return CopyLanguageRecords(m_UnitParams.data(), kUnitLanguageRecordsOffset, -1, version);
+}

@@ -29,6 +29,7 @@ public:
   static constexpr int kUnitDeviceIdOffset = 231;
   static constexpr int kUnitCalibrationDayOffset = 237;
   static constexpr int kUnitSecondDateDayOffset = 240;
+  static constexpr int kUnitLanguageRecordsOffset = 2;  // record n at 2 + 5 * n
 
   // The unit's ids and texts, and the block filled with the unit's defaults.
   CDOVDevice();
@@ -67,6 +68,10 @@ public:
 protected:
   // Sends 'V' and waits up to 700 ms for a version reply; keeps the version it carries.
   bool ProbeComPort(int port) override;
+  // Writes the language records newer than image `version` into the unit's own table of
+  // 44 records (bytes 2..221 of the block read last), later records over earlier ones; the
+  // number written. The unit's language count is left as the unit keeps it.
+  int ApplyLanguageRecords(int version) override;
 
 private:
   // The ones' complement of the 16-bit byte sum of the block.

@@ -1,6 +1,9 @@
 #include "devices/TAV/CTAVDevice.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +13,9 @@
 #include "devices/CSerialPort.h"
 #include "devices/DeviceFormats.h"
 #include "platform/CClock.h"
+#include "platform/Endian.h"
 #include "platform/Messaging.h"
+#include "platform/PathNoCase.h"
 #include "platform/WallClock.h"
 
 namespace {
@@ -456,5 +461,332 @@ bool CTAVDevice::FlashImage(const CIntelHexImage& image, QObject* owner) {
   clock.SleepMs(kBootPauseMs);
   if (!SendBootCommand('5', 0)) return false;
   Close();
+  return true;
+}
+
+// ---- display images and languages
+
+namespace {
+const QString kVersionFolder = QStringLiteral("IMGVER");
+const QString kVersionFile = QStringLiteral("IMGAGES.VER");
+const QString kCommonFolder = QStringLiteral("C");
+const QString kLanguageFolder = QStringLiteral("B");
+const QString kCommonIndex = QStringLiteral("INDEX.RLE");
+constexpr int kImageVersionSize = 4;
+constexpr int kImageProgressSpan = 50;
+
+QString Number3(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
+QString LanguageSubFolder(int language) { return QStringLiteral("B") + Number3(language); }
+QString LanguageIndexName(int language) { return QStringLiteral("INDEX.") + Number3(language); }
+
+// The language of a sub-folder "B" + up to three digits; -1 for any other name.
+int LanguageOfSubFolder(const QString& name) {
+  if (name.size() < 2 || name.size() > 4 || name[0] != u'B') return -1;
+  int language = 0;
+  for (qsizetype i = 1; i < name.size(); ++i) {
+    if (name[i] < u'0' || name[i] > u'9') return -1;
+    language = language * 10 + (name[i].unicode() - u'0');
+  }
+  return language;
+}
+
+// Low 32 bits of the size of the local file; 0 when there is none.
+uint32_t LocalFileSize(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() ? static_cast<uint32_t>(info.size()) : 0;
+}
+
+// The progress of the image update after `sent` of `total` bytes, 0..50.
+LPARAM ImageProgress(uint64_t sent, uint64_t total) {
+  if (total == 0) return 0;  // only empty files to send
+  return static_cast<LPARAM>(static_cast<double>(sent) / static_cast<double>(total) * kImageProgressSpan);
+}
+}  // namespace
+
+bool CTAVDevice::ImageFailure(const QString& reason) {
+  m_strImageError = reason;
+  return false;
+}
+
+int CTAVDevice::CurrentImageVersion() const { return m_Model.pDisplayImages->nCurrentVersion; }
+
+QString CTAVDevice::ImageRoot() const { return DisplayImageRoot(*m_Model.pDisplayImages); }
+
+void CTAVDevice::AddCommonImage(const IMGUPDATEDEF& image) { m_CommonImages.push_back(image); }
+
+void CTAVDevice::AddLanguageImage(const IMGUPDATEDEF& image) { m_LanguageImages.push_back(image); }
+
+void CTAVDevice::AddLanguageRecord(const uint8_t* record, int slot, int count, int version) {
+  EPROMLANGDEF entry;
+  std::copy_n(record, entry.Record.size(), entry.Record.begin());
+  entry.nSlot = slot;
+  entry.nCount = count;
+  entry.nVersion = version;
+  m_LanguageRecords.push_back(entry);
+}
+
+void CTAVDevice::BuildLanguageTable(int language, int version) {
+  if (language < 0 || language >= kImageLanguages) return;
+  const QString root = ImageRoot();
+  IMGUPDATEDEF common;
+  common.strDeviceName = QStringLiteral("LANG__%1.RLE").arg(language, 2, 10, QLatin1Char('0'));
+  common.strLocalPath = JoinPathNoCase(CommonImageFolder(root), common.strDeviceName);
+  common.nVersion = version;
+  AddCommonImage(common);
+
+  const QString folder = LanguageImageFolder(root, language);
+  const QStringList bases = ExpandImageNames(m_Model.pDisplayImages->LanguageBases);
+  for (qsizetype i = 0; i < bases.size(); ++i) {
+    IMGUPDATEDEF image;
+    image.strDeviceName = bases[i] + u'.' + Number3(language);
+    image.strFolder = kLanguageFolder;
+    image.strSubFolder = LanguageSubFolder(language);
+    image.bCreateSubFolder = i == 0 ? 1 : 0;  // "mainbild" comes first and makes the folder
+    image.strLocalPath = JoinPathNoCase(folder, image.strDeviceName);
+    image.nVersion = version;
+    AddLanguageImage(image);
+  }
+}
+
+void CTAVDevice::BuildImageTable() {
+  const DISPLAYIMAGETABLE& table = *m_Model.pDisplayImages;
+  const QString root = ImageRoot();
+  m_LanguageRecords.clear();
+  m_CommonImages.clear();
+  const QString commonFolder = CommonImageFolder(root);
+  for (const COMMONIMAGEROW& row : table.Common) {
+    for (const QString& name : ExpandImageNames(std::span(&row.Names, 1))) {
+      IMGUPDATEDEF image;
+      image.strDeviceName = name;
+      image.strLocalPath = JoinPathNoCase(commonFolder, name);
+      image.nVersion = row.nVersion;
+      AddCommonImage(image);
+    }
+  }
+  m_LanguageImages.clear();
+  for (const LANGUAGEIMAGEROW& row : table.Languages) {
+    if (!row.szBase) {
+      BuildLanguageTable(row.nFirst, row.nVersion);
+      continue;
+    }
+    for (int language = row.nFirst; language <= row.nLast; ++language) {
+      IMGUPDATEDEF image;
+      image.strDeviceName = QLatin1String(row.szBase) + u'.' + Number3(language);
+      image.strFolder = kLanguageFolder;
+      image.strSubFolder = LanguageSubFolder(language);
+      image.strLocalPath = JoinPathNoCase(LanguageImageFolder(root, language), image.strDeviceName);
+      image.nVersion = row.nVersion;
+      AddLanguageImage(image);
+    }
+  }
+  for (const LANGUAGERECORDROW& row : table.Records)
+    AddLanguageRecord(row.Record.data(), row.nSlot, row.nCount, row.nVersion);
+}
+
+bool CTAVDevice::BuildCommonImageIndex(const QString& localPath) {
+  return WriteImageIndex(ExpandImageNames(m_Model.pDisplayImages->CommonIndex), CommonImageFolder(ImageRoot()),
+                         localPath);
+}
+
+bool CTAVDevice::BuildLanguageImageIndex(int language, const QString& localPath) {
+  if (language < 0 || language >= kImageLanguages) return false;
+  QStringList names = ExpandImageNames(m_Model.pDisplayImages->LanguageBases);
+  for (QString& name : names) name += u'.' + Number3(language);
+  return WriteImageIndex(names, LanguageImageFolder(ImageRoot(), language), localPath);
+}
+
+bool CTAVDevice::SendImageVersionFile(int version) {
+  QTemporaryDir work;
+  if (!work.isValid()) return false;
+  const QString path = work.filePath(kVersionFile);
+  QFile local(path);
+  uint8_t bytes[kImageVersionSize] = {};
+  endian::StoreI32LE(bytes, version);
+  if (!local.open(QIODevice::WriteOnly) ||
+      local.write(reinterpret_cast<const char*>(bytes), kImageVersionSize) != kImageVersionSize || !local.flush())
+    return false;
+  local.close();
+  uint32_t written = 0;
+  return UploadFile(path, kVersionFile, written);
+}
+
+int CTAVDevice::ReadImageVersion() {
+  m_strImageError.clear();
+  auto failed = [this](const QString& reason) {
+    m_strImageError = reason;
+    return -1;
+  };
+  if (!IsOpen()) return failed(QStringLiteral("The instrument is not connected."));
+  if (!Purge() || !ChangeToTopDirectory() || !ReadDirectory(true))
+    return failed(QStringLiteral("The instrument did not list its top folder."));
+
+  const QString listed = u'<' + kVersionFolder + u'>';
+  const bool found = std::any_of(m_DirList.begin(), m_DirList.end(), [&](const QString& name) {
+    return name.compare(listed, Qt::CaseInsensitive) == 0;
+  });
+  if (!found) {
+    // A new folder is entered from the top, whether or not making it moved the instrument there.
+    if (!MakeDirectory(kVersionFolder) || !ChangeToTopDirectory() || !ChangeDirectory(kVersionFolder) ||
+        !SendImageVersionFile(0))
+      return failed(QStringLiteral("The instrument did not take its first display image version."));
+    return 0;
+  }
+
+  if (!ChangeDirectory(kVersionFolder))
+    return failed(QStringLiteral("The instrument did not open its folder \"IMGVER\"."));
+  QTemporaryDir work;
+  const QString path = work.filePath(kVersionFile);
+  uint32_t size = 0;
+  if (!work.isValid() || !DownloadFile(kVersionFile, path, size, nullptr, 0, 0, 0)) {
+    if (m_Model.pDisplayImages->bTopAfterFailedVersionRead) ChangeToTopDirectory();
+    return failed(QStringLiteral("The instrument's display image version could not be read."));
+  }
+  QFile local(path);
+  uint8_t bytes[kImageVersionSize] = {};
+  if (!local.open(QIODevice::ReadOnly) ||
+      local.read(reinterpret_cast<char*>(bytes), kImageVersionSize) != kImageVersionSize)
+    return failed(QStringLiteral("The instrument's display image version file is too short."));
+  return endian::LoadI32LE(bytes);
+}
+
+bool CTAVDevice::WriteImageVersion(int version) {
+  if (!IsOpen()) return ImageFailure(QStringLiteral("The instrument is not connected."));
+  if (!Purge() || !ChangeToTopDirectory() || !ChangeDirectory(kVersionFolder))
+    return ImageFailure(QStringLiteral("The instrument did not open its folder \"IMGVER\"."));
+  if (!SendImageVersionFile(version))
+    return ImageFailure(QStringLiteral("The instrument did not take the display image version."));
+  return true;
+}
+
+bool CTAVDevice::EnterImageFolder(const IMGUPDATEDEF& image) {
+  const QString path[] = {image.strFolder, image.strSubFolder};
+  const bool create[] = {image.bCreateFolder != 0, image.bCreateSubFolder != 0};
+  if (!ChangeToTopDirectory()) return false;
+  for (int i = 0; i < 2; ++i) {
+    if (path[i].isEmpty() || ChangeDirectory(path[i])) continue;
+    if (!create[i] || !MakeDirectory(path[i])) return false;
+    // The new folder is entered from the top, whether or not making it moved the instrument there.
+    if (!ChangeToTopDirectory()) return false;
+    for (int j = 0; j <= i; ++j) {
+      if (!path[j].isEmpty() && !ChangeDirectory(path[j])) return false;
+    }
+  }
+  return true;
+}
+
+int CTAVDevice::CopyLanguageRecords(uint8_t* block, int recordsOffset, int countOffset, int version) const {
+  int applied = 0;
+  for (const EPROMLANGDEF& record : m_LanguageRecords) {
+    if (record.nVersion <= version || record.nSlot < 0 || record.nSlot >= kImageLanguages) continue;
+    if (countOffset >= 0) block[countOffset] = static_cast<uint8_t>(record.nCount);
+    std::copy(record.Record.begin(), record.Record.end(), block + recordsOffset + 5 * record.nSlot);
+    ++applied;
+  }
+  return applied;
+}
+
+int CTAVDevice::ApplyLanguageRecords(int version) {
+  return CopyLanguageRecords(m_Params.data(), kLanguageRecordsOffset, kLanguageCountOffset, version);
+}
+
+bool CTAVDevice::UploadImages(int version, QObject* owner) {
+  m_strImageError.clear();
+  if (!IsOpen()) return ImageFailure(QStringLiteral("The instrument is not connected."));
+  if (!Purge() || !ChangeToTopDirectory())
+    return ImageFailure(QStringLiteral("The instrument did not go to its top folder."));
+  BuildImageTable();
+
+  // What is to go, and its weight for the progress. Every source must be there before the
+  // first byte is written, so that a missing file never leaves a half-updated image set.
+  uint64_t total = 0;
+  for (std::vector<IMGUPDATEDEF>* list : {&m_CommonImages, &m_LanguageImages}) {
+    for (IMGUPDATEDEF& image : *list) {
+      image.dwSize = LocalFileSize(image.strLocalPath);
+      if (image.nVersion <= version) continue;
+      if (!QFileInfo(image.strLocalPath).isFile())
+        return ImageFailure(QStringLiteral("The display image %1 is missing.").arg(QDir::toNativeSeparators(image.strLocalPath)));
+      total += image.dwSize;
+    }
+  }
+  QTemporaryDir work;
+  if (!work.isValid()) return ImageFailure(QStringLiteral("No temporary folder for the display image indexes."));
+
+  // Progress is posted before each image, counting the image about to go.
+  uint64_t sent = 0;
+  auto postProgress = [&](const IMGUPDATEDEF& image) {
+    sent += image.dwSize;
+    if (owner) PostMessage(owner, m_Model.FileSystem.nProgressMessage, 0, ImageProgress(sent, total));
+  };
+  auto upload = [&](const QString& localPath, const QString& name) {
+    uint32_t written = 0;
+    return UploadFile(localPath, name, written) ||
+           ImageFailure(QStringLiteral("The instrument did not take the display image %1.").arg(name));
+  };
+
+  // The common images into "C", then their index.
+  if (m_Model.pDisplayImages->bTopBeforeCommon && !ChangeToTopDirectory())
+    return ImageFailure(QStringLiteral("The instrument did not go to its top folder."));
+  if (!ChangeDirectory(kCommonFolder)) return ImageFailure(QStringLiteral("The instrument did not open its folder \"C\"."));
+  bool anyCommon = false;
+  for (const IMGUPDATEDEF& image : m_CommonImages) {
+    if (image.nVersion <= version) continue;
+    postProgress(image);
+    if (!upload(image.strLocalPath, image.strDeviceName)) return false;
+    anyCommon = true;
+  }
+  if (anyCommon) {
+    const QString index = work.filePath(kCommonIndex);
+    if (!BuildCommonImageIndex(index)) return ImageFailure(QStringLiteral("The index of the common display images could not be written."));
+    if (!upload(index, kCommonIndex)) return false;
+  }
+
+  // The language images into "B/Bnnn".
+  std::array<bool, kImageLanguages> languages{};
+  if (!ChangeToTopDirectory() || !ChangeDirectory(kLanguageFolder))
+    return ImageFailure(QStringLiteral("The instrument did not open its folder \"B\"."));
+  QString folder = kLanguageFolder, subFolder;
+  for (const IMGUPDATEDEF& image : m_LanguageImages) {
+    if (image.nVersion <= version) continue;
+    postProgress(image);
+    const int language = LanguageOfSubFolder(image.strSubFolder);
+    if (language < 0 || language >= kImageLanguages)
+      return ImageFailure(QStringLiteral("The display image %1 belongs to no language.").arg(image.strDeviceName));
+    languages[size_t(language)] = true;
+    if (image.strFolder != folder || image.strSubFolder != subFolder) {
+      if (!EnterImageFolder(image))
+        return ImageFailure(QStringLiteral("The instrument did not open its folder \"%1/%2\".").arg(image.strFolder, image.strSubFolder));
+      folder = image.strFolder;
+      subFolder = image.strSubFolder;
+    }
+    if (!upload(image.strLocalPath, image.strDeviceName)) return false;
+  }
+
+  // The index of every language that received images.
+  for (int language = 0; language < kImageLanguages; ++language) {
+    if (!languages[size_t(language)]) continue;
+    const QString name = LanguageIndexName(language);
+    const QString index = work.filePath(name);
+    if (!BuildLanguageImageIndex(language, index))
+      return ImageFailure(QStringLiteral("The index of display language %1 could not be written.").arg(language));
+    if (!ChangeToTopDirectory() || !ChangeDirectory(kLanguageFolder) || !ChangeDirectory(LanguageSubFolder(language)))
+      return ImageFailure(QStringLiteral("The instrument did not open its folder \"B/%1\".").arg(LanguageSubFolder(language)));
+    if (!upload(index, name)) return false;
+  }
+
+  // The new version only once every image and index it stands for is on the instrument.
+  if (!WriteImageVersion(CurrentImageVersion())) return false;
+
+  // The language records into the block read afresh. When records were due and did not
+  // reach the instrument, its old version goes back, so that the next update brings them.
+  const bool recordsDue = std::any_of(m_LanguageRecords.begin(), m_LanguageRecords.end(), [&](const EPROMLANGDEF& r) {
+    return r.nVersion > version && r.nSlot >= 0 && r.nSlot < kImageLanguages;
+  });
+  auto recordsFailed = [&](const QString& reason) {
+    if (recordsDue) WriteImageVersion(version);
+    return ImageFailure(reason);
+  };
+  if (!ReadParameters()) return recordsFailed(QStringLiteral("The instrument's parameters could not be read."));
+  if (recordsDue && (ApplyLanguageRecords(version) == 0 || !WriteParameters()))
+    return recordsFailed(QStringLiteral("The instrument did not take its new display languages."));
   return true;
 }

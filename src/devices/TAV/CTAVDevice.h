@@ -16,7 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "devices/TAV/EPROMLANGDEF.h"
+#include "devices/TAV/IMGUPDATEDEF.h"
 #include "devices/TAV/TAVModel.h"
 #include "devices/CFileSystemDevice.h"
 
@@ -127,6 +130,48 @@ public:
   // link when it does not come.
   bool SendBootCommand(uint8_t command, uint8_t awaited);
 
+  // ---- display images and languages
+  // The instrument keeps its display images in folder "C" (common images and their index
+  // "INDEX.RLE") and "B/Bnnn" (the images of language nnn and their index "INDEX.nnn"), and
+  // the version of the set in "IMGVER/IMGAGES.VER": 4 bytes, a signed 32-bit number,
+  // little-endian. Local copies of the version file and the index files are made in a
+  // private temporary folder; the source images are only read.
+
+  // The instrument's image version; -1 when it cannot be read. An instrument without the
+  // folder "IMGVER" is given one holding version 0, and 0 is returned.
+  virtual int ReadImageVersion();
+  // Stores `version` as "IMGAGES.VER" in the instrument's folder "IMGVER".
+  virtual bool WriteImageVersion(int version);
+  // Writes the index of the local common images to `localPath`; false when it cannot.
+  virtual bool BuildCommonImageIndex(const QString& localPath);
+  // Writes the index of the local images of `language` to `localPath`; false when it cannot
+  // or the language is not one of 0..43.
+  virtual bool BuildLanguageImageIndex(int language, const QString& localPath);
+  // Sends every display image and language record that changed after the instrument's
+  // image version `version`, then the index of every folder that received images, then the
+  // current image version; progress (lParam 0..50 percent of the image bytes, counted with
+  // the file about to go) is posted to `owner` (null: none). Every source that is to go must
+  // be there before anything is written to the instrument. False at the first failure, with
+  // the reason in m_strImageError; what was sent stays and the old version with it, so the
+  // next update sends it again (also when the language records could not be written into
+  // the parameter block after the new version was stored: the old one is put back).
+  virtual bool UploadImages(int version, QObject* owner);
+  // Empties the three lists and fills them from the instrument's tables.
+  virtual void BuildImageTable();
+  // Appends the whole image set of `language` (0..43), changed in image `version`: its
+  // name image in "C", and every base of the language list, "mainbild" making the
+  // language's folder when it is missing.
+  virtual void BuildLanguageTable(int language, int version);
+  void AddCommonImage(const IMGUPDATEDEF& image);
+  void AddLanguageImage(const IMGUPDATEDEF& image);
+  void AddLanguageRecord(const uint8_t* record, int slot, int count, int version);
+  // The image version an updated instrument has; instruments below it need an update.
+  int CurrentImageVersion() const;
+  // The folder below which this instrument's source images lie: profile section "Firmware",
+  // key "TAVImageFolder" (load device, default "TAV" in the data root) or "DOVImageFolder"
+  // (test-control unit, default "NADR").
+  QString ImageRoot() const;
+
   // Parameter-block accessors for the byte layout below.
   static constexpr int kBatteryCodeOffset = 252;
   static constexpr int kMemoryCodeOffset = 253;
@@ -139,6 +184,16 @@ public:
   QObject* m_pOwnerWnd = nullptr;  // receives the link-state messages; none while null
   std::array<uint8_t, kParameterAreaSize> m_Params{};     // the block as received
   uint16_t m_wChecksum = 0;        // received with the block, or computed for a write
+  // The lists of the last image update (BuildImageTable), with the sizes of their sources.
+  std::vector<IMGUPDATEDEF> m_CommonImages;
+  std::vector<IMGUPDATEDEF> m_LanguageImages;
+  std::vector<EPROMLANGDEF> m_LanguageRecords;
+  QString m_strImageError;  // why the last image operation failed; empty after a success
+
+  // Where the language records go in the load device's block: the language count at 2,
+  // record n at 28 + 5 * n.
+  static constexpr int kLanguageCountOffset = 2;
+  static constexpr int kLanguageRecordsOffset = 28;
 
 protected:
   explicit CTAVDevice(const TAVMODEL& model);
@@ -159,6 +214,13 @@ protected:
   int BlockLength() const;
   // The read behind ReadFileBlock and DownloadFile: chunked or streamed by firmware.
   virtual bool ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress);
+  // Writes the language records newer than image `version` into the parameter block read
+  // last, later records over earlier ones; the number written.
+  virtual int ApplyLanguageRecords(int version);
+  // The records newer than image `version`, slots 0..43, into `block`: record n at
+  // `recordsOffset` + 5 * n and, unless `countOffset` is -1, the low byte of its language
+  // count at `countOffset`; the number written. `block` holds every slot.
+  int CopyLanguageRecords(uint8_t* block, int recordsOffset, int countOffset, int version) const;
 
   // The accessors' forms, for the block layouts of the family's instruments.
   // A date of day, month and year - 2000 at 00:00:00; invalid when the bytes form no date.
@@ -171,4 +233,13 @@ protected:
   static QString IdentityText(const uint8_t* id);
 
   const TAVMODEL& m_Model;
+
+private:
+  // Enters the entry's folder and sub-folder from the top, making one that is missing when
+  // the entry asks for it.
+  bool EnterImageFolder(const IMGUPDATEDEF& image);
+  // Sends the 4-byte version file holding `version` as "IMGAGES.VER" into the current folder.
+  bool SendImageVersionFile(int version);
+  // Records why an image operation failed; returns false.
+  bool ImageFailure(const QString& reason);
 };

@@ -1,12 +1,13 @@
 #pragma once
 // What sets the instruments of the load-device family apart on the link: USB ids, the
 // identification texts, the profile key of the remembered Bluetooth port, the message
-// that reports the link state to the owner page, and how file contents are read. One entry
-// per instrument; the device classes take their entry at construction and branch on
-// nothing else.
+// that reports the link state to the owner page, how file contents are read, the firmware
+// image and the display image tables. One entry per instrument; the device classes take
+// their entry at construction and branch on nothing else.
 #include <cstdint>
 
 #include "devices/CFileSystemDevice.h"
+#include "devices/TAV/DisplayImageTables.h"
 #include "platform/WindowMessages.h"
 
 struct TAVMODEL {
@@ -22,6 +23,7 @@ struct TAVMODEL {
   float fChunkedReadVersion;
   FILESYSTEMMODEL FileSystem;
   int nFirmwareImage;  // number of the firmware image file ("<number>.hex")
+  const DISPLAYIMAGETABLE* pDisplayImages;  // display images and languages, their tables and versions
 };
 
 enum TAVMODELID : int {
@@ -31,7 +33,7 @@ enum TAVMODELID : int {
 
 inline constexpr TAVMODEL g_TAVModels[] = {
     {0x10C4, 0x88C8, "Korvane GmbH & Co. KG", "Pondrel TAV12", "70822Q", "TAV12", WM_TAV_LINK_STATE, 3.08f,
-     {2000, 2000, WM_TAV_PROGRESS, WM_TAV_TIME_LEFT, 0}, 1660},
+     {2000, 2000, WM_TAV_PROGRESS, WM_TAV_TIME_LEFT, 0}, 1660, &g_TAVDisplayImages},
     {0x10C4, 0x8A78, "Korvane testing systems GmbH", "DOV NADR2", "604817", "DOV", WM_DOV_LINK_STATE, 0.0f,
-     {2000, 2000, WM_DOV_PROGRESS, WM_DOV_TIME_LEFT, 0}, 370},
+     {2000, 2000, WM_DOV_PROGRESS, WM_DOV_TIME_LEFT, 0}, 370, &g_DOVDisplayImages},
 };
