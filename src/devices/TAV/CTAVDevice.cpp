@@ -704,7 +704,8 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
       image.dwSize = LocalFileSize(image.strLocalPath);
       if (image.nVersion <= version) continue;
       if (!QFileInfo(image.strLocalPath).isFile())
-        return ImageFailure(QStringLiteral("The display image %1 is missing.").arg(QDir::toNativeSeparators(image.strLocalPath)));
+        return ImageFailure(
+            QStringLiteral("The display image %1 is missing.").arg(QDir::toNativeSeparators(image.strLocalPath)));
       total += image.dwSize;
     }
   }
@@ -726,7 +727,8 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
   // The common images into "C", then their index.
   if (m_Model.pDisplayImages->bTopBeforeCommon && !ChangeToTopDirectory())
     return ImageFailure(QStringLiteral("The instrument did not go to its top folder."));
-  if (!ChangeDirectory(kCommonFolder)) return ImageFailure(QStringLiteral("The instrument did not open its folder \"C\"."));
+  if (!ChangeDirectory(kCommonFolder))
+    return ImageFailure(QStringLiteral("The instrument did not open its folder \"C\"."));
   bool anyCommon = false;
   for (const IMGUPDATEDEF& image : m_CommonImages) {
     if (image.nVersion <= version) continue;
@@ -736,7 +738,8 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
   }
   if (anyCommon) {
     const QString index = work.filePath(kCommonIndex);
-    if (!BuildCommonImageIndex(index)) return ImageFailure(QStringLiteral("The index of the common display images could not be written."));
+    if (!BuildCommonImageIndex(index))
+      return ImageFailure(QStringLiteral("The index of the common display images could not be written."));
     if (!upload(index, kCommonIndex)) return false;
   }
 
@@ -754,7 +757,8 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
     languages[size_t(language)] = true;
     if (image.strFolder != folder || image.strSubFolder != subFolder) {
       if (!EnterImageFolder(image))
-        return ImageFailure(QStringLiteral("The instrument did not open its folder \"%1/%2\".").arg(image.strFolder, image.strSubFolder));
+        return ImageFailure(QStringLiteral("The instrument did not open its folder \"%1/%2\".")
+                                .arg(image.strFolder, image.strSubFolder));
       folder = image.strFolder;
       subFolder = image.strSubFolder;
     }
@@ -769,7 +773,8 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
     if (!BuildLanguageImageIndex(language, index))
       return ImageFailure(QStringLiteral("The index of display language %1 could not be written.").arg(language));
     if (!ChangeToTopDirectory() || !ChangeDirectory(kLanguageFolder) || !ChangeDirectory(LanguageSubFolder(language)))
-      return ImageFailure(QStringLiteral("The instrument did not open its folder \"B/%1\".").arg(LanguageSubFolder(language)));
+      return ImageFailure(
+          QStringLiteral("The instrument did not open its folder \"B/%1\".").arg(LanguageSubFolder(language)));
     if (!upload(index, name)) return false;
   }
 

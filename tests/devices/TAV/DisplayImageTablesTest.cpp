@@ -117,8 +117,10 @@ TEST_F(DisplayImageTables, EveryIndexNameHasTwelveCharacters) {
     std::vector<std::pair<qsizetype, QString>> samples;  // common index: position, name
   };
   const CASE cases[] = {
-      {g_TAVDisplayImages, 120, 144, {{0, "batt_001.rle"}, {4, "fnt20__(.rle"}, {80, "lang__00.rle"}, {143, "fnt20_lf.rle"}}},
-      {g_DOVDisplayImages, 154, 173, {{32, "lang__00.rle"}, {91, "Belt0001.rle"}, {105, "Chain001.rle"}, {172, "prog_bar.rle"}}},
+      {g_TAVDisplayImages, 120, 144,
+       {{0, "batt_001.rle"}, {4, "fnt20__(.rle"}, {80, "lang__00.rle"}, {143, "fnt20_lf.rle"}}},
+      {g_DOVDisplayImages, 154, 173,
+       {{32, "lang__00.rle"}, {91, "Belt0001.rle"}, {105, "Chain001.rle"}, {172, "prog_bar.rle"}}},
   };
   for (const CASE& c : cases) {
     const QStringList bases = ExpandImageNames(c.table.LanguageBases);

@@ -105,7 +105,8 @@ protected:
     for (qsizetype at = 0; at + 16 <= index.size(); at += 16) {
       const auto* size = reinterpret_cast<const uint8_t*>(index.constData() + at + 12);
       records.emplace_back(QString::fromLatin1(index.mid(at, 12)),
-                           uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16 | uint32_t(size[3]) << 24);
+                           uint32_t(size[0]) | uint32_t(size[1]) << 8 | uint32_t(size[2]) << 16 |
+                               uint32_t(size[3]) << 24);
     }
     return records;
   }
@@ -236,7 +237,8 @@ TEST_F(TAVImages, At60OnlyTheNewFontGoesWithTheCommonIndex) {
 
 TEST_F(TAVImages, At58Language12ArrivesWholeInItsNewFolderWithItsRecord) {
   SetInstrumentVersion(QByteArray::fromHex("3a000000"));
-  for (int language = 0; language < 12; ++language) m_sim.Files().AddFolder(QString("B/B%1").arg(language, 3, 10, QChar('0')));
+  for (int language = 0; language < 12; ++language)
+    m_sim.Files().AddFolder(QString("B/B%1").arg(language, 3, 10, QChar('0')));
   const std::vector<uint8_t> blockBefore = m_sim.Block();
   ASSERT_TRUE(m_device.UploadImages(58, &m_sink)) << m_device.m_strImageError.toStdString();
 
