@@ -26,6 +26,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
+#include "projects/CComboBoxFind.h"
 #include "projects/CDbUse.h"
 #include "projects/CLimitTable.h"
 #include "projects/CProjectNodeBuilder.h"
@@ -228,7 +229,7 @@ void CProjectDlg::CreateControls() {
         break;
       }
       case KIND::Combo: {
-        m_comboLimitSets = new QComboBox(this);
+        m_comboLimitSets = new CComboBoxFind(this);
         connect(m_comboLimitSets, &QComboBox::currentIndexChanged, this, &CProjectDlg::OnFieldChanged);
         w = m_comboLimitSets;
         break;
@@ -290,6 +291,7 @@ void CProjectDlg::CreateControls() {
     if (old != nullptr && now != nullptr && inPage(old) && !inPage(now) && now->window()->windowType() != Qt::Popup)
       OnKillFocus();
   });
+  connect(static_cast<QPushButton*>(Control(IDC_SAVE)), &QPushButton::clicked, this, &CProjectDlg::OnSave);
 
   m_pInsertTimer = new QTimer(this);
   m_pInsertTimer->setInterval(15);
@@ -396,22 +398,6 @@ void CProjectDlg::LayoutControls(bool record) {
 }
 
 // --- Start and workers --------------------------------------------------------------------------
-
-bool CProjectDlg::FillLimitSetCombo() {
-  CDbUse use(m_db);
-  if (!use.IsOpen()) return true;
-  QSqlQuery query(use.Connection());
-  query.setForwardOnly(true);
-  if (!query.exec(QStringLiteral("SELECT limitID, name FROM Limits WHERE deleted=0 ORDER BY name"))) return true;
-  const bool suppress = std::exchange(m_bSuppressChange, true);
-  m_comboLimitSets->clear();
-  while (query.next()) {
-    m_comboLimitSets->addItem(query.value(1).toString(), query.value(0).toInt());
-  }
-  m_comboLimitSets->setCurrentIndex(-1);
-  m_bSuppressChange = suppress;
-  return !query.lastError().isValid();
-}
 
 void CProjectDlg::StartTreeLoader() {
   m_pLoader = std::make_unique<CProjectTreeLoader>(m_db, this);

@@ -32,7 +32,9 @@
 #include "projects/ProjectRecord.h"
 
 class CColumnTreeCtrl;
+class CComboBoxFind;
 class CCustomTreeChildCtrl;
+class IChartReportPrinter;
 class CProjectTreeLoader;
 class CTreeCtrlProjectTree;
 class QAbstractButton;
@@ -115,6 +117,14 @@ public:
 
   // Where the page's announcements go; the main window unless set (tests).
   void SetMainWindow(QObject* window) { m_pMainWindow = window; }
+  // The report engine that prints the chart window's charts; none: nothing is printed.
+  void SetChartReportPrinter(IChartReportPrinter* printer) { m_pChartPrinter = printer; }
+
+  // Writes the column groups of mask from record (PROJSAVE_*); with PROJSAVE_ALL the
+  // project's node shows the record's name. Clears the modified mark when written.
+  bool SaveProjectRecord(const PROJECTRECORD& record, int mask);
+  // Refills the limit-set list from table Limits; true also when the table cannot be opened.
+  bool FillLimitSetCombo();
 
   // Message handlers.
   LRESULT OnEnableControls(PROGRAMMESSAGE& msg);
@@ -124,6 +134,23 @@ public:
   // A tracked edit (text fields, limit set).
   void OnFieldChanged();
   void OnNewProject();
+  // The Save button: the edited fields of the selected project.
+  void OnSave();
+  LRESULT OnTreeDeleteProject(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSaveProjectData(PROGRAMMESSAGE& msg);
+  LRESULT OnUnitSpeedChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnUnitLoadChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnUnitDiameterChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLimitsChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOpenOnlineMeas(WPARAM wParam, LPARAM lParam);
+  LRESULT OnAddAccelFile(PROGRAMMESSAGE& msg);
+  LRESULT OnAddSoundFile(PROGRAMMESSAGE& msg);
+  LRESULT OnAddLoadFile(PROGRAMMESSAGE& msg);
+  LRESULT OnAddRideAnalysisFile(PROGRAMMESSAGE& msg);
+  LRESULT OnDovProjectData(PROGRAMMESSAGE& msg);
+  LRESULT OnCompareCaldrixData(PROGRAMMESSAGE& msg);
+  LRESULT OnPrintChart(PROGRAMMESSAGE& msg);
+  LRESULT OnEditMeasComment(WPARAM wParam, LPARAM lParam);
 
   // Installation type buttons and their icons: the type's fields, an edit.
   void OnLiftType();
@@ -164,7 +191,6 @@ private:
   void SetControlTexts();
   void InitTreeImages();
   void LayoutControls(bool record);
-  bool FillLimitSetCombo();
   void StartTreeLoader();
   // Inserts the loader's nodes for at most kInsertSliceMs; enables the page when the load has
   // ended and every node is in.
@@ -182,13 +208,19 @@ private:
   // Runs an export or import on a worker thread while a modal progress dialog shows how far
   // it got; returns what the work returned. The page's workers count it as running meanwhile.
   bool RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work);
+  // A stored measurement file of kind, added below its kind folder of project DataID.
+  void AddStoredFile(PROGRAMMESSAGE& msg, int kind);
+  // After a device's data were written: the node shows the stored name, the fields the row.
+  void ShowSavedProject(int DataID);
+  // The unit label and number edit after a unit change; factor from the old to the new unit.
+  void ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals);
 
   std::map<int, QWidget*> m_controls;
   std::map<int, CTRLGEOMETRY> m_geometry;
   QSize m_recordedClient;
   CColumnTreeCtrl* m_tree = nullptr;
   std::unique_ptr<CTreeCtrlProjectTree> m_treeAdapter;
-  QComboBox* m_comboLimitSets = nullptr;
+  CComboBoxFind* m_comboLimitSets = nullptr;
   QList<QIcon> m_images;
 
   CProjectDatabase m_db;
@@ -213,6 +245,7 @@ private:
   QString m_strLoadFailure;
 
   QObject* m_pMainWindow = nullptr;
+  IChartReportPrinter* m_pChartPrinter = nullptr;
 
   CMessageMap m_messageMap{this,
                            {
@@ -233,5 +266,20 @@ private:
                                {WM_OPEN_BATCH, &CProjectDlg::OnOpenBatch},
                                {WM_OPEN_OSTREL_REPORT, &CProjectDlg::OnOpenOstrelReport},
                                {WM_OPEN_NADR_HYD_VIEW, &CProjectDlg::OnNewHydraulicTest},
+                               {WM_TREE_DELETE_PROJECT, &CProjectDlg::OnTreeDeleteProject},
+                               {WM_PRINT_CHART, &CProjectDlg::OnPrintChart},
+                               {WM_SAVE_PROJECT_DATA, &CProjectDlg::OnSaveProjectData},
+                               {WM_UNIT_SPEED_CHANGED, &CProjectDlg::OnUnitSpeedChanged},
+                               {WM_UNIT_LOAD_CHANGED, &CProjectDlg::OnUnitLoadChanged},
+                               {WM_UNIT_DIAMETER_CHANGED, &CProjectDlg::OnUnitDiameterChanged},
+                               {WM_LIMITS_CHANGED, &CProjectDlg::OnLimitsChanged},
+                               {WM_OPEN_ONLINE_MEAS, &CProjectDlg::OnOpenOnlineMeas},
+                               {WM_ADD_ACCEL_FILE, &CProjectDlg::OnAddAccelFile},
+                               {WM_ADD_SOUND_FILE, &CProjectDlg::OnAddSoundFile},
+                               {WM_ADD_LOAD_FILE, &CProjectDlg::OnAddLoadFile},
+                               {WM_ADD_RIDE_ANALYSIS_FILE, &CProjectDlg::OnAddRideAnalysisFile},
+                               {WM_DOV_PROJECT_DATA, &CProjectDlg::OnDovProjectData},
+                               {WM_COMPARE_CALDRIX_DATA, &CProjectDlg::OnCompareCaldrixData},
+                               {WM_EDIT_MEAS_COMMENT, &CProjectDlg::OnEditMeasComment},
                            }};
 };

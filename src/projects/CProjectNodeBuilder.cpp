@@ -99,8 +99,7 @@ CProjectNodeBuilder::Node CProjectNodeBuilder::BuildProjectNode(IProjectTree& tr
                                                                 const PROJECTRECORD& record,
                                                                 const QString& projectFolder) {
   if (node == 0) {
-    const QString text = record.Name.isEmpty() ? UiTextOfId(kUnnamedTextId) : record.Name;
-    node = tree.InsertProjectNode(text, record.Installation_Type);
+    node = tree.InsertProjectNode(ProjectNodeText(record.Name), record.Installation_Type);
     if (node == 0) return 0;
   } else {
     tree.DeleteChildNodes(node);
@@ -113,6 +112,10 @@ CProjectNodeBuilder::Node CProjectNodeBuilder::BuildProjectNode(IProjectTree& tr
                                QStringLiteral("*."), MEASKIND_ESCALATOR);
   }
   return node;
+}
+
+QString CProjectNodeBuilder::ProjectNodeText(const QString& name) {
+  return name.isEmpty() ? UiTextOfId(kUnnamedTextId) : name;
 }
 
 int CProjectNodeBuilder::CreateProject(CProjectDatabase& db, IProjectTree& tree, Node* node) {

@@ -5,6 +5,8 @@
 // project's name, "unnamed" when it has none; item data DataID | PROJECT_ITEM_FLAG) and, for a
 // lift, its kind folders in a fixed order, each filled with the measurements found in its
 // folder; an escalator project instead lists the measurement sets of its Escalators folder.
+#include <QString>
+
 #include "projects/IProjectTree.h"
 
 class CProjectDatabase;
@@ -22,6 +24,9 @@ public:
   // Returns the project node, or 0 when a new one could not be inserted.
   static Node BuildProjectNode(IProjectTree& tree, Node node, const PROJECTRECORD& record,
                                const QString& projectFolder);
+
+  // The text of a project's node: its name, "unnamed" when it has none.
+  static QString ProjectNodeText(const QString& name);
 
   // Makes a new, empty project: the row in table Projekte with its defaults and DataDir
   // "projdt<DataID>", all 18 folders of its folder tree, and its node appended to the tree

@@ -4,10 +4,12 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <functional>
 
 #include "app/UnitSystem.h"
 #include "projects/CProjectRecordWriter.h"
 #include "projects/CProjectTable.h"
+#include "tml/CTMLFileCaldrix.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/NadrCodes.h"
 
@@ -116,17 +118,15 @@ bool ApplyDovProjectData(CTMLFileDOV& file, PROJECTRECORD& r) {
   return true;
 }
 
-DEVICEDATARESULT TakeDovProjectData(CProjectDatabase& db, const QString& path, int DataID,
-                                    IProjectDataChooser& chooser) {
+namespace {
+// The frame of every take-over: read the row, lay the device's values over a copy of it (false
+// when the file gives none), ask only where the compared values differ, write every column.
+DEVICEDATARESULT TakeDeviceProjectData(CProjectDatabase& db, int DataID, IProjectDataChooser& chooser,
+                                       const std::function<bool(PROJECTRECORD&)>& overlay) {
   PROJECTRECORD stored;
   if (!CProjectTable::LoadProjectRecord(db, DataID, stored)) return DEVICEDATARESULT::InvalidFile;
-  // The test set's folder stands for its header file.
-  const QString filePath =
-      QFileInfo(path).isDir() ? QDir(path).filePath(QStringLiteral("PROJDATA.TML")) : path;
-  CTMLFileDOV file;
-  if (!file.Load(filePath, kAllRecords)) return DEVICEDATARESULT::InvalidFile;
   PROJECTRECORD device = stored;
-  if (!ApplyDovProjectData(file, device)) return DEVICEDATARESULT::InvalidFile;
+  if (!overlay(device)) return DEVICEDATARESULT::InvalidFile;
   if (HasProjectDataDifferences(device, stored)) {
     PROJDATACHOICES choices = kDovProjectDataChoices;
     if (!chooser.ChooseProjectData(device, stored, choices)) return DEVICEDATARESULT::Cancelled;
@@ -134,4 +134,31 @@ DEVICEDATARESULT TakeDovProjectData(CProjectDatabase& db, const QString& path, i
   }
   return CProjectRecordWriter::SaveProjectRecord(db, device, PROJSAVE_ALL) ? DEVICEDATARESULT::Saved
                                                                           : DEVICEDATARESULT::SaveFailed;
+}
+}  // namespace
+
+DEVICEDATARESULT TakeDovProjectData(CProjectDatabase& db, const QString& path, int DataID,
+                                    IProjectDataChooser& chooser) {
+  return TakeDeviceProjectData(db, DataID, chooser, [&path](PROJECTRECORD& device) {
+    // The test set's folder stands for its header file.
+    const QString filePath =
+        QFileInfo(path).isDir() ? QDir(path).filePath(QStringLiteral("PROJDATA.TML")) : path;
+    CTMLFileDOV file;
+    return file.Load(filePath, kAllRecords) && ApplyDovProjectData(file, device);
+  });
+}
+
+bool ApplyCaldrixProjectData(const CTMLFileCaldrix& file, PROJECTRECORD& device) {
+  if (!file.m_bValid) return false;
+  device.Name = file.GetName();
+  device.ratedSpeed = file.m_fNominalSpeed;
+  return true;
+}
+
+DEVICEDATARESULT TakeCaldrixProjectData(CProjectDatabase& db, const QString& path, int DataID,
+                                        IProjectDataChooser& chooser) {
+  return TakeDeviceProjectData(db, DataID, chooser, [&path](PROJECTRECORD& device) {
+    CTMLFileCaldrix file;
+    return file.Load(path) && ApplyCaldrixProjectData(file, device);
+  });
 }

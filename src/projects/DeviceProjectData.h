@@ -1,6 +1,7 @@
 #pragma once
 // Project data that reach the program from a device: the project record of the inspection
-// system's test-control unit (PROJDATA.TML) laid over a project's stored row, the choice
+// system's test-control unit (PROJDATA.TML), or the name and nominal speed of a lift
+// inspection measuring device's recording, laid over a project's stored row; the choice
 // between device and stored values where the two differ, and the write-back.
 #include <QString>
 
@@ -9,6 +10,7 @@
 #include "projects/ProjectRecord.h"
 
 class CProjectDatabase;
+class CTMLFileCaldrix;
 class CTMLFileDOV;
 
 // Which value to keep where device and stored data differ, in the order name, lift serial
@@ -55,3 +57,12 @@ enum class DEVICEDATARESULT {
 // file, merge, ask the chooser only when values differ, write every column of the result.
 DEVICEDATARESULT TakeDovProjectData(CProjectDatabase& db, const QString& path, int DataID,
                                     IProjectDataChooser& chooser);
+
+// Lays a loaded recording of the lift inspection measuring device over device (a copy of the
+// stored row): its name and its nominal speed (m/s). False, device unchanged, when the file
+// holds no valid recording.
+bool ApplyCaldrixProjectData(const CTMLFileCaldrix& file, PROJECTRECORD& device);
+
+// The take-over of such a recording for project DataID, as TakeDovProjectData.
+DEVICEDATARESULT TakeCaldrixProjectData(CProjectDatabase& db, const QString& path, int DataID,
+                                        IProjectDataChooser& chooser);

@@ -19,14 +19,29 @@ bool ConfirmAndDeleteProject(QWidget* owner, CProjectDatabase& db, int DataID, c
                      MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
     return false;
   if (DeleteProjectData(db, DataID, removeNode)) return true;
-  ShowMessageBox(owner, Text(181, "An error occured during deleting the project."), Text(182, "Error"), MB_ICONERROR);
+  ShowPageError(owner, Text(181, "An error occured during deleting the project."));
   return false;
 }
 
 bool TakeDovProjectDataFile(QWidget* owner, CProjectDatabase& db, const QString& path, int DataID,
                             IProjectDataChooser& chooser) {
   const DEVICEDATARESULT result = TakeDovProjectData(db, path, DataID, chooser);
-  if (result == DEVICEDATARESULT::InvalidFile)
-    ShowMessageBox(owner, Text(284, "Ungültiges Dateiformat!"), Text(182, "Error"), MB_ICONERROR);
+  if (result == DEVICEDATARESULT::InvalidFile) ShowPageError(owner, Text(284, "Ungültiges Dateiformat!"));
+  if (result == DEVICEDATARESULT::SaveFailed) ShowProjectSaveError(owner);
   return result == DEVICEDATARESULT::Saved;
+}
+
+bool TakeCaldrixProjectDataFile(QWidget* owner, CProjectDatabase& db, const QString& path, int DataID,
+                                IProjectDataChooser& chooser) {
+  const DEVICEDATARESULT result = TakeCaldrixProjectData(db, path, DataID, chooser);
+  if (result == DEVICEDATARESULT::SaveFailed) ShowProjectSaveError(owner);
+  return result == DEVICEDATARESULT::Saved;
+}
+
+void ShowPageError(QWidget* owner, const QString& text) {
+  ShowMessageBox(owner, text, Text(182, "Error"), MB_ICONERROR);
+}
+
+void ShowProjectSaveError(QWidget* owner) {
+  ShowPageError(owner, QStringLiteral("The project data could not be saved."));
 }

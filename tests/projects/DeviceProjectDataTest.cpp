@@ -10,6 +10,7 @@
 
 #include "ProjectDbFixture.h"
 #include "TestDOVFiles.h"
+#include "TestDovProjectData.h"
 #include "app/DeviceCharTable.h"
 #include "projects/CProjectRecordWriter.h"
 #include "projects/CProjectSchema.h"
@@ -20,58 +21,8 @@
 namespace {
 using tmltest::kEndRecord;
 using tmltest::Record;
-
-// The 72-byte project record, fields at their byte offsets.
-struct DovRecord {
-  QByteArray name = QByteArray("\x1F\x12\x1A\x0F\x03\x01", 6);  // "LIFT42"
-  QByteArray serial = QByteArray("\x18\x06", 2);                 // "S7"
-  std::uint16_t load = 630, speed = 160;
-  std::uint8_t suspIn = 1, suspOut = 1, ropes = 6, compensation = 0, flags = 0, ropeKind = 3;
-  std::uint8_t ropeA = 8, ropeB = 50, belt = 0;
-  float chain = 0.0f, height = 0.0f;
-  std::uint8_t tieRopes = 2, tieA = 10, tieB = 0, brake = 5, safeties = 6;
-  std::uint16_t car = 600, cw = 900, tie = 100;
-
-  QByteArray Bytes() const {
-    QByteArray r(72, '\0');
-    for (int i = 0; i < 16; ++i) {
-      r[4 + i] = i < name.size() ? name[i] : '\xFF';
-      r[20 + i] = i < serial.size() ? serial[i] : '\xFF';
-    }
-    auto u16 = [&r](int at, std::uint16_t v) {
-      r[at] = static_cast<char>(v & 0xFF);
-      r[at + 1] = static_cast<char>(v >> 8);
-    };
-    auto f32 = [&r](int at, float v) { std::memcpy(r.data() + at, &v, 4); };
-    u16(36, load);
-    u16(38, speed);
-    const std::uint8_t bytes[] = {suspIn, suspOut, ropes, compensation, flags, ropeKind, ropeA, ropeB, belt};
-    for (int i = 0; i < 9; ++i) r[40 + i] = static_cast<char>(bytes[i]);
-    f32(52, chain);
-    f32(56, height);
-    const std::uint8_t tail[] = {tieRopes, tieA, tieB, brake, safeties};
-    for (int i = 0; i < 5; ++i) r[61 + i] = static_cast<char>(tail[i]);
-    u16(66, car);
-    u16(68, cw);
-    u16(70, tie);
-    return r;
-  }
-};
-
-// A test file with the record, the unit system of its parameter block (none: no block) and
-// the stored kinds of its tests.
-QByteArray DovFile(const DovRecord& record, int unitSystem, const QByteArray& tests) {
-  QByteArray out = dovtest::kDOVVersion122;
-  if (unitSystem >= 0) {
-    dovtest::ParamSpec params;
-    params.unitSystem = static_cast<std::uint8_t>(unitSystem);
-    out += Record("Parameters", dovtest::ParamRecord(params));
-  }
-  out += Record("DateTime", dovtest::Digits("240301101530"));
-  out += Record("ProjectData", record.Bytes());
-  if (!tests.isEmpty()) out += Record("TestData", tests);
-  return out + kEndRecord;
-}
+using dovprojecttest::DovFile;
+using dovprojecttest::DovRecord;
 
 class DeviceData : public ::testing::Test {
 protected:
@@ -271,5 +222,44 @@ TEST_F(TakeOver, BadFilesAndMissingProjectsWriteNothing) {
     EXPECT_EQ(Stored(), before) << c.what;
   }
   EXPECT_EQ(m_chooser.calls, 0);
+}
+
+// ----- a recording of the lift inspection measuring device -----
+QString CaldrixFixture(const char* name) { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/caldrix/" + name; }
+
+TEST_F(TakeOver, AnInspectionDeviceRecordingOffersItsNameAndNominalSpeed) {
+  // The recording's name is "Lift 7", its nominal speed 1.6 m/s; the stored values differ.
+  EXPECT_EQ(TakeCaldrixProjectData(m_db, CaldrixFixture("v103.yxr"), m_id, m_chooser), DEVICEDATARESULT::Saved);
+  EXPECT_EQ(m_chooser.calls, 1);
+  EXPECT_EQ(m_chooser.offered.take, (std::array<int, 5>{1, 0, 0, 0, 0}));
+  PROJECTRECORD r = Stored();
+  EXPECT_EQ(r.Name, "Stored");
+  EXPECT_FLOAT_EQ(static_cast<float>(r.ratedSpeed), 1.6f);
+  EXPECT_EQ(r.aFabriknummer, "old");
+  EXPECT_DOUBLE_EQ(r.ratedLoad, 500.0);
+
+  // Taking the device's name as well.
+  struct TakeDeviceName : FakeChooser {
+    bool ChooseProjectData(const PROJECTRECORD&, const PROJECTRECORD&, PROJDATACHOICES& choices) override {
+      choices.take = {0, 0, 0, 0, 0};
+      return true;
+    }
+  } device;
+  ASSERT_TRUE(Exec("UPDATE Projekte SET ratedSpeed = 1.0 WHERE DataID = ?", {m_id}));
+  EXPECT_EQ(TakeCaldrixProjectData(m_db, CaldrixFixture("v105.yxr"), m_id, device), DEVICEDATARESULT::Saved);
+  EXPECT_EQ(Stored().Name, "Lift 7");
+}
+
+TEST_F(TakeOver, AnInspectionDeviceRecordingThatDoesNotLoadWritesNothing) {
+  const PROJECTRECORD before = Stored();
+  for (const QString& path : {CaldrixFixture("v102.yxr"), Write("garbage", "x.yxr"), m_dir.filePath("missing.yxr")}) {
+    EXPECT_EQ(TakeCaldrixProjectData(m_db, path, m_id, m_chooser), DEVICEDATARESULT::InvalidFile)
+        << path.toStdString();
+  }
+  EXPECT_EQ(TakeCaldrixProjectData(m_db, CaldrixFixture("v103.yxr"), m_id + 50, m_chooser),
+            DEVICEDATARESULT::InvalidFile);
+  m_chooser.answer = false;
+  EXPECT_EQ(TakeCaldrixProjectData(m_db, CaldrixFixture("v103.yxr"), m_id, m_chooser), DEVICEDATARESULT::Cancelled);
+  EXPECT_EQ(Stored(), before);
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "TestDOVFiles.h"
+#include "TestSoundFile.h"
 #include "TestTAVFiles.h"
 #include "app/LanguageStrings.h"
 #include "platform/COleDateTime.h"
@@ -97,13 +98,7 @@ TEST_F(MeasurementItemReader, RideRecordingsFallBackToTheOlderLiftRideFile) {
 }
 
 TEST_F(MeasurementItemReader, SoundAndBufferFiles) {
-  CTMLFileSound sound;
-  ASSERT_TRUE(sound.m_Version.SetVersion(1.0f));
-  ASSERT_TRUE(sound.m_DateTime.SetDateTime(COleDateTime(2024, 2, 29, 8, 0, 5)));
-  ASSERT_TRUE(sound.m_ID.SetID("SLM 1"));
-  ASSERT_TRUE(sound.m_Measurement.SetPayload("", 0));
-  sound.m_Measurement.Decode();
-  ASSERT_TRUE(sound.Save(Path("00000005.TML")));
+  ASSERT_TRUE(SaveSoundFile(Path("00000005.TML")));
   const std::optional<MEASITEMREAD> read = ReadMeasurementItem(Path("00000005.TML"), 8);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->caption, When(2024, 2, 29, 8, 0, 5) + " ID: SLM 1");

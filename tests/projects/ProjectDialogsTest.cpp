@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ProjectDbFixture.h"
+#include "WhenDialogShows.h"
 #include "projects/CComboBoxFind.h"
 #include "projects/CCommentEditDlg.h"
 #include "projects/CProjDataCompareDlg.h"
@@ -21,23 +22,6 @@
 #include "projects/LimitSetCombo.h"
 
 namespace {
-// Waits in the event loop for the dialog named `name`, then hands it to `act`.
-void WhenDialogShows(const QString& name, std::function<void(QDialog&)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [name, act, poll] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<QDialog*>(widget);
-      if (dialog && dialog->objectName() == name && dialog->isVisible()) {
-        act(*dialog);
-        *poll = nullptr;
-        return;
-      }
-    }
-    QTimer::singleShot(5, *poll);
-  };
-  QTimer::singleShot(0, *poll);
-}
-
 QRadioButton* Radio(QDialog& dialog, int id) { return dialog.findChild<QRadioButton*>(QString("radio%1").arg(id)); }
 
 class CompareDialog : public ::testing::Test {

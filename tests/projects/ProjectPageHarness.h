@@ -36,11 +36,13 @@ public:
     LPARAM lParam = 0;
     std::optional<MEASUREMENTREF> ref;
     std::optional<PROJECTRECORD> record;
+    std::optional<QString> text;
   };
   LRESULT OnMessage(PROGRAMMESSAGE& msg) {
-    RECEIVED r{msg.message, msg.wParam, msg.lParam, {}, {}};
+    RECEIVED r{msg.message, msg.wParam, msg.lParam, {}, {}, {}};
     if (const MEASUREMENTREF* ref = msg.Payload<MEASUREMENTREF>()) r.ref = *ref;
     if (const PROJECTRECORD* record = msg.Payload<PROJECTRECORD>()) r.record = *record;
+    if (const QString* text = msg.Payload<QString>()) r.text = *text;
     m_received.push_back(std::move(r));
     return 0;
   }
@@ -53,9 +55,12 @@ public:
     return out;
   }
   std::vector<RECEIVED> m_received;
-  // WM_PROJECT_SELECTED, WM_OPEN_BATCH, WM_OPEN_NADR_HYD_VIEW, WM_OPEN_OSTREL_REPORT
+  // WM_PROJECT_SELECTED, WM_OPEN_BATCH, WM_OPEN_NADR_HYD_VIEW, WM_OPEN_OSTREL_REPORT,
+  // WM_OPEN_ONLINE_MEAS, WM_OPEN_ESCALATOR_CAMPAIGN
   CMessageMap m_map{this,
                     {{0x807F, &CMainWindowRecorder::OnMessage},
+                     {0x802F, &CMainWindowRecorder::OnMessage},
+                     {0x806B, &CMainWindowRecorder::OnMessage},
                      {0x8071, &CMainWindowRecorder::OnMessage},
                      {0x8075, &CMainWindowRecorder::OnMessage},
                      {0x808A, &CMainWindowRecorder::OnMessage}}};

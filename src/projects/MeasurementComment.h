@@ -1,0 +1,25 @@
+#pragma once
+// The comment of a measurement file: read with the file class of the measurement's kind,
+// edited by the caller, and written back with the whole file.
+#include <QString>
+
+#include <functional>
+
+enum class COMMENTEDIT {
+  NoFile,      // the kind has no comment, or the file does not load
+  Unchanged,   // the edit was cancelled; the file was not touched
+  Saved,       // the file was written with the new comment
+  SaveFailed,  // the file could not be written; it stays as it was
+};
+
+// The file that holds the comment of the tree entry at entryPath: an inspection test set
+// keeps it in "DOV/PROJDATA.TML" of its folder, every other kind in the entry's own file.
+QString MeasurementCommentFile(const QString& entryPath, int kind);
+
+// Loads the file of the measurement of kind at entryPath, hands its comment to edit, and when
+// edit answers true stores the edited text and saves the file to the same path (through a
+// temporary file, so that a failed save leaves it as it was). Kinds with a comment: the load
+// measurements (3, 4, 5, 6, 20, 24), ride and escalator recordings (7, 13, 14), sound (8),
+// inspection test sets (9), escalator sets and their sound (12, 15), force (16), ride
+// analysis (21) and buffer simulation (23).
+COMMENTEDIT EditMeasurementComment(const QString& entryPath, int kind, const std::function<bool(QString&)>& edit);

@@ -1,0 +1,600 @@
+// The project page's Save button and its project messages, on real widgets against a real
+// database: the edited fields in stored units, a failed save that keeps the edits, project
+// data sent by views and devices, deleting a project, unit and limit-set changes, new
+// escalator measurement sets, stored files by their kind, chart printing and comments.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ProjectPageHarness.h"
+#include "TestDovProjectData.h"
+#include "WhenDialogShows.h"
+#include "app/AppGlobals.h"
+#include "app/DeviceCharTable.h"
+#include "app/SensorRegistry.h"
+#include "app/UiTextsForTest.h"
+#include "platform/COleDateTime.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageMap.h"
+#include "platform/Messaging.h"
+#include "projects/CProjectDatabase.h"
+#include "projects/CProjectDlg.h"
+#include "projects/CProjectSchema.h"
+#include "projects/ChartPrintRequest.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/MeasurementComment.h"
+#include "projects/MeasurementRef.h"
+#include "tml/CTMLFileEscalator.h"
+#include "tml/CTMLFileEscalatorSound.h"
+#include "tml/CTMLFileSound.h"
+
+namespace {
+// The program's messages, written out.
+constexpr unsigned kTreeDeleteProject = 0x8011;
+constexpr unsigned kPrintChart = 0x8013;
+constexpr unsigned kSaveProjectData = 0x802A;
+constexpr unsigned kUnitSpeedChanged = 0x802D;
+constexpr unsigned kLimitsChanged = 0x802E;
+constexpr unsigned kOpenOnlineMeas = 0x802F;
+constexpr unsigned kAddAccelFile = 0x8034;
+constexpr unsigned kAddLoadFile = 0x8038;
+constexpr unsigned kDovProjectData = 0x8049;
+constexpr unsigned kUnitLoadChanged = 0x8052;
+constexpr unsigned kUnitDiameterChanged = 0x8055;
+constexpr unsigned kCompareCaldrixData = 0x8056;
+constexpr unsigned kEditMeasComment = 0x805D;
+constexpr unsigned kOpenEscalatorCampaign = 0x806B;
+
+QString TestData(const QString& relative) { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/" + relative; }
+
+// Counts the dialogs of a name that are shown while it lives, and closes each at once.
+class CDialogCounter : public QObject {
+public:
+  explicit CDialogCounter(QString name) : m_name(std::move(name)) { qApp->installEventFilter(this); }
+  ~CDialogCounter() override { qApp->removeEventFilter(this); }
+  int Count() const { return m_count; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog && dialog->objectName() == m_name) {
+      ++m_count;
+      QTimer::singleShot(0, dialog, &QDialog::reject);
+    }
+    return false;
+  }
+
+private:
+  QString m_name;
+  int m_count = 0;
+};
+
+class CFakeChartPrinter : public IChartReportPrinter {
+public:
+  bool WriteReportResource(int id, const QString& type, const QString& path) override {
+    m_templates.push_back({id, type});
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("report") == 6;
+  }
+  void PrintLoadReport(int kind, const PROJECTRECORD& project, const QString&, const QString& measurementPath,
+                       const QString& bitmapPath) override {
+    m_printed.push_back({kind, project.Name, measurementPath, QFile::exists(bitmapPath)});
+  }
+  struct PRINTED {
+    int kind;
+    QString project, measurement;
+    bool bitmapThere;
+  };
+  std::vector<std::pair<int, QString>> m_templates;
+  std::vector<PRINTED> m_printed;
+};
+
+class ProjectPageHandlers : public ProjectPageHarness {
+protected:
+  void SetUp() override {
+    ProjectPageHarness::SetUp();
+    QLocale::setDefault(QLocale::c());
+    QSettings().remove("Units");
+  }
+  void TearDown() override {
+    ProjectPageHarness::TearDown();
+    QSettings().remove("Units");
+    QLocale::setDefault(QLocale::system());
+  }
+
+  // A project rated 1 m/s and 500 kg.
+  void AddProject(int DataID, const QString& name, int type = 0) {
+    ProjectPageHarness::AddProject(DataID, name, type);
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE Projekte SET ratedSpeed = 1.0, ratedLoad = 500 WHERE DataID = %1").arg(DataID)));
+  }
+  QVariant Column(int DataID, const char* column) {
+    return Value(QStringLiteral("SELECT %1 FROM Projekte WHERE DataID = %2").arg(QLatin1String(column)).arg(DataID));
+  }
+  QString PutFile(const QString& source, int DataID, const QString& relative) {
+    const QString target = ProjectFolder(DataID) + "/" + relative;
+    QDir().mkpath(QFileInfo(target).path());
+    EXPECT_TRUE(QFile::copy(source, target)) << target.toStdString();
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return target;
+  }
+  HTREEITEM Node(int DataID) const { return Tree().FindProjectItem(DataID); }
+  // A click on the project's node.
+  void Select(int DataID) {
+    Tree().SelectItem(Node(DataID));
+    m_page->OnTreeSelectProject(0x0F000000u | static_cast<unsigned>(DataID), DataID);
+  }
+  QLineEdit* Edit(int id) const { return m_page->Edit(id); }
+  QAbstractButton* Button(int id) const { return static_cast<QAbstractButton*>(m_page->Control(id)); }
+  bool SaveEnabled() const { return m_page->Control(CProjectDlg::IDC_SAVE)->isEnabled(); }
+  QComboBox* LimitSets() const { return static_cast<QComboBox*>(m_page->Control(CProjectDlg::IDC_LIMIT_SETS)); }
+  LRESULT Send(unsigned message, WPARAM wParam, LPARAM lParam, MessagePayloadPtr payload = nullptr) {
+    return SendMessage(m_page.get(), message, wParam, lParam, std::move(payload));
+  }
+  std::vector<HTREEITEM> Children(HTREEITEM node) const {
+    std::vector<HTREEITEM> children;
+    for (HTREEITEM child = Tree().GetChildItem(node); child; child = Tree().GetNextSiblingItem(child))
+      children.push_back(child);
+    return children;
+  }
+};
+
+// ----- the Save button -----
+
+TEST_F(ProjectPageHandlers, SaveStoresTheEditedFieldsInStoredUnitsAndNamesTheNode) {
+  AddProject(1, "Alpha");
+  ASSERT_TRUE(Exec("UPDATE Projekte SET aFabriknummer = 'S-1', stichmass = 1500 WHERE DataID = 1"));
+  Open();
+  QSettings().setValue("Units/Speed", 1);         // fps
+  QSettings().setValue("Units/RopeDiameter", 1);  // inch fractions
+  Select(1);
+  Edit(CProjectDlg::IDC_NAME)->setText("O'Brien's lift");
+  Edit(CProjectDlg::IDC_SERIAL)->clear();
+  Edit(CProjectDlg::IDC_RATED_SPEED)->setText("315");
+  Edit(CProjectDlg::IDC_ROPE_DIA)->setText("3 / 8");
+  Edit(CProjectDlg::IDC_RAIL_DISTANCE)->clear();
+  ASSERT_TRUE(SaveEnabled());
+  Button(CProjectDlg::IDC_SAVE)->click();
+
+  EXPECT_EQ(Column(1, "Name").toString(), "O'Brien's lift");
+  EXPECT_TRUE(Column(1, "aFabriknummer").isNull());
+  EXPECT_EQ(QString::asprintf("%f", Column(1, "ratedSpeed").toDouble()), "96.012001");
+  EXPECT_EQ(QString::asprintf("%f", Column(1, "ropeDia_mm").toDouble()), "9.525000");
+  EXPECT_DOUBLE_EQ(Column(1, "stichmass").toDouble(), 1500.0);  // an empty field keeps the stored value
+  EXPECT_EQ(Tree().GetItemText(Node(1)), "O'Brien's lift");
+  EXPECT_FALSE(SaveEnabled());
+  EXPECT_FALSE(m_page->IsModified());
+  EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ProjectPageHandlers, AFailedSaveKeepsTheEditsAndSaveAndTellsTheUser) {
+  AddProject(1, "Alpha");
+  Open();
+  Select(1);
+  ASSERT_TRUE(Exec("CREATE TRIGGER refuse BEFORE UPDATE ON Projekte BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  Edit(CProjectDlg::IDC_NAME)->setText("Beta");
+  Edit(CProjectDlg::IDC_RATED_SPEED)->setText("2.5");
+  Button(CProjectDlg::IDC_SAVE)->click();
+
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, "The project data could not be saved.");
+  EXPECT_TRUE(SaveEnabled());
+  EXPECT_TRUE(m_page->IsModified());
+  EXPECT_EQ(Tree().GetItemText(Node(1)), "Alpha");
+  EXPECT_EQ(Column(1, "Name").toString(), "Alpha");
+  EXPECT_DOUBLE_EQ(Column(1, "ratedSpeed").toDouble(), 1.0);
+  EXPECT_EQ(Edit(CProjectDlg::IDC_NAME)->text(), "Beta");
+}
+
+TEST_F(ProjectPageHandlers, SwitchingTheInstallationTypeRebuildsTheNode) {
+  AddProject(1, "Alpha");
+  Open();
+  Select(1);
+  const std::size_t liftFolders = Children(Node(1)).size();
+  ASSERT_GT(liftFolders, 0u);
+  // Saving without a switch only names the node.
+  Edit(CProjectDlg::IDC_NAME)->setText("Alpha 2");
+  Button(CProjectDlg::IDC_SAVE)->click();
+  EXPECT_EQ(Children(Node(1)).size(), liftFolders);
+
+  m_page->show();
+  QTest::mouseClick(Button(CProjectDlg::IDC_ESCALATOR), Qt::LeftButton);
+  ASSERT_TRUE(SaveEnabled());
+  Button(CProjectDlg::IDC_SAVE)->click();
+  EXPECT_EQ(Column(1, "Installation_Type").toInt(), 1);
+  int image = -1, selected = -1;
+  ASSERT_TRUE(Tree().GetItemImage(Node(1), image, selected));
+  EXPECT_EQ(image, 1);
+  EXPECT_EQ(selected, 1);
+  EXPECT_TRUE(Children(Node(1)).empty());  // an escalator without measurement sets
+  EXPECT_EQ(Tree().GetItemText(Node(1)), "Alpha 2");
+}
+
+TEST_F(ProjectPageHandlers, SaveWritesTheProjectTheFieldsShowWhateverNodeIsCurrent) {
+  AddProject(1, "Alpha");
+  AddProject(2, "Bravo");
+  Open();
+  Select(1);
+  // A right click makes another project's node current without showing it.
+  Tree().SelectItem(Node(2));
+  Edit(CProjectDlg::IDC_CITY)->setText("Alphaville");
+  Button(CProjectDlg::IDC_SAVE)->click();
+  EXPECT_EQ(Column(1, "aOrt").toString(), "Alphaville");
+  EXPECT_TRUE(Column(2, "aOrt").isNull());
+  EXPECT_EQ(Column(2, "Name").toString(), "Bravo");
+  EXPECT_EQ(Tree().GetItemText(Node(2)), "Bravo");
+}
+
+// ----- project data sent by the views -----
+
+TEST_F(ProjectPageHandlers, SentProjectDataIsWrittenByItsGroupsAndTheShownProjectShownAgain) {
+  AddProject(1, "Alpha");
+  AddProject(2, "Bravo");
+  Open();
+  Select(1);
+  PROJECTRECORD record;
+  record.DataID = 1;
+  record.Name = "Alpha renamed";
+  record.ratedSpeed = 2.0;
+  record.ratedLoad = 800.0;
+  Send(kSaveProjectData, 0, 0x01, MakeMessagePayload(record));
+  EXPECT_EQ(Column(1, "Name").toString(), "Alpha renamed");
+  EXPECT_EQ(Tree().GetItemText(Node(1)), "Alpha renamed");
+  EXPECT_EQ(Edit(CProjectDlg::IDC_RATED_SPEED)->text(), "2.00");
+  EXPECT_FALSE(SaveEnabled());
+
+  // Suspension and load (0x12) of another project: its 11 columns, and the fields stay.
+  PROJECTRECORD other;
+  other.DataID = 2;
+  other.Name = "not written";
+  other.SuspIn = 2, other.SuspOut = 1, other.GearIn = 3, other.GearOut = 4;
+  other.DiaTraction = 640, other.Dia2Traction = 520, other.DiaCWRoller = 400, other.DiaCarRoller = 410;
+  other.DiaOptCar = 1.5, other.DiaOptRope = 2.5, other.ratedLoad = 1250, other.ratedSpeed = 9.0;
+  Send(kSaveProjectData, 0, 0x12, MakeMessagePayload(other));
+  const QVariant expected[] = {2, 1, 3, 4, 640.0, 520.0, 400.0, 410.0, 1.5, 2.5, 1250.0};
+  const char* columns[] = {"SuspIn", "SuspOut", "GearIn", "GearOut", "DiaTraction", "Dia2Traction", "DiaCWRoller",
+                           "DiaCarRoller", "DiaOptCar", "DiaOptRope", "ratedLoad"};
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(Column(2, columns[i]).toDouble(), expected[i].toDouble()) << columns[i];
+  EXPECT_EQ(Column(2, "Name").toString(), "Bravo");
+  EXPECT_DOUBLE_EQ(Column(2, "ratedSpeed").toDouble(), 1.0);
+  EXPECT_EQ(Tree().GetItemText(Node(2)), "Bravo");
+  EXPECT_EQ(Edit(CProjectDlg::IDC_NAME)->text(), "Alpha renamed");
+}
+
+// ----- deleting -----
+
+TEST_F(ProjectPageHandlers, DeletingAskedMarksTheRowAndRemovesNodeAndFolder) {
+  AddProject(1, "Alpha");
+  AddProject(2, "Bravo");
+  PutFile(TestData("tml/tav/SINGLE.TML"), 1, "Load/SINGLE/00000001.TML");
+  Open();
+  Select(1);
+  const auto node = static_cast<WPARAM>(Node(1));
+
+  m_answers = {IDNO};
+  Send(kTreeDeleteProject, node, 1);
+  EXPECT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(Column(1, "bGeloescht").toInt(), 0);
+  EXPECT_NE(Node(1), 0u);
+  EXPECT_TRUE(QFileInfo::exists(ProjectFolder(1)));
+  Send(kTreeDeleteProject, node, -1);  // no project: not even asked
+  EXPECT_EQ(m_boxes.size(), 1u);
+
+  m_answers = {IDYES};
+  Send(kTreeDeleteProject, node, 1);
+  EXPECT_EQ(m_boxes.size(), 2u);
+  EXPECT_EQ(Column(1, "bGeloescht").toInt(), 1);
+  EXPECT_EQ(Node(1), 0u);
+  EXPECT_FALSE(QFileInfo::exists(ProjectFolder(1)));
+  // The fields no longer hold the deleted project.
+  EXPECT_NE(Edit(CProjectDlg::IDC_NAME)->text(), "Alpha");
+  EXPECT_NE(m_page->CurrentProjectID(), 1);
+}
+
+// ----- units and limit sets -----
+
+TEST_F(ProjectPageHandlers, UnitChangesConvertTheFieldsAndCountAsEdits) {
+  AddProject(1, "Alpha");
+  Open();
+  Select(1);
+  struct Case {
+    unsigned message;
+    int edit, label;
+    const char* before;
+    WPARAM to;
+    LPARAM from;
+    const char* after;
+    const char* unit;
+  } const cases[] = {
+      {kUnitSpeedChanged, CProjectDlg::IDC_RATED_SPEED, CProjectDlg::IDC_SPEED_UNIT, "1.60", 1, 0, "5.2", "fps"},
+      {kUnitLoadChanged, CProjectDlg::IDC_RATED_LOAD, CProjectDlg::IDC_LOAD_UNIT, "2.50", 0, 1, "255", "kg"},
+      {kUnitLoadChanged, CProjectDlg::IDC_RATED_LOAD, CProjectDlg::IDC_LOAD_UNIT, "", 1, 0, "", "kN"},
+      {kUnitDiameterChanged, CProjectDlg::IDC_RAIL_DISTANCE, CProjectDlg::IDC_RAIL_DISTANCE_UNIT, "1200", 2, 0, "1.200",
+       "m"},
+  };
+  for (const Case& c : cases) {
+    Select(1);
+    m_page->OnTreeSelectProject(0, -1);  // shown afresh: Save off
+    Select(1);
+    Edit(c.edit)->blockSignals(true);
+    Edit(c.edit)->setText(c.before);
+    Edit(c.edit)->blockSignals(false);
+    ASSERT_FALSE(SaveEnabled());
+    Send(c.message, c.to, c.from);
+    EXPECT_EQ(Edit(c.edit)->text(), c.after) << c.before;
+    EXPECT_EQ(static_cast<QLabel*>(m_page->Control(c.label))->text(), c.unit) << c.before;
+    EXPECT_EQ(SaveEnabled(), QString(c.before) != c.after) << c.before;
+  }
+}
+
+TEST_F(ProjectPageHandlers, ChangedLimitSetsKeepTheSelectedSetOrNoneWhenItWasDeleted) {
+  AddProject(1, "Alpha");
+  Open();
+  Select(1);
+  Send(kLimitsChanged, 0, 0);
+  ASSERT_EQ(LimitSets()->count(), 4);  // the predefined sets
+  EXPECT_EQ(LimitSets()->currentIndex(), -1);
+  LimitSets()->setCurrentIndex(1);
+  const int kept = LimitSets()->currentData().toInt();
+  ASSERT_TRUE(Exec("INSERT INTO Limits (limitID, name, deleted) VALUES (100, 'AAA first', 0)"));
+  Send(kLimitsChanged, 0, 0);
+  EXPECT_EQ(LimitSets()->count(), 5);
+  EXPECT_EQ(LimitSets()->currentData().toInt(), kept);
+  EXPECT_EQ(LimitSets()->currentIndex(), 2);
+
+  ASSERT_TRUE(Exec(QStringLiteral("UPDATE Limits SET deleted = 1 WHERE limitID = %1").arg(kept)));
+  Button(CProjectDlg::IDC_SAVE)->setEnabled(false);
+  Send(kLimitsChanged, 0, 0);
+  EXPECT_EQ(LimitSets()->count(), 4);
+  EXPECT_EQ(LimitSets()->currentIndex(), -1);
+  EXPECT_FALSE(SaveEnabled());  // the list changed, the project did not
+}
+
+// ----- new measurements -----
+
+TEST_F(ProjectPageHandlers, ANewMeasurementOfAnEscalatorIsANewSetInTheFirstFreeFolder) {
+  AddProject(5, "Mall", 1);
+  ASSERT_TRUE(QDir().mkpath(ProjectFolder(5) + "/Escalators/00000001"));
+  Open();
+  Send(kOpenOnlineMeas, static_cast<WPARAM>(Node(5)), 5);
+  Send(kOpenOnlineMeas, static_cast<WPARAM>(Node(5)), 5);
+
+  for (const char* name : {"00000000", "00000002"}) {
+    const QString set = ProjectFolder(5) + "/Escalators/" + name;
+    CTMLFileEscalator header;
+    EXPECT_TRUE(header.Load(set + "/PROJDATA.TML", 0xFFFF)) << name;
+    EXPECT_FLOAT_EQ(header.m_Version.GetVersion(), 1.0f);
+    EXPECT_TRUE(header.m_CampaignName.Get().startsWith("#151")) << header.m_CampaignName.Get().toStdString();
+    CTMLFileEscalatorSound sound;
+    EXPECT_TRUE(sound.Load(set + "/Sound/SOUND.TML", 0xFFFFFFFFu)) << name;
+    EXPECT_TRUE(QFileInfo(set + "/Handrail").isDir());
+    EXPECT_TRUE(QFileInfo(set + "/Steps").isDir());
+  }
+  Deliver();
+  const auto campaigns = m_main.Of(kOpenEscalatorCampaign);
+  ASSERT_EQ(campaigns.size(), 2u);
+  ASSERT_TRUE(campaigns[1].ref);
+  const MEASUREMENTREF& ref = *campaigns[1].ref;
+  const auto node = static_cast<HTREEITEM>(campaigns[1].wParam);
+  EXPECT_EQ(ref.kind, 12);
+  EXPECT_EQ(QFileInfo(ref.path), QFileInfo(ProjectFolder(5) + "/Escalators/00000002/PROJDATA.TML"));
+  EXPECT_EQ(ref.projectName, "Mall");
+  EXPECT_EQ(ref.project.DataID, 5);
+  ASSERT_NE(node, 0u);
+  EXPECT_EQ(ref.measName, Tree().GetItemText(node));
+  EXPECT_EQ(Tree().GetParentItem(node), Node(5));
+  EXPECT_EQ(Children(node).size(), 3u);  // handrail, steps and the sound file
+  EXPECT_TRUE(m_main.Of(kOpenOnlineMeas).empty());
+  EXPECT_EQ(m_page->Edit(CProjectDlg::IDC_NAME)->text(), "Mall");
+}
+
+TEST_F(ProjectPageHandlers, ANewMeasurementOfALiftAsksForTheOnlineMeasurement) {
+  AddProject(3, "Tower");
+  Open();
+  Send(kOpenOnlineMeas, static_cast<WPARAM>(Node(3)), 3);
+  Send(kOpenOnlineMeas, static_cast<WPARAM>(Node(3)), 77);  // no such project: fields emptied
+  Deliver();
+  const auto requests = m_main.Of(kOpenOnlineMeas);
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].text, "Tower");
+  EXPECT_EQ(requests[0].lParam, 3);
+  EXPECT_TRUE(m_main.Of(kOpenEscalatorCampaign).empty());
+  EXPECT_EQ(m_page->Edit(CProjectDlg::IDC_NAME)->text(), "");
+}
+
+// ----- stored files -----
+
+TEST_F(ProjectPageHandlers, StoredLoadFilesGoBelowTheKindFolderOfTheirFolder) {
+  AddProject(2, "Lift");
+  Open();
+  struct Case {
+    const char* fixture;
+    const char* folder;
+    std::uint32_t kind;
+  } const cases[] = {
+      {"SINGLE.TML", "SINGLE", 3},   {"BALANCE.TML", "BALANCE", 5}, {"BALANCE.TML", "TRACTION", 20},
+      {"COMBPLAT.TML", "COMBPLAT", 24}, {"ADJUST.TML", "ADJUST", 4}, {"MEAS367.TML", "MEAS", 6},
+  };
+  for (const Case& c : cases) {
+    const QString path = PutFile(TestData(QStringLiteral("tml/tav/") + c.fixture), 2,
+                                 QStringLiteral("Load/%1/00000001.TML").arg(c.folder));
+    Send(kAddLoadFile, 2, 0, MakeMessagePayload(path));
+    const HTREEITEM folder = Tree().FindItemInProject(Node(2), c.kind);
+    ASSERT_NE(folder, 0u) << c.folder;
+    const std::vector<HTREEITEM> children = Children(folder);
+    ASSERT_EQ(children.size(), 1u) << c.folder;
+    EXPECT_EQ(Tree().GetMeasListItem(children[0]).path, path);
+    EXPECT_EQ(Tree().GetMeasListItem(children[0]).kind, static_cast<int>(c.kind));
+  }
+  // A project that is not in the tree, or a message without its path, adds nothing.
+  const int nodes = Tree().GetCount();
+  Send(kAddLoadFile, 99, 0, MakeMessagePayload(TestData("tml/tav/SINGLE.TML")));
+  Send(kAddAccelFile, 2, 0);
+  EXPECT_EQ(Tree().GetCount(), nodes);
+}
+
+// ----- project data from devices -----
+
+TEST_F(ProjectPageHandlers, TestControlUnitDataAreComparedAndTheChoiceWritten) {
+  AddProject(3, "Stored");
+  Open();
+  Select(3);
+  const QString path = m_root.filePath("PROJDATA.TML");
+  ASSERT_TRUE(tmltest::WriteFile(path, dovprojecttest::DovFile(dovprojecttest::DovRecord{}, 0, {})));
+
+  // Cancel: nothing is written.
+  {
+    CDialogCounter dialogs("CProjDataCompareDlg");
+    Send(kDovProjectData, 0, 3, MakeMessagePayload(path));
+    EXPECT_EQ(dialogs.Count(), 1);
+  }
+  EXPECT_DOUBLE_EQ(Column(3, "ratedSpeed").toDouble(), 1.0);
+  EXPECT_TRUE(Column(3, "aFabriknummer").isNull());
+
+  // Apply with the preset choices: the stored name, the device's other values.
+  WhenDialogShows("CProjDataCompareDlg", [](QDialog& dialog) { dialog.findChild<QPushButton*>("button1")->click(); });
+  Send(kDovProjectData, 0, 3, MakeMessagePayload(path));
+  EXPECT_EQ(Column(3, "Name").toString(), "Stored");
+  EXPECT_EQ(Column(3, "aFabriknummer").toString(), "S7");
+  EXPECT_DOUBLE_EQ(Column(3, "ratedSpeed").toDouble(), 1.6);
+  EXPECT_DOUBLE_EQ(Column(3, "ropeDia_mm").toDouble(), 8.5);
+  EXPECT_EQ(Edit(CProjectDlg::IDC_SERIAL)->text(), "S7");  // the shown project is shown again
+
+  // Equal values: no question, but the whole record is written.
+  ASSERT_TRUE(Exec("UPDATE Projekte SET Name = 'LIFT42', ropeCount = 1 WHERE DataID = 3"));
+  {
+    CDialogCounter dialogs("CProjDataCompareDlg");
+    Send(kDovProjectData, 0, 3, MakeMessagePayload(path));
+    EXPECT_EQ(dialogs.Count(), 0);
+  }
+  EXPECT_EQ(Column(3, "ropeCount").toInt(), 6);
+  EXPECT_TRUE(m_boxes.empty());
+
+  // A file that is no such file is reported; nothing is written.
+  ASSERT_TRUE(tmltest::WriteFile(path, "garbage"));
+  Send(kDovProjectData, 0, 3, MakeMessagePayload(path));
+  EXPECT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(Column(3, "ropeCount").toInt(), 6);
+}
+
+TEST_F(ProjectPageHandlers, InspectionDeviceRecordingsAreComparedSilentlyWhenUnreadable) {
+  AddProject(3, "Stored");
+  Open();
+  WhenDialogShows("CProjDataCompareDlg", [](QDialog& dialog) {
+    dialog.findChild<QAbstractButton*>("radio1142")->click();  // the device's name
+    dialog.findChild<QPushButton*>("button1")->click();
+  });
+  Send(kCompareCaldrixData, 0, 3, MakeMessagePayload(TestData("tml/caldrix/v103.yxr")));
+  EXPECT_EQ(Column(3, "Name").toString(), "Lift 7");
+  EXPECT_FLOAT_EQ(Column(3, "ratedSpeed").toFloat(), 1.6f);
+  EXPECT_EQ(Tree().GetItemText(Node(3)), "Lift 7");
+
+  CDialogCounter dialogs("CProjDataCompareDlg");
+  Send(kCompareCaldrixData, 0, 3, MakeMessagePayload(TestData("tml/caldrix/v102.yxr")));
+  Send(kCompareCaldrixData, 0, 99, MakeMessagePayload(TestData("tml/caldrix/v103.yxr")));
+  EXPECT_EQ(dialogs.Count(), 0);
+  EXPECT_TRUE(m_boxes.empty());
+}
+
+// ----- charts and comments -----
+
+TEST_F(ProjectPageHandlers, ChartsOfLoadSoundAndForcePrintAndEveryPictureIsRemoved) {
+  Open();
+  CFakeChartPrinter printer;
+  struct Case {
+    int kind;
+    bool printed;
+  } const cases[] = {{6, true}, {8, true}, {16, true}, {7, false}};
+  for (const Case& c : cases) {
+    const QString bitmap = m_root.filePath(QStringLiteral("chart%1.bmp").arg(c.kind));
+    ASSERT_TRUE(tmltest::WriteFile(bitmap, "BM"));
+    MEASUREMENTREF ref;
+    ref.kind = c.kind;
+    ref.path = "/data/m.TML";
+    ref.project.Name = "Tower";
+    m_page->SetChartReportPrinter(&printer);
+    const std::size_t before = printer.m_printed.size();
+    Send(kPrintChart, 0, 0, MakeMessagePayload(std::pair<QString, MEASUREMENTREF>(bitmap, ref)));
+    EXPECT_FALSE(QFile::exists(bitmap)) << c.kind;
+    ASSERT_EQ(printer.m_printed.size(), before + (c.printed ? 1 : 0)) << c.kind;
+    if (c.printed) {
+      EXPECT_EQ(printer.m_printed.back().kind, c.kind);
+    }
+  }
+  ASSERT_EQ(printer.m_printed.size(), 3u);
+  EXPECT_EQ(printer.m_printed[0].project, "Tower");
+  EXPECT_EQ(printer.m_printed[0].measurement, "/data/m.TML");
+  EXPECT_TRUE(printer.m_printed[0].bitmapThere);
+  EXPECT_EQ(printer.m_templates[0], std::make_pair(168, QString("REPORT")));
+  EXPECT_FALSE(QFile::exists(ChartReportFile()));
+
+  // Without a report engine nothing prints, and the picture still goes.
+  m_page->SetChartReportPrinter(nullptr);
+  const QString bitmap = m_root.filePath("chart.bmp");
+  ASSERT_TRUE(tmltest::WriteFile(bitmap, "BM"));
+  MEASUREMENTREF ref;
+  ref.kind = 6;
+  Send(kPrintChart, 0, 0, MakeMessagePayload(std::pair<QString, MEASUREMENTREF>(bitmap, ref)));
+  EXPECT_FALSE(QFile::exists(bitmap));
+  EXPECT_EQ(printer.m_printed.size(), 3u);
+}
+
+TEST_F(ProjectPageHandlers, TheCommentOfAMeasurementIsEditedInItsFile) {
+  AddProject(4, "Comments");
+  const QString path = PutFile(TestData("tml/tav/SINGLE.TML"), 4, "Load/SINGLE/00000001.TML");
+  Open();
+  const std::vector<HTREEITEM> files = Children(Tree().FindItemInProject(Node(4), 3));
+  ASSERT_EQ(files.size(), 1u);
+  const auto node = static_cast<LPARAM>(files[0]);
+  auto comment = [&path] {
+    QString text;
+    EditMeasurementComment(path, 3, [&text](QString& c) {
+      text = c;
+      return false;
+    });
+    return text;
+  };
+
+  QString shown;
+  WhenDialogShows("CCommentEditDlg", [&shown](QDialog& dialog) {
+    auto* edit = dialog.findChild<QPlainTextEdit*>("edit1261");
+    shown = edit->toPlainText();
+    edit->setPlainText("Rope 3 replaced");
+    dialog.findChild<QPushButton*>("button1")->click();
+  });
+  const QString before = comment();
+  Send(kEditMeasComment, 4, node);
+  EXPECT_EQ(shown, before);
+  EXPECT_EQ(comment(), "Rope 3 replaced");
+
+  // Cancel leaves the file as it is; a project that cannot be read asks nothing.
+  const QByteArray bytes = tmltest::ReadFile(path);
+  {
+    CDialogCounter dialogs("CCommentEditDlg");
+    Send(kEditMeasComment, 4, node);
+    EXPECT_EQ(dialogs.Count(), 1);
+    Send(kEditMeasComment, 99, node);
+    Send(kEditMeasComment, 4, static_cast<LPARAM>(Node(4)));  // the project node has no file
+    EXPECT_EQ(dialogs.Count(), 1);
+  }
+  EXPECT_EQ(tmltest::ReadFile(path), bytes);
+  EXPECT_TRUE(m_boxes.empty());
+}
+
+}  // namespace
