@@ -38,15 +38,15 @@ QString ArchiveDialogFolder() {
   return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
-// A project name as a file name: characters that would name a folder are replaced.
+// A project name as a file name: characters that would name a folder are replaced. Empty
+// when the project has no name that can serve.
 QString ArchiveFileName(const QString& projectName) {
   QString name = projectName.trimmed();
   for (QChar& c : name) {
     if (c == u'/' || c == u'\\' || c == u'\0') c = u'_';
   }
-  return (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ? QStringLiteral("*")
-                                                                                      : name) +
-         QStringLiteral(".cpf");
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QString();
+  return name + QStringLiteral(".cpf");
 }
 
 int DataIDOf(std::intptr_t value) { return value >= 0 && value <= INT_MAX ? static_cast<int>(value) : -1; }

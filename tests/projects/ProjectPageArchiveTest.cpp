@@ -2,7 +2,10 @@
 // names, import through the open dialog with the new project's node selected, and the errors
 // the user sees when either fails.
 #include <QFile>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
 
 #include "platform/Messaging.h"
 #include "ProjectPageHarness.h"
@@ -74,6 +77,63 @@ TEST_F(ProjectPageArchive, ExportedProjectComesBackAsANewSelectedProject) {
   EXPECT_EQ(QFileInfo(copy).size(), 4096);
   EXPECT_TRUE(m_page->WorkersFinished());
   EXPECT_TRUE(m_page->isEnabled());
+}
+
+TEST_F(ProjectPageArchive, TheSaveDialogProposesTheProjectsName) {
+  struct Case {
+    const char* name;
+    const char* proposed;
+  };
+  const Case cases[] = {
+      {"Tower A", "Tower A.cpf"},
+      {"Hall 1/2", "Hall 1_2.cpf"},  // a name that would name a folder
+      {"", ""},
+  };
+  int DataID = 1;
+  for (const Case& c : cases) AddProject(DataID++, QString::fromUtf8(c.name));
+  Open();
+  DataID = 1;
+  for (const Case& c : cases) {
+    SendMessage(m_page.get(), kExportProject, 0, DataID++);
+    EXPECT_EQ(m_dialogs.back().strFileName, QString::fromUtf8(c.proposed)) << c.name;
+  }
+}
+
+TEST_F(ProjectPageArchive, ThePageShowsProgressAndTakesNoInputWhileAnImportRuns) {
+  AddTower();
+  // Enough data that the import is still running when the page looks.
+  for (int i = 0; i < 8; ++i) {
+    QFile file(ProjectFolder(1) + QStringLiteral("/ACC/VR3/%1.TML").arg(i, 8, 10, QLatin1Char('0')));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray noise(4 << 20, '\0');
+    QRandomGenerator(i).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    file.write(noise);
+  }
+  Open();
+  m_dialogAnswer = m_out.filePath("big.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_TRUE(m_boxes.empty());
+
+  bool looked = false, enabled = true, finished = true;
+  QProgressDialog* progress = nullptr;
+  m_onDialog = [&] {
+    QTimer::singleShot(0, m_page.get(), [&] {
+      looked = true;
+      enabled = m_page->isEnabled();
+      finished = m_page->WorkersFinished();
+      progress = m_page->findChild<QProgressDialog*>();
+    });
+  };
+  ClickImport();
+  ASSERT_TRUE(looked);
+  EXPECT_FALSE(enabled);
+  EXPECT_FALSE(finished);
+  EXPECT_NE(progress, nullptr);
+  // Afterwards the page is back, with the new project.
+  EXPECT_TRUE(m_page->isEnabled());
+  EXPECT_TRUE(m_page->WorkersFinished());
+  EXPECT_EQ(m_page->findChild<QProgressDialog*>(), nullptr);
+  EXPECT_EQ(ProjectNodes("Tower A").size(), 2);
 }
 
 TEST_F(ProjectPageArchive, CancelledDialogsDoNothing) {

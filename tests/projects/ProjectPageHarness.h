@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -87,6 +88,7 @@ protected:
     });
     SetFileDialogHandler([this](const FILEDIALOGREQUEST& request) {
       m_dialogs.push_back(request);
+      if (m_onDialog) m_onDialog();
       return m_dialogAnswer;
     });
     CProjectDatabase db;
@@ -153,6 +155,7 @@ protected:
   std::deque<int> m_answers;
   std::vector<FILEDIALOGREQUEST> m_dialogs;
   QString m_dialogAnswer;
+  std::function<void()> m_onDialog;  // runs when a file dialog is answered
   CMainWindowRecorder m_main;
   std::unique_ptr<CProjectDlg> m_page;
 };
