@@ -347,7 +347,8 @@ inline constexpr unsigned WM_UNIT_DISTANCE_CHANGED = 0x8054;
 // lParam: old unit index.
 inline constexpr unsigned WM_UNIT_DIAMETER_CHANGED = 0x8055;
 
-// post. From project tree to project page. wParam: the tree item. lParam: the project number.
+// post. From project tree, after importing a lift inspection measuring device's recording, to
+// project page. wParam: 0; payload QString: the imported file's path. lParam: the project number.
 inline constexpr unsigned WM_COMPARE_CALDRIX_DATA = 0x8056;
 
 // post. From administration page, main at start to main. wParam: 0. lParam: 0.
@@ -374,7 +375,8 @@ inline constexpr unsigned WM_IMPORT_DONE = 0x805B;
 // lParam: old unit index.
 inline constexpr unsigned WM_UNIT_ROPE_DIAMETER_CHANGED = 0x805C;
 
-// post. From project tree to project page. wParam: the tree item. lParam: the project number.
+// post. From project tree to project page. wParam: the project number. lParam: the measurement's
+// tree item.
 inline constexpr unsigned WM_EDIT_MEAS_COMMENT = 0x805D;
 
 // post. From acceleration-device object, acceleration-device page thread to CVR3Dlg. wParam: item
