@@ -134,7 +134,7 @@ public:
   // A tracked edit (text fields, limit set).
   void OnFieldChanged();
   void OnNewProject();
-  // The Save button: the edited fields of the selected project.
+  // The Save button: the edited fields, into the project they show.
   void OnSave();
   LRESULT OnTreeDeleteProject(WPARAM wParam, LPARAM lParam);
   LRESULT OnSaveProjectData(PROGRAMMESSAGE& msg);
