@@ -142,7 +142,6 @@ protected:
   }
   QLineEdit* Edit(int id) const { return m_page->Edit(id); }
   QAbstractButton* Button(int id) const { return static_cast<QAbstractButton*>(m_page->Control(id)); }
-  bool SaveEnabled() const { return m_page->Control(CProjectDlg::IDC_SAVE)->isEnabled(); }
   QComboBox* LimitSets() const { return static_cast<QComboBox*>(m_page->Control(CProjectDlg::IDC_LIMIT_SETS)); }
   LRESULT Send(unsigned message, WPARAM wParam, LPARAM lParam, MessagePayloadPtr payload = nullptr) {
     return SendMessage(m_page.get(), message, wParam, lParam, std::move(payload));

@@ -3,8 +3,10 @@
 // window, message boxes and file dialogs answered by the test.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +80,7 @@ protected:
     m_savedRoot = g_strDataRoot;
     g_strDataRoot = m_root.path();
     ASSERT_TRUE(QDir(m_root.path()).mkdir("Projects"));
+    QSettings().remove("Units");
     g_arrSensors.RemoveAll();
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
       m_boxes.push_back(request);
@@ -98,6 +101,7 @@ protected:
     m_page.reset();
     SetMessageBoxHandler({});
     SetFileDialogHandler({});
+    QSettings().remove("Units");
     g_arrSensors.RemoveAll();
     g_strDataRoot = m_savedRoot;
   }
@@ -137,6 +141,8 @@ protected:
   }
   CCustomTreeChildCtrl& Tree() const { return m_page->Tree(); }
   QString Text(int id) const { return m_page->Edit(id)->text(); }
+  bool Checked(int id) const { return static_cast<QAbstractButton*>(m_page->Control(id))->isChecked(); }
+  bool SaveEnabled() const { return m_page->Control(CProjectDlg::IDC_SAVE)->isEnabled(); }
   // The texts of the children of node.
   QStringList ChildTexts(HTREEITEM node) const {
     QStringList texts;

@@ -27,7 +27,6 @@ constexpr unsigned kOpenOstrelReport = 0x808A;
 class ProjectPageRequests : public ProjectPageHarness {
 protected:
   bool Visible(int id) const { return m_page->Control(id)->isVisibleTo(m_page.get()); }
-  bool Checked(int id) const { return static_cast<QAbstractButton*>(m_page->Control(id))->isChecked(); }
   QString Label(int id) const { return static_cast<QLabel*>(m_page->Control(id))->text(); }
   void SelectProject(int DataID) {
     SendMessage(m_page.get(), 0x800E /* WM_TREE_SELECT_PROJECT */, 0, DataID);

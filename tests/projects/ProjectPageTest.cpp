@@ -1,118 +1,17 @@
 // The project page: its start (database, limit sets, sensors, tree loader), the fields of a
 // project in the chosen units, which changes count as edits, project selection, closing while
 // the tree is still loading, and the layout.
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QTest>
 
-#include <memory>
-#include <vector>
-
-#include "app/AppGlobals.h"
-#include "app/SensorRegistry.h"
-#include "app/UiTextsForTest.h"
-#include "platform/MessageBox.h"
-#include "platform/MessageMap.h"
-#include "projects/CProjectDatabase.h"
-#include "projects/CProjectDlg.h"
-#include "projects/CProjectSchema.h"
-#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "ProjectPageHarness.h"
 
 namespace {
 constexpr unsigned kProjectSelected = 0x807F;
-constexpr int kLoaderWaitMs = 20000;  // a bound for a load on a busy machine, not a delay
 
-// The main window as the page sees it: records the selections it announces.
-class CMainWindow : public QObject {
-public:
-  LRESULT OnSelected(PROGRAMMESSAGE& msg) {
-    if (const PROJECTRECORD* record = msg.Payload<PROJECTRECORD>()) m_records.push_back(*record);
-    m_ids.push_back(msg.lParam);
-    return 0;
-  }
-  std::vector<PROJECTRECORD> m_records;
-  std::vector<LPARAM> m_ids;
-  CMessageMap m_map{this, {{kProjectSelected, &CMainWindow::OnSelected}}};
-};
-
-class ProjectPage : public ::testing::Test {
-protected:
-  void SetUp() override {
-    ASSERT_TRUE(m_root.isValid());
-    FillUiTextsWithIds();
-    m_savedRoot = g_strDataRoot;
-    g_strDataRoot = m_root.path();
-    ASSERT_TRUE(QDir(m_root.path()).mkdir("Projects"));
-    QSettings().remove("Units");
-    g_arrSensors.RemoveAll();
-    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
-      m_boxes << request.strText;
-      return 1;
-    });
-  }
-  void TearDown() override {
-    m_page.reset();
-    SetMessageBoxHandler({});
-    QSettings().remove("Units");
-    g_arrSensors.RemoveAll();
-    g_strDataRoot = m_savedRoot;
-  }
-
-  // The page's own database, prepared through a connection of the test.
-  bool Exec(const QString& sql) {
-    CProjectDatabase db;
-    if (!db.Open()) return false;
-    QSqlQuery query(db.Connection());
-    const bool ok = query.exec(sql);
-    db.Close();
-    return ok;
-  }
-  QVariant Value(const QString& sql) {
-    CProjectDatabase db;
-    if (!db.Open()) return {};
-    QSqlQuery query(db.Connection());
-    QVariant value;
-    if (query.exec(sql) && query.next()) value = query.value(0);
-    db.Close();
-    return value;
-  }
-  void PrepareDatabase() {
-    CProjectDatabase db;
-    ASSERT_TRUE(CProjectSchema::BringUpToDate(db));
-  }
-  void AddProject(int DataID, const QString& name, int type = 0) {
-    ASSERT_TRUE(Exec(QStringLiteral("INSERT INTO Projekte (DataID, Name, DataDir, Installation_Type, Elevator_Type, "
-                                    "bGeloescht) VALUES (%1, '%2', 'projdt%1', %3, 0, 0)")
-                         .arg(DataID)
-                         .arg(name)
-                         .arg(type)));
-  }
-  // Builds the page and waits until its tree is loaded.
-  void Open() {
-    m_page = std::make_unique<CProjectDlg>();
-    m_page->SetMainWindow(&m_main);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_page->IsLoading(); }, kLoaderWaitMs));
-  }
-  QString Text(int id) const { return m_page->Edit(id)->text(); }
-  bool Checked(int id) const { return static_cast<QAbstractButton*>(m_page->Control(id))->isChecked(); }
-  bool SaveEnabled() const { return m_page->Control(CProjectDlg::IDC_SAVE)->isEnabled(); }
-
-  QTemporaryDir m_root;
-  QString m_savedRoot;
-  QStringList m_boxes;
-  CMainWindow m_main;
-  std::unique_ptr<CProjectDlg> m_page;
-};
+// The page starts on a database brought up to date, unless a test points it elsewhere.
+class ProjectPage : public ProjectPageHarness {};
 
 PROJECTRECORD SampleRecord() {
   PROJECTRECORD record;
@@ -136,7 +35,6 @@ PROJECTRECORD SampleRecord() {
 }
 
 TEST_F(ProjectPage, StartUpgradesTheDatabaseAddsTheLimitSetsAndReadsTheSensors) {
-  PrepareDatabase();
   ASSERT_TRUE(Exec("INSERT INTO Sensors (serial, calibDate, prodDate, lastUseDate, version, type, bShow, bWarn, "
                    "weeksTillCalib, uploaded, calibPeriod) VALUES ('003600001234', '2024-03-01', '2020-01-15', "
                    "'2024-06-30 14:05:00', '1.20', 1, 1, 0, 10, 1, 365)"));
@@ -155,7 +53,6 @@ TEST_F(ProjectPage, StartUpgradesTheDatabaseAddsTheLimitSetsAndReadsTheSensors) 
 }
 
 TEST_F(ProjectPage, TheTreeIsLoadedAndThePageEnabledAfterwards) {
-  PrepareDatabase();
   AddProject(1, "Zulu");
   AddProject(2, "Alpha", 1);
   Open();
@@ -173,7 +70,7 @@ TEST_F(ProjectPage, TheTreeIsLoadedAndThePageEnabledAfterwards) {
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_NAME)->isEnabled());
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_NEW_PROJECT)->isEnabled());
   EXPECT_FALSE(SaveEnabled());
-  EXPECT_TRUE(m_boxes.isEmpty());
+  EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(ProjectPage, ADatabaseThatCannotBeReadIsReportedAndThePageEnabled) {
@@ -189,13 +86,12 @@ TEST_F(ProjectPage, ADatabaseThatCannotBeReadIsReportedAndThePageEnabled) {
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_NAME)->isEnabled());
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_NEW_PROJECT)->isEnabled());
-  ASSERT_EQ(m_boxes.size(), 1);
-  EXPECT_TRUE(m_boxes[0].contains("project list")) << m_boxes[0].toStdString();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("project list")) << m_boxes[0].strText.toStdString();
   EXPECT_EQ(m_page->Tree().GetCount(), 0);
 }
 
 TEST_F(ProjectPage, FieldsShowTheRecordInTheChosenUnits) {
-  PrepareDatabase();
   Open();
   struct CASE {
     int speed, load, diameter, rope, distance;
@@ -239,15 +135,16 @@ TEST_F(ProjectPage, FieldsShowTheRecordInTheChosenUnits) {
 
   // Every show announces one copy of the record.
   QCoreApplication::sendPostedEvents(&m_main);
-  ASSERT_EQ(m_main.m_records.size(), 4u);
-  EXPECT_EQ(m_main.m_records.back(), record);
-  EXPECT_EQ(m_main.m_ids.back(), 7);
+  const auto selected = m_main.Of(kProjectSelected);
+  ASSERT_EQ(selected.size(), 4u);
+  ASSERT_TRUE(selected.back().record.has_value());
+  EXPECT_EQ(*selected.back().record, record);
+  EXPECT_EQ(selected.back().lParam, 7);
   EXPECT_FALSE(SaveEnabled());
   EXPECT_FALSE(m_page->IsModified());
 }
 
 TEST_F(ProjectPage, OnlyTheUsersEditsEnableSave) {
-  PrepareDatabase();
   Open();
   PROJECTRECORD record = SampleRecord();
   record.Installation_Type = 1;
@@ -271,7 +168,6 @@ TEST_F(ProjectPage, OnlyTheUsersEditsEnableSave) {
 }
 
 TEST_F(ProjectPage, ClearingLeavesNoValueOfThePreviousProject) {
-  PrepareDatabase();
   Open();
   m_page->ShowProjectRecord(SampleRecord());
   m_page->ClearProjectFields();
@@ -286,11 +182,10 @@ TEST_F(ProjectPage, ClearingLeavesNoValueOfThePreviousProject) {
 }
 
 TEST_F(ProjectPage, SelectingAProjectShowsItOnceAndAFailedReadClearsTheFields) {
-  PrepareDatabase();
   AddProject(3, "Three");
   Open();
   QCoreApplication::sendPostedEvents(&m_main);
-  m_main.m_records.clear();
+  m_main.m_received.clear();
   m_page->OnTreeSelectProject(0x0F000003, 3);
   EXPECT_EQ(Text(CProjectDlg::IDC_NAME), "Three");
   EXPECT_EQ(m_page->CurrentProjectID(), 3);
@@ -299,7 +194,7 @@ TEST_F(ProjectPage, SelectingAProjectShowsItOnceAndAFailedReadClearsTheFields) {
   m_page->OnTreeSelectProject(8, 3);
   EXPECT_EQ(Text(CProjectDlg::IDC_NAME), "Edited");
   QCoreApplication::sendPostedEvents(&m_main);
-  EXPECT_EQ(m_main.m_records.size(), 1u);
+  EXPECT_EQ(m_main.Of(kProjectSelected).size(), 1u);
   // A project that cannot be read: empty fields, but still the current project.
   m_page->OnTreeSelectProject(0x0F000063, 99);
   EXPECT_EQ(Text(CProjectDlg::IDC_NAME), "");
@@ -307,7 +202,6 @@ TEST_F(ProjectPage, SelectingAProjectShowsItOnceAndAFailedReadClearsTheFields) {
 }
 
 TEST_F(ProjectPage, ClosingWhileTheTreeLoadsDoesNotHang) {
-  PrepareDatabase();
   for (int id = 1; id <= 200; ++id) AddProject(id, QStringLiteral("P%1").arg(id));
   m_page = std::make_unique<CProjectDlg>();
   m_page->SetMainWindow(&m_main);
@@ -317,7 +211,6 @@ TEST_F(ProjectPage, ClosingWhileTheTreeLoadsDoesNotHang) {
 }
 
 TEST_F(ProjectPage, EnlargingMakesTheTreeTallerAndTheEditsWider) {
-  PrepareDatabase();
   Open();
   m_page->show();
   m_page->resize(m_page->width(), m_page->height());
