@@ -16,6 +16,7 @@
 #include "../DeviceTestSupport.h"
 #include "devices/TAV/CDOVDevice.h"
 #include "devices/TAV/CTAVDevice.h"
+#include "platform/PathNoCase.h"
 #include "sim/CSimDOVDevice.h"
 #include "sim/CSimTAVDevice.h"
 
@@ -151,6 +152,26 @@ protected:
   TAVImages() : ImageUpdate(0x88C8, "Firmware/TAVImageFolder") {}
 };
 
+// A load device whose table ends with an image for a language folder past the last language.
+class CTAVDeviceWithStrayImage : public CTAVDevice {
+public:
+  void BuildImageTable() override {
+    CTAVDevice::BuildImageTable();
+    IMGUPDATEDEF stray;
+    stray.strDeviceName = "stray___.044";
+    stray.strFolder = "B";
+    stray.strSubFolder = "B044";
+    stray.strLocalPath = JoinPathNoCase(ImageRoot(), "Dovedi/044/stray___.044");
+    stray.nVersion = 99;
+    AddLanguageImage(stray);
+  }
+};
+
+class TAVStrayImage : public ImageUpdate<CSimTAVDevice, CTAVDeviceWithStrayImage> {
+protected:
+  TAVStrayImage() : ImageUpdate(0x88C8, "Firmware/TAVImageFolder") {}
+};
+
 class DOVImages : public ImageUpdate<CSimDOVDevice, CDOVDevice> {
 protected:
   DOVImages() : ImageUpdate(0x8A78, "Firmware/DOVImageFolder") {}
@@ -257,6 +278,13 @@ TEST_F(TAVImages, At58Language12ArrivesWholeInItsNewFolderWithItsRecord) {
   for (size_t i = 0; i < index.size(); ++i) EXPECT_EQ("W B/B012/" + index[i].first.toUpper(), journal[int(4 + i)]);
   EXPECT_EQ(index[10].first, "ldfnt000.012");
   EXPECT_EQ(index[101].first, "ldfnt145.012");
+  // The folder is entered once for the whole set: no folder command between its images.
+  const QStringList commands = m_sim.Files().NameCommands();
+  const qsizetype first = commands.indexOf("DMF MAINBILD.012"), last = commands.indexOf("DMF NEEDCAL2.012");
+  ASSERT_TRUE(first > 0 && last > first);
+  EXPECT_EQ(commands.mid(first - 7, 7),
+            (QStringList{"DCD CD.", "DCD B", "DCD B012", "DMD B012", "DCD CD.", "DCD B", "DCD B012"}));
+  EXPECT_TRUE(commands.mid(first, last - first).filter("DCD ").isEmpty());
   EXPECT_EQ(InstrumentVersion().toHex(), "3d000000");
 
   // Slot 12's record and the language count 13; nothing else of the block changed.
@@ -327,6 +355,15 @@ TEST_F(TAVImages, LanguageRecordsThatDoNotArriveBringBackTheOldVersion) {
   EXPECT_FALSE(m_device.m_strImageError.isEmpty());
   EXPECT_EQ(JournalOf("W IMGVER/"), (QStringList{"W IMGVER/IMGAGES.VER", "W IMGVER/IMGAGES.VER"}));
   EXPECT_EQ(InstrumentVersion().toHex(), "3b000000");
+}
+
+TEST_F(TAVStrayImage, AnImageOfNoLanguageEndsTheUpdateAfterItsProgress) {
+  SetInstrumentVersion(QByteArray::fromHex("3c000000"));
+  EXPECT_FALSE(m_device.UploadImages(60, &m_sink));
+  EXPECT_TRUE(m_device.m_strImageError.contains("stray___.044")) << m_device.m_strImageError.toStdString();
+  EXPECT_EQ(m_sim.Files().Journal(), (QStringList{"W C/FNT20_LF.RLE", "W C/INDEX.RLE"}));
+  EXPECT_EQ(InstrumentVersion().toHex(), "3c000000");
+  EXPECT_EQ(Progress(m_sink.Take(), 0x8006).size(), 2u);
 }
 
 TEST_F(DOVImages, At44TheFourNewImagesGoWithTheirLanguageIndexes) {
