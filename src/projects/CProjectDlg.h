@@ -202,9 +202,11 @@ private:
   void AskSaveChanges();
   // Before the fields show another project or nothing: unsaved edits are saved or given up.
   void LeaveEdits();
-  // Reads the lift project a request names and shows it as the page's current project; an
-  // escalator or a project that cannot be read empties the fields instead (false).
-  bool ShowRequestedLift(int DataID, PROJECTRECORD& record);
+  // Reads the project a request names and shows it as the page's current project; a project
+  // that cannot be read, or with liftsOnly an escalator, empties the fields instead (false).
+  bool ShowRequestedProject(int DataID, PROJECTRECORD& record, bool liftsOnly = false);
+  // A DataID carried in a message parameter; -1 when the value cannot be one.
+  static int DataIdOf(LPARAM value);
   // Runs an export or import on a worker thread while a modal progress dialog shows how far
   // it got; returns what the work returned. The page's workers count it as running meanwhile.
   bool RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work);

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <thread>
 
 #include "app/LanguageStrings.h"
@@ -22,6 +21,7 @@
 #include "projects/CProjectNodeBuilder.h"
 #include "projects/CProjectTable.h"
 #include "projects/CTreeCtrlProjectTree.h"
+#include "projects/ProjectPageCommands.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 
 namespace {
@@ -49,7 +49,6 @@ QString ArchiveFileName(const QString& projectName) {
   return name + QStringLiteral(".cpf");
 }
 
-int DataIDOf(std::intptr_t value) { return value >= 0 && value <= INT_MAX ? static_cast<int>(value) : -1; }
 }  // namespace
 
 bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work) {
@@ -89,7 +88,7 @@ bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(c
 }
 
 LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
-  const int DataID = DataIDOf(lParam);
+  const int DataID = DataIdOf(lParam);
   if (DataID < 0) return 0;
   FILEDIALOGREQUEST request;
   request.pOwner = this;
@@ -107,16 +106,14 @@ LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
     return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
   });
   if (!ok) {
-    ShowMessageBox(this,
-                   QStringLiteral("The project could not be exported to\n%1\n\n%2")
-                       .arg(QDir::toNativeSeparators(path), error.isEmpty() ? QStringLiteral("Another export is running.") : error),
-                   QString(), MB_OK | MB_ICONERROR);
+    ShowPageError(this, QStringLiteral("The project could not be exported to\n%1\n\n%2")
+                            .arg(path, error.isEmpty() ? QStringLiteral("Another export or import is running.") : error));
   }
   return 0;
 }
 
 LRESULT CProjectDlg::OnExportProjectToFile(PROGRAMMESSAGE& msg) {
-  const int DataID = DataIDOf(msg.lParam);
+  const int DataID = DataIdOf(msg.lParam);
   QString* const* lent = msg.Payload<QString*>();
   if (DataID < 0 || lent == nullptr || *lent == nullptr || (*lent)->isEmpty()) return 0;
   const QString path = **lent;
@@ -142,11 +139,9 @@ void CProjectDlg::OnImportProject() {
     return CProjectArchive::ImportProject(m_db, path, result, progress);
   });
   if (!ok) {
-    ShowMessageBox(this,
-                   QStringLiteral("The project could not be imported from\n%1\n\n%2")
-                       .arg(QDir::toNativeSeparators(path),
-                            result.error.isEmpty() ? QStringLiteral("Another import is running.") : result.error),
-                   QString(), MB_OK | MB_ICONERROR);
+    ShowPageError(this, QStringLiteral("The project could not be imported from\n%1\n\n%2")
+                            .arg(path, result.error.isEmpty() ? QStringLiteral("Another export or import is running.")
+                                                              : result.error));
     return;
   }
 

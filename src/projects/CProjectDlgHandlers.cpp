@@ -54,8 +54,6 @@ public:
   CWaitCursor(const CWaitCursor&) = delete;
   CWaitCursor& operator=(const CWaitCursor&) = delete;
 };
-
-int DataIdOf(LPARAM value) { return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : -1; }
 }  // namespace
 
 // --- Saving -----------------------------------------------------------------------------------
@@ -210,17 +208,9 @@ LRESULT CProjectDlg::OnLimitsChanged(WPARAM, LPARAM) {
 // --- New measurements and stored files --------------------------------------------------------
 
 LRESULT CProjectDlg::OnOpenOnlineMeas(WPARAM wParam, LPARAM lParam) {
-  // Edits are settled before the fields show the project.
-  LeaveEdits();
   const int DataID = DataIdOf(lParam);
   PROJECTRECORD record;
-  if (DataID < 0 || !CProjectTable::LoadProjectRecord(m_db, DataID, record)) {
-    ClearProjectFields();
-    m_nCurrentProjectID = -1;
-    return 0;
-  }
-  ShowProjectRecord(record);
-  m_nCurrentProjectID = DataID;
+  if (!ShowRequestedProject(DataID, record)) return 0;
 
   if (record.Installation_Type == 0) {
     PostMessage(MainWindow(), WM_OPEN_ONLINE_MEAS, 0, DataID, MakeMessagePayload(record.Name));

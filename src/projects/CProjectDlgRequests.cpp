@@ -25,6 +25,7 @@
 #include "projects/MeasKind.h"
 #include "projects/MeasurementRef.h"
 #include "projects/ProjectFolders.h"
+#include "projects/ProjectPageCommands.h"
 #include "projects/ProjectUnitFields.h"
 
 namespace {
@@ -36,9 +37,6 @@ constexpr int kTextNewHydraulicTest = 571;
 
 constexpr std::uint32_t kKindNadr = 9;
 constexpr std::uint32_t kKindForce = 16;
-
-// A DataID carried in a message parameter; -1 when the value cannot be one.
-int DataIDOf(std::intptr_t value) { return value >= 0 && value <= INT_MAX ? static_cast<int>(value) : -1; }
 
 // The first column of a node's text: the project's name for a project node.
 QString NodeCaption(const CCustomTreeChildCtrl& tree, HTREEITEM node) {
@@ -108,10 +106,15 @@ void CProjectDlg::LeaveEdits() {
   m_bModified = false;
 }
 
-bool CProjectDlg::ShowRequestedLift(int DataID, PROJECTRECORD& record) {
+int CProjectDlg::DataIdOf(LPARAM value) {
+  return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : -1;
+}
+
+bool CProjectDlg::ShowRequestedProject(int DataID, PROJECTRECORD& record, bool liftsOnly) {
   // Edits are settled first, so that the project is read as stored.
   LeaveEdits();
-  if (DataID < 0 || !CProjectTable::LoadProjectRecord(m_db, DataID, record) || record.Installation_Type != 0) {
+  if (DataID < 0 || !CProjectTable::LoadProjectRecord(m_db, DataID, record) ||
+      (liftsOnly && record.Installation_Type != 0)) {
     ClearProjectFields();
     m_nCurrentProjectID = -1;
     return false;
@@ -154,7 +157,7 @@ LRESULT CProjectDlg::OnImportNewProject(PROGRAMMESSAGE& msg) {
 
 LRESULT CProjectDlg::OnImportDone(PROGRAMMESSAGE& msg) {
   const std::optional<QString> folderName = msg.TakePayload<QString>();
-  const int DataID = DataIDOf(static_cast<std::intptr_t>(msg.wParam));
+  const int DataID = DataIdOf(static_cast<LPARAM>(msg.wParam));
   if (!folderName || DataID < 0) return 0;
   // The name is joined to the Projects folder: only a plain folder name is taken.
   const QString projectFolder = ProjectFolderOfDataDir(*folderName);
@@ -177,7 +180,7 @@ LRESULT CProjectDlg::OnTreeSetItemText(PROGRAMMESSAGE& msg) {
 
 LRESULT CProjectDlg::OnAddForceFile(PROGRAMMESSAGE& msg) {
   const std::optional<QString> path = msg.TakePayload<QString>();
-  const int DataID = DataIDOf(static_cast<std::intptr_t>(msg.wParam));
+  const int DataID = DataIdOf(static_cast<LPARAM>(msg.wParam));
   if (!path || DataID < 0) return 0;
   const HTREEITEM project = Tree().FindProjectItem(DataID);
   if (project == 0) return 0;
@@ -188,7 +191,7 @@ LRESULT CProjectDlg::OnAddForceFile(PROGRAMMESSAGE& msg) {
 }
 
 LRESULT CProjectDlg::OnOpenBatch(WPARAM wParam, LPARAM lParam) {
-  const int DataID = DataIDOf(static_cast<std::intptr_t>(wParam));
+  const int DataID = DataIdOf(static_cast<LPARAM>(wParam));
   PROJECTRECORD record;
   if (DataID < 0 || !CProjectTable::LoadProjectRecord(m_db, DataID, record) || lParam == 0) return 0;
   MEASUREMENTREF ref;
@@ -201,7 +204,7 @@ LRESULT CProjectDlg::OnOpenBatch(WPARAM wParam, LPARAM lParam) {
 LRESULT CProjectDlg::OnOpenOstrelReport(WPARAM wParam, LPARAM lParam) {
   PROJECTRECORD record;
   // The wear-monitor report is for lifts only.
-  if (!ShowRequestedLift(DataIDOf(lParam), record)) return 0;
+  if (!ShowRequestedProject(DataIdOf(lParam), record, true)) return 0;
   MEASUREMENTREF ref;
   const HTREEITEM node = static_cast<HTREEITEM>(wParam);
   ref.projectName = NodeCaption(Tree(), Tree().GetProjectOfItem(node));
@@ -211,10 +214,10 @@ LRESULT CProjectDlg::OnOpenOstrelReport(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
-  const int DataID = DataIDOf(lParam);
+  const int DataID = DataIdOf(lParam);
   PROJECTRECORD record;
   // Hydraulic tests are made for lifts only.
-  if (!ShowRequestedLift(DataID, record)) return 0;
+  if (!ShowRequestedProject(DataID, record, true)) return 0;
 
   // The request was posted: its node may have gone meanwhile, then the project's own
   // inspection folder node takes the new set.
@@ -230,8 +233,7 @@ LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
       [this](const PROJECTRECORD& hydraulic) { CProjectRecordWriter::SaveProjectRecord(m_db, hydraulic, PROJSAVE_ALL); },
       made);
   if (!ok) {
-    ShowMessageBox(this, QStringLiteral("The new hydraulic test could not be created in the project folder."),
-                   QString(), MB_OK | MB_ICONERROR);
+    ShowPageError(this, QStringLiteral("The new hydraulic test could not be created in the project folder."));
     return 0;
   }
 
