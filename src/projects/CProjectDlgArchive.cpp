@@ -87,6 +87,11 @@ bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(c
   return result;
 }
 
+void CProjectDlg::ShowExportError(const QString& path, const QString& error) {
+  ShowPageError(this, QStringLiteral("The project could not be exported to\n%1\n\n%2")
+                          .arg(path, error.isEmpty() ? QStringLiteral("Another export or import is running.") : error));
+}
+
 LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
   const int DataID = DataIdOf(lParam);
   if (DataID < 0) return 0;
@@ -105,10 +110,7 @@ LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
   const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
     return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
   });
-  if (!ok) {
-    ShowPageError(this, QStringLiteral("The project could not be exported to\n%1\n\n%2")
-                            .arg(path, error.isEmpty() ? QStringLiteral("Another export or import is running.") : error));
-  }
+  if (!ok) ShowExportError(path, error);
   return 0;
 }
 
@@ -121,6 +123,7 @@ LRESULT CProjectDlg::OnExportProjectToFile(PROGRAMMESSAGE& msg) {
   const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
     return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
   });
+  if (!ok) ShowExportError(path, error);
   // The sender attaches the archive only when it was written.
   return ok ? 1 : 0;
 }

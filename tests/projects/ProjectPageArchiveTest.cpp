@@ -189,6 +189,9 @@ TEST_F(ProjectPageArchive, ExportToTheSendersPathAnswersWhetherItWasWritten) {
   EXPECT_EQ(SendMessage(m_page.get(), kExportProjectToFile, 0, 7, MakeMessagePayload(&other)), 0);
   EXPECT_FALSE(QFile::exists(other));
   EXPECT_TRUE(m_dialogs.empty());
+  // A project that cannot be exported is also told to the user.
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].nType & 0xF0, kIconError);
 }
 
 TEST_F(ProjectPageArchive, ProjectDataLinesThatWereNotTakenAreListed) {
