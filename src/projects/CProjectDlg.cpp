@@ -30,6 +30,7 @@
 #include "projects/CDbUse.h"
 #include "projects/CLimitTable.h"
 #include "projects/CProjectNodeBuilder.h"
+#include "projects/CProjectTreeFileCommands.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
 #include "projects/CProjectTreeLoader.h"
@@ -263,6 +264,8 @@ void CProjectDlg::CreateControls() {
   // Narrower than designed, the field rows would run into each other.
   setMinimumWidth(width());
   m_treeAdapter = std::make_unique<CTreeCtrlProjectTree>(m_tree->GetTreeCtrl());
+  // The tree's imports, exports and renames run through the page's file dialogs.
+  new CProjectTreeFileCommands(m_tree->GetTreeCtrl(), this);
 
   // Installation type: the two buttons and their icons.
   for (int id : {IDC_LIFT, IDC_LIFT_ICON})

@@ -27,16 +27,6 @@ QString SyncPathFor(const QString& newPath, const QString& syncPath) {
 
 }  // namespace
 
-QString MeasKindFolderOf(const QString& projectFolder, int kind) {
-  if (projectFolder.isEmpty()) return {};
-  if (kind == MEASKIND_ESCALATOR || kind == MEASKIND_ESC_HANDRAIL || kind == MEASKIND_ESC_STEPS ||
-      kind == MEASKIND_ESC_SOUND || !IsMeasurementKind(kind) || kind == MEASKIND_OSTREL_REMOTE)
-    return {};
-  const MEASKINDINFO* info = FindMeasKind(kind);
-  if (info == nullptr || info->folder == nullptr) return {};
-  return JoinPathNoCase(projectFolder, QString::fromLatin1(info->folder));
-}
-
 QString FindSyncFile(const QString& measurementPath) {
   const QFileInfo meas(measurementPath);
   if (!meas.isFile()) return {};

@@ -5,11 +5,6 @@
 #include <QSet>
 #include <QString>
 
-// The folder of `kind` in the project folder `projectFolder`, whatever its case on disk.
-// Empty for kinds that have no folder directly below the project (the escalator kinds live
-// in a set's folder; day groups and cloud entries are no files).
-QString MeasKindFolderOf(const QString& projectFolder, int kind);
-
 // The sync file that belongs to a measurement file: the existing sibling with the same
 // base name and the extension ".SNC" in any case; empty when there is none.
 QString FindSyncFile(const QString& measurementPath);

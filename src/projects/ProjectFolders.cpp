@@ -87,7 +87,7 @@ QString ProjectSubFolder(const QString& projectFolder, const QString& relative) 
   return JoinPathNoCase(projectFolder, relative);
 }
 
-QString ProjectKindFolder(int kind, int DataID, const QString& escalatorSet) {
+QString KindFolderIn(const QString& projectFolder, int kind, const QString& escalatorSet) {
   switch (kind) {
     case MEASKIND_LOAD_SINGLE:
     case MEASKIND_LOAD_ADJUST:
@@ -99,6 +99,7 @@ QString ProjectKindFolder(int kind, int DataID, const QString& escalatorSet) {
     case MEASKIND_SOUND:
     case MEASKIND_NADR:
     case MEASKIND_CALDRIX:
+    case MEASKIND_FORCE:
     case MEASKIND_OSTREL:
     case MEASKIND_FENWYN:
     case MEASKIND_BUFFER:
@@ -108,13 +109,24 @@ QString ProjectKindFolder(int kind, int DataID, const QString& escalatorSet) {
     default:
       return {};
   }
-  const QString project = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
   const MEASKINDINFO* info = FindMeasKind(kind);
-  if (project.isEmpty() || !info || !info->folder) return {};
+  if (projectFolder.isEmpty() || !info || !info->folder) return {};
   QString relative = QString::fromLatin1(info->folder);
   if (kind == MEASKIND_ESC_HANDRAIL || kind == MEASKIND_ESC_STEPS) {
     if (!IsPlainFolderName(escalatorSet)) return {};
     relative = QStringLiteral("Escalators/%1/%2").arg(escalatorSet, relative);
   }
-  return ProjectSubFolder(project, relative);
+  return ProjectSubFolder(projectFolder, relative);
+}
+
+QString MakeKindFolder(const QString& projectFolder, int kind, const QString& escalatorSet) {
+  const QString folder = KindFolderIn(projectFolder, kind, escalatorSet);
+  if (folder.isEmpty()) return {};
+  if (!QFileInfo(folder).isDir() && QFileInfo(projectFolder).isDir()) QDir().mkpath(folder);
+  return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString ProjectKindFolder(int kind, int DataID, const QString& escalatorSet) {
+  if (kind == MEASKIND_FORCE) return {};
+  return KindFolderIn(ProjectFolderOfDataDir(ProjectDataDirName(DataID)), kind, escalatorSet);
 }

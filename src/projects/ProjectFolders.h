@@ -42,11 +42,20 @@ bool CreateProjectFolderTree(const QString& projectFolder, PROJECTFOLDERS which)
 // its components on disk; the path as spelt when it does not exist.
 QString ProjectSubFolder(const QString& projectFolder, const QString& relative);
 
+// The folder of the files of measurement kind `kind` inside the project folder
+// `projectFolder`, whatever the case of its components on disk; for the handrail (13) and step
+// (14) recordings below the escalator set `escalatorSet` ("Escalators/<set>/Handrail"). Empty
+// for a kind whose files have no folder of their own (12 escalator sets, 15 set sound files,
+// day groups and cloud entries), for an empty projectFolder, and for kinds 13 and 14 when
+// escalatorSet is not a plain folder name. Only builds the path; nothing is made.
+QString KindFolderIn(const QString& projectFolder, int kind, const QString& escalatorSet = QString());
+
+// KindFolderIn, made when it is missing and the project folder exists (a project made before
+// its kind had a folder). Empty when the kind has no folder or it neither exists nor can be made.
+QString MakeKindFolder(const QString& projectFolder, int kind, const QString& escalatorSet = QString());
+
 // The folder of the files of measurement kind `kind` of project DataID:
-// <data root>/Projects/projdt<DataID>/<kind folder>, for the handrail (13) and step (14)
-// recordings below the escalator set `escalatorSet` ("Escalators/<set>/Handrail"). The
-// project folder is named after the DataID, whatever the project's DataDir says. Empty for a
-// kind without a folder of its own (among them 12 escalator sets, 15 set sound files and
-// 16 force recordings), when the data root is not set, and for kinds 13 and 14 when
-// escalatorSet is not a plain folder name. Only builds the path; nothing is tested or made.
+// KindFolderIn of <data root>/Projects/projdt<DataID>. The project folder is named after the
+// DataID, whatever the project's DataDir says. The tree's imports and exports know no folder
+// of force recordings (16): empty for them, and when the data root is not set.
 QString ProjectKindFolder(int kind, int DataID, const QString& escalatorSet);

@@ -8,7 +8,7 @@
 
 // Copies the measurement file `source` of `kind` into `targetFolder` (its own name or the
 // first free numbered one), with its sync file under the matching name for the kinds that
-// have sync files, and checks that the copy reads as `kind`. A copy that does not read is
+// have sync files ("<base>.SNC", else "<file name>.SNC" beside the source), and checks that the copy reads as `kind`. A copy that does not read is
 // removed again and the result's error is the text for an invalid file format.
 MEASFILERESULT ImportMeasurementFile(const QString& source, int kind, const QString& targetFolder);
 

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "projects/MeasurementFiles.h"
+#include "projects/ProjectFolders.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("projdt1/ACC/VR3"));
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("projdt12/acc/vr3"));
     m_src = m_dir.filePath("projdt1/ACC/VR3");
-    m_dst = MeasKindFolderOf(m_dir.filePath("projdt12"), 7);
+    m_dst = KindFolderIn(m_dir.filePath("projdt12"), 7);
   }
   QTemporaryDir m_dir;
   QString m_src;
@@ -108,7 +109,7 @@ TEST_F(MeasurementMove, AnInspectionTestSetFolderMovesWhole) {
   ASSERT_TRUE(QDir(m_dir.path()).mkpath("projdt1/NADR/set/DOV"));
   ASSERT_TRUE(QDir(m_dir.path()).mkpath("projdt12/NADR/set"));
   Write(m_dir.filePath("projdt1/NADR/set/DOV/PROJDATA.TML"), "dov");
-  const QString target = MeasKindFolderOf(m_dir.filePath("projdt12"), 9);
+  const QString target = KindFolderIn(m_dir.filePath("projdt12"), 9);
   MEASFILERESULT r = MoveMeasurement(m_dir.filePath("projdt1/NADR/set"), 9, target);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
   EXPECT_EQ(r.path, target + "/set_01");
@@ -119,12 +120,14 @@ TEST_F(MeasurementMove, AnInspectionTestSetFolderMovesWhole) {
 TEST(MeasKindFolder, KindsWithAFolderOfTheirOwn) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("p/Load/single"));
-  EXPECT_EQ(MeasKindFolderOf(dir.filePath("p"), 3), dir.filePath("p/Load/single"));
-  EXPECT_EQ(MeasKindFolderOf(dir.filePath("p"), 11), dir.filePath("p/YX"));
-  EXPECT_EQ(MeasKindFolderOf(dir.filePath("p"), 23), dir.filePath("p/Buffer"));
+  EXPECT_EQ(KindFolderIn(dir.filePath("p"), 3), dir.filePath("p/Load/single"));
+  EXPECT_EQ(KindFolderIn(dir.filePath("p"), 11), dir.filePath("p/YX"));
+  EXPECT_EQ(KindFolderIn(dir.filePath("p"), 23), dir.filePath("p/Buffer"));
+  EXPECT_EQ(KindFolderIn(dir.filePath("p"), 16), dir.filePath("p/BRKForce"));
+  EXPECT_EQ(KindFolderIn(dir.filePath("p"), 14, "0000ABCD"), dir.filePath("p/Escalators/0000ABCD/Steps"));
   for (int kind : {2, 10, 12, 13, 14, 15, 18, 19, 22, 25})
-    EXPECT_TRUE(MeasKindFolderOf(dir.filePath("p"), kind).isEmpty()) << kind;
-  EXPECT_TRUE(MeasKindFolderOf(QString(), 7).isEmpty());
+    EXPECT_TRUE(KindFolderIn(dir.filePath("p"), kind).isEmpty()) << kind;
+  EXPECT_TRUE(KindFolderIn(QString(), 7).isEmpty());
 }
 
 TEST(ImportCopy, CopiesUnderFreeNamesAndKeepsTheUsersFile) {

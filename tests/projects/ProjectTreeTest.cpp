@@ -579,4 +579,152 @@ TEST_F(ProjectTree, ExpandButtonsAreDrawnForNodesWithChildren) {
   EXPECT_GE(drawn, 32);
 }
 
+
+// --- Moving a measurement to another project by drag and drop ------------------------------------
+
+class ProjectTreeDrag : public ProjectTree {
+protected:
+  // Presses on `from`, moves to `to` with the button held and releases there.
+  void Drag(HTREEITEM from, HTREEITEM to) {
+    for (HTREEITEM node : {from, to}) {
+      for (HTREEITEM up = Tree().GetParentItem(node); up; up = Tree().GetParentItem(up)) Tree().Expand(up, true);
+    }
+    Tree().EnsureVisible(from);
+    QWidget* viewport = Tree().viewport();
+    const QPoint start = LabelPoint(from);
+    const QPoint end = LabelPoint(to);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+    for (const QPoint& p : {start + QPoint(0, 3), end}) {
+      QMouseEvent move(QEvent::MouseMove, p, viewport->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+      QCoreApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+  }
+  QStringList Files(int DataID, const QString& folder) const {
+    return QDir(ProjectFile(DataID, folder)).entryList(QDir::Files, QDir::Name);
+  }
+  std::vector<HTREEITEM> Children(HTREEITEM node) {
+    std::vector<HTREEITEM> nodes;
+    for (HTREEITEM c = Tree().GetChildItem(node); c; c = Tree().GetNextSiblingItem(c)) nodes.push_back(c);
+    return nodes;
+  }
+};
+
+TEST_F(ProjectTreeDrag, AMeasurementMovesIntoTheTargetKindFolderWithNumberedNamesOnAClash) {
+  const PROJECT a = AddProject("Lift A", 7);
+  const PROJECT b = AddProject("Lift B", 8);
+  // Project B holds a file of the same name already.
+  CopyWeightFile(8, "0000002B.TML");
+  for (const char* expected : {"0000002B_01", "0000002B_02"}) {
+    const QString file = CopyWeightFile(7, "0000002B.TML");
+    ASSERT_TRUE(QFile::copy(file, ProjectFile(7, "Load/SINGLE/0000002B.SNC")));
+    const HTREEITEM node = Tree().AddMeasurementItem(a.single, file, 3, nullptr, 0, true);
+    ASSERT_NE(node, 0u);
+    m_boxes.clear();
+    // Dropped on any node of the other project: here its acceleration folder.
+    Drag(node, b.acceleration);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, "Shall the measurement really be moved?");
+    EXPECT_EQ(m_boxes[0].nType, MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(Tree().GetMeasListItem(node), PROJECTMEASLISTITEM{});
+    EXPECT_FALSE(QFile::exists(file));
+    const QString moved = ProjectFile(8, QStringLiteral("Load/SINGLE/%1.TML").arg(expected));
+    EXPECT_TRUE(QFile::exists(moved));
+    EXPECT_TRUE(QFile::exists(ProjectFile(8, QStringLiteral("Load/SINGLE/%1.SNC").arg(expected))));
+    // The node now sits under the target's folder of the same kind.
+    bool found = false;
+    for (HTREEITEM c : Children(b.single)) found |= Tree().GetMeasListItem(c).path == moved;
+    EXPECT_TRUE(found) << expected;
+  }
+  EXPECT_TRUE(Files(7, "Load/SINGLE").isEmpty());
+  EXPECT_EQ(Files(8, "Load/SINGLE"), (QStringList{"0000002B.TML", "0000002B_01.SNC", "0000002B_01.TML",
+                                                  "0000002B_02.SNC", "0000002B_02.TML"}));
+  EXPECT_TRUE(Children(a.single).empty());
+}
+
+TEST_F(ProjectTreeDrag, DropsInsideTheProjectOrAnsweredNoChangeNothing) {
+  const PROJECT a = AddProject("Lift A", 7);
+  const PROJECT b = AddProject("Lift B", 8);
+  QDir().mkpath(ProjectFile(8, "Load/SINGLE"));
+  const QString file = CopyWeightFile(7, "00000001.TML");
+  const HTREEITEM node = Tree().AddMeasurementItem(a.single, file, 3, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+  // Its own project: no question.
+  for (HTREEITEM target : {a.node, a.acceleration, a.single}) Drag(node, target);
+  EXPECT_TRUE(m_boxes.empty());
+  for (int answer : {IDNO, IDCANCEL}) {
+    m_answer = answer;
+    Drag(node, b.single);
+  }
+  EXPECT_EQ(m_boxes.size(), 2u);
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(Tree().GetMeasListItem(node).path, file);
+  EXPECT_TRUE(Children(b.single).empty());
+  // Folder and project nodes cannot be dragged.
+  m_answer = IDYES;
+  Drag(a.single, b.single);
+  Drag(a.node, b.node);
+  EXPECT_EQ(m_boxes.size(), 2u);
+  EXPECT_EQ(Tree().GetParentItem(a.single), a.load);
+}
+
+TEST_F(ProjectTreeDrag, AFailedMoveLeavesTheTreeAndShowsTheError) {
+  const PROJECT a = AddProject("Lift A", 7);
+  const PROJECT b = AddProject("Lift B", 8);  // no folder on disk
+  HTREEITEM escalators = Tree().InsertItem("Escalator", 1, 1);
+  Tree().SetItemData(escalators, kProjectFlag + 9);
+  QDir().mkpath(ProjectFile(9, "Escalators"));
+  const QString file = CopyWeightFile(7, "00000001.TML");
+  const HTREEITEM node = Tree().AddMeasurementItem(a.single, file, 3, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+  for (HTREEITEM target : {b.single, escalators}) {
+    m_boxes.clear();
+    Drag(node, target);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[1].nType, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(m_boxes[1].strText.contains("00000001.TML"));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(Tree().GetMeasListItem(node).path, file);
+    EXPECT_EQ(Tree().GetParentItem(node), a.single);
+  }
+  EXPECT_TRUE(Children(b.single).empty());
+  EXPECT_FALSE(QFileInfo::exists(ProjectFile(8, "Load")));
+  EXPECT_FALSE(QFileInfo::exists(ProjectFile(9, "Load")));
+
+  // The file went away behind the tree's back: the move fails, the node stays.
+  const PROJECT c = AddProject("Lift C", 10);
+  QDir().mkpath(ProjectFile(10, "Load/SINGLE"));
+  ASSERT_TRUE(QFile::remove(file));
+  m_boxes.clear();
+  Drag(node, c.single);
+  ASSERT_EQ(m_boxes.size(), 2u);
+  EXPECT_TRUE(m_boxes[1].strText.contains("00000001.TML"));
+  EXPECT_EQ(Tree().GetParentItem(node), a.single);
+  EXPECT_TRUE(Children(c.single).empty());
+  EXPECT_TRUE(QDir(ProjectFile(10, "Load/SINGLE")).isEmpty());
+}
+
+TEST_F(ProjectTreeDrag, TheDateGroupDeleteRemovesOnlyDownloadedWearMonitorFiles) {
+  const PROJECT p = AddProject("Lift A", 7);
+  QDir().mkpath(ProjectFile(7, "OSTREL"));
+  // Recorded 2024-06-15 12:30:00 (UTC).
+  const QString downloaded = ProjectFile(7, "OSTREL/1718454600.TC2");
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/QV_310.TML", downloaded));
+  const HTREEITEM file = Tree().AddMeasurementItem(p.ostrel, downloaded, 17, nullptr, 0, true);
+  const HTREEITEM cloud = Tree().AddMeasurementItem(p.ostrel, "1718450000.TGZ", 19, nullptr, 10, true);
+  ASSERT_TRUE(file && cloud);
+  const HTREEITEM group = Tree().GetParentItem(file);
+  ASSERT_EQ(Tree().GetParentItem(cloud), group);
+  m_answer = IDNO;
+  Tree().RunMenuCommand(TREECMD::DeleteDayGroup, group);
+  EXPECT_TRUE(QFile::exists(downloaded));
+  m_answer = IDYES;
+  Tree().RunMenuCommand(TREECMD::DeleteDayGroup, group);
+  EXPECT_FALSE(QFile::exists(downloaded));
+  EXPECT_EQ(Tree().GetMeasListItem(file), PROJECTMEASLISTITEM{});
+  EXPECT_EQ(Tree().GetMeasListItem(cloud).hItem, cloud);
+  ASSERT_EQ(m_boxes.size(), 2u);
+  EXPECT_EQ(m_boxes[1].nType, MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
 }  // namespace

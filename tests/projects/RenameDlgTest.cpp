@@ -10,22 +10,11 @@
 #include <functional>
 
 #include "UiTextsForTest.h"
+#include "support/ModalDialog.h"
 #include "platform/MessageBox.h"
 #include "projects/CRenameDlg.h"
 
 namespace {
-
-// Runs `act` on the dialog once it is shown modally.
-void OnDialog(const std::function<void(QDialog&)>& act) {
-  QTimer::singleShot(0, [act] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      OnDialog(act);
-      return;
-    }
-    act(*dialog);
-  });
-}
 
 TEST(RenameDlgTest, ApplyTakesTheEditedName) {
   FillUiTextsWithIds();
@@ -34,7 +23,7 @@ TEST(RenameDlgTest, ApplyTakesTheEditedName) {
   dlg.m_strName = "Test 1";
   QString shown;
   QString title, ok, cancel;
-  OnDialog([&](QDialog& d) {
+  OnModalDialog([&](QDialog& d) {
     auto* edit = d.findChild<QLineEdit*>("edit1153");
     ASSERT_NE(edit, nullptr);
     shown = edit->text();
@@ -55,7 +44,7 @@ TEST(RenameDlgTest, ApplyTakesTheEditedName) {
 TEST(RenameDlgTest, CancelKeepsTheName) {
   CRenameDlg dlg;
   dlg.m_strName = "Test 1";
-  OnDialog([](QDialog& d) {
+  OnModalDialog([](QDialog& d) {
     d.findChild<QLineEdit*>("edit1153")->setText("other");
     d.findChild<QPushButton*>("button2")->click();
   });
@@ -66,7 +55,7 @@ TEST(RenameDlgTest, CancelKeepsTheName) {
 TEST(RenameDlgTest, AnEmptyFieldGivesAnEmptyName) {
   CRenameDlg dlg;
   dlg.m_strName = "Test 1";
-  OnDialog([](QDialog& d) {
+  OnModalDialog([](QDialog& d) {
     d.findChild<QLineEdit*>("edit1153")->clear();
     d.findChild<QPushButton*>("button1")->click();
   });

@@ -367,6 +367,7 @@ void CCustomTreeChildCtrl::mousePressEvent(QMouseEvent* event) {
     return;
   }
   ResetGroupCache();
+  ArmDrag(item, event->position().toPoint());
   const std::uint32_t data = item->data(0, kRoleItemData).value<std::uint32_t>();
   PostMessage(MessageTarget(), WM_TREE_SELECT_PROJECT, data, GetProjectIdOfItem(GetProjectOfItem(NodeOf(item))));
   if (RowBelowBottom(item)) {
@@ -399,6 +400,7 @@ void CCustomTreeChildCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CCustomTreeChildCtrl::mouseMoveEvent(QMouseEvent* event) {
+  if (TrackDrag(event)) return;
   if (HitsItemLabel(event->position().toPoint())) QTreeWidget::mouseMoveEvent(event);
 }
 
@@ -414,6 +416,10 @@ void CCustomTreeChildCtrl::scrollContentsBy(int dx, int dy) {
 
 void CCustomTreeChildCtrl::keyPressEvent(QKeyEvent* event) {
   viewport()->update();
+  if (m_bDragging && event->key() == Qt::Key_Escape) {
+    EndDrag({}, false);
+    return;
+  }
   if (event->key() == Qt::Key_Delete) {
     if (QTreeWidgetItem* item = currentItem()) {
       const HTREEITEM node = NodeOf(item);

@@ -4,7 +4,8 @@
 // and has its container CColumnTreeCtrl draw the column texts and grid lines. Clicks, double
 // clicks and the Delete key become the program's messages to the project page. It also keeps
 // the list of measurement entries (PROJECTMEASLISTITEM) and the operations that add
-// measurement nodes and search the tree.
+// measurement nodes and search the tree. A measurement node dragged onto another project
+// moves its files into that project's kind folder.
 //
 // Nodes are named by HTREEITEM ids that are never reused; 0 is no node. Node data lives in
 // item roles: the 32-bit item data (project: DataID | PROJECT_ITEM_FLAG, kind folder: its
@@ -173,6 +174,7 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -226,6 +228,16 @@ private:
   // as deleted.
   bool DeleteMeasurementFiles(HTREEITEM node, const PROJECTMEASLISTITEM& entry, QString& error) const;
   void DeleteSelectedMeasurement(HTREEITEM node, const PROJECTMEASLISTITEM& entry);
+  // Dragging a measurement node onto another project (left button pressed on a measurement
+  // node, moved by the drag distance, released on a node of another project).
+  void ArmDrag(QTreeWidgetItem* item, const QPoint& point);
+  // True while a drag is in progress: the move then belongs to the drag.
+  bool TrackDrag(QMouseEvent* event);
+  // Ends a drag; with `drop` the node under `point` is the drop target.
+  void EndDrag(const QPoint& point, bool drop);
+  // Moves the measurement of `dragged` into the kind folder of the project of `target` after
+  // the user confirmed it; the node moves only when the file did, else the error is shown.
+  void DropMeasurement(HTREEITEM dragged, HTREEITEM target);
   ROWGEOMETRY Geometry(const QTreeWidgetItem* item) const;
   QRect ButtonRect(const ROWGEOMETRY& g) const;
   bool RowBelowBottom(const QTreeWidgetItem* item) const;
@@ -249,4 +261,11 @@ private:
   QString m_groupCaption;
   HTREEITEM m_groupNode = 0;
   HTREEITEM m_groupParent = 0;
+
+  // Drag state: the measurement node pressed on and where, whether it is being dragged and
+  // the node under the cursor.
+  HTREEITEM m_dragNode = 0;
+  QPoint m_dragStart;
+  bool m_bDragging = false;
+  HTREEITEM m_dropTarget = 0;
 };

@@ -1,0 +1,86 @@
+#include "escalator/CMeasInfoEscalatorDlg.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/MessageBox.h"
+#include "platform/RunOnUiThread.h"
+
+namespace {
+// A group of two exclusive choices; its buttons are named `name` + "0" and + "1".
+QButtonGroup* AddChoice(QDialog& dialog, QVBoxLayout* layout, const char* name, const QString& first,
+                        const QString& second) {
+  auto* box = new QGroupBox(&dialog);
+  auto* row = new QHBoxLayout(box);
+  auto* group = new QButtonGroup(&dialog);
+  int id = 0;
+  for (const QString& text : {first, second}) {
+    auto* button = new QRadioButton(text, box);
+    button->setObjectName(QString::fromLatin1(name) + QString::number(id));
+    group->addButton(button, id++);
+    row->addWidget(button);
+  }
+  layout->addWidget(box);
+  return group;
+}
+
+void Check(QButtonGroup* group, int choice) {
+  if (QAbstractButton* button = group->button(choice)) button->setChecked(true);
+}
+}  // namespace
+
+CMeasInfoEscalatorDlg::CMeasInfoEscalatorDlg(QWidget* parent) : m_pParent(parent) {}
+
+int CMeasInfoEscalatorDlg::DoModal() { return RunOnUiThread([this] { return RunDialog(); }, IDCANCEL); }
+
+int CMeasInfoEscalatorDlg::RunDialog() {
+  QDialog dialog(m_pParent);
+  dialog.setObjectName(QStringLiteral("CMeasInfoEscalatorDlg"));
+  dialog.setWindowTitle(QStringLiteral("Escalator Analysis (AddOn)"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("What kind of measurement (positioning of sensor, moving direction) has been done?"), &dialog));
+  auto* info = new QLabel(m_strInfo, &dialog);
+  info->setObjectName(QStringLiteral("static1294"));
+  layout->addWidget(info);
+  QButtonGroup* positioning = AddChoice(dialog, layout, "positioning", QStringLiteral("Handrail"), QStringLiteral("Steps/Pallet"));
+  QButtonGroup* direction = AddChoice(dialog, layout, "direction", QStringLiteral("Up"), QStringLiteral("Down"));
+  QButtonGroup* side = AddChoice(dialog, layout, "side", QStringLiteral("Left"), QStringLiteral("Right"));
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("button1"));
+  ok->setDefault(true);
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  cancel->setObjectName(QStringLiteral("button2"));
+  layout->addWidget(buttons);
+
+  Check(positioning, m_nPositioning);
+  Check(direction, m_nDirection);
+  Check(side, m_nHandrailSide);
+  // The side belongs to a handrail recording only.
+  auto sideFollowsPositioning = [positioning, side] {
+    const bool handrail = positioning->checkedId() != kSteps;
+    for (QAbstractButton* button : side->buttons()) button->setEnabled(handrail);
+  };
+  sideFollowsPositioning();
+  QObject::connect(positioning, &QButtonGroup::idClicked, &dialog, sideFollowsPositioning);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    const int where = positioning->checkedId();
+    if (where == -1 || direction->checkedId() == -1) return;
+    if (where == kHandrail && side->checkedId() == -1) return;
+    dialog.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  m_nPositioning = positioning->checkedId();
+  m_nDirection = direction->checkedId();
+  m_nHandrailSide = side->checkedId();
+  return IDOK;
+}

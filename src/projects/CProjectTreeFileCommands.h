@@ -1,0 +1,89 @@
+#pragma once
+// The project tree's commands that work on files through the user's file dialogs: importing
+// files into a kind folder, exporting one measurement, exporting every ride recording of a
+// project as hand-terminal files, and renaming an inspection test set. The project page
+// installs one as the tree's file-command handler.
+//
+// Imports per folder kind:
+//   3 4 5 6 8 20 21 24  TML files with their sync file; an unreadable file ends the import
+//   7                   ride recordings, or older instruments' files converted by the ride
+//                       import converter; sync file, and sound recording into the project's
+//                       sound folder; an unreadable file ends the import
+//   13 14               escalator recordings (read or converted), marked as handrail or
+//                       steps/pallets, direction and side as the user answers, stored in the
+//                       set's folder of that kind
+//   11                  inspection-device files; each stored file asks the page to compare
+//                       its project data (WM_COMPARE_CALDRIX_DATA); an unreadable file is
+//                       reported and the others are still imported
+//   17                  wear-monitoring files, compressed ones unpacked first; as kind 11
+//   23                  buffer-calculation text exports stored as buffer simulations
+// The user's chosen files are only read: conversions, markings and unpacking work on copies
+// in a temporary folder, and nothing in a project folder is ever replaced.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+#include <functional>
+#include <optional>
+
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+
+class CProjectTreeFileCommands : public QObject {
+  Q_OBJECT
+public:
+  // The escalator question's answers (-1: none).
+  struct ESCALATORCHOICE {
+    int positioning = -1;  // 0 handrail, 1 steps/pallets
+    int direction = -1;    // 0 up, 1 down
+    int side = -1;         // 0 left, 1 right
+  };
+  // The questions the commands ask besides the file dialogs (those go through
+  // ShowFileDialog); no answer is Cancel. The defaults show the real dialogs; tests set their
+  // own.
+  struct DIALOGS {
+    // A test set's new name, preset with its current one.
+    std::function<std::optional<QString>(const QString& name)> rename;
+    // What an escalator recording measured; the text tells which recording it is.
+    std::function<std::optional<ESCALATORCHOICE>(const QString& info)> escalator;
+  };
+
+  // Becomes the file-command handler of `tree`; a child of `parent` (the project page).
+  CProjectTreeFileCommands(CCustomTreeChildCtrl& tree, QObject* parent);
+  ~CProjectTreeFileCommands() override;
+
+  void SetDialogs(DIALOGS dialogs) { m_dialogs = std::move(dialogs); }
+  const DIALOGS& Dialogs() const noexcept { return m_dialogs; }
+
+  // Carries out `cmd` for `node` of the project DataID (`entry`: the node's measurement).
+  void Run(TREECMD cmd, HTREEITEM node, int DataID, const PROJECTMEASLISTITEM& entry);
+
+private:
+  void Import(HTREEITEM folder, int DataID);
+  void ImportTml(HTREEITEM folder, int kind, const QString& target, const QStringList& files);
+  void ImportRides(HTREEITEM folder, int DataID, const QString& target, const QStringList& files);
+  void ImportEscalator(HTREEITEM folder, int DataID, const QStringList& files);
+  void ImportInspectionDevice(HTREEITEM folder, int DataID, const QString& target, const QStringList& files);
+  void ImportWearMonitor(HTREEITEM folder, const QString& target, const QStringList& files);
+  void ImportBuffer(HTREEITEM folder, const QString& target, const QStringList& files);
+  // Copies the prepared `source` of `kind` into `target` and adds its node below `folder`.
+  // The stored path, or empty after the error was shown (`shown` names the user's file).
+  QString Store(HTREEITEM folder, const QString& source, int kind, const QString& target, const QString& shown);
+  // The recording converted by the ride import converter into `work` (empty when there is no
+  // converter or neither conversion takes the file).
+  QString Convert(const QString& file, const QString& work);
+  void StoreRideSound(const QString& source, const QString& stored, int DataID);
+  void Export(const PROJECTMEASLISTITEM& entry);
+  void ExportAllRides(int DataID);
+  void Rename(HTREEITEM node, const PROJECTMEASLISTITEM& entry);
+  void ShowError(const QString& text);
+  // The file dialogs, owned by the tree and starting on the desktop.
+  QStringList AskOpenFiles(const QString& filter, const QString& extension);
+  QString AskSaveFile(const QString& filter, const QString& name, const QString& extension);
+  QString AskFolder();
+
+  QPointer<CCustomTreeChildCtrl> m_tree;
+  DIALOGS m_dialogs;
+};

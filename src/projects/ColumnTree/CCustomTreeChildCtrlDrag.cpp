@@ -1,0 +1,121 @@
+// Dragging a measurement node onto another project: its files move into the target project's
+// folder of the measurement's kind, and the node follows only when they did.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+
+#include "app/LanguageStrings.h"
+#include "platform/MessageBox.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/MeasKind.h"
+#include "projects/MeasurementFiles.h"
+#include "projects/ProjectFolders.h"
+
+namespace {
+// UI strings of the question and error captions.
+constexpr int kTextQuestion = 149;
+constexpr int kTextError = 182;
+
+QString MoveQuestionText() { return QStringLiteral("Shall the measurement really be moved?"); }
+}  // namespace
+
+void CCustomTreeChildCtrl::ArmDrag(QTreeWidgetItem* item, const QPoint& point) {
+  m_dragNode = 0;
+  m_bDragging = false;
+  m_dropTarget = 0;
+  // Only measurement nodes can be dragged; project and folder nodes stay where they are.
+  if (item && IsMeasItemData(item->data(0, kRoleItemData).value<std::uint32_t>())) {
+    m_dragNode = NodeOf(item);
+    m_dragStart = point;
+  }
+}
+
+bool CCustomTreeChildCtrl::TrackDrag(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (!m_bDragging) {
+    if (m_dragNode == 0 || !(event->buttons() & Qt::LeftButton) || !Item(m_dragNode)) return false;
+    if ((point - m_dragStart).manhattanLength() < QApplication::startDragDistance()) return false;
+    m_bDragging = true;
+  }
+  // The node under the cursor becomes the selected node and the drop target.
+  QTreeWidgetItem* under = viewport()->rect().contains(point) ? itemAt(point) : nullptr;
+  m_dropTarget = NodeOf(under);
+  if (under) {
+    setCurrentItem(under);
+    viewport()->setCursor(Qt::DragMoveCursor);
+  } else {
+    viewport()->setCursor(Qt::ForbiddenCursor);
+  }
+  viewport()->update();
+  return true;
+}
+
+void CCustomTreeChildCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_bDragging && event->button() == Qt::LeftButton) {
+    EndDrag(event->position().toPoint(), true);
+    return;
+  }
+  m_dragNode = 0;
+  QTreeWidget::mouseReleaseEvent(event);
+}
+
+void CCustomTreeChildCtrl::EndDrag(const QPoint& point, bool drop) {
+  const HTREEITEM dragged = m_dragNode;
+  m_dragNode = 0;
+  m_bDragging = false;
+  m_dropTarget = 0;
+  viewport()->unsetCursor();
+  viewport()->update();
+  if (!drop || !viewport()->rect().contains(point)) return;
+  const HTREEITEM target = NodeOf(itemAt(point));
+  if (dragged && target) DropMeasurement(dragged, target);
+}
+
+void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) {
+  const HTREEITEM source = GetProjectOfItem(dragged);
+  const HTREEITEM project = GetProjectOfItem(target);
+  // A drop inside the measurement's own project does nothing.
+  if (source == 0 || project == 0 || source == project) return;
+  const PROJECTMEASLISTITEM entry = GetMeasListItem(dragged);
+  if (entry.hItem == 0) return;
+  if (ShowMessageBox(this, MoveQuestionText(), UiTextOfId(kTextQuestion), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+    return;
+  auto fail = [&](const QString& why) {
+    ShowMessageBox(this,
+                   QStringLiteral("The measurement could not be moved:\n%1\n%2").arg(QDir::toNativeSeparators(entry.path), why),
+                   UiTextOfId(kTextError), MB_OK | MB_ICONERROR);
+  };
+  // The node goes under the target project's folder of its kind; a project without one (an
+  // escalator project) would hide the file from its tree.
+  const HTREEITEM parent = FindItemInProject(project, static_cast<std::uint32_t>(entry.kind));
+  if (parent == 0 || IsMeasItemData(GetItemData(parent))) {
+    fail(QStringLiteral("The target project has no folder for this kind of measurement."));
+    return;
+  }
+  const int DataID = GetProjectIdOfItem(project);
+  const QString projectFolder = DataID == -1 ? QString() : ProjectFolderOf(DataID);
+  if (KindFolderIn(projectFolder, entry.kind).isEmpty()) {
+    fail(QStringLiteral("A measurement of this kind cannot be moved to another project."));
+    return;
+  }
+  const QString folder = MakeKindFolder(projectFolder, entry.kind);
+  if (folder.isEmpty()) {
+    fail(QStringLiteral("The target project's folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(projectFolder)));
+    return;
+  }
+  const MEASFILERESULT moved = MoveMeasurement(entry.path, entry.kind, folder);
+  if (!moved.ok) {
+    fail(moved.error);
+    return;
+  }
+  AddMeasurementItem(parent, moved.path, entry.kind, nullptr, 0, true);
+  DeleteItem(dragged);
+  viewport()->update();
+  if (!moved.error.isEmpty()) {
+    ShowMessageBox(this,
+                   QStringLiteral("The measurement was moved to\n%1\nbut its sync file stayed behind:\n%2")
+                       .arg(QDir::toNativeSeparators(moved.path), moved.error),
+                   UiTextOfId(kTextError), MB_OK | MB_ICONERROR);
+  }
+}

@@ -1,0 +1,82 @@
+// The escalator measurement question: Apply only with complete choices, the side only for a
+// handrail, Cancel keeps the choices unset.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "escalator/CMeasInfoEscalatorDlg.h"
+#include "support/ModalDialog.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+QRadioButton* Radio(QDialog& d, const char* name) { return d.findChild<QRadioButton*>(name); }
+void Apply(QDialog& d) { d.findChild<QPushButton*>("button1")->click(); }
+
+TEST(MeasInfoEscalatorDlg, HandrailNeedsDirectionAndSideBeforeApplyCloses) {
+  CMeasInfoEscalatorDlg dlg;
+  EXPECT_EQ(dlg.m_nPositioning, -1);
+  EXPECT_EQ(dlg.m_nDirection, -1);
+  EXPECT_EQ(dlg.m_nHandrailSide, -1);
+  dlg.m_strInfo = "14.06.2024 12:30:00 ID: Hall 3";
+  QString info;
+  std::vector<bool> stillOpen;
+  OnModalDialog([&](QDialog& d) {
+    info = d.findChild<QLabel*>("static1294")->text();
+    Radio(d, "positioning0")->click();
+    Apply(d);  // no direction, no side
+    stillOpen.push_back(d.isVisible());
+    Radio(d, "direction1")->click();
+    Apply(d);  // no side
+    stillOpen.push_back(d.isVisible());
+    Radio(d, "side1")->click();
+    Apply(d);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(info, "14.06.2024 12:30:00 ID: Hall 3");
+  EXPECT_EQ(stillOpen, (std::vector<bool>{true, true}));
+  EXPECT_EQ(dlg.m_nPositioning, CMeasInfoEscalatorDlg::kHandrail);
+  EXPECT_EQ(dlg.m_nDirection, CMeasInfoEscalatorDlg::kDown);
+  EXPECT_EQ(dlg.m_nHandrailSide, CMeasInfoEscalatorDlg::kRight);
+}
+
+TEST(MeasInfoEscalatorDlg, StepsDisableTheSideAndNeedOnlyTheDirection) {
+  CMeasInfoEscalatorDlg dlg;
+  bool sideEnabledForHandrail = false;
+  bool sideEnabledForSteps = true;
+  OnModalDialog([&](QDialog& d) {
+    Radio(d, "positioning0")->click();
+    sideEnabledForHandrail = Radio(d, "side0")->isEnabled();
+    Radio(d, "positioning1")->click();
+    sideEnabledForSteps = Radio(d, "side0")->isEnabled();
+    Radio(d, "direction0")->click();
+    Apply(d);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(sideEnabledForHandrail);
+  EXPECT_FALSE(sideEnabledForSteps);
+  EXPECT_EQ(dlg.m_nPositioning, CMeasInfoEscalatorDlg::kSteps);
+  EXPECT_EQ(dlg.m_nDirection, CMeasInfoEscalatorDlg::kUp);
+  EXPECT_EQ(dlg.m_nHandrailSide, -1);
+}
+
+TEST(MeasInfoEscalatorDlg, CancelLeavesTheChoicesUnset) {
+  CMeasInfoEscalatorDlg dlg;
+  OnModalDialog([](QDialog& d) {
+    Radio(d, "positioning1")->click();
+    Radio(d, "direction0")->click();
+    d.findChild<QPushButton*>("button2")->click();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(dlg.m_nPositioning, -1);
+  EXPECT_EQ(dlg.m_nDirection, -1);
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// The project tree's file commands on the widget (offscreen) with real files: imports per
+// folder kind, exports of one measurement and of all rides, renaming a test set. The file
+// dialogs answer through the commands' dialog seam.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <optional>
+#include <vector>
+
+#include "TestDOVFiles.h"
+#include "TestTMLFiles.h"
+#include "app/AppGlobals.h"
+#include "app/Profile.h"
+#include "platform/COleDateTime.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageMap.h"
+#include "platform/Messaging.h"
+#include "projects/CProjectTreeFileCommands.h"
+#include "projects/ColumnTree/CColumnTreeCtrl.h"
+#include "projects/IRideImportConverter.h"
+#include "projects/MeasurementItemReader.h"
+#include "projects/ProjectFolders.h"
+#include "projects/ProjectPageFiles.h"
+#include "tml/CTMLFileVR3.h"
+
+using tmltest::kEndRecord;
+using tmltest::ReadFile;
+using tmltest::Record;
+using tmltest::WriteFile;
+
+namespace {
+
+constexpr unsigned kCompareCaldrixData = 0x8056;
+constexpr int kDataID = 5;
+
+// The project page as the commands see it: it keeps the comparison requests.
+class CTestPage : public QWidget {
+public:
+  struct COMPARE {
+    WPARAM wParam;
+    LPARAM lParam;
+    QString path;
+  };
+  LRESULT OnCompare(PROGRAMMESSAGE& msg) {
+    const QString* path = msg.Payload<QString>();
+    m_compares.push_back({msg.wParam, msg.lParam, path ? *path : QString()});
+    return 0;
+  }
+  std::vector<COMPARE> Take() {
+    QCoreApplication::sendPostedEvents(this);
+    return std::exchange(m_compares, {});
+  }
+  std::vector<COMPARE> m_compares;
+  CMessageMap m_messageMap{this, {{kCompareCaldrixData, &CTestPage::OnCompare}}};
+};
+
+// A ride recording of the acceleration device: recorded 2024-06-14 12:30:00, four samples.
+bool WriteRide(const QString& path, const QString& id) {
+  CTMLFileVR3 file;
+  VR3CONFIGBLOCK block{};
+  std::int16_t samples[4] = {1, 2, 3, 4};
+  bool ok = file.m_Version.SetVersion(1.0f) && file.m_Parameters.SetParameters(block) &&
+            file.m_DateTime.SetDateTime(COleDateTime(2024, 6, 14, 12, 30, 0)) && file.m_DateTime.Decode() &&
+            file.m_Measurement.SetData(samples, samples, samples, nullptr, 4);
+  if (ok && !id.isEmpty()) ok = file.m_ID.SetID(id);
+  QDir().mkpath(QFileInfo(path).path());
+  return ok && file.Save(path);
+}
+
+// Converts "*.dld" files that hold the word "ride" into a recording with sync file and sound.
+class CFakeConverter : public IRideImportConverter {
+public:
+  bool ImportDldFile(const QString& source, const QString& target) override {
+    m_calls.push_back(source);
+    if (ReadFile(source) != "ride") return false;
+    QString sync = target;
+    sync.replace(".TML", ".SNC");
+    return WriteRide(target, "Converted") && WriteFile(sync, "sync") && WriteFile(target + ".SND", "sound") &&
+           WriteFile(target + ".SND.SNC", "sound sync");
+  }
+  bool ImportPmtFile(const QString&, const QString&) override { return false; }
+  std::vector<QString> m_calls;
+};
+
+class ProjectTreeFileCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_root.isValid());
+    m_oldDataRoot = g_strDataRoot;
+    g_strDataRoot = m_root.path();
+    ASSERT_TRUE(CreateProjectFolderTree(Project(""), PROJECTFOLDERS::All));
+    QDir().mkpath(User(""));
+    auto* layout = new QVBoxLayout(&m_page);
+    m_ctrl = new CColumnTreeCtrl(&m_page);
+    layout->addWidget(m_ctrl);
+    m_ctrl->InsertColumn(0, "Project", HDF_LEFT, 380);
+    m_page.resize(420, 360);
+    m_page.show();
+    m_project = Folder(TVI_ROOT, "Lift", 0x0F000000u + kDataID);
+    for (int kind : {3, 7, 9, 11, 17, 23}) m_folders[kind] = Folder(m_project, "folder", static_cast<std::uint32_t>(kind));
+
+    m_commands = new CProjectTreeFileCommands(Tree(), &m_page);
+    CProjectTreeFileCommands::DIALOGS d;
+    d.rename = [this](const QString& name) -> std::optional<QString> {
+      m_names.push_back(name);
+      if (m_onRename) m_onRename();
+      return m_rename;
+    };
+    d.escalator = [this](const QString& info) {
+      m_names.push_back(info);
+      return m_escalator;
+    };
+    m_commands->SetDialogs(d);
+    // The file dialogs: several files one per line, a file to save, a folder.
+    SetFileDialogHandler([this](const FILEDIALOGREQUEST& request) {
+      m_filters.push_back(request.strFilter);
+      if (request.bFolder) return m_folder;
+      if (request.bSave) {
+        m_names.push_back(request.strFileName);
+        return m_save;
+      }
+      EXPECT_TRUE(request.bMultiple);
+      return m_open.join('\n');
+    });
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
+      m_boxes.push_back(request);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    SetFileDialogHandler({});
+    SetMessageBoxHandler({});
+    SetRideImportConverter(nullptr);
+    g_strDataRoot = m_oldDataRoot;
+  }
+
+  CCustomTreeChildCtrl& Tree() { return m_ctrl->GetTreeCtrl(); }
+  HTREEITEM Folder(HTREEITEM parent, const QString& text, std::uint32_t data) {
+    const HTREEITEM node = Tree().InsertItem(text, 0, 0, parent);
+    Tree().SetItemData(node, data);
+    return node;
+  }
+  QString Project(const QString& relative) const {
+    return QDir(m_root.path()).filePath(QStringLiteral("Projects/projdt%1/%2").arg(kDataID).arg(relative));
+  }
+  QString User(const QString& name) const { return m_root.filePath("user/" + name); }
+  QStringList Files(const QString& relative) const {
+    return QDir(Project(relative)).entryList(QDir::Files, QDir::Name);
+  }
+  // The entry paths of the measurement nodes below `node`, in any depth.
+  QStringList NodePaths(HTREEITEM node) {
+    QStringList paths;
+    for (HTREEITEM c = Tree().GetChildItem(node); c; c = Tree().GetNextSiblingItem(c)) {
+      const PROJECTMEASLISTITEM entry = Tree().GetMeasListItem(c);
+      if (entry.hItem) paths << QFileInfo(entry.path).fileName();
+      paths << NodePaths(c);
+    }
+    paths.sort();
+    return paths;
+  }
+  void Import(HTREEITEM folder, const QStringList& files) {
+    m_open = files;
+    Tree().RunMenuCommand(TREECMD::Import, folder);
+  }
+
+  QTemporaryDir m_root;
+  QString m_oldDataRoot;
+  CTestPage m_page;
+  CColumnTreeCtrl* m_ctrl = nullptr;
+  CProjectTreeFileCommands* m_commands = nullptr;
+  HTREEITEM m_project = 0;
+  std::map<int, HTREEITEM> m_folders;
+
+  QStringList m_open;
+  QString m_save;
+  QString m_folder;
+  std::optional<QString> m_rename;
+  std::function<void()> m_onRename;
+  std::optional<CProjectTreeFileCommands::ESCALATORCHOICE> m_escalator;
+  std::vector<QString> m_filters;
+  std::vector<QString> m_names;
+  std::vector<MESSAGEBOXREQUEST> m_boxes;
+};
+
+// --- Imports -------------------------------------------------------------------------------
+
+TEST_F(ProjectTreeFileCommands, TmlImportsStoreUnderNumberedNamesAndEndAtAnUnreadableFile) {
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/tav/SINGLE.TML", User("SINGLE.TML")));
+  ASSERT_TRUE(WriteFile(User("SINGLE.SNC"), "sync"));
+  const QByteArray original = ReadFile(User("SINGLE.TML"));
+  ASSERT_TRUE(WriteFile(User("BAD.TML"), "not a measurement"));
+  Import(m_folders[3], {User("SINGLE.TML"), User("SINGLE.TML")});
+  EXPECT_EQ(m_filters.back(), "TML files (*.tml)");
+  EXPECT_EQ(Files("Load/SINGLE"), (QStringList{"SINGLE.SNC", "SINGLE.TML", "SINGLE_01.SNC", "SINGLE_01.TML"}));
+  EXPECT_EQ(NodePaths(m_folders[3]), (QStringList{"SINGLE.TML", "SINGLE_01.TML"}));
+  EXPECT_TRUE(m_boxes.empty());
+
+  // The bad file is reported and nothing after it is imported.
+  Import(m_folders[3], {User("BAD.TML"), User("SINGLE.TML")});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Ungültiges Dateiformat!\n"));
+  EXPECT_TRUE(m_boxes[0].strText.contains("BAD.TML"));
+  EXPECT_EQ(Files("Load/SINGLE").size(), 4);
+  EXPECT_EQ(NodePaths(m_folders[3]).size(), 2);
+  // The user's files are as they were.
+  EXPECT_EQ(ReadFile(User("SINGLE.TML")), original);
+  EXPECT_EQ(QDir(User("")).entryList(QDir::Files, QDir::Name), (QStringList{"BAD.TML", "SINGLE.SNC", "SINGLE.TML"}));
+
+  // Cancel: nothing.
+  Import(m_folders[3], {});
+  EXPECT_EQ(Files("Load/SINGLE").size(), 4);
+}
+
+TEST_F(ProjectTreeFileCommands, EachInspectionDeviceImportAsksForOneComparison) {
+  const QString data = qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/caldrix/";
+  ASSERT_TRUE(WriteFile(User("broken.yxr"), "not a recording"));
+  Import(m_folders[11], {data + "v103.yxr", User("broken.yxr"), data + "v105.yxr"});
+  EXPECT_EQ(m_filters.back(), "Caldrix files (*.yxr)");
+  EXPECT_EQ(Files("YX"), (QStringList{"v103.yxr", "v105.yxr"}));
+  EXPECT_EQ(NodePaths(m_folders[11]), (QStringList{"v103.yxr", "v105.yxr"}));
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("broken.yxr"));
+  const std::vector<CTestPage::COMPARE> compares = m_page.Take();
+  ASSERT_EQ(compares.size(), 2u);
+  EXPECT_EQ(compares[0].path, Project("YX/v103.yxr"));
+  EXPECT_EQ(compares[1].path, Project("YX/v105.yxr"));
+  for (const CTestPage::COMPARE& c : compares) EXPECT_EQ(c.lParam, kDataID);
+}
+
+TEST_F(ProjectTreeFileCommands, RideImportsBringSyncAndSoundAndConvertOlderFiles) {
+  ASSERT_TRUE(WriteRide(User("RIDE.TML"), "Car 1"));
+  ASSERT_TRUE(WriteFile(User("RIDE.SNC"), "sync"));
+  ASSERT_TRUE(WriteFile(User("RIDE.TML.SND"), "sound"));
+  ASSERT_TRUE(WriteFile(User("RIDE.TML.SND.SNC"), "sound sync"));
+  ASSERT_TRUE(WriteFile(User("old.dld"), "ride"));
+
+  // Without a converter an older file does not read.
+  Import(m_folders[7], {User("old.dld")});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Ungültiges Dateiformat!\n"));
+
+  CFakeConverter converter;
+  SetRideImportConverter(&converter);
+  Import(m_folders[7], {User("RIDE.TML"), User("old.dld")});
+  EXPECT_EQ(m_filters.back(), "TML files (*.tml);;Handterminal DR1 files (*.dld);;PMT VE2 (*.ve2);;PMT VE3 (*.ve3)");
+  EXPECT_EQ(Files("ACC/VR3"), (QStringList{"RIDE.SNC", "RIDE.TML", "old.SNC", "old.TML"}));
+  EXPECT_EQ(ReadFile(Project("ACC/VR3/old.SNC")), "sync");
+  EXPECT_EQ(Files("Sound"), (QStringList{"RIDE.SNC", "RIDE.TML", "old.SNC", "old.TML"}));
+  EXPECT_EQ(ReadFile(Project("Sound/RIDE.TML")), "sound");
+  EXPECT_EQ(ReadFile(Project("Sound/RIDE.SNC")), "sound sync");
+  EXPECT_EQ(NodePaths(m_folders[7]), (QStringList{"RIDE.TML", "old.TML"}));
+  EXPECT_EQ(m_boxes.size(), 1u);
+
+  // A file no reader and no converter takes ends the import.
+  ASSERT_TRUE(WriteFile(User("noise.dld"), "noise"));
+  Import(m_folders[7], {User("noise.dld"), User("RIDE.TML")});
+  ASSERT_EQ(m_boxes.size(), 2u);
+  EXPECT_TRUE(m_boxes[1].strText.contains("noise.dld"));
+  EXPECT_EQ(Files("ACC/VR3").size(), 4);
+  // A second import of the ride: its sound recording never replaces the first one's.
+  Import(m_folders[7], {User("RIDE.TML")});
+  EXPECT_TRUE(Files("ACC/VR3").contains("RIDE_01.TML"));
+  EXPECT_TRUE(Files("Sound").contains("RIDE_01.TML"));
+  EXPECT_EQ(ReadFile(Project("Sound/RIDE.TML")), "sound");
+}
+
+TEST_F(ProjectTreeFileCommands, EscalatorImportsMarkACopyAndStoreItInTheChosenKindsFolder) {
+  QString setFolder;
+  ASSERT_TRUE(CreateEscalatorMeasurementSet(Project(""), setFolder));
+  HTREEITEM set = 0;
+  ASSERT_NE(Tree().AddMeasurementItem(m_project, setFolder, 12, &set, 0, true), 0u);
+  const HTREEITEM handrail = Folder(set, "Handrail", 13);
+  const HTREEITEM steps = Folder(set, "Steps/Pallet", 14);
+  ASSERT_TRUE(WriteRide(User("HALL.TML"), "Hall 3"));
+  const QByteArray original = ReadFile(User("HALL.TML"));
+
+  // Asked from the handrail folder, answered "steps, down".
+  m_escalator = CProjectTreeFileCommands::ESCALATORCHOICE{1, 1, -1};
+  Import(handrail, {User("HALL.TML")});
+  ASSERT_EQ(m_names.size(), 1u);
+  EXPECT_EQ(m_names[0], FormatCaptionDateTime(QDateTime(QDate(2024, 6, 14), QTime(12, 30, 0))) + " ID: Hall 3");
+  const QString stored = setFolder + "/Steps/HALL.TML";
+  CTMLFileVR3 file;
+  ASSERT_TRUE(file.Load(stored, 0xFFFFFFFFu));
+  EXPECT_EQ(file.m_EscalatorMeasPositioning.m_nValue, 2);
+  EXPECT_EQ(file.m_EscalatorDirection.m_nValue, 1);
+  EXPECT_EQ(NodePaths(steps), QStringList{"HALL.TML"});
+  EXPECT_TRUE(NodePaths(handrail).isEmpty());
+  EXPECT_EQ(ReadFile(User("HALL.TML")), original);
+
+  // "Handrail, up, left".
+  m_escalator = CProjectTreeFileCommands::ESCALATORCHOICE{0, 0, 0};
+  Import(steps, {User("HALL.TML")});
+  ASSERT_TRUE(file.Load(setFolder + "/Handrail/HALL.TML", 0xFFFFFFFFu));
+  EXPECT_EQ(file.m_EscalatorMeasPositioning.m_nValue, 1);
+  EXPECT_EQ(file.m_EscalatorDirection.m_nValue, 0);
+  EXPECT_EQ(file.m_EscalatorHandrailSide.m_nValue, 0);
+  EXPECT_EQ(NodePaths(handrail), QStringList{"HALL.TML"});
+
+  // Cancel stores nothing; a file that neither reads nor converts is reported and left alone.
+  m_escalator.reset();
+  Import(handrail, {User("HALL.TML")});
+  ASSERT_TRUE(WriteFile(User("x.ve2"), "noise"));
+  Import(handrail, {User("x.ve2")});
+  EXPECT_EQ(QDir(setFolder + "/Handrail").entryList(QDir::Files), QStringList{"HALL.TML"});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Ungültiges Dateiformat!\n"));
+  EXPECT_EQ(ReadFile(User("x.ve2")), "noise");
+}
+
+TEST_F(ProjectTreeFileCommands, CompressedWearMonitorFilesAreUnpackedFromACopy) {
+  // The unpack program: writes "<NAME>.tml" from "<NAME>.tml.pq"; "fail" in the name fails.
+  const QString script = m_root.filePath("unpq.sh");
+  ASSERT_TRUE(WriteFile(script, "#!/bin/sh\ncase \"$1\" in *FAIL*) exit 3;; esac\ncp \"$1\" \"${1%.pq}\"\n"));
+  QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  WriteProfileString("WearMonitor", "UnpackProgram", script);
+  const QString ride = qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/QV_310.TML";
+  ASSERT_TRUE(QFile::copy(ride, User("1718454600.tc2")));
+  ASSERT_TRUE(QFile::copy(ride, User("fail.tpq")));
+  ASSERT_TRUE(QFile::copy(ride, User("plain.tml")));
+
+  Import(m_folders[17], {User("1718454600.tc2"), User("fail.tpq"), User("plain.tml")});
+  // The long name is cut to eight and four characters.
+  EXPECT_EQ(Files("OSTREL"), (QStringList{"17184546.TML", "plain.tml"}));
+  EXPECT_EQ(NodePaths(m_folders[17]), (QStringList{"17184546.TML", "plain.tml"}));
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("exit code 3"));
+  EXPECT_TRUE(m_boxes[0].strText.contains("fail.tpq"));
+  // The user's files keep their names and contents.
+  EXPECT_EQ(QDir(User("")).entryList(QDir::Files, QDir::Name),
+            (QStringList{"1718454600.tc2", "fail.tpq", "plain.tml"}));
+  EXPECT_EQ(ReadFile(User("1718454600.tc2")), ReadFile(ride));
+  WriteProfileString("WearMonitor", "UnpackProgram", "");
+}
+
+TEST_F(ProjectTreeFileCommands, BufferTextsBecomeSimulationsAndABadTextIsReported) {
+  QByteArray text = "Export\r\nBuffer Version 1.2.3 vom x\r\nBerechnung am 5.3.2007\r\n";
+  for (int i = 3; i <= 14; ++i) text += "line\r\n";
+  text += "0;1;0;0;0;\r\n0;1;0;0;0.001;\r\n";
+  ASSERT_TRUE(WriteFile(User("Puffer 1.txt"), text));
+  ASSERT_TRUE(WriteFile(User("bad.txt"), "nothing of a buffer export"));
+  Import(m_folders[23], {User("bad.txt"), User("Puffer 1.txt")});
+  EXPECT_EQ(m_filters.back(), "text files (*.txt)");
+  EXPECT_EQ(Files("Buffer"), QStringList{"Puffer 1.txt.tml"});
+  EXPECT_EQ(NodePaths(m_folders[23]), QStringList{"Puffer 1.txt.tml"});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("bad.txt"));
+}
+
+// --- Exports -------------------------------------------------------------------------------
+
+TEST_F(ProjectTreeFileCommands, OneMeasurementExportsAsTmlWithItsSyncFileOrAsDld) {
+  const QString ride = Project("ACC/VR3/0000002A.TML");
+  ASSERT_TRUE(WriteRide(ride, "Shaft/A:1"));
+  ASSERT_TRUE(WriteFile(Project("ACC/VR3/0000002A.SNC"), "sync"));
+  const HTREEITEM node = Tree().AddMeasurementItem(m_folders[7], ride, 7, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+
+  m_save = User("copy.tml");
+  Tree().RunMenuCommand(TREECMD::Export, node);
+  // The id offered as the name is one plain file name.
+  EXPECT_EQ(m_names.back(), "Shaft_A_1");
+  EXPECT_EQ(m_filters.back(), "TML files (*.tml);;Handterminal DR1 files (*.dld)");
+  EXPECT_EQ(ReadFile(User("copy.tml")), ReadFile(ride));
+  EXPECT_EQ(ReadFile(User("copy.SNC")), "sync");
+
+  // Replacing an existing file (the dialog asked).
+  ASSERT_TRUE(WriteFile(User("copy.tml"), "old"));
+  Tree().RunMenuCommand(TREECMD::Export, node);
+  EXPECT_EQ(ReadFile(User("copy.tml")), ReadFile(ride));
+
+  m_save = User("car.DLD");
+  Tree().RunMenuCommand(TREECMD::Export, node);
+  EXPECT_GT(QFileInfo(User("car.DLD")).size(), 0);
+  EXPECT_TRUE(m_boxes.empty());
+
+  // A place that cannot be written: the error, nothing else.
+  m_save = m_root.filePath("none/copy.tml");
+  Tree().RunMenuCommand(TREECMD::Export, node);
+  m_save = m_root.filePath("none/car.dld");
+  Tree().RunMenuCommand(TREECMD::Export, node);
+  ASSERT_EQ(m_boxes.size(), 2u);
+  for (const MESSAGEBOXREQUEST& box : m_boxes) {
+    EXPECT_TRUE(box.strText.startsWith("Datei konnte nicht angelegt werden!\n"));
+    EXPECT_EQ(box.nType, MB_OK | MB_ICONERROR);
+  }
+  EXPECT_FALSE(QFileInfo::exists(m_root.filePath("none")));
+}
+
+TEST_F(ProjectTreeFileCommands, ExportOfAllRidesGivesSafeUniqueNames) {
+  ASSERT_TRUE(WriteRide(Project("ACC/VR3/00000001.TML"), "Car 1"));
+  ASSERT_TRUE(WriteRide(Project("ACC/VR3/00000002.TML"), "Car 1"));
+  ASSERT_TRUE(WriteRide(Project("ACC/VR3/00000003.TML"), "../x"));
+  ASSERT_TRUE(WriteRide(Project("ACC/VR3/00000004.tml"), ""));
+  ASSERT_TRUE(WriteFile(Project("ACC/VR3/00000005.TML"), "not a ride"));
+  const QString out = m_root.filePath("out");
+  QDir().mkpath(out);
+  ASSERT_TRUE(WriteFile(out + "/Car 1.DLD", "keep"));
+
+  m_folder = out;
+  Tree().RunMenuCommand(TREECMD::ExportAll, m_folders[7]);
+  EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name),
+            (QStringList{"00000004.tml.DLD", "Car 1.DLD", "Car 1_01.DLD", "Car 1_02.DLD", "_x.DLD"}));
+  EXPECT_EQ(ReadFile(out + "/Car 1.DLD"), "keep");
+  EXPECT_FALSE(QFileInfo::exists(m_root.filePath("x.DLD")));
+  EXPECT_TRUE(m_boxes.empty());
+
+  // Cancel: nothing.
+  m_folder.clear();
+  Tree().RunMenuCommand(TREECMD::ExportAll, m_folders[7]);
+  EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 5);
+}
+
+// --- Renaming a test set --------------------------------------------------------------------
+
+TEST_F(ProjectTreeFileCommands, RenameChangesTheCaptionOnlyAfterASuccessfulSave) {
+  const QByteArray dov = dovtest::kDOVVersion122 + Record("DateTime", dovtest::Digits("240301101530")) +
+                         Record("ProjectData", dovtest::ProjectRecord()) +
+                         Record("CampaignName", dovtest::Utf16("Hall 4")) + kEndRecord;
+  const QString set = Project("NADR/00000001");
+  QDir().mkpath(set + "/DOV");
+  ASSERT_TRUE(WriteFile(set + "/DOV/PROJDATA.TML", dov));
+  const HTREEITEM node = Tree().AddMeasurementItem(m_folders[9], set, 9, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+  const QString before = Tree().GetItemText(node);
+  const QString when = FormatCaptionDateTime(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 30)));
+
+  // Cancel.
+  Tree().RunMenuCommand(TREECMD::Rename, node);
+  EXPECT_EQ(m_names.back(), "Hall 4");
+  EXPECT_EQ(Tree().GetItemText(node), before);
+
+  // The file goes away while the user types: the save fails and the caption stays.
+  m_rename = "Hall 5";
+  m_onRename = [&] { QFile::rename(set + "/DOV/PROJDATA.TML", set + "/DOV/moved.TML"); };
+  Tree().RunMenuCommand(TREECMD::Rename, node);
+  EXPECT_EQ(Tree().GetItemText(node), before);
+  ASSERT_TRUE(QFile::rename(set + "/DOV/moved.TML", set + "/DOV/PROJDATA.TML"));
+  m_onRename = nullptr;
+  Tree().RunMenuCommand(TREECMD::Rename, node);
+  EXPECT_EQ(Tree().GetItemText(node), when + " Hall 5");
+
+  // A set whose data file cannot be read asks nothing.
+  const std::size_t asked = m_names.size();
+  QFile::remove(set + "/DOV/PROJDATA.TML");
+  Tree().RunMenuCommand(TREECMD::Rename, node);
+  EXPECT_EQ(m_names.size(), asked);
+}
+
+}  // namespace
