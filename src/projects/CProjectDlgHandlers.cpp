@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/UnitSystem.h"
+#include "platform/CWaitCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "projects/CComboBoxFind.h"
@@ -46,14 +47,6 @@ public:
   void PrintLoadReport(int, const PROJECTRECORD&, const QString&, const QString&, const QString&) override {}
 };
 
-// The wait cursor for as long as the object lives.
-class CWaitCursor {
-public:
-  CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-  CWaitCursor(const CWaitCursor&) = delete;
-  CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 }  // namespace
 
 // --- Saving -----------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "app/LanguageStrings.h"
 #include "escalator/CMeasInfoEscalatorDlg.h"
+#include "platform/CWaitCursor.h"
 #include "platform/FileDialog.h"
 #include "platform/FileMove.h"
 #include "platform/MessageBox.h"
@@ -109,14 +110,6 @@ CProjectTreeFileCommands::DIALOGS RealDialogs(QWidget* owner) {
   return d;
 }
 
-// Shows the wait cursor while it lives.
-class CWaitCursor {
-public:
-  CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-  CWaitCursor(const CWaitCursor&) = delete;
-  CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 // A sibling of `path` named after its whole file name plus `suffix`, whatever its case.
 QString ExistingSibling(const QString& path, const QString& suffix) {
