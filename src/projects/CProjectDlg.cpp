@@ -36,6 +36,7 @@
 #include "projects/CProjectTreeLoader.h"
 #include "projects/CSensorTable.h"
 #include "projects/CTreeCtrlProjectTree.h"
+#include "projects/ProjectFieldValues.h"
 #include "projects/MeasKind.h"
 #include "projects/ColumnTree/CColumnTreeCtrl.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
@@ -161,8 +162,8 @@ QIcon TreeIcon(const TREEIMAGE& image, int size) {
 
 int UnitSetting(const char* key) { return GetProfileInt(QStringLiteral("Units"), QString::fromLatin1(key), 0); }
 
-// A number with the decimals of its unit; the point is always '.', as the fields are read back.
-QString Number(double value, int decimals) { return QString::asprintf("%.*f", decimals, value); }
+// A number with the decimals of its unit, in the user's locale (the fields read both separators).
+QString Number(double value, int decimals) { return FormatFieldNumber(value, decimals); }
 }  // namespace
 
 CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {

@@ -15,7 +15,7 @@ QString ConvertRopeDiameterText(const QString& text, int previousUnit, int newUn
   if (previousUnit == ROPEDIA_IN && newUnit == ROPEDIA_MM) {
     const std::optional<float> mm = ParseInchFractionMm(text);
     if (!mm) return QString();
-    return QString::asprintf("%.1f", static_cast<double>(*mm));
+    return FormatFieldNumber(*mm, 1);
   }
   return QString();
 }
@@ -24,5 +24,5 @@ std::optional<QString> ConvertDistanceText(const QString& text, int previousUnit
   const std::optional<float> value = ParseFieldNumber(text);
   if (!value) return std::nullopt;
   const float converted = *value * static_cast<float>(GetDistanceUnitFactor(previousUnit, newUnit));
-  return QString::asprintf("%.*f", GetDistanceUnitDecimals(newUnit), static_cast<double>(converted));
+  return FormatFieldNumber(converted, GetDistanceUnitDecimals(newUnit));
 }

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocale>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -75,6 +76,7 @@ protected:
 
   void SetUp() override {
     ASSERT_TRUE(m_root.isValid());
+    QLocale::setDefault(QLocale::c());  // the fields show numbers in the user's locale
     FillUiTextsWithIds();
     FillDeviceCharTable();
     m_savedRoot = g_strDataRoot;
@@ -104,6 +106,7 @@ protected:
     QSettings().remove("Units");
     g_arrSensors.RemoveAll();
     g_strDataRoot = m_savedRoot;
+    QLocale::setDefault(QLocale::system());
   }
 
   // One statement on a connection of the test.

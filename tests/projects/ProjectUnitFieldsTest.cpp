@@ -7,7 +7,18 @@
 
 namespace {
 
+// The converted texts are in the user's locale; the tables are written with a point.
+class CLocaleDefault {
+public:
+  explicit CLocaleDefault(const QLocale& locale) { QLocale::setDefault(locale); }
+  ~CLocaleDefault() { QLocale::setDefault(m_saved); }
+
+private:
+  QLocale m_saved;
+};
+
 TEST(RopeDiameterUnitTest, TextsFollowTheUnit) {
+  const CLocaleDefault c(QLocale::c());
   struct Case {
     const char* text;
     int from, to;
@@ -36,6 +47,7 @@ TEST(RopeDiameterUnitTest, TextsFollowTheUnit) {
 }
 
 TEST(DistanceUnitTest, TextsFollowTheUnitWithItsDecimals) {
+  const CLocaleDefault c(QLocale::c());
   // Units: 0 m (2 decimals), 1 ft (1), 2 mm (0), 3 in. (1).
   struct Case {
     const char* text;
@@ -62,12 +74,12 @@ TEST(DistanceUnitTest, TextsFollowTheUnitWithItsDecimals) {
 }
 
 TEST(UnitFieldsTest, TheUsersDecimalSeparatorReads) {
-  const QLocale saved;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const CLocaleDefault german(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(ConvertRopeDiameterText("9,5", 0, 1), "3/8");
   EXPECT_EQ(ConvertDistanceText("1,5", 0, 2).value_or("none"), "1500");
+  EXPECT_EQ(ConvertDistanceText("1500", 2, 0).value_or("none"), "1,50");
+  EXPECT_EQ(ConvertRopeDiameterText("3/8", 1, 0), "9,5");
   EXPECT_EQ(ConvertRopeDiameterText("9.5", 0, 1), "3/8");
-  QLocale::setDefault(saved);
 }
 
 }  // namespace
