@@ -27,6 +27,16 @@ bool IsValidPeriod(double dt) { return std::isfinite(dt) && dt > 0.0; }
 
 CRideEvaluator::CRideEvaluator() = default;
 
+std::array<std::unique_ptr<double[]>*, 31> CRideEvaluator::SampleArrays() {
+  return {&m_pAccX,          &m_pAccY,          &m_pAccZ,          &m_pWeightedX,  &m_pWeightedY,
+          &m_pWeightedZ,     &m_pWork1,         &m_pWork2,         &m_pLowPass1Z,  &m_pLowPass10X,
+          &m_pLowPass10Y,    &m_pLowPass10Z,    &m_pRunningDevXYZ, &m_pRunningRmsX, &m_pRunningRmsY,
+          &m_pRunningRmsZ,   &m_pTime,          &m_pJerk,          &m_pJerk1,      &m_pSpeed,
+          &m_pDistance,      &m_pDisplacementX, &m_pDisplacementY, &m_pWork3,      &m_pWork4,
+          &m_pFirX,          &m_pFirY,          &m_pFirZ,          &m_pSound,      &m_pAux27,
+          &m_pAux32};
+}
+
 CRideEvaluator::~CRideEvaluator() {
   StopEvaluation();
   Free();
@@ -36,12 +46,7 @@ bool CRideEvaluator::Allocate(uint32_t n) {
   if (n == 0) return false;
   Free();
   bool ok = true;
-  for (auto* p : {&m_pAccX, &m_pAccY, &m_pAccZ, &m_pWeightedX, &m_pWeightedY, &m_pWeightedZ,
-                  &m_pWork1, &m_pWork2, &m_pLowPass1Z, &m_pLowPass10X, &m_pLowPass10Y,
-                  &m_pLowPass10Z, &m_pRunningDevXYZ, &m_pRunningRmsX, &m_pRunningRmsY,
-                  &m_pRunningRmsZ, &m_pTime, &m_pJerk, &m_pJerk1, &m_pSpeed, &m_pDistance,
-                  &m_pDisplacementX, &m_pDisplacementY, &m_pWork3, &m_pWork4, &m_pFirX,
-                  &m_pFirY, &m_pFirZ, &m_pSound, &m_pAux27, &m_pAux32})
+  for (auto* p : SampleArrays())
     ok = ok && AllocateArray(*p, n);
   ok = ok && AllocateArray(m_pJerkFlags, n) && AllocateArray(m_pAux28, n);
   ok = ok && AllocateArray(m_pAccZFast, kFastPerSample * n);
@@ -56,13 +61,8 @@ bool CRideEvaluator::Allocate(uint32_t n) {
 }
 
 void CRideEvaluator::Free() {
-  for (auto* p : {&m_pAccX, &m_pAccY, &m_pAccZ, &m_pAccZFast, &m_pWeightedX, &m_pWeightedY,
-                  &m_pWeightedZ, &m_pWork1, &m_pWork2, &m_pLowPass1Z, &m_pLowPass10X,
-                  &m_pLowPass10Y, &m_pLowPass10Z, &m_pRunningDevXYZ, &m_pRunningRmsX,
-                  &m_pRunningRmsY, &m_pRunningRmsZ, &m_pTime, &m_pJerk, &m_pJerk1, &m_pSpeed,
-                  &m_pDistance, &m_pDisplacementX, &m_pDisplacementY, &m_pWork3, &m_pWork4,
-                  &m_pFirX, &m_pFirY, &m_pFirZ, &m_pSound, &m_pAux27, &m_pAux32})
-    p->reset();
+  for (auto* p : SampleArrays()) p->reset();
+  m_pAccZFast.reset();
   m_pJerkFlags.reset();
   m_pAux28.reset();
   m_pLoadRaw.reset();
@@ -79,13 +79,8 @@ void CRideEvaluator::Free() {
 void CRideEvaluator::ClearSampleArrays() {
   if (m_nAllocated == 0) return;
   const uint32_t n = m_nAllocated;
-  for (auto* p : {&m_pAccX, &m_pAccY, &m_pAccZ, &m_pAccZFast, &m_pWeightedX, &m_pWeightedY,
-                  &m_pWeightedZ, &m_pWork1, &m_pWork2, &m_pLowPass1Z, &m_pLowPass10X,
-                  &m_pLowPass10Y, &m_pLowPass10Z, &m_pRunningDevXYZ, &m_pRunningRmsX,
-                  &m_pRunningRmsY, &m_pRunningRmsZ, &m_pTime, &m_pJerk, &m_pJerk1, &m_pSpeed,
-                  &m_pDistance, &m_pDisplacementX, &m_pDisplacementY, &m_pWork3, &m_pWork4,
-                  &m_pFirX, &m_pFirY, &m_pFirZ, &m_pSound, &m_pAux27, &m_pAux32})
-    std::fill_n(p->get(), n, 0.0);
+  for (auto* p : SampleArrays()) std::fill_n(p->get(), n, 0.0);
+  std::fill_n(m_pAccZFast.get(), n, 0.0);
   std::fill_n(m_pJerkFlags.get(), n, 0);
   std::fill_n(m_pAux28.get(), n, 0);
 }

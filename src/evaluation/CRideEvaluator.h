@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -225,6 +226,8 @@ public:
   bool m_bSimulate = false;
 
 private:
+  // The double arrays of m_nAllocated samples each (every double array but the high-rate Z).
+  std::array<std::unique_ptr<double[]>*, 31> SampleArrays();
   // Sample indices of the marked peaks of a quantity, in the order GetPeak counts them.
   std::vector<int32_t> PeakMarks(int nQuantity) const;
   // One VIBRATIONRESULT entry from signal[first .. end−1] (clipped to the range), samples
