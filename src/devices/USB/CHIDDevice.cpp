@@ -296,7 +296,10 @@ bool CHIDDevice::SendImageLines(const CIntelHexImage& image, QObject* owner, uns
   int64_t sent = 0;
   for (const QByteArray& line : image.Lines()) {
     sent += line.size();
-    if (owner) PostMessage(owner, progressMessage, 0, static_cast<LPARAM>(static_cast<double>(sent) / total * 100.0));
+    // A line sent with a carriage return its file line lacks counts one byte more than the
+    // file holds; the progress still ends at 100.
+    const double percent = std::min(static_cast<double>(sent) / total * 100.0, 100.0);
+    if (owner) PostMessage(owner, progressMessage, 0, static_cast<LPARAM>(percent));
     if (!SendHexLine(reinterpret_cast<const uint8_t*>(line.constData()), static_cast<int>(line.size()))) return false;
   }
   return true;

@@ -63,6 +63,18 @@ TEST_P(TAVFirmware, UpdateSendsTheImageByteForByteWithProgressAndClosesTheLink) 
   EXPECT_EQ(progress.front(), LPARAM(16 / size * 100));                  // ":020000021000EC\r"
   EXPECT_EQ(progress.back(), LPARAM((size - 43) / size * 100));
   EXPECT_EQ(progress.back(), 97);
+  // Line feeds never reach the boot loader, which would take one for the start of a line.
+  EXPECT_EQ(std::count(received.begin(), received.end(), uint8_t('\n')), 0);
+}
+
+TEST_P(TAVFirmware, ProgressStopsAt100WhenTheSentLinesOutweighTheFile) {
+  // Line feeds alone and no line end after the end record: every line is sent with a
+  // carriage return the file does not hold.
+  const QByteArray image = ":020000021000EC\n:00000001FF";
+  PutFirmwareImage(m_dir, 1660, image);
+  ASSERT_TRUE(m_device.FlashFirmware(&m_sink));
+  EXPECT_EQ(m_sim.AcceptedImage(), Text(":020000021000EC\r:00000001FF\r"));
+  EXPECT_EQ(Progress(m_sink.Take(), kTAVProgress), (std::vector<LPARAM>{59, 100}));
 }
 
 TEST_P(TAVFirmware, AClosedLinkIsOpenedForTheUpdate) {

@@ -51,6 +51,7 @@ TEST_P(VR3Firmware, UpdateSendsTheImageByteForByteAndReleasesTheLink) {
   ASSERT_GE(received.size(), 2u);
   EXPECT_EQ(received[0], 'Q');
   EXPECT_EQ(received[1], '+');
+  EXPECT_EQ(std::count(received.begin(), received.end(), uint8_t('\n')), 0);  // no line feed is sent
   EXPECT_FALSE(m_device.IsOpen());
   const std::vector<Posted> posted = m_sink.Take();
   ASSERT_EQ(posted.size(), 33u + 1);
