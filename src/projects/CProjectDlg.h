@@ -121,7 +121,8 @@ public:
   void SetChartReportPrinter(IChartReportPrinter* printer) { m_pChartPrinter = printer; }
 
   // Writes the column groups of mask from record (PROJSAVE_*); with PROJSAVE_ALL the
-  // project's node shows the record's name. Clears the modified mark when written.
+  // project's node shows the record's name. Clears the modified mark when written for the
+  // project the fields show.
   bool SaveProjectRecord(const PROJECTRECORD& record, int mask);
   // Refills the limit-set list from table Limits; true also when the table cannot be opened.
   bool FillLimitSetCombo();

@@ -57,7 +57,9 @@ bool CProjectDlg::SaveProjectRecord(const PROJECTRECORD& record, int mask) {
     if (const HTREEITEM node = Tree().FindProjectItem(record.DataID))
       Tree().SetItemText(node, CProjectNodeBuilder::ProjectNodeText(record.Name));
   }
-  m_bModified = false;
+  // Data of another project leave the unsaved edits of the shown one as they are, so that
+  // leaving it still asks to save them.
+  if (record.DataID == m_nCurrentProjectID) m_bModified = false;
   return true;
 }
 

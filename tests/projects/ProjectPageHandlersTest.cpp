@@ -276,6 +276,31 @@ TEST_F(ProjectPageHandlers, SentProjectDataIsWrittenByItsGroupsAndTheShownProjec
   EXPECT_EQ(Edit(CProjectDlg::IDC_NAME)->text(), "Alpha renamed");
 }
 
+TEST_F(ProjectPageHandlers, DataSentForAnotherProjectKeepsTheShownProjectsUnsavedEdits) {
+  AddProject(1, "Alpha");
+  AddProject(2, "Bravo");
+  Open();
+  Select(1);
+  Edit(CProjectDlg::IDC_CITY)->setText("Alphaville");
+  // A view stores the suspension of the other project while Alpha's edit is unsaved.
+  PROJECTRECORD other;
+  other.DataID = 2;
+  other.SuspIn = 2, other.SuspOut = 1;
+  Send(kSaveProjectData, 0, 0x02, MakeMessagePayload(other));
+  EXPECT_EQ(Column(2, "SuspIn").toInt(), 2);
+  EXPECT_EQ(Edit(CProjectDlg::IDC_CITY)->text(), "Alphaville");
+  EXPECT_TRUE(SaveEnabled());
+
+  // Leaving Alpha still asks, and Yes writes the edit into Alpha.
+  m_boxes.clear();
+  m_answers = {IDYES};
+  Select(2);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, "#346");
+  EXPECT_EQ(Column(1, "aOrt").toString(), "Alphaville");
+  EXPECT_TRUE(Column(2, "aOrt").isNull());
+}
+
 // ----- deleting -----
 
 TEST_F(ProjectPageHandlers, DeletingAskedMarksTheRowAndRemovesNodeAndFolder) {
