@@ -632,8 +632,19 @@ int CTAVDevice::ReadImageVersion() {
     return 0;
   }
 
-  if (!ChangeDirectory(kVersionFolder))
+  if (!ChangeDirectory(kVersionFolder) || !ReadDirectory(true))
     return failed(QStringLiteral("The instrument did not open its folder \"IMGVER\"."));
+  // A write of the version file that failed deletes the partial file. Its images are then of
+  // no known version: the instrument gets version 0, so that the next update sends them all,
+  // instead of a version that can never be read and keeps every later update away.
+  const bool hasFile = std::any_of(m_DirList.begin(), m_DirList.end(), [](const QString& name) {
+    return name.compare(kVersionFile, Qt::CaseInsensitive) == 0;
+  });
+  if (!hasFile) {
+    if (!SendImageVersionFile(0))
+      return failed(QStringLiteral("The instrument did not take its first display image version."));
+    return 0;
+  }
   QTemporaryDir work;
   const QString path = work.filePath(kVersionFile);
   uint32_t size = 0;

@@ -138,7 +138,7 @@ public:
   // private temporary folder; the source images are only read.
 
   // The instrument's image version; -1 when it cannot be read. An instrument without the
-  // folder "IMGVER" is given one holding version 0, and 0 is returned.
+  // folder "IMGVER", or without the version file in it, is given version 0, and 0 is returned.
   virtual int ReadImageVersion();
   // Stores `version` as "IMGAGES.VER" in the instrument's folder "IMGVER".
   virtual bool WriteImageVersion(int version);

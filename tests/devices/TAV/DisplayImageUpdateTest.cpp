@@ -213,17 +213,40 @@ TEST_F(TAVImages, WrittenVersionIsReadBack) {
   EXPECT_EQ(m_device.ReadImageVersion(), 61);
 }
 
-TEST_F(TAVImages, VersionFolderWithoutItsFileGivesMinusOneAndStaysThere) {
-  m_sim.Files().AddFolder("IMGVER");
+TEST_F(TAVImages, AVersionFileThatCannotBeReadGivesMinusOneAndStaysThere) {
+  SetInstrumentVersion(QByteArray::fromHex("3a000000"));
+  m_sim.FailNextCommand("DGS", CSimFault::Silence());
   EXPECT_EQ(m_device.ReadImageVersion(), -1);
   EXPECT_EQ(m_sim.Files().CurrentFolder(), "IMGVER");
   EXPECT_FALSE(m_device.m_strImageError.isEmpty());
+  EXPECT_EQ(m_sim.Files().Journal(), QStringList{});
 }
 
-TEST_F(DOVImages, VersionFolderWithoutItsFileGivesMinusOneBackAtTheTop) {
-  m_sim.Files().AddFolder("IMGVER");
+TEST_F(DOVImages, AVersionFileThatCannotBeReadGivesMinusOneBackAtTheTop) {
+  SetInstrumentVersion(QByteArray::fromHex("2c000000"));
+  m_sim.FailNextCommand("DGS", CSimFault::Silence());
   EXPECT_EQ(m_device.ReadImageVersion(), -1);
   EXPECT_EQ(m_sim.Files().CurrentFolder(), "");
+}
+
+// A version folder without its file is what a failed write of the file leaves (the
+// instrument's partial file is deleted): the images are of no known version, so the
+// instrument gets version 0 and the next update sends them all, rather than a version that
+// can never be read again and keeps every later update away.
+TEST_F(TAVImages, AVersionFolderWithoutItsFileGetsVersionZero) {
+  m_sim.Files().AddFolder("IMGVER");
+  EXPECT_EQ(m_device.ReadImageVersion(), 0);
+  EXPECT_EQ(m_sim.Files().Journal(), QStringList{"W IMGVER/IMGAGES.VER"});
+  EXPECT_EQ(InstrumentVersion().toHex(), "00000000");
+}
+
+TEST_F(TAVImages, AFailedVersionWriteLeavesAnInstrumentTheNextUpdateReaches) {
+  SetInstrumentVersion(QByteArray::fromHex("3d000000"));
+  m_sim.FailNextCommand("DFW", CSimFault::Silence());  // the version file's bytes are not acknowledged
+  EXPECT_FALSE(m_device.UploadImages(61, &m_sink));
+  EXPECT_FALSE(m_device.m_strImageError.isEmpty());
+  EXPECT_EQ(m_device.ReadImageVersion(), 0);
+  EXPECT_EQ(InstrumentVersion().toHex(), "00000000");
 }
 
 TEST_F(TAVImages, NothingIsSentOverAClosedLink) {
