@@ -96,8 +96,10 @@ void CProjectDlg::AskSaveChanges() {
   m_bAskingSave = true;
   const int answer = ShowMessageBox(this, UiTextOfId(kTextSaveQuestion), UiTextOfId(kTextQuestion),
                                     MB_YESNO | MB_ICONQUESTION);
-  // Save is enabled while there are edits; its command writes them and clears the flag.
-  if (answer == IDYES) static_cast<QPushButton*>(Control(IDC_SAVE))->click();
+  // The Save command writes the edits and clears the flag. It is run through the button's
+  // signal rather than a click, which a running export or import (the page, and with it the
+  // button, disabled) would ignore.
+  if (answer == IDYES) emit static_cast<QPushButton*>(Control(IDC_SAVE))->clicked();
   m_bAskingSave = false;
 }
 

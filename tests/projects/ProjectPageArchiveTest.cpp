@@ -13,6 +13,7 @@
 namespace {
 constexpr unsigned kExportProject = 0x8060;
 constexpr unsigned kExportProjectToFile = 0x8090;
+constexpr unsigned kImportNewProject = 0x805A;
 constexpr unsigned kIconError = 0x10;
 constexpr unsigned kIconWarning = 0x30;
 
@@ -133,6 +134,37 @@ TEST_F(ProjectPageArchive, ThePageShowsProgressAndTakesNoInputWhileAnImportRuns)
   EXPECT_TRUE(m_page->isEnabled());
   EXPECT_TRUE(m_page->WorkersFinished());
   EXPECT_EQ(m_page->findChild<QProgressDialog*>(), nullptr);
+  EXPECT_EQ(ProjectNodes("Tower A").size(), 2);
+}
+
+TEST_F(ProjectPageArchive, UnsavedEditsAskedAboutWhileAnImportRunsAreSavedOnYes) {
+  AddTower();
+  Open();
+  m_dialogAnswer = m_out.filePath("tower.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_TRUE(m_boxes.empty());
+  Tree().SelectItem(Tree().FindProjectItem(1));
+  m_page->OnTreeSelectProject(0x0F000001u, 1);
+  m_page->Edit(CProjectDlg::IDC_CITY)->setText("Edited town");
+
+  // While the archive is read, the older inspection program's import makes a project; the
+  // user answers Yes to saving the edits first.
+  PROJECTRECORD lent;
+  lent.Name = "Imported lift";
+  bool enabled = true;
+  m_onDialog = [&] {
+    QTimer::singleShot(0, m_page.get(), [&] {
+      enabled = m_page->isEnabled();
+      SendMessage(m_page.get(), kImportNewProject, 0, 0, MakeMessagePayload(&lent));
+    });
+  };
+  m_answers = {6 /* IDYES */};
+  ClickImport();
+  EXPECT_FALSE(enabled);
+  ASSERT_FALSE(m_boxes.empty());
+  EXPECT_EQ(m_boxes[0].strText, "#346");
+  EXPECT_EQ(Value("SELECT aOrt FROM Projekte WHERE DataID = 1").toString(), "Edited town");
+  EXPECT_GT(lent.DataID, 0);
   EXPECT_EQ(ProjectNodes("Tower A").size(), 2);
 }
 
