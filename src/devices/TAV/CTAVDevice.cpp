@@ -789,11 +789,20 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
     if (!upload(index, name)) return false;
   }
 
-  // The language records into the block read afresh, and only then the new version: once
-  // every image, index and record it stands for is on the instrument. An instrument lost on
-  // the way keeps its old version, and the next update brings what is missing.
-  if (!ReadParameters()) return ImageFailure(QStringLiteral("The instrument's parameters could not be read."));
-  if (ApplyLanguageRecords(version) > 0 && !WriteParameters())
-    return ImageFailure(QStringLiteral("The instrument did not take its new display languages."));
-  return WriteImageVersion(CurrentImageVersion());
+  // The new version only once every image and index it stands for is on the instrument.
+  if (!WriteImageVersion(CurrentImageVersion())) return false;
+
+  // The language records into the block read afresh. When records were due and did not
+  // reach the instrument, its old version goes back, so that the next update brings them.
+  const bool recordsDue = std::any_of(m_LanguageRecords.begin(), m_LanguageRecords.end(), [&](const EPROMLANGDEF& r) {
+    return r.nVersion > version && r.nSlot >= 0 && r.nSlot < kImageLanguages;
+  });
+  auto recordsFailed = [&](const QString& reason) {
+    if (recordsDue) WriteImageVersion(version);
+    return ImageFailure(reason);
+  };
+  if (!ReadParameters()) return recordsFailed(QStringLiteral("The instrument's parameters could not be read."));
+  if (recordsDue && (ApplyLanguageRecords(version) == 0 || !WriteParameters()))
+    return recordsFailed(QStringLiteral("The instrument did not take its new display languages."));
+  return true;
 }

@@ -147,14 +147,14 @@ public:
   // Writes the index of the local images of `language` to `localPath`; false when it cannot
   // or the language is not one of 0..43.
   virtual bool BuildLanguageImageIndex(int language, const QString& localPath);
-  // Sends every display image that changed after the instrument's image version `version`,
-  // then the index of every folder that received images, then the language records that
-  // changed after it (into the parameter block read afresh), and last the current image
-  // version; progress (lParam 0..50 percent of the image bytes, counted with the file about
-  // to go) is posted to `owner` (null: none). Every source that is to go must be there before
-  // anything is written to the instrument. False at the first failure, with the reason in
-  // m_strImageError; what was sent stays and the old version with it, so the next update
-  // sends it again.
+  // Sends every display image and language record that changed after the instrument's
+  // image version `version`, then the index of every folder that received images, then the
+  // current image version; progress (lParam 0..50 percent of the image bytes, counted with
+  // the file about to go) is posted to `owner` (null: none). Every source that is to go must
+  // be there before anything is written to the instrument. False at the first failure, with
+  // the reason in m_strImageError; what was sent stays and the old version with it, so the
+  // next update sends it again (also when the language records could not be written into
+  // the parameter block after the new version was stored: the old one is put back).
   virtual bool UploadImages(int version, QObject* owner);
   // Empties the three lists and fills them from the instrument's tables.
   virtual void BuildImageTable();

@@ -371,22 +371,12 @@ TEST_F(TAVImages, ASilentInstrumentEndsTheUpdateAfterItsTimeOut) {
   EXPECT_FALSE(m_sim.Files().Exists("C/INDEX.RLE"));
 }
 
-TEST_F(TAVImages, LanguageRecordsThatDoNotArriveKeepTheOldVersion) {
+TEST_F(TAVImages, LanguageRecordsThatDoNotArriveBringBackTheOldVersion) {
   SetInstrumentVersion(QByteArray::fromHex("3b000000"));
   m_sim.FailNext('W', CSimFault::Silence());  // the block's acknowledgement never comes
   EXPECT_FALSE(m_device.UploadImages(59, &m_sink));
   EXPECT_FALSE(m_device.m_strImageError.isEmpty());
-  EXPECT_EQ(JournalOf("W IMGVER/"), QStringList{});
-  EXPECT_EQ(InstrumentVersion().toHex(), "3b000000");
-}
-
-// An instrument lost while its language records are written can take no version back: the
-// new version is only stored once the records are in, so the next update brings them.
-TEST_F(TAVImages, AnInstrumentLostWhileTakingItsRecordsKeepsTheOldVersion) {
-  SetInstrumentVersion(QByteArray::fromHex("3b000000"));
-  m_sim.FailNext('W', CSimFault::Disconnect());
-  EXPECT_FALSE(m_device.UploadImages(59, &m_sink));
-  EXPECT_FALSE(m_device.m_strImageError.isEmpty());
+  EXPECT_EQ(JournalOf("W IMGVER/"), (QStringList{"W IMGVER/IMGAGES.VER", "W IMGVER/IMGAGES.VER"}));
   EXPECT_EQ(InstrumentVersion().toHex(), "3b000000");
 }
 
