@@ -211,7 +211,8 @@ private:
   // Runs an export or import on a worker thread while a modal progress dialog shows how far
   // it got; returns what the work returned. The page's workers count it as running meanwhile.
   bool RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work);
-  void ShowExportError(const QString& path, const QString& error);
+  // Exports project DataID to the archive at path; a failure is shown. True when written.
+  bool ExportProjectTo(const QString& path, int DataID);
   // A stored measurement file of kind, added below its kind folder of project DataID.
   void AddStoredFile(PROGRAMMESSAGE& msg, int kind);
   // After a device's data were written: the node shows the stored name, the fields the row.

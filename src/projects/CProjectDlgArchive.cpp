@@ -21,6 +21,7 @@
 #include "projects/CProjectNodeBuilder.h"
 #include "projects/CProjectTable.h"
 #include "projects/CTreeCtrlProjectTree.h"
+#include "projects/MeasurementFiles.h"
 #include "projects/ProjectPageCommands.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 
@@ -38,15 +39,11 @@ QString ArchiveDialogFolder() {
   return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
 }
 
-// A project name as a file name: characters that would name a folder are replaced. Empty
-// when the project has no name that can serve.
+// A project name as a file name to propose: one plain path component; nothing for a project
+// without a name.
 QString ArchiveFileName(const QString& projectName) {
-  QString name = projectName.trimmed();
-  for (QChar& c : name) {
-    if (c == u'/' || c == u'\\' || c == u'\0') c = u'_';
-  }
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return QString();
-  return name + QStringLiteral(".cpf");
+  if (projectName.trimmed().isEmpty()) return QString();
+  return PlainFileName(projectName, QStringLiteral("_")) + QStringLiteral(".cpf");
 }
 
 }  // namespace
@@ -87,9 +84,15 @@ bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(c
   return result;
 }
 
-void CProjectDlg::ShowExportError(const QString& path, const QString& error) {
-  ShowPageError(this, QStringLiteral("The project could not be exported to\n%1\n\n%2")
-                          .arg(path, error.isEmpty() ? QStringLiteral("Another export or import is running.") : error));
+bool CProjectDlg::ExportProjectTo(const QString& path, int DataID) {
+  QString error;
+  const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
+    return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
+  });
+  if (!ok)
+    ShowPageError(this, QStringLiteral("The project could not be exported to\n%1\n\n%2")
+                            .arg(path, error.isEmpty() ? QStringLiteral("Another export or import is running.") : error));
+  return ok;
 }
 
 LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
@@ -104,13 +107,7 @@ LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
   PROJECTRECORD record;
   request.strFileName = ArchiveFileName(CProjectTable::LoadProjectRecord(m_db, DataID, record) ? record.Name : QString());
   const QString path = ShowFileDialog(request);
-  if (path.isEmpty()) return 0;
-
-  QString error;
-  const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
-    return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
-  });
-  if (!ok) ShowExportError(path, error);
+  if (!path.isEmpty()) ExportProjectTo(path, DataID);
   return 0;
 }
 
@@ -118,14 +115,8 @@ LRESULT CProjectDlg::OnExportProjectToFile(PROGRAMMESSAGE& msg) {
   const int DataID = DataIdOf(msg.lParam);
   QString* const* lent = msg.Payload<QString*>();
   if (DataID < 0 || lent == nullptr || *lent == nullptr || (*lent)->isEmpty()) return 0;
-  const QString path = **lent;
-  QString error;
-  const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
-    return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
-  });
-  if (!ok) ShowExportError(path, error);
   // The sender attaches the archive only when it was written.
-  return ok ? 1 : 0;
+  return ExportProjectTo(**lent, DataID) ? 1 : 0;
 }
 
 void CProjectDlg::OnImportProject() {

@@ -35,10 +35,6 @@
 #include "projects/ProjectPageFiles.h"
 
 namespace {
-// Images of the project nodes in the page's image list.
-constexpr int kImageLiftProject = 0;
-constexpr int kImageEscalatorProject = 1;
-
 // Stands in for the report engine while none is set: no template is written, so nothing is
 // printed, and the chart's picture is still removed.
 class CNoChartReportPrinter final : public IChartReportPrinter {
@@ -104,7 +100,7 @@ void CProjectDlg::OnSave() {
   if (const HTREEITEM node = Tree().FindProjectItem(DataID)) {
     Tree().SetItemText(node, CProjectNodeBuilder::ProjectNodeText(edits.Name));
     if (edits.Installation_Type != stored.Installation_Type) {
-      const int image = edits.Installation_Type == 1 ? kImageEscalatorProject : kImageLiftProject;
+      const int image = ProjectNodeImage(edits.Installation_Type);
       Tree().SetItemImage(node, image, image);
       CProjectNodeBuilder::ReloadProjectNode(m_db, *m_treeAdapter, DataID, node);
     }

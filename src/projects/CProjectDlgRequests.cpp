@@ -35,9 +35,6 @@ constexpr int kTextQuestion = 149;
 constexpr int kTextUnnamed = 151;
 constexpr int kTextNewHydraulicTest = 571;
 
-constexpr std::uint32_t kKindNadr = 9;
-constexpr std::uint32_t kKindForce = 16;
-
 // The first column of a node's text: the project's name for a project node.
 QString NodeCaption(const CCustomTreeChildCtrl& tree, HTREEITEM node) {
   return tree.GetItemText(node).section(QLatin1Char('\t'), 0, 0);
@@ -149,7 +146,7 @@ LRESULT CProjectDlg::OnImportNewProject(PROGRAMMESSAGE& msg) {
   // The node was made with the bare row's name and image.
   if (node != 0) {
     if (!record.Name.isEmpty()) Tree().SetItemText(node, record.Name);
-    const int image = record.Installation_Type == 1 ? 1 : 0;
+    const int image = ProjectNodeImage(record.Installation_Type);
     Tree().SetItemImage(node, image, image);
   }
   ShowProjectRecord(record);
@@ -166,11 +163,11 @@ LRESULT CProjectDlg::OnImportDone(PROGRAMMESSAGE& msg) {
   if (projectFolder.isEmpty()) return 0;
   const HTREEITEM project = Tree().FindProjectItem(DataID);
   if (project == 0) return 0;
-  const HTREEITEM nadr = Tree().FindItemInProject(project, kKindNadr);
+  const HTREEITEM nadr = Tree().FindItemInProject(project, static_cast<std::uint32_t>(MEASKIND_NADR));
   if (nadr == 0) return 0;
   // Every test-set folder of the project's inspection folder becomes a node.
   m_treeAdapter->ScanMeasurementFolder(nadr, ProjectSubFolder(projectFolder, QStringLiteral("NADR")),
-                                       QStringLiteral("*."), static_cast<int>(kKindNadr));
+                                       QStringLiteral("*."), MEASKIND_NADR);
   return 0;
 }
 
@@ -181,14 +178,7 @@ LRESULT CProjectDlg::OnTreeSetItemText(PROGRAMMESSAGE& msg) {
 }
 
 LRESULT CProjectDlg::OnAddForceFile(PROGRAMMESSAGE& msg) {
-  const std::optional<QString> path = msg.TakePayload<QString>();
-  const int DataID = DataIdOf(static_cast<LPARAM>(msg.wParam));
-  if (!path || DataID < 0) return 0;
-  const HTREEITEM project = Tree().FindProjectItem(DataID);
-  if (project == 0) return 0;
-  const HTREEITEM folder = Tree().FindItemInProject(project, kKindForce);
-  if (folder == 0) return 0;
-  Tree().AddMeasurementItem(folder, *path, static_cast<int>(kKindForce), nullptr, 0, true);
+  AddStoredFile(msg, MEASKIND_FORCE);
   return 0;
 }
 
@@ -225,7 +215,7 @@ LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
   // inspection folder node takes the new set.
   HTREEITEM parent = static_cast<HTREEITEM>(wParam);
   if (parent == 0 || Tree().GetProjectIdOfItem(parent) != DataID)
-    parent = Tree().FindItemInProject(Tree().FindProjectItem(DataID), kKindNadr);
+    parent = Tree().FindItemInProject(Tree().FindProjectItem(DataID), static_cast<std::uint32_t>(MEASKIND_NADR));
 
   const QString projectFolder =
       ProjectFolderOfDataDir(record.DataDir.isEmpty() ? ProjectDataDirName(DataID) : record.DataDir);
@@ -243,10 +233,10 @@ LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
   ref.path = made.folder;
   ref.measName = UiTextOfId(kTextNewHydraulicTest);
   ref.projectName = parent != 0 ? NodeCaption(Tree(), Tree().GetProjectOfItem(parent)) : record.Name;
-  ref.kind = static_cast<int>(kKindNadr);
+  ref.kind = MEASKIND_NADR;
   ref.project = record;
   const HTREEITEM node =
-      parent != 0 ? Tree().AddMeasurementItem(parent, made.folder, static_cast<int>(kKindNadr), nullptr, 0, true) : 0;
+      parent != 0 ? Tree().AddMeasurementItem(parent, made.folder, MEASKIND_NADR, nullptr, 0, true) : 0;
   PostMessage(MainWindow(), WM_OPEN_NADR_HYD_VIEW, static_cast<WPARAM>(node), 0, MakeMessagePayload(std::move(ref)));
   return 0;
 }

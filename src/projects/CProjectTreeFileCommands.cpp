@@ -306,8 +306,7 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
     CTMLFileVR3 recording;
     QString prepared = QDir(folderOfFile).filePath(QFileInfo(file).fileName());
     if (CopyFileNoReplace(file, prepared).ok() && recording.Load(prepared, kTMLAllRecords)) {
-      QString sync = FindSyncFile(file);
-      if (sync.isEmpty()) sync = ExistingSibling(file, QStringLiteral(".SNC"));
+      const QString sync = FindImportSyncFile(file);
       if (!sync.isEmpty()) CopyFileNoReplace(sync, QDir(folderOfFile).filePath(SyncNameOf(prepared)));
     } else {
       prepared = Convert(file, folderOfFile);

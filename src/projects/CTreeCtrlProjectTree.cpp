@@ -3,14 +3,8 @@
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasKind.h"
 
-namespace {
-// Images of the page's list for the project nodes.
-constexpr int kImageLiftProject = 0;
-constexpr int kImageEscalatorProject = 1;
-}  // namespace
-
 CTreeCtrlProjectTree::Node CTreeCtrlProjectTree::InsertProjectNode(const QString& text, int installationType) {
-  const int image = installationType == 1 ? kImageEscalatorProject : kImageLiftProject;
+  const int image = ProjectNodeImage(installationType);
   return m_tree.InsertItem(text, image, image, TVI_ROOT, TVI_LAST);
 }
 

@@ -74,6 +74,9 @@ struct MEASKINDINFO {
   int folderImage;         // image index of the kind folder node; -1 when there is no such node
 };
 
+// The image of a project node in the page's list: 1 for an escalator, 0 for a lift.
+inline constexpr int ProjectNodeImage(int installationType) { return installationType == 1 ? 1 : 0; }
+
 // The row of `kind`, or null for a value that is no MEASKIND.
 const MEASKINDINFO* FindMeasKind(int kind);
 // Text of the kind folder node of `kind` (the UI string or the literal name); empty when the

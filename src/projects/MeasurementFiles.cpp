@@ -38,6 +38,13 @@ QString FindSyncFile(const QString& measurementPath) {
   return QFileInfo(found).isFile() ? found : QString();
 }
 
+QString FindImportSyncFile(const QString& source) {
+  const QString sync = FindSyncFile(source);
+  if (!sync.isEmpty()) return sync;
+  const QString whole = FindPathNoCase(source + QStringLiteral(".SNC"));
+  return QFileInfo(whole).isFile() ? whole : QString();
+}
+
 MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& targetFolder,
                                bool forceCopy) {
   MEASFILERESULT result;

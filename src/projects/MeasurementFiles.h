@@ -8,6 +8,10 @@
 // The sync file that belongs to a measurement file: the existing sibling with the same
 // base name and the extension ".SNC" in any case; empty when there is none.
 QString FindSyncFile(const QString& measurementPath);
+// The sync file of a file about to be imported: the one FindSyncFile finds, else one named
+// after its whole file name ("<file name>.SNC", as the converters of older files write it);
+// empty when there is none.
+QString FindImportSyncFile(const QString& source);
 
 struct MEASFILERESULT {
   bool ok = false;

@@ -9,7 +9,6 @@
 
 #include "app/LanguageStrings.h"
 #include "platform/FileMove.h"
-#include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 #include "projects/MeasurementItemReader.h"
 #include "tml/CTMLFileBufferSimulation.h"
@@ -63,13 +62,7 @@ MEASFILERESULT ImportMeasurementFile(const QString& source, int kind, const QStr
   if (!result.ok) return result;
   QString syncCopy;
   if (HasSyncFile(kind)) {
-    // The sync file beside the measurement, or one named after its whole file name (as the
-    // converters of older files write it).
-    QString sync = FindSyncFile(source);
-    if (sync.isEmpty()) {
-      const QString whole = FindPathNoCase(source + QStringLiteral(".SNC"));
-      if (QFileInfo(whole).isFile()) sync = whole;
-    }
+    const QString sync = FindImportSyncFile(source);
     if (!sync.isEmpty()) {
       const QString target = SyncNameFor(result.path, sync);
       if (CopyFileNoReplace(sync, target).ok()) syncCopy = target;

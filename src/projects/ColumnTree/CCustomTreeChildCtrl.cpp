@@ -471,8 +471,11 @@ bool CCustomTreeChildCtrl::DeleteMeasurementFiles(HTREEITEM node, const PROJECTM
     QFile file(path);
     if (!file.remove()) return refuse(file.errorString());
   }
-  QString sync = entry.path;
-  sync.replace(QLatin1String(".TML"), QLatin1String(".SNC"), Qt::CaseSensitive);
+  // A recording's sync file: its name with ".SNC" for the extension ".TML" (only the file
+  // name's own extension, never a ".TML" elsewhere in the path).
+  const QString sync = entry.path.endsWith(QLatin1String(".TML"))
+                           ? entry.path.chopped(4) + QStringLiteral(".SNC")
+                           : entry.path;
   if (sync != entry.path) {
     const QString syncPath = QDir::cleanPath(sync);
     const QFileInfo syncInfo(syncPath);
