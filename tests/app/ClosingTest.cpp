@@ -24,7 +24,7 @@ namespace {
 class CFakeDevicePage : public QObject, public IDevicePageConnections {
 public:
   CFakeDevicePage(std::string name, int connections, std::string* log)
-      : m_name(std::move(name)), m_busy(connections, false), m_log(log) {}
+      : m_busy(connections, false), m_name(std::move(name)), m_log(log) {}
   int ConnectionCount() const override { return static_cast<int>(m_busy.size()); }
   bool IsBusy(int i) const override { return m_busy[i]; }
   void CloseConnection(int i) override {

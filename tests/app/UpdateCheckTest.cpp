@@ -31,7 +31,9 @@ TEST(UpdateVersionFile, FieldsAndNewerRule) {
   for (const Case& c : cases) {
     const auto version = ParseUpdateVersionFile(c.file);
     EXPECT_EQ(version.has_value(), c.parses) << c.file.constData();
-    if (version) EXPECT_EQ(IsNewerVersion(version->fVersion), c.newer) << c.file.constData();
+    if (version) {
+      EXPECT_EQ(IsNewerVersion(version->fVersion), c.newer) << c.file.constData();
+    }
   }
   EXPECT_EQ(ParseUpdateVersionFile("2.00\r\n14.12.2026")->date, QDate(2026, 12, 14));
 }

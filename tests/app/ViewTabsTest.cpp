@@ -576,7 +576,9 @@ TEST_F(MainWindowViews, DueSensorWithItsWarningOpensTheSensorListOnce) {
     });
     Pump();
     EXPECT_EQ(opened, c.lists) << c.name;
-    if (c.lists == 1) EXPECT_EQ(dlg.PaneContainer()->TabList().last().strTitle, "My sensors") << c.name;
+    if (c.lists == 1) {
+      EXPECT_EQ(dlg.PaneContainer()->TabList().last().strTitle, "My sensors") << c.name;
+    }
   }
 }
 }  // namespace

@@ -122,7 +122,9 @@ TEST_F(HydraulicTest, AFolderThatCannotBeMadeEndsTheSearch) {
   // A folder that refuses new entries fails at once instead of trying every number.
   ASSERT_TRUE(QFile::setPermissions(m_nadr, QFile::ReadOwner | QFile::ExeOwner));
   const bool writable = QDir(m_nadr).mkdir("probe");
-  if (!writable) EXPECT_FALSE(CreateHydraulicTestFolder(m_nadr, n, folder));
+  if (!writable) {
+    EXPECT_FALSE(CreateHydraulicTestFolder(m_nadr, n, folder));
+  }
   QFile::setPermissions(m_nadr, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

@@ -63,22 +63,22 @@ class CReplayTree final : public IProjectTreeReplay {
 public:
   Node InsertProjectNode(const QString& text, int installationType) override {
     if (m_failProjects.count(text)) return 0;
-    const Node node = Make({0, text, installationType});
+    const Node node = Make({0, text, installationType, 0, false, {}});
     m_roots.push_back(node);
     return node;
   }
   void DeleteChildNodes(Node node) override { m_nodes.at(node).children.clear(); }
   void SetNodeData(Node node, std::uint32_t data) override { m_nodes.at(node).data = data; }
   Node InsertKindFolderNode(Node parent, const QString& text, int kind) override {
-    return Child(parent, {parent, text, kind, static_cast<std::uint32_t>(kind)});
+    return Child(parent, {parent, text, kind, static_cast<std::uint32_t>(kind), false, {}});
   }
   Node AddMeasurement(Node parent, const QString& path, int kind) override {
-    REPLAYNODE n{parent, path, kind};
+    REPLAYNODE n{parent, path, kind, 0, false, {}};
     n.measurement = true;
     return Child(parent, n);
   }
   Node AddReadMeasurement(Node parent, const MEASITEMREAD& read, int kind) override {
-    REPLAYNODE n{parent, read.caption, kind};
+    REPLAYNODE n{parent, read.caption, kind, 0, false, {}};
     n.measurement = true;
     return Child(parent, n);
   }
