@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectSchema.h"

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/COleDateTime.h"
 #include "platform/MessageBox.h"
 #include "projects/CProjectDatabase.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QStyle>
 
-#include "app/ProgramVersion.h"
+#include "core/ProgramVersion.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(this)) {
   setWindowTitle(QStringLiteral("About Quillon"));

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/FenwynBluetooth.h"
-#include "app/LanguageStrings.h"
-#include "app/Profile.h"
+#include "rideanalyser/FenwynBluetooth.h"
+#include "core/LanguageStrings.h"
+#include "core/Profile.h"
 #include "platform/CMailSettingsDlg.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"

@@ -6,10 +6,10 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "app/AppGlobals.h"
-#include "app/CListCtrl_Category_Groups.h"
-#include "app/LanguageStrings.h"
-#include "app/SensorRegistry.h"
+#include "core/AppGlobals.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
+#include "core/SensorRegistry.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 

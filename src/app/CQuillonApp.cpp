@@ -10,10 +10,10 @@
 #include <array>
 #include <cstring>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "app/CQuillonDlg.h"
-#include "app/LanguageStrings.h"
-#include "app/WearReportCatalogue.h"
+#include "core/LanguageStrings.h"
+#include "core/WearReportCatalogue.h"
 #include "platform/MessageBox.h"
 #include "platform/PathNoCase.h"
 

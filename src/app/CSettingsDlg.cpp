@@ -4,11 +4,11 @@
 
 #include <climits>
 
-#include "app/AppGlobals.h"
-#include "app/LanguageStrings.h"
-#include "app/Profile.h"
-#include "app/SettingsChange.h"
-#include "app/SettingsTable.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "core/Profile.h"
+#include "core/SettingsChange.h"
+#include "core/SettingsTable.h"
 #include "platform/Messaging.h"
 
 namespace {

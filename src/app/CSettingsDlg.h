@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "app/GridItem.h"
+#include "core/GridItem.h"
 #include "platform/CPropertyGrid.h"
 #include "platform/MessageMap.h"
 

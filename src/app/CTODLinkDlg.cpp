@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 
 CTODLinkDlg::CTODLinkDlg(QWidget* parent)
     : QDialog(parent),

@@ -10,7 +10,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
-#include "app/UpdateVersionFile.h"
+#include "core/UpdateVersionFile.h"
 
 namespace {
 // Nothing larger than this is a version file.

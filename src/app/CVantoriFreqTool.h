@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "app/VantoriFreqCalc.h"
+#include "core/VantoriFreqCalc.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
 

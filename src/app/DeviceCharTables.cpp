@@ -1,4 +1,4 @@
 #include "app/CQuillonApp.h"
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 
 void CQuillonApp::InitDeviceCharTables() { FillDeviceCharTable(); }

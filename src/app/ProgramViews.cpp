@@ -4,7 +4,9 @@
 #include "app/CMySensorsDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
+#include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
+#include "evaluation/EvaluationThreads.h"
 #include "platform/WindowMessages.h"
 
 // One registration per open message, made as each view joins the program:
@@ -17,6 +19,9 @@
 // The administration page's tool dialogs join the same way, through CAdminDlg::Tools():
 //   CAdminDlg::Tools().fenwynLimits = [](QWidget* owner) { ... run the dialog modally ... };
 void RegisterProgramViews() {
+  InstallEvaluationBodies();
+  RegisterEscalatorRecordingQuestion();
+
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);

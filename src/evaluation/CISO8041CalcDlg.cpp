@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "evaluation/Iso8041Levels.h"
 
 CISO8041CalcDlg::CISO8041CalcDlg(QWidget* parent)

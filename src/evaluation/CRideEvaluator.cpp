@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "evaluation/EvaluationThreads.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -22,6 +21,10 @@ bool AllocateArray(std::unique_ptr<T[]>& p, uint64_t n) {
 }
 
 bool IsValidPeriod(double dt) { return std::isfinite(dt) && dt > 0.0; }
+
+// The installed worker bodies by mode; modes outside the table have none.
+constexpr int kModeSlots = 8;
+std::array<std::atomic<EVALTHREADPROC>, kModeSlots> g_evaluationBodies{};
 
 }  // namespace
 
@@ -232,8 +235,16 @@ bool CRideEvaluator::StartEvaluation(int nMode, double dInclination, double dSta
     PostError(RIDEERR_ISO_MODE);
     return false;
   }
-  const EVALTHREADPROC pfnProc = EvaluationThreadFor(nMode);
+  const EVALTHREADPROC pfnProc = EvaluationBodyFor(nMode);
   return pfnProc != nullptr && StartWorker(pfnProc);
+}
+
+void SetEvaluationBody(int nMode, EVALTHREADPROC pfnBody) {
+  if (nMode >= 0 && nMode < kModeSlots) g_evaluationBodies[static_cast<size_t>(nMode)] = pfnBody;
+}
+
+EVALTHREADPROC EvaluationBodyFor(int nMode) {
+  return nMode >= 0 && nMode < kModeSlots ? g_evaluationBodies[static_cast<size_t>(nMode)].load() : nullptr;
 }
 
 bool CRideEvaluator::StartWorker(EVALTHREADPROC pfnProc) {

@@ -32,6 +32,12 @@ class CRideEvaluator;
 // error (reported with WM_EVAL_ERROR), -1 for a null engine.
 using EVALTHREADPROC = int (*)(CRideEvaluator*);
 
+// The worker body of each mode. The bodies are built on the engine (EvaluationThreads.h) and
+// install themselves here with InstallEvaluationBodies(), so that the engine depends on none
+// of them; a mode without a body starts nothing. Null clears a mode's body.
+void SetEvaluationBody(int nMode, EVALTHREADPROC pfnBody);
+EVALTHREADPROC EvaluationBodyFor(int nMode);
+
 class CRideEvaluator {
 public:
   CRideEvaluator();

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/QuantityUnits.h"
 #include "evaluation/FftAnalysis.h"

@@ -19,6 +19,11 @@ EVALTHREADPROC EvaluationThreadFor(int nMode) {
   }
 }
 
+void InstallEvaluationBodies() {
+  for (const int mode : {RIDEEVAL_RIDE, RIDEEVAL_RIDE_PEAKS, RIDEEVAL_ISO_WM, RIDEEVAL_ISO_WH})
+    SetEvaluationBody(mode, EvaluationThreadFor(mode));
+}
+
 int RunEvaluationBody(CRideEvaluator* pEngine, int (*pfnEvaluate)(CRideEvaluator&)) {
   if (pEngine == nullptr) return -1;
   CRideEvaluator& e = *pEngine;

@@ -32,6 +32,10 @@ int RunEvaluationBody(CRideEvaluator* pEngine, int (*pfnEvaluate)(CRideEvaluator
 // evaluation; null for a mode without a body.
 EVALTHREADPROC EvaluationThreadFor(int nMode);
 
+// Installs the body of every mode with the engine (SetEvaluationBody). Called once by whoever
+// runs evaluations (the program at start-up, the tests) before the first StartEvaluation.
+void InstallEvaluationBodies();
+
 // The ride-monitoring device's algorithms, run by the ride evaluation in place of the travel
 // detection while m_bSimulate is set. They belong to the ride analyser, which installs them
 // here; without one the evaluation goes on without travels. The result is not used.

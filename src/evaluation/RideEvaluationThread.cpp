@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/Profile.h"
+#include "core/Profile.h"
 #include "evaluation/EvaluationThreads.h"
 #include "evaluation/IsoFilterSet.h"
 #include "evaluation/SignalStatistics.h"

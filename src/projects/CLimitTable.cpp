@@ -4,8 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "app/Profile.h"
-#include "app/UnitSystem.h"
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
 #include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
 #include "projects/SqlColumn.h"

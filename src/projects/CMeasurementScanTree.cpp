@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 

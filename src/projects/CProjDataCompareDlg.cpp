@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QThread>
 
-#include "app/Profile.h"
-#include "app/UnitSystem.h"
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
 #include "platform/MessageBox.h"
 #include "projects/ProjectFieldValues.h"
 

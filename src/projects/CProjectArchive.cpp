@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/FileHelpers.h"
-#include "app/LanguageStrings.h"
+#include "core/FileHelpers.h"
+#include "core/LanguageStrings.h"
 #include "platform/CFile.h"
 #include "platform/PathNoCase.h"
 #include "projects/ArchiveEntryName.h"

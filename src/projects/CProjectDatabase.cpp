@@ -8,7 +8,7 @@
 #include <atomic>
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 
 namespace {
 constexpr char kSection[] = "ProjectDatabase";

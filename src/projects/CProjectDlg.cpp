@@ -18,11 +18,11 @@
 
 #include <cmath>
 
-#include "app/AppGlobals.h"
-#include "app/LanguageStrings.h"
-#include "app/NumericHelpers.h"
-#include "app/Profile.h"
-#include "app/UnitSystem.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "core/NumericHelpers.h"
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"

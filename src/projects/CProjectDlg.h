@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/IProjectPageWorkers.h"
+#include "core/IProjectPageWorkers.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
 #include "projects/CProjectArchive.h"

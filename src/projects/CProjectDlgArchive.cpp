@@ -14,7 +14,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "projects/CProjectDlg.h"

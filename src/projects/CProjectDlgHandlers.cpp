@@ -11,7 +11,7 @@
 
 #include <utility>
 
-#include "app/UnitSystem.h"
+#include "core/UnitSystem.h"
 #include "platform/CWaitCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"

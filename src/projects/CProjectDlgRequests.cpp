@@ -10,8 +10,8 @@
 
 #include <climits>
 
-#include "app/LanguageStrings.h"
-#include "app/UnitSystem.h"
+#include "core/LanguageStrings.h"
+#include "core/UnitSystem.h"
 #include "platform/COleDateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "projects/CProjectTable.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"

@@ -8,8 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/LanguageStrings.h"
-#include "escalator/CMeasInfoEscalatorDlg.h"
+#include "core/LanguageStrings.h"
 #include "platform/CWaitCursor.h"
 #include "platform/FileDialog.h"
 #include "platform/FileMove.h"
@@ -92,6 +91,11 @@ QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 QString Desktop() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
 
+CProjectTreeFileCommands::ESCALATORQUESTION& EscalatorQuestion() {
+  static CProjectTreeFileCommands::ESCALATORQUESTION question;
+  return question;
+}
+
 // The real questions, owned by `owner`.
 CProjectTreeFileCommands::DIALOGS RealDialogs(QWidget* owner) {
   CProjectTreeFileCommands::DIALOGS d;
@@ -101,12 +105,9 @@ CProjectTreeFileCommands::DIALOGS RealDialogs(QWidget* owner) {
     if (dialog.DoModal() != IDOK) return std::nullopt;
     return dialog.m_strName;
   };
-  d.escalator = [owner](const QString& info) -> std::optional<CProjectTreeFileCommands::ESCALATORCHOICE> {
-    CMeasInfoEscalatorDlg dialog(owner);
-    dialog.m_strInfo = info;
-    if (dialog.DoModal() != IDOK) return std::nullopt;
-    return CProjectTreeFileCommands::ESCALATORCHOICE{dialog.m_nPositioning, dialog.m_nDirection, dialog.m_nHandrailSide};
-  };
+  if (const CProjectTreeFileCommands::ESCALATORQUESTION& question = EscalatorQuestion(); question) {
+    d.escalator = [owner, question](const QString& info) { return question(owner, info); };
+  }
   return d;
 }
 
@@ -126,6 +127,10 @@ QString SyncNameOf(const QString& stored) {
 }
 
 }  // namespace
+
+void CProjectTreeFileCommands::SetEscalatorQuestion(ESCALATORQUESTION question) {
+  EscalatorQuestion() = std::move(question);
+}
 
 CProjectTreeFileCommands::CProjectTreeFileCommands(CCustomTreeChildCtrl& tree, QObject* parent)
     : QObject(parent), m_tree(&tree), m_dialogs(RealDialogs(&tree)) {
@@ -322,11 +327,11 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
     if (!m_dialogs.escalator) return;
     const std::optional<ESCALATORCHOICE> choice = m_dialogs.escalator(info);
     if (!choice) return;
-    const bool steps = choice->positioning == CMeasInfoEscalatorDlg::kSteps;
+    const bool steps = choice->positioning == ESCALATORCHOICE::kSteps;
     const int kind = steps ? MEASKIND_ESC_STEPS : MEASKIND_ESC_HANDRAIL;
     if (!recording.m_EscalatorMeasPositioning.Set(steps ? kPositioningSteps : kPositioningHandrail) ||
-        !recording.m_EscalatorDirection.Set(choice->direction != CMeasInfoEscalatorDlg::kUp ? 1 : 0) ||
-        !recording.m_EscalatorHandrailSide.Set(choice->side != CMeasInfoEscalatorDlg::kLeft ? 1 : 0) ||
+        !recording.m_EscalatorDirection.Set(choice->direction != ESCALATORCHOICE::kUp ? 1 : 0) ||
+        !recording.m_EscalatorHandrailSide.Set(choice->side != ESCALATORCHOICE::kLeft ? 1 : 0) ||
         !recording.Save(prepared)) {
       ShowError(QStringLiteral("%1\n%2").arg(FileNotCreatedText(), Native(file)));
       return;

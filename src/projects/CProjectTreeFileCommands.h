@@ -36,10 +36,18 @@ class CProjectTreeFileCommands : public QObject {
 public:
   // The escalator question's answers (-1: none).
   struct ESCALATORCHOICE {
-    int positioning = -1;  // 0 handrail, 1 steps/pallets
-    int direction = -1;    // 0 up, 1 down
-    int side = -1;         // 0 left, 1 right
+    enum : int { kHandrail = 0, kSteps = 1 };
+    enum : int { kUp = 0, kDown = 1 };
+    enum : int { kLeft = 0, kRight = 1 };
+    int positioning = -1;  // kHandrail, kSteps (steps/pallets)
+    int direction = -1;    // kUp, kDown
+    int side = -1;         // kLeft, kRight
   };
+  // The real escalator question, owned by `owner`. The escalator subsystem shows it and
+  // registers it here at start-up; without one the escalator import asks nothing and imports
+  // nothing.
+  using ESCALATORQUESTION = std::function<std::optional<ESCALATORCHOICE>(QWidget* owner, const QString& info)>;
+  static void SetEscalatorQuestion(ESCALATORQUESTION question);
   // The questions the commands ask besides the file dialogs (those go through
   // ShowFileDialog); no answer is Cancel. The defaults show the real dialogs; tests set their
   // own.

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/RunOnUiThread.h"
 

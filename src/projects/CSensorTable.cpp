@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include "app/SensorRegistry.h"
+#include "core/SensorRegistry.h"
 #include "projects/CDbUse.h"
 #include "projects/SqlColumn.h"
 #include "projects/SqlInsert.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "app/UnitSystem.h"
+#include "core/UnitSystem.h"
 #include "projects/CProjectRecordWriter.h"
 #include "projects/CProjectTable.h"
 #include "tml/CTMLFileCaldrix.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 
 namespace {
 constexpr std::array<MEASKINDINFO, 21> kKinds{{

@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include "app/LanguageStrings.h"
-#include "app/NumericHelpers.h"
-#include "app/SensorRegistry.h"
+#include "core/LanguageStrings.h"
+#include "core/NumericHelpers.h"
+#include "core/SensorRegistry.h"
 #include "platform/COleDateTime.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"

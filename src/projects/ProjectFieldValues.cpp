@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/Profile.h"
-#include "app/UnitSystem.h"
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
 
 namespace {
 // The number at the start of text in C form: the user's decimal separator becomes a point.

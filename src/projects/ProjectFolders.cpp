@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 

@@ -1,6 +1,6 @@
 #include "projects/ProjectPageCommands.h"
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "projects/DeviceProjectData.h"
 #include "projects/ProjectPageFiles.h"

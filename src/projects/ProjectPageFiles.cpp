@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "app/FileHelpers.h"
-#include "app/LanguageStrings.h"
+#include "core/FileHelpers.h"
+#include "core/LanguageStrings.h"
 #include "platform/COleDateTime.h"
 #include "projects/CProjectTable.h"
 #include "projects/MeasKind.h"

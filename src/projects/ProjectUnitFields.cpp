@@ -1,6 +1,6 @@
 #include "projects/ProjectUnitFields.h"
 
-#include "app/UnitSystem.h"
+#include "core/UnitSystem.h"
 #include "projects/ProjectFieldValues.h"
 
 QString ConvertRopeDiameterText(const QString& text, int previousUnit, int newUnit) {

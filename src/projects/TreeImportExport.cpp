@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/FileMove.h"
 #include "projects/MeasKind.h"
 #include "projects/MeasurementItemReader.h"

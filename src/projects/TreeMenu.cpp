@@ -1,6 +1,6 @@
 #include "projects/TreeMenu.h"
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "projects/MeasKind.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "app/AppGlobals.h"
-#include "app/Profile.h"
+#include "core/AppGlobals.h"
+#include "core/Profile.h"
 #include "platform/CClock.h"
 #include "platform/FileMove.h"
 

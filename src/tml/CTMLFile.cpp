@@ -1,6 +1,6 @@
 #include "tml/CTMLFile.h"
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "tml/TMLText.h"
 
 namespace {

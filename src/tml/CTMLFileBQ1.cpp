@@ -1,6 +1,6 @@
 #include "tml/CTMLFileBQ1.h"
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "tml/TMLText.h"
 
 CTMLFileBQ1::CTMLFileBQ1() {

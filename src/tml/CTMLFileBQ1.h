@@ -13,7 +13,7 @@
 //
 // Parse builds the sensor's record: added to the sensor list (and m_bSensorAdded set) when
 // the file held a serial number and a version and none of the three dates is invalid.
-#include "app/SensorReportList.h"
+#include "core/SensorReportList.h"
 #include "platform/COleDateTime.h"
 #include "tml/CTMLBQ1ItemContinousData.h"
 #include "tml/CTMLFileBase.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/AppGlobals.h"
-#include "app/SensorRegistry.h"
+#include "core/AppGlobals.h"
+#include "core/SensorRegistry.h"
 
 namespace {
 

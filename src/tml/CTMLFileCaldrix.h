@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/SensorReportList.h"
+#include "core/SensorReportList.h"
 #include "platform/CByteReader.h"
 #include "platform/CFile.h"
 #include "platform/COleDateTime.h"

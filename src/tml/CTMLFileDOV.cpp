@@ -1,7 +1,7 @@
 #include "tml/CTMLFileDOV.h"
 
-#include "app/AppGlobals.h"
-#include "app/SensorRegistry.h"
+#include "core/AppGlobals.h"
+#include "core/SensorRegistry.h"
 #include "tml/TMLText.h"
 
 namespace {

@@ -18,7 +18,7 @@
 //
 // Parse also registers the test-control unit in m_arrSensors once the file has given its
 // serial number, its dates and the version.
-#include "app/SensorReportList.h"
+#include "core/SensorReportList.h"
 #include "platform/COleDateTime.h"
 #include "tml/CTMLDOVItemParameters.h"
 #include "tml/CTMLDOVItemProjectdata.h"

@@ -5,7 +5,7 @@
 // "Measurement" 0x100, "ID_Index" 0x200; "Comment" is read whatever the word says.
 // Save needs version, date, measurement and id and writes the comment when it is valid;
 // the streaming save writes version, date and id, then the header of "Measurement".
-#include "app/SensorReportList.h"
+#include "core/SensorReportList.h"
 #include "tml/CTMLFileBase.h"
 #include "tml/CTMLItemStringEx.h"
 #include "tml/CTMLSoundItemContinousData.h"

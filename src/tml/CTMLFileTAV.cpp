@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/AppGlobals.h"
-#include "app/SensorRegistry.h"
+#include "core/AppGlobals.h"
+#include "core/SensorRegistry.h"
 
 CTMLFileTAV::CTMLFileTAV() {
   AddRecord(m_Version, TMLTAVRecord::Version);

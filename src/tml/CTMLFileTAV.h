@@ -20,7 +20,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/SensorReportList.h"
+#include "core/SensorReportList.h"
 #include "platform/COleDateTime.h"
 #include "tml/CTMLFileBase.h"
 #include "tml/CTMLItemIndex.h"

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/SensorRegistry.h"
+#include "core/AppGlobals.h"
+#include "core/SensorRegistry.h"
 #include "tml/CDldWriter.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/TMLText.h"

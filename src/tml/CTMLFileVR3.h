@@ -14,7 +14,7 @@
 //
 // Parse also builds the recorder's sensor record for the reports and the sensor registry.
 // ExportDld writes the recording in the older hand-held terminal's download format.
-#include "app/SensorReportList.h"
+#include "core/SensorReportList.h"
 #include "platform/COleDateTime.h"
 #include "tml/CTMLFileBase.h"
 #include "tml/CTMLItemIntEx.h"

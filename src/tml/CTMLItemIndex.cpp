@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 #include "platform/Endian.h"
 #include "tml/TMLText.h"
 

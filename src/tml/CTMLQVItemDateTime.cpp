@@ -1,6 +1,6 @@
 #include "tml/CTMLQVItemDateTime.h"
 
-#include "app/NumericHelpers.h"
+#include "core/NumericHelpers.h"
 #include "platform/Endian.h"
 
 bool CTMLQVItemDateTime::Decode() {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "tml/CTMLTAVItemParameters.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tml/TMLWorkingSensor.h"
 
-#include "app/SensorRegistry.h"
+#include "core/SensorRegistry.h"
 
 bool TMLWORKINGSENSOR::AddTo(CSensorReportList& list, int calibPeriod) const {
   if (!IsComplete()) return false;

@@ -4,7 +4,7 @@
 // file gives them. At the end record the file adds it to its sensor list when complete.
 #include <QString>
 
-#include "app/SensorReportList.h"
+#include "core/SensorReportList.h"
 #include "platform/COleDateTime.h"
 
 struct TMLWORKINGSENSOR {

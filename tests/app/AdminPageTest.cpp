@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "UiTextsForTest.h"
+#include "core/UiTextsForTest.h"
 #include "app/CAdminDlg.h"
 #include "app/CQuillonDlg.h"
 #include "devices/CSerialPort.h"

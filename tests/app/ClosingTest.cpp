@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "MainWindowFixtures.h"
-#include "app/IDevicePageConnections.h"
-#include "app/IProjectPageWorkers.h"
+#include "core/IDevicePageConnections.h"
+#include "core/IProjectPageWorkers.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "UiTextsForTest.h"
+#include "core/UiTextsForTest.h"
 #include "app/CQuillonDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/ProgramViews.h"

@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "app/CQuillonApp.h"
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "app/CQuillonDlg.h"
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/ProgramMessageEvent.h"
 #include "projects/ProjectRecord.h"
 

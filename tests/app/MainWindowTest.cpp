@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "app/CQuillonDlg.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "UiTextsForTest.h"
-#include "app/CListCtrl_Category_Groups.h"
+#include "core/UiTextsForTest.h"
+#include "controls/CListCtrl_Category_Groups.h"
 #include "app/CMySensorsDlg.h"
 #include "app/CQuillonDlg.h"
-#include "app/SensorRegistry.h"
+#include "core/SensorRegistry.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "app/SensorRegistry.h"
+#include "core/SensorRegistry.h"
 #include "projects/CDbUse.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectSchema.h"

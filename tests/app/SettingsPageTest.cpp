@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "app/CQuillonDlg.h"
 #include "app/CSettingsDlg.h"
 #include "platform/CPaneContainer.h"

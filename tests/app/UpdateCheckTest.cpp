@@ -7,7 +7,7 @@
 
 #include "app/CQuillonDlg.h"
 #include "app/CUpdateChecker.h"
-#include "app/UpdateVersionFile.h"
+#include "core/UpdateVersionFile.h"
 #include "platform/MessageBox.h"
 #include "support/LocalHttpsServer.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "MainWindowFixtures.h"
-#include "app/SensorRegistry.h"
+#include "core/SensorRegistry.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"

@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/LanguageStrings.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The device character tables that id records are read with, filled once per fuzz run
 // (start-up fills them in the program).
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 
 inline void FillDeviceTablesOnce() {
   static const bool filled = [] {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/CTMLFileEscalator.h"
 #include "tml/CTMLFileEscalatorSound.h"

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"

@@ -11,7 +11,7 @@
 #include "ProjectDbFixture.h"
 #include "TestDOVFiles.h"
 #include "TestDovProjectData.h"
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 #include "projects/CProjectRecordWriter.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"

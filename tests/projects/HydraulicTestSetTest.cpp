@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 #include "projects/HydraulicTestSet.h"
 #include "tml/CTMLFileDOV.h"
 

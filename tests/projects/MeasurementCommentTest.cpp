@@ -10,7 +10,7 @@
 #include "TestDOVFiles.h"
 #include "TestSoundFile.h"
 #include "TestTMLFiles.h"
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 #include "projects/MeasurementComment.h"
 #include "projects/MeasurementItemReader.h"
 #include "projects/ProjectPageFiles.h"

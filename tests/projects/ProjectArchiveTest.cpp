@@ -17,8 +17,8 @@
 
 #include "ProjectDbFixture.h"
 #include "Utf16Bytes.h"
-#include "app/AppGlobals.h"
-#include "app/UiTextsForTest.h"
+#include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"

@@ -8,8 +8,8 @@
 
 #include "FakeProjectTree.h"
 #include "ProjectDbFixture.h"
-#include "app/AppGlobals.h"
-#include "app/UiTextsForTest.h"
+#include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "projects/CProjectNodeBuilder.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"

@@ -5,7 +5,7 @@
 #include <QDir>
 
 #include "ProjectDbFixture.h"
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/MessageBox.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"

@@ -18,10 +18,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/DeviceCharTable.h"
-#include "app/SensorRegistry.h"
-#include "app/UiTextsForTest.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceCharTable.h"
+#include "core/SensorRegistry.h"
+#include "core/UiTextsForTest.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"

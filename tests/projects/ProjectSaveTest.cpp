@@ -7,7 +7,7 @@
 #include <QLocale>
 
 #include "ProjectDbFixture.h"
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "projects/CProjectRecordWriter.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"

@@ -15,8 +15,8 @@
 
 #include "TestDOVFiles.h"
 #include "TestTMLFiles.h"
-#include "app/AppGlobals.h"
-#include "app/Profile.h"
+#include "core/AppGlobals.h"
+#include "core/Profile.h"
 #include "platform/COleDateTime.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"

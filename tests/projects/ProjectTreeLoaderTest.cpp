@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ProjectDbFixture.h"
-#include "app/AppGlobals.h"
-#include "app/UiTextsForTest.h"
+#include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "platform/COleDateTime.h"
 #include "platform/MessageMap.h"
 #include "projects/CMeasurementScanTree.h"

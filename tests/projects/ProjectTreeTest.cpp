@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"

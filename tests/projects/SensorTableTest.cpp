@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ProjectDbFixture.h"
-#include "app/SensorRegistry.h"
+#include "core/SensorRegistry.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CSensorTable.h"
 

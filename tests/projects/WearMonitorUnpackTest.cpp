@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/Profile.h"
+#include "core/Profile.h"
 #include "projects/WearMonitorUnpack.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "TestDOVFiles.h"
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 #include "tml/CTMLDOVItemParameters.h"
 #include "tml/CTMLDOVItemProjectdata.h"
 #include "tml/CTMLDOVItemTestData.h"

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 
 #include "TestDOVFiles.h"
-#include "app/AppGlobals.h"
-#include "app/DeviceCharTable.h"
-#include "app/SensorRegistry.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceCharTable.h"
+#include "core/SensorRegistry.h"
 #include "tml/CTMLFileDOV.h"
 
 using namespace dovtest;

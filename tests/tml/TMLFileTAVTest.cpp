@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "TestTAVFiles.h"
-#include "app/AppGlobals.h"
-#include "app/DeviceCharTable.h"
-#include "app/SensorRegistry.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceCharTable.h"
+#include "core/SensorRegistry.h"
 #include "tml/CTMLFileTAVCWBalance.h"
 #include "tml/CTMLFileTAVCombPlate.h"
 #include "tml/CTMLFileTAVContinousData.h"

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "TestTMLFiles.h"
-#include "app/DeviceCharTable.h"
+#include "core/DeviceCharTable.h"
 #include "tml/CTMLItemIndex.h"
 
 using namespace tmltest;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "TestTMLFiles.h"
-#include "app/AppGlobals.h"
-#include "app/DeviceCharTable.h"
-#include "app/LanguageStrings.h"
+#include "core/AppGlobals.h"
+#include "core/DeviceCharTable.h"
+#include "core/LanguageStrings.h"
 #include "tml/CTMLFile.h"
 
 using namespace tmltest;

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/SensorRegistry.h"
+#include "core/SensorRegistry.h"
 #include "tml/CTMLFileTAVCWBalance.h"
 #include "tml/CTMLFileTAVCombPlate.h"
 #include "tml/CTMLFileTAVContinousData.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestTMLFiles.h"
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "tml/CTMLFileVR3.h"
 
 using namespace tmltest;

@@ -18,7 +18,7 @@ The formulas are taken from the physics, vectorised over all cases:
 pi is 3.1415926535 as the check takes it.
 
 Run with Debian's python3-numpy:
-  /usr/bin/python3 tests/tools/vantori_freq_reference.py > tests/data/app/vantori_freq_reference.json
+  /usr/bin/python3 tests/tools/vantori_freq_reference.py > tests/data/core/vantori_freq_reference.json
 """
 import json
 

@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include "app/AppGlobals.h"
-#include "app/FileHelpers.h"
-#include "app/LanguageStrings.h"
-#include "app/NumericHelpers.h"
+#include "core/AppGlobals.h"
+#include "core/FileHelpers.h"
+#include "core/LanguageStrings.h"
+#include "core/NumericHelpers.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"

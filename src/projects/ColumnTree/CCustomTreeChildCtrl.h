@@ -29,7 +29,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/CRGBImageList.h"
+#include "controls/CRGBImageList.h"
 #include "projects/ProjectMeasListItem.h"
 #include "projects/TreeMenu.h"
 

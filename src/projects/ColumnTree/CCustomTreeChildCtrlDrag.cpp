@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasKind.h"

@@ -2,7 +2,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "app/LanguageStrings.h"
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/AppGlobals.h"
+#include "core/AppGlobals.h"
 #include "platform/CFile.h"
 #include "platform/Endian.h"
 

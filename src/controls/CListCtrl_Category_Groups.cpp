@@ -1,0 +1,625 @@
+#include "controls/CListCtrl_Category_Groups.h"
+
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/LanguageStrings.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+constexpr int kRowItemType = QTreeWidgetItem::UserType + 1;
+constexpr int kGroupItemType = QTreeWidgetItem::UserType + 2;
+
+// Two cells that both read as numbers (in the user's format or the C format) compare by
+// value, any others by their text without regard to case.
+int CompareCells(const QString& a, const QString& b) {
+  auto number = [](const QString& text, double& value) {
+    bool ok = false;
+    value = QLocale::system().toDouble(text.trimmed(), &ok);
+    if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+  };
+  double x = 0.0;
+  double y = 0.0;
+  if (number(a, x) && number(b, y)) return x < y ? -1 : (x > y ? 1 : 0);
+  return QString::compare(a, b, Qt::CaseInsensitive);
+}
+
+CListCtrl_Category_Groups::MenuRunner& MenuRunnerSlot() {
+  static CListCtrl_Category_Groups::MenuRunner runner;
+  return runner;
+}
+
+// Paints the cells as usual and, when grid lines are on, a thin line below and to the right
+// of every cell of a row.
+class CGridLineDelegate final : public QStyledItemDelegate {
+public:
+  CGridLineDelegate(const bool& gridLines, QObject* parent) : QStyledItemDelegate(parent), m_gridLines(gridLines) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (!m_gridLines) return;
+    painter->save();
+    painter->setPen(option.palette.color(QPalette::Midlight));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->restore();
+  }
+
+private:
+  const bool& m_gridLines;
+};
+}  // namespace
+
+// A row of the list. It knows its index, its group and its item data, and asks the list
+// for its text colour whenever it is painted.
+class CListCtrl_Category_Groups::CRowItem final : public QTreeWidgetItem {
+public:
+  explicit CRowItem(CListCtrl_Category_Groups* list) : QTreeWidgetItem(kRowItemType), m_pList(list) {}
+
+  QVariant data(int column, int role) const override {
+    if (role == Qt::ForegroundRole && m_pList->m_rowColor) {
+      const QColor color = m_pList->m_rowColor(m_nRow);
+      if (color.isValid()) return QBrush(color);
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+  CListCtrl_Category_Groups* m_pList;
+  int m_nRow = 0;
+  int m_nGroup = -1;
+  std::intptr_t m_data = 0;
+  bool m_bChecked = false;
+};
+
+CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent) : QTreeWidget(parent) {
+  setColumnCount(0);
+  setHeaderLabels({});
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setAllColumnsShowFocus(true);
+  setItemDelegate(new CGridLineDelegate(m_bGridLines, this));
+  header()->setSectionsMovable(true);
+  header()->setSectionsClickable(true);
+  header()->setSortIndicatorShown(false);
+  header()->setStretchLastSection(false);
+  header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(header(), &QHeaderView::customContextMenuRequested, this,
+          [this](const QPoint& pos) { OnContextMenu(header(), header()->mapToGlobal(pos)); });
+  connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+    const bool ascending = column == m_nSortColumn ? !m_bSortAscending : true;
+    SortByColumn(column, ascending);
+  });
+  connect(this, &QTreeWidget::itemChanged, this, &CListCtrl_Category_Groups::OnItemChanged);
+  connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+    const int row = RowIndexOf(item);
+    if (row >= 0) emit RowActivated(row);
+  });
+}
+
+CListCtrl_Category_Groups::~CListCtrl_Category_Groups() = default;
+
+void CListCtrl_Category_Groups::SetMenuRunner(MenuRunner runner) { MenuRunnerSlot() = std::move(runner); }
+
+// ---- columns ----
+
+int CListCtrl_Category_Groups::InsertColumn(int column, const QString& heading, Qt::Alignment alignment, int width) {
+  const int count = GetColumnCount();
+  column = std::clamp(column, 0, count);
+  QStringList headings;
+  for (int i = 0; i < count; ++i) headings << headerItem()->text(i);
+  headings.insert(column, heading);
+  m_columnAlignments.insert(m_columnAlignments.begin() + column, alignment);
+  // Existing rows move their texts one column to the right.
+  for (CRowItem* row : m_rows) {
+    for (int i = count; i > column; --i) row->setText(i, row->text(i - 1));
+    row->setText(column, QString());
+  }
+  setColumnCount(count + 1);
+  setHeaderLabels(headings);
+  for (int i = 0; i <= count; ++i) {
+    headerItem()->setTextAlignment(i, m_columnAlignments[i] | Qt::AlignVCenter);
+    for (CRowItem* row : m_rows) row->setTextAlignment(i, m_columnAlignments[i] | Qt::AlignVCenter);
+  }
+  if (width >= 0) setColumnWidth(column, width);
+  return column;
+}
+
+int CListCtrl_Category_Groups::GetColumnCount() const { return static_cast<int>(m_columnAlignments.size()); }
+
+QString CListCtrl_Category_Groups::GetColumnHeading(int column) const {
+  return column >= 0 && column < GetColumnCount() ? headerItem()->text(column) : QString();
+}
+
+// ---- rows ----
+
+CListCtrl_Category_Groups::CRowItem* CListCtrl_Category_Groups::Row(int row) const {
+  return row >= 0 && row < GetItemCount() ? m_rows[static_cast<size_t>(row)] : nullptr;
+}
+
+QTreeWidgetItem* CListCtrl_Category_Groups::RowItem(int row) const { return Row(row); }
+
+int CListCtrl_Category_Groups::RowIndexOf(const QTreeWidgetItem* item) const {
+  if (!item || item->type() != kRowItemType) return -1;
+  return static_cast<const CRowItem*>(item)->m_nRow;
+}
+
+int CListCtrl_Category_Groups::GetItemCount() const { return static_cast<int>(m_rows.size()); }
+
+void CListCtrl_Category_Groups::Renumber(int from) {
+  for (int i = std::max(from, 0); i < GetItemCount(); ++i) m_rows[static_cast<size_t>(i)]->m_nRow = i;
+}
+
+int CListCtrl_Category_Groups::InsertItem(int row, const QString& text) {
+  row = std::clamp(row, 0, GetItemCount());
+  auto* item = new CRowItem(this);
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (m_bCheckBoxes ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+  for (int i = 0; i < GetColumnCount(); ++i) item->setTextAlignment(i, m_columnAlignments[i] | Qt::AlignVCenter);
+  item->setText(0, text);
+  if (m_bCheckBoxes) item->setCheckState(0, Qt::Unchecked);
+  const QSignalBlocker blocker(this);
+  if (m_bGroupView) {
+    addTopLevelItem(item);  // outside the groups until the next grouping
+  } else {
+    insertTopLevelItem(row, item);
+  }
+  m_rows.insert(m_rows.begin() + row, item);
+  Renumber(row);
+  return row;
+}
+
+bool CListCtrl_Category_Groups::DeleteItem(int row) {
+  CRowItem* item = Row(row);
+  if (!item) return false;
+  m_rows.erase(m_rows.begin() + row);
+  delete item;  // leaves its place in the tree
+  Renumber(row);
+  return true;
+}
+
+void CListCtrl_Category_Groups::DeleteAllItems() {
+  const QSignalBlocker blocker(this);
+  for (CRowItem* item : m_rows) delete item;
+  m_rows.clear();
+}
+
+bool CListCtrl_Category_Groups::SetItemText(int row, int column, const QString& text) {
+  CRowItem* item = Row(row);
+  if (!item || column < 0 || column >= std::max(GetColumnCount(), 1)) return false;
+  const QSignalBlocker blocker(this);
+  item->setText(column, text);
+  return true;
+}
+
+QString CListCtrl_Category_Groups::GetItemText(int row, int column) const {
+  const CRowItem* item = Row(row);
+  if (!item || column < 0 || column >= std::max(GetColumnCount(), 1)) return {};
+  return item->text(column);
+}
+
+bool CListCtrl_Category_Groups::SetItemData(int row, std::intptr_t data) {
+  CRowItem* item = Row(row);
+  if (!item) return false;
+  item->m_data = data;
+  return true;
+}
+
+std::intptr_t CListCtrl_Category_Groups::GetItemData(int row) const {
+  const CRowItem* item = Row(row);
+  return item ? item->m_data : 0;
+}
+
+bool CListCtrl_Category_Groups::GetCheck(int row) const {
+  const CRowItem* item = Row(row);
+  return item && m_bCheckBoxes && item->checkState(0) == Qt::Checked;
+}
+
+bool CListCtrl_Category_Groups::SetCheck(int row, bool checked) {
+  CRowItem* item = Row(row);
+  if (!item || !m_bCheckBoxes) return false;
+  item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);  // reported through itemChanged
+  return true;
+}
+
+void CListCtrl_Category_Groups::OnItemChanged(QTreeWidgetItem* treeItem, int column) {
+  if (column != 0 || !treeItem || treeItem->type() != kRowItemType) return;
+  auto* item = static_cast<CRowItem*>(treeItem);
+  const bool checked = m_bCheckBoxes && item->checkState(0) == Qt::Checked;
+  if (checked == item->m_bChecked) return;
+  item->m_bChecked = checked;
+  emit RowCheckChanged(item->m_nRow, checked);
+}
+
+std::vector<int> CListCtrl_Category_Groups::GetSelectedRows() const {
+  std::vector<int> rows;
+  for (const CRowItem* item : m_rows) {
+    if (item->isSelected()) rows.push_back(item->m_nRow);
+  }
+  return rows;
+}
+
+int CListCtrl_Category_Groups::GetSelectedCount() const { return static_cast<int>(GetSelectedRows().size()); }
+
+bool CListCtrl_Category_Groups::SetItemSelected(int row, bool selected) {
+  CRowItem* item = Row(row);
+  if (!item) return false;
+  item->setSelected(selected);
+  return true;
+}
+
+void CListCtrl_Category_Groups::SetSingleSelection(bool single) {
+  setSelectionMode(single ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+}
+
+void CListCtrl_Category_Groups::SetCheckBoxes(bool on) {
+  if (on == m_bCheckBoxes) return;
+  m_bCheckBoxes = on;
+  const QSignalBlocker blocker(this);
+  for (CRowItem* item : m_rows) {
+    item->setFlags(on ? item->flags() | Qt::ItemIsUserCheckable : item->flags() & ~Qt::ItemIsUserCheckable);
+    if (on) {
+      item->setCheckState(0, Qt::Unchecked);
+    } else {
+      item->setData(0, Qt::CheckStateRole, QVariant());
+    }
+    item->m_bChecked = false;
+  }
+}
+
+void CListCtrl_Category_Groups::SetGridLines(bool on) {
+  m_bGridLines = on;
+  viewport()->update();
+}
+
+void CListCtrl_Category_Groups::SetAcceptFileDrops(bool on) {
+  setAcceptDrops(on);
+  viewport()->setAcceptDrops(on);
+}
+
+void CListCtrl_Category_Groups::SetRowTextColorFunction(RowColorFunction function) {
+  m_rowColor = std::move(function);
+  viewport()->update();
+}
+
+QColor CListCtrl_Category_Groups::GetRowTextColor(int row) const {
+  const CRowItem* item = Row(row);
+  if (!item) return {};
+  const QVariant brush = item->data(0, Qt::ForegroundRole);
+  return brush.isValid() ? brush.value<QBrush>().color() : QColor();
+}
+
+// ---- groups ----
+
+const CListCtrl_Category_Groups::GROUP* CListCtrl_Category_Groups::FindGroup(int groupId) const {
+  for (const GROUP& group : m_groups) {
+    if (group.nId == groupId) return &group;
+  }
+  return nullptr;
+}
+
+int CListCtrl_Category_Groups::GetGroupCount() const { return static_cast<int>(m_groups.size()); }
+
+std::vector<int> CListCtrl_Category_Groups::GetGroupIds() const {
+  std::vector<int> ids;
+  for (const GROUP& group : m_groups) ids.push_back(group.nId);
+  return ids;
+}
+
+QString CListCtrl_Category_Groups::GetGroupHeader(int groupId) const {
+  const GROUP* group = FindGroup(groupId);
+  return group ? group->strHeader : QString();
+}
+
+QTreeWidgetItem* CListCtrl_Category_Groups::GroupItem(int groupId) const {
+  const GROUP* group = FindGroup(groupId);
+  return group ? group->pItem : nullptr;
+}
+
+int CListCtrl_Category_Groups::GetRowGroup(int row) const {
+  const CRowItem* item = Row(row);
+  return item && m_bGroupView ? item->m_nGroup : -1;
+}
+
+std::vector<int> CListCtrl_Category_Groups::GetGroupRows(int groupId) const {
+  std::vector<int> rows;
+  if (!FindGroup(groupId)) return rows;
+  for (const CRowItem* item : m_rows) {
+    if (item->m_nGroup == groupId) rows.push_back(item->m_nRow);
+  }
+  return rows;
+}
+
+bool CListCtrl_Category_Groups::IsGroupCollapsed(int groupId) const {
+  const GROUP* group = FindGroup(groupId);
+  return group && group->pItem && !group->pItem->isExpanded();
+}
+
+void CListCtrl_Category_Groups::ClearGroups() {
+  // The group items themselves are deleted by Relayout once the rows have left them.
+  for (CRowItem* item : m_rows) item->m_nGroup = -1;
+}
+
+// Places the rows: at the top level in list order without groups, else into their groups in
+// list order, groups in their order, rows without a group after them. Selection, the current
+// row and the groups' collapsed states are kept.
+void CListCtrl_Category_Groups::Relayout() {
+  const std::vector<int> selected = GetSelectedRows();
+  const int current = RowIndexOf(currentItem());
+  for (GROUP& group : m_groups) {
+    if (group.pItem && group.pItem->treeWidget()) group.bCollapsed = !group.pItem->isExpanded();
+  }
+
+  const QSignalBlocker blocker(this);
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    if (topLevelItem(i)->type() == kGroupItemType) removeItemWidget(topLevelItem(i), 0);
+  }
+  for (QTreeWidgetItem* taken : invisibleRootItem()->takeChildren()) {
+    if (taken->type() == kGroupItemType) {
+      taken->takeChildren();
+      // A group item no longer in m_groups is deleted here.
+      const bool kept = std::any_of(m_groups.begin(), m_groups.end(),
+                                    [taken](const GROUP& g) { return g.pItem == taken; });
+      if (!kept) delete taken;
+    }
+  }
+
+  setRootIsDecorated(m_bGroupView);
+  std::unordered_map<int, QTreeWidgetItem*> groupItems;
+  if (m_bGroupView) {
+    for (GROUP& group : m_groups) {
+      addTopLevelItem(group.pItem);
+      group.pItem->setFirstColumnSpanned(true);
+      groupItems.emplace(group.nId, group.pItem);
+    }
+  }
+  for (CRowItem* item : m_rows) {
+    const auto found = groupItems.find(item->m_nGroup);
+    if (found != groupItems.end()) {
+      found->second->addChild(item);
+    } else {
+      addTopLevelItem(item);
+    }
+  }
+  if (m_bGroupView) {
+    for (GROUP& group : m_groups) {
+      group.pItem->setExpanded(!group.bCollapsed);
+      AddTaskLink(group);
+    }
+  }
+  for (int row : selected) m_rows[static_cast<size_t>(row)]->setSelected(true);
+  if (current >= 0) setCurrentItem(m_rows[static_cast<size_t>(current)], 0, QItemSelectionModel::NoUpdate);
+}
+
+// The group header: its text, and on the right the task link that ticks every row.
+void CListCtrl_Category_Groups::AddTaskLink(GROUP& group) {
+  auto* widget = new QWidget;
+  widget->setAutoFillBackground(true);
+  auto* layout = new QHBoxLayout(widget);
+  layout->setContentsMargins(2, 0, 6, 0);
+  auto* title = new QLabel(group.strHeader, widget);
+  title->setObjectName(QStringLiteral("groupHeader"));
+  QFont bold = title->font();
+  bold.setBold(true);
+  title->setFont(bold);
+  auto* link = new QLabel(QStringLiteral("<a href=\"group\">%1</a>").arg(UiTextOfId(125).toHtmlEscaped()), widget);
+  link->setObjectName(QStringLiteral("groupTaskLink"));
+  link->setTextFormat(Qt::RichText);
+  const int id = group.nId;
+  connect(link, &QLabel::linkActivated, this, [this, id] { CheckGroup(id, true); });
+  layout->addWidget(title);
+  layout->addStretch(1);
+  layout->addWidget(link);
+  setItemWidget(group.pItem, 0, widget);
+}
+
+bool CListCtrl_Category_Groups::GroupByColumn(int column) {
+  header()->setSortIndicatorShown(false);
+  m_nSortColumn = -1;
+  setUpdatesEnabled(false);
+  ClearGroups();
+  m_groups.clear();
+  m_bGroupView = GetItemCount() > 0;
+  if (m_bGroupView) {
+    std::vector<GROUP> groups;
+    for (CRowItem* item : m_rows) {
+      const QString text = GetItemText(item->m_nRow, column);
+      auto found = std::find_if(groups.begin(), groups.end(), [&](const GROUP& g) { return g.strHeader == text; });
+      if (found == groups.end()) {
+        GROUP group;
+        group.nId = static_cast<int>(groups.size());
+        group.strHeader = text;
+        group.pItem = new QTreeWidgetItem(kGroupItemType);
+        group.pItem->setText(0, text);
+        group.pItem->setFlags(Qt::ItemIsEnabled);
+        groups.push_back(group);
+        found = groups.end() - 1;
+      }
+      item->m_nGroup = found->nId;
+    }
+    m_groups = std::move(groups);
+  }
+  Relayout();
+  setUpdatesEnabled(true);
+  viewport()->update();
+  return m_bGroupView;
+}
+
+void CListCtrl_Category_Groups::RemoveAllGroups() {
+  ClearGroups();
+  m_groups.clear();
+  m_bGroupView = false;
+  Relayout();
+  viewport()->update();
+}
+
+void CListCtrl_Category_Groups::CheckGroup(int groupId, bool checked) {
+  if (!m_bCheckBoxes) return;
+  for (int row : GetGroupRows(groupId)) SetCheck(row, checked);
+}
+
+void CListCtrl_Category_Groups::DeleteGroup(int groupId) {
+  const GROUP* group = FindGroup(groupId);
+  if (!group) return;
+  const std::vector<int> rows = GetGroupRows(groupId);
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) DeleteItem(*it);
+  QTreeWidgetItem* item = group->pItem;
+  m_groups.erase(m_groups.begin() + (group - m_groups.data()));
+  delete item;
+}
+
+void CListCtrl_Category_Groups::ExpandAllGroups(bool expand) {
+  for (GROUP& group : m_groups) {
+    group.pItem->setExpanded(expand);
+    group.bCollapsed = !expand;
+  }
+}
+
+void CListCtrl_Category_Groups::SortByColumn(int column, bool ascending) {
+  if (column < 0 || column >= GetColumnCount()) return;
+  std::stable_sort(m_rows.begin(), m_rows.end(), [&](const CRowItem* a, const CRowItem* b) {
+    const int order = CompareCells(a->text(column), b->text(column));
+    return ascending ? order < 0 : order > 0;
+  });
+  Renumber();
+  m_nSortColumn = column;
+  m_bSortAscending = ascending;
+  Relayout();
+  header()->setSortIndicatorShown(true);
+  header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---- context menus ----
+
+int CListCtrl_Category_Groups::GroupHitTest(const QPoint& viewportPos, bool& onRow) const {
+  onRow = false;
+  QTreeWidgetItem* item = itemAt(viewportPos);
+  if (!item) return -1;
+  if (item->type() == kRowItemType) {
+    onRow = true;
+    return static_cast<CRowItem*>(item)->m_nGroup;
+  }
+  for (const GROUP& group : m_groups) {
+    if (group.pItem == item) return group.nId;
+  }
+  return -1;
+}
+
+QAction* CListCtrl_Category_Groups::RunMenu(QMenu& menu, const QPoint& globalPos) {
+  if (MenuRunnerSlot()) return MenuRunnerSlot()(menu, globalPos);
+  return menu.exec(globalPos);
+}
+
+void CListCtrl_Category_Groups::OnContextMenu(QWidget* window, const QPoint& globalPos) {
+  const bool fromKeyboard = globalPos == QPoint(-1, -1);
+  auto addCommand = [](QMenu& menu, const QString& text, int command) {
+    menu.addAction(text)->setData(command);
+  };
+
+  if (window == header()) {
+    if (fromKeyboard) return;
+    const int column = header()->logicalIndexAt(header()->mapFromGlobal(globalPos));
+    if (column < 0) return;
+    QMenu menu(this);
+    addCommand(menu, UiTextOfId(126) + ' ' + GetColumnHeading(column), kCmdGroupByColumn);
+    if (m_bGroupView) addCommand(menu, UiTextOfId(127), kCmdHeaderDisableGrouping);
+    QAction* chosen = RunMenu(menu, globalPos);
+    const int command = chosen ? chosen->data().toInt() : 0;
+    if (command == kCmdGroupByColumn) GroupByColumn(column);
+    if (command == kCmdHeaderDisableGrouping) RemoveAllGroups();
+    return;
+  }
+
+  if (!m_bGroupView || fromKeyboard) return;
+  bool onRow = false;
+  const int groupId = GroupHitTest(viewport()->mapFromGlobal(globalPos), onRow);
+  const QString groupHeader = GetGroupHeader(groupId);
+  QMenu menu(this);
+  if (FindGroup(groupId)) {
+    addCommand(menu, UiTextOfId(130) + ' ' + groupHeader, kCmdCheckGroup);
+    addCommand(menu, UiTextOfId(131) + ' ' + groupHeader, kCmdUncheckGroup);
+    addCommand(menu, UiTextOfId(132) + ' ' + groupHeader, kCmdDeleteGroup);
+    menu.addSeparator();
+  }
+  if (!onRow) {
+    addCommand(menu, UiTextOfId(133), kCmdExpandAllGroups);
+    addCommand(menu, UiTextOfId(134), kCmdCollapseAllGroups);
+  }
+  addCommand(menu, UiTextOfId(127), kCmdDisableGrouping);
+
+  QAction* chosen = RunMenu(menu, globalPos);
+  switch (chosen ? chosen->data().toInt() : 0) {
+    case kCmdCheckGroup: CheckGroup(groupId, true); break;
+    case kCmdUncheckGroup: CheckGroup(groupId, false); break;
+    case kCmdDeleteGroup: DeleteGroup(groupId); break;
+    case kCmdExpandAllGroups: ExpandAllGroups(true); break;
+    case kCmdCollapseAllGroups: ExpandAllGroups(false); break;
+    case kCmdDisableGrouping: RemoveAllGroups(); break;
+    default: break;
+  }
+}
+
+void CListCtrl_Category_Groups::contextMenuEvent(QContextMenuEvent* event) {
+  OnContextMenu(this, event->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : event->globalPos());
+  event->accept();
+}
+
+// ---- keys and dropped files ----
+
+void CListCtrl_Category_Groups::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete) PostMessage(parentWidget(), WM_DELETE_SELECTED_MEAS, 0, 0);
+  QTreeWidget::keyPressEvent(event);
+}
+
+namespace {
+QStringList LocalFiles(const QMimeData* mime) {
+  QStringList paths;
+  if (!mime || !mime->hasUrls()) return paths;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  return paths;
+}
+}  // namespace
+
+void CListCtrl_Category_Groups::dragEnterEvent(QDragEnterEvent* event) {
+  if (acceptDrops() && !LocalFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QTreeWidget::dragEnterEvent(event);
+}
+
+void CListCtrl_Category_Groups::dragMoveEvent(QDragMoveEvent* event) {
+  if (acceptDrops() && !LocalFiles(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+    return;
+  }
+  QTreeWidget::dragMoveEvent(event);
+}
+
+void CListCtrl_Category_Groups::dropEvent(QDropEvent* event) {
+  const QStringList paths = LocalFiles(event->mimeData());
+  if (!acceptDrops() || paths.isEmpty()) {
+    QTreeWidget::dropEvent(event);
+    return;
+  }
+  event->acceptProposedAction();
+  SendMessage(parentWidget(), WM_DROPFILES, 0, 0, MakeMessagePayload(paths));
+}

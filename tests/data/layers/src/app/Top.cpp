@@ -1,0 +1,2 @@
+#include "rideanalyser/CGKDevice.h"
+#include "core/AppGlobals.h"

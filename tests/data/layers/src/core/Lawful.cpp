@@ -1,0 +1,2 @@
+#include "core/Lawful.h"
+#include "platform/Endian.h"
