@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "UiTextsForTest.h"
+#include "core/UiTextsForTest.h"
 #include "support/ModalDialog.h"
 #include "platform/MessageBox.h"
 #include "projects/CRenameDlg.h"
