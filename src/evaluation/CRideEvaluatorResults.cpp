@@ -15,10 +15,10 @@ namespace {
 
 // UI string ids of the result texts.
 constexpr int kTextStart = 297;        // "Start"
-constexpr int kTextStop = 298;         // "Stopp"
+constexpr int kTextStop = 298;         // "Stop"
 constexpr int kTextConst = 320;        // "Const."
 constexpr int kTextNonConst = 321;     // "Non-const."
-constexpr int kTextConstSpeed = 359;   // "Konstantfahrt"
+constexpr int kTextConstSpeed = 359;   // "Constant travel"
 
 // Decimals of the result texts by display unit index; an index beyond a row uses `other`.
 struct TEXTDECIMALS {

@@ -101,7 +101,7 @@ void CProjDataCompareDlg::OnInitDialog(QDialog& dialog) {
       "Already stored project data",
       "Project",
       "Lift serial no.",
-      "Nenngeschwindigkeit",
+      "Rated speed",
       "Suspension (in:out)",
       "Rated load",
   };

@@ -85,7 +85,7 @@ std::optional<IMPORTFILTER> ImportFilterOf(int kind) {
   }
 }
 
-QString FileNotCreatedText() { return QStringLiteral("Datei konnte nicht angelegt werden!"); }
+QString FileNotCreatedText() { return QStringLiteral("File could not be created!"); }
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "projects/DeviceProjectData.h"
 #include "projects/ProjectPageFiles.h"
+#include "projects/TreeImportExport.h"
 
 namespace {
 // A UI string, or its English text when no language is loaded.
@@ -26,7 +27,7 @@ bool ConfirmAndDeleteProject(QWidget* owner, CProjectDatabase& db, int DataID, c
 bool TakeDovProjectDataFile(QWidget* owner, CProjectDatabase& db, const QString& path, int DataID,
                             IProjectDataChooser& chooser) {
   const DEVICEDATARESULT result = TakeDovProjectData(db, path, DataID, chooser);
-  if (result == DEVICEDATARESULT::InvalidFile) ShowPageError(owner, Text(284, "Ungültiges Dateiformat!"));
+  if (result == DEVICEDATARESULT::InvalidFile) ShowPageError(owner, InvalidFileFormatText());
   if (result == DEVICEDATARESULT::SaveFailed) ShowProjectSaveError(owner);
   return result == DEVICEDATARESULT::Saved;
 }

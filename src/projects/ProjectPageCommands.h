@@ -18,7 +18,7 @@ bool ConfirmAndDeleteProject(QWidget* owner, CProjectDatabase& db, int DataID, c
 
 // Takes over the project data of the test-control unit file at path for project DataID
 // (DeviceProjectData.h), asking with chooser where values differ. A missing project or a file
-// that does not hold project data shows "Ungültiges Dateiformat!", a failed write the save
+// that does not hold project data shows the invalid-file-format text (UI string 284), a failed write the save
 // error. True when written.
 bool TakeDovProjectDataFile(QWidget* owner, CProjectDatabase& db, const QString& path, int DataID,
                             IProjectDataChooser& chooser);

@@ -49,7 +49,7 @@ FILEPLACERESULT CopyOnto(const QString& from, const QString& to, bool replace) {
 
 QString InvalidFileFormatText() {
   const QString loaded = UiTextOfId(284);
-  return loaded.isEmpty() ? QStringLiteral("Ungültiges Dateiformat!") : loaded;
+  return loaded.isEmpty() ? QStringLiteral("Invalid file format!") : loaded;
 }
 
 MEASFILERESULT ImportMeasurementFile(const QString& source, int kind, const QString& targetFolder) {

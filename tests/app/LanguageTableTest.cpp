@@ -175,17 +175,33 @@ TEST_F(LanguageTable, LanguageSettingChoosesLanguageAndCatalogue) {
   QLocale::setDefault(QLocale::c());
 }
 
-TEST(ShippedContainer, HoldsEveryIdOfTheTable) {
-  TestApp app;
-  app.SetContainerFolder(QStringLiteral(QUILLON_LANG_DIR));
-  std::vector<MESSAGEBOXREQUEST> messages;
-  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& r) {
-    messages.push_back(r);
-    return IDOK;
-  });
-  EXPECT_TRUE(app.LoadLanguage());
-  SetMessageBoxHandler({});
-  EXPECT_TRUE(messages.empty());
-  EXPECT_EQ(UiTextOfId(150), "Shall the measurement really be deleted?");
+// The shipped containers: English when the setting picks English, German when it picks German.
+TEST(ShippedContainer, EachLanguageLoadsEveryIdInItsOwnWords) {
+  struct Case {
+    int languageId;
+    std::vector<std::pair<int, QString>> texts;
+  };
+  const Case cases[] = {
+      {1, {{150, "Shall the measurement really be deleted?"}, {231, "Settings"}, {283, "Import"},
+           {284, "Invalid file format!"}, {348, "Rated speed"}}},
+      {2, {{231, "Einstellungen"}, {283, "Importieren"}, {348, "Nenngeschwindigkeit"},
+        {284, QStringLiteral("Ungültiges Dateiformat!")}, {102, QStringLiteral("Schließen")}}},
+  };
+  for (const Case& c : cases) {
+    QSettings().setValue("Language/LanguageID", c.languageId);
+    TestApp app;
+    app.SetContainerFolder(QStringLiteral(QUILLON_LANG_DIR));
+    std::vector<MESSAGEBOXREQUEST> messages;
+    SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& r) {
+      messages.push_back(r);
+      return IDOK;
+    });
+    EXPECT_TRUE(app.LoadLanguage()) << c.languageId;
+    SetMessageBoxHandler({});
+    EXPECT_TRUE(messages.empty()) << c.languageId;
+    for (const auto& [id, text] : c.texts) EXPECT_EQ(UiTextOfId(id), text) << "LanguageID " << c.languageId;
+  }
+  QLocale::setDefault(QLocale::c());
+  QSettings().remove("Language");
 }
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(PageCommands, AnUnreadableDeviceFileIsReported) {
   NoChooser chooser;
   EXPECT_FALSE(TakeDovProjectDataFile(nullptr, m_db, m_dir.filePath("missing.TML"), m_id, chooser));
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, "Ungültiges Dateiformat!");
+  EXPECT_EQ(m_boxes[0].strText, "Invalid file format!");
   EXPECT_EQ(m_boxes[0].nType, unsigned(MB_ICONERROR));
 }
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(ProjectTreeFileCommands, TmlImportsStoreUnderNumberedNamesAndEndAtAnUnrea
   Import(m_folders[3], {User("BAD.TML"), User("SINGLE.TML")});
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
-  EXPECT_TRUE(m_boxes[0].strText.startsWith("Ungültiges Dateiformat!\n"));
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Invalid file format!\n"));
   EXPECT_TRUE(m_boxes[0].strText.contains("BAD.TML"));
   EXPECT_EQ(Files("Load/SINGLE").size(), 4);
   EXPECT_EQ(NodePaths(m_folders[3]).size(), 2);
@@ -245,7 +245,7 @@ TEST_F(ProjectTreeFileCommands, RideImportsBringSyncAndSoundAndConvertOlderFiles
   // Without a converter an older file does not read.
   Import(m_folders[7], {User("old.dld")});
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_TRUE(m_boxes[0].strText.startsWith("Ungültiges Dateiformat!\n"));
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Invalid file format!\n"));
 
   CFakeConverter converter;
   SetRideImportConverter(&converter);
@@ -312,7 +312,7 @@ TEST_F(ProjectTreeFileCommands, EscalatorImportsMarkACopyAndStoreItInTheChosenKi
   Import(handrail, {User("x.ve2")});
   EXPECT_EQ(QDir(setFolder + "/Handrail").entryList(QDir::Files), QStringList{"HALL.TML"});
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_TRUE(m_boxes[0].strText.startsWith("Ungültiges Dateiformat!\n"));
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Invalid file format!\n"));
   EXPECT_EQ(ReadFile(User("x.ve2")), "noise");
 }
 
@@ -389,7 +389,7 @@ TEST_F(ProjectTreeFileCommands, OneMeasurementExportsAsTmlWithItsSyncFileOrAsDld
   Tree().RunMenuCommand(TREECMD::Export, node);
   ASSERT_EQ(m_boxes.size(), 2u);
   for (const MESSAGEBOXREQUEST& box : m_boxes) {
-    EXPECT_TRUE(box.strText.startsWith("Datei konnte nicht angelegt werden!\n"));
+    EXPECT_TRUE(box.strText.startsWith("File could not be created!\n"));
     EXPECT_EQ(box.nType, MB_OK | MB_ICONERROR);
   }
   EXPECT_FALSE(QFileInfo::exists(m_root.filePath("none")));

@@ -55,7 +55,7 @@ TEST_F(TreeImportExport, AnUnreadableImportLeavesNoCopy) {
   Write("user/bad.SNC", "sync");
   const MEASFILERESULT wrongKind = ImportMeasurementFile(m_dir.filePath("user/bad.TML"), 3, m_dir.filePath("p/Load/SINGLE"));
   EXPECT_FALSE(wrongKind.ok);
-  EXPECT_EQ(wrongKind.error, "Ungültiges Dateiformat!");
+  EXPECT_EQ(wrongKind.error, "Invalid file format!");
   const MEASFILERESULT missing = ImportMeasurementFile(m_dir.filePath("user/none.TML"), 3, m_dir.filePath("p/Load/SINGLE"));
   EXPECT_FALSE(missing.ok);
   EXPECT_TRUE(Files("p/Load/SINGLE").isEmpty());

@@ -35,7 +35,7 @@ TEST(TreeMenu, ProjectNodes) {
   EXPECT_EQ(Cmds(TreeNodeMenu(true, 0x0F000000u | 7u, 0)),
             (std::vector<TREECMD>{C::NewMeasurement, C::ExportProject, C::BatchProcessing, C::DeleteProject}));
   EXPECT_EQ(Texts(TreeNodeMenu(true, 0x0F000007u, 0)),
-            (std::vector<QString>{"Neue Messung", "Exportieren", "Batch Processing", "Löschen"}));
+            (std::vector<QString>{"New measurement", "Export", "Batch Processing", "Delete"}));
   // DataID -1 and a root without the flag: no menu.
   EXPECT_TRUE(TreeNodeMenu(true, 0x0F000000u + static_cast<std::uint32_t>(-1), 0).empty());
   EXPECT_TRUE(TreeNodeMenu(true, 7u, 0).empty());
@@ -60,7 +60,7 @@ TEST(TreeMenu, MeasurementNodesByKind) {
   };
   for (const Row& r : rows) EXPECT_EQ(Cmds(TreeNodeMenu(false, 0x00FF0000u | 3u, r.kind)), r.cmds) << r.kind;
   EXPECT_EQ(Texts(MeasurementNodeMenu(9)),
-            (std::vector<QString>{"Öffnen", "Löschen", "Comments / Special explanatory notes", "Rename"}));
+            (std::vector<QString>{"Open", "Delete", "Comments / Special explanatory notes", "Rename"}));
 }
 
 TEST(TreeMenu, FolderNodesByKind) {
@@ -81,7 +81,7 @@ TEST(TreeMenu, FolderNodesByKind) {
   for (const Row& r : rows) EXPECT_EQ(Cmds(TreeNodeMenu(false, static_cast<std::uint32_t>(r.kind), 0)), r.cmds) << r.kind;
   EXPECT_EQ(Texts(FolderNodeMenu(17)),
             (std::vector<QString>{"Online settings", "Read file list", "Download all files", "Cancel current download",
-                                  "Generate report", "Sensor status", "Importieren"}));
+                                  "Generate report", "Sensor status", "Import"}));
 }
 
 class TreeCommands : public ::testing::Test {
