@@ -72,9 +72,12 @@ class CListCtrl_Category_Groups::CRowItem final : public QTreeWidgetItem {
 public:
   explicit CRowItem(CListCtrl_Category_Groups* list) : QTreeWidgetItem(kRowItemType), m_pList(list) {}
 
+  // The colour is asked for only while the list is shown: a hidden list paints nothing, and
+  // a list is hidden before its owner is taken down, whose colour function may then use
+  // members already gone.
   QVariant data(int column, int role) const override {
-    if (role == Qt::ForegroundRole && m_pList->m_rowColor) {
-      const QColor color = m_pList->m_rowColor(m_nRow);
+    if (role == Qt::ForegroundRole && m_pList->isVisible()) {
+      const QColor color = m_pList->RowTextColorOf(m_nRow);
       if (color.isValid()) return QBrush(color);
     }
     return QTreeWidgetItem::data(column, role);
@@ -114,7 +117,16 @@ CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent) : QTreeWid
   });
 }
 
-CListCtrl_Category_Groups::~CListCtrl_Category_Groups() = default;
+// The rows go while the list is still whole: the base class would otherwise remove them
+// after this class's members are gone, and a row asked for its colour then would call a
+// colour function that no longer exists.
+CListCtrl_Category_Groups::~CListCtrl_Category_Groups() {
+  blockSignals(true);
+  m_rowColor = nullptr;
+  clear();
+  m_rows.clear();
+  m_groups.clear();
+}
 
 void CListCtrl_Category_Groups::SetMenuRunner(MenuRunner runner) { MenuRunnerSlot() = std::move(runner); }
 
@@ -298,11 +310,11 @@ void CListCtrl_Category_Groups::SetRowTextColorFunction(RowColorFunction functio
   viewport()->update();
 }
 
+QColor CListCtrl_Category_Groups::RowTextColorOf(int row) const { return m_rowColor ? m_rowColor(row) : QColor(); }
+
 QColor CListCtrl_Category_Groups::GetRowTextColor(int row) const {
   const CRowItem* item = Row(row);
-  if (!item) return {};
-  const QVariant brush = item->data(0, Qt::ForegroundRole);
-  return brush.isValid() ? brush.value<QBrush>().color() : QColor();
+  return item ? RowTextColorOf(item->m_nRow) : QColor();
 }
 
 // ---- groups ----

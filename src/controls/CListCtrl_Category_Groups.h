@@ -77,7 +77,8 @@ public:
   void SetAcceptFileDrops(bool on);
 
   // Text colour of each row, asked for whenever the row is painted; an invalid colour keeps
-  // the default. The function gets the row's index.
+  // the default. The function gets the row's index. It is not called while the list is
+  // hidden (also not while its parent is closed or destroyed) nor while the list is destroyed.
   using RowColorFunction = std::function<QColor(int row)>;
   void SetRowTextColorFunction(RowColorFunction function);
   // The text colour the row is painted with now (invalid: the default).
@@ -146,6 +147,7 @@ private:
   };
 
   CRowItem* Row(int row) const;
+  QColor RowTextColorOf(int row) const;
   int RowIndexOf(const QTreeWidgetItem* item) const;
   const GROUP* FindGroup(int groupId) const;
   void Renumber(int from = 0);

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -297,19 +298,44 @@ TEST_F(GroupingList, HeaderClickSortsRowsAndGroupingClearsTheArrow) {
 
 TEST_F(GroupingList, RowTextColourIsAskedWhenTheRowIsPainted) {
   AddRows({"A", "B", "C"});
-  int asked = 0;
-  list->SetRowTextColorFunction([&](int row) {
-    ++asked;
-    return list->GetItemData(row) == 101 ? QColor(255, 0, 0) : QColor();
+  // The function outlives this test body (the list keeps it), so it owns what it counts.
+  auto asked = std::make_shared<int>(0);
+  CListCtrl_Category_Groups* rows = list;
+  list->SetRowTextColorFunction([asked, rows](int row) {
+    ++*asked;
+    return rows->GetItemData(row) == 101 ? QColor(255, 0, 0) : QColor();
   });
   EXPECT_EQ(list->GetRowTextColor(1), QColor(255, 0, 0));
   EXPECT_FALSE(list->GetRowTextColor(0).isValid());
-  asked = 0;
+  *asked = 0;
   list->viewport()->repaint();
-  EXPECT_GT(asked, 0);
+  EXPECT_GT(*asked, 0);
   // The index handed over follows deletions.
   list->DeleteItem(0);
   EXPECT_EQ(list->GetRowTextColor(0), QColor(255, 0, 0));
+}
+
+TEST(GroupingListLifetime, RowColourIsNotAskedWhileTheListIsDestroyed) {
+  auto destroying = std::make_shared<bool>(false);
+  auto askedWhileDestroying = std::make_shared<bool>(false);
+  {
+    QWidget parent;
+    auto* layout = new QVBoxLayout(&parent);
+    auto* list = new CListCtrl_Category_Groups(&parent);
+    layout->addWidget(list);
+    list->InsertColumn(0, "Kind", Qt::AlignLeft, 120);
+    for (int row = 0; row < 3; ++row) list->InsertItem(row, QStringLiteral("row %1").arg(row));
+    list->SetRowTextColorFunction([destroying, askedWhileDestroying](int) {
+      if (*destroying) *askedWhileDestroying = true;
+      return QColor(0, 0, 255);
+    });
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    list->viewport()->repaint();
+    list->DeleteItem(0);
+    *destroying = true;
+  }
+  EXPECT_FALSE(*askedWhileDestroying);
 }
 
 TEST_F(GroupingList, CheckChangesAreReported) {
