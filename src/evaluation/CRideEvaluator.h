@@ -5,9 +5,12 @@
 //
 // The owner fills the input arrays and counts, sets the sample period, m_pOwner and m_nId,
 // and calls StartEvaluation. The engine posts WM_EVAL_PROGRESS (wParam a RIDEEVALSTAGE) and
-// WM_EVAL_ERROR (wParam a RIDEEVALERROR) with lParam = m_nId to m_pOwner. While m_bBusy is
-// set the worker owns every array: the owner must not write the inputs, start another
-// evaluation or free the arrays. An owner that goes away calls StopEvaluation first.
+// WM_EVAL_ERROR (wParam a RIDEEVALERROR) with lParam = m_nId to m_pOwner. A failed
+// evaluation ends with WM_EVAL_ERROR and invalid results; a finished one with progress 7,
+// followed by one WM_EVAL_ERROR for each part of the results it could not compute
+// (m_incompleteResults). While m_bBusy is set the worker owns every array: the owner must
+// not write the inputs, start another evaluation or free the arrays. An owner that goes
+// away calls StopEvaluation first.
 //
 // All quantities are SI units (m/s², m/s, m, m/s³, s).
 #include <QObject>
@@ -128,12 +131,15 @@ public:
 
   // --- Results for the views and reports ---
 
+  // Whether the last evaluation computed a VIBRATIONBLOCK (false for blocks 12..16 after
+  // RIDEERR_FIR10, and for numbers outside the table).
+  bool IsVibrationBlockComputed(int nBlock) const;
   // The stored value of a TRAVELVALUE for a slot; 0 outside the table.
   double GetTravelValue(int nSlot, int nValue) const;
   // The result text of one quantity for one travel in the profile's display units; empty
   // while the results are not valid, for a slot not below m_nTravels (the averages) and for a
-  // quantity without a text. With bStopValues the raw, 10 Hz and FIR axes append their
-  // stop-phase maximum, A95 and mean.
+  // quantity without a text; a vibration block that was not computed is left out. With
+  // bStopValues the raw, 10 Hz and FIR axes append their stop-phase maximum, A95 and mean.
   QString FormatTravelResult(int nSlot, int nQuantity, bool bStopValues) const;
   // Marked peaks of a quantity over all travels: the valley and the peak of the largest
   // peak-to-peak cycle per travel (both weighted-Z blocks for quantity 6, the sound maximum for
@@ -225,7 +231,11 @@ public:
   SOUNDRESULT m_sound[kMaxTravels] = {};
   float m_fSpectralPeaks[kMaxTravels][kSpectralPeakFloats] = {};
 
-  std::atomic<bool> m_bValid{false};      // results of the last evaluation are complete
+  // Parts of the results that the last evaluation could not compute, as the RIDEEVALERROR
+  // codes that name them (RIDEERR_FIR10, RIDEERR_STOP_WINDOW); emptied when one starts.
+  std::vector<int> m_incompleteResults;
+
+  std::atomic<bool> m_bValid{false};      // results of the last evaluation are ready
   std::atomic<bool> m_bBusy{false};       // an evaluation worker is running
   std::atomic<bool> m_bPeaksBusy{false};  // the vibration-peak worker is running
   int32_t m_nId = -1;                     // lParam of every message

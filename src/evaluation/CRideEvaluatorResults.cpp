@@ -63,6 +63,13 @@ int StopAxisOfQuantity(int quantity) {
 
 }  // namespace
 
+bool CRideEvaluator::IsVibrationBlockComputed(int nBlock) const {
+  if (nBlock < 0 || nBlock >= VIBRATIONBLOCK_COUNT) return false;
+  const bool fir10 = nBlock >= VIB_FIR10_X && nBlock <= VIB_FIR10_Y_ZONES;
+  return !fir10 || std::find(m_incompleteResults.begin(), m_incompleteResults.end(), RIDEERR_FIR10) ==
+                       m_incompleteResults.end();
+}
+
 double CRideEvaluator::GetTravelValue(int nSlot, int nValue) const {
   const double* values = TravelValueArray(m_stats, nValue);
   if (values == nullptr || nSlot < 0 || nSlot >= kMaxTravels) return 0.0;
@@ -92,7 +99,9 @@ QString CRideEvaluator::FormatTravelResult(int nSlot, int nQuantity, bool bStopV
     case RIDEQ_ACC_X: case RIDEQ_ACC_Y: case RIDEQ_ACC_Z: case RIDEQ_WEIGHTED_X:
     case RIDEQ_WEIGHTED_Y: case RIDEQ_LP10_X: case RIDEQ_LP10_Y: case RIDEQ_LP10_Z:
     case RIDEQ_FIR_X: case RIDEQ_FIR_Y: case RIDEQ_FIR_Z:
-      text = blockText(BlockOfQuantity(nQuantity));
+      // A block the evaluation could not compute shows nothing rather than zeros.
+      if (IsVibrationBlockComputed(BlockOfQuantity(nQuantity)))
+        text = blockText(BlockOfQuantity(nQuantity));
       break;
     case RIDEQ_WEIGHTED_Z:
       text = QStringLiteral("%1 %2        %3 %4")
@@ -139,7 +148,8 @@ QString CRideEvaluator::FormatTravelResult(int nSlot, int nQuantity, bool bStopV
 
   const int axis = StopAxisOfQuantity(nQuantity);
   if (bStopValues && axis >= 0) {
-    text += QStringLiteral(" | %1  Max: %2 A95: %3 Avg: %4")
+    if (!text.isEmpty()) text += QStringLiteral(" | ");
+    text += QStringLiteral("%1  Max: %2 A95: %3 Avg: %4")
                 .arg(UiTextOfId(kTextStop), travelValue(TV_MAX_DEC_X + axis, phase),
                      travelValue(TV_A95_DEC_X + axis, phase),
                      travelValue(TV_MEAN_DEC_X + axis, phase));

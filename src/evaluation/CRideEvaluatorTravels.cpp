@@ -218,10 +218,12 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     AnalyseVibration(VIB_WEIGHTED_X_ZONES, t, in.pWeightedX, flags, ZONEUSE::Inside, b0, b3, in);
     AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in);
   }
-  // The 10 Hz FIR low-passes; a range too short for the filter leaves their blocks at 0.
+  // The 10 Hz FIR low-passes; when one fails (a range too short for the filter) their
+  // blocks are not computed, and the result says so.
   const bool fir = FilterFir(in.pAccX, in.pFirX, n, true, dt, 10.0) &&
                    FilterFir(in.pAccY, in.pFirY, n, true, dt, 10.0) &&
                    FilterFir(in.pAccZ, in.pFirZ, n, true, dt, 10.0);
+  if (!fir) m_incompleteResults.push_back(RIDEERR_FIR10);
   const double* const rawX = m_bRawHorizontal ? in.pAccX : in.pLowPass10X;
   const double* const rawY = m_bRawHorizontal ? in.pAccY : in.pLowPass10Y;
   const double* const rawZ = m_bRawHorizontal ? in.pAccZ : A10;

@@ -1,6 +1,7 @@
 #include "evaluation/EvaluationThreads.h"
 
 #include <atomic>
+#include <vector>
 
 namespace {
 std::atomic<DEVICESIMULATIONPROC> g_pfnDeviceSimulation{nullptr};
@@ -31,6 +32,7 @@ int RunEvaluationBody(CRideEvaluator* pEngine, int (*pfnEvaluate)(CRideEvaluator
   e.m_bValid = false;
   for (int slot = 0; slot < kMaxTravels; ++slot) e.ResetTravelResult(slot);
   e.m_nTravels = 0;
+  e.m_incompleteResults.clear();
   const int result = pfnEvaluate(e);
   if (result != 0) {
     // Stopped or failed: the results stay invalid; only a failure is reported.
@@ -40,10 +42,12 @@ int RunEvaluationBody(CRideEvaluator* pEngine, int (*pfnEvaluate)(CRideEvaluator
     return 0;
   }
   // Valid and idle before the owner hears of it, so that it may read the results and start
-  // the next evaluation at once.
+  // the next evaluation at once; what could not be computed follows, as the owner's last word.
+  const std::vector<int> incomplete = e.m_incompleteResults;
   e.m_bValid = true;
   e.m_bBusy = false;
   e.PostProgress(RIDESTAGE_FINISHED);
+  for (const int code : incomplete) e.PostError(code);
   return 1;
 }
 

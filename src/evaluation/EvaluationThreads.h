@@ -10,9 +10,15 @@
 // Ride evaluation (modes 1 and 2): offsets, low-passes, weightings, running r.m.s., jerk,
 // travel detection and per-travel statistics, the emergency-stop window, sound per travel, the
 // up/down averages and, in mode 2, the spectral peaks per travel.
-// Progress 10, 9, 8, 1, the travel detection's 4, 2, 3, 4, 5, then 7. Fewer than 2 s of data
-// is error 25. Returns 1 after success, 0 after an error or a stop, -1 for a null engine.
+// Progress 10, 9, 8, 1, the travel detection's 4, 2, 3, 4, 5, then 7, followed by error 26 when
+// the 10 Hz FIR blocks and 27 when the stop windows could not be computed. Fewer than 2 s of
+// data is error 25. Returns 1 after success, 0 after an error or a stop, -1 for a null engine.
 int RideEvaluationThread(CRideEvaluator* pEngine);
+
+// Mode 2's last step: the durations of the phases and the spectral maxima of the constant-speed
+// phase of every travel, for the raw and the weighted axes. False, with the remaining travels
+// left unwritten, when the engine is asked to stop.
+bool SpectralPeaksPerTravel(CRideEvaluator& e);
 
 // ISO weighting evaluation (mode 3: Wm on X, Y and Z; mode 4: Wh on X): the running r.m.s. of
 // the weighted signal over 1 s and the segments of steady operation (IsoSegmentStatistics).
@@ -22,9 +28,9 @@ int IsoWeightingThread(CRideEvaluator* pEngine);
 
 // The frame of both bodies: marks the engine busy with its results invalid and its 100 travel
 // slots cleared, runs pfnEvaluate (0 after success, kEvaluationStopped when asked to stop,
-// else an error code) and ends idle: after success with valid results and progress 7, after
-// an error with WM_EVAL_ERROR, after a stop without a message. Returns 1, 0, or -1 for a null
-// engine.
+// else an error code) and ends idle: after success with valid results and progress 7, then
+// WM_EVAL_ERROR with each code of m_incompleteResults; after an error with WM_EVAL_ERROR,
+// after a stop without a message. Returns 1, 0, or -1 for a null engine.
 inline constexpr int kEvaluationStopped = -1;
 int RunEvaluationBody(CRideEvaluator* pEngine, int (*pfnEvaluate)(CRideEvaluator&));
 

@@ -92,7 +92,10 @@ int ParseLine(std::string_view line, DESIGNSPEC& spec) {
   for (int i = 0; i < 2 * spec.bands; ++i) {
     const auto edge = reader.Double();
     if (!edge) return REMEZ_BAD_PARAMETER;
-    const double f = *edge / rate;
+    double f = *edge / rate;
+    // Half a rate that is no whole number, printed with six decimals, may come out a hair
+    // above half the printed rate: an edge within a relative 1e-6 of it is half the rate.
+    if (f > 0.5 && f <= 0.5 * (1.0 + 1e-6)) f = 0.5;
     if (!(f >= previous && f <= 0.5)) return REMEZ_BAD_PARAMETER;
     spec.edges.push_back(f);
     previous = f;

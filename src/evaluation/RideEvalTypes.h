@@ -83,7 +83,10 @@ enum RIDEEVALERROR {
   RIDEERR_WH = 22,               // Wh weighting failed (mode 4)
   RIDEERR_SEGMENT_MODE = 23,     // segment statistics called with a mode other than 3 or 4
   RIDEERR_ISO_MODE = 24,         // ISO evaluation with another mode, or a zero-length segment
-  RIDEERR_TOO_SHORT = 25         // fewer than 2 s of samples (modes 1/2)
+  RIDEERR_TOO_SHORT = 25,        // fewer than 2 s of samples (modes 1/2)
+  // Results that could not be computed, posted after progress 7 (the rest is valid):
+  RIDEERR_FIR10 = 26,            // the 10 Hz FIR low-pass failed: vibration blocks 12..16 missing
+  RIDEERR_STOP_WINDOW = 27       // the emergency-stop FIR low-pass failed: stop windows not refined
 };
 
 // Per-travel tables hold this many entries, indexed by travel number; the up and down

@@ -84,12 +84,16 @@ int32_t FindFirMaximum(const CRideEvaluator& e, int32_t first, int32_t end) {
 }
 
 // Moves both ends of every stop window to the minima of the low-passed Z on either side of its
-// largest value (cutoff from the profile, in mHz).
+// largest value (cutoff from the profile, in mHz). When the filter fails, the windows stay as
+// the travel detection found them and the result says so.
 void RefineStopWindows(CRideEvaluator& e) {
   const uint32_t milliHz = static_cast<uint32_t>(
       GetProfileInt(QStringLiteral("EStopAnalysis"), QStringLiteral("LPFilterFreq"), 40000));
   const int cutoff = static_cast<int>(milliHz / 1000u);
-  if (!e.ApplyFirFilter(cutoff, true, true)) return;
+  if (!e.ApplyFirFilter(cutoff, true, true)) {
+    e.m_incompleteResults.push_back(RIDEERR_STOP_WINDOW);
+    return;
+  }
   const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
   for (int t = 0; t < travels; ++t) {
     STOPWINDOW& w = e.m_stopWindow[t];
@@ -103,8 +107,8 @@ void RefineStopWindows(CRideEvaluator& e) {
   }
 }
 
-// Mode 2: durations of the phases and the spectral maxima of the constant-speed phase of
-// every travel, for the raw and the weighted axes. False when asked to stop.
+}  // namespace
+
 bool SpectralPeaksPerTravel(CRideEvaluator& e) {
   const double dMinDistance =
       static_cast<uint32_t>(
@@ -114,7 +118,7 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
   const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
   constexpr int kPeakFloats = 120;
   for (int t = 0; t < travels; ++t) {
-    if (e.IsStopRequested()) return kEvaluationStopped;
+    if (e.IsStopRequested()) return false;
     float* peaks = e.m_fSpectralPeaks[t];
     const TRAVELRECORD& r = e.m_travel[t];
     std::fill_n(peaks, kPeakFloats, 0.0f);
@@ -130,6 +134,8 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
   }
   return true;
 }
+
+namespace {
 
 // The evaluation proper: 0 after success, kEvaluationStopped when asked to stop, else an error
 // code.

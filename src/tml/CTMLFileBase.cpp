@@ -52,14 +52,25 @@ bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
   ClearForParse(flags);
 
   const auto versionValid = [this] { return m_pVersionItem == nullptr || m_pVersionItem->IsValid(); };
+  // The open form's answer wherever its loop ends: the version's valid flag when it was asked for.
+  const auto openAnswer = [&] { return (flags & kTMLVersionRecord) == 0 || versionValid(); };
   const auto fail = [this](std::int64_t offset, const QString& what) {
     SetLastError(QStringLiteral("offset %1: %2").arg(offset).arg(what));
     return false;
   };
+  // A record that claims more bytes than the file holds: a device file fails; an open-form
+  // file (a recording cut off by a power loss or a full card) keeps the records before it.
+  const auto cutOff = [&](std::int64_t offset, const QString& tagName, std::uint32_t length) {
+    fail(offset, QStringLiteral("record \"%1\": payload of %2 bytes, only %3 left in the file")
+                     .arg(tagName)
+                     .arg(length)
+                     .arg(Remaining()));
+    return form == ParseForm::Open && openAnswer();
+  };
 
   std::uint8_t byte = 0;
   if (!ReadByte(byte)) {
-    if (form == ParseForm::Open) return (flags & kTMLVersionRecord) == 0 || versionValid();
+    if (form == ParseForm::Open) return openAnswer();
     return fail(0, QStringLiteral("empty file"));
   }
   std::array<char, CTMLItem::kMaxReadTag> tag{};
@@ -85,10 +96,7 @@ bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
       if (length > Remaining()) {
         item->Clear();
         item->SetValid(false);
-        return fail(start, QStringLiteral("record \"%1\": payload of %2 bytes, only %3 left in the file")
-                               .arg(tagName)
-                               .arg(length)
-                               .arg(Remaining()));
+        return cutOff(start, tagName, length);
       }
       if (!item->ReadPayload(*this, length)) {
         item->SetValid(false);
@@ -103,17 +111,14 @@ bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
       OnEndOfFile(flags);
       return true;
     } else if (!SkipForward(length)) {
-      return fail(start, QStringLiteral("record \"%1\": payload of %2 bytes, only %3 left in the file")
-                             .arg(tagName)
-                             .arg(length)
-                             .arg(Remaining()));
+      return cutOff(start, tagName, length);
     }
     if (!ReadByte(byte)) {
-      if (form == ParseForm::Open) return (flags & kTMLVersionRecord) == 0 || versionValid();
+      if (form == ParseForm::Open) return openAnswer();
       return fail(GetPosition(), QStringLiteral("no end record"));
     }
   }
-  if (form == ParseForm::Open) return (flags & kTMLVersionRecord) == 0 || versionValid();
+  if (form == ParseForm::Open) return openAnswer();
   return fail(GetPosition() - 1, QStringLiteral("no record starts here"));
 }
 

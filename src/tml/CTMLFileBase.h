@@ -9,8 +9,8 @@
 //
 // Bad data never throws: Parse answers false and LastError() says which record at which
 // offset. Every length is checked against the bytes left in the file before anything is
-// allocated; a record cut short by the end of the file leaves its item invalid and the
-// file unread.
+// allocated; a record cut short by the end of the file leaves its item invalid and ends
+// the loop: a device file then fails, an open-form file answers as at its end.
 #include <QString>
 
 #include <initializer_list>
@@ -52,7 +52,8 @@ public:
   // Parses bytes held in memory, as Load parses a file (no path is kept).
   bool ParseBytes(const QByteArray& bytes, TMLRecordFlag flags);
 
-  // What the last Parse, Save or streaming save stopped at; empty after success.
+  // What the last Parse, Save or streaming save stopped at; empty after success (an
+  // open-form Parse that answers true names the record cut off by the end of the file).
   const QString& LastError() const noexcept { return m_strLastError; }
 
   bool m_bModified = false;

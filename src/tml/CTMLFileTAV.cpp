@@ -73,6 +73,8 @@ void CTMLFileTAV::OnEndOfFile(TMLRecordFlag) {
   }
 }
 
+bool CTMLFileTAV::RequiresVersion(TMLRecordFlag) const { return false; }
+
 bool CTMLFileTAV::ParseTAV(TMLRecordFlag flags, std::initializer_list<Mandatory> mandatory) {
   if (!ParseRecords(flags, ParseForm::Device)) return false;
   for (const Mandatory& record : mandatory) {

@@ -71,6 +71,9 @@ protected:
   void ClearForParse(TMLRecordFlag flags) override;
   void OnRecordDecoded(CTMLItem& item, std::string_view tag, TMLRecordFlag flags) override;
   void OnEndOfFile(TMLRecordFlag flags) override;
+  // False: the version is one of the mandatory records, which ParseTAV checks after the
+  // end step, so that the sensor list is filled also when the version did not decode.
+  bool RequiresVersion(TMLRecordFlag flags) const override;
 
 private:
   // What Parse has learnt about the device (index 0) or the sensor on a channel (1..12).

@@ -101,6 +101,7 @@ TEST(RemezDesign, RefusesParametersOutOfRange) {
       {"1000 121 1 2 0 0 30 60 500 1 0 1 1", 200, -32},              // grid density 0
       {"1000 121 1 2 16 0 60 30 500 1 0 1 1", 200, -32},             // edges descending
       {"1000 121 1 2 16 0 30 60 700 1 0 1 1", 200, -32},             // edge above fs/2
+      {"1000 121 1 2 16 0 30 60 500.001 1 0 1 1", 200, -32},         // 2e-6 above fs/2
       {"1000 121 1 2 16 0 30 60 500 1 0 1 0", 200, -32},             // weight 0
       {"1000 121 1 2 16 0 30 60 500 1 0 1", 200, -32},               // a weight missing
       {"1000 121 1 2 16 0 1 2 3 1 0 1 1", 200, -32},                 // bands too narrow
@@ -124,6 +125,9 @@ TEST(RemezDesign, FieldReading) {
   EXPECT_EQ(Design("1000 121 1 2 x 0 32.5 57.5 500 1 0 1 1"), reference);
   // Runs of blanks separate like one.
   EXPECT_EQ(Design("  1000  121 1 2 16   0 32.5 57.5 500 1 0 1 1\n"), reference);
+  // An edge within a relative 1e-6 above half the rate is half the rate; beyond, refused.
+  EXPECT_EQ(Design("1000 121 1 2 16 0 32.5 57.5 500.0004 1 0 1 1"), reference);
+  EXPECT_TRUE(Design("1000 121 1 2 16 0 32.5 57.5 500.0006 1 0 1 1").empty());
 }
 
 TEST(RemezDesign, DesignsRunOnSeveralThreadsAtOnce) {
@@ -169,6 +173,24 @@ TEST(FilterFir, LowPassKeepsThePassBandAndStopsTheStopBand) {
   // The ends are the input.
   EXPECT_EQ(std::vector<double>(out.begin(), out.begin() + 61), std::vector<double>(high.begin(), high.begin() + 61));
   EXPECT_EQ(std::vector<double>(out.end() - 61, out.end()), std::vector<double>(high.end() - 61, high.end()));
+}
+
+TEST(FilterFir, RatesThatAreNoWholeNumbersFilterLikeTheirWholeNeighbours) {
+  // Half of each of the first five rates, printed with six decimals, lies a hair above half
+  // the printed rate.
+  const double rates[] = {1.0 / 0.0015, 1.0 / 0.0011, 1.0 / 0.0023, 1.0 / 0.0007, 100.3,
+                          666.67,       909.09,       1428.57,      434.78};
+  const std::vector<double> x = TestSignal(3000);
+  for (const double rate : rates) {
+    const double whole = std::round(rate);
+    for (const bool lowPass : {true, false}) {
+      SCOPED_TRACE(testing::Message() << rate << (lowPass ? " Hz low-pass" : " Hz high-pass"));
+      std::vector<double> out(3000), neighbour(3000);
+      ASSERT_TRUE(FilterFir(x.data(), out.data(), 3000, lowPass, 1.0 / rate, 10.0));
+      ASSERT_TRUE(FilterFir(x.data(), neighbour.data(), 3000, lowPass, 1.0 / whole, 10.0));
+      EXPECT_LT(RelativeMaxError(out.data(), neighbour), 0.01);
+    }
+  }
 }
 
 TEST(FilterFir, HighPassRemovesAnOffset) {

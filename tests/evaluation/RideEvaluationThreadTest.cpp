@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -206,6 +207,92 @@ TEST_F(RideEvaluationThread, StopRequestEndsTheWorkerWithoutAMessage) {
   Evaluate(*e, 1);
   EXPECT_TRUE(e->m_bValid);
   EXPECT_EQ(owner.Received().back(), (COwner::MSG{kEvalProgress, 7, kId}));
+}
+
+TEST_F(RideEvaluationThread, StopDuringTheSpectralPeaksEndsAsStopped) {
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  Evaluate(*e, 1);  // travels, no spectral peaks
+  ASSERT_EQ(e->m_nTravels, 2);
+  // Mode 2's last step on a worker that has been asked to stop.
+  static std::atomic<int> answer;
+  answer = -1;
+  ASSERT_TRUE(e->StartWorker([](CRideEvaluator* engine) {
+    while (!engine->IsStopRequested()) std::this_thread::yield();
+    answer = SpectralPeaksPerTravel(*engine) ? 1 : 0;
+    return 0;
+  }));
+  e->StopEvaluation();
+  EXPECT_EQ(answer, 0) << "a stop is no success";
+  for (int t = 0; t < 2; ++t) EXPECT_EQ(e->m_fSpectralPeaks[t][122], 0.0f) << "travel " << t << " unwritten";
+}
+
+TEST_F(RideEvaluationThread, RideAtARateThatIsNoWholeNumberFillsTheFirBlocksLikeOneAt1000Hz) {
+  COwner owner;
+  CRideEvaluator at1000, at667;
+  evaltest::LoadRide(at1000, evaltest::SyntheticRide(kRate), kRate);
+  evaltest::LoadRideSampledEvery(at667, evaltest::SyntheticRideSampledEvery(0.0015), 0.0015);
+  for (CRideEvaluator* e : {&at1000, &at667}) {
+    e->m_pOwner = &owner;
+    e->m_nId = static_cast<int32_t>(kId);
+    Evaluate(*e, 1);
+    EXPECT_EQ(owner.Received().back(), (COwner::MSG{kEvalProgress, 7, kId})) << "no part missing";
+    EXPECT_TRUE(e->m_incompleteResults.empty());
+    ASSERT_EQ(e->m_nTravels, 2);
+    owner.m_received.clear();
+  }
+  // The same blocks filled with the same values, within 5 % and a noise floor of 1 mm/s².
+  for (int block = VIB_FIR10_X; block <= VIB_FIR10_Y_ZONES; ++block) {
+    for (int t = 0; t < 2; ++t) {
+      SCOPED_TRACE(testing::Message() << "block " << block << " travel " << t);
+      const VIBRATIONRESULT& expected = at1000.m_vibration[block];
+      const VIBRATIONRESULT& actual = at667.m_vibration[block];
+      ASSERT_GT(expected.dMax0Pk[t], 0.002);
+      EXPECT_NEAR(actual.dMax0Pk[t], expected.dMax0Pk[t], 0.05 * expected.dMax0Pk[t] + 0.001);
+      EXPECT_NEAR(actual.dMaxPkPk[t], expected.dMaxPkPk[t], 0.05 * expected.dMaxPkPk[t] + 0.001);
+      EXPECT_NEAR(actual.dA95PkPk[t], expected.dA95PkPk[t], 0.05 * expected.dA95PkPk[t] + 0.001);
+    }
+  }
+  EXPECT_EQ(at667.m_nCountFirZ, at667.m_nCountZ) << "the stop-window filter ran";
+}
+
+TEST_F(RideEvaluationThread, FirFilteringThatFailsIsReportedAfterTheResults) {
+  const struct {
+    const char* name;
+    std::unique_ptr<double[]> CRideEvaluator::*array;
+    std::vector<int> missing;
+  } cases[] = {
+      {"FIR X", &CRideEvaluator::m_pFirX, {RIDEERR_FIR10}},
+      {"FIR Z, also the stop-window filter's", &CRideEvaluator::m_pFirZ, {RIDEERR_FIR10, RIDEERR_STOP_WINDOW}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    COwner owner;
+    auto e = LoadedEngine(&owner);
+    // Without its output array every FIR filtering into it fails.
+    ((*e).*c.array).reset();
+    Evaluate(*e, 1);
+    std::vector<COwner::MSG> expected = Progress({10, 9, 8, 1, 4, 2, 3, 4, 5, 7});
+    for (const int code : c.missing) expected.push_back({kEvalError, static_cast<WPARAM>(code), kId});
+    EXPECT_EQ(owner.Received(), expected);
+    EXPECT_TRUE(e->m_bValid);
+    EXPECT_EQ(e->m_incompleteResults, c.missing);
+    ASSERT_EQ(e->m_nTravels, 2);
+    // The blocks are named as not computed and show no values, not zeros.
+    for (int block = VIB_FIR10_X; block <= VIB_FIR10_Y_ZONES; ++block)
+      EXPECT_FALSE(e->IsVibrationBlockComputed(block)) << block;
+    EXPECT_TRUE(e->IsVibrationBlockComputed(VIB_RAW_Z));
+    EXPECT_EQ(e->FormatTravelResult(0, RIDEQ_LP10_Z, false), QString());
+    const QString withStop = e->FormatTravelResult(0, RIDEQ_LP10_Z, true);
+    EXPECT_FALSE(withStop.contains("Pk/Pk")) << withStop.toStdString();
+    EXPECT_TRUE(withStop.contains("A95")) << "the stop values stay";
+    EXPECT_TRUE(e->FormatTravelResult(0, RIDEQ_ACC_Z, false).contains("Max Pk/Pk"));
+    // The next evaluation starts without the report.
+    ((*e).*c.array) = std::make_unique<double[]>(e->m_nAllocated);
+    Evaluate(*e, 1);
+    EXPECT_TRUE(e->m_incompleteResults.empty());
+    EXPECT_TRUE(e->IsVibrationBlockComputed(VIB_FIR10_Z));
+  }
 }
 
 // A view that owns its engine and stops it when it closes.

@@ -33,8 +33,9 @@ std::vector<std::pair<double, double>> Segments() {
 
 }  // namespace
 
-RIDESIGNAL SyntheticRide(int rate) {
-  const double dt = 1.0 / rate;
+RIDESIGNAL SyntheticRide(int rate) { return SyntheticRideSampledEvery(1.0 / rate); }
+
+RIDESIGNAL SyntheticRideSampledEvery(double dt) {
   const auto segments = Segments();
   double total = 0.0;
   for (const auto& s : segments) total += s.first;
@@ -62,13 +63,17 @@ RIDESIGNAL SyntheticRide(int rate) {
 }
 
 void LoadRide(CRideEvaluator& engine, const RIDESIGNAL& ride, int rate) {
+  LoadRideSampledEvery(engine, ride, 1.0 / rate);
+}
+
+void LoadRideSampledEvery(CRideEvaluator& engine, const RIDESIGNAL& ride, double samplePeriod) {
   const uint32_t n = static_cast<uint32_t>(ride.z.size());
   engine.Allocate(n);
   std::copy(ride.x.begin(), ride.x.end(), engine.m_pAccX.get());
   std::copy(ride.y.begin(), ride.y.end(), engine.m_pAccY.get());
   std::copy(ride.z.begin(), ride.z.end(), engine.m_pAccZ.get());
   engine.m_nCountX = engine.m_nCountY = engine.m_nCountZ = n;
-  engine.m_dSamplePeriod = 1.0 / rate;
+  engine.m_dSamplePeriod = samplePeriod;
 }
 
 int PrepareAndDetect(CRideEvaluator& e, uint32_t nFirst) {

@@ -13,11 +13,13 @@ struct RIDESIGNAL {
   std::vector<double> x, y, z;
 };
 
-// The ride sampled at rate samples per second.
+// The ride sampled at rate samples per second, or every samplePeriod seconds.
 RIDESIGNAL SyntheticRide(int rate);
+RIDESIGNAL SyntheticRideSampledEvery(double samplePeriod);
 
-// Allocates the engine for the signal and loads it (sample period 1 / rate).
+// Allocates the engine for the signal and loads it (sample period 1 / rate, or as given).
 void LoadRide(CRideEvaluator& engine, const RIDESIGNAL& ride, int rate);
+void LoadRideSampledEvery(CRideEvaluator& engine, const RIDESIGNAL& ride, double samplePeriod);
 
 // Offsets, 1 Hz and 10 Hz low-passes, weightings and jerk over the whole record, as the ride
 // evaluation prepares them; then DetectTravels over the samples from nFirst on. Returns its

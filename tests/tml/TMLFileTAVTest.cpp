@@ -242,6 +242,15 @@ TEST(TMLFileTAV, DeviceNeedsItsVersionAndEveryParseStartsAnEmptyList) {
   EXPECT_FALSE(file.ParseBytes(h.All() + kEnd, kAll));
   EXPECT_TRUE(file.m_SingleWeights.IsValid());
   EXPECT_EQ(file.m_arrSensors.GetSize(), 7);
+  // A version record that does not decode (text that is no number) fails the file; its
+  // six sensors are listed all the same, the device without its version is not.
+  QByteArray badVersion = FullFile(Kinds()[0]);
+  badVersion.replace(h.version, Record("Version", "TAV Vx.yz\r\n"));
+  ASSERT_NE(badVersion, FullFile(Kinds()[0]));
+  EXPECT_FALSE(file.ParseBytes(badVersion, kAll));
+  EXPECT_FALSE(file.m_Version.IsValid());
+  EXPECT_EQ(file.m_arrSensors.GetSize(), 6);
+  EXPECT_NE(GetSensorSerial(file.m_arrSensors, 0), "00020A1B2C3D");
 }
 
 TEST(TMLFileTAV, IdIsReadInTheCharacterTableOfTheParameterBlock) {

@@ -409,6 +409,42 @@ TEST_F(TMLLiftRideFile, LoadKeepsThePathOfAnOpenedFileWhateverParseAnswers) {
   EXPECT_EQ(file.m_strPath, noVersion);
 }
 
+TEST_F(TMLLiftRideFile, RecordingCutInsideItsLastChannelOpensWithTheRecordsBeforeTheCut) {
+  // A ride recording whose Z channel was cut off by a power loss: the record claims 400
+  // bytes, the file ends 150 bytes into them.
+  const QByteArray whole = VersionRecord("V1.27\r\n") + Record("Parameters", CurrentBlock(true).Sealed()) +
+                           Record("Results", Results()) + Record("DateTime", "240315101112") +
+                           Record("XAcceleration", Samples(200, 40)) + Record("YAcceleration", Samples(200, 7)) +
+                           Record("ZAcceleration", Samples(200, 100));
+  const QByteArray cut = whole.left(whole.size() - 250);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("00000001.TML");
+  ASSERT_TRUE(WriteFile(path, cut));
+
+  CTMLFile file;
+  ASSERT_TRUE(file.Load(path, 0xFFFF)) << file.LastError().toStdString();
+  EXPECT_EQ(file.m_strPath, path);
+  EXPECT_FLOAT_EQ(file.m_Version.m_fVersion, 1.27f);
+  ASSERT_TRUE(file.m_Parameters.IsValid());
+  EXPECT_TRUE(file.m_Results.IsValid());
+  EXPECT_TRUE(file.m_DateTime.IsValid());
+  EXPECT_DOUBLE_EQ(file.m_Parameters.m_dFactorDistance, 5.0 * 3.0 * 2.0 * 9.8065 / 2500.0 / 4.0);
+  ASSERT_EQ(file.m_XAcceleration.GetSampleCount(), 200u);
+  ASSERT_EQ(file.m_YAcceleration.GetSampleCount(), 200u);
+  EXPECT_DOUBLE_EQ(file.m_XAcceleration.GetValue(199), -(40.0 + 199.0) * 0.00025);
+  EXPECT_DOUBLE_EQ(file.m_YAcceleration.GetValue(199), -(7.0 + 199.0) * 3.0);
+  // The cut channel is left invalid, nothing allocated for its claimed length, and named.
+  EXPECT_FALSE(file.m_ZAcceleration.IsValid());
+  EXPECT_EQ(file.m_ZAcceleration.GetSampleCount(), 0u);
+  EXPECT_FALSE(file.m_ZAcceleration.HasBuffer());
+  EXPECT_TRUE(file.LastError().contains("ZAcceleration")) << file.LastError().toStdString();
+
+  // Without a version record the open form's rule still answers false when it was asked.
+  CTMLFile noVersion;
+  EXPECT_FALSE(noVersion.ParseBytes(cut.mid(VersionRecord("V1.27\r\n").size()), 0xFFFF));
+  EXPECT_TRUE(noVersion.ParseBytes(cut.mid(VersionRecord("V1.27\r\n").size()), 0xFFFE));
+}
+
 TEST_F(TMLLiftRideFile, ResultsDecodeAsFarAsThePayloadReaches) {
   QByteArray block(61, '\0');
   for (int i = 0; i < 61; ++i) block[i] = static_cast<char>(i + 1);

@@ -120,16 +120,19 @@ TEST(TMLRecordLoop, BadInputAnswersFalseInBothForms) {
     const char* name;
     QByteArray bytes;
     std::uint32_t flags;
+    bool openForm;  // what the open form answers: a payload cut off by the end of the file
+                    // ends its loop, which answers as at the end of the file
   };
   const Case cases[] = {
-      {"selected payload longer than the file", kVersion100 + Record("Measurement", Samples(4), 0xFFFFFFF0), kAll},
-      {"skipped payload longer than the file", kVersion100 + Record("Measurement", Samples(4), 0xFFFFFFF0), 0x1},
-      {"unknown payload longer than the file", kVersion100 + Record("Other", "abc", 4), kAll},
-      {"selected record cut short by one byte", kVersion100 + Record("Measurement", Samples(4), 9), kAll},
-      {"tag of 256 characters", kVersion100 + Record(std::string_view(tag256.constData(), 256), "x"), kAll},
-      {"tag without '>'", kVersion100 + QByteArray("<\x01\x00\x00\x00Measurement", 16), kAll},
-      {"length cut short", kVersion100 + QByteArray("<\x01\x00", 3), kAll},
-      {"nothing after the length", kVersion100 + QByteArray("<\x01\x00\x00\x00", 5), kAll},
+      {"selected payload longer than the file", kVersion100 + Record("Measurement", Samples(4), 0xFFFFFFF0), kAll, true},
+      {"skipped payload longer than the file", kVersion100 + Record("Measurement", Samples(4), 0xFFFFFFF0), 0x1, true},
+      {"unknown payload longer than the file", kVersion100 + Record("Other", "abc", 4), kAll, true},
+      {"selected record cut short by one byte", kVersion100 + Record("Measurement", Samples(4), 9), kAll, true},
+      {"cut-off record and no version", Record("Measurement", Samples(4), 9), kAll, false},
+      {"tag of 256 characters", kVersion100 + Record(std::string_view(tag256.constData(), 256), "x"), kAll, false},
+      {"tag without '>'", kVersion100 + QByteArray("<\x01\x00\x00\x00Measurement", 16), kAll, false},
+      {"length cut short", kVersion100 + QByteArray("<\x01\x00", 3), kAll, false},
+      {"nothing after the length", kVersion100 + QByteArray("<\x01\x00\x00\x00", 5), kAll, false},
   };
   for (const Case& c : cases) {
     CTestDeviceFile device;
@@ -138,7 +141,9 @@ TEST(TMLRecordLoop, BadInputAnswersFalseInBothForms) {
     EXPECT_FALSE(device.m_Measurement.IsValid()) << c.name;
     EXPECT_FALSE(device.m_Measurement.HasBuffer()) << c.name << ": nothing allocated for the claimed length";
     CTestOpenFile open;
-    EXPECT_FALSE(open.ParseBytes(c.bytes, c.flags)) << c.name;
+    EXPECT_EQ(open.ParseBytes(c.bytes, c.flags), c.openForm) << c.name;
+    EXPECT_FALSE(open.LastError().isEmpty()) << c.name;
+    EXPECT_FALSE(open.m_Measurement.IsValid()) << c.name;
     EXPECT_FALSE(open.m_Measurement.HasBuffer()) << c.name;
   }
   // The longest tag a reader accepts is 255 characters.

@@ -61,10 +61,16 @@ void CArchiveExt::OpenForLoading() {
     AbortWith(QStringLiteral("the file could not be read: %1").arg(file.ErrorString()));
     return;
   }
-  if (!m_bPacked || whole.size() < static_cast<qsizetype>(kHeaderSize) ||
-      whole.left(3) != g_strArchiveSignature.toLatin1().left(3)) {
-    // Not packed, or no "akz" header: the file is the content.
+  if (!m_bPacked || !whole.startsWith(g_strArchiveSignature.toLatin1().left(3))) {
+    // Not packed, or no "akz" signature: the file is the content.
     SetContent(std::move(whole));
+    return;
+  }
+  // A file that begins with the signature is compressed, whatever its length.
+  if (whole.size() < static_cast<qsizetype>(kHeaderSize)) {
+    AbortWith(QStringLiteral("the archive holds %1 bytes, less than its %2-byte header")
+                  .arg(whole.size())
+                  .arg(kHeaderSize));
     return;
   }
 

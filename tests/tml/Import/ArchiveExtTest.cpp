@@ -44,6 +44,7 @@ TEST(ArchiveExt, ReadsAkzArchivesAndPlainStreams) {
       {"modes other than 3 are not scrambled", Akz(7, static_cast<std::uint32_t>(kContent.size()), 0, body), {}, true},
       {"plain stream", kContent, {}, true},
       {"plain stream starting like a signature", QByteArray("akZ") + kContent, {}, true},
+      {"plain stream shorter than a signature", QByteArray("ak"), {}, true},
       {"not packed", Akz(kContent), {}, false},
   };
   for (const Case& c : cases) {
@@ -89,6 +90,8 @@ TEST(ArchiveExt, DamagedArchivesAreAbortedCleanly) {
       {"body cut short", Akz(1, n, Adler(body), body.left(body.size() - 5))},
       {"damaged body", Akz(1, n, Adler(body), flipped)},
       {"no body", Akz(1, n, 1, QByteArray())},
+      {"signature alone", QByteArray("akz")},
+      {"header cut short", Akz(kContent).left(11)},
       {"empty key on a mode-3 archive with a wrong checksum", Akz(3, n, Adler(body) + 1, body)},
   };
   for (const Case& c : cases) {
