@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSet>
 
+#include "platform/FileWrite.h"
 #include "projects/ProjectDataFile.h"
 #include "projects/ZipHelpers.h"
 
@@ -170,7 +171,7 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
       error = QStringLiteral("%1 is larger than the archive states").arg(shown);
       return false;
     }
-    if (file.write(m_buffer.data(), read) != read) {
+    if (!WriteAll(file, m_buffer.data(), read)) {
       error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
       return false;
     }
@@ -182,7 +183,7 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
     error = QStringLiteral("%1 is shorter than the archive states").arg(shown);
     return false;
   }
-  if (!file.flush()) {
+  if (!FlushAll(file)) {
     error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
     return false;
   }

@@ -30,6 +30,7 @@ const QString kArchiveFilter = QStringLiteral("CPF files (*.cpf)");
 const QString kArchiveSuffix = QStringLiteral("cpf");
 // How many skipped lines of an imported project's data file the report lists.
 constexpr int kSkippedLinesShown = 20;
+// The UI text of the progress dialog's Cancel button.
 constexpr int kCancelTextId = 262;
 // How long an export or import runs before its progress dialog shows.
 constexpr int kProgressDelayMs = 500;

@@ -14,8 +14,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <zip.h>
 
 #include <atomic>
@@ -23,6 +21,7 @@
 
 #include "ProjectDbFixture.h"
 #include "Utf16Bytes.h"
+#include "support/FileSizeQuota.h"
 #include "app/AppGlobals.h"
 #include "app/UiTextsForTest.h"
 #include "projects/CProjectArchive.h"
@@ -122,28 +121,6 @@ void PatchStatedSize(const QString& path, const QByteArray& entryName, quint32 s
   file.seek(0);
   file.write(bytes);
 }
-
-// A quota on the size of any file the process writes while the object lives: a write past it
-// fails with the system's "File too large", as a full disk fails with its reason.
-class CFileSizeQuota {
-public:
-  explicit CFileSizeQuota(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-    const rlimit quota{bytes, m_old.rlim_max};
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &quota), 0);
-  }
-  ~CFileSizeQuota() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_oldHandler);
-  }
-  CFileSizeQuota(const CFileSizeQuota&) = delete;
-  CFileSizeQuota& operator=(const CFileSizeQuota&) = delete;
-
-private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler;
-};
 
 // Bytes that deflate cannot shrink.
 QByteArray Noise(int size, quint32 seed) {
@@ -525,7 +502,7 @@ TEST_F(ProjectArchive, FailingImportsLeaveNoVisibleProjectAndNoFiles) {
   };
   std::unique_ptr<CFileSizeQuota> quota;
   const std::vector<CASE> cases = {
-      {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>(1 << 20); }, "File too large", false},
+      {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000); }, "File too large", false},
       {"late bad entry", Temp("late-bad.cpf"), {}, "LAST.TML", false},
       {"database locked for writing", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN IMMEDIATE")); }, "locked", false},
       {"database locked for everything", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN EXCLUSIVE")); }, "locked", true},
@@ -665,7 +642,7 @@ TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
     bool ok = true;
     {
       std::unique_ptr<CFileSizeQuota> quota;
-      if (!c.cancel) quota = std::make_unique<CFileSizeQuota>(1 << 20);
+      if (!c.cancel) quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000);
       ok = CProjectArchive::ExportProject(m_db, Temp("old.cpf"), id, [&](qint64, qint64) { cancel = c.cancel; }, &error, &cancel);
     }
     EXPECT_FALSE(ok) << c.what;
