@@ -1,5 +1,7 @@
 // Project archive speed and memory: export and import of a project folder of 2,000 files and
-// 1 GB (and a small one of 200 files and 64 MB), each run on a fresh copy. The files hold a
+// 1 GB (and a small one of 200 files and 64 MB), each run on a fresh copy; and the import of
+// many small files in one folder against as many spread over folders, which take about the
+// same time because extraction lists no folder. The files hold a
 // pattern like a recording (slowly changing 16-bit samples), so deflate has work to do. The
 // counter PeakRSS_MB is the process's highest resident size so far: the archive code streams,
 // so it stays far below the size of the project.
@@ -45,7 +47,7 @@ bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes) {
   const QStringList kinds = {"Load/MEAS", "ACC/VR3", "Sound", "OSTREL"};
   for (const QString& kind : kinds)
     if (!QDir().mkpath(folder + '/' + kind)) return false;
-  const qint64 fileSize = bytes / files;
+  const qint64 fileSize = files > 0 ? bytes / files : 0;
   QByteArray content(static_cast<qsizetype>(fileSize), '\0');
   for (int f = 0; f < files; ++f) {
     std::uint32_t state = 12345u + static_cast<std::uint32_t>(f);
@@ -88,6 +90,42 @@ void BM_ExportAndImport(benchmark::State& state) {
   state.counters["PeakRSS_MB"] = PeakRssMB();
 }
 BENCHMARK(BM_ExportAndImport)->Args({200, 64})->Args({2000, 1024})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// range(0) files of a few bytes, in one folder (range(1) = 1) or in 80 folders.
+void BM_ImportSmallFiles(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const bool oneFolder = state.range(1) == 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BENCHPROJECT project;
+    if (!MakeProject(project, 0, 0)) {
+      state.SkipWithError("cannot make the project");
+      return;
+    }
+    const QString folder = project.root.filePath(QStringLiteral("Projects/projdt%1").arg(project.DataID));
+    for (int f = 0; f < files; ++f) {
+      const QString sub = oneFolder ? QStringLiteral("Load/MEAS") : QStringLiteral("Load/M%1").arg(f % 80);
+      QDir().mkpath(folder + '/' + sub);
+      QFile file(folder + '/' + sub + QStringLiteral("/%1.TML").arg(f, 8, 10, QLatin1Char('0')));
+      if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(f)) <= 0) {
+        state.SkipWithError("cannot write the files");
+        return;
+      }
+    }
+    const QString archive = project.root.filePath("small.cpf");
+    if (!CProjectArchive::ExportProject(*project.db, archive, project.DataID)) {
+      state.SkipWithError("export failed");
+      return;
+    }
+    state.ResumeTiming();
+    PROJECTIMPORTRESULT result;
+    if (!CProjectArchive::ImportProject(*project.db, archive, result)) {
+      state.SkipWithError(qPrintable(result.error));
+      return;
+    }
+  }
+}
+BENCHMARK(BM_ImportSmallFiles)->Args({8000, 1})->Args({8000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {

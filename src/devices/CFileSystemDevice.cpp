@@ -16,6 +16,12 @@ constexpr uint8_t kNameEnd = 0x10;
 constexpr uint8_t kListingEnd = 0x13;
 constexpr int kCommandBufferSize = 256;
 constexpr int kListingByteTimeoutMs = 2000;
+// Bounds of one listing, so that an instrument that never sends the end mark cannot keep the
+// host reading: a FAT folder holds at most 65536 entries, of at most 12 bytes each in 8.3
+// form, which even a slow Bluetooth link lists within the deadline.
+constexpr int kMaxListingEntries = 65536;
+constexpr int kMaxListingBytes = 1 << 20;
+constexpr int64_t kListingDeadlineMs = 120000;
 constexpr int kReplyTimeoutMs = 1000;
 constexpr int kCreateFileTimeoutMs = 3000;
 
@@ -101,25 +107,33 @@ bool CFileSystemDevice::NameCommand(const char* letters, const QString& name, in
   return Acknowledged(command, length, timeoutMs);
 }
 
-// Reply: names, each ended by 0x10 (an empty one too), then 0x13; each byte within 2 s.
+// Reply: names, each ended by 0x10 (an empty one too), then 0x13; each byte within 2 s, the
+// whole listing within its bounds of entries, bytes and time.
 // Bytes 0x80..0xFF are taken as signed and widened, as the instrument's listings always were.
 bool CFileSystemDevice::ReadDirectory(bool store) {
   if (!PrepareCommand()) return false;
   if (store) m_DirList.clear();
   const uint8_t command[] = {'D', 'D', 'I', 'R'};
   if (Write(command, 4) != 4) return false;
+  const CClock& clock = CClock::Get();
+  const int64_t deadline = clock.TickMs() + kListingDeadlineMs;
   QString name;
-  for (;;) {
+  int entries = 0;
+  for (int bytes = 0; bytes < kMaxListingBytes; ++bytes) {
+    const int64_t left = deadline - clock.TickMs();
+    if (left <= 0) return false;
     uint8_t byte = 0;
-    if (ReadWithTimeout(&byte, 1, kListingByteTimeoutMs) != 1) return false;
+    if (ReadWithTimeout(&byte, 1, static_cast<int>(std::min<int64_t>(left, kListingByteTimeoutMs))) != 1) return false;
     if (byte == kListingEnd) return true;
     if (byte == kNameEnd) {
+      if (++entries > kMaxListingEntries) return false;
       if (store) m_DirList.append(name);
       name.clear();
       continue;
     }
     name.append(QChar(static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)))));
   }
+  return false;
 }
 
 bool CFileSystemDevice::MakeDirectory(const QString& name) {

@@ -55,7 +55,8 @@ public:
   virtual bool EnterFileSystemMode() = 0;
 
   // Lists the current folder; with `store`, the names replace m_DirList (a listing that
-  // breaks off leaves the names completed before it).
+  // breaks off leaves the names completed before it). A listing of more than 65536 names or
+  // 1 MiB, or one that has not ended after 120 s of program time, fails.
   bool ReadDirectory(bool store);
   bool MakeDirectory(const QString& name);
   bool DeleteFile(const QString& name);

@@ -40,7 +40,10 @@ QString CheckRecord(const QByteArray& record, uint8_t& type) {
   if (values[0] != bytes - 5) return QStringLiteral("states %1 data bytes but holds %2").arg(values[0]).arg(bytes - 5);
   type = values[3];
   if (type > kTypeLast) return QStringLiteral("has the unknown record type %1").arg(type);
+  // The end record is ":00000001FF": no data, address 0000.
   if (type == kTypeEndOfFile && values[0] != 0) return QStringLiteral("is an end record with data");
+  if (type == kTypeEndOfFile && (values[1] != 0 || values[2] != 0))
+    return QStringLiteral("is an end record with an address other than 0000");
   if (sum != 0) return QStringLiteral("has a wrong checksum");
   return {};
 }

@@ -11,6 +11,7 @@ CClock& CClock::Get() {
 CClock::CClock() : m_realBase(std::chrono::steady_clock::now()) {}
 
 double CClock::TickLocked(std::chrono::steady_clock::time_point now) const {
+  if (m_bManual) return m_dTickBase;
   const double realMs = std::chrono::duration<double, std::milli>(now - m_realBase).count();
   return m_dTickBase + realMs * m_dSpeed;
 }
@@ -22,12 +23,20 @@ int64_t CClock::TickMs() const {
 
 void CClock::SleepMs(int64_t ms) const {
   if (ms <= 0) return;
+  {
+    std::lock_guard lock(m_lock);
+    if (m_bManual) {
+      m_dTickBase += double(ms);
+      return;
+    }
+  }
   std::this_thread::sleep_for(RealDuration(ms));
 }
 
 std::chrono::microseconds CClock::RealDuration(int64_t ms) const {
   if (ms <= 0) return std::chrono::microseconds(0);
   std::lock_guard lock(m_lock);
+  if (m_bManual) return std::chrono::milliseconds(ms);
   return std::chrono::microseconds(static_cast<int64_t>(std::ceil(double(ms) * 1000.0 / m_dSpeed)));
 }
 
@@ -45,6 +54,20 @@ void CClock::SetSpeed(double speed) {
   m_dTickBase = TickLocked(now);
   m_realBase = now;
   m_dSpeed = speed;
+}
+
+void CClock::SetManual(bool manual) {
+  std::lock_guard lock(m_lock);
+  const auto now = std::chrono::steady_clock::now();
+  m_dTickBase = TickLocked(now);  // either way, time goes on from where it is
+  m_realBase = now;
+  m_bManual = manual;
+}
+
+void CClock::Advance(int64_t ms) const {
+  if (ms <= 0) return;
+  std::lock_guard lock(m_lock);
+  if (m_bManual) m_dTickBase += double(ms);
 }
 
 double CClock::Speed() const {

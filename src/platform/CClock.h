@@ -24,14 +24,22 @@ public:
   void SetSpeed(double speed);
   double Speed() const;
 
+  // Manual time (fuzzing, with replies from memory and no real device): program time stands
+  // still but for SleepMs, which moves it on at once instead of pausing, and Advance; a span
+  // handed to the system as real time is the span itself. Only for code whose every wait
+  // ends in SleepMs or in a fake link that calls Advance for the time it was asked to wait.
+  void SetManual(bool manual);
+  void Advance(int64_t ms) const;
+
 private:
   CClock();
   double TickLocked(std::chrono::steady_clock::time_point now) const;
 
   mutable std::mutex m_lock;
   double m_dSpeed = 1.0;
+  bool m_bManual = false;
   std::chrono::steady_clock::time_point m_realBase;
-  double m_dTickBase = 0.0;
+  mutable double m_dTickBase = 0.0;  // moved by Advance in manual time
 };
 
 // Runs program time `speed` times faster while the object lives (tests).

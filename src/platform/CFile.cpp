@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/FileWrite.h"
+
 CFile::CFile() = default;
 
 CFile::~CFile() { Abort(); }
@@ -68,6 +70,11 @@ bool CFile::Close() {
   if (m_bWriting) {
     auto* file = static_cast<QSaveFile*>(m_pDevice.get());
     if (m_bWriteFailed) {
+      file->cancelWriting();
+      file->commit();
+      ok = false;
+    } else if (!FlushAll(*file)) {
+      Fail(file->errorString());
       file->cancelWriting();
       file->commit();
       ok = false;
@@ -144,7 +151,7 @@ bool CFile::Write(const void* data, std::int64_t count) {
   if (!m_pDevice || !m_bWriting || count < 0) return false;
   if (m_bWriteFailed) return false;
   if (count == 0) return true;
-  if (m_pDevice->write(static_cast<const char*>(data), count) != count) {
+  if (!WriteAll(*static_cast<QSaveFile*>(m_pDevice.get()), static_cast<const char*>(data), count)) {
     Fail(m_pDevice->errorString());
     m_bWriteFailed = true;
     return false;

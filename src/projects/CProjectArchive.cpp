@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -22,44 +23,25 @@
 #include "core/LanguageStrings.h"
 #include "platform/CFile.h"
 #include "platform/PathNoCase.h"
-#include "projects/ArchiveEntryName.h"
+#include "projects/ArchiveExtraction.h"
 #include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
 #include "projects/CProjectTable.h"
+#include "projects/DbErrorText.h"
 #include "projects/ProjectDataFile.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectRecord.h"
 #include "projects/SqlInsert.h"
+#include "projects/ZipHelpers.h"
 
 namespace {
 constexpr int kUnnamedTextId = 151;
-constexpr zip_uint32_t kFolderAttribute = 0x10;  // MS-DOS folder attribute, low byte
-constexpr zip_uint32_t kUnixTypeMask = 0170000;
-constexpr zip_uint32_t kUnixFolder = 0040000;
-constexpr zip_uint32_t kUnixLink = 0120000;
-constexpr qint64 kChunk = 256 * 1024;
 // How many rows CreateImportProjectRow tries when folders of their names already exist.
 constexpr int kImportRowAttempts = 8;
-
-struct ZipCloser {
-  void operator()(zip_t* archive) const {
-    if (archive) zip_discard(archive);
-  }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
-
-struct ZipFileCloser {
-  void operator()(zip_file_t* file) const {
-    if (file) zip_fclose(file);
-  }
-};
-using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
 void SetError(QString* error, const QString& text) {
   if (error) *error = text;
 }
-
-QString ZipError(zip_t* archive) { return QString::fromLocal8Bit(zip_strerror(archive)); }
 
 // The text of the error code that zip_open gave.
 QString ZipOpenError(int code) {
@@ -100,7 +82,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
       const QByteArray entryName = (name + QLatin1Char('/')).toUtf8();
       const zip_int64_t index = zip_dir_add(walk.archive, entryName.constData(), ZIP_FL_ENC_UTF_8);
       if (index < 0 || zip_file_set_external_attributes(walk.archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                                        ((kUnixFolder | 0755) << 16) | kFolderAttribute) < 0) {
+                                                        ((kZipUnixFolder | 0755) << 16) | kZipFolderAttribute) < 0) {
         walk.error = QStringLiteral("cannot add %1: %2").arg(name, ZipError(walk.archive));
         return false;
       }
@@ -139,177 +121,8 @@ void OnZipProgress(zip_t*, double fraction, void* state) {
   if (s->progress && *s->progress) (*s->progress)(static_cast<qint64>(fraction * static_cast<double>(s->total)), s->total);
 }
 
-// ---- import ----
-
-struct IMPORTENTRY {
-  zip_uint64_t index;
-  ARCHIVEENTRYPATH path;
-  qint64 size;
-  QDateTime modified;
-};
-
-// The folder `name` inside the real folder parent, whatever its case on disk, made when
-// missing. Empty when it cannot be made or something other than a real folder holds the name.
-QString ChildFolder(const QString& parent, const QString& name) {
-  const QString existing = JoinPathNoCase(parent, name);
-  const QFileInfo info(existing);
-  if (info.exists() || info.isSymLink()) return info.isDir() && !info.isSymLink() ? existing : QString();
-  const QString made = QDir(parent).filePath(name);
-  return QDir(parent).mkdir(name) ? made : QString();
-}
-
-bool IsInside(const QString& root, const QString& path) {
-  const QString cleanRoot = QDir::cleanPath(root) + QLatin1Char('/');
-  return QDir::cleanPath(path).startsWith(cleanRoot);
-}
-
-// Checks every entry of the archive; fills entries in archive order.
-bool CheckEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error) {
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  if (count < 0 || count > CProjectArchive::kMaxEntries) {
-    error = QStringLiteral("the archive holds too many entries (%1)").arg(count);
-    return false;
-  }
-  QSet<QString> names;
-  bool dataFile = false;
-  totalBytes = 0;
-  entries.reserve(static_cast<size_t>(count));
-  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    const char* raw = zip_get_name(archive, i, ZIP_FL_ENC_RAW);
-    if (!raw || zip_stat_index(archive, i, 0, &stat) < 0) {
-      error = QStringLiteral("entry %1 cannot be read: %2").arg(i).arg(ZipError(archive));
-      return false;
-    }
-    const QString name = DecodeArchiveEntryName(QByteArray(raw));
-    IMPORTENTRY entry{i, {}, 0, {}};
-    QString why;
-    if (!SplitArchiveEntryName(name, entry.path, why)) {
-      error = QStringLiteral("entry \"%1\" refused: %2").arg(name, why);
-      return false;
-    }
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) < 0) {
-      error = QStringLiteral("entry \"%1\" cannot be read: %2").arg(name, ZipError(archive));
-      return false;
-    }
-    const zip_uint32_t unixType = (attributes >> 16) & kUnixTypeMask;
-    if (system == ZIP_OPSYS_UNIX && unixType == kUnixLink) {
-      error = QStringLiteral("entry \"%1\" refused: a link").arg(name);
-      return false;
-    }
-    if (attributes & kFolderAttribute) entry.path.folder = true;
-    if (!entry.path.folder) {
-      if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(CProjectArchive::kMaxTotalBytes)) {
-        error = QStringLiteral("entry \"%1\" refused: too large").arg(name);
-        return false;
-      }
-      entry.size = static_cast<qint64>(stat.size);
-      totalBytes += entry.size;
-      if (totalBytes > CProjectArchive::kMaxTotalBytes) {
-        error = QStringLiteral("the archive's files are too large together");
-        return false;
-      }
-      if (entry.path.parts.size() == 1 &&
-          entry.path.parts.front().compare(QLatin1String(kProjectDataFileName), Qt::CaseInsensitive) == 0) {
-        dataFile = true;
-        if (entry.size > CProjectArchive::kMaxDataFileBytes) {
-          error = QStringLiteral("the project data file is too large");
-          return false;
-        }
-      }
-    }
-    if (stat.valid & ZIP_STAT_MTIME) entry.modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
-    const QString key = entry.path.parts.join(QLatin1Char('/')).toCaseFolded();
-    if (names.contains(key)) {
-      error = QStringLiteral("entry \"%1\" refused: its name is in the archive twice").arg(name);
-      return false;
-    }
-    names.insert(key);
-    entries.push_back(std::move(entry));
-  }
-  if (!dataFile) {
-    error = QStringLiteral("the archive holds no project data file");
-    return false;
-  }
-  return true;
-}
-
-// Extracts one entry below root; creates missing parent folders. Never replaces anything.
-bool ExtractEntry(zip_t* archive, const QString& root, const IMPORTENTRY& entry, qint64& done, qint64 total,
-                  const ProjectArchiveProgress& progress, QString& error) {
-  const QString shown = entry.path.parts.join(QLatin1Char('/'));
-  QString parent = root;
-  for (qsizetype i = 0; i + 1 < entry.path.parts.size(); ++i) {
-    parent = ChildFolder(parent, entry.path.parts.at(i));
-    if (parent.isEmpty()) {
-      error = QStringLiteral("cannot create the folder of %1").arg(shown);
-      return false;
-    }
-  }
-  const QString last = entry.path.parts.back();
-  if (entry.path.folder) {
-    if (ChildFolder(parent, last).isEmpty()) {
-      error = QStringLiteral("cannot create the folder %1").arg(shown);
-      return false;
-    }
-    return true;
-  }
-  const QString target = QDir(parent).filePath(last);
-  const QFileInfo existing(JoinPathNoCase(parent, last));
-  if (existing.exists() || existing.isSymLink() || !IsInside(root, target)) {
-    error = QStringLiteral("cannot write %1: the name is taken").arg(shown);
-    return false;
-  }
-  ZipFilePtr source(zip_fopen_index(archive, entry.index, 0));
-  if (!source) {
-    error = QStringLiteral("cannot read %1: %2").arg(shown, ZipError(archive));
-    return false;
-  }
-  QFile file(target);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
-    return false;
-  }
-  std::vector<char> buffer(static_cast<size_t>(kChunk));
-  qint64 written = 0;
-  for (;;) {
-    const zip_int64_t read = zip_fread(source.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
-    if (read < 0) {
-      error = QStringLiteral("cannot read %1: %2").arg(shown, QString::fromLocal8Bit(zip_file_strerror(source.get())));
-      return false;
-    }
-    if (read == 0) break;
-    if (written + read > entry.size) {
-      error = QStringLiteral("%1 is larger than the archive states").arg(shown);
-      return false;
-    }
-    if (file.write(buffer.data(), read) != read) {
-      error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
-      return false;
-    }
-    written += read;
-    done += read;
-    if (progress) progress(done, total);
-  }
-  if (written != entry.size) {
-    error = QStringLiteral("%1 is shorter than the archive states").arg(shown);
-    return false;
-  }
-  if (!file.flush()) {
-    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
-    return false;
-  }
-  if (entry.modified.isValid()) file.setFileTime(entry.modified, QFileDevice::FileModificationTime);
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
-    return false;
-  }
-  return true;
-}
+// Non-zero ends the writing of the archive; the library then removes its temporary file.
+int OnZipCancel(zip_t*, void* cancel) { return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0; }
 
 bool IsNumberColumn(QMetaType type) {
   switch (type.id()) {
@@ -377,17 +190,33 @@ QString CProjectArchive::GetProjectFolder(CProjectDatabase& db, int DataID) {
   return ProjectFolderOfDataDir(record.DataDir);
 }
 
-bool CProjectArchive::WriteProjectDataFile(CProjectDatabase& db, int DataID, const QString& path) {
+bool CProjectArchive::WriteProjectDataFile(CProjectDatabase& db, int DataID, const QString& path, QString* error) {
   CDbUse use(db);
-  if (!use.IsOpen()) return false;
+  if (!use.IsOpen()) {
+    SetError(error, DbErrorText(use.Connection().lastError()));
+    return false;
+  }
   QSqlQuery query(use.Connection());
   query.setForwardOnly(true);
-  if (!query.prepare(QStringLiteral("SELECT * FROM Projekte WHERE bGeloescht = 0 AND DataID = ?"))) return false;
+  if (!query.prepare(QStringLiteral("SELECT * FROM Projekte WHERE bGeloescht = 0 AND DataID = ?"))) {
+    SetError(error, DbErrorText(query.lastError()));
+    return false;
+  }
   query.addBindValue(DataID);
-  if (!query.exec() || !query.next()) return false;
+  if (!query.exec()) {
+    SetError(error, DbErrorText(query.lastError()));
+    return false;
+  }
+  if (!query.next()) {
+    SetError(error, query.lastError().isValid() ? DbErrorText(query.lastError()) : QStringLiteral("the project is not there"));
+    return false;
+  }
   const QSqlRecord row = query.record();
   CFile file;
-  if (!file.OpenCreate(path)) return false;
+  if (!file.OpenCreate(path)) {
+    SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.ErrorString()));
+    return false;
+  }
   for (int i = 0; i < row.count(); ++i) {
     const QString name = row.fieldName(i).toUpper();
     const QVariant value = row.value(i);
@@ -397,20 +226,43 @@ bool CProjectArchive::WriteProjectDataFile(CProjectDatabase& db, int DataID, con
     if (type == PROJECTDATA_NONE || !ProjectDataValueText(type, value, text)) continue;
     file.Write(FormatProjectDataLine(type, name, text));
   }
-  return file.Close();
+  if (!file.Close()) {
+    SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.ErrorString()));
+    return false;
+  }
+  return true;
+}
+
+void CProjectArchive::RemoveStaleArchiveTemps(const QString& archivePath) {
+  const QFileInfo target(archivePath);
+  const QDir folder = target.absoluteDir();
+  // The ZIP library writes "<archive name>.XXXXXX" beside the archive and renames it at the end.
+  const QRegularExpression temp(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+  for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+    if (entry.isSymLink() || !temp.match(entry.fileName()).hasMatch()) continue;
+    QFile file(entry.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray start = file.read(2);
+    file.close();
+    // Only what the library wrote: nothing yet, or the start of a ZIP.
+    if (start.isEmpty() || start == "PK") QFile::remove(entry.absoluteFilePath());
+  }
 }
 
 bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
-                                    const ProjectArchiveProgress& progress, QString* error) {
+                                    const ProjectArchiveProgress& progress, QString* error,
+                                    const std::atomic<bool>* cancel) {
   const QString folder = GetProjectFolder(db, DataID);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     SetError(error, QStringLiteral("the project has no folder"));
     return false;
   }
-  if (!WriteProjectDataFile(db, DataID, JoinPathNoCase(folder, QLatin1String(kProjectDataFileName)))) {
-    SetError(error, QStringLiteral("the project data file cannot be written"));
+  QString why;
+  if (!WriteProjectDataFile(db, DataID, JoinPathNoCase(folder, QLatin1String(kProjectDataFileName)), &why)) {
+    SetError(error, QStringLiteral("the project data file cannot be written: %1").arg(why));
     return false;
   }
+  RemoveStaleArchiveTemps(archivePath);
   int code = 0;
   ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) {
@@ -427,9 +279,14 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     progress(0, walk.totalBytes);
     zip_register_progress_callback_with_state(archive.get(), 0.01, OnZipProgress, nullptr, &state);
   }
+  if (cancel) zip_register_cancel_callback_with_state(archive.get(), OnZipCancel, nullptr, const_cast<std::atomic<bool>*>(cancel));
   if (zip_close(archive.get()) < 0) {
-    SetError(error, QStringLiteral("cannot write %1: %2").arg(archivePath, ZipError(archive.get())));
-    zip_register_progress_callback_with_state(archive.get(), 0, nullptr, nullptr, nullptr);  // state goes first
+    const bool cancelled = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED;
+    SetError(error, cancelled ? QStringLiteral("the export was cancelled")
+                              : QStringLiteral("cannot write %1: %2").arg(archivePath, ZipError(archive.get())));
+    // The callbacks' state goes first.
+    zip_register_progress_callback_with_state(archive.get(), 0, nullptr, nullptr, nullptr);
+    zip_register_cancel_callback_with_state(archive.get(), nullptr, nullptr, nullptr);
     return false;
   }
   archive.release();  // closed
@@ -437,56 +294,102 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   return true;
 }
 
-int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db) {
+int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error) {
   CDbUse use(db);
-  if (!use.IsOpen()) return -1;
+  if (!use.IsOpen()) {
+    SetError(error, DbErrorText(use.Connection().lastError()));
+    return -1;
+  }
   const QString projects = ProjectsFolder();
-  if (projects.isEmpty() || !QDir().mkpath(projects)) return -1;
+  if (projects.isEmpty() || !QDir().mkpath(projects)) {
+    SetError(error, QStringLiteral("the projects folder cannot be made"));
+    return -1;
+  }
   QSqlDatabase connection = use.Connection();
   for (int attempt = 0; attempt < kImportRowAttempts; ++attempt) {
     CDbTransaction transaction(connection);
     QSqlQuery insert(connection);
-    if (!insert.prepare(QStringLiteral("INSERT INTO Projekte (Name, bGeloescht, limitID) VALUES (?, 0, -1)"))) return -1;
+    // Marked deleted until the import is complete, so that nothing shows a half-made project.
+    if (!insert.prepare(QStringLiteral("INSERT INTO Projekte (Name, bGeloescht, limitID) VALUES (?, 1, -1)"))) {
+      SetError(error, DbErrorText(insert.lastError()));
+      return -1;
+    }
     insert.addBindValue(UiTextOfId(kUnnamedTextId));
     const int DataID = ExecInsertReadId(connection, insert, "Projekte", "DataID");
-    if (DataID < 0) return -1;
+    if (DataID < 0) {
+      SetError(error, DbErrorText(insert.lastError()));
+      return -1;
+    }
     const QString dataDir = ProjectDataDirName(DataID);
+    QSqlQuery update(connection);
+    if (!update.prepare(QStringLiteral("UPDATE Projekte SET DataDir = ? WHERE DataID = ?"))) {
+      SetError(error, DbErrorText(update.lastError()));
+      return -1;
+    }
+    update.addBindValue(dataDir);
+    update.addBindValue(DataID);
+    if (!update.exec() || update.numRowsAffected() == 0) {
+      SetError(error, DbErrorText(update.lastError()));
+      return -1;
+    }
+    // A folder of that name left on disk by something else is never used; the row stays
+    // deleted, so that its number is not handed out again.
     const bool taken = QFileInfo::exists(JoinPathNoCase(projects, dataDir)) ||
                        QFileInfo(QDir(projects).filePath(dataDir)).isSymLink();
-    QSqlQuery update(connection);
-    if (!update.prepare(QStringLiteral("UPDATE Projekte SET DataDir = ?, bGeloescht = ? WHERE DataID = ?"))) return -1;
-    update.addBindValue(dataDir);
-    update.addBindValue(taken ? 1 : 0);
-    update.addBindValue(DataID);
-    if (!update.exec() || update.numRowsAffected() == 0) return -1;
     if (taken) {
-      // Kept as a deleted row, so that its number is not handed out again.
-      if (!transaction.Commit()) return -1;
+      if (!transaction.Commit()) {
+        SetError(error, DbErrorText(connection.lastError()));
+        return -1;
+      }
       continue;
     }
-    if (!QDir(projects).mkdir(dataDir)) return -1;
+    if (!QDir(projects).mkdir(dataDir)) {
+      SetError(error, QStringLiteral("the folder %1 cannot be made").arg(dataDir));
+      return -1;
+    }
     if (!transaction.Commit()) {
+      SetError(error, DbErrorText(connection.lastError()));
       QDir(projects).rmdir(dataDir);
       return -1;
     }
     return DataID;
   }
+  SetError(error, QStringLiteral("the folders of the next project numbers are taken"));
   return -1;
 }
 
-bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, const QString& path, QStringList* skipped) {
+bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, const QString& path, QStringList* skipped,
+                                          QString* error) {
   CDbUse use(db);
-  if (!use.IsOpen()) return false;
+  if (!use.IsOpen()) {
+    SetError(error, DbErrorText(use.Connection().lastError()));
+    return false;
+  }
   QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDataFileBytes) return false;
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDataFileBytes) {
+    SetError(error, QStringLiteral("the project data file cannot be read"));
+    return false;
+  }
   const QByteArray bytes = file.read(kMaxDataFileBytes + 1);
-  if (bytes.size() > kMaxDataFileBytes) return false;
+  if (bytes.size() > kMaxDataFileBytes || file.error() != QFileDevice::NoError) {
+    SetError(error, QStringLiteral("the project data file cannot be read"));
+    return false;
+  }
   file.close();
 
   PROJECTDATAFILE data = ParseProjectDataFile(bytes);
   QStringList notTaken = data.skipped;
   QSqlDatabase connection = use.Connection();
+  // The table's real columns; a database that cannot tell them has failed, and no line may
+  // be taken for one naming a column the table does not have.
   const QSqlRecord columns = connection.record(QStringLiteral("Projekte"));
+  if (columns.isEmpty()) {
+    QSqlQuery probe(connection);
+    SetError(error, probe.exec(QStringLiteral("SELECT * FROM Projekte WHERE 1 = 0"))
+                        ? QStringLiteral("the table Projekte cannot be read")
+                        : DbErrorText(probe.lastError()));
+    return false;
+  }
   for (const PROJECTDATALINE& line : data.lines) {
     const auto skip = [&](const QString& why) {
       notTaken << QStringLiteral("line %1: %2: %3").arg(line.line).arg(line.name, why);
@@ -499,7 +402,7 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
       continue;
     }
     const QString column = columns.fieldName(index);
-    // Every export writes the deleted flag (0); an imported project is never deleted by it.
+    // Every export writes the deleted flag (0); the import decides that flag itself.
     if (IsColumn(column, "bGeloescht")) continue;
     if (IsColumn(column, "DataID") || IsColumn(column, "DataDir")) {
       skip(QStringLiteral("not taken from an archive"));
@@ -514,36 +417,89 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
     const QString quoted = connection.driver()->escapeIdentifier(column, QSqlDriver::FieldName);
     QSqlQuery update(connection);
     if (!update.prepare(QStringLiteral("UPDATE Projekte SET %1 = ? WHERE DataID = ?").arg(quoted))) {
-      skip(QStringLiteral("refused by the database"));
-      continue;
+      SetError(error, QStringLiteral("line %1: %2").arg(line.line).arg(DbErrorText(update.lastError())));
+      return false;
     }
     update.addBindValue(value);
     update.addBindValue(DataID);
-    if (!update.exec()) skip(QStringLiteral("refused by the database"));
+    if (!update.exec()) {
+      SetError(error, QStringLiteral("line %1: %2").arg(line.line).arg(DbErrorText(update.lastError())));
+      return false;
+    }
   }
   if (skipped) *skipped = notTaken;
   return true;
 }
 
+namespace {
+// Whether the row of an import that failed stays deleted, marking it so when it is not; a
+// row that is gone is fine. False with why when the database cannot tell or change it.
+bool ConfirmDeleted(CProjectDatabase& db, int DataID, QString& why) {
+  CDbUse use(db);
+  QSqlQuery query(use.Connection());
+  if (!query.prepare(QStringLiteral("SELECT bGeloescht FROM Projekte WHERE DataID = ?"))) {
+    why = DbErrorText(query.lastError());
+    return false;
+  }
+  query.addBindValue(DataID);
+  if (!query.exec()) {
+    why = DbErrorText(query.lastError());
+    return false;
+  }
+  if (!query.next()) {
+    if (!query.lastError().isValid()) return true;
+    why = DbErrorText(query.lastError());
+    return false;
+  }
+  if (query.value(0).toInt() != 0) return true;
+  query.finish();
+  if (CProjectTable::MarkProjectDeleted(db, DataID)) return true;
+  why = QStringLiteral("it cannot be marked deleted");
+  return false;
+}
+}  // namespace
+
+bool CProjectArchive::ApplyImportedProject(CProjectDatabase& db, int DataID, const QString& dataFile,
+                                           QStringList* skipped, QString& error) {
+  CDbUse use(db);
+  QSqlDatabase connection = use.Connection();
+  CDbTransaction transaction(connection);
+  if (!ReadProjectDataFile(db, DataID, dataFile, skipped, &error)) return false;
+  QSqlQuery unmark(connection);
+  if (!unmark.prepare(QStringLiteral("UPDATE Projekte SET bGeloescht = 0 WHERE DataID = ?"))) {
+    error = DbErrorText(unmark.lastError());
+    return false;
+  }
+  unmark.addBindValue(DataID);
+  if (!unmark.exec() || unmark.numRowsAffected() == 0) {
+    error = unmark.lastError().isValid() ? DbErrorText(unmark.lastError()) : QStringLiteral("the new project is gone");
+    return false;
+  }
+  if (!transaction.Commit()) {
+    error = DbErrorText(connection.lastError());
+    return false;
+  }
+  return true;
+}
+
 bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archivePath, PROJECTIMPORTRESULT& result,
-                                    const ProjectArchiveProgress& progress) {
+                                    const ProjectArchiveProgress& progress, const std::atomic<bool>* cancel) {
   result = PROJECTIMPORTRESULT{};
   CDbUse use(db);  // one connection for the whole import
-  const int DataID = CreateImportProjectRow(db);
+  QString error;
+  const int DataID = CreateImportProjectRow(db, &error);
   if (DataID < 0) {
-    result.error = QStringLiteral("the new project cannot be created");
+    result.error = QStringLiteral("the new project cannot be created: %1").arg(error);
     return false;
   }
-  const QString folder = GetProjectFolder(db, DataID);
-  if (folder.isEmpty()) {
-    CProjectTable::MarkProjectDeleted(db, DataID);
-    result.error = QStringLiteral("the new project has no folder");
-    return false;
-  }
-  const auto rollBack = [&](const QString& error) {
-    CProjectTable::MarkProjectDeleted(db, DataID);
+  const QString folder = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
+  const auto rollBack = [&](const QString& why) {
     DeleteFolderTree(folder);
-    result.error = error;
+    result.error = why;
+    QString notDeleted;
+    result.rollbackUnconfirmed = !ConfirmDeleted(db, DataID, notDeleted);
+    if (result.rollbackUnconfirmed)
+      result.error += QStringLiteral("\nThe unfinished project (number %1) may show as a project: %2").arg(DataID).arg(notDeleted);
     return false;
   };
 
@@ -552,21 +508,25 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
   if (!archive) return rollBack(QStringLiteral("cannot open %1: %2").arg(archivePath, ZipOpenError(code)));
   std::vector<IMPORTENTRY> entries;
   qint64 totalBytes = 0;
-  QString error;
-  if (!CheckEntries(archive.get(), entries, totalBytes, error)) return rollBack(error);
+  if (!CheckArchiveEntries(archive.get(), entries, totalBytes, error)) return rollBack(error);
   const QStorageInfo storage(folder);
   if (storage.isValid() && storage.bytesAvailable() >= 0 && totalBytes > storage.bytesAvailable())
     return rollBack(QStringLiteral("not enough free space for the archive's %1 bytes").arg(totalBytes));
 
-  qint64 done = 0;
   if (progress) progress(0, totalBytes);
-  for (const IMPORTENTRY& entry : entries)
-    if (!ExtractEntry(archive.get(), folder, entry, done, totalBytes, progress, error)) return rollBack(error);
+  CArchiveExtraction extraction(archive.get(), folder, totalBytes, progress, cancel);
+  for (const IMPORTENTRY& entry : entries) {
+    if (extraction.Extract(entry, error)) continue;
+    result.cancelled = extraction.Cancelled();
+    return rollBack(error);
+  }
   archive.reset();
 
   const QString dataFile = JoinPathNoCase(folder, QLatin1String(kProjectDataFileName));
-  if (!ReadProjectDataFile(db, DataID, dataFile, &result.skipped))
-    return rollBack(QStringLiteral("the project data file cannot be read"));
+  if (!ApplyImportedProject(db, DataID, dataFile, &result.skipped, error)) {
+    result.skipped.clear();
+    return rollBack(error);
+  }
   result.DataID = DataID;
   return true;
 }

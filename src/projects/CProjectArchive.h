@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class CProjectDatabase;
@@ -28,6 +29,8 @@ struct PROJECTIMPORTRESULT {
   int DataID = -1;      // the new project; -1 when none was kept
   QString error;        // why the import failed; empty on success
   QStringList skipped;  // lines of the data file not taken, "line N: why"
+  bool cancelled = false;           // the user cancelled the import
+  bool rollbackUnconfirmed = false;  // a failed import's row could not be confirmed deleted
 };
 
 class CProjectArchive {
@@ -43,43 +46,61 @@ public:
 
   // Writes the data file of the undeleted project DataID to path (through a temporary file):
   // every column of its row in table order, except NULL values, columns of a type the file
-  // cannot carry, DataID and DataDir. False when the row is not found, the database fails or
-  // the file cannot be written.
-  static bool WriteProjectDataFile(CProjectDatabase& db, int DataID, const QString& path);
+  // cannot carry, DataID and DataDir. False, with error set when given (the database's or the
+  // system's reason), when the row is not found, the database fails or the file cannot be
+  // written.
+  static bool WriteProjectDataFile(CProjectDatabase& db, int DataID, const QString& path, QString* error = nullptr);
 
   // Writes the data file into the project's folder, then the archive of that folder to
-  // archivePath, replacing a file there only when the whole archive was written. False, with
-  // error set when given, when the project has no folder, the data file or any file of the
-  // folder cannot be written or read, or the archive cannot be written. Symbolic links in the
-  // project folder are left out.
+  // archivePath, replacing a file there only when the whole archive was written. Temporary
+  // files that an export killed before its end left beside archivePath are removed first.
+  // False, with error set when given, when the project has no folder, the data file or any
+  // file of the folder cannot be written or read, the archive cannot be written (the
+  // system's reason) or `cancel` (may be null) was set. Symbolic links in the project folder
+  // are left out.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
-                            const ProjectArchiveProgress& progress = {}, QString* error = nullptr);
+                            const ProjectArchiveProgress& progress = {}, QString* error = nullptr,
+                            const std::atomic<bool>* cancel = nullptr);
 
-  // Adds the bare row of an imported project (Name = UI text 151, not deleted, limitID -1,
-  // DataDir "projdt<DataID>", every other column at the database default) and creates its
-  // folder inside the Projects folder. The row and the new folder exist together or not at
-  // all; a folder of that name left on disk by something else is never used: that row is kept
-  // as deleted and the next number is tried. The new DataID, or -1.
-  static int CreateImportProjectRow(CProjectDatabase& db);
+  // Removes the temporary files of the ZIP library ("<archive name>.XXXXXX", empty or the
+  // start of a ZIP) beside archivePath, which an export killed before its end leaves.
+  static void RemoveStaleArchiveTemps(const QString& archivePath);
+
+  // Adds the bare row of an imported project (Name = UI text 151, limitID -1, DataDir
+  // "projdt<DataID>", every other column at the database default) and creates its folder
+  // inside the Projects folder. The row is marked deleted: ImportProject unmarks it once the
+  // project is complete. The row and the new folder exist together or not at all; a folder
+  // of that name left on disk by something else is never used: that row stays deleted and the
+  // next number is tried. The new DataID, or -1 with error set when given.
+  static int CreateImportProjectRow(CProjectDatabase& db, QString* error = nullptr);
 
   // Sets the columns of project DataID from the data file at path. Each line names a column
   // that must exist in table Projekte (without regard to case) and is not DataID or DataDir
-  // (a bGeloescht line is passed over without a report); its value must read as its type code and suit the column's type (text into
-  // text columns, numbers into number columns, whole numbers into integer columns). The value
-  // is bound to the statement. Lines that fail any of this, or that the database refuses, are
-  // skipped and listed in skipped. False only when the database or the file does not open or
-  // the file is larger than kMaxDataFileBytes.
+  // (a bGeloescht line is passed over without a report); its value must read as its type code
+  // and suit the column's type (text into text columns, numbers into number columns, whole
+  // numbers into integer columns). The value is bound to the statement. Lines that fail any of
+  // this are skipped and listed in skipped. False, with error set when given, when the
+  // database or the file does not open, the file is larger than kMaxDataFileBytes, or the
+  // database fails a statement (a locked database is named as locked); the lines taken before
+  // stay to the caller's transaction.
   static bool ReadProjectDataFile(CProjectDatabase& db, int DataID, const QString& path,
-                                  QStringList* skipped = nullptr);
+                                  QStringList* skipped = nullptr, QString* error = nullptr);
 
   // Makes a new project from the archive: CreateImportProjectRow, the archive's files and
-  // folders extracted into the new folder, then ReadProjectDataFile. Every entry is checked
-  // before anything is written: names that would lead outside the folder, links, duplicate
-  // names (without regard to case), more than kMaxEntries entries, more than kMaxTotalBytes or
-  // more bytes than the disk has free, and an archive without JORPATAD.DAT are refused.
-  // Entries are streamed and may not grow beyond their stated size. On any failure the new row
-  // is marked deleted and the new folder removed. True when the project was created
-  // completely; result tells the DataID, the error or the skipped data file lines.
+  // folders extracted into the new folder, then in one transaction ReadProjectDataFile and the
+  // row unmarked. Every entry is checked before anything is written: names that would lead
+  // outside the folder, links, duplicate names (without regard to case), more than
+  // kMaxEntries entries, more than kMaxTotalBytes or more bytes than the disk has free, and an
+  // archive without JORPATAD.DAT are refused. Entries are streamed and may not grow beyond
+  // their stated size. On any failure, and when `cancel` (may be null) is set during the
+  // extraction, the new folder is removed and the row is checked to stay deleted (the error
+  // says so when it cannot be). True when the project was created completely; result tells
+  // the DataID, the error or the skipped data file lines.
   static bool ImportProject(CProjectDatabase& db, const QString& archivePath, PROJECTIMPORTRESULT& result,
-                            const ProjectArchiveProgress& progress = {});
+                            const ProjectArchiveProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);
+
+private:
+  // ReadProjectDataFile and the row unmarked, in one transaction.
+  static bool ApplyImportedProject(CProjectDatabase& db, int DataID, const QString& dataFile, QStringList* skipped,
+                                   QString& error);
 };

@@ -208,9 +208,13 @@ private:
   bool ShowRequestedProject(int DataID, PROJECTRECORD& record, bool liftsOnly = false);
   // A DataID carried in a message parameter; -1 when the value cannot be one.
   static int DataIdOf(LPARAM value);
+  // An export or import: reports progress, looks at the cancel flag, returns success.
+  using ARCHIVEJOB = std::function<bool(const ProjectArchiveProgress& progress, const std::atomic<bool>& cancel)>;
   // Runs an export or import on a worker thread while a modal progress dialog shows how far
-  // it got; returns what the work returned. The page's workers count it as running meanwhile.
-  bool RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work);
+  // it got, with a Cancel button that sets the job's cancel flag; returns what the work
+  // returned, and in `cancelled` (may be null) whether the user cancelled it. The page's
+  // workers count it as running meanwhile.
+  bool RunArchiveJob(const QString& label, const ARCHIVEJOB& work, bool* cancelled = nullptr);
   // Exports project DataID to the archive at path; a failure is shown. True when written.
   bool ExportProjectTo(const QString& path, int DataID);
   // A stored measurement file of kind, added below its kind folder of project DataID.

@@ -30,6 +30,8 @@ const QString kArchiveFilter = QStringLiteral("CPF files (*.cpf)");
 const QString kArchiveSuffix = QStringLiteral("cpf");
 // How many skipped lines of an imported project's data file the report lists.
 constexpr int kSkippedLinesShown = 20;
+// The UI text of the progress dialog's Cancel button.
+constexpr int kCancelTextId = 262;
 // How long an export or import runs before its progress dialog shows.
 constexpr int kProgressDelayMs = 500;
 
@@ -48,17 +50,21 @@ QString ArchiveFileName(const QString& projectName) {
 
 }  // namespace
 
-bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(const ProjectArchiveProgress&)>& work) {
+bool CProjectDlg::RunArchiveJob(const QString& label, const ARCHIVEJOB& work, bool* cancelled) {
+  if (cancelled) *cancelled = false;
   if (!m_bArchiveDone) return false;  // one archive job at a time
   m_bArchiveDone = false;
-  QProgressDialog dialog(label, QString(), 0, 1000, this);
+  QProgressDialog dialog(label, UiTextOfId(kCancelTextId), 0, 1000, this);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setMinimumDuration(kProgressDelayMs);
   dialog.setAutoReset(false);
   dialog.setAutoClose(false);
   dialog.setValue(0);
+  std::atomic<bool> cancel{false};
+  connect(&dialog, &QProgressDialog::canceled, &dialog, [&cancel] { cancel = true; });
   const bool wasEnabled = isEnabled();
   setEnabled(false);
+  dialog.setEnabled(true);  // a window of its own: its Cancel stays usable while the page takes no input
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
   QEventLoop loop;
@@ -66,13 +72,18 @@ bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(c
   std::atomic<int> shown{0};
   {
     std::jthread worker([&] {
-      // Progress goes to the dialog at most once per thousandth.
-      const ProjectArchiveProgress progress = [&dialog, &shown](qint64 done, qint64 total) {
+      // Progress goes to the dialog at most once per thousandth, and no more once cancelled.
+      const ProjectArchiveProgress progress = [&dialog, &shown, &cancel](qint64 done, qint64 total) {
         const int permille = total > 0 ? static_cast<int>(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
         if (shown.exchange(permille) == permille) return;
-        QMetaObject::invokeMethod(&dialog, [&dialog, permille] { dialog.setValue(permille); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog, &cancel, permille] {
+              if (!cancel) dialog.setValue(permille);
+            },
+            Qt::QueuedConnection);
       };
-      result = work(progress);
+      result = work(progress, cancel);
       QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
@@ -81,15 +92,20 @@ bool CProjectDlg::RunArchiveJob(const QString& label, const std::function<bool(c
   QApplication::restoreOverrideCursor();
   setEnabled(wasEnabled);
   m_bArchiveDone = true;
+  if (cancelled) *cancelled = cancel && !result;
   return result;
 }
 
 bool CProjectDlg::ExportProjectTo(const QString& path, int DataID) {
   QString error;
-  const bool ok = RunArchiveJob(UiTextOfId(282), [this, &path, DataID, &error](const ProjectArchiveProgress& progress) {
-    return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error);
-  });
-  if (!ok)
+  bool cancelled = false;
+  const bool ok = RunArchiveJob(
+      UiTextOfId(282),
+      [this, &path, DataID, &error](const ProjectArchiveProgress& progress, const std::atomic<bool>& cancel) {
+        return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error, &cancel);
+      },
+      &cancelled);
+  if (!ok && !cancelled)
     ShowPageError(this, QStringLiteral("The project could not be exported to\n%1\n\n%2")
                             .arg(path, error.isEmpty() ? QStringLiteral("Another export or import is running.") : error));
   return ok;
@@ -129,9 +145,11 @@ void CProjectDlg::OnImportProject() {
   if (path.isEmpty()) return;
 
   PROJECTIMPORTRESULT result;
-  const bool ok = RunArchiveJob(UiTextOfId(283), [this, &path, &result](const ProjectArchiveProgress& progress) {
-    return CProjectArchive::ImportProject(m_db, path, result, progress);
-  });
+  const bool ok = RunArchiveJob(
+      UiTextOfId(283), [this, &path, &result](const ProjectArchiveProgress& progress, const std::atomic<bool>& cancel) {
+        return CProjectArchive::ImportProject(m_db, path, result, progress, &cancel);
+      });
+  if (!ok && result.cancelled && !result.rollbackUnconfirmed) return;  // rolled back as asked
   if (!ok) {
     ShowPageError(this, QStringLiteral("The project could not be imported from\n%1\n\n%2")
                             .arg(path, result.error.isEmpty() ? QStringLiteral("Another export or import is running.")

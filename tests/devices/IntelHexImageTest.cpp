@@ -77,6 +77,32 @@ TEST(IntelHexImage, BrokenRecordsAreRefusedWithTheirLineAndChangeNothing) {
   }
 }
 
+// The end record is ":00000001FF" alone: no data, address 0000, its checksum.
+TEST(IntelHexImage, OnlyTheOneEndRecordEndsAnImage) {
+  struct CASE {
+    const char* end;
+    bool accepted;
+  };
+  const CASE cases[] = {
+      {":00000001FF", true},
+      {":00000001ff", true},
+      {":0001FF01FF", false},  // address 01FF, checksum fits
+      {":00000101FE", false},  // address 0001
+      {":008000017F", false},  // address 8000
+      {":01000001AA54", false},  // data
+      {":00000001FE", false},  // checksum
+  };
+  for (const CASE& c : cases) {
+    CIntelHexImage image;
+    QString error;
+    const QByteArray text = ":020000021000EC\r\n" + QByteArray(c.end) + "\r\n";
+    EXPECT_EQ(image.Parse(text, &error), c.accepted) << c.end << ": " << error.toStdString();
+    if (!c.accepted) {
+      EXPECT_TRUE(error.startsWith(QLatin1String("line 2 "))) << c.end << ": " << error.toStdString();
+    }
+  }
+}
+
 // Every single-character change of a valid image is either refused or still a set of
 // records whose bytes sum to zero.
 TEST(IntelHexImage, MutatedImagesAreRefusedOrStillConsistent) {

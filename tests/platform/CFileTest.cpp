@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/CFile.h"
+#include "support/FileSizeQuota.h"
 
 namespace {
 QByteArray ReadAll(const QString& path) {
@@ -93,4 +94,27 @@ TEST(File, MissingFileDoesNotOpen) {
   CFile file;
   EXPECT_FALSE(file.OpenRead(QStringLiteral("/nonexistent/file.bin")));
   EXPECT_FALSE(file.Close());
+}
+
+// A disk that fills in the middle of a write: the save fails with the system's reason, never
+// "Unknown error", whether the bytes came in small pieces or large ones, and the old file stays.
+TEST(File, AFullDiskIsReportedWithTheSystemsReason) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.bin");
+  WriteAll(path, "old content");
+  for (const int piece : {100, 300000}) {
+    CFile file;
+    ASSERT_TRUE(file.OpenCreate(path));
+    bool written = true;
+    {
+      CFileSizeQuota quota((1 << 20) + 1000);
+      const QByteArray bytes(piece, 'x');
+      for (int total = 0; total < (2 << 20) && written; total += piece) written = file.Write(bytes);
+      written = file.Close() && written;
+    }
+    EXPECT_FALSE(written) << piece;
+    EXPECT_EQ(file.ErrorString(), "File too large") << piece;
+    EXPECT_EQ(ReadAll(path), QByteArray("old content")) << piece;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.bin"}) << piece;
+  }
 }

@@ -46,4 +46,18 @@ TEST(Clock, ScopeRestoresTheSpeed) {
   }
   EXPECT_EQ(CClock::Get().Speed(), before);
 }
+TEST(Clock, ManualTimeMovesOnlyBySleepsAndAdvances) {
+  CClock& clock = CClock::Get();
+  clock.SetManual(true);
+  const auto realStart = std::chrono::steady_clock::now();
+  const int64_t start = clock.TickMs();
+  clock.SleepMs(60000);
+  EXPECT_EQ(clock.TickMs() - start, 60000);
+  clock.Advance(250);
+  EXPECT_EQ(clock.TickMs() - start, 60250);
+  EXPECT_EQ(clock.RealMs(1500), 1500);  // the span itself, for a fake link to pass on
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(1));
+  clock.SetManual(false);
+  EXPECT_GE(clock.TickMs(), start + 60250);  // real time goes on from there
+}
 }  // namespace

@@ -11,12 +11,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
 #include <zip.h>
 
+#include <atomic>
 #include <map>
 
 #include "ProjectDbFixture.h"
 #include "Utf16Bytes.h"
+#include "support/FileSizeQuota.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
 #include "projects/CProjectArchive.h"
@@ -69,7 +74,7 @@ void RenameInArchive(const QString& path, const QByteArray& from, const QByteArr
   file.write(bytes);
 }
 
-void BuildZip(const QString& path, const std::vector<ZIPENTRY>& entries) {
+void BuildZip(const QString& path, const std::vector<ZIPENTRY>& entries, zip_int32_t method = ZIP_CM_DEFAULT) {
   int code = 0;
   zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
   ASSERT_NE(archive, nullptr);
@@ -81,6 +86,9 @@ void BuildZip(const QString& path, const std::vector<ZIPENTRY>& entries) {
       zip_source_t* source = zip_source_buffer(archive, entry.content.constData(), entry.content.size(), 0);
       ASSERT_NE(source, nullptr);
       index = zip_file_add(archive, entry.name.constData(), source, ZIP_FL_ENC_RAW);
+      if (index >= 0) {
+        ASSERT_EQ(zip_set_file_compression(archive, index, method, 0), 0);
+      }
     }
     ASSERT_GE(index, 0) << entry.name.constData();
     if (entry.unixMode) {
@@ -91,6 +99,38 @@ void BuildZip(const QString& path, const std::vector<ZIPENTRY>& entries) {
 }
 
 QByteArray DataFile(const QString& lines) { return Utf16LE(lines); }
+
+// Sets the stated uncompressed size of one entry in both of its headers of a built archive.
+void PatchStatedSize(const QString& path, const QByteArray& entryName, quint32 stated) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  int patched = 0;
+  const auto patch = [&](const QByteArray& signature, int sizeOffset, int nameLengthOffset, int nameOffset) {
+    for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+      const int nameLength =
+          static_cast<uchar>(bytes[at + nameLengthOffset]) | (static_cast<uchar>(bytes[at + nameLengthOffset + 1]) << 8);
+      if (bytes.mid(at + nameOffset, nameLength) != entryName) continue;
+      for (int i = 0; i < 4; ++i) bytes[at + sizeOffset + i] = static_cast<char>((stated >> (8 * i)) & 0xFF);
+      ++patched;
+    }
+  };
+  patch(QByteArray("PK\x03\x04", 4), 22, 26, 30);  // local header: uncompressed size at 22
+  patch(QByteArray("PK\x01\x02", 4), 24, 28, 46);  // central directory: uncompressed size at 24
+  ASSERT_EQ(patched, 2);
+  file.seek(0);
+  file.write(bytes);
+}
+
+// Bytes that deflate cannot shrink.
+QByteArray Noise(int size, quint32 seed) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (int i = 0; i < size; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    bytes[i] = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
 
 class ProjectArchive : public ProjectDbFixture {
 protected:
@@ -372,20 +412,7 @@ TEST_F(ProjectArchive, EntriesThatDisagreeWithTheirStatedSizeAreRefused) {
   for (const quint32 stated : {1000u, 0xFFFFFFF0u}) {
     const QString archive = Temp("sized.cpf");
     BuildZip(archive, {{"/JORPATAD.DAT", data}, {"/big.bin", zeros}});
-    QByteArray bytes = ReadFile(archive);
-    int patched = 0;
-    const auto patch = [&](const QByteArray& signature, int sizeOffset, int nameLengthOffset, int nameOffset) {
-      for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
-        const int nameLength = static_cast<uchar>(bytes[at + nameLengthOffset]) | (static_cast<uchar>(bytes[at + nameLengthOffset + 1]) << 8);
-        if (bytes.mid(at + nameOffset, nameLength) != "/big.bin") continue;
-        for (int i = 0; i < 4; ++i) bytes[at + sizeOffset + i] = static_cast<char>((stated >> (8 * i)) & 0xFF);
-        ++patched;
-      }
-    };
-    patch(QByteArray("PK\x03\x04", 4), 22, 26, 30);  // local header: uncompressed size at 22
-    patch(QByteArray("PK\x01\x02", 4), 24, 28, 46);  // central directory: uncompressed size at 24
-    ASSERT_EQ(patched, 2);
-    WriteFile(archive, bytes);
+    PatchStatedSize(archive, "/big.bin", stated);
     PROJECTIMPORTRESULT result;
     EXPECT_FALSE(CProjectArchive::ImportProject(m_db, archive, result)) << stated;
     EXPECT_FALSE(result.error.isEmpty());
@@ -452,5 +479,176 @@ TEST_F(ProjectArchive, DataFileWithBadLinesStillImportsTheGoodOnes) {
   EXPECT_TRUE(Value("SELECT aStrasse FROM Projekte WHERE DataID = ?", {result.DataID}).isNull());
   EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "#151");
   EXPECT_EQ(result.skipped.size(), 2) << qPrintable(result.skipped.join('\n'));
+}
+// A failing import leaves no project that anything shows and none of its files, whether the
+// disk fills, an entry turns out bad after others were written, or another program holds the
+// database at the end. While it runs, its row is already marked deleted, so that a program
+// killed in the middle leaves nothing that shows either.
+TEST_F(ProjectArchive, FailingImportsLeaveNoVisibleProjectAndNoFiles) {
+  const QByteArray data = DataFile("8;NAME;Half@\n4;SUSPIN;3@\n");
+  std::vector<ZIPENTRY> entries = {{"/JORPATAD.DAT", data}, {"/Load/", {}, true}};
+  for (int i = 0; i < 20; ++i) entries.push_back({QStringLiteral("/Load/%1.TML").arg(i).toUtf8(), Noise(100000, i)});
+  entries.push_back({"/ACC/VR3/LAST.TML", Noise(2 << 20, 99)});
+  BuildZip(Temp("half.cpf"), entries);
+  ASSERT_TRUE(QFile::copy(Temp("half.cpf"), Temp("late-bad.cpf")));
+  PatchStatedSize(Temp("late-bad.cpf"), "/ACC/VR3/LAST.TML", 1000);
+
+  struct CASE {
+    const char* what;
+    QString archive;
+    std::function<void()> whileExtracting;  // once, at the first progress
+    const char* error;                      // part of the error
+    bool unconfirmed;                       // the row could not be checked afterwards
+  };
+  std::unique_ptr<CFileSizeQuota> quota;
+  const std::vector<CASE> cases = {
+      {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000); }, "File too large", false},
+      {"late bad entry", Temp("late-bad.cpf"), {}, "LAST.TML", false},
+      {"database locked for writing", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN IMMEDIATE")); }, "locked", false},
+      {"database locked for everything", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN EXCLUSIVE")); }, "locked", true},
+  };
+  const auto before = Tree(g_strDataRoot);
+  for (const CASE& c : cases) {
+    const int rows = Value("SELECT COUNT(*) FROM Projekte").toInt();
+    bool first = true;
+    int deletedWhileRunning = -1;
+    PROJECTIMPORTRESULT result;
+    const bool ok = CProjectArchive::ImportProject(m_db, c.archive, result, [&](qint64, qint64) {
+      if (!first) return;
+      first = false;
+      deletedWhileRunning = Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 1").toInt();
+      if (c.whileExtracting) c.whileExtracting();
+    });
+    quota.reset();
+    Exec("ROLLBACK");
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_EQ(result.DataID, -1) << c.what;
+    EXPECT_TRUE(result.error.contains(c.error)) << c.what << ": " << qPrintable(result.error);
+    EXPECT_FALSE(result.error.contains("Unknown error")) << c.what;
+    EXPECT_EQ(result.rollbackUnconfirmed, c.unconfirmed) << c.what << ": " << qPrintable(result.error);
+    EXPECT_EQ(deletedWhileRunning, rows + 1) << c.what;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), rows + 1) << c.what;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
+    EXPECT_EQ(Tree(g_strDataRoot), before) << c.what;
+  }
+  // The same archive imports once nothing is in the way.
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("half.cpf"), result)) << qPrintable(result.error);
+  EXPECT_EQ(Value("SELECT bGeloescht FROM Projekte WHERE DataID = ?", {result.DataID}).toInt(), 0);
+  EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "Half");
+}
+
+TEST_F(ProjectArchive, ALockedDatabaseIsNamedWhenTheImportBegins) {
+  BuildZip(Temp("p.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;P@\n")}});
+  ASSERT_TRUE(Exec("BEGIN IMMEDIATE"));
+  PROJECTIMPORTRESULT result;
+  EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("p.cpf"), result));
+  ASSERT_TRUE(Exec("ROLLBACK"));
+  EXPECT_TRUE(result.error.contains("the project database is locked by another program")) << qPrintable(result.error);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), 0);
+  EXPECT_EQ(QDir(g_strDataRoot + "/Projects").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST_F(ProjectArchive, CancelledImportIsRolledBack) {
+  BuildZip(Temp("c.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;C@\n")}, {"/a.tml", Noise(1 << 20, 1)}, {"/b.tml", "b"}});
+  const auto before = Tree(g_strDataRoot);
+  std::atomic<bool> cancel{false};
+  PROJECTIMPORTRESULT result;
+  EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("c.cpf"), result, [&](qint64, qint64) { cancel = true; }, &cancel));
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_FALSE(result.rollbackUnconfirmed);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
+  EXPECT_EQ(Tree(g_strDataRoot), before);
+}
+
+// Extraction looks up no folder listing per file: one folder of 8,000 files takes about as
+// long as 8,000 files spread over 80 folders (it once grew with the square of the files).
+TEST_F(ProjectArchive, ManyFilesInOneFolderImportAsFastAsSpreadOut) {
+  const auto build = [&](const QString& name, bool oneFolder) {
+    std::vector<ZIPENTRY> entries = {{"/JORPATAD.DAT", DataFile("8;NAME;Many@\n")}};
+    for (int i = 0; i < 8000; ++i) {
+      const QString path = oneFolder ? QStringLiteral("/Load/MEAS/%1.TML").arg(i, 8, 10, QLatin1Char('0'))
+                                     : QStringLiteral("/Load/M%1/%2.TML").arg(i % 80).arg(i, 8, 10, QLatin1Char('0'));
+      entries.push_back({path.toUtf8(), QByteArray::number(i)});
+    }
+    BuildZip(Temp(name), entries, ZIP_CM_STORE);
+  };
+  build("one.cpf", true);
+  build("spread.cpf", false);
+  const auto importMs = [&](const QString& name) {
+    QElapsedTimer timer;
+    timer.start();
+    PROJECTIMPORTRESULT result;
+    EXPECT_TRUE(CProjectArchive::ImportProject(m_db, Temp(name), result)) << qPrintable(result.error);
+    return timer.elapsed();
+  };
+  const qint64 spread = importMs("spread.cpf");
+  const qint64 one = importMs("one.cpf");
+  EXPECT_LT(one, 3 * spread + 500) << one << " ms in one folder, " << spread << " ms spread";
+  EXPECT_EQ(QDir(ProjectPath(2) + "/Load/MEAS").entryList(QDir::Files).size(), 8000);
+}
+
+TEST_F(ProjectArchive, AFileAndAFolderWhoseNamesDifferOnlyInCaseRefuseEachOther) {
+  const QByteArray data = DataFile("8;NAME;Case@\n");
+  for (const std::vector<ZIPENTRY>& entries : {std::vector<ZIPENTRY>{{"/JORPATAD.DAT", data}, {"/load", "x"}, {"/LOAD/a.tml", "y"}},
+                                               std::vector<ZIPENTRY>{{"/JORPATAD.DAT", data}, {"/LOAD/a.tml", "y"}, {"/load", "x"}}}) {
+    BuildZip(Temp("case.cpf"), entries);
+    PROJECTIMPORTRESULT result;
+    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("case.cpf"), result));
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
+  }
+  // Folders named in different cases are one folder, spelt as first named.
+  BuildZip(Temp("case.cpf"), {{"/JORPATAD.DAT", data}, {"/Load/", {}, true}, {"/LOAD/a.tml", "a"}, {"/load/B.tml", "b"}});
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("case.cpf"), result)) << qPrintable(result.error);
+  EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + "/Load/a.tml"), "a");
+  EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + "/Load/B.tml"), "b");
+}
+
+// ---- export
+
+TEST_F(ProjectArchive, AKilledExportsTemporaryFileIsRemovedByTheNextExport) {
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/Load/big.bin", Noise(4 << 20, 3));
+  const QString archive = Temp("out/tower.cpf");
+  ASSERT_TRUE(QDir().mkpath(Temp("out")));
+  // The library's own temporary file, seen while it writes.
+  QStringList seen;
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id, [&](qint64, qint64) {
+    for (const QString& name : QDir(Temp("out")).entryList(QDir::Files))
+      if (name != "tower.cpf" && !seen.contains(name)) seen << name;
+  }));
+  ASSERT_FALSE(seen.isEmpty());
+  // What a killed export leaves, and files of the user that look alike and stay.
+  for (const QString& name : seen) WriteFile(Temp("out/") + name, "PK\x03\x04 partial");
+  WriteFile(Temp("out/tower.cpf.notes"), "PK mine");
+  WriteFile(Temp("out/tower.cpf.AbCdEf"), "my own text");
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id));
+  EXPECT_EQ(QDir(Temp("out")).entryList(QDir::Files), QStringList({"tower.cpf", "tower.cpf.AbCdEf", "tower.cpf.notes"}));
+}
+
+TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/Load/big.bin", Noise(3 << 20, 4));
+  WriteFile(Temp("old.cpf"), "old archive");
+  struct CASE {
+    const char* what;
+    bool cancel;
+    const char* error;
+  };
+  for (const CASE& c : {CASE{"disk full", false, "File too large"}, CASE{"cancelled", true, "the export was cancelled"}}) {
+    std::atomic<bool> cancel{false};
+    QString error;
+    bool ok = true;
+    {
+      std::unique_ptr<CFileSizeQuota> quota;
+      if (!c.cancel) quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000);
+      ok = CProjectArchive::ExportProject(m_db, Temp("old.cpf"), id, [&](qint64, qint64) { cancel = c.cancel; }, &error, &cancel);
+    }
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_TRUE(error.contains(c.error)) << c.what << ": " << qPrintable(error);
+    EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive") << c.what;
+    EXPECT_EQ(QDir(m_root.path()).entryList({"old.cpf.*"}, QDir::Files), QStringList()) << c.what;
+  }
 }
 }  // namespace

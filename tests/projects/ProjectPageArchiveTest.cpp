@@ -39,6 +39,17 @@ protected:
     }
     return nodes;
   }
+  // Project 1 with enough data that an import is still running when the page looks.
+  void AddBigTower() {
+    AddTower();
+    for (int i = 0; i < 8; ++i) {
+      QFile file(ProjectFolder(1) + QStringLiteral("/ACC/VR3/%1.TML").arg(i, 8, 10, QLatin1Char('0')));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      QByteArray noise(4 << 20, '\0');
+      QRandomGenerator(i).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+      file.write(noise);
+    }
+  }
   int UndeletedProjects() { return Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(); }
   void ClickImport() { static_cast<QPushButton*>(m_page->Control(CProjectDlg::IDC_IMPORT))->click(); }
 
@@ -101,15 +112,7 @@ TEST_F(ProjectPageArchive, TheSaveDialogProposesTheProjectsName) {
 }
 
 TEST_F(ProjectPageArchive, ThePageShowsProgressAndTakesNoInputWhileAnImportRuns) {
-  AddTower();
-  // Enough data that the import is still running when the page looks.
-  for (int i = 0; i < 8; ++i) {
-    QFile file(ProjectFolder(1) + QStringLiteral("/ACC/VR3/%1.TML").arg(i, 8, 10, QLatin1Char('0')));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray noise(4 << 20, '\0');
-    QRandomGenerator(i).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-    file.write(noise);
-  }
+  AddBigTower();
   Open();
   m_dialogAnswer = m_out.filePath("big.cpf");
   SendMessage(m_page.get(), kExportProject, 0, 1);
@@ -135,6 +138,37 @@ TEST_F(ProjectPageArchive, ThePageShowsProgressAndTakesNoInputWhileAnImportRuns)
   EXPECT_TRUE(m_page->WorkersFinished());
   EXPECT_EQ(m_page->findChild<QProgressDialog*>(), nullptr);
   EXPECT_EQ(ProjectNodes("Tower A").size(), 2);
+}
+
+TEST_F(ProjectPageArchive, CancelInTheProgressDialogRollsTheImportBack) {
+  AddBigTower();
+  Open();
+  m_dialogAnswer = m_out.filePath("big.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_TRUE(m_boxes.empty());
+  const QDir projects = QFileInfo(ProjectFolder(1)).dir();
+  const QStringList folders = projects.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+  QString cancelText;
+  m_onDialog = [&] {
+    QTimer::singleShot(0, m_page.get(), [&] {
+      auto* progress = m_page->findChild<QProgressDialog*>();
+      ASSERT_NE(progress, nullptr);
+      auto* cancel = progress->findChild<QPushButton*>();
+      ASSERT_NE(cancel, nullptr);
+      cancelText = cancel->text();
+      EXPECT_TRUE(cancel->isEnabled());
+      cancel->click();
+    });
+  };
+  ClickImport();
+  EXPECT_EQ(cancelText, "#262");
+  EXPECT_EQ(m_boxes.size(), 0u);  // the user asked for it: no error
+  EXPECT_EQ(UndeletedProjects(), 1);
+  EXPECT_EQ(ProjectNodes("Tower A").size(), 1);
+  EXPECT_EQ(projects.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folders);
+  EXPECT_TRUE(m_page->isEnabled());
+  EXPECT_TRUE(m_page->WorkersFinished());
 }
 
 TEST_F(ProjectPageArchive, UnsavedEditsAskedAboutWhileAnImportRunsAreSavedOnYes) {

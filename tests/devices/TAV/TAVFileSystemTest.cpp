@@ -205,6 +205,43 @@ TEST_F(TAVFiles, ListingsStoreEveryNameTheInstrumentEnded) {
   EXPECT_EQ(m_device.m_DirList, QStringList{"AB"});
 }
 
+// An instrument that never sends the end mark cannot keep the host reading: a listing ends
+// after 65536 names, 1 MiB, or 120 s of program time, whichever comes first.
+TEST_F(TAVFiles, ListingsWithoutEndMarkEndAtTheirBounds) {
+  Attach();
+  QByteArray names;
+  for (int i = 0; i < 70000; ++i) names += "N\x10";
+  struct CASE {
+    const char* what;
+    QByteArray listing;
+    qsizetype names;
+  };
+  const CASE cases[] = {
+      {"too many names", names, 65536},
+      {"a name that never ends", QByteArray((1 << 20) + 100, 'A'), 0},
+  };
+  for (const CASE& c : cases) {
+    m_sim.Files().SetRawListing(c.listing);
+    EXPECT_FALSE(m_device.ReadDirectory(true)) << c.what;
+    EXPECT_EQ(m_device.m_DirList.size(), c.names) << c.what;
+  }
+
+  // One name a second for longer than the deadline: the listing ends at its deadline.
+  CClockSpeedScope fast(100.0);
+  QByteArray slow;
+  for (int i = 0; i < 200; ++i) slow += "S\x10";
+  m_sim.Files().SetRawListing(slow);
+  m_sim.SetByteGap(500);
+  const int64_t start = CClock::Get().TickMs();
+  EXPECT_FALSE(m_device.ReadDirectory(true));
+  const int64_t took = CClock::Get().TickMs() - start;
+  m_sim.SetByteGap(0);
+  EXPECT_GE(took, 120000);
+  EXPECT_LT(took, 126000);
+  EXPECT_GE(m_device.m_DirList.size(), 110);
+  EXPECT_LE(m_device.m_DirList.size(), 126);
+}
+
 TEST_F(TAVFiles, AFolderThatCannotBeListedIsLeftAgain) {
   Attach();
   m_sim.Files().AddFolder("LOAD/BROKEN");

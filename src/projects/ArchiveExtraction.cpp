@@ -1,0 +1,197 @@
+#include "projects/ArchiveExtraction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include "platform/FileWrite.h"
+#include "projects/ProjectDataFile.h"
+#include "projects/ZipHelpers.h"
+
+namespace {
+constexpr qint64 kChunk = 256 * 1024;
+
+bool IsInside(const QString& root, const QString& path) {
+  const QString cleanRoot = QDir::cleanPath(root) + QLatin1Char('/');
+  return QDir::cleanPath(path).startsWith(cleanRoot);
+}
+
+QString Folded(const QStringList& parts, qsizetype count) {
+  return parts.mid(0, count).join(QLatin1Char('/')).toCaseFolded();
+}
+}  // namespace
+
+bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  if (count < 0 || count > CProjectArchive::kMaxEntries) {
+    error = QStringLiteral("the archive holds too many entries (%1)").arg(count);
+    return false;
+  }
+  QSet<QString> names;
+  bool dataFile = false;
+  totalBytes = 0;
+  entries.reserve(static_cast<size_t>(count));
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const char* raw = zip_get_name(archive, i, ZIP_FL_ENC_RAW);
+    if (!raw || zip_stat_index(archive, i, 0, &stat) < 0) {
+      error = QStringLiteral("entry %1 cannot be read: %2").arg(i).arg(ZipError(archive));
+      return false;
+    }
+    const QString name = DecodeArchiveEntryName(QByteArray(raw));
+    IMPORTENTRY entry{i, {}, 0, {}};
+    QString why;
+    if (!SplitArchiveEntryName(name, entry.path, why)) {
+      error = QStringLiteral("entry \"%1\" refused: %2").arg(name, why);
+      return false;
+    }
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) < 0) {
+      error = QStringLiteral("entry \"%1\" cannot be read: %2").arg(name, ZipError(archive));
+      return false;
+    }
+    const zip_uint32_t unixType = (attributes >> 16) & kZipUnixTypeMask;
+    if (system == ZIP_OPSYS_UNIX && unixType == kZipUnixLink) {
+      error = QStringLiteral("entry \"%1\" refused: a link").arg(name);
+      return false;
+    }
+    if (attributes & kZipFolderAttribute) entry.path.folder = true;
+    if (!entry.path.folder) {
+      if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(CProjectArchive::kMaxTotalBytes)) {
+        error = QStringLiteral("entry \"%1\" refused: too large").arg(name);
+        return false;
+      }
+      entry.size = static_cast<qint64>(stat.size);
+      totalBytes += entry.size;
+      if (totalBytes > CProjectArchive::kMaxTotalBytes) {
+        error = QStringLiteral("the archive's files are too large together");
+        return false;
+      }
+      if (entry.path.parts.size() == 1 &&
+          entry.path.parts.front().compare(QLatin1String(kProjectDataFileName), Qt::CaseInsensitive) == 0) {
+        dataFile = true;
+        if (entry.size > CProjectArchive::kMaxDataFileBytes) {
+          error = QStringLiteral("the project data file is too large");
+          return false;
+        }
+      }
+    }
+    if (stat.valid & ZIP_STAT_MTIME) entry.modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
+    const QString key = Folded(entry.path.parts, entry.path.parts.size());
+    if (names.contains(key)) {
+      error = QStringLiteral("entry \"%1\" refused: its name is in the archive twice").arg(name);
+      return false;
+    }
+    names.insert(key);
+    entries.push_back(std::move(entry));
+  }
+  if (!dataFile) {
+    error = QStringLiteral("the archive holds no project data file");
+    return false;
+  }
+  return true;
+}
+
+CArchiveExtraction::CArchiveExtraction(zip_t* archive, QString root, qint64 total, ProjectArchiveProgress progress,
+                                       const std::atomic<bool>* cancel)
+    : m_pArchive(archive), m_strRoot(std::move(root)), m_nTotal(total), m_progress(std::move(progress)),
+      m_pCancel(cancel), m_buffer(static_cast<size_t>(kChunk)) {}
+
+bool CArchiveExtraction::IsCancelRequested() {
+  if (m_pCancel && m_pCancel->load()) m_bCancelled = true;
+  return m_bCancelled;
+}
+
+QString CArchiveExtraction::Folder(const QStringList& parts, qsizetype count, QString& error) {
+  QString folder = m_strRoot;
+  for (qsizetype i = 0; i < count; ++i) {
+    const QString key = Folded(parts, i + 1);
+    const auto made = m_made.constFind(key);
+    if (made != m_made.constEnd()) {
+      if (made->isEmpty()) {
+        error = QStringLiteral("cannot create the folder %1: a file has its name").arg(parts.mid(0, i + 1).join('/'));
+        return {};
+      }
+      folder = *made;
+      continue;
+    }
+    if (!QDir(folder).mkdir(parts.at(i))) {
+      error = QStringLiteral("cannot create the folder %1").arg(parts.mid(0, i + 1).join('/'));
+      return {};
+    }
+    folder = QDir(folder).filePath(parts.at(i));
+    m_made.insert(key, folder);
+  }
+  return folder;
+}
+
+bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
+  if (IsCancelRequested()) {
+    error = QStringLiteral("the import was cancelled");
+    return false;
+  }
+  const QStringList& parts = entry.path.parts;
+  const QString shown = parts.join(QLatin1Char('/'));
+  if (entry.path.folder) return !Folder(parts, parts.size(), error).isEmpty();
+  const QString parent = Folder(parts, parts.size() - 1, error);
+  if (parent.isEmpty()) return false;
+  const QString key = Folded(parts, parts.size());
+  const QString target = QDir(parent).filePath(parts.back());
+  if (m_made.contains(key) || !IsInside(m_strRoot, target)) {
+    error = QStringLiteral("cannot write %1: the name is taken").arg(shown);
+    return false;
+  }
+  ZipFilePtr source(zip_fopen_index(m_pArchive, entry.index, 0));
+  if (!source) {
+    error = QStringLiteral("cannot read %1: %2").arg(shown, ZipError(m_pArchive));
+    return false;
+  }
+  // Created as new: a name that exists after all is refused, never replaced.
+  QFile file(target);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+    return false;
+  }
+  m_made.insert(key, QString());
+  qint64 written = 0;
+  for (;;) {
+    if (IsCancelRequested()) {
+      error = QStringLiteral("the import was cancelled");
+      return false;
+    }
+    const zip_int64_t read = zip_fread(source.get(), m_buffer.data(), static_cast<zip_uint64_t>(m_buffer.size()));
+    if (read < 0) {
+      error = QStringLiteral("cannot read %1: %2").arg(shown, QString::fromLocal8Bit(zip_file_strerror(source.get())));
+      return false;
+    }
+    if (read == 0) break;
+    if (written + read > entry.size) {
+      error = QStringLiteral("%1 is larger than the archive states").arg(shown);
+      return false;
+    }
+    if (!WriteAll(file, m_buffer.data(), read)) {
+      error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+      return false;
+    }
+    written += read;
+    m_nDone += read;
+    if (m_progress) m_progress(m_nDone, m_nTotal);
+  }
+  if (written != entry.size) {
+    error = QStringLiteral("%1 is shorter than the archive states").arg(shown);
+    return false;
+  }
+  if (!FlushAll(file)) {
+    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+    return false;
+  }
+  if (entry.modified.isValid()) file.setFileTime(entry.modified, QFileDevice::FileModificationTime);
+  file.close();
+  if (file.error() != QFileDevice::NoError) {
+    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The import side of a project archive: the check of every entry before anything is written,
+// and the extraction of the checked entries into a new, empty project folder.
+//
+// Extraction never lists a folder: the check has already refused names that are in the
+// archive twice without regard to case, and the folder starts empty, so every file is created
+// as new under the name the archive spells. What was made is remembered by its name without
+// regard to case, so that a file and a folder whose names differ only in case refuse each
+// other as on the Windows file systems the archives come from.
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <zip.h>
+
+#include <atomic>
+#include <vector>
+
+#include "projects/ArchiveEntryName.h"
+#include "projects/CProjectArchive.h"
+
+struct IMPORTENTRY {
+  zip_uint64_t index = 0;
+  ARCHIVEENTRYPATH path;
+  qint64 size = 0;
+  QDateTime modified;
+};
+
+// Checks every entry of the archive (see CProjectArchive::ImportProject); fills entries in
+// archive order and the bytes of all files together. False with error at the first entry
+// refused.
+bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error);
+
+class CArchiveExtraction {
+public:
+  // Extracts below root, an empty folder; progress counts bytes of `total`; `cancel` (may be
+  // null) is looked at between entries and between blocks of one entry.
+  CArchiveExtraction(zip_t* archive, QString root, qint64 total, ProjectArchiveProgress progress,
+                     const std::atomic<bool>* cancel);
+
+  // Extracts one checked entry, making missing parent folders. Never replaces anything.
+  // False with error when it cannot be written (the system's reason), when the entry
+  // disagrees with its stated size, or when the job was cancelled (Cancelled() tells).
+  bool Extract(const IMPORTENTRY& entry, QString& error);
+  bool Cancelled() const { return m_bCancelled; }
+
+private:
+  // The real folder of the first `count` parts of `parts`, made when missing; empty with
+  // error when a file holds one of the names or a folder cannot be made.
+  QString Folder(const QStringList& parts, qsizetype count, QString& error);
+  bool IsCancelRequested();
+
+  zip_t* m_pArchive;
+  QString m_strRoot;
+  qint64 m_nTotal;
+  qint64 m_nDone = 0;
+  ProjectArchiveProgress m_progress;
+  const std::atomic<bool>* m_pCancel;
+  bool m_bCancelled = false;
+  std::vector<char> m_buffer;  // one block of an entry on its way to the file
+  // Everything made so far, by its relative path folded to one case: the real path of a
+  // folder, or an empty text for a file.
+  QHash<QString, QString> m_made;
+};
