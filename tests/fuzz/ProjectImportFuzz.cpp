@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/FileHelpers.h"
+#include "core/AppGlobals.h"
+#include "core/FileHelpers.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectSchema.h"
