@@ -1,5 +1,7 @@
 // Acceleration-device file speed: a full load of a one-hour recording (3.6 million 24-byte
-// sample records, 86 MB) from a warm cache, with the pass that drops repeated records, and
+// sample records, 86 MB) from a warm cache, with the pass that drops repeated records, into
+// a new file object (as every view loads) and into one kept from the load before, each
+// beside a plain read of the file into a new and into a kept buffer; and
 // a GetValue sweep over every sample of the four channels at the recorder's rates and at
 // 500 Hz (two records averaged per value).
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 
 #include <cstdint>
 
+#include "BenchPlainRead.h"
 #include "BenchVR3Recording.h"
 #include "tml/CTMLFileVR3.h"
 
@@ -38,6 +41,16 @@ void BM_LoadOneHourRecording(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kRecords * kRecordSize);
 }
 BENCHMARK(BM_LoadOneHourRecording)->Unit(benchmark::kMillisecond);
+
+// Arg 0: a new file object per load, 1: one kept.
+void BM_LoadOneHourBesideRead(benchmark::State& state) {
+  benchread::LoadBesideRead<CTMLFileVR3>(state, RecordingPath(), state.range(0) != 0, [](CTMLFileVR3& file) {
+    const bool ok = file.Load(RecordingPath(), 0xFFFF);
+    benchmark::DoNotOptimize(file.m_Measurement.GetData());
+    return ok;
+  });
+}
+BENCHMARK(BM_LoadOneHourBesideRead)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 void BM_GetValueSweep(benchmark::State& state) {
   CTMLFileVR3 file;
