@@ -97,8 +97,8 @@ public:
   // not valid (too short, a width larger than its slot, a packed stream whose length does
   // not fit its widths, a channel count outside 1..255) or memory runs out, and then the
   // payload is left as it was. A packed or channel-sequential stream is decoded into the
-  // item's second buffer, which then trades places with the payload buffer, so that the
-  // next load of the item allocates nothing.
+  // item's second buffer, which then trades places with the payload buffer; once both have
+  // grown to the sizes a recording needs, loading it again allocates nothing.
   std::uint32_t DecodeDeltaInt32(bool packed);
   std::uint32_t DecodeDeltaXYZ(bool packed);
   std::uint32_t DecodeDeltaXYZInterleaved(bool packed);

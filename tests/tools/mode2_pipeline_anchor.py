@@ -57,10 +57,21 @@ def running_rms(axes, window, fs, remove_mean=True):
 
 
 def moving_slope(v, window, fs):
-    """Least-squares slope over a centred window, as a correlation with a ramp."""
+    """Least-squares slope over centred windows of 2h + 1 samples, from running sums:
+    sum (j - i) v_j = sum j v_j - i sum v_j over the window."""
+    n = len(v)
     h = int(window * fs) // 2
-    t = np.arange(-h, h + 1) / fs
-    return np.convolve(v, (t / np.dot(t, t))[::-1], mode="same")
+    w = 2 * h + 1
+    j = np.arange(n, dtype=np.float64)
+    c1 = np.concatenate([[0.0], np.cumsum(v)])
+    cj = np.concatenate([[0.0], np.cumsum(j * v)])
+    centres = np.arange(h, n - h)
+    s1 = c1[w:] - c1[:-w]
+    sj = cj[w:] - cj[:-w]
+    k = np.arange(-h, h + 1) / fs
+    out = np.zeros(n)
+    out[h:n - h] = (sj - centres * s1) / fs / np.dot(k, k)
+    return out
 
 
 def a95(values):
