@@ -6,27 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchDeltaStreams.h"
 #include "tml/CTMLItem.h"
 
 namespace {
 constexpr std::size_t kGroups = 125000;  // 1 + 8 x 125,000 samples
-
-// Widths 1, 1, 2; a sawtooth of differences so that the masks and values vary.
-std::vector<std::uint8_t> PackedXYZ() {
-  const std::uint8_t widths[3] = {1, 1, 2};
-  std::vector<std::uint8_t> out(widths, widths + 3);
-  for (int c = 0; c < 3; ++c) {
-    out.push_back(0x00);
-    out.push_back(0x80);
-    for (std::size_t g = 0; g < kGroups; ++g) {
-      out.push_back(static_cast<std::uint8_t>(0x5A ^ g));
-      for (int k = 0; k < 8; ++k) {
-        for (int b = 0; b < widths[c]; ++b) out.push_back(static_cast<std::uint8_t>((g + k + b) & 0x3F));
-      }
-    }
-  }
-  return out;
-}
 
 std::vector<std::uint8_t> PlainInterleaved() {
   std::vector<std::uint8_t> out(6, 0x10);
@@ -51,7 +35,7 @@ void Run(benchmark::State& state, const std::vector<std::uint8_t>& stream, bool 
 }
 
 void BM_DecodePackedXYZ1M(benchmark::State& state) {
-  static const std::vector<std::uint8_t> stream = PackedXYZ();
+  static const std::vector<std::uint8_t> stream = benchdelta::PackedXYZ(kGroups);
   Run(state, stream, true, true);
 }
 BENCHMARK(BM_DecodePackedXYZ1M)->Unit(benchmark::kMillisecond);

@@ -21,10 +21,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
+#include "evaluation/FftAnalysis.h"
 #include "evaluation/RideEvalTypes.h"
 #include "evaluation/RideResultStore.h"
 #include "evaluation/TravelDetection.h"
@@ -169,6 +171,19 @@ public:
   // samples; false also for a spectrum shorter than 2 (amplitudes from nFirstSlot on 0).
   bool FindSpectralPeaks(int nQuantity, float* pGroup, int nCount, int nFirstSlot, double dStart,
                          double dEnd, double dMinDistance, double dLowest, double dHighest) const;
+  // The buffers of FindTravelSpectralPeaks, kept across the travels and quantities of one
+  // evaluation.
+  struct SPECTRALPEAKWORK {
+    CWelchWorkspace welch;
+    std::vector<double> samples;
+    std::vector<double> spectrum;
+  };
+  // The spectral maxima of a travel from one spectrum: the five peaks of all frequencies in
+  // slots 0..4 and the largest peak up to 1 Hz in slot 5, the same as
+  // FindSpectralPeaks(nQuantity, pGroup, 5, 0, dStart, dEnd, dMinDistance, 0.0, 99999.0)
+  // followed by FindSpectralPeaks(nQuantity, pGroup, 1, 5, dStart, dEnd, dMinDistance, 0.0, 1.0).
+  bool FindTravelSpectralPeaks(int nQuantity, float* pGroup, double dStart, double dEnd, double dMinDistance,
+                               SPECTRALPEAKWORK& work) const;
   // Raw Z[i] = the mean of the high-rate values i × factor .. i × factor + factor − 1 for every
   // allocated sample; the Z count becomes m_nAllocated. False (nothing changed) for a factor
   // outside 1..6 or nothing allocated.
@@ -253,6 +268,17 @@ private:
                         ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input);
   // FindPhases, the phase A95 values and V95 of every travel on the speed of the input.
   void PhaseStatistics(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params, int nLast);
+  // One search of FindSpectralPeaks: nCount peaks from slot nFirstSlot on, between two
+  // frequencies.
+  struct PEAKSEARCH {
+    int nCount;
+    int nFirstSlot;
+    double dLowest;
+    double dHighest;
+  };
+  // The searches of FindSpectralPeaks in order, all in one spectrum of the range.
+  bool SpectralPeaksOf(int nQuantity, float* pGroup, std::span<const PEAKSEARCH> searches, double dStart,
+                       double dEnd, double dMinDistance, SPECTRALPEAKWORK& work) const;
 
   std::thread m_worker;
   // Set before the worker starts and renewed only after it has been joined, so the worker

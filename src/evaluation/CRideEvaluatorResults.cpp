@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "core/LanguageStrings.h"
@@ -284,31 +285,14 @@ void CRideEvaluator::BuildTravelAverages() {
   }
 }
 
-bool CRideEvaluator::FindSpectralPeaks(int nQuantity, float* pGroup, int nCount, int nFirstSlot,
-                                       double dStart, double dEnd, double dMinDistance,
-                                       double dLowest, double dHighest) const {
-  constexpr int kSlots = 10;
-  const double dt = m_dSamplePeriod;
-  if (pGroup == nullptr || nCount < 0 || nFirstSlot < 0 || nFirstSlot + nCount > kSlots ||
-      !std::isfinite(dt) || !(dt > 0.0))
-    return false;
-  const double first = std::trunc(dStart / dt);
-  const double end = std::min(std::trunc(dEnd / dt), static_cast<double>(GetCount(nQuantity)));
-  if (!(first >= 0.0) || !(end > first)) return false;
-  const uint32_t i0 = static_cast<uint32_t>(first);
-  const int n = static_cast<int>(std::min(end - first, 2147483647.0));
+namespace {
 
-  for (int slot = nFirstSlot; slot < kSlots; ++slot) pGroup[kSlots + slot] = 0.0f;
-  int N = 1;
-  while (N * 2 <= n && N * 2 <= 8192) N *= 2;
-  if (N < 2) return false;
+constexpr int kPeakSlots = 10;
 
-  std::vector<double> samples(static_cast<size_t>(n));
-  std::vector<double> spectrum(static_cast<size_t>(N));
-  for (int i = 0; i < n; ++i) samples[i] = GetValue(nQuantity, i0 + static_cast<uint32_t>(i));
-  if (ComputeWelchSpectrum(samples.data(), n, N, spectrum.data(), SPECTRUM_AMPLITUDE, dt) < 0)
-    return true;
-
+// nCount peaks from slot nFirstSlot on between two frequencies, in a spectrum of N/2 bins
+// (N-point blocks at sample period dt).
+void PickSpectralPeaks(const double* spectrum, int N, double dt, int nCount, int nFirstSlot, double dLowest,
+                       double dHighest, double dMinDistance, float* pGroup) {
   // The bins inside the frequency window, from the lowest up to the first one outside.
   int bins = 0;
   while (bins < N / 2) {
@@ -317,30 +301,77 @@ bool CRideEvaluator::FindSpectralPeaks(int nQuantity, float* pGroup, int nCount,
     ++bins;
   }
   auto frequency = [&](int k) { return k / (N * dt); };
-  double freq[kSlots], amp[kSlots];
-  for (int slot = 0; slot < kSlots; ++slot) {
+  double freq[kPeakSlots], amp[kPeakSlots];
+  for (int slot = 0; slot < kPeakSlots; ++slot) {
     freq[slot] = -999999.0;
     amp[slot] = -1.0;
   }
-  const int last = nFirstSlot + nCount;
-  for (int slot = nFirstSlot; slot < last; ++slot) {
+  const int first = nFirstSlot;
+  const int last = first + nCount;
+  for (int slot = first; slot < last; ++slot) {
     for (int k = 0; k < bins; ++k) {
       if (!(spectrum[k] > amp[slot])) continue;
       // The first slot takes the largest bin; every further one the largest bin at least the
       // minimum distance away from the peaks of the slots before it.
       bool apart = true;
-      for (int other = nFirstSlot; other < slot && apart; ++other)
+      for (int other = first; other < slot && apart; ++other)
         apart = std::fabs(frequency(k) - freq[other]) >= dMinDistance;
       if (!apart) continue;
       freq[slot] = frequency(k);
       amp[slot] = spectrum[k];
     }
   }
-  for (int slot = nFirstSlot; slot < last; ++slot) {
+  for (int slot = first; slot < last; ++slot) {
     const bool found = amp[slot] != -1.0;
     pGroup[slot] = found ? static_cast<float>(freq[slot]) : 0.0f;
-    pGroup[kSlots + slot] = found ? static_cast<float>(amp[slot]) : 0.0f;
+    pGroup[kPeakSlots + slot] = found ? static_cast<float>(amp[slot]) : 0.0f;
   }
+}
+
+}  // namespace
+
+bool CRideEvaluator::FindSpectralPeaks(int nQuantity, float* pGroup, int nCount, int nFirstSlot,
+                                       double dStart, double dEnd, double dMinDistance,
+                                       double dLowest, double dHighest) const {
+  if (nCount < 0 || nFirstSlot < 0 || nFirstSlot + nCount > kPeakSlots) return false;
+  SPECTRALPEAKWORK work;
+  const PEAKSEARCH search{nCount, nFirstSlot, dLowest, dHighest};
+  return SpectralPeaksOf(nQuantity, pGroup, std::span<const PEAKSEARCH>(&search, 1), dStart, dEnd, dMinDistance,
+                         work);
+}
+
+bool CRideEvaluator::FindTravelSpectralPeaks(int nQuantity, float* pGroup, double dStart, double dEnd,
+                                             double dMinDistance, SPECTRALPEAKWORK& work) const {
+  static constexpr PEAKSEARCH kSearches[] = {{5, 0, 0.0, 99999.0}, {1, 5, 0.0, 1.0}};
+  return SpectralPeaksOf(nQuantity, pGroup, kSearches, dStart, dEnd, dMinDistance, work);
+}
+
+bool CRideEvaluator::SpectralPeaksOf(int nQuantity, float* pGroup, std::span<const PEAKSEARCH> searches,
+                                     double dStart, double dEnd, double dMinDistance,
+                                     SPECTRALPEAKWORK& work) const {
+  const double dt = m_dSamplePeriod;
+  if (pGroup == nullptr || !std::isfinite(dt) || !(dt > 0.0)) return false;
+  const double first = std::trunc(dStart / dt);
+  const double end = std::min(std::trunc(dEnd / dt), static_cast<double>(GetCount(nQuantity)));
+  if (!(first >= 0.0) || !(end > first)) return false;
+  const uint32_t i0 = static_cast<uint32_t>(first);
+  const int n = static_cast<int>(std::min(end - first, 2147483647.0));
+
+  for (const PEAKSEARCH& search : searches)
+    for (int slot = search.nFirstSlot; slot < kPeakSlots; ++slot) pGroup[kPeakSlots + slot] = 0.0f;
+  int N = 1;
+  while (N * 2 <= n && N * 2 <= 8192) N *= 2;
+  if (N < 2) return false;
+
+  work.samples.resize(static_cast<size_t>(n));
+  work.spectrum.resize(static_cast<size_t>(N));
+  double* samples = work.samples.data();
+  for (int i = 0; i < n; ++i) samples[i] = GetValue(nQuantity, i0 + static_cast<uint32_t>(i));
+  if (ComputeWelchSpectrum(samples, n, N, work.spectrum.data(), SPECTRUM_AMPLITUDE, dt, work.welch) < 0)
+    return true;
+  for (const PEAKSEARCH& search : searches)
+    PickSpectralPeaks(work.spectrum.data(), N, dt, search.nCount, search.nFirstSlot, search.dLowest, search.dHighest,
+                      dMinDistance, pGroup);
   return true;
 }
 

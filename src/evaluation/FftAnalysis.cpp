@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <numbers>
 #include <utility>
@@ -19,6 +20,88 @@ int Log2OfBlockLength(int n) {
   return m <= kMaxLog2Length ? m : -1;
 }
 
+// The butterfly stages' twiddles: the stage twiddle starts at angle π (cos -1, sin 0) and
+// is halved from stage to stage by the half-angle formulas cos(a/2) = sqrt((1 + cos a) / 2)
+// and sin(a/2) = sin a / (2 cos(a/2)), the latter instead of sqrt((1 - cos a) / 2), which
+// loses half the digits for small angles; its sine is negative for the forward transform.
+// Within a stage, the twiddle of butterfly j + 1 is that of j turned by the stage twiddle.
+inline void HalveStageAngle(double& c, double& s, int direction) {
+  const double halfCos = std::sqrt((1.0 + c) / 2.0);
+  s = halfCos > 0.0 ? std::fabs(s) / (2.0 * halfCos) : 1.0;
+  if (direction == 1) s = -s;
+  c = halfCos;
+}
+
+inline void TurnTwiddle(double& ur, double& ui, double c, double s) {
+  const double t = ur * c - ui * s;
+  ui = ur * s + ui * c;
+  ur = t;
+}
+
+// One butterfly on the complex values at a and b with the twiddle (ur, ui).
+inline void Butterfly(double* a, double* b, double ur, double ui) {
+  const double tr = b[0] * ur - b[1] * ui;
+  const double ti = b[0] * ui + b[1] * ur;
+  b[0] = a[0] - tr;
+  b[1] = a[1] - ti;
+  a[0] += tr;
+  a[1] += ti;
+}
+
+// The forward transform of ComplexFftPow2 for one length, with the bit-reversal swaps and
+// every stage's twiddles worked out once. The twiddles come from the same recurrence in the
+// same order, and every butterfly computes the same expression, so the results are those
+// of ComplexFftPow2 bit for bit; only the butterflies of a stage run block by block, which
+// walks the data once per stage instead of once per twiddle.
+class CComplexFft {
+public:
+  explicit CComplexFft(int m) : m_n(1LL << m) {
+    for (long long i = 0, j = 0; i < m_n - 1; ++i) {
+      if (i < j) m_swaps.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+      long long k = m_n >> 1;
+      while (k <= j) {
+        j -= k;
+        k >>= 1;
+      }
+      j += k;
+    }
+    // Stage `half` keeps its twiddles at 2 (half - 1), interleaved real and imaginary.
+    m_twiddles.resize(2 * static_cast<std::size_t>(m_n > 1 ? m_n - 1 : 0));
+    double c = -1.0, s = 0.0;
+    for (long long half = 1; half < m_n; half <<= 1) {
+      double ur = 1.0, ui = 0.0;
+      double* stage = m_twiddles.data() + 2 * (half - 1);
+      for (long long j = 0; j < half; ++j) {
+        stage[2 * j] = ur;
+        stage[2 * j + 1] = ui;
+        TurnTwiddle(ur, ui, c, s);
+      }
+      HalveStageAngle(c, s, 1);
+    }
+  }
+
+  void Forward(double* data) const {
+    for (const auto& [i, j] : m_swaps) {
+      std::swap(data[2 * i], data[2 * j]);
+      std::swap(data[2 * i + 1], data[2 * j + 1]);
+    }
+    for (long long half = 1; half < m_n; half <<= 1) {
+      const long long span = half << 1;
+      const double* stage = m_twiddles.data() + 2 * (half - 1);
+      for (long long block = 0; block < m_n; block += span) {
+        double* a = data + 2 * block;
+        double* b = a + 2 * half;
+        for (long long j = 0; j < half; ++j) Butterfly(a + 2 * j, b + 2 * j, stage[2 * j], stage[2 * j + 1]);
+      }
+    }
+  }
+
+private:
+  long long m_n;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
+  std::vector<double> m_twiddles;
+};
+
 // Real-input FFT of n samples through a complex FFT of n/2 points: the even samples go into
 // the real parts and the odd samples into the imaginary parts, and the half-length spectrum Z
 // is split into the spectra of both halves:
@@ -26,7 +109,7 @@ int Log2OfBlockLength(int n) {
 // with M = n/2 and W = e^(-2πi/n); X_(M-k) = conj(E_k - W^k O_k).
 class CRealFft {
 public:
-  CRealFft(int n, int log2n) : m_n(n), m_log2n(log2n), m_cos(n / 4 + 1), m_sin(n / 4 + 1) {
+  CRealFft(int n, int log2n) : m_n(n), m_complex(log2n - 1), m_cos(n / 4 + 1), m_sin(n / 4 + 1) {
     for (int k = 0; k <= n / 4; ++k) {
       const double angle = 2.0 * std::numbers::pi * k / n;
       m_cos[k] = std::cos(angle);
@@ -38,7 +121,7 @@ public:
   // data[0] = X_0, data[1] = X_(n/2) (both real), data[2k], data[2k+1] = Re, Im X_k.
   void Transform(double* data) const {
     const int half = m_n / 2;
-    ComplexFftPow2(1, m_log2n - 1, data);
+    m_complex.Forward(data);
     const double z0r = data[0], z0i = data[1];
     data[0] = z0r + z0i;
     data[1] = z0r - z0i;
@@ -80,7 +163,7 @@ public:
 
 private:
   int m_n;
-  int m_log2n;
+  CComplexFft m_complex;  // of n/2 points
   std::vector<double> m_cos;  // cos(2πk/n), k = 0 .. n/4
   std::vector<double> m_sin;
 };
@@ -105,32 +188,16 @@ int ComplexFftPow2(int direction, int m, double* data) {
     j += k;
   }
 
-  // Butterfly stages. The stage twiddle starts at angle π (cos -1, sin 0) and is halved from
-  // stage to stage by the half-angle formulas cos(a/2) = sqrt((1 + cos a) / 2) and
-  // sin(a/2) = sin a / (2 cos(a/2)), the latter instead of sqrt((1 - cos a) / 2), which loses
-  // half the digits for small angles; its sine is negative for the forward transform.
+  // Butterfly stages (twiddles as in HalveStageAngle and TurnTwiddle).
   double c = -1.0, s = 0.0;
   for (long long half = 1; half < n; half <<= 1) {
     const long long span = half << 1;
     double ur = 1.0, ui = 0.0;
     for (long long j = 0; j < half; ++j) {
-      for (long long i = j; i < n; i += span) {
-        const long long ip = i + half;
-        const double tr = data[2 * ip] * ur - data[2 * ip + 1] * ui;
-        const double ti = data[2 * ip] * ui + data[2 * ip + 1] * ur;
-        data[2 * ip] = data[2 * i] - tr;
-        data[2 * ip + 1] = data[2 * i + 1] - ti;
-        data[2 * i] += tr;
-        data[2 * i + 1] += ti;
-      }
-      const double t = ur * c - ui * s;
-      ui = ur * s + ui * c;
-      ur = t;
+      for (long long i = j; i < n; i += span) Butterfly(data + 2 * i, data + 2 * (i + half), ur, ui);
+      TurnTwiddle(ur, ui, c, s);
     }
-    const double halfCos = std::sqrt((1.0 + c) / 2.0);
-    s = halfCos > 0.0 ? std::fabs(s) / (2.0 * halfCos) : 1.0;
-    if (direction == 1) s = -s;
-    c = halfCos;
+    HalveStageAngle(c, s, direction);
   }
   return static_cast<int>(n);
 }
@@ -150,8 +217,42 @@ void RealAmplitudeSpectrum(const double* block, int n, double* out, double* wind
   }
 }
 
+struct CWelchWorkspace::Tables {
+  Tables(int n, int log2n) : fft(n, log2n), length(n), window(n), segment(n) {
+    // Periodic Hann window w_j = 0.5 (1 - cos(2πj/n)); S = sum(w_j²) / n is its power gain.
+    for (int j = 0; j < n; ++j) {
+      window[j] = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * j / n));
+      windowPower += window[j] * window[j];
+    }
+    windowPower /= n;
+  }
+  CRealFft fft;
+  int length;
+  std::vector<double> window;
+  double windowPower = 0.0;
+  std::vector<double> segment;
+};
+
+CWelchWorkspace::CWelchWorkspace() = default;
+
+CWelchWorkspace::~CWelchWorkspace() = default;
+
+CWelchWorkspace::Tables& CWelchWorkspace::For(int n, int log2n) {
+  if (!m_pTables || m_pTables->length != n) {
+    m_pTables.reset();
+    m_pTables = std::make_unique<Tables>(n, log2n);
+  }
+  return *m_pTables;
+}
+
 int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
                          double samplePeriod) {
+  CWelchWorkspace workspace;
+  return ComputeWelchSpectrum(samples, count, n, out, kind, samplePeriod, workspace);
+}
+
+int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
+                         double samplePeriod, CWelchWorkspace& workspace) {
   const int log2n = Log2OfBlockLength(n);
   if (samples == nullptr || out == nullptr || log2n < 0) return WELCH_NO_MEMORY;
   const int bins = n / 2;
@@ -161,16 +262,11 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
   }
 
   try {
-    const CRealFft fft(n, log2n);
-    std::vector<double> segment(n);
-    // Periodic Hann window w_j = 0.5 (1 - cos(2πj/n)); S = sum(w_j²) / n is its power gain.
-    std::vector<double> window(n);
-    double windowPower = 0.0;
-    for (int j = 0; j < n; ++j) {
-      window[j] = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * j / n));
-      windowPower += window[j] * window[j];
-    }
-    windowPower /= n;
+    CWelchWorkspace::Tables& tables = workspace.For(n, log2n);
+    const CRealFft& fft = tables.fft;
+    const double* window = tables.window.data();
+    double* segment = tables.segment.data();
+    const double windowPower = tables.windowPower;
     for (int k = 0; k < bins; ++k) out[k] = 0.0;
 
     // Segments of n samples every trunc(0.7 n) samples. When fewer than n samples remain,
@@ -183,8 +279,8 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
     bool final = false;
     for (;;) {
       for (int j = 0; j < n; ++j) segment[j] = samples[start + j] * window[j];
-      fft.Transform(segment.data());
-      fft.AddSquaredAmplitudes(segment.data(), out);
+      fft.Transform(segment);
+      fft.AddSquaredAmplitudes(segment, out);
       ++segments;
       if (final) break;
       start += hop;

@@ -1,8 +1,10 @@
 #pragma once
 // Spectral functions of the evaluation engine: a radix-2 complex FFT, the one-sided amplitude
 // spectrum of a real block, the averaged (Welch) spectrum and the squared cepstrum.
-// All work on plain arrays in the caller's memory and allocate their work buffers per call,
-// so they hold no shared state and may run on any thread at the same time.
+// All work on plain arrays in the caller's memory and hold no shared state, so they may run
+// on any thread at the same time. The Welch spectrum takes an optional workspace that keeps
+// its window, transform tables and buffers from one call to the next (one per thread).
+#include <memory>
 
 // Result codes of ComputeWelchSpectrum.
 inline constexpr int WELCH_OK = 0;
@@ -32,6 +34,28 @@ void RealAmplitudeSpectrum(const double* block, int n, double* out, double* wind
 // (output untouched) or WELCH_BAD_KIND (output holds the raw sums).
 int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
                          double samplePeriod);
+
+// What ComputeWelchSpectrum builds for a block length n: the Hann window, the transform's
+// tables and the segment buffer. Kept by a caller that computes many spectra, it is built
+// again only when n changes; the results are those of a call without it, bit for bit.
+class CWelchWorkspace {
+public:
+  CWelchWorkspace();
+  ~CWelchWorkspace();
+  CWelchWorkspace(const CWelchWorkspace&) = delete;
+  CWelchWorkspace& operator=(const CWelchWorkspace&) = delete;
+
+  struct Tables;
+  // The tables for n (a power of two within 2 .. 2^24); throws std::bad_alloc.
+  Tables& For(int n, int log2n);
+
+private:
+  std::unique_ptr<Tables> m_pTables;
+};
+
+// ComputeWelchSpectrum with the caller's workspace.
+int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
+                         double samplePeriod, CWelchWorkspace& workspace);
 
 // Squared real cepstrum of the spectrum averaged over `segments` consecutive blocks of n
 // samples. n is lowered to a power of two (at most 2^20) and written back; writes n values.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "evaluation/RemezDesign.h"
 
@@ -61,7 +62,36 @@ int ApplyFirCoefficients(const double* input, double* output, int count, const d
   if (input == nullptr || output == nullptr || coefficients == nullptr || taps < 1 || count < taps)
     return -1;
   const int h = taps / 2;
-  for (int i = 0; i + taps <= count - 1; ++i) {
+  const int outputs = count - taps;  // i = 0 .. count - taps - 1
+  // Eight outputs per pass over the taps, each with its own sum added up in tap order as a
+  // single output would be: the same results, with eight independent additions in flight
+  // and each coefficient loaded once for all eight. The sums sit in pairs in vector
+  // registers (lanes are computed one by one, so nothing is reordered).
+  using Pair = double __attribute__((vector_size(16)));
+  const auto load = [](const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  constexpr int kBlock = 8;
+  int i = 0;
+  for (; i + kBlock <= outputs; i += kBlock) {
+    const double* x = input + i;
+    Pair s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    for (int j = 0; j < taps; ++j) {
+      const Pair c = {coefficients[j], coefficients[j]};
+      s0 += c * load(x + j);
+      s1 += c * load(x + j + 2);
+      s2 += c * load(x + j + 4);
+      s3 += c * load(x + j + 6);
+    }
+    double* out = output + h + i;
+    std::memcpy(out, &s0, sizeof s0);
+    std::memcpy(out + 2, &s1, sizeof s1);
+    std::memcpy(out + 4, &s2, sizeof s2);
+    std::memcpy(out + 6, &s3, sizeof s3);
+  }
+  for (; i < outputs; ++i) {
     const double* x = input + i;
     double sum = 0.0;
     for (int j = 0; j < taps; ++j) sum += coefficients[j] * x[j];

@@ -117,6 +117,7 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
   const double dt = e.m_dSamplePeriod;
   const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
   constexpr int kPeakFloats = 120;
+  CRideEvaluator::SPECTRALPEAKWORK work;
   for (int t = 0; t < travels; ++t) {
     if (e.IsStopRequested()) return false;
     float* peaks = e.m_fSpectralPeaks[t];
@@ -128,8 +129,7 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
     const double from = r.nAccEnd * dt, to = r.nDecStart * dt;
     for (int q = RIDEQ_ACC_X; q <= RIDEQ_WEIGHTED_Z; ++q) {
       float* group = peaks + (q - 1) * kSpectralPeakGroup;
-      e.FindSpectralPeaks(q, group, 5, 0, from, to, dMinDistance, 0.0, 99999.0);
-      e.FindSpectralPeaks(q, group, 1, 5, from, to, dMinDistance, 0.0, 1.0);
+      e.FindTravelSpectralPeaks(q, group, from, to, dMinDistance, work);
     }
   }
   return true;
@@ -185,10 +185,10 @@ int Evaluate(CRideEvaluator& e) {
   if (e.IsStopRequested()) return kEvaluationStopped;
 
   const double window = params.dRmsWindow;
-  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningDevXYZ.get() + first, 2, window, dt);
-  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningRmsX.get() + first, 3, window, dt);
-  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningRmsY.get() + first, 4, window, dt);
-  RunningRms(in.pAccX, in.pAccY, in.pAccZ, n, e.m_pRunningRmsZ.get() + first, 1, window, dt);
+  RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
+                   {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
+                    e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
+                   window, dt);
   e.PostProgress(RIDESTAGE_RUNNING_RMS);
   if (e.IsStopRequested()) return kEvaluationStopped;
 

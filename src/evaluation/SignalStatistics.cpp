@@ -38,9 +38,10 @@ void ZeroEdges(double* pOut, long count, long h) {
 // Expanded over the window's sums S1 = Σd, S2 = Σd² of d = v − c (c a reference near the
 // local mean, renewed as the window slides) and the mean m = (S1 − d_{i+h}) / (2h) of d:
 //   Σ(d − m)² = S2 − 2·m·S1 + (2h + 1)·m²
-template <std::size_t N>
-void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean, long count,
-                      long h, double* pOut) {
+// write(i, devs) takes the N axes' Σ(v − v̄)² of centre i, each raised to at least 0.
+template <std::size_t N, class Write>
+void SlideDeviations(const std::array<const double*, N>& axes, bool removeMean, long count, long h,
+                     Write&& write) {
   const long length = 2 * h + 1;
   const long lastStart = count - 2 * h - 2;
   if (lastStart < 0) return;
@@ -64,7 +65,7 @@ void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean,
     return t;
   };
   auto visit = [&](long p, const CSlidingSums<2 * N>& sums) {
-    double total = 0.0;
+    std::array<double, N> devs;
     for (std::size_t a = 0; a < N; ++a) {
       const double s1 = sums.Sum(2 * a);
       const double s2 = sums.Sum(2 * a + 1);
@@ -73,12 +74,27 @@ void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean,
         const double m = (s1 - (axes[a][p + length - 1] - ref[a])) / static_cast<double>(2 * h);
         dev = s2 - 2.0 * m * s1 + static_cast<double>(length) * m * m;
       }
-      total += std::max(dev, 0.0);
+      devs[a] = std::max(dev, 0.0);
     }
-    pOut[p + h] = std::sqrt(total / static_cast<double>(length));
+    write(p + h, devs);
     return true;
   };
   SlideWindow<2 * N>(0, lastStart, length, anchor, terms, visit);
+}
+
+// √ of the axes' deviations summed in axis order, over the window length.
+template <std::size_t N>
+double RootOfSum(const std::array<double, N>& devs, long h) {
+  double total = 0.0;
+  for (const double dev : devs) total += dev;
+  return std::sqrt(total / static_cast<double>(2 * h + 1));
+}
+
+template <std::size_t N>
+void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean, long count,
+                      long h, double* pOut) {
+  SlideDeviations<N>(axes, removeMean, count, h,
+                     [&](long i, const std::array<double, N>& devs) { pOut[i] = RootOfSum(devs, h); });
 }
 
 // Moving least-squares line over m samples i − h .. i − h + m − 1 for the centres
@@ -199,6 +215,25 @@ int RunningRms(const double* pX, const double* pY, const double* pZ, int count, 
     case 4: RunningDeviation<1>({pY}, true, count, h, pOut); break;
     default: RunningDeviation<3>({pX, pY, pZ}, true, count, h, pOut); break;
   }
+  return 0;
+}
+
+int RunningRmsOfAxes(const double* pX, const double* pY, const double* pZ, int count, RUNNINGRMSOUT out,
+                     double dWindow, double dt) {
+  const long w = WindowSamples(dWindow, dt);
+  if (pX == nullptr || pY == nullptr || pZ == nullptr || out.pVector == nullptr || out.pX == nullptr ||
+      out.pY == nullptr || out.pZ == nullptr || count < 0 || w < 0)
+    return -1;
+  const long h = std::min(static_cast<long>(count), w / 2);
+  for (double* pOut : {out.pVector, out.pX, out.pY, out.pZ}) ZeroEdges(pOut, count, h);
+  // Each axis's sums are kept apart from the others', so its deviation is the one a pass
+  // over that axis alone finds.
+  SlideDeviations<3>({pX, pY, pZ}, true, count, h, [&](long i, const std::array<double, 3>& devs) {
+    out.pVector[i] = RootOfSum(devs, h);
+    out.pX[i] = RootOfSum(std::array<double, 1>{devs[0]}, h);
+    out.pY[i] = RootOfSum(std::array<double, 1>{devs[1]}, h);
+    out.pZ[i] = RootOfSum(std::array<double, 1>{devs[2]}, h);
+  });
   return 0;
 }
 

@@ -44,6 +44,16 @@ int MovingLineFit(const double* pY, const double* pTime, int count, double* pOut
 int RunningRms(const double* pX, const double* pY, const double* pZ, int count, double* pOut,
                int kind, double dWindow, double dt);
 
+// RunningRms kinds 2, 3, 4 and 1 of the same three axes in one pass, with the same results.
+struct RUNNINGRMSOUT {
+  double* pVector;  // kind 2
+  double* pX;       // kind 3
+  double* pY;       // kind 4
+  double* pZ;       // kind 1
+};
+int RunningRmsOfAxes(const double* pX, const double* pY, const double* pZ, int count, RUNNINGRMSOUT out,
+                     double dWindow, double dt);
+
 // Running r.m.s. over centred windows, kinds by their last decimal digit:
 //   0: X and Y, each minus its window mean;
 //   1: Z minus its mean (kind 11: Z without removing the mean);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "evaluation/TravelDetection.h"
@@ -26,13 +27,19 @@ void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
     return;
   }
   // A stable sort by magnitude puts every element where the bubble passes of the definition
-  // (swapping only strictly larger magnitudes) leave it.
-  std::vector<double> sorted(pValues, pValues + count);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+  // (swapping only strictly larger magnitudes) leave it: the element at position k is the
+  // k-th smallest by magnitude and then by position, which a selection finds without
+  // sorting the rest.
+  const auto before = [pValues](int a, int b) {
+    const double ma = std::fabs(pValues[a]), mb = std::fabs(pValues[b]);
+    return ma < mb || (ma == mb && a < b);
+  };
+  std::vector<int> order(static_cast<size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
   const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
-  dA95 = sorted[static_cast<size_t>(index)];
-  dPeak = sorted.back();
+  std::nth_element(order.begin(), order.begin() + index, order.end(), before);
+  dA95 = pValues[order[static_cast<size_t>(index)]];
+  dPeak = pValues[*std::max_element(order.begin(), order.end(), before)];
 }
 
 namespace {

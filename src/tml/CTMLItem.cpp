@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
+#include <utility>
 
 #include "platform/CFile.h"
 #include "platform/Endian.h"
@@ -31,11 +31,10 @@ void CTMLItem::SetTag(std::string_view tag) noexcept {
 
 bool CTMLItem::Reserve(std::size_t capacity) {
   if (capacity <= m_nCapacity && m_pData) return true;
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[std::max<std::size_t>(capacity, 1)]);
+  tmlpayload::Block buffer = tmlpayload::Allocate(capacity);
   if (!buffer) return false;
   const std::size_t keep = m_pData ? std::min<std::size_t>(std::size_t{m_nLength} + m_nExtra, m_nCapacity) : 0;
   if (keep > 0) std::memcpy(buffer.get(), m_pData.get(), keep);
-  std::memset(buffer.get() + keep, 0, std::max<std::size_t>(capacity, 1) - keep);
   m_pData = std::move(buffer);
   m_nCapacity = capacity;
   return true;
@@ -157,11 +156,16 @@ std::uint32_t CTMLItem::DecodeDeltaStream(tmldelta::Coding coding, int channels,
   if (layout->inPlace) {
     tmldelta::Decode(*layout, m_pData.get(), m_pData.get());
   } else {
-    std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[std::max<std::size_t>(size, 1)]);
-    if (!out) return 0;
-    tmldelta::Decode(*layout, m_pData.get(), out.get());
-    m_pData = std::move(out);
-    m_nCapacity = std::max<std::size_t>(size, 1);
+    if (!m_pDecoded || m_nDecodedCapacity < size) {
+      m_pDecoded.reset();  // the old block goes before the larger one is taken
+      m_nDecodedCapacity = 0;
+      m_pDecoded = tmlpayload::Allocate(size);
+      if (!m_pDecoded) return 0;
+      m_nDecodedCapacity = std::max<std::size_t>(size, 1);
+    }
+    tmldelta::Decode(*layout, m_pData.get(), m_pDecoded.get());
+    std::swap(m_pData, m_pDecoded);
+    std::swap(m_nCapacity, m_nDecodedCapacity);
   }
   m_nLength = size;
   m_nExtra = 0;

@@ -11,13 +11,15 @@
 // The end record is '<', a length of 0, "EndOfFile", '>' (15 bytes).
 //
 // Derived items interpret the payload in Decode and build it in their setters or Encode.
-// The payload buffer only grows, so that loading many files reuses it.
+// The payload buffer only grows, so that loading many files reuses it; so does the second
+// buffer into which packed sample streams are decoded.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "platform/CByteReader.h"
+#include "tml/PayloadMemory.h"
 
 class CFile;
 class QString;
@@ -94,8 +96,9 @@ public:
   // answers the decoded length, which becomes the payload length; or 0 when the stream is
   // not valid (too short, a width larger than its slot, a packed stream whose length does
   // not fit its widths, a channel count outside 1..255) or memory runs out, and then the
-  // payload is left as it was. A packed or channel-sequential stream is decoded into one
-  // new buffer that replaces the payload buffer.
+  // payload is left as it was. A packed or channel-sequential stream is decoded into the
+  // item's second buffer, which then trades places with the payload buffer; once both have
+  // grown to the sizes a recording needs, loading it again allocates nothing.
   std::uint32_t DecodeDeltaInt32(bool packed);
   std::uint32_t DecodeDeltaXYZ(bool packed);
   std::uint32_t DecodeDeltaXYZInterleaved(bool packed);
@@ -109,7 +112,8 @@ public:
 
 protected:
   // Makes the buffer hold at least `capacity` bytes, keeping the first
-  // m_nLength + m_nExtra of them; new bytes are 0.
+  // m_nLength + m_nExtra of them; the bytes behind them are not set (every caller
+  // overwrites or zeroes what it uses).
   bool Reserve(std::size_t capacity);
   // Record size on disk: header, payload, sub-records.
   std::uint64_t RecordSize() const noexcept;
@@ -120,8 +124,10 @@ protected:
   bool AppendTextSubRecord(std::string_view tag, const QString& text);
   std::uint32_t DecodeDeltaStream(tmldelta::Coding coding, int channels, bool packed);
 
-  std::unique_ptr<std::uint8_t[]> m_pData;
+  tmlpayload::Block m_pData;
   std::size_t m_nCapacity = 0;
+  tmlpayload::Block m_pDecoded;  // the decoder's second buffer
+  std::size_t m_nDecodedCapacity = 0;
   bool m_bXorCoded = false;
   bool m_bDeltaCoded = false;
   bool m_bPacked = false;

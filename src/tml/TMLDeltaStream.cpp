@@ -42,40 +42,110 @@ inline std::uint32_t LoadLow(const std::uint8_t* p, std::size_t w) noexcept {
   }
 }
 
+// LoadLow for a width known when compiling.
+template <std::size_t W>
+inline std::uint32_t LoadWidth(const std::uint8_t* p) noexcept {
+  if constexpr (W == 0) {
+    return 0;
+  } else if constexpr (W == 1) {
+    return p[0];
+  } else if constexpr (W == 2) {
+    return endian::LoadU16LE(p);
+  } else if constexpr (W == 3) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+  } else {
+    return endian::LoadU32LE(p);
+  }
+}
+
+// LoadLow as one four-byte load and a mask; at least four bytes must be readable at `p`.
+inline std::uint32_t LoadLowFromFour(const std::uint8_t* p, std::size_t w) noexcept {
+  static constexpr std::uint32_t kMask[5] = {0, 0xFFu, 0xFFFFu, 0xFFFFFFu, 0xFFFFFFFFu};
+  return endian::LoadU32LE(p) & kMask[w];
+}
+
+// The value plus the difference when bit k of the mask is set, else minus it, without a
+// branch: the difference is negated as ~d + 1 when the bit is clear.
 inline std::uint32_t Step(std::uint32_t value, std::uint32_t difference, std::uint8_t mask, int k) noexcept {
-  return (mask >> k) & 1u ? value + difference : value - difference;
+  const std::uint32_t subtract = ((static_cast<std::uint32_t>(mask) >> k) & 1u) - 1u;
+  return value + ((difference ^ subtract) - subtract);
+}
+
+template <std::size_t ValueSize>
+inline void StoreValue(std::uint8_t* p, std::uint32_t value) noexcept {
+  if constexpr (ValueSize == 4) endian::StoreU32LE(p, value);
+  else endian::StoreU16LE(p, static_cast<std::uint16_t>(value));
+}
+
+// The groups of an interleaved stream whose channels all store W bytes per difference.
+template <std::size_t ValueSize, std::size_t W>
+void DecodeEqualWidthGroups(std::size_t n, std::size_t groups, std::uint32_t* value, const std::uint8_t* in,
+                            std::uint8_t* out) noexcept {
+  std::array<std::uint8_t, kMaxChannels> mask{};
+  for (std::size_t g = 0; g < groups; ++g) {
+    for (std::size_t c = 0; c < n; ++c) mask[c] = in[c];
+    in += n;
+    for (int k = 0; k < 8; ++k) {
+      for (std::size_t c = 0; c < n; ++c, in += W, out += ValueSize) {
+        value[c] = Step(value[c], LoadWidth<W>(in), mask[c], k);
+        StoreValue<ValueSize>(out, value[c]);
+      }
+    }
+  }
+}
+
+// The groups of an interleaved stream with channels of different widths. Groups that have
+// at least four bytes of stream behind them read each difference with one masked load;
+// the last ones byte by byte.
+template <std::size_t ValueSize>
+void DecodeMixedWidthGroups(const StreamLayout& layout, std::uint32_t* value, const std::uint8_t* in,
+                            std::uint8_t* out) noexcept {
+  const auto n = static_cast<std::size_t>(layout.channels);
+  std::size_t widthSum = 0;
+  for (std::size_t c = 0; c < n; ++c) widthSum += layout.widths[c];
+  const std::size_t groupSize = n + 8 * widthSum;
+  const std::size_t slack = (4 + groupSize - 1) / groupSize;  // groups that hold the last four bytes
+  const std::size_t fast = layout.groups > slack ? layout.groups - slack : 0;
+  std::array<std::uint8_t, kMaxChannels> mask{};
+  for (std::size_t g = 0; g < layout.groups; ++g) {
+    for (std::size_t c = 0; c < n; ++c) mask[c] = in[c];
+    in += n;
+    for (int k = 0; k < 8; ++k) {
+      for (std::size_t c = 0; c < n; ++c, out += ValueSize) {
+        const std::size_t w = layout.widths[c];
+        value[c] = Step(value[c], g < fast ? LoadLowFromFour(in, w) : LoadLow(in, w), mask[c], k);
+        in += w;
+        StoreValue<ValueSize>(out, value[c]);
+      }
+    }
+  }
 }
 
 // Int32, XYZInterleaved, Channels. Reads a group's masks before writing, and every store
 // lands at or below the position of the difference just read, so `out` may be `in`.
+template <std::size_t ValueSize>
 void DecodeIntegerGroups(const StreamLayout& layout, const Shape& shape, const std::uint8_t* in, std::uint8_t* out) noexcept {
   const auto n = static_cast<std::size_t>(layout.channels);
-  const std::size_t valueSize = shape.slot;
-  std::size_t pos = layout.packed ? n : 0;
+  in += layout.packed ? n : 0;
   std::array<std::uint32_t, kMaxChannels> value{};
   for (std::size_t c = 0; c < n; ++c) {
-    value[c] = valueSize == 4 ? endian::LoadU32LE(in + pos + 4 * c) : endian::LoadU16LE(in + pos + 2 * c);
+    value[c] = ValueSize == 4 ? endian::LoadU32LE(in + 4 * c) : endian::LoadU16LE(in + 2 * c);
   }
-  pos += shape.header;
-  std::size_t outPos = 0;
-  for (std::size_t c = 0; c < n; ++c, outPos += valueSize) {
-    if (valueSize == 4) endian::StoreU32LE(out + outPos, value[c]);
-    else endian::StoreU16LE(out + outPos, static_cast<std::uint16_t>(value[c]));
+  in += shape.header;
+  for (std::size_t c = 0; c < n; ++c, out += ValueSize) StoreValue<ValueSize>(out, value[c]);
+
+  bool equal = true;
+  for (std::size_t c = 1; c < n; ++c) equal = equal && layout.widths[c] == layout.widths[0];
+  if (!equal) {
+    DecodeMixedWidthGroups<ValueSize>(layout, value.data(), in, out);
+    return;
   }
-  std::array<std::uint8_t, kMaxChannels> mask{};
-  for (std::size_t g = 0; g < layout.groups; ++g) {
-    for (std::size_t c = 0; c < n; ++c) mask[c] = in[pos + c];
-    pos += n;
-    for (int k = 0; k < 8; ++k) {
-      for (std::size_t c = 0; c < n; ++c) {
-        const std::size_t w = layout.widths[c];
-        value[c] = Step(value[c], LoadLow(in + pos, w), mask[c], k);
-        pos += w;
-        if (valueSize == 4) endian::StoreU32LE(out + outPos, value[c]);
-        else endian::StoreU16LE(out + outPos, static_cast<std::uint16_t>(value[c]));
-        outPos += valueSize;
-      }
-    }
+  switch (layout.widths[0]) {
+    case 0: DecodeEqualWidthGroups<ValueSize, 0>(n, layout.groups, value.data(), in, out); break;
+    case 1: DecodeEqualWidthGroups<ValueSize, 1>(n, layout.groups, value.data(), in, out); break;
+    case 2: DecodeEqualWidthGroups<ValueSize, 2>(n, layout.groups, value.data(), in, out); break;
+    case 3: DecodeEqualWidthGroups<ValueSize, 3>(n, layout.groups, value.data(), in, out); break;
+    default: DecodeEqualWidthGroups<ValueSize, 4>(n, layout.groups, value.data(), in, out); break;
   }
 }
 
@@ -114,23 +184,34 @@ void DecodeTraction(const StreamLayout& layout, const std::uint8_t* in, std::uin
   }
 }
 
+// One channel of the channel-sequential XYZ coding, W bytes per difference; answers the
+// position behind its last group.
+template <std::size_t W>
+const std::uint8_t* DecodeXYZChannel(const std::uint8_t* in, std::size_t groups, std::uint32_t value,
+                                     std::uint8_t* sample) noexcept {
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::uint8_t mask = *in++;
+    for (int k = 0; k < 8; ++k, in += W, sample += 6) {
+      value = Step(value, LoadWidth<W>(in), mask, k);
+      endian::StoreU16LE(sample, static_cast<std::uint16_t>(value));
+    }
+  }
+  return in;
+}
+
 // Channel-sequential XYZ into interleaved samples: the output of a channel lands where the
 // later channels' input still lies, so `out` is a buffer of its own.
 void DecodeXYZ(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* out) noexcept {
-  std::size_t pos = layout.packed ? 3 : 0;
+  in += layout.packed ? 3 : 0;
   for (std::size_t c = 0; c < 3; ++c) {
-    const std::size_t w = layout.widths[c];
-    std::uint32_t value = endian::LoadU16LE(in + pos);
-    pos += 2;
+    const std::uint32_t value = endian::LoadU16LE(in);
+    in += 2;
     endian::StoreU16LE(out + 2 * c, static_cast<std::uint16_t>(value));
     std::uint8_t* sample = out + 6 + 2 * c;
-    for (std::size_t g = 0; g < layout.groups; ++g) {
-      const std::uint8_t mask = in[pos++];
-      for (int k = 0; k < 8; ++k, sample += 6) {
-        value = Step(value, LoadLow(in + pos, w), mask, k);
-        pos += w;
-        endian::StoreU16LE(sample, static_cast<std::uint16_t>(value));
-      }
+    switch (layout.widths[c]) {
+      case 0: in = DecodeXYZChannel<0>(in, layout.groups, value, sample); break;
+      case 1: in = DecodeXYZChannel<1>(in, layout.groups, value, sample); break;
+      default: in = DecodeXYZChannel<2>(in, layout.groups, value, sample); break;
     }
   }
 }
@@ -173,7 +254,12 @@ void Decode(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* ou
   switch (layout.coding) {
     case Coding::Int32:
     case Coding::XYZInterleaved:
-    case Coding::Channels: DecodeIntegerGroups(layout, ShapeOf(layout.coding, layout.channels), in, out); break;
+    case Coding::Channels: {
+      const Shape shape = ShapeOf(layout.coding, layout.channels);
+      if (shape.slot == 4) DecodeIntegerGroups<4>(layout, shape, in, out);
+      else DecodeIntegerGroups<2>(layout, shape, in, out);
+      break;
+    }
     case Coding::XYZ: DecodeXYZ(layout, in, out); break;
     case Coding::Traction: DecodeTraction(layout, in, out); break;
   }

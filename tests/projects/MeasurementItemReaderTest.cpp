@@ -14,6 +14,7 @@
 #include "core/SensorRegistry.h"
 #include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileBufferSimulation.h"
+#include "support/ProcessBytesRead.h"
 #include "tml/CTMLFileSound.h"
 
 using tmltest::kEndRecord;
@@ -38,6 +39,16 @@ QByteArray VR3Block() { return QByteArray(191, '\0'); }
 QByteArray VR3File(const QString& id) {
   return Record("Version", "VR3 V1.00\r\n") + Record("Parameters", VR3Block()) +
          Record("DateTime", dovtest::Digits("240601103015")) + Record("ID_Index", WideId(id)) + kEndRecord;
+}
+
+// A ride of `records` 24-byte sample records ahead of its id, as the recorder writes it;
+// `declared` overrides the sample record's length.
+QByteArray VR3Ride(const QString& id, int records, std::int64_t declared = -1) {
+  QByteArray samples(records * 24, '\x11');
+  for (int r = 0; r < records; ++r) samples[r * 24] = 'S';
+  return Record("Version", "VR3 V1.00\r\n") + Record("Parameters", VR3Block()) +
+         Record("DateTime", dovtest::Digits("240601103015")) + Record("Measurement", samples, declared) +
+         Record("ID_Index", WideId(id)) + kEndRecord;
 }
 
 class MeasurementItemReader : public ::testing::Test {
@@ -95,6 +106,23 @@ TEST_F(MeasurementItemReader, RideRecordingsFallBackToTheOlderLiftRideFile) {
 
   EXPECT_FALSE(ReadMeasurementItem(Write("c/00000003.TML", "not a measurement"), 7));
   EXPECT_FALSE(ReadMeasurementItem(Path("missing.TML"), 7));
+}
+
+TEST_F(MeasurementItemReader, RideRecordingsAreListedWithoutReadingTheirSamples) {
+  // A minute of samples (1.4 MB) between the header records and the id.
+  const QString ride = Write("ACC/00000001.TML", VR3Ride("Shaft B", 60000));
+  const std::uint64_t before = BytesReadByProcess();
+  const std::optional<MEASITEMREAD> read = ReadMeasurementItem(ride, 7);
+  const std::uint64_t taken = BytesReadByProcess() - before;
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->caption, When(2024, 6, 1, 10, 30, 15) + " ID: Shaft B");
+  EXPECT_LT(taken, 4096u);
+  EXPECT_TRUE(ReadMeasurementItem(ride, 13));
+
+  // A sample record that claims more bytes than the file holds is no acceleration file.
+  const QString cut = Write("ACC/00000002.TML", VR3Ride("Shaft B", 100, 100 * 24 + 1000));
+  EXPECT_FALSE(ReadMeasurementItem(cut, 13));
+  EXPECT_FALSE(ReadMeasurementItem(cut, 7));
 }
 
 TEST_F(MeasurementItemReader, SoundAndBufferFiles) {
