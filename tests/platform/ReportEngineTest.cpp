@@ -123,6 +123,26 @@ TEST_F(ReportEngine, PdfShowsEachValueBesideItsLabelAndMarkupAsText) {
   EXPECT_TRUE(text.contains("Page 1 of 1"));
 }
 
+TEST_F(ReportEngine, AVariableRedefinedWhileRecordsPrintCountsAsItIsWhenTheRecordPrints) {
+  StartJob("<!--part header--><p>Header {{data.state}}</p>"
+           "<!--part record--><p>Row {{Row.i}} {{data.state}}</p><p>{{Row.text}}</p>");
+  Job().DefineVariable("data.state", "first");
+  Job().PrintPageObjects();
+  for (int i = 1; i <= 3; ++i) {
+    if (i == 2) Job().DefineVariable("data.state", "second");
+    Job().DefineField("Row.i", QString::number(i));
+    Job().DefineField("Row.text", Lines(i == 1 ? 50 : i == 2 ? 30 : 1));
+    PrintRecord();
+  }
+  Job().PrintEnd();
+  const QStringList pages = PdfPages();
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains("Header first"));
+  EXPECT_TRUE(pages[0].contains("Row 1 first"));
+  EXPECT_TRUE(pages[1].contains("Row 2 second"));
+  EXPECT_TRUE(pages[1].contains("Header second"));
+}
+
 TEST_F(ReportEngine, ARecordTallerThanTheRestOfThePageStartsTheNext) {
   StartJob("<!--part page--><p>Head {{report.page}}</p>"
            "<!--part footer--><p>Page {{report.page}} of {{report.pages}}</p>"

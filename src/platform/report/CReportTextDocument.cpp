@@ -33,6 +33,12 @@ CReportTextDocument::CReportTextDocument(const QString& html, double width, cons
     : m_strPictureFolder(pictureFolder) {
   documentLayout()->setPaintDevice(LayoutDevice());
   setDocumentMargin(0);
+  // No ligatures: with them "fi" becomes one glyph, and the PDF's text no longer reads (and
+  // searches) as written. A letter spacing other than 0 turns them off; this one is too
+  // small to see.
+  QFont font = defaultFont();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
+  setDefaultFont(font);
   setTextWidth(width);
   setHtml(html);
 }
