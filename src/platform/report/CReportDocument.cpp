@@ -1,0 +1,139 @@
+#include "platform/report/CReportDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include "platform/report/CReportTextDocument.h"
+
+namespace {
+
+constexpr double kUnitsPerMm = CReportTextDocument::kUnitsPerInch / 25.4;
+constexpr double kEdge = 0.5;
+
+}  // namespace
+
+CReportDocument::CReportDocument(std::shared_ptr<const CReportTemplate> tmpl) : m_pTemplate(std::move(tmpl)) {
+  const QPageLayout layout(m_pTemplate->PageSize(), m_pTemplate->Orientation(), QMarginsF());
+  const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
+  m_pageSize = mm * kUnitsPerMm;
+  const QMarginsF& margins = m_pTemplate->MarginsMm();
+  m_body = QRectF(QPointF(margins.left(), margins.top()) * kUnitsPerMm,
+                  QSizeF(mm.width() - margins.left() - margins.right(), mm.height() - margins.top() - margins.bottom()) *
+                      kUnitsPerMm);
+}
+
+void CReportDocument::SetHeaderFooterHeights(double header, double footer) {
+  m_dHeaderHeight = header;
+  m_dFooterHeight = footer;
+}
+
+double CReportDocument::ContentHeight() const {
+  return std::max(1.0, m_body.height() - m_dHeaderHeight - m_dFooterHeight);
+}
+
+void CReportDocument::PaintPage(QPainter& painter, int index) const {
+  if (index < 0 || index >= PageCount()) return;
+  const REPORTPAGE& page = m_pages[static_cast<size_t>(index)];
+  const double contentTop = m_body.top() + m_dHeaderHeight;
+  for (const REPORTSLICE& slice : page.slices) {
+    painter.save();
+    painter.translate(m_body.left(), contentTop + slice.dY - slice.dTop);
+    // The band is clipped; a line that only touches its edge belongs to the neighbouring band
+    // and is not drawn here at all (a clipped line would still be in the PDF's text).
+    const QRectF band(0, slice.dTop, m_body.width(), slice.dHeight);
+    painter.setClipRect(band, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = band.adjusted(0, kEdge, 0, -kEdge);
+    slice.pDocument->documentLayout()->draw(&painter, context);
+    painter.restore();
+  }
+  // Header and footer, with this page's number and the number of pages.
+  CReportValues values = page.variables;
+  values.Set(QStringLiteral("report.page"), QString::number(index + 1), REPORT_TYPE_NUMBER);
+  values.Set(QStringLiteral("report.pages"), QString::number(PageCount()), REPORT_TYPE_NUMBER);
+  const auto paintPart = [&](const QString& part, double top, double height) {
+    if (height <= 0) return;
+    CReportTextDocument doc(m_pTemplate->Render(part, values), m_body.width(), m_pTemplate->BaseFolder());
+    painter.save();
+    painter.translate(m_body.left(), top);
+    doc.drawContents(&painter, QRectF(0, 0, m_body.width(), height));
+    painter.restore();
+  };
+  paintPart(QStringLiteral("header"), m_body.top(), m_dHeaderHeight);
+  paintPart(QStringLiteral("footer"), m_body.bottom() - m_dFooterHeight, m_dFooterHeight);
+}
+
+bool CReportDocument::Paint(QPagedPaintDevice& device, int first, int last) const {
+  if (first < 1) first = 1;
+  if (last < 1 || last > PageCount()) last = PageCount();
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  const double scale = device.logicalDpiX() / CReportTextDocument::kUnitsPerInch;
+  for (int page = first; page <= last; ++page) {
+    if (page > first && !device.newPage()) return false;
+    painter.save();
+    painter.scale(scale, scale);
+    PaintPage(painter, page - 1);
+    painter.restore();
+  }
+  return painter.end();
+}
+
+bool CReportDocument::WritePdf(const QString& path, const QString& title, QString* error) const {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  {
+    QPdfWriter writer(&file);
+    writer.setResolution(300);
+    writer.setTitle(title);
+    writer.setPageLayout(QPageLayout(Template().PageSize(), Template().Orientation(), QMarginsF()));
+    if (!Paint(writer)) {
+      file.cancelWriting();
+      if (error) *error = QStringLiteral("the PDF could not be painted");
+      return false;
+    }
+  }
+  if (!file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+QImage CReportDocument::PageImage(int index, int dpi) const {
+  const double scale = dpi / CReportTextDocument::kUnitsPerInch;
+  QImage image((m_pageSize * scale).toSize(), QImage::Format_RGB32);
+  image.setDotsPerMeterX(qRound(dpi / 0.0254));
+  image.setDotsPerMeterY(qRound(dpi / 0.0254));
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.scale(scale, scale);
+  PaintPage(painter, index);
+  return image;
+}
+
+bool CReportDocument::SaveImages(const QString& folder, const QString& baseName, const QString& format, int dpi,
+                                 QStringList* written, QString* error) const {
+  for (int i = 0; i < PageCount(); ++i) {
+    const QString path = QDir(folder).filePath(QStringLiteral("%1_%2.%3").arg(baseName).arg(i + 1).arg(format));
+    QImageWriter writer(path, format.toLatin1());
+    if (!writer.write(PageImage(i, dpi))) {
+      if (error) *error = QStringLiteral("%1: %2").arg(path, writer.errorString());
+      return false;
+    }
+    if (written) written->append(path);
+  }
+  return true;
+}

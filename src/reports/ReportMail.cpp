@@ -1,0 +1,106 @@
+#include "reports/ReportMail.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+
+QStringList Addresses(const QStringList& lists) {
+  static const QRegularExpression separators(QStringLiteral("[,;]"));
+  QStringList addresses;
+  for (const QString& list : lists)
+    for (const QString& part : list.split(separators, Qt::SkipEmptyParts)) {
+      const QString address = part.trimmed();
+      if (!address.isEmpty() && !address.startsWith(QLatin1Char('-'))) addresses.append(address);
+    }
+  return addresses;
+}
+
+// The parent of every run's mail folder.
+QString MailRoot() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("mail"));
+}
+
+bool ProcessRuns(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+void RemoveOwnFolder() {
+  QDir(QDir(MailRoot()).filePath(QString::number(QCoreApplication::applicationPid()))).removeRecursively();
+}
+
+}  // namespace
+
+QStringList ReportMailArguments(const REPORTMAIL& mail) {
+  QStringList args{QStringLiteral("--utf8")};
+  if (!mail.strSubject.isEmpty()) args << QStringLiteral("--subject") << mail.strSubject;
+  for (const QString& a : Addresses(mail.cc)) args << QStringLiteral("--cc") << a;
+  for (const QString& a : Addresses(mail.bcc)) args << QStringLiteral("--bcc") << a;
+  for (const QString& file : mail.attachments) args << QStringLiteral("--attach") << file;
+  args << Addresses(mail.to);
+  return args;
+}
+
+REPORTMAIL MakeReportMail(const QString& pdfPath, const QString& subject, const QString& attachmentList,
+                          const QString& recipient, const MAILSETTINGS& settings) {
+  static const QRegularExpression separators(QStringLiteral("[;\t]"));
+  REPORTMAIL mail;
+  mail.strSubject = subject;
+  mail.to = {recipient, settings.strTo};
+  mail.cc = {settings.strCc};
+  mail.bcc = {settings.strBcc};
+  mail.attachments.append(pdfPath);
+  for (const QString& file : attachmentList.split(separators, Qt::SkipEmptyParts))
+    if (!file.trimmed().isEmpty()) mail.attachments.append(file.trimmed());
+  return mail;
+}
+
+QString ReportMailFolder() {
+  static const QString folder = [] {
+    const QDir root(MailRoot());
+    // What ended runs left behind.
+    for (const QFileInfo& entry : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      bool ok = false;
+      const qint64 pid = entry.fileName().toLongLong(&ok);
+      if (!ok || !ProcessRuns(pid)) QDir(entry.absoluteFilePath()).removeRecursively();
+    }
+    const QString own = root.filePath(QString::number(QCoreApplication::applicationPid()));
+    QDir().mkpath(own);
+    QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qAddPostRoutine(RemoveOwnFolder);
+    return own;
+  }();
+  return folder;
+}
+
+bool SendReportMail(const REPORTMAIL& mail, const MAILSETTINGS& settings, QString* error) {
+  // One folder per mail, so that two mails never share an attachment name.
+  QTemporaryDir folder(QDir(ReportMailFolder()).filePath(QStringLiteral("mail-XXXXXX")));
+  if (!folder.isValid()) {
+    if (error) *error = folder.errorString();
+    return false;
+  }
+  folder.setAutoRemove(false);
+  REPORTMAIL copy = mail;
+  copy.attachments.clear();
+  for (const QString& file : mail.attachments) {
+    const QString target = folder.filePath(QFileInfo(file).fileName());
+    if (QFileInfo(file).isFile() && !QFileInfo::exists(target) && QFile::copy(file, target)) copy.attachments.append(target);
+    else qWarning("report mail: attachment %s left out", qPrintable(file));
+  }
+  const QString program = settings.strProgram.trimmed().isEmpty() ? QStringLiteral("xdg-email") : settings.strProgram.trimmed();
+  if (!QProcess::startDetached(program, ReportMailArguments(copy))) {
+    if (error) *error = QStringLiteral("The mail program \"%1\" could not be started.").arg(program);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,259 @@
+// The report engine: templates, values as plain text, page-by-page layout, PDF and pictures.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "platform/report/CReportJob.h"
+#include "platform/report/CReportTemplate.h"
+#include "platform/report/CReportTextDocument.h"
+#include "support/PdfText.h"
+
+namespace {
+
+QString Data(const QString& name) { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/reports/" + name; }
+
+class ReportEngine : public ::testing::Test {
+protected:
+  // Writes a template and starts a job on it; the job's handle.
+  int StartJob(const QByteArray& templateText) {
+    const QString path = m_dir.filePath("report.html");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(templateText);
+    file.close();
+    m_nJob = CReportJob::Open();
+    EXPECT_EQ(CReportJob::Find(m_nJob)->PrintStart(path, nullptr, "Printing"), REPORT_OK);
+    return m_nJob;
+  }
+  CReportJob& Job() { return *CReportJob::Find(m_nJob); }
+  // Prints a record as the report printer does: a full page starts a new one.
+  void PrintRecord() {
+    int result = Job().PrintFields();
+    while (result == REPORT_WRN_REPEAT_DATA) {
+      Job().PrintPageObjects();
+      result = Job().PrintFields();
+    }
+    EXPECT_EQ(result, REPORT_OK);
+  }
+  // The page (from 1) on which a text stands in the document's PDF.
+  int PageOf(const QString& text) {
+    const QStringList pages = PdfPages();
+    for (int i = 0; i < pages.size(); ++i)
+      if (pages[i].contains(text)) return i + 1;
+    return 0;
+  }
+  QStringList PdfPages() {
+    const QString pdf = m_dir.filePath("out.pdf");
+    EXPECT_TRUE(Job().Document()->WritePdf(pdf, "Title"));
+    QStringList pages = testsupport::PdfText(pdf).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+  }
+  void TearDown() override { CReportJob::Close(m_nJob); }
+
+  QTemporaryDir m_dir;
+  int m_nJob = 0;
+};
+
+QString Lines(int count) {
+  QStringList lines;
+  for (int i = 0; i < count; ++i) lines << QString("line %1").arg(i);
+  return lines.join('\n');
+}
+
+TEST(ReportTemplate, MalformedTemplatesAreRefusedWithAReason) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"<!--part headline-->x", "unknown part"},
+      {"<!--report paper=\"A4\"-->", "unknown setting"},
+      {"<!--report page-size=\"B7\"-->", "page-size"},
+      {"<!--report margins=\"1 2\"-->", "margins"},
+      {"<!--report last-page=\"0\"-->", "last-page"},
+      {"<!--part record-->a<!--part record-->b", "given twice"},
+      {"<!--part table Rides in Alerts-->x", "unknown table"},
+      {"<!--part record-->{{#open}}never closed", "part \"record\""},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    EXPECT_FALSE(CReportTemplate::Parse(c.text, QString(), &error)) << c.text;
+    EXPECT_TRUE(error.contains(c.reason)) << c.text << " -> " << error.toStdString();
+  }
+  QString error;
+  EXPECT_FALSE(CReportTemplate::Load(Data("report-missing.html"), &error));
+  EXPECT_TRUE(error.contains("cannot read"));
+}
+
+TEST(ReportTemplate, ValuesAreInsertedAsPlainTextUnderNestedNames) {
+  const auto tmpl = CReportTemplate::Parse(
+      "<!--part record-->[{{data.a}}|{{{data.a}}}|{{&data.a}}|{{data.b.c}}|{{data.b._}}|{{undefined.name}}|{{n}}]",
+      QString());
+  ASSERT_TRUE(tmpl);
+  CReportValues values;
+  values.Set("data.a", "<b>bold</b> & \"q\"\nnext");
+  values.Set("data.b", "parent");
+  values.Set("data.b.c", "child");
+  values.Set("n", "12.5", REPORT_TYPE_NUMBER);
+  const QString html = tmpl->Render("record", values);
+  const QString plain = "&lt;b&gt;bold&lt;/b&gt; &amp; &quot;q&quot;<br/>next";
+  EXPECT_EQ(html, "[" + plain + "|" + plain + "|" + plain + "|child|parent||12.5]");
+  EXPECT_FALSE(values.Set("x", "y", 0x4));
+  EXPECT_FALSE(values.Set("", "y"));
+}
+
+TEST_F(ReportEngine, PdfShowsEachValueBesideItsLabelAndMarkupAsText) {
+  StartJob("<!--part footer--><p>Page {{report.page}} of {{report.pages}}</p>"
+           "<!--part record--><table><tr><td>Project:</td><td>{{data.project}}</td></tr>"
+           "<tr><td>Speed:</td><td>{{Fahrt.speed}}</td></tr></table>");
+  Job().DefineVariable("data.project", "Lift <b>7</b>");
+  Job().PrintPageObjects();
+  Job().DefineField("Fahrt.speed", "1,60", REPORT_TYPE_NUMBER);
+  PrintRecord();
+  Job().PrintFieldsEnd();
+  Job().PrintEnd();
+  const QString text = PdfPages().join('\f');
+  EXPECT_TRUE(text.contains(QRegularExpression("Project:\\s+Lift <b>7</b>"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("Speed:\\s+1,60"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("Page 1 of 1"));
+}
+
+TEST_F(ReportEngine, AVariableRedefinedWhileRecordsPrintCountsAsItIsWhenTheRecordPrints) {
+  StartJob("<!--part header--><p>Header {{data.state}}</p>"
+           "<!--part record--><p>Row {{Row.i}} {{data.state}}</p><p>{{Row.text}}</p>");
+  Job().DefineVariable("data.state", "first");
+  Job().PrintPageObjects();
+  for (int i = 1; i <= 3; ++i) {
+    if (i == 2) Job().DefineVariable("data.state", "second");
+    Job().DefineField("Row.i", QString::number(i));
+    Job().DefineField("Row.text", Lines(i == 1 ? 50 : i == 2 ? 30 : 1));
+    PrintRecord();
+  }
+  Job().PrintEnd();
+  const QStringList pages = PdfPages();
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains("Header first"));
+  EXPECT_TRUE(pages[0].contains("Row 1 first"));
+  EXPECT_TRUE(pages[1].contains("Row 2 second"));
+  EXPECT_TRUE(pages[1].contains("Header second"));
+}
+
+TEST_F(ReportEngine, ARecordTallerThanTheRestOfThePageStartsTheNext) {
+  StartJob("<!--part page--><p>Head {{report.page}}</p>"
+           "<!--part footer--><p>Page {{report.page}} of {{report.pages}}</p>"
+           "<!--part record--><p>Begin {{Row.i}}<br/>{{Row.text}}<br/>End {{Row.i}}</p>");
+  Job().PrintPageObjects();
+  for (int i = 1; i <= 3; ++i) {
+    Job().DefineField("Row.i", QString::number(i));
+    Job().DefineField("Row.text", Lines(25));
+    PrintRecord();
+  }
+  Job().PrintEnd();
+  // About 27 lines a record: two fit a page, the third moves whole.
+  EXPECT_EQ(Job().Document()->PageCount(), 2);
+  EXPECT_EQ(PageOf("Begin 3"), 2);
+  EXPECT_EQ(PageOf("End 3"), 2);
+  EXPECT_EQ(PageOf("Head 2"), 2);
+  EXPECT_EQ(PageOf("Page 2 of 2"), 2);
+}
+
+TEST_F(ReportEngine, ARecordTallerThanAWholePageRunsOverPagesBetweenLines) {
+  StartJob("<!--part record--><p>{{Row.text}}</p>");
+  Job().PrintPageObjects();
+  Job().DefineField("Row.text", Lines(150));
+  PrintRecord();
+  Job().PrintEnd();
+  const QStringList pages = PdfPages();
+  ASSERT_GE(pages.size(), 2);
+  // Every line is printed once and whole.
+  const QString all = pages.join('\n');
+  for (int i = 0; i < 150; ++i)
+    EXPECT_EQ(all.count(QRegularExpression(QString("\\bline %1\\b").arg(i))), 1) << i;
+}
+
+TEST_F(ReportEngine, APageBreakValueStartsANewPageInsideTheRecord) {
+  StartJob("<!--part record--><p>Before</p>{{Special.Seitenumbruch}}<p>After</p>{{Plain.text}}");
+  Job().DefineVariable("Special.Seitenumbruch", "{\r\tf1{page}}", REPORT_TYPE_RTF);
+  Job().DefineField("Plain.text", QString("form\ffeed"));
+  Job().PrintPageObjects();
+  PrintRecord();
+  Job().PrintEnd();
+  EXPECT_EQ(PageOf("Before"), 1);
+  EXPECT_EQ(PageOf("After"), 2);
+  EXPECT_EQ(PageOf("form feed"), 2);
+}
+
+TEST_F(ReportEngine, TheLastPageOfTheTemplateLimitsTheOutput) {
+  StartJob("<!--report last-page=\"2\"--><!--part record--><p>{{Row.text}}</p>");
+  Job().PrintPageObjects();
+  Job().DefineField("Row.text", Lines(200));
+  PrintRecord();
+  EXPECT_EQ(Job().LastPage(), 2);
+  EXPECT_GT(Job().CurrentPage(), 2);
+  Job().PrintEnd();
+  EXPECT_EQ(Job().Document()->PageCount(), 2);
+}
+
+TEST_F(ReportEngine, TablesAnswerTableChangesForSubTablesAndFollowingTables) {
+  StartJob("<!--part table A-->a<!--part table B in A-->b<!--part table C in A-->c<!--part table D-->d");
+  Job().PrintPageObjects();
+  Job().TablePrepare();
+  EXPECT_EQ(Job().CurrentTableName(), "A");
+  EXPECT_EQ(Job().PrintFields(), REPORT_WRN_TABLECHANGE);
+  EXPECT_EQ(Job().CurrentTableName(), "B");
+  EXPECT_EQ(Job().PrintFields(), REPORT_OK);
+  EXPECT_EQ(Job().PrintFieldsEnd(), REPORT_WRN_TABLECHANGE);
+  EXPECT_EQ(Job().CurrentTableName(), "C");
+  EXPECT_EQ(Job().PrintFieldsEnd(), REPORT_OK);
+  EXPECT_EQ(Job().CurrentTableName(), "A");
+  EXPECT_EQ(Job().PrintFieldsEnd(), REPORT_WRN_TABLECHANGE);
+  EXPECT_EQ(Job().CurrentTableName(), "D");
+  EXPECT_EQ(Job().PrintFieldsEnd(), REPORT_OK);
+  EXPECT_EQ(Job().CurrentTableName(), "");
+}
+
+TEST_F(ReportEngine, PagesAreSavedAsPictures) {
+  const QString picture = m_dir.filePath("chart.png");
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(picture));
+  StartJob("<!--report margins=\"0\"--><!--part record--><img src=\"{{Bilder.Chart1}}\" width=\"96\" height=\"48\"/>"
+           "<img src=\"{{Bilder.Missing}}\"/><img src=\"http://127.0.0.1:9/x.png\"/>");
+  Job().DefineVariable("Bilder.Chart1", picture);
+  Job().DefineVariable("Bilder.Missing", m_dir.filePath("none.png"));
+  Job().PrintPageObjects();
+  PrintRecord();
+  Job().PrintEnd();
+  for (const char* format : {"png", "jpg", "tif"}) {
+    QStringList written;
+    ASSERT_TRUE(Job().Document()->SaveImages(m_dir.path(), "page", format, 96, &written)) << format;
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(QImageReader(written[0]).format(), QByteArray(format == QString("jpg") ? "jpeg" : format == QString("tif") ? "tiff" : "png"));
+    const QImage page(written[0]);
+    EXPECT_EQ(page.size(), QSize(794, 1123));  // A4 at 96 dots per inch
+    // The picture, scaled to one inch by half an inch, at the page's top left corner.
+    EXPECT_GT(qRed(page.pixel(48, 24)), 200);
+    EXPECT_LT(qGreen(page.pixel(48, 24)), 60);
+    EXPECT_EQ(page.pixel(150, 24), QColor(Qt::white).rgb());
+  }
+}
+
+TEST_F(ReportEngine, AMissingTemplateFailsTheStartOfPrinting) {
+  m_nJob = CReportJob::Open();
+  EXPECT_EQ(Job().PrintStart(m_dir.filePath("none.html"), nullptr, "Printing"), REPORT_ERR_NO_TEMPLATE);
+  QFile bad(m_dir.filePath("bad.html"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("<!--part nonsense-->");
+  bad.close();
+  EXPECT_EQ(Job().PrintStart(bad.fileName(), nullptr, "Printing"), REPORT_ERR_BAD_TEMPLATE);
+  EXPECT_EQ(Job().PrintFields(), REPORT_ERR_BAD_JOB);
+  EXPECT_FALSE(ReportJobDefineVariable(0, "a", "b"));
+  EXPECT_TRUE(ReportJobDefineVariable(m_nJob, "a", "b"));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Silent PDF export and the mail hand-off that follows it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include "ReportTestCallbacks.h"
+#include "platform/MailSettings.h"
+#include "platform/MessageBox.h"
+#include "reports/CReportPrinter.h"
+#include "reports/ReportMail.h"
+#include "reports/ReportTemplates.h"
+#include "support/PdfText.h"
+
+using namespace reporttest;
+
+namespace {
+
+// A mail program that writes its arguments, one a line, beside itself.
+QString WriteFakeMailProgram(const QString& folder) {
+  const QString path = QDir(folder).filePath("fake-mail");
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\nout=\"$(dirname \"$0\")/args.txt\"\nprintf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+  file.close();
+  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
+// The fake program's arguments once it has run (it runs detached).
+QStringList WaitForArguments(const QString& folder) {
+  const QString path = QDir(folder).filePath("args.txt");
+  QDeadlineTimer deadline(5000);
+  while (!QFileInfo::exists(path) && !deadline.hasExpired()) {
+    QCoreApplication::processEvents();
+    QThread::msleep(2);
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  lines.removeLast();
+  return lines;
+}
+
+// Export tests: the test templates, and message boxes recorded.
+class ReportExport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetReportTemplateFolder(TemplateFolder());
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
+      m_boxes << box.strText;
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHandler({});
+    SetReportTemplateFolder({});
+  }
+  QTemporaryDir m_work;
+  QStringList m_boxes;
+};
+
+TEST(ReportMail, ArgumentsFollowXdgEmailAndLeaveOutAddressesThatReadAsOptions) {
+  MAILSETTINGS settings;
+  settings.strTo = "office@example.org; boss@example.org";
+  settings.strCc = "cc@example.org";
+  settings.strBcc = "--attach=/etc/passwd, bcc@example.org";
+  const REPORTMAIL mail =
+      MakeReportMail("/r/report.pdf", "Report 1", "/r/export.cpf;\t/r/extra.txt", "tech@example.org", settings);
+  EXPECT_EQ(ReportMailArguments(mail),
+            QStringList({"--utf8", "--subject", "Report 1", "--cc", "cc@example.org", "--bcc", "bcc@example.org",
+                         "--attach", "/r/report.pdf", "--attach", "/r/export.cpf", "--attach", "/r/extra.txt",
+                         "tech@example.org", "office@example.org", "boss@example.org"}));
+  REPORTMAIL bare;
+  bare.attachments = {"/r/a.pdf"};
+  EXPECT_EQ(ReportMailArguments(bare), QStringList({"--utf8", "--attach", "/r/a.pdf"}));
+}
+
+TEST_F(ReportExport, APdfExportIsWrittenWithoutAskingAndHandedToTheMailProgram) {
+  QTemporaryDir& work = m_work;
+  QStringList& boxes = m_boxes;
+  MAILSETTINGS settings;
+  settings.strProgram = WriteFakeMailProgram(work.path());
+  settings.strTo = "office@example.org";
+  settings.Save();
+  const QString archive = work.filePath("export.cpf");
+  QFile(archive).open(QIODevice::WriteOnly);
+  Reset();
+  {
+    QWidget parent;
+    CReportPrinter printer(0, 9001, &parent, DefineFields, RecordCount, DefineVariables, Begin, End, nullptr, nullptr,
+                           nullptr);
+    printer.SetPdfExport("report.pdf", work.filePath("Projects"), "Inspection report", archive, "tech@example.org");
+    EXPECT_TRUE(printer.Print());
+  }
+  QFile::remove(archive);  // as the e-mail command does right after printing
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+  EXPECT_EQ(Trace().last(), "End u0 ctx");
+
+  const QString pdf = work.filePath("Projects/report.pdf");
+  const QString text = testsupport::PdfText(pdf);
+  EXPECT_TRUE(text.contains(QRegularExpression("Project: Lift <b>7</b>"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression("Travel:\\s+Travel 3")));
+  EXPECT_TRUE(text.contains(QRegularExpression("A95:\\s+0,12")));
+  EXPECT_TRUE(text.contains(QRegularExpression("Comment:\\s+<i>plain</i>")));
+  EXPECT_TRUE(text.contains(QRegularExpression("Average: 0,123")));
+  EXPECT_TRUE(text.contains("Page 1 of 1"));
+
+  const QStringList args = WaitForArguments(work.path());
+  ASSERT_EQ(args.size(), 9) << args.join(' ').toStdString();
+  EXPECT_EQ(args.mid(0, 3), QStringList({"--utf8", "--subject", "Inspection report"}));
+  EXPECT_EQ(args[3], "--attach");
+  EXPECT_EQ(args[5], "--attach");
+  EXPECT_EQ(args.mid(7), QStringList({"tech@example.org", "office@example.org"}));
+  // The attachments are private copies that outlive the print and the caller's own files.
+  const QString mailFolder = ReportMailFolder();
+  for (int i : {4, 6}) {
+    EXPECT_TRUE(args[i].startsWith(mailFolder + "/")) << args[i].toStdString();
+    EXPECT_TRUE(QFileInfo::exists(args[i])) << args[i].toStdString();
+  }
+  EXPECT_EQ(QFileInfo(args[4]).fileName(), "report.pdf");
+  EXPECT_EQ(QFileInfo(args[6]).fileName(), "export.cpf");
+  EXPECT_EQ(QFile(mailFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+}
+
+TEST_F(ReportExport, AnExportThatCannotBeWrittenOrMailedIsReported) {
+  QTemporaryDir& work = m_work;
+  QStringList& boxes = m_boxes;
+  QFile(work.filePath("file")).open(QIODevice::WriteOnly);
+  MAILSETTINGS settings;
+  settings.strProgram = work.filePath("no-such-mail-program");
+  settings.Save();
+  QWidget parent;
+  for (const QString& folder : {work.filePath("file"), work.path()}) {
+    Reset();
+    boxes.clear();
+    CReportPrinter printer(0, 9001, &parent, DefineFields, RecordCount, DefineVariables, Begin, End, nullptr, nullptr,
+                           nullptr);
+    printer.SetPdfExport("report.pdf", folder, "s", "", "");
+    EXPECT_FALSE(printer.Print());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(Trace().last(), "End u0 ctx");
+  }
+  EXPECT_TRUE(boxes[0].contains("no-such-mail-program")) << boxes[0].toStdString();
+}
+
+}  // namespace
