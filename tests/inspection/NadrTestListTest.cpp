@@ -1,9 +1,15 @@
 // The test list of a measurement: which records become tests, and which files they open.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include "inspection/NadrTestFiles.h"
 #include "inspection/NadrTestList.h"
 #include "inspection/NadrTestTypes.h"
+#include "sim/CSimInspectionSet.h"
+#include "tml/CTMLFileVR3.h"
 #include "tml/CTMLFileDOV.h"
 
 namespace {
@@ -112,4 +118,34 @@ TEST(NadrTestList, KindTextsAndFolders) {
   EXPECT_TRUE(NadrTestFolder('K').empty());
   EXPECT_EQ(NadrStandardSuffix(1), "A17");
   EXPECT_TRUE(NadrStandardSuffix(NADRSTANDARD_NONE).empty());
+}
+
+// The list opens the files the download wrote: in a generated set with tests 2, 64, 2 the
+// UIM item's file is the recording of the UIM run (its own length), found whatever the case
+// of the folders on disk.
+TEST(NadrTestList, InterleavedUimOpensTheFileTheDownloadWrote) {
+  QTemporaryDir dir;
+  const QString folder = dir.filePath("20261103");
+  CSimInspectionSet set;
+  SIMKINEMATICS brake;
+  SIMKINEMATICS uim;
+  uim.runTime = 1.7;  // a longer recording than the brake tests
+  set.AddTest(NADRTEST_EMERGENCY_BRAKE, brake);
+  set.AddTest(NADRTEST_UIM, uim);
+  set.AddTest(NADRTEST_EMERGENCY_BRAKE, brake);
+  ASSERT_TRUE(set.Write(folder, dir.filePath("truth.txt")));
+  ASSERT_TRUE(QDir(folder).rename("EKARBE", "ekarbe"));
+
+  CTMLFileDOV dov;
+  ASSERT_TRUE(dov.Load(NadrProjectFilePath(folder), kTMLAllRecords));
+  const auto items = BuildNadrTestItems(dov, folder);
+  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items[2].type, NADRTEST_UIM);
+  for (const auto& item : items) {
+    CTMLFileVR3 file;
+    ASSERT_TRUE(file.Load(item.accelFile, kTMLAllRecords)) << item.accelFile.toStdString();
+    const double seconds = file.m_Measurement.GetSampleCount(3) / 6000.0;
+    const double expected = set.Truth()[static_cast<std::size_t>(item.recordIndex)].duration;
+    EXPECT_NEAR(seconds, expected, 0.002) << item.accelFile.toStdString();
+  }
 }
