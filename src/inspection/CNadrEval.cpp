@@ -31,12 +31,17 @@ double CNadrEval::SuspensionRatio(int suspIn, int suspOut) noexcept {
 bool CNadrEval::AllocChannel(int row, int count, double interval) {
   assert(row >= 0 && row < kNadrRows);
   const auto r = static_cast<std::size_t>(row);
-  channels.rows[r] = {};
   channels.rowCount[r] = 0;
-  if (count < 0) return false;
+  if (count < 0) {
+    channels.rows[r] = {};
+    return false;
+  }
+  // A row made again (the next load, an evaluation run again) keeps its buffer when it is
+  // large enough.
   try {
     channels.rows[r].assign(static_cast<std::size_t>(count), 0.0);
   } catch (const std::bad_alloc&) {
+    channels.rows[r] = {};
     return false;
   }
   channels.rowCount[r] = count;
@@ -64,7 +69,13 @@ void CNadrEval::KeepLoadedAccelRows() {
   }
 }
 
-void CNadrEval::RestoreLoadedAccelRows() {
+void CNadrEval::StartFromLoadedAccelRows() {
+  // The first acceleration evaluation after loading sees the rows as loaded and keeps them.
+  if (!m_loadedAccelKept) {
+    KeepLoadedAccelRows();
+    m_loadedAccelKept = true;
+    return;
+  }
   for (const LOADEDROW& loaded : m_loadedAccel) {
     const auto r = static_cast<std::size_t>(loaded.row);
     if (channels.rows[r].size() == loaded.samples.size()) {
@@ -118,7 +129,7 @@ bool CNadrEval::EvaluateHydraulicMean(HYDMEANRESULT& block) {
 }
 
 bool CNadrEval::Evaluate(std::uint8_t code) {
-  if (IsAccelerationTest(code)) RestoreLoadedAccelRows();
+  if (IsAccelerationTest(code)) StartFromLoadedAccelRows();
   switch (code) {
     case NADRTEST_OVER_PRESSURE_SWITCH: return EvaluateHydraulicPeak(hydOverPressure);
     case NADRTEST_PRESSURE_RELIEF_VALVE: return EvaluateHydraulicPeak(hydReliefValve);

@@ -124,7 +124,8 @@ public:
   double suspensionRatio = 0.0;
 
 private:
-  // Rows 0, 6, 7 and 8 as LoadAccelFile made them.
+  // Rows 0, 6, 7 and 8 as LoadAccelFile made them, kept by the first acceleration
+  // evaluation after loading.
   struct LOADEDROW {
     int row;
     std::vector<double> samples;
@@ -132,10 +133,12 @@ private:
     double interval;
   };
   void KeepLoadedAccelRows();
-  void RestoreLoadedAccelRows();
+  // Keeps the loaded rows on the first call after loading, restores them on the others.
+  void StartFromLoadedAccelRows();
   bool EvaluateHydraulicPeak(HYDPEAKRESULT& block);
   bool EvaluateHydraulicMean(HYDMEANRESULT& block);
   void SetAllVerdicts(bool passed) noexcept;
 
   std::vector<LOADEDROW> m_loadedAccel;
+  bool m_loadedAccelKept = false;
 };

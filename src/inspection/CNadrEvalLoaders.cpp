@@ -34,7 +34,10 @@ int VerticalRangeG(const VR3CONFIGBLOCK& block) noexcept { return block.byReserv
 }  // namespace
 
 bool CNadrEval::LoadAccelFile(const QString& path, int row, int channel, bool* overflow) {
-  if (row == 0) m_loadedAccel.clear();
+  if (row == 0) {
+    m_loadedAccel.clear();
+    m_loadedAccelKept = false;
+  }
   if (channel < 0 || channel > 3) return false;
   CTMLFileVR3 file;
   if (!file.Load(path, kTMLAllRecords)) return false;
@@ -75,7 +78,6 @@ bool CNadrEval::LoadAccelFile(const QString& path, int row, int channel, bool* o
     if (lowest < -(range + 1.0) * kGravity || highest > (range - 1.0) * kGravity) *overflow = true;
   }
   DeriveAccelRows(row);
-  if (row == 0) KeepLoadedAccelRows();
   return true;
 }
 

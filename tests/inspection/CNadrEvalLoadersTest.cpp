@@ -1,6 +1,7 @@
 // The loaders of the evaluation object on files written by the inspection-set simulator.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -212,4 +213,10 @@ TEST_F(NadrLoaders, GeneratedSafetiesRunMatchesItsGroundTruth) {
   EXPECT_NEAR(n * dt, truth.duration, 0.002);
   const double* load = eval.Row(1);
   EXPECT_NEAR(*std::min_element(load, load + eval.channels.rowCount[1]), truth.minimumLoad, 4.0);
+
+  QFile file(m_dir.filePath("truth.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  for (const char* line : {"code 4\n", "tripSpeed -1.200000\n", "deceleration 7.000000\n", "minimumLoad 650.000000\n"})
+    EXPECT_TRUE(text.contains(line)) << line;
 }

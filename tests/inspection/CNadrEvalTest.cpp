@@ -159,6 +159,8 @@ TEST(CNadrEval, AccelerationKindsStartFromTheLoadedRows) {
   ASSERT_TRUE(eval.LoadAccelFile(dir.filePath("ACCEL000.TML"), 0, 3, nullptr));
   const NADRCHANNELTABLE loaded = eval.channels;
 
+  // What a kind evaluation does to the rows, after Evaluate has begun.
+  EXPECT_FALSE(eval.Evaluate(NADRTEST_BUFFER));
   for (int row : {0, 6, 7, 8})
     for (int i = 0; i < eval.channels.rowCount[static_cast<std::size_t>(row)]; ++i) eval.Row(row)[i] *= 1.3;
   ASSERT_TRUE(eval.AllocChannel(7, 10, 0.1));  // a row made anew over another window

@@ -186,6 +186,7 @@ SIMGROUNDTRUTH SimGroundTruth(std::uint8_t code, const SIMKINEMATICS& s) {
   SIMGROUNDTRUTH truth;
   truth.code = code;
   truth.tripSpeed = s.speed;
+  truth.impactSpeed = code == 16 ? s.speed : 0.0;
   truth.deceleration = s.deceleration;
   truth.stopTime = p.stop;
   truth.stopDistance = s.speed * s.speed / (2.0 * s.deceleration);
@@ -374,10 +375,10 @@ bool CSimInspectionSet::Write(const QString& folder, const QString& truthPath) c
   QByteArray truth;
   for (std::size_t i = 0; i < m_truth.size(); ++i) {
     const SIMGROUNDTRUTH& t = m_truth[i];
-    truth += QString::asprintf("test %d\ncode %d\ntripSpeed %.6f\ndeceleration %.6f\nstopTime %.6f\n"
-                               "stopDistance %.6f\nminimumLoad %.6f\nduration %.6f\n",
-                               static_cast<int>(i), t.code, t.tripSpeed, t.deceleration, t.stopTime, t.stopDistance,
-                               t.minimumLoad, t.duration)
+    truth += QString::asprintf("test %d\ncode %d\ntripSpeed %.6f\nimpactSpeed %.6f\ndeceleration %.6f\n"
+                               "stopTime %.6f\nstopDistance %.6f\nminimumLoad %.6f\nduration %.6f\n",
+                               static_cast<int>(i), t.code, t.tripSpeed, t.impactSpeed, t.deceleration, t.stopTime,
+                               t.stopDistance, t.minimumLoad, t.duration)
                  .toLatin1();
   }
   return WriteText(truthPath, truth);

@@ -37,7 +37,8 @@ struct SIMKINEMATICS {
 // What the script makes true; written to the ground-truth file.
 struct SIMGROUNDTRUTH {
   std::uint8_t code = 0;
-  double tripSpeed = 0.0;      // m/s at the start of braking (the impact speed for a buffer)
+  double tripSpeed = 0.0;      // m/s at the start of braking
+  double impactSpeed = 0.0;    // m/s on the buffer (buffer tests; 0 otherwise)
   double deceleration = 0.0;   // m/s²
   double stopTime = 0.0;       // s from the start of the recording to standstill
   double stopDistance = 0.0;   // m travelled while braking
