@@ -1,0 +1,72 @@
+// One inspection test made ready for evaluation: the evaluation object built and a 60 s
+// safeties test loaded (acceleration file with 6000 samples/s on the vertical channel, load
+// file with 1000 samples/s), with every derived row. Target: below 200 ms.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "inspection/CNadrEval.h"
+#include "sim/CSimInspectionSet.h"
+
+namespace {
+
+struct TESTFILES {
+  QTemporaryDir dir;
+  QString accel;
+  QString load;
+
+  TESTFILES() {
+    SIMKINEMATICS run;
+    run.restBefore = 20.0;
+    run.runTime = 30.0;
+    run.restAfter = 60.0 - 20.0 - 1.0 - 30.0 - 1.0 / 6.0;
+    SIMACCELFILE accelSpec;
+    accelSpec.vertical = SimVerticalAcceleration(run, 6000.0, 11);
+    accelSpec.vertical.resize(accelSpec.vertical.size() / 6 * 6);
+    SIMLOADFILE loadSpec;
+    loadSpec.load = SimRopeLoad(run, 1000.0);
+    accel = dir.filePath("ACCEL000.TML");
+    load = dir.filePath("LOAD0000.TML");
+    if (!SimWriteAccelFile(accel, accelSpec) || !SimWriteLoadFile(load, loadSpec)) accel.clear();
+  }
+};
+
+const TESTFILES& Files() {
+  static const TESTFILES files;
+  return files;
+}
+
+void LoadTest(benchmark::State& state, CNadrEval& eval) {
+  eval.ropeCount = 4;
+  eval.suspensionRatio = 2.0;
+  eval.paramsSet = true;
+  bool overflow = false;
+  const bool loaded = eval.LoadAccelFile(Files().accel, 0, 3, &overflow) &&
+                      eval.LoadAccelFile(Files().accel, 14, 1, nullptr) && eval.LoadLoadFile(Files().load, 1);
+  if (!loaded) state.SkipWithError("loading failed");
+  benchmark::DoNotOptimize(eval.channels.rowCount[8]);
+}
+
+// A fresh object per test, as the views make them: includes the first touch of about 19 MB
+// of rows.
+void BM_BuildAndLoadSixtySecondTest(benchmark::State& state) {
+  if (Files().accel.isEmpty()) return state.SkipWithError("test files could not be written");
+  for (auto _ : state) {
+    CNadrEval eval;
+    LoadTest(state, eval);
+  }
+}
+BENCHMARK(BM_BuildAndLoadSixtySecondTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same test loaded again into one object (its rows' buffers reused): reading,
+// converting, filtering and fitting alone.
+void BM_ReloadSixtySecondTest(benchmark::State& state) {
+  if (Files().accel.isEmpty()) return state.SkipWithError("test files could not be written");
+  CNadrEval eval;
+  for (auto _ : state) LoadTest(state, eval);
+}
+BENCHMARK(BM_ReloadSixtySecondTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
