@@ -47,17 +47,20 @@ protected:
       if (pages[i].contains(text)) return i + 1;
     return 0;
   }
-  QStringList PdfPages() {
+  // The text of the finished job's PDF, page by page (written and read once).
+  const QStringList& PdfPages() {
+    if (!m_pages.isEmpty()) return m_pages;
     const QString pdf = m_dir.filePath("out.pdf");
     EXPECT_TRUE(Job().Document()->WritePdf(pdf, "Title"));
-    QStringList pages = testsupport::PdfText(pdf).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
+    m_pages = testsupport::PdfText(pdf).split(QChar('\f'));
+    if (!m_pages.isEmpty() && m_pages.last().trimmed().isEmpty()) m_pages.removeLast();
+    return m_pages;
   }
   void TearDown() override { CReportJob::Close(m_nJob); }
 
   QTemporaryDir m_dir;
   int m_nJob = 0;
+  QStringList m_pages;
 };
 
 QString Lines(int count) {
@@ -174,6 +177,21 @@ TEST_F(ReportEngine, ARecordTallerThanAWholePageRunsOverPagesBetweenLines) {
   const QString all = pages.join('\n');
   for (int i = 0; i < 150; ++i)
     EXPECT_EQ(all.count(QRegularExpression(QString("\\bline %1\\b").arg(i))), 1) << i;
+}
+
+TEST_F(ReportEngine, ATableTallerThanAWholePageRunsOverPagesBetweenRows) {
+  QString rows;
+  for (int i = 0; i < 120; ++i) rows += QString("<tr><td>row %1</td><td>value %1</td></tr>").arg(i);
+  StartJob("<!--part record--><table border=\"1\">" + rows.toUtf8() + "</table>");
+  Job().PrintPageObjects();
+  PrintRecord();
+  Job().PrintEnd();
+  const QStringList pages = PdfPages();
+  ASSERT_GE(pages.size(), 2);
+  ASSERT_LE(pages.size(), 5);
+  const QString all = pages.join('\n');
+  for (int i = 0; i < 120; ++i)
+    EXPECT_EQ(all.count(QRegularExpression(QString("\\brow %1\\b").arg(i))), 1) << i;
 }
 
 TEST_F(ReportEngine, APageBreakValueStartsANewPageInsideTheRecord) {

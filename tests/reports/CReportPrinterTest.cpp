@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 
 #include "ReportTestCallbacks.h"
@@ -15,11 +16,19 @@
 #include "platform/report/CReportJob.h"
 #include "reports/CReportPrinter.h"
 #include "reports/ReportTemplates.h"
-#include "support/ModalDialog.h"
 
 using namespace reporttest;
 
 namespace {
+
+// Runs `act` on the preview once it shows (not on the progress box, which may show first).
+void OnPreview(const std::function<void(QPrintPreviewDialog&)>& act) {
+  QTimer::singleShot(0, [act] {
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+    if (preview) act(*preview);
+    else OnPreview(act);
+  });
+}
 
 constexpr int kRecordReport = 9001;
 constexpr int kTableReport = 9002;
@@ -41,11 +50,10 @@ protected:
   }
   // Closes the preview when it opens; its printer goes to `look` first.
   void ClosePreview(std::function<void(QPrinter&)> look = {}) {
-    OnModalDialog([this, look](QDialog& dialog) {
-      auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
-      m_bPreviewShown = preview != nullptr;
-      if (preview && look) look(*preview->printer());
-      dialog.reject();
+    OnPreview([this, look](QPrintPreviewDialog& preview) {
+      m_bPreviewShown = true;
+      if (look) look(*preview.printer());
+      preview.reject();
     });
   }
   QStringList m_boxes;
@@ -161,9 +169,9 @@ TEST_F(ReportPrinter, ThePageLimitStopsTheRecordLoop) {
   Reset(script);
   CReportPrinter printer = SingleTable(kTallRecordReport, nullptr);
   int pages = 0;
-  OnModalDialog([&pages](QDialog& dialog) {
-    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) pages = preview->pageCount();
-    dialog.reject();
+  OnPreview([&pages](QPrintPreviewDialog& preview) {
+    if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
+    preview.reject();
   });
   EXPECT_TRUE(printer.Print());
   EXPECT_EQ(pages, 2);

@@ -102,12 +102,13 @@ void CReportJob::NewPage() {
   m_pDocument->Pages().push_back(std::move(page));
   m_dY = 0;
   m_bPageHasRecords = false;
-  // The page part sits at the top of every page; it is never split.
+  // The page part sits at the top of every page; it is never split, and it takes at most half
+  // the page, so that records always have room.
   const CReportTemplate& tmpl = m_pDocument->Template();
   if (!tmpl.HasPart(QStringLiteral("page"))) return;
   auto doc = std::make_shared<CReportTextDocument>(tmpl.Render(QStringLiteral("page"), CurrentValues()),
                                                    m_pDocument->BodyRect().width(), tmpl.BaseFolder());
-  const double height = std::min(doc->Height(), m_pDocument->ContentHeight());
+  const double height = std::min(doc->Height(), m_pDocument->ContentHeight() / 2);
   m_pDocument->Pages().back().slices.push_back({doc, 0, height, 0});
   m_dY = height;
 }
@@ -136,12 +137,20 @@ void CReportJob::PlaceDocument(std::shared_ptr<CReportTextDocument> doc) {
     const CReportTextDocument::CUT* cut = nullptr;
     for (const auto& c : cuts)
       if (c.dY > kSlack && c.dY <= room + kSlack && c.nPosition > 0) cut = &c;
+    std::shared_ptr<CReportTextDocument> head, tail;
+    if (cut) {
+      head = std::make_shared<CReportTextDocument>(doc->HtmlBefore(cut->nPosition), width, tmpl.BaseFolder());
+      tail = std::make_shared<CReportTextDocument>(doc->HtmlFrom(cut->nPosition), width, tmpl.BaseFolder());
+      // A cut must keep every character and shorten the rest; else the band is cut instead.
+      const auto letters = [](const QTextDocument& d) { return d.toPlainText().simplified().remove(' ').size(); };
+      if (tail->Height() >= height - kSlack || letters(*head) + letters(*tail) != letters(*doc)) cut = nullptr;
+    }
     if (!cut) {
       if (m_bPageHasRecords) {
         NewPage();
         continue;
       }
-      // Not even one line fits an empty page: cut the band at the page's end.
+      // No cut between lines on an empty page: cut the band at the page's end.
       double top = 0;
       while (height - top > room + kSlack) {
         m_pDocument->Pages().back().slices.push_back({doc, top, room, m_dY});
@@ -153,8 +162,6 @@ void CReportJob::PlaceDocument(std::shared_ptr<CReportTextDocument> doc) {
       m_bPageHasRecords = true;
       return;
     }
-    auto head = std::make_shared<CReportTextDocument>(doc->HtmlBefore(cut->nPosition), width, tmpl.BaseFolder());
-    auto tail = std::make_shared<CReportTextDocument>(doc->HtmlFrom(cut->nPosition), width, tmpl.BaseFolder());
     m_pDocument->Pages().back().slices.push_back({head, 0, std::min(head->Height(), room), m_dY});
     NewPage();
     doc = std::move(tail);

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 #include <QTextLayout>
 #include <QUrl>
 
@@ -59,22 +60,56 @@ std::vector<CReportTextDocument::CUT> CReportTextDocument::CutPositions() const 
   return cuts;
 }
 
-QString CReportTextDocument::HtmlBefore(int position) const {
-  std::unique_ptr<QTextDocument> copy(clone());
-  QTextCursor cursor(copy.get());
+namespace {
+
+// The outermost table that holds a text position, or null.
+QTextTable* OutermostTable(QTextDocument& doc, int position) {
+  QTextCursor cursor(&doc);
   cursor.setPosition(position);
-  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  QTextTable* table = cursor.currentTable();
+  while (table)
+    if (auto* outer = qobject_cast<QTextTable*>(table->parentFrame())) table = outer;
+    else break;
+  return table;
+}
+
+void RemoveText(QTextDocument& doc, int from, int to) {
+  if (to <= from) return;
+  QTextCursor cursor(&doc);
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
   cursor.removeSelectedText();
+}
+
+// Keeps the content before (keepHead) or from a position. Inside a table the cut goes between
+// rows, since a text selection that reaches into a table takes all of it.
+QString Cut(const QTextDocument& doc, int position, bool keepHead) {
+  std::unique_ptr<QTextDocument> copy(doc.clone());
+  if (QTextTable* table = OutermostTable(*copy, position)) {
+    const int row = table->cellAt(position).row();
+    if (keepHead) {
+      table->removeRows(row, table->rows() - row);
+      QTextCursor end(copy.get());
+      end.movePosition(QTextCursor::End);
+      RemoveText(*copy, table->lastPosition() + 1, end.position());
+    } else {
+      table->removeRows(0, row);
+      RemoveText(*copy, 0, table->firstPosition() - 1);
+    }
+  } else {
+    QTextCursor end(copy.get());
+    end.movePosition(QTextCursor::End);
+    if (keepHead) RemoveText(*copy, position, end.position());
+    else RemoveText(*copy, 0, position);
+  }
   return copy->toHtml();
 }
 
-QString CReportTextDocument::HtmlFrom(int position) const {
-  std::unique_ptr<QTextDocument> copy(clone());
-  QTextCursor cursor(copy.get());
-  cursor.setPosition(position, QTextCursor::KeepAnchor);
-  cursor.removeSelectedText();
-  return copy->toHtml();
-}
+}  // namespace
+
+QString CReportTextDocument::HtmlBefore(int position) const { return Cut(*this, position, true); }
+
+QString CReportTextDocument::HtmlFrom(int position) const { return Cut(*this, position, false); }
 
 QVariant CReportTextDocument::loadResource(int type, const QUrl& name) {
   if (type != QTextDocument::ImageResource) return QVariant();
