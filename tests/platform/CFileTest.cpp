@@ -113,7 +113,7 @@ TEST(File, AFullDiskIsReportedWithTheSystemsReason) {
       written = file.Close() && written;
     }
     EXPECT_FALSE(written) << piece;
-    EXPECT_EQ(file.ErrorString(), "File too large") << piece;
+    EXPECT_EQ(file.ErrorString(), CFileSizeQuota::Reason()) << piece;
     EXPECT_EQ(ReadAll(path), QByteArray("old content")) << piece;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.bin"}) << piece;
   }

@@ -21,9 +21,9 @@
 
 #include "ProjectDbFixture.h"
 #include "Utf16Bytes.h"
-#include "support/FileSizeQuota.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
+#include "support/FileSizeQuota.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
@@ -497,12 +497,12 @@ TEST_F(ProjectArchive, FailingImportsLeaveNoVisibleProjectAndNoFiles) {
     const char* what;
     QString archive;
     std::function<void()> whileExtracting;  // once, at the first progress
-    const char* error;                      // part of the error
+    QString error;                          // part of the error
     bool unconfirmed;                       // the row could not be checked afterwards
   };
   std::unique_ptr<CFileSizeQuota> quota;
   const std::vector<CASE> cases = {
-      {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000); }, "File too large", false},
+      {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000); }, CFileSizeQuota::Reason(), false},
       {"late bad entry", Temp("late-bad.cpf"), {}, "LAST.TML", false},
       {"database locked for writing", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN IMMEDIATE")); }, "locked", false},
       {"database locked for everything", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN EXCLUSIVE")); }, "locked", true},
@@ -634,9 +634,9 @@ TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
   struct CASE {
     const char* what;
     bool cancel;
-    const char* error;
+    QString error;
   };
-  for (const CASE& c : {CASE{"disk full", false, "File too large"}, CASE{"cancelled", true, "the export was cancelled"}}) {
+  for (const CASE& c : {CASE{"disk full", false, CFileSizeQuota::Reason()}, CASE{"cancelled", true, "the export was cancelled"}}) {
     std::atomic<bool> cancel{false};
     QString error;
     bool ok = true;

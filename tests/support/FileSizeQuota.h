@@ -4,11 +4,18 @@
 // write short and then fails with "No space left on device".
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
 #include <signal.h>
 #include <sys/resource.h>
 
 class CFileSizeQuota {
 public:
+  // The system's reason for a write past the quota, in the process's language.
+  static QString Reason() { return QString::fromLocal8Bit(std::strerror(EFBIG)); }
+
   explicit CFileSizeQuota(rlim_t bytes) {
     getrlimit(RLIMIT_FSIZE, &m_old);
     m_oldHandler = signal(SIGXFSZ, SIG_IGN);
