@@ -21,6 +21,7 @@ from scipy import signal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import iso_filter_reference as ref  # noqa: E402
+import mode2_pipeline_anchor as anchor  # noqa: E402
 
 FS = 1000.0
 N = 600 * 1000
@@ -55,18 +56,7 @@ def ride():
 
 
 def running_rms(axes, window, remove_mean=True):
-    h = int(window * FS) // 2
-    w = 2 * h + 1
-    total = np.zeros(N - w + 1)
-    for v in axes:
-        c1 = np.concatenate([[0.0], np.cumsum(v)])
-        c2 = np.concatenate([[0.0], np.cumsum(v * v)])
-        s1 = c1[w:] - c1[:-w]
-        s2 = c2[w:] - c2[:-w]
-        total += s2 - s1 * s1 / w if remove_mean else s2
-    out = np.zeros(N)
-    out[h:N - h] = np.sqrt(np.maximum(total, 0.0) / w)
-    return out
+    return anchor.running_rms(axes, window, FS, remove_mean)
 
 
 def a95(values):
