@@ -1,0 +1,121 @@
+#pragma once
+// What the imports of older ride recordings (hand-terminal downloads, vibration-analyser
+// files) share: the bounded read of the source, the device id from a text of hexadecimal
+// digits, raw words held to 16 bits, and the files they write: the acceleration-device
+// recording at the target and, beside it, the sound level file (target + ".SND") with the
+// two sync files (target + ".SNC" of the acceleration recorder, target + ".SND.SNC" of
+// the sound level meter) that map the two onto one time base.
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/COleDateTime.h"
+#include "tml/CTMLFileSound.h"
+#include "tml/CTMLFileSync.h"
+#include "tml/VR3ConfigBlock.h"
+
+using RIDEIMPORTDEVICEID = std::array<std::uint8_t, 6>;
+
+// The sound level meter that the converted recordings name as the second device.
+inline constexpr RIDEIMPORTDEVICEID kImportSoundMeterID = {'A', 'Z', '8', '9', '2', '2'};
+
+// The outcome of one import: `ok` when the recording was written; `error` says why not.
+// `clippedSamples` counts the raw words that lay beyond the 16-bit range and were held at
+// its end.
+struct RIDEIMPORTRESULT {
+  bool ok = false;
+  QString error;
+  std::uint32_t samples = 0;
+  bool hasSound = false;
+  std::uint64_t clippedSamples = 0;
+};
+
+// Largest source file an import reads (hours of recording at the instruments' rates).
+inline constexpr qint64 kMaxRideImportSourceBytes = qint64{128} * 1024 * 1024;
+
+// The low 32 bits of the file's size and its date (creation time where the file system
+// keeps one, else the last modification), read without opening the file for writing and
+// without changing its attributes. 0 when the file cannot be read.
+std::uint32_t ReadFileInfo(const QString& path, COleDateTime& date);
+
+// A source file read whole, with its date (ReadFileInfo).
+struct RIDEIMPORTSOURCE {
+  QByteArray content;
+  COleDateTime date;
+  std::span<const std::uint8_t> Bytes() const noexcept {
+    return {reinterpret_cast<const std::uint8_t*>(content.constData()), static_cast<std::size_t>(content.size())};
+  }
+};
+
+// Reads the source file read-only; false with `error` set when it cannot be read, is empty
+// or is larger than kMaxRideImportSourceBytes.
+bool ReadRideImportSource(const QString& path, RIDEIMPORTSOURCE& source, QString& error);
+
+// Six bytes from twelve hexadecimal digits, read two at a time; from the first pair that
+// is not two hexadecimal digits on (or past the end of `text`) the bytes stay 0.
+RIDEIMPORTDEVICEID DeviceIdFromHex(std::string_view text) noexcept;
+
+// trunc(value x gain x 0.5 / 9.80665 + zero), the raw word of an acceleration in m/s^2 for
+// a channel of that gain and zero point. Beyond 0..65535 (or not a number) the word is
+// held at the nearer end of the range (0 for NaN) and `clipped` counts it.
+std::uint16_t RawWordOf(double value, double gain, double zero, std::uint64_t& clipped) noexcept;
+
+// A date the recording's date record can hold (valid, years 2000 to 2099).
+bool IsStorableRecordingDate(const COleDateTime& date) noexcept;
+
+// The 15 bytes of one sound level record: 'N', the time in ms (uint32 little-endian), ':',
+// the level as hundreds, tens and units digit, '.', tenths digit, "dB", LF, CR. The level
+// is held to 0.0..999.9 dB for the text.
+void EncodeSoundLevelRecord(std::uint32_t timeMs, double level, std::uint8_t (&out)[15]) noexcept;
+
+// The header records of a converted acceleration-device recording.
+struct RIDEIMPORTHEADER {
+  float version = 0.0f;
+  VR3CONFIGBLOCK parameters{};
+  COleDateTime date;
+  QString id;
+};
+
+// The sound level file and the two sync files of one import, written as streams. Nothing
+// reaches the target paths before Finish; an object destroyed before then leaves no file.
+// The sync tables get six events: for the file's own counter unit u (its counter rate) the
+// events {0, device, 0, u}, {1, meter, 0, 2u}, {2, device, 1, 3u}, and for the end value v
+// (the acceleration recorder: samples written; the meter: the last sound time in ms) the
+// events {3, device, 2, v}, {4, meter, 1, 2v}, {5, device, 3, 3v}.
+class CRideImportCompanions {
+public:
+  // Starts the three streams beside `target`; `recorderRate` is the recorder's counter rate.
+  bool Begin(const QString& target, const RIDEIMPORTHEADER& header, const RIDEIMPORTDEVICEID& device,
+             std::uint16_t recorderRate, QString& error);
+  // Appends one sound level record.
+  bool AddSoundLevel(std::uint32_t timeMs, double level);
+  // Writes the events with `samples` and the last sound time, and ends the three files.
+  bool Finish(std::uint32_t samples, std::uint32_t lastSoundMs, QString& error);
+  // Removes the three files that Finish wrote (the recording they belong to failed).
+  void RemoveFinished();
+
+  std::uint32_t SoundRecords() const noexcept { return m_nSoundRecords; }
+
+private:
+  bool EndSync(CTMLFileSync& sync, std::uint16_t unit, std::uint32_t end, QString& error);
+
+  QString m_strTarget;
+  RIDEIMPORTDEVICEID m_Device{};
+  std::uint16_t m_nRecorderRate = 1000;
+  CTMLFileSound m_Sound;
+  CTMLFileSync m_Recorder;
+  CTMLFileSync m_Meter;
+  std::uint32_t m_nSoundRecords = 0;
+  bool m_bWriteFailed = false;
+  bool m_bFinished = false;
+};
+
+// Writes the converted recording to `target`: the header records, the channel rates of the
+// parameters, and `count` samples of channels 0..2 and six fast samples each.
+bool SaveConvertedRecording(const QString& target, const RIDEIMPORTHEADER& header, const std::uint16_t* x,
+                            const std::uint16_t* y, const std::uint16_t* z, const std::uint16_t* fast,
+                            std::uint32_t count, QString& error);
