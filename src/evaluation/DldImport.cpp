@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <vector>
 
 #include "platform/Endian.h"
-#include "tml/CTMLVR3ItemContinousData.h"
 #include "tml/TMLText.h"
 
 namespace {
@@ -251,92 +249,74 @@ QString DldRecordingId(const QString& sourcePath) {
   return id;
 }
 
-RIDEIMPORTRESULT ConvertDldFile(const QString& source, const QString& target) {
-  RIDEIMPORTRESULT result;
-  RIDEIMPORTSOURCE file;
-  if (!ReadRideImportSource(source, file, result.error)) return result;
-  const std::span<const std::uint8_t> bytes = file.Bytes();
-
+bool ConvertDldBytes(std::span<const std::uint8_t> bytes, const COleDateTime& fileDate, const QString& id,
+                     CONVERTEDRIDE& ride, QString& error) {
   DLDHEADER header;
   DLDSTATISTICS stats;
-  if (!Survey(bytes, header, stats, result.error)) return result;
+  if (!Survey(bytes, header, stats, error)) return false;
   const std::span<const std::uint8_t> trailer = stats.trailer;
   if ((trailer.size() == 4 || trailer.size() == 5) && endian::LoadU32LE(trailer.data()) != 0) {
-    result.error = QStringLiteral("The file's end mark is not 0.");
-    return result;
+    error = QStringLiteral("The file's end mark is not 0.");
+    return false;
   }
   if (!HasUsableChannels(header)) {
-    result.error = QStringLiteral("The file's channel offsets, gains or axes are no usable numbers.");
-    return result;
+    error = QStringLiteral("The file's channel offsets, gains or axes are no usable numbers.");
+    return false;
   }
 
-  const RIDEIMPORTDEVICEID device = DldDeviceId(header.dwSerial);
-  RIDEIMPORTHEADER out;
-  out.version = HeaderVersion(header);
-  out.parameters = ConvertedParameters(header, device);
+  ride.device = DldDeviceId(header.dwSerial);
+  ride.recorderRate = kCounterRate;
+  ride.header.version = HeaderVersion(header);
+  ride.header.parameters = ConvertedParameters(header, ride.device);
   // The trailer's date, else the file's; one the date record cannot hold is passed over.
   const std::optional<COleDateTime> trailerDate = DldTrailerDate(trailer);
   if (trailerDate && IsStorableRecordingDate(*trailerDate)) {
-    out.date = *trailerDate;
+    ride.header.date = *trailerDate;
   } else {
-    out.date = IsStorableRecordingDate(file.date) ? file.date : COleDateTime::GetCurrentTime();
+    ride.header.date = IsStorableRecordingDate(fileDate) ? fileDate : COleDateTime::GetCurrentTime();
   }
-  out.id = DldRecordingId(source);
+  ride.header.id = id;
 
   const std::uint32_t n = stats.counted;
-  std::vector<std::uint16_t> x, y, z, fast;
-  try {
-    x.resize(n);
-    y.resize(n);
-    z.resize(n);
-    fast.resize(std::size_t{n} * CTMLVR3ItemContinousData::kFileFastPerRecord);
-  } catch (const std::bad_alloc&) {
-    result.error = QStringLiteral("There is not enough memory for %1 samples.").arg(n);
-    return result;
-  }
-
-  CRideImportCompanions companions;
-  if (stats.hasSound && !companions.Begin(target, out, device, kCounterRate, result.error)) return result;
-
+  if (!ride.Allocate(n, stats.hasSound, 0, error)) return false;
   CDldReader reader(bytes);
   DLDHEADER again;
   if (!reader.ReadHeader(again)) {
-    result.error = reader.Error();
-    return result;
+    error = reader.Error();
+    return false;
   }
-  std::uint32_t lastSound = 0;
   DLDRECORD record;
   bool counted = false;
   for (std::uint32_t c = 0; c < n; ++c) {
     if (reader.Next(record, counted) != CDldReader::STEP::Record) {
-      result.error = reader.Error();
-      return result;
+      error = reader.Error();
+      return false;
     }
-    if (stats.hasSound) {
-      lastSound = c;
-      if (!companions.AddSoundLevel(c, record.wLevel * kLevelPerCount)) break;
-    }
+    if (stats.hasSound) ride.sound[c] = {c, static_cast<float>(record.wLevel * kLevelPerCount)};
     const double ax = Acceleration(record.wX, header.fOffset[0], header.fGain[0]) - stats.mean[0];
     const double ay = Acceleration(record.wY, header.fOffset[1], header.fGain[1]) - stats.mean[1];
     const double az = WithGravity(-(Acceleration(record.wZ, header.fOffset[2], header.fGain[2]) - stats.mean[2]));
-    x[c] = RawWordOf(ax, kGains[0], kZeroPoint, result.clippedSamples);
-    y[c] = RawWordOf(ay, kGains[1], kZeroPoint, result.clippedSamples);
-    z[c] = RawWordOf(az, kGains[2], kZeroPoint, result.clippedSamples);
+    ride.x[c] = RawWordOf(ax, kGains[0], kZeroPoint, ride.clippedSamples);
+    ride.y[c] = RawWordOf(ay, kGains[1], kZeroPoint, ride.clippedSamples);
+    ride.z[c] = RawWordOf(az, kGains[2], kZeroPoint, ride.clippedSamples);
     for (std::size_t k = 0; k < 2; ++k) {
       const double f = WithGravity(-Acceleration(record.wFast[k], header.fOffset[3], header.fGain[3]));
-      const std::uint16_t word = RawWordOf(f, kGains[3], kZeroPoint, result.clippedSamples);
-      for (std::size_t j = 0; j < 3; ++j) fast[std::size_t{c} * 6 + 3 * k + j] = word;
+      const std::uint16_t word = RawWordOf(f, kGains[3], kZeroPoint, ride.clippedSamples);
+      for (std::size_t j = 0; j < 3; ++j) ride.fast[std::size_t{c} * 6 + 3 * k + j] = word;
     }
   }
-  if (stats.hasSound && !companions.Finish(n, lastSound, result.error)) return result;
-  if (!SaveConvertedRecording(target, out, x.data(), y.data(), z.data(), fast.data(), n, result.error)) {
-    companions.RemoveFinished();
+  return true;
+}
+
+RIDEIMPORTRESULT ConvertDldFile(const QString& source, const QString& target) {
+  RIDEIMPORTRESULT result;
+  RIDEIMPORTSOURCE file;
+  CONVERTEDRIDE ride;
+  if (!ReadRideImportSource(source, file, result.error) ||
+      !ConvertDldBytes(file.Bytes(), file.date, DldRecordingId(source), ride, result.error)) {
     return result;
   }
-  result.ok = true;
-  result.samples = n;
-  result.hasSound = stats.hasSound;
-  return result;
+  return WriteConvertedRide(target, ride);
 }
 
 bool ImportDldFile(const QString& source, const QString& target) { return ConvertDldFile(source, target).ok; }

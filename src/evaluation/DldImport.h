@@ -96,6 +96,11 @@ RIDEIMPORTDEVICEID DldDeviceId(std::uint32_t serial);
 // The recording's id: the file name upper-cased, without ".DLD".
 QString DldRecordingId(const QString& sourcePath);
 
+// Converts the bytes of a download file in memory; `fileDate` dates the recording when its
+// trailer does not, `id` names it. False, with `error` set, when the file is refused.
+bool ConvertDldBytes(std::span<const std::uint8_t> bytes, const COleDateTime& fileDate, const QString& id,
+                     CONVERTEDRIDE& ride, QString& error);
+
 // Converts the download file `source` into the recording `target`, with target + ".SND",
 // target + ".SNC" and target + ".SND.SNC" when it has a sound level. On failure none of
 // them is left behind and the source stays as it was.

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "platform/Endian.h"
 #include "platform/Windows1252.h"
-#include "tml/CTMLVR3ItemContinousData.h"
 #include "tml/TMLText.h"
 
 namespace {
@@ -115,60 +113,43 @@ RIDEIMPORTDEVICEID PmtDeviceId(const QString& serial) {
   return DeviceIdFromHex(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
-RIDEIMPORTRESULT ConvertPmtFile(const QString& source, const QString& target) {
-  RIDEIMPORTRESULT result;
-  RIDEIMPORTSOURCE file;
-  if (!ReadRideImportSource(source, file, result.error)) return result;
-  const std::span<const std::uint8_t> bytes = file.Bytes();
-
+bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileName, CONVERTEDRIDE& ride,
+                     QString& error) {
   PMTHEADER header;
-  if (!ReadPmtHeader(bytes, header, result.error)) return result;
+  if (!ReadPmtHeader(bytes, header, error)) return false;
   const std::uint16_t rate = header.wRate;
   if (rate > kMaxRate) {
-    result.error = QStringLiteral("The sample rate of %1 Hz is higher than a recording can hold.").arg(rate);
-    return result;
+    error = QStringLiteral("The sample rate of %1 Hz is higher than a recording can hold.").arg(rate);
+    return false;
   }
   std::array<int, 3> mean{};
-  if (!PmtRestMeans(bytes, rate, mean, result.error)) return result;
+  if (!PmtRestMeans(bytes, rate, mean, error)) return false;
   for (const float s : header.fSensitivity) {
     if (!std::isfinite(s) || s == 0.0f) {
-      result.error = QStringLiteral("The file's sensitivities are no usable numbers.");
-      return result;
+      error = QStringLiteral("The file's sensitivities are no usable numbers.");
+      return false;
     }
   }
 
-  const RIDEIMPORTDEVICEID device = PmtDeviceId(header.strSerial);
-  RIDEIMPORTHEADER out;
-  out.version = 0.0f;
-  out.parameters = ConvertedParameters(device, rate);
-  out.date = COleDateTime(header.nYear, header.nMonth, header.nDay, header.nHour, header.nMinute, header.nSecond);
+  ride.device = PmtDeviceId(header.strSerial);
+  ride.recorderRate = rate;
+  ride.header.version = 0.0f;
+  ride.header.parameters = ConvertedParameters(ride.device, rate);
+  ride.header.date = COleDateTime(header.nYear, header.nMonth, header.nDay, header.nHour, header.nMinute, header.nSecond);
   // A date that is none, or that the date record cannot hold, is the moment of the import.
-  if (!IsStorableRecordingDate(out.date)) out.date = COleDateTime::GetCurrentTime();
+  if (!IsStorableRecordingDate(ride.header.date)) ride.header.date = COleDateTime::GetCurrentTime();
   QString name = header.strName;
   name.remove(QLatin1Char(' '));
-  out.id = name.isEmpty() ? QFileInfo(source).completeBaseName() : name;
+  ride.header.id = name.isEmpty() ? fileName : name;
 
   // The means found a sample, so the data start lies within the file.
   const auto n = static_cast<std::uint32_t>((bytes.size() - PMTHEADER::kDataOffset) / PMTHEADER::kSampleSize);
   const auto timeOf = [rate](std::uint32_t i) { return static_cast<std::uint64_t>(i) * 1000u / rate; };
   if (n > 0 && timeOf(n - 1) > UINT32_MAX / 3) {
-    result.error = QStringLiteral("The recording is too long for its sync tables.");
-    return result;
+    error = QStringLiteral("The recording is too long for its sync tables.");
+    return false;
   }
-  std::vector<std::uint16_t> x, y, z, fast;
-  try {
-    x.resize(n);
-    y.resize(n);
-    z.resize(n);
-    fast.assign(std::size_t{n} * CTMLVR3ItemContinousData::kFileFastPerRecord, kZeroPoint);
-  } catch (const std::bad_alloc&) {
-    result.error = QStringLiteral("There is not enough memory for %1 samples.").arg(n);
-    return result;
-  }
-
-  CRideImportCompanions companions;
-  if (!companions.Begin(target, out, device, rate, result.error)) return result;
-  std::uint32_t lastSound = 0;
+  if (!ride.Allocate(n, true, kZeroPoint, error)) return false;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t* sample = bytes.data() + PMTHEADER::kDataOffset + std::size_t{i} * PMTHEADER::kSampleSize;
     std::array<double, 3> value{};
@@ -177,21 +158,23 @@ RIDEIMPORTRESULT ConvertPmtFile(const QString& source, const QString& target) {
       value[a] = static_cast<double>(deviation / header.fSensitivity[a]) * kPerMilliG;
     }
     value[2] += kGravity;
-    x[i] = RawWordOf(value[0], kGain, kZeroPoint, result.clippedSamples);
-    y[i] = RawWordOf(value[1], kGain, kZeroPoint, result.clippedSamples);
-    z[i] = RawWordOf(value[2], kGain, kZeroPoint, result.clippedSamples);
-    lastSound = static_cast<std::uint32_t>(timeOf(i));
-    if (!companions.AddSoundLevel(lastSound, PmtSoundLevel(SampleValue(sample, 3), header.fSoundFactor))) break;
+    ride.x[i] = RawWordOf(value[0], kGain, kZeroPoint, ride.clippedSamples);
+    ride.y[i] = RawWordOf(value[1], kGain, kZeroPoint, ride.clippedSamples);
+    ride.z[i] = RawWordOf(value[2], kGain, kZeroPoint, ride.clippedSamples);
+    ride.sound[i] = {static_cast<std::uint32_t>(timeOf(i)), static_cast<float>(PmtSoundLevel(SampleValue(sample, 3), header.fSoundFactor))};
   }
-  if (!companions.Finish(n, lastSound, result.error)) return result;
-  if (!SaveConvertedRecording(target, out, x.data(), y.data(), z.data(), fast.data(), n, result.error)) {
-    companions.RemoveFinished();
+  return true;
+}
+
+RIDEIMPORTRESULT ConvertPmtFile(const QString& source, const QString& target) {
+  RIDEIMPORTRESULT result;
+  RIDEIMPORTSOURCE file;
+  CONVERTEDRIDE ride;
+  if (!ReadRideImportSource(source, file, result.error) ||
+      !ConvertPmtBytes(file.Bytes(), QFileInfo(source).completeBaseName(), ride, result.error)) {
     return result;
   }
-  result.ok = true;
-  result.samples = n;
-  result.hasSound = true;
-  return result;
+  return WriteConvertedRide(target, ride);
 }
 
 bool ImportPmtFile(const QString& source, const QString& target) { return ConvertPmtFile(source, target).ok; }

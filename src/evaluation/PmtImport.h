@@ -57,6 +57,11 @@ double PmtSoundLevel(std::int16_t value, float soundFactor) noexcept;
 // hexadecimal byte pairs.
 RIDEIMPORTDEVICEID PmtDeviceId(const QString& serial);
 
+// Converts the bytes of an analyser file in memory; `fileName` names the recording when
+// the file does not. False, with `error` set, when the file is refused.
+bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileName, CONVERTEDRIDE& ride,
+                     QString& error);
+
 // Converts the analyser file `source` into the recording `target` with target + ".SND",
 // target + ".SNC" and target + ".SND.SNC". On failure none of them is left behind.
 RIDEIMPORTRESULT ConvertPmtFile(const QString& source, const QString& target);

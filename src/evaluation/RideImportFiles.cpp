@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/Endian.h"
+#include "tml/CTMLFileSound.h"
+#include "tml/CTMLFileSync.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/CTMLSyncItemTable.h"
 
@@ -14,18 +17,13 @@ namespace {
 
 constexpr double kGravity = 9.80665;
 constexpr std::uint32_t kSyncEvents = 6;
+constexpr std::uint16_t kMeterRate = 1000;
 
 int HexDigit(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
-}
-
-bool PrepareSync(CTMLFileSync& sync, const RIDEIMPORTHEADER& header, const RIDEIMPORTDEVICEID& own,
-                 std::uint16_t rate) {
-  return sync.m_Version.SetVersion(1.0f) && sync.m_DateTime.SetDateTime(header.date) && sync.m_ID.SetID(header.id) &&
-         sync.m_Itself.SetID(own) && sync.m_CounterRate.SetRate(rate);
 }
 
 }  // namespace
@@ -103,16 +101,67 @@ void EncodeSoundLevelRecord(std::uint32_t timeMs, double level, std::uint8_t (&o
   out[14] = 0x0D;
 }
 
-bool CRideImportCompanions::Begin(const QString& target, const RIDEIMPORTHEADER& header,
-                                  const RIDEIMPORTDEVICEID& device, std::uint16_t recorderRate, QString& error) {
+bool CONVERTEDRIDE::Allocate(std::uint32_t count, bool withSound, std::uint16_t fastWord, QString& error) {
+  try {
+    x.assign(count, 0);
+    y.assign(count, 0);
+    z.assign(count, 0);
+    fast.assign(std::size_t{count} * CTMLVR3ItemContinousData::kFileFastPerRecord, fastWord);
+    sound.assign(withSound ? count : 0, RIDEIMPORTSOUNDLEVEL{});
+  } catch (const std::bad_alloc&) {
+    x = y = z = fast = {};
+    sound = {};
+    error = QStringLiteral("There is not enough memory for %1 samples.").arg(count);
+    return false;
+  }
+  hasSound = withSound;
+  return true;
+}
+
+namespace {
+
+// The sound level file and the two sync files of one import, written as streams through
+// temporary files: nothing reaches the target paths before Finish, and an object destroyed
+// before then leaves no file.
+class CRideImportCompanions {
+public:
+  bool Begin(const QString& target, const CONVERTEDRIDE& ride, QString& error);
+  bool AddSoundLevel(std::uint32_t timeMs, double level);
+  // Writes the events with `samples` and the last sound time, and ends the three files.
+  bool Finish(std::uint32_t samples, std::uint32_t lastSoundMs, QString& error);
+  // Removes the three files that Finish wrote (the recording they belong to failed).
+  void RemoveFinished();
+
+private:
+  bool EndSync(CTMLFileSync& sync, std::uint16_t unit, std::uint32_t end, QString& error);
+
+  QString m_strTarget;
+  RIDEIMPORTDEVICEID m_Device{};
+  std::uint16_t m_nRecorderRate = 1000;
+  CTMLFileSound m_Sound;
+  CTMLFileSync m_Recorder;
+  CTMLFileSync m_Meter;
+  std::uint32_t m_nSoundRecords = 0;
+  bool m_bWriteFailed = false;
+  bool m_bFinished = false;
+};
+
+bool PrepareSync(CTMLFileSync& sync, const RIDEIMPORTHEADER& header, const RIDEIMPORTDEVICEID& own,
+                 std::uint16_t rate) {
+  return sync.m_Version.SetVersion(1.0f) && sync.m_DateTime.SetDateTime(header.date) && sync.m_ID.SetID(header.id) &&
+         sync.m_Itself.SetID(own) && sync.m_CounterRate.SetRate(rate);
+}
+
+bool CRideImportCompanions::Begin(const QString& target, const CONVERTEDRIDE& ride, QString& error) {
   m_strTarget = target;
-  m_Device = device;
-  m_nRecorderRate = recorderRate;
+  m_Device = ride.device;
+  m_nRecorderRate = ride.recorderRate;
   m_nSoundRecords = 0;
   const QString sound = target + QStringLiteral(".SND");
+  const RIDEIMPORTHEADER& header = ride.header;
   const bool prepared = m_Sound.m_Version.SetVersion(1.0f) && m_Sound.m_DateTime.SetDateTime(header.date) &&
-                        m_Sound.m_ID.SetID(header.id) && PrepareSync(m_Recorder, header, device, recorderRate) &&
-                        PrepareSync(m_Meter, header, kImportSoundMeterID, 1000);
+                        m_Sound.m_ID.SetID(header.id) && PrepareSync(m_Recorder, header, m_Device, m_nRecorderRate) &&
+                        PrepareSync(m_Meter, header, kImportSoundMeterID, kMeterRate);
   if (!prepared) {
     error = QStringLiteral("The sound and sync records cannot be prepared.");
     return false;
@@ -173,7 +222,7 @@ bool CRideImportCompanions::Finish(std::uint32_t samples, std::uint32_t lastSoun
     return false;
   }
   m_bFinished = true;
-  if (!EndSync(m_Recorder, m_nRecorderRate, samples, error) || !EndSync(m_Meter, 1000, lastSoundMs, error)) {
+  if (!EndSync(m_Recorder, m_nRecorderRate, samples, error) || !EndSync(m_Meter, kMeterRate, lastSoundMs, error)) {
     RemoveFinished();
     return false;
   }
@@ -187,21 +236,21 @@ void CRideImportCompanions::RemoveFinished() {
   for (const QString& path : {sound, m_strTarget + QStringLiteral(".SNC"), sound + QStringLiteral(".SNC")}) QFile::remove(path);
 }
 
-bool SaveConvertedRecording(const QString& target, const RIDEIMPORTHEADER& header, const std::uint16_t* x,
-                            const std::uint16_t* y, const std::uint16_t* z, const std::uint16_t* fast,
-                            std::uint32_t count, QString& error) {
+// Writes the recording itself to `target`.
+bool SaveRecording(const QString& target, const CONVERTEDRIDE& ride, QString& error) {
   CTMLFileVR3 file;
+  const RIDEIMPORTHEADER& header = ride.header;
   const std::array<std::uint16_t, 4>& rate = header.parameters.wRate;
   file.m_Measurement.SetSampleRates(rate[0], rate[1], rate[2], rate[3]);
   file.m_Measurement.m_nFastPerRecord = CTMLVR3ItemContinousData::kFileFastPerRecord;
   // The channel words are unsigned; the record takes them as the same 16 bits.
-  const auto words = [](const std::uint16_t* p) { return reinterpret_cast<const std::int16_t*>(p); };
+  const auto words = [](const std::vector<std::uint16_t>& v) { return reinterpret_cast<const std::int16_t*>(v.data()); };
   if (!file.m_Version.SetVersion(header.version) || !file.m_Parameters.SetParameters(header.parameters) ||
       !file.m_DateTime.SetDateTime(header.date) || !file.m_ID.SetID(header.id)) {
     error = QStringLiteral("The recording's header records cannot be set.");
     return false;
   }
-  if (!file.m_Measurement.SetData(words(x), words(y), words(z), words(fast), count)) {
+  if (!file.m_Measurement.SetData(words(ride.x), words(ride.y), words(ride.z), words(ride.fast), ride.Count())) {
     error = QStringLiteral("The recording is too long to be stored.");
     return false;
   }
@@ -210,4 +259,28 @@ bool SaveConvertedRecording(const QString& target, const RIDEIMPORTHEADER& heade
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+RIDEIMPORTRESULT WriteConvertedRide(const QString& target, const CONVERTEDRIDE& ride) {
+  RIDEIMPORTRESULT result;
+  CRideImportCompanions companions;
+  if (ride.hasSound) {
+    if (!companions.Begin(target, ride, result.error)) return result;
+    for (const RIDEIMPORTSOUNDLEVEL& level : ride.sound) {
+      if (!companions.AddSoundLevel(level.timeMs, level.level)) break;
+    }
+    const std::uint32_t lastMs = ride.sound.empty() ? 0 : ride.sound.back().timeMs;
+    if (!companions.Finish(ride.Count(), lastMs, result.error)) return result;
+  }
+  if (!SaveRecording(target, ride, result.error)) {
+    companions.RemoveFinished();
+    return result;
+  }
+  result.ok = true;
+  result.samples = ride.Count();
+  result.hasSound = ride.hasSound;
+  result.clippedSamples = ride.clippedSamples;
+  return result;
 }

@@ -12,10 +12,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/COleDateTime.h"
-#include "tml/CTMLFileSound.h"
-#include "tml/CTMLFileSync.h"
 #include "tml/VR3ConfigBlock.h"
 
 using RIDEIMPORTDEVICEID = std::array<std::uint8_t, 6>;
@@ -80,42 +79,33 @@ struct RIDEIMPORTHEADER {
   QString id;
 };
 
-// The sound level file and the two sync files of one import, written as streams. Nothing
-// reaches the target paths before Finish; an object destroyed before then leaves no file.
-// The sync tables get six events: for the file's own counter unit u (its counter rate) the
-// events {0, device, 0, u}, {1, meter, 0, 2u}, {2, device, 1, 3u}, and for the end value v
-// (the acceleration recorder: samples written; the meter: the last sound time in ms) the
-// events {3, device, 2, v}, {4, meter, 1, 2v}, {5, device, 3, 3v}.
-class CRideImportCompanions {
-public:
-  // Starts the three streams beside `target`; `recorderRate` is the recorder's counter rate.
-  bool Begin(const QString& target, const RIDEIMPORTHEADER& header, const RIDEIMPORTDEVICEID& device,
-             std::uint16_t recorderRate, QString& error);
-  // Appends one sound level record.
-  bool AddSoundLevel(std::uint32_t timeMs, double level);
-  // Writes the events with `samples` and the last sound time, and ends the three files.
-  bool Finish(std::uint32_t samples, std::uint32_t lastSoundMs, QString& error);
-  // Removes the three files that Finish wrote (the recording they belong to failed).
-  void RemoveFinished();
-
-  std::uint32_t SoundRecords() const noexcept { return m_nSoundRecords; }
-
-private:
-  bool EndSync(CTMLFileSync& sync, std::uint16_t unit, std::uint32_t end, QString& error);
-
-  QString m_strTarget;
-  RIDEIMPORTDEVICEID m_Device{};
-  std::uint16_t m_nRecorderRate = 1000;
-  CTMLFileSound m_Sound;
-  CTMLFileSync m_Recorder;
-  CTMLFileSync m_Meter;
-  std::uint32_t m_nSoundRecords = 0;
-  bool m_bWriteFailed = false;
-  bool m_bFinished = false;
+struct RIDEIMPORTSOUNDLEVEL {
+  std::uint32_t timeMs = 0;
+  float level = 0.0f;  // dB
 };
 
-// Writes the converted recording to `target`: the header records, the channel rates of the
-// parameters, and `count` samples of channels 0..2 and six fast samples each.
-bool SaveConvertedRecording(const QString& target, const RIDEIMPORTHEADER& header, const std::uint16_t* x,
-                            const std::uint16_t* y, const std::uint16_t* z, const std::uint16_t* fast,
-                            std::uint32_t count, QString& error);
+// A recording converted in memory: the acceleration device's header records and channel
+// words (six fast words per sample) and, when it has one, its sound level per sample.
+struct CONVERTEDRIDE {
+  RIDEIMPORTHEADER header;
+  RIDEIMPORTDEVICEID device{};
+  std::uint16_t recorderRate = 1000;  // the recorder's counter ticks per second
+  std::vector<std::uint16_t> x, y, z, fast;
+  bool hasSound = false;
+  std::vector<RIDEIMPORTSOUNDLEVEL> sound;
+  std::uint64_t clippedSamples = 0;
+
+  // Makes room for `count` samples (fast words set to `fastWord`); false, with `error`
+  // set, when memory runs out.
+  bool Allocate(std::uint32_t count, bool withSound, std::uint16_t fastWord, QString& error);
+  std::uint32_t Count() const noexcept { return static_cast<std::uint32_t>(x.size()); }
+};
+
+// Writes the recording to `target` and, with a sound level, target + ".SND" with the sync
+// files target + ".SNC" (the recorder's, counter rate `recorderRate`) and target +
+// ".SND.SNC" (the meter's, 1000 per second). Each sync table gets six events: for its own
+// counter unit u (its rate) {0, device, 0, u}, {1, meter, 0, 2u}, {2, device, 1, 3u}, and
+// for its end value v (the recorder: the sample count; the meter: the last sound time in
+// ms) {3, device, 2, v}, {4, meter, 1, 2v}, {5, device, 3, 3v}. Every file is written
+// through a temporary file; when one fails, none of them is left.
+RIDEIMPORTRESULT WriteConvertedRide(const QString& target, const CONVERTEDRIDE& ride);
