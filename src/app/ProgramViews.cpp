@@ -1,6 +1,7 @@
 #include "app/ProgramViews.h"
 
 #include "app/CAdminDlg.h"
+#include "app/CRideImportConverter.h"
 #include "app/CMySensorsDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
@@ -21,6 +22,7 @@
 void RegisterProgramViews() {
   InstallEvaluationBodies();
   RegisterEscalatorRecordingQuestion();
+  RegisterRideImportConverter();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {

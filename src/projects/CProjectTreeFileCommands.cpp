@@ -245,10 +245,21 @@ QString CProjectTreeFileCommands::Convert(const QString& file, const QString& wo
   IRideImportConverter* converter = RideImportConverter();
   if (!converter) return {};
   const QString converted = QDir(work).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".TML"));
-  if (converter->ImportDldFile(file, converted) || converter->ImportPmtFile(file, converted)) {
-    if (QFileInfo(converted).isFile()) return converted;
+  // The extension chooses the converter: the analyser's reader takes almost any bytes, so a
+  // broken download or recording must not reach it.
+  const QString suffix = QFileInfo(file).suffix().toLower();
+  static const QStringList kAnalyserSuffixes = {QStringLiteral("ve2"), QStringLiteral("ve3"), QStringLiteral("ve4"),
+                                                QStringLiteral("ve5"), QStringLiteral("ve6")};
+  bool ok = false;
+  {
+    CWaitCursor wait;
+    if (suffix == QLatin1String("dld")) {
+      ok = converter->ImportDldFile(file, converted);
+    } else if (kAnalyserSuffixes.contains(suffix)) {
+      ok = converter->ImportPmtFile(file, converted);
+    }
   }
-  return {};
+  return ok && QFileInfo(converted).isFile() ? converted : QString();
 }
 
 void CProjectTreeFileCommands::ImportRides(HTREEITEM folder, int DataID, const QString& target, const QStringList& files) {

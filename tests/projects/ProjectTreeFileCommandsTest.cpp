@@ -13,8 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include "OlderRideFiles.h"
 #include "TestDOVFiles.h"
 #include "TestTMLFiles.h"
+#include "app/CRideImportConverter.h"
 #include "core/AppGlobals.h"
 #include "core/Profile.h"
 #include "platform/COleDateTime.h"
@@ -28,6 +30,8 @@
 #include "projects/MeasurementItemReader.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectPageFiles.h"
+#include "tml/CTMLFileSound.h"
+#include "tml/CTMLFileSync.h"
 #include "tml/CTMLFileVR3.h"
 
 using tmltest::kEndRecord;
@@ -270,6 +274,46 @@ TEST_F(ProjectTreeFileCommands, RideImportsBringSyncAndSoundAndConvertOlderFiles
   EXPECT_TRUE(Files("ACC/VR3").contains("RIDE_01.TML"));
   EXPECT_TRUE(Files("Sound").contains("RIDE_01.TML"));
   EXPECT_EQ(ReadFile(Project("Sound/RIDE.TML")), "sound");
+}
+
+TEST_F(ProjectTreeFileCommands, TheProgramsConvertersBringOlderRidesWithTheirSoundAndSyncFiles) {
+  CRideImportConverter converter;
+  SetRideImportConverter(&converter);
+  olderride::DLDFILE dld;
+  dld.samples = olderride::DLDFILE::Rest(1200, [](int i) { return static_cast<std::uint16_t>(i % 2 ? 2000 : 1000); });
+  ASSERT_TRUE(WriteFile(User("ride01.dld"), dld.Bytes()));
+  olderride::PMTFILE pmt;
+  pmt.name = "";
+  pmt.samples = olderride::PMTFILE::Rest(1500, 100);
+  ASSERT_TRUE(WriteFile(User("hall.ve3"), pmt.Bytes()));
+  // A file named as another format is not converted as this one.
+  ASSERT_TRUE(WriteFile(User("hall.dld"), pmt.Bytes()));
+
+  Import(m_folders[7], {User("ride01.dld"), User("hall.ve3"), User("hall.dld")});
+  EXPECT_EQ(Files("ACC/VR3"), (QStringList{"hall.SNC", "hall.TML", "ride01.SNC", "ride01.TML"}));
+  EXPECT_EQ(Files("Sound"), (QStringList{"hall.SNC", "hall.TML", "ride01.SNC", "ride01.TML"}));
+  EXPECT_EQ(NodePaths(m_folders[7]), (QStringList{"hall.TML", "ride01.TML"}));
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Invalid file format!\n"));
+  EXPECT_TRUE(m_boxes[0].strText.contains("hall.dld"));
+
+  // The stored files are the recorder's and the meter's.
+  CTMLFileVR3 ride;
+  ASSERT_TRUE(ride.Load(Project("ACC/VR3/ride01.TML"), 0xFFFF));
+  EXPECT_EQ(ride.m_ID.GetID().trimmed(), "RIDE01");
+  EXPECT_EQ(ride.m_Measurement.GetSampleCount(0), 1200);
+  CTMLFileSound sound;
+  ASSERT_TRUE(sound.Load(Project("Sound/hall.TML"), 0xFFFF));
+  EXPECT_EQ(sound.m_Measurement.GetSampleCount(), 1500u);
+  for (const auto& [path, rate] : {std::pair<QString, int>{Project("ACC/VR3/hall.SNC"), 1024}, {Project("Sound/hall.SNC"), 1000}}) {
+    CTMLFileSync sync;
+    ASSERT_TRUE(sync.Load(path, 0xFFFF));
+    std::uint16_t counterRate = 0;
+    ASSERT_TRUE(sync.m_CounterRate.GetRate(counterRate));
+    EXPECT_EQ(counterRate, rate);
+  }
+  // The user's files stay as they were.
+  EXPECT_EQ(ReadFile(User("ride01.dld")), dld.Bytes());
 }
 
 TEST_F(ProjectTreeFileCommands, EscalatorImportsMarkACopyAndStoreItInTheChosenKindsFolder) {
