@@ -43,7 +43,7 @@ double Acceleration(std::uint16_t word, float offset, float gain) noexcept {
 // A value that had gravity removed gets it back.
 double WithGravity(double value) noexcept { return std::fabs(value) < kHalfGravity ? value + kGravity : value; }
 
-bool ParseHeaderBlock(const std::uint8_t* p, DLDHEADER& header) {
+void ParseHeaderBlock(const std::uint8_t* p, DLDHEADER& header) {
   header.dwSerial = endian::LoadU32LE(p);
   header.dCalibDate = endian::LoadF64LE(p + 8);
   for (std::size_t c = 0; c < 4; ++c) {
@@ -51,7 +51,6 @@ bool ParseHeaderBlock(const std::uint8_t* p, DLDHEADER& header) {
     header.fGain[c] = endian::LoadF32LE(p + 20 + 8 * c);
   }
   for (std::size_t i = 0; i < 9; ++i) header.fAxis[i] = endian::LoadF32LE(p + 56 + 4 * i);
-  return true;
 }
 
 // Offsets and gains that turn words into numbers: finite, gains not 0.
@@ -109,6 +108,10 @@ bool Survey(std::span<const std::uint8_t> bytes, DLDHEADER& header, DLDSTATISTIC
   CDldReader reader(bytes);
   if (!reader.ReadHeader(header)) {
     error = reader.Error();
+    return false;
+  }
+  if (!HasUsableChannels(header)) {
+    error = QStringLiteral("The file's channel offsets, gains or axes are no usable numbers.");
     return false;
   }
   std::array<double, 3> sum{};
@@ -257,10 +260,6 @@ bool ConvertDldBytes(std::span<const std::uint8_t> bytes, const COleDateTime& fi
   const std::span<const std::uint8_t> trailer = stats.trailer;
   if ((trailer.size() == 4 || trailer.size() == 5) && endian::LoadU32LE(trailer.data()) != 0) {
     error = QStringLiteral("The file's end mark is not 0.");
-    return false;
-  }
-  if (!HasUsableChannels(header)) {
-    error = QStringLiteral("The file's channel offsets, gains or axes are no usable numbers.");
     return false;
   }
 
