@@ -26,6 +26,7 @@ class ReportDefinitions : public ReportUnitsTest {
 protected:
   void SetUp() override {
     ReportUnitsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     m_nJob = CReportJob::Open();
     SetUiText(261, QStringLiteral("OK"));
   }

@@ -55,7 +55,7 @@ class ReportHelpersPdf : public ReportUnitsTest {
 protected:
   void SetUp() override {
     ReportUnitsTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     SetReportTemplateFolder(TemplateFolder());
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
       m_boxes << box.strText;
