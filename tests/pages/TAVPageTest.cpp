@@ -386,6 +386,18 @@ TEST_F(TAVPage, OldFirmwareIsHighlightedAfterRoundingToTwoDecimals) {
   }
 }
 
+TEST_F(TAVPage, LinkStateZeroClearsTheInformationAlsoWhenTheLampIsOffAlready) {
+  PostMessage(&m_page, kFirmwareVersion, 3740, 0);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor(), kDarkRed);
+  PostMessage(&m_page, kLinkState, 0, 0);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Text(CTAVDlg::IDC_VERSION), "");
+  EXPECT_NE(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor(), kDarkRed);
+  EXPECT_EQ(static_cast<QPushButton*>(m_page.Control(CTAVDlg::IDC_CONNECT))->text(), "#146");
+  EXPECT_FALSE(m_page.Control(CTAVDlg::IDC_LIST)->isEnabled());
+}
+
 TEST_F(TAVPage, CalibrationIsOverdueAfterTwoYearsAtLeast) {
   struct CASE {
     int defaultDays;
