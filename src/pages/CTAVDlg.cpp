@@ -167,7 +167,8 @@ void CTAVDlg::SetLabels() {
   m_pLink->setText(UiTextOfId(105));
   m_pConnect->setText(UiTextOfId(146));
   m_pUpdate->setText(UiTextOfId(213));
-  m_pMoveToProject->setText(UiTextOfId(629));
+  m_strMoveCaption = UiTextOfId(629);
+  m_pMoveToProject->setText(m_strMoveCaption);
   m_pInfoGroup->setTitle(UiTextOfId(109));
   const std::pair<int, int> labels[] = {{IDC_ID_LABEL, 110},
                                         {IDC_CALIB_LABEL, 111},
@@ -217,9 +218,15 @@ void CTAVDlg::LayoutControls() {
   status.setRight(std::max(status.left(), progress.left() - px(kStatusToProgressGap, du.x)));
   m_pStatus->setGeometry(status);
 
-  // The move button keeps its place and grows to the right for the project's name.
+  // The move button keeps its place and grows to the right for the project's name; where
+  // the page is too narrow for one line, the name goes on a second line.
   QRect move = m_pMoveToProject->geometry();
-  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), std::max(move.width(), w - move.left() - px(7, du.x))));
+  const int room = std::max(move.width(), w - move.left() - px(7, du.x));
+  m_pMoveToProject->setText(m_strMoveCaption);
+  if (m_pMoveToProject->sizeHint().width() > room && !m_strMoveCaptionBroken.isEmpty()) {
+    m_pMoveToProject->setText(m_strMoveCaptionBroken);
+  }
+  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
   m_pMoveToProject->setGeometry(move);
 
   QRect list = m_pList->geometry();
@@ -369,7 +376,9 @@ LRESULT CTAVDlg::OnProjectSelected(PROGRAMMESSAGE& msg) {
     m_pMoveToProject->setEnabled(false);
     return 0;
   }
-  m_pMoveToProject->setText(QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), m_project.Name));
+  m_strMoveCaption = QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), m_project.Name);
+  m_strMoveCaptionBroken = QStringLiteral("%1\n\"%2\"").arg(UiTextOfId(629), m_project.Name);
+  m_pMoveToProject->setToolTip(m_strMoveCaption);
   m_pMoveToProject->setEnabled(true);
   LayoutControls();
   return 0;

@@ -142,6 +142,9 @@ private:
   // Downloaded files of the running transfer that could not be read, named in the status
   // line when it ends.
   QStringList m_unreadable;
+  // The move button's caption in one line; LayoutControls breaks it where it does not fit.
+  QString m_strMoveCaption;
+  QString m_strMoveCaptionBroken;  // the same in two lines; empty: no second line
 
   CLedButton* m_pLink = nullptr;
   QPushButton* m_pConnect = nullptr;
