@@ -310,9 +310,12 @@ void CQuillonDlg::ShowAboutBox() {
 }
 
 void CQuillonDlg::CreatePages() {
-  // Fixed pages in creation order; each takes the next control id.
-  auto page = [this](const char* name) {
-    auto* widget = new QWidget(m_pContainer);
+  // Fixed pages in creation order; each takes the next control id. A device page comes from
+  // its registered factory; without one it is an empty placeholder.
+  auto page = [this](FIXEDPAGE which, const char* name) {
+    std::unique_ptr<QWidget> made;
+    if (const CViewRegistry::PageFactory* factory = m_views.FindPage(which)) made = (*factory)(m_pContainer);
+    QWidget* widget = made != nullptr ? made.release() : new QWidget(m_pContainer);
     widget->setObjectName(QString::fromLatin1(name));
     widget->hide();
     return widget;
@@ -320,9 +323,9 @@ void CQuillonDlg::CreatePages() {
   auto* project = new CProjectDlg(m_pContainer);
   project->hide();
   m_nProjectId = NextCtrlId();
-  QWidget* tav = page("TAVPage");
+  QWidget* tav = page(PAGE_TAV, "TAVPage");
   m_nTAVId = NextCtrlId();
-  QWidget* vr3 = page("VR3Page");
+  QWidget* vr3 = page(PAGE_VR3, "VR3Page");
   m_nVR3Id = NextCtrlId();
   m_pSettings = new CSettingsDlg(m_pContainer);
   m_pSettings->setObjectName(QStringLiteral("SettingsPage"));
@@ -332,9 +335,9 @@ void CQuillonDlg::CreatePages() {
   auto* admin = new CAdminDlg(m_pContainer);
   admin->hide();
   m_nAdminId = NextCtrlId();
-  QWidget* nadr = page("NADRPage");
+  QWidget* nadr = page(PAGE_NADR, "NADRPage");
   m_nNADRId = NextCtrlId();
-  QWidget* pv12 = page("PV12Page");
+  QWidget* pv12 = page(PAGE_PV12, "PV12Page");
   m_nPV12Id = NextCtrlId();
   m_pPages = {project, tav, vr3, settings, admin, nadr, pv12};
   for (int i = 0; i < PAGE_COUNT; ++i) m_pReceivers[i] = m_pPages[i];

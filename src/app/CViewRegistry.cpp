@@ -9,6 +9,13 @@ const CViewRegistry::ENTRY* CViewRegistry::Find(unsigned openMessage) const {
   return entry == m_entries.end() || !entry->second.factory ? nullptr : &entry->second;
 }
 
+void CViewRegistry::RegisterPage(int page, PageFactory factory) { m_pages[page] = std::move(factory); }
+
+const CViewRegistry::PageFactory* CViewRegistry::FindPage(int page) const {
+  auto entry = m_pages.find(page);
+  return entry == m_pages.end() || !entry->second ? nullptr : &entry->second;
+}
+
 CViewRegistry& CViewRegistry::Program() {
   static CViewRegistry registry;
   return registry;

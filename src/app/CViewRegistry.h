@@ -51,9 +51,20 @@ public:
   // The view of `openMessage`, or nullptr.
   const ENTRY* Find(unsigned openMessage) const;
 
+  // Builds one of the main window's fixed pages (a device page) as a child of `parent`.
+  // The page receives the messages meant for it; a device page implements
+  // IDevicePageConnections for the close check.
+  using PageFactory = std::function<std::unique_ptr<QWidget>(QWidget* parent)>;
+  // Registers the page for fixed page `page` (CQuillonDlg::FIXEDPAGE); a page without a
+  // factory is a placeholder.
+  void RegisterPage(int page, PageFactory factory);
+  // The factory of fixed page `page`, or nullptr.
+  const PageFactory* FindPage(int page) const;
+
   // The program's views, registered at start before the main window is built.
   static CViewRegistry& Program();
 
 private:
   std::map<unsigned, ENTRY> m_entries;
+  std::map<int, PageFactory> m_pages;
 };

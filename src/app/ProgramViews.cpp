@@ -3,11 +3,13 @@
 #include "app/CAdminDlg.h"
 #include "app/CRideImportConverter.h"
 #include "app/CMySensorsDlg.h"
+#include "app/CQuillonDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
+#include "pages/CTAVDlg.h"
 #include "platform/WindowMessages.h"
 
 // One registration per open message, made as each view joins the program:
@@ -17,6 +19,8 @@
 // WM_OPEN_BATCH, WM_OPEN_OSTREL_REPORT, WM_OPEN_ONLINE_MEAS, WM_OPEN_FORCE, WM_OPEN_LIMIT_SETS,
 // WM_OPEN_MY_SENSORS (the sensor list), WM_OPEN_NADR_IMPORT, WM_OPEN_FREQ_TOOL (the rope and car
 // natural-frequency check).
+// The device pages take their fixed places in the main window the same way:
+//   registry.RegisterPage(CQuillonDlg::PAGE_TAV, [](QWidget* parent) { ... });
 // The administration page's tool dialogs join the same way, through CAdminDlg::Tools():
 //   CAdminDlg::Tools().fenwynLimits = [](QWidget* owner) { ... run the dialog modally ... };
 void RegisterProgramViews() {
@@ -30,6 +34,11 @@ void RegisterProgramViews() {
   });
   registry.Register(WM_OPEN_FREQ_TOOL, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CVantoriFreqTool>(parent);
+  });
+
+  // The device pages of the main window.
+  registry.RegisterPage(CQuillonDlg::PAGE_TAV, [](QWidget* parent) -> std::unique_ptr<QWidget> {
+    return std::make_unique<CTAVDlg>(parent);
   });
 
   CAdminDlg::Tools().iso8041Calc = [](QWidget* owner) {

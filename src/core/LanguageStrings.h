@@ -1,16 +1,17 @@
 #pragma once
-// The fixed assignment of UI string ids 102..803 to the slots 0..701 of
+// The fixed assignment of UI string ids 102..805 to the slots 0..703 of
 // g_szLanguageStrings. Readers name a text by its slot; the ids are the container's.
+// Ids above 803 are the program's own texts added after the original table.
 #include <QString>
 
 inline constexpr int kFirstLanguageStringId = 102;
-inline constexpr int kLastLanguageStringId = 803;
-inline constexpr int kLoadedLanguageSlots = 702;   // slots 0..701
+inline constexpr int kLastLanguageStringId = 805;
+inline constexpr int kLoadedLanguageSlots = 704;   // slots 0..703
 inline constexpr int kLanguageStringLoadLimit = 520;  // code units including the terminator
 
-// Id held by slot (0..701); -1 for a slot outside the loaded range.
+// Id held by slot (0..703); -1 for a slot outside the loaded range.
 int LanguageSlotToId(int slot);
-// Slot holding id (102..803); -1 for an id outside the table.
+// Slot holding id (102..805); -1 for an id outside the table.
 int LanguageIdToSlot(int id);
 
 // The text of a slot of g_szLanguageStrings.

@@ -89,6 +89,16 @@ void CSimFileSystem::SetRawListing(const QByteArray& bytes) {
   m_rawListing = bytes;
 }
 
+void CSimFileSystem::SetUndeletable(const QString& path) {
+  std::lock_guard lock(m_lock);
+  if (NODE* node = Find(Split(path))) node->bUndeletable = true;
+}
+
+void CSimFileSystem::AddListedName(const QString& path, const QByteArray& name) {
+  std::lock_guard lock(m_lock);
+  if (NODE* node = Find(Split(path))) node->listedNames.push_back(name);
+}
+
 QString CSimFileSystem::CurrentFolder() const {
   std::lock_guard lock(m_lock);
   return Joined(m_current);
@@ -196,7 +206,7 @@ size_t CSimFileSystem::NameCommand(std::span<const uint8_t> input, const std::st
     }
   } else if (command == "DDF") {
     const auto it = folder->children.find(name);
-    ok = it != folder->children.end() && it->second.children.empty();
+    ok = it != folder->children.end() && it->second.children.empty() && !it->second.bUndeletable;
     if (ok) {
       folder->children.erase(it);
       std::vector<std::string> path = m_current;
@@ -244,6 +254,10 @@ size_t CSimFileSystem::OnCommand(std::span<const uint8_t> input, const REPLY& re
         if (node.bFolder) listing.push_back('<');
         listing.insert(listing.end(), name.begin(), name.end());
         if (node.bFolder) listing.push_back('>');
+        listing.push_back(kNameEnd);
+      }
+      for (const QByteArray& name : folder->listedNames) {
+        listing.insert(listing.end(), name.begin(), name.end());
         listing.push_back(kNameEnd);
       }
       if (!folder->bUnlistable) listing.push_back(kListingEnd);

@@ -54,6 +54,11 @@ public:
   void SetUnlistable(const QString& path);
   // The next listing is these bytes instead of the folder's names.
   void SetRawListing(const QByteArray& bytes);
+  // The instrument refuses to delete the file or folder `path` ("DDFF"), as a protected one.
+  void SetUndeletable(const QString& path);
+  // Every listing of the folder `path` also shows `name`, with no file behind it (a name
+  // that no file of this file system could have, such as "../x").
+  void AddListedName(const QString& path, const QByteArray& name);
   // The current folder as a path ("" at the top).
   QString CurrentFolder() const;
   bool FileOpen() const;
@@ -79,7 +84,9 @@ private:
   struct NODE {
     bool bFolder = true;
     bool bUnlistable = false;
+    bool bUndeletable = false;
     QByteArray data;
+    std::vector<QByteArray> listedNames;
     std::map<std::string, NODE> children;
   };
   NODE* Find(const std::vector<std::string>& path);

@@ -1,0 +1,403 @@
+#include "pages/CTAVDlg.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "controls/CColorStatic.h"
+#include "controls/CLedButton.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "core/NumericHelpers.h"
+#include "platform/DialogUnits.h"
+#include "platform/WallClock.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+// The page as designed, in dialog units: 472 x 276; each control's rectangle.
+struct DESIGNRECT {
+  int id;
+  int left, top, width, height;
+};
+constexpr DESIGNRECT kDesign[] = {
+    {CTAVDlg::IDC_LINK, 7, 7, 130, 17},
+    {CTAVDlg::IDC_ICON, 7, 25, 20, 20},
+    {CTAVDlg::IDC_CONNECT, 187, 7, 72, 16},
+    {CTAVDlg::IDC_UPDATE, 266, 7, 72, 16},
+    {CTAVDlg::IDC_INFO_GROUP, 7, 60, 331, 132},
+    {CTAVDlg::IDC_ID_LABEL, 13, 77, 100, 10},
+    {CTAVDlg::IDC_ID, 118, 77, 85, 10},
+    {CTAVDlg::IDC_CALIB_LABEL, 13, 93, 100, 10},
+    {CTAVDlg::IDC_CALIB, 118, 93, 85, 10},
+    {CTAVDlg::IDC_VERSION_LABEL, 208, 77, 100, 10},
+    {CTAVDlg::IDC_VERSION, 293, 77, 42, 10},
+    {CTAVDlg::IDC_MEMORY_LABEL, 13, 109, 100, 10},
+    {CTAVDlg::IDC_MEMORY, 118, 109, 85, 10},
+    {CTAVDlg::IDC_BATTERY_LABEL, 13, 125, 100, 10},
+    {CTAVDlg::IDC_BATTERY, 118, 125, 85, 10},
+    {CTAVDlg::IDC_LIST, 7, 197, 331, 57},
+    {CTAVDlg::IDC_MOVE_TO_PROJECT, 339, 166, 126, 26},
+    {CTAVDlg::IDC_STATUS, 7, 259, 180, 10},
+    {CTAVDlg::IDC_PROGRESS, 219, 259, 119, 10},
+};
+constexpr int kDesignWidth = 472;
+constexpr int kDesignHeight = 276;
+// Gaps of the design that the resizing keeps: progress bar to the right and bottom edges,
+// status line to the progress bar, list to the status line.
+constexpr int kProgressRightGap = kDesignWidth - (219 + 119);
+constexpr int kProgressBottomGap = kDesignHeight - (259 + 10);
+constexpr int kStatusToProgressGap = 219 - (7 + 180);
+constexpr int kListToStatusGap = 259 - (197 + 57);
+
+const QColor kHighlightText(255, 255, 255);
+const QColor kHighlightBackground(127, 0, 0);
+
+QLabel* MakeValueField(QLabel* field) {
+  field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  field->setAlignment(Qt::AlignCenter);
+  return field;
+}
+}  // namespace
+
+CTAVDlg::CTAVDlg(QWidget* parent)
+    : QWidget(parent),
+      m_messageMap(this, {
+          {WM_TAV_LINK_STATE, &CTAVDlg::OnLinkState},
+          {WM_TAV_ENABLE_CONTROLS, &CTAVDlg::OnEnableControls},
+          {WM_TAV_DEVICE_INFO, &CTAVDlg::OnDeviceInfo},
+          {WM_TAV_TRANSFER_START, &CTAVDlg::OnTransferStart},
+          {WM_TAV_TIME_LEFT, &CTAVDlg::OnTimeLeft},
+          {WM_TAV_PROGRESS, &CTAVDlg::OnProgress},
+          {WM_TAV_TRANSFER_END, &CTAVDlg::OnTransferEnd},
+          {WM_TAV_FIRMWARE_VERSION, &CTAVDlg::OnFirmwareVersion},
+          {WM_TAV_FILE_MEAS, &CTAVDlg::OnFileMessage},
+          {WM_TAV_FILE_BALANCE, &CTAVDlg::OnFileMessage},
+          {WM_TAV_FILE_ADJUST, &CTAVDlg::OnFileMessage},
+          {WM_TAV_FILE_SINGLE, &CTAVDlg::OnFileMessage},
+          {WM_TAV_FILE_TRACTION, &CTAVDlg::OnFileMessage},
+          {WM_TAV_FILE_COMBPLAT, &CTAVDlg::OnFileMessage},
+          {WM_DELETE_SELECTED_MEAS, &CTAVDlg::OnDeleteSelectedMeas},
+          {WM_PROJECT_SELECTED, &CTAVDlg::OnProjectSelected},
+      }) {
+  setObjectName(QStringLiteral("TAVPage"));
+  m_device.m_pOwnerWnd = this;
+  CreateControls();
+  SetLabels();
+  CreateListColumns();
+  m_pProgress->setRange(0, 100);
+
+  const DIALOGUNITS du = DialogUnits(font());
+  resize(static_cast<int>(kDesignWidth * du.x), static_cast<int>(kDesignHeight * du.y));
+  LayoutControls();
+  EnableControls(false);
+}
+
+CTAVDlg::~CTAVDlg() {
+  m_bStopThread = true;
+  JoinConnectThread();
+  // The instrument's last words (link state 0) have nobody to go to.
+  m_device.m_pOwnerWnd = nullptr;
+}
+
+void CTAVDlg::CreateControls() {
+  m_pLink = new CLedButton(this);
+  m_pLink->setFocusPolicy(Qt::NoFocus);
+  // The lamp has no face of its own: the page shows through, as on a dialog.
+  QPalette lampPalette = m_pLink->palette();
+  lampPalette.setColor(QPalette::Button, Qt::transparent);
+  m_pLink->setPalette(lampPalette);
+  m_pLink->setAttribute(Qt::WA_TransparentForMouseEvents);  // shows the state, takes no clicks
+  m_pLink->SetImage(GetDpiBitmapId(130), ScaleForDpi(16));
+
+  m_pIcon = new QLabel(this);
+  m_pIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_pIcon->setAlignment(Qt::AlignCenter);
+
+  m_pConnect = new QPushButton(this);
+  m_pConnect->setAutoDefault(false);
+  connect(m_pConnect, &QPushButton::clicked, this, &CTAVDlg::OnConnect);
+  // The firmware update and the move into a project are the page's further commands.
+  m_pUpdate = new QPushButton(this);
+  m_pUpdate->setAutoDefault(false);
+  m_pMoveToProject = new QPushButton(this);
+  m_pMoveToProject->setAutoDefault(false);
+  m_pMoveToProject->setEnabled(false);
+
+  m_pInfoGroup = new QGroupBox(this);
+  m_pId = MakeValueField(new QLabel(this));
+  m_pCalib = new CColorStatic(this);
+  MakeValueField(m_pCalib);
+  m_pVersion = new CColorStatic(this);
+  MakeValueField(m_pVersion);
+  m_pMemory = MakeValueField(new QLabel(this));
+  m_pBattery = MakeValueField(new QLabel(this));
+  SetHighlight(m_pCalib, false);
+  SetHighlight(m_pVersion, false);
+
+  m_pList = new CListCtrl_Category_Groups(this);
+  m_pList->SetSingleSelection(true);
+  m_pStatus = new QLabel(this);
+  m_pStatus->setTextFormat(Qt::PlainText);
+  m_pProgress = new QProgressBar(this);
+  m_pProgress->setTextVisible(false);
+
+  m_controls = {{IDC_LINK, m_pLink},       {IDC_ICON, m_pIcon},         {IDC_CONNECT, m_pConnect},
+                {IDC_UPDATE, m_pUpdate},   {IDC_INFO_GROUP, m_pInfoGroup}, {IDC_ID, m_pId},
+                {IDC_CALIB, m_pCalib},     {IDC_VERSION, m_pVersion},   {IDC_MEMORY, m_pMemory},
+                {IDC_BATTERY, m_pBattery}, {IDC_LIST, m_pList},         {IDC_MOVE_TO_PROJECT, m_pMoveToProject},
+                {IDC_STATUS, m_pStatus},   {IDC_PROGRESS, m_pProgress}};
+  for (int id : {IDC_ID_LABEL, IDC_CALIB_LABEL, IDC_VERSION_LABEL, IDC_MEMORY_LABEL, IDC_BATTERY_LABEL}) {
+    m_controls[id] = new QLabel(this);
+  }
+  for (const auto& [id, control] : m_controls) control->setObjectName(QString::number(id));
+  // The group box is drawn behind the fields that lie on it.
+  m_pInfoGroup->lower();
+}
+
+void CTAVDlg::SetLabels() {
+  m_pLink->setText(UiTextOfId(105));
+  m_pConnect->setText(UiTextOfId(146));
+  m_pUpdate->setText(UiTextOfId(213));
+  m_strMoveCaption = UiTextOfId(629);
+  m_pMoveToProject->setText(m_strMoveCaption);
+  m_pInfoGroup->setTitle(UiTextOfId(109));
+  const std::pair<int, int> labels[] = {{IDC_ID_LABEL, 110},
+                                        {IDC_CALIB_LABEL, 111},
+                                        {IDC_VERSION_LABEL, 356},
+                                        {IDC_MEMORY_LABEL, 112},
+                                        {IDC_BATTERY_LABEL, 113}};
+  for (const auto& [id, text] : labels) static_cast<QLabel*>(m_controls[id])->setText(UiTextOfId(text));
+  // The style's picture at the page icon's size, enlarged when the style has none so large.
+  const int iconSize = ScaleForDpi(48);
+  m_pIcon->setPixmap(style()
+                         ->standardIcon(QStyle::SP_DriveHDIcon)
+                         .pixmap(iconSize, iconSize)
+                         .scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QWidget* CTAVDlg::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CTAVDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayoutControls();
+}
+
+void CTAVDlg::LayoutControls() {
+  const DIALOGUNITS du = DialogUnits(font());
+  auto px = [](double units, double scale) { return static_cast<int>(std::lround(units * scale)); };
+  for (const DESIGNRECT& d : kDesign) {
+    if (QWidget* control = Control(d.id)) {
+      control->setGeometry(px(d.left, du.x), px(d.top, du.y), px(d.width, du.x), px(d.height, du.y));
+    }
+  }
+  // The icon is as large as its picture, at its designed place.
+  m_pIcon->resize(m_pIcon->pixmap().size() + QSize(4, 4));
+
+  const int w = width();
+  const int h = height();
+  QRect progress = m_pProgress->geometry();
+  progress.moveRight(w - px(kProgressRightGap, du.x) - 1);
+  progress.moveBottom(h - px(kProgressBottomGap, du.y) - 1);
+  progress.moveLeft(std::max(progress.left(), px(7, du.x)));
+  m_pProgress->setGeometry(progress);
+
+  QRect status = m_pStatus->geometry();
+  status.moveBottom(progress.bottom());
+  status.setRight(std::max(status.left(), progress.left() - px(kStatusToProgressGap, du.x)));
+  m_pStatus->setGeometry(status);
+
+  // The move button keeps its place and grows to the right for the project's name; where
+  // the page is too narrow for one line, the name goes on a second line.
+  QRect move = m_pMoveToProject->geometry();
+  const int room = std::max(move.width(), w - move.left() - px(7, du.x));
+  m_pMoveToProject->setText(m_strMoveCaption);
+  if (m_pMoveToProject->sizeHint().width() > room && !m_strMoveCaptionBroken.isEmpty()) {
+    m_pMoveToProject->setText(m_strMoveCaptionBroken);
+  }
+  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
+  m_pMoveToProject->setGeometry(move);
+
+  QRect list = m_pList->geometry();
+  list.setRight(std::max(list.left() + 1, progress.right()));
+  list.setBottom(std::max(list.top() + 1, status.top() - px(kListToStatusGap, du.y)));
+  m_pList->setGeometry(list);
+}
+
+void CTAVDlg::EnableControls(bool enable) {
+  m_pList->setEnabled(enable);
+  m_pUpdate->setEnabled(enable);
+  m_pConnect->setEnabled(m_bJobRunning ? enable : true);
+}
+
+void CTAVDlg::SetHighlight(CColorStatic* field, bool on) {
+  const QPalette palette = QApplication::palette();
+  field->SetTextColor(on ? kHighlightText : palette.color(QPalette::WindowText));
+  field->SetBackgroundColor(on ? kHighlightBackground : palette.color(QPalette::Button));
+  field->update();
+}
+
+void CTAVDlg::SetStatusText(const QString& text) {
+  m_pStatus->setText(text);
+  m_pStatus->setToolTip(text);
+}
+
+bool CTAVDlg::IsBusy(int i) const { return i == 0 && m_bBusy; }
+
+void CTAVDlg::CloseConnection(int i) {
+  if (i != 0 || m_bBusy || !m_device.IsOpen()) return;
+  m_device.Disconnect();
+}
+
+// ---- connect button
+
+void CTAVDlg::OnConnect() {
+  // The worker owns the instrument while it runs, also before its first message came.
+  if (m_bBusy) return;
+  if (m_pLink->GetLedState() != 0) {
+    m_device.Disconnect();
+    m_device.Close();
+    return;
+  }
+  if (m_bJobRunning) return;
+  if (m_device.IsOpen()) {
+    // The instrument's own link-state message updates the page.
+    if (m_device.IsAlive()) return;
+    m_device.Close();
+  }
+  if (!m_device.Connect(false, TAV_FIND_HID_THEN_BLUETOOTH)) return;
+  JoinConnectThread();  // the worker of an earlier connect has ended: m_bBusy was clear
+  // Busy from here, so that a close check between now and the worker's start refuses.
+  m_bBusy = true;
+  m_bStopThread = false;
+  m_connectThread = std::jthread([this] { ConnectDownloadThread(); });
+}
+
+void CTAVDlg::JoinConnectThread() {
+  if (m_connectThread.joinable()) m_connectThread.join();
+}
+
+// ---- messages of the instrument and the worker
+
+LRESULT CTAVDlg::OnLinkState(WPARAM, LPARAM lParam) {
+  const int state = lParam != 0 ? 1 : 0;
+  if (state != m_pLink->GetLedState()) {
+    EnableControls(state != 0);
+    m_pLink->SetLedState(state);
+  }
+  m_pConnect->setText(state != 0 ? UiTextOfId(106) : UiTextOfId(146));
+  if (state == 0) {
+    for (QLabel* field : {m_pId, static_cast<QLabel*>(m_pCalib), static_cast<QLabel*>(m_pVersion), m_pMemory,
+                          m_pBattery}) {
+      field->clear();
+    }
+    SetHighlight(m_pCalib, false);
+    SetHighlight(m_pVersion, false);
+    m_arrMeasurements.clear();
+    m_pList->DeleteAllItems();
+  }
+  return 0;
+}
+
+LRESULT CTAVDlg::OnEnableControls(WPARAM, LPARAM lParam) {
+  m_bJobRunning = lParam == 0;
+  EnableControls(lParam != 0);
+  return 0;
+}
+
+LRESULT CTAVDlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
+  if (lParam == 0) return 0;
+  m_pId->setText(m_device.GetDeviceIdText());
+  const QDateTime calibrated = m_device.GetCalibrationDate();
+  if (calibrated.isValid()) {
+    m_pCalib->setText(QLocale::system().toString(calibrated.date(), QLocale::ShortFormat));
+    const int limit = std::max(g_nDefaultCalibDays, kMinCalibrationLimitDays);
+    const auto days = std::llround(static_cast<double>(calibrated.secsTo(CurrentLocalDateTime())) / 86400.0);
+    SetHighlight(m_pCalib, days > limit);
+  }
+  m_pMemory->setText(QString::asprintf("%.02f GB", m_device.GetMemorySize()));
+  m_pBattery->setText(QString::asprintf("%.02f Ah", m_device.GetBatteryCapacity()));
+  return 0;
+}
+
+LRESULT CTAVDlg::OnTransferStart(WPARAM, LPARAM) {
+  m_unreadable.clear();
+  SetStatusText(UiTextOfId(107));
+  return 0;
+}
+
+LRESULT CTAVDlg::OnProgress(WPARAM, LPARAM lParam) {
+  m_pProgress->setValue(static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CTAVDlg::OnTimeLeft(WPARAM, LPARAM lParam) {
+  SetStatusText(TimeLeftText(static_cast<unsigned>(lParam)));
+  return 0;
+}
+
+LRESULT CTAVDlg::OnTransferEnd(PROGRAMMESSAGE& msg) {
+  m_pProgress->setValue(0);
+  // What did not come, or came and cannot be read, stays named until the next transfer.
+  QStringList problems;
+  if (const QStringList* missing = msg.Payload<QStringList>(); missing != nullptr && !missing->isEmpty()) {
+    problems << QString(UiTextOfId(804)).replace(QLatin1String("%s"), missing->join(QLatin1String(", ")));
+  }
+  if (!m_unreadable.isEmpty()) {
+    problems << QString(UiTextOfId(805)).replace(QLatin1String("%s"), m_unreadable.join(QLatin1String(", ")));
+  }
+  SetStatusText(problems.join(QLatin1String("; ")));
+  return 0;
+}
+
+LRESULT CTAVDlg::OnFirmwareVersion(WPARAM wParam, LPARAM) {
+  const double version = static_cast<double>(wParam & 0xFFFF) / 1000.0;
+  m_pVersion->setText(QString::asprintf("V %.2f", version));
+  SetHighlight(m_pVersion, RoundTo(version, 2) < kCurrentFirmware);
+  return 0;
+}
+
+LRESULT CTAVDlg::OnProjectSelected(PROGRAMMESSAGE& msg) {
+  std::optional<PROJECTRECORD> record = msg.TakePayload<PROJECTRECORD>();
+  if (!record) return 0;
+  m_project = std::move(*record);
+  if (m_project.DataID == -1) {
+    m_pMoveToProject->setEnabled(false);
+    return 0;
+  }
+  m_strMoveCaption = QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), m_project.Name);
+  m_strMoveCaptionBroken = QStringLiteral("%1\n\"%2\"").arg(UiTextOfId(629), m_project.Name);
+  m_pMoveToProject->setToolTip(m_strMoveCaption);
+  m_pMoveToProject->setEnabled(true);
+  LayoutControls();
+  return 0;
+}
+
+// Caption, then hours above one hour, minutes above one minute, seconds and the suffix.
+QString CTAVDlg::TimeLeftText(unsigned seconds) {
+  QString text = UiTextOfId(108);
+  unsigned rest = seconds;
+  if (seconds > 3600) {
+    const unsigned hours = seconds / 3600;
+    text += QStringLiteral(" %1 h").arg(hours);
+    rest = seconds - hours * 3600;
+  }
+  if (rest > 60) {
+    const unsigned minutes = rest / 60;
+    text += QStringLiteral(" %1 min").arg(minutes);
+    rest -= minutes * 60;
+  }
+  if (seconds != 0) text += QStringLiteral(" %1 s %2").arg(rest).arg(UiTextOfId(120));
+  return text;
+}

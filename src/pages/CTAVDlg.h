@@ -1,0 +1,167 @@
+#pragma once
+// The page of the load-measurement device: the link lamp, connect and update buttons, the
+// device information, the list of downloaded measurements, the status line and the progress
+// bar. Connecting starts ConnectDownloadThread, which reads the instrument's identity and
+// parameters and downloads every measurement into the load device's temporary folders; the
+// page lists each downloaded file under its kind, and the Delete key deletes measurements
+// on the instrument.
+//
+// The page owns the instrument object; the instrument and the worker report as posted
+// messages to the page, whose handlers run on the user-interface thread. While the worker
+// runs the page issues no instrument commands of its own (m_bBusy, m_bJobRunning), and the
+// main window's close check refuses (IDevicePageConnections).
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "core/IDevicePageConnections.h"
+#include "devices/DIRITEM.h"
+#include "devices/TAV/CTAVDevice.h"
+#include "pages/TAVMEASLISTITEM.h"
+#include "platform/MessageMap.h"
+#include "projects/ProjectRecord.h"
+
+class CColorStatic;
+class CLedButton;
+class CListCtrl_Category_Groups;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CTAVDlg : public QWidget, public IDevicePageConnections {
+  Q_OBJECT
+public:
+  // Control ids of the page (they are also the controls' object names).
+  enum : int {
+    IDC_LINK = 1002,
+    IDC_CONNECT = 1003,
+    IDC_STATUS = 1004,
+    IDC_PROGRESS = 1005,
+    IDC_INFO_GROUP = 1006,
+    IDC_ID_LABEL = 1007,
+    IDC_ID = 1008,
+    IDC_CALIB_LABEL = 1009,
+    IDC_CALIB = 1010,
+    IDC_MEMORY_LABEL = 1011,
+    IDC_MEMORY = 1012,
+    IDC_BATTERY_LABEL = 1013,
+    IDC_BATTERY = 1014,
+    IDC_LIST = 1021,
+    IDC_UPDATE = 1022,
+    IDC_VERSION = 1028,
+    IDC_VERSION_LABEL = 1029,
+    IDC_MOVE_TO_PROJECT = 1034,
+    IDC_ICON = 1164,
+  };
+
+  // Firmware below this version (after rounding to two decimals) is shown highlighted.
+  static constexpr double kCurrentFirmware = 3.75;
+  // The calibration is overdue after this many whole days at least.
+  static constexpr int kMinCalibrationLimitDays = 730;
+
+  explicit CTAVDlg(QWidget* parent = nullptr);
+  // Stops the worker between two files and joins it; ends the instrument's session.
+  ~CTAVDlg() override;
+
+  // IDevicePageConnections: one connection, the load device.
+  int ConnectionCount() const override { return 1; }
+  bool IsBusy(int i) const override;
+  void CloseConnection(int i) override;
+
+  // The remaining-time text of the status line for `seconds` left.
+  static QString TimeLeftText(unsigned seconds);
+
+  QWidget* Control(int id) const;
+  CTAVDevice& Device() noexcept { return m_device; }
+  CListCtrl_Category_Groups* List() const noexcept { return m_pList; }
+  const std::vector<TAVMEASLISTITEM>& Measurements() const noexcept { return m_arrMeasurements; }
+  const PROJECTRECORD& Project() const noexcept { return m_project; }
+  bool IsJobRunning() const noexcept { return m_bJobRunning; }
+  // Whether the worker of the last connect is still running.
+  bool IsConnectThreadRunning() const noexcept { return m_bBusy; }
+
+  // The connect button: connects and starts the download, or disconnects.
+  void OnConnect();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  // ---- the page (CTAVDlg.cpp)
+  void CreateControls();
+  void SetLabels();
+  // Places the controls for the present size, from the design in dialog units: the list and
+  // the status line grow with the page, the progress bar keeps to the bottom edge.
+  void LayoutControls();
+  void EnableControls(bool enable);
+  void SetHighlight(CColorStatic* field, bool on);
+  void SetStatusText(const QString& text);
+
+  LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEnableControls(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeviceInfo(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTransferStart(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTimeLeft(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTransferEnd(PROGRAMMESSAGE& msg);
+  LRESULT OnFirmwareVersion(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProjectSelected(PROGRAMMESSAGE& msg);
+
+  // ---- the download (CTAVDlgDownload.cpp)
+  // The worker of one connect: identity, parameters, the six folders' listings, then every
+  // file into the temporary folders. Posts what it finds; never touches a widget.
+  void ConnectDownloadThread();
+  // Lists the six folders; the files with a name that may be used locally go to `files`,
+  // the others to `problems`.
+  void ListDeviceFolders(std::vector<DIRITEM>& files, uint64_t& total, QStringList& problems);
+  // Downloads `files`; the ones that did not come go to `problems`.
+  void DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t total, QStringList& problems);
+  void JoinConnectThread();
+
+  // ---- the list (CTAVDlgList.cpp)
+  void CreateListColumns();
+  LRESULT OnFileMessage(PROGRAMMESSAGE& msg);
+  LRESULT OnDeleteSelectedMeas(WPARAM wParam, LPARAM lParam);
+  // Deletes the measurement of list row `row` on the instrument.
+  bool DeleteMeasurement(int row);
+  // The local copy of a downloaded file.
+  static QString TempPath(int kind, const QString& name);
+
+  CTAVDevice m_device;
+  std::vector<TAVMEASLISTITEM> m_arrMeasurements;
+  std::atomic<bool> m_bBusy{false};
+  std::atomic<bool> m_bJobRunning{false};
+  std::atomic<bool> m_bStopThread{false};
+  std::jthread m_connectThread;
+  PROJECTRECORD m_project;
+  // Downloaded files of the running transfer that could not be read, named in the status
+  // line when it ends.
+  QStringList m_unreadable;
+  // The move button's caption in one line; LayoutControls breaks it where it does not fit.
+  QString m_strMoveCaption;
+  QString m_strMoveCaptionBroken;  // the same in two lines; empty: no second line
+
+  CLedButton* m_pLink = nullptr;
+  QPushButton* m_pConnect = nullptr;
+  QPushButton* m_pUpdate = nullptr;
+  QPushButton* m_pMoveToProject = nullptr;
+  QGroupBox* m_pInfoGroup = nullptr;
+  QLabel* m_pIcon = nullptr;
+  QLabel* m_pId = nullptr;
+  CColorStatic* m_pCalib = nullptr;
+  CColorStatic* m_pVersion = nullptr;
+  QLabel* m_pMemory = nullptr;
+  QLabel* m_pBattery = nullptr;
+  CListCtrl_Category_Groups* m_pList = nullptr;
+  QLabel* m_pStatus = nullptr;
+  QProgressBar* m_pProgress = nullptr;
+  std::map<int, QWidget*> m_controls;
+
+  // Last, so that no message reaches a handler before the members above exist.
+  CMessageMap m_messageMap;
+};

@@ -1,0 +1,80 @@
+// The main window with the device pages the program registers: the load-device page takes
+// its fixed place, receives the messages meant for it and answers the close check.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+
+#include "app/CQuillonDlg.h"
+#include "app/ProgramViews.h"
+#include "core/UiTextsForTest.h"
+#include "pages/CTAVDlg.h"
+#include "platform/CPaneContainer.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "projects/ProjectRecord.h"
+
+namespace {
+constexpr unsigned kProjectSelected = 0x807F;
+
+class DevicePages : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QSettings().clear();
+    FillUiTextsWithIds();
+    SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
+    RegisterProgramViews();
+  }
+  void TearDown() override {
+    SetMessageBoxHandler({});
+    QSettings().clear();
+  }
+  static void Pump() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+};
+
+TEST_F(DevicePages, LoadDevicePageTakesItsPlaceInTheRightPane) {
+  CQuillonDlg dlg;
+  auto* tav = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
+  ASSERT_NE(tav, nullptr);
+  EXPECT_EQ(dlg.PageReceiver(CQuillonDlg::PAGE_TAV), tav);
+  EXPECT_EQ(tav->objectName(), "TAVPage");
+  EXPECT_EQ(dlg.TAVPageId(), 3003);
+  ASSERT_NE(dlg.RightPane(), nullptr);
+  EXPECT_EQ(dlg.RightPane()->widget(0), tav);
+  EXPECT_EQ(dlg.RightPane()->tabText(0), "#104");
+  // The places without a page of their own keep their placeholders.
+  EXPECT_EQ(dlg.Page(CQuillonDlg::PAGE_VR3)->objectName(), "VR3Page");
+  // An idle page with no instrument lets the program end.
+  EXPECT_FALSE(tav->IsBusy(0));
+  EXPECT_TRUE(dlg.CanClose());
+}
+
+TEST_F(DevicePages, SelectedProjectReachesTheLoadDevicePage) {
+  CQuillonDlg dlg;
+  auto* tav = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
+  ASSERT_NE(tav, nullptr);
+  auto* move = qobject_cast<QPushButton*>(tav->Control(CTAVDlg::IDC_MOVE_TO_PROJECT));
+  ASSERT_NE(move, nullptr);
+  EXPECT_FALSE(move->isEnabled());
+
+  PROJECTRECORD project;
+  project.DataID = 12;
+  project.Name = "Lift A";
+  PostMessage(&dlg, kProjectSelected, 0, 0, MakeMessagePayload(project));
+  Pump();
+  EXPECT_EQ(tav->Project().DataID, 12);
+  EXPECT_TRUE(move->isEnabled());
+  EXPECT_EQ(move->text(), "#629 \"Lift A\"");
+
+  // No project: the button is disabled and keeps the last caption.
+  PostMessage(&dlg, kProjectSelected, 0, 0, MakeMessagePayload(PROJECTRECORD{}));
+  Pump();
+  EXPECT_EQ(tav->Project().DataID, -1);
+  EXPECT_FALSE(move->isEnabled());
+  EXPECT_EQ(move->text(), "#629 \"Lift A\"");
+}
+}  // namespace

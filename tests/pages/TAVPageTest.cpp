@@ -1,0 +1,421 @@
+// The load-device page against the simulated instrument behind the simulated HID bridge:
+// connecting, the download into the temporary folders with its progress, the measurement
+// list, deleting on the instrument, and the page's texts and highlights.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "controls/CColorStatic.h"
+#include "controls/CLedButton.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/SensorRegistry.h"
+#include "core/UiTextsForTest.h"
+#include "pages/CTAVDlg.h"
+#include "platform/CClock.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/WallClock.h"
+#include "sim/CSimHidBridge.h"
+#include "sim/CSimTAVDevice.h"
+#include "support/MessageRecorder.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+using testsupport::RECORDEDMESSAGE;
+
+// The wire values, written out.
+constexpr unsigned kLinkState = 0x8001;
+constexpr unsigned kEnableControls = 0x8002;
+constexpr unsigned kDeviceInfo = 0x8003;
+constexpr unsigned kTransferStart = 0x8004;
+constexpr unsigned kTimeLeft = 0x8005;
+constexpr unsigned kProgress = 0x8006;
+constexpr unsigned kTransferEnd = 0x8007;
+constexpr unsigned kFileMeas = 0x8008;
+constexpr unsigned kFirmwareVersion = 0x803A;
+constexpr unsigned kDeleteSelected = 0x8010;
+const QColor kDarkRed(127, 0, 0);
+
+QByteArray Fixture(const char* name) {
+  QFile file(qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/tav/" + name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class TAVPage : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    FillUiTextsWithIds();
+    g_strTAVFolder = m_dir.filePath("TAV");
+    for (const char* folder : {"ADJUST", "BALANCE", "TRACTION", "COMBPLAT", "MEAS", "SINGLE"}) {
+      ASSERT_TRUE(QDir().mkpath(g_strTAVFolder + "/Temp/" + folder));
+      m_sim.Files().AddFolder(folder);
+    }
+    g_arrSensors.RemoveAll();
+    g_nDefaultCalibDays = 365;
+    m_sim.SetVersion(3, 7, 5);
+    std::vector<uint8_t> block(CSimTAVDevice::kBlockLength, 0);
+    const uint8_t id[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    std::copy(std::begin(id), std::end(id), block.begin() + 255);
+    block[261] = 17;  // calibrated 17 May 2024
+    block[262] = 5;
+    block[263] = 24;
+    block[252] = 2;  // 9 Ah
+    block[253] = 1;  // 4 GB
+    m_sim.SetBlock(block);
+    m_bridge.AddDevice(0x10C4, 0x88C8, QString("TAV0001"), &m_sim);
+    SetWallClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)); });
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
+      m_questions.push_back(request.strText);
+      return m_answer;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHandler({});
+    SetWallClock({});
+    g_arrSensors.RemoveAll();
+  }
+
+  // Connects and waits until the worker has ended and its messages are handled.
+  void ConnectAndDownload() {
+    m_page.OnConnect();
+    WaitIdle();
+  }
+  void WaitIdle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (m_page.IsConnectThreadRunning() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(m_page.IsConnectThreadRunning());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+
+  QString Text(int id) const { return static_cast<QLabel*>(m_page.Control(id))->text(); }
+  CColorStatic* Colored(int id) const { return static_cast<CColorStatic*>(m_page.Control(id)); }
+  CListCtrl_Category_Groups& List() { return *m_page.List(); }
+  std::vector<LPARAM> Values(unsigned message) {
+    std::vector<LPARAM> values;
+    for (const RECORDEDMESSAGE& m : m_recorder.Messages()) {
+      if (m.message == message) values.push_back(m.lParam);
+    }
+    return values;
+  }
+  // The rows' texts of one column, in row order.
+  QStringList Column(int column) {
+    QStringList texts;
+    for (int row = 0; row < List().GetItemCount(); ++row) texts << List().GetItemText(row, column);
+    return texts;
+  }
+
+  // Replies awaited for 200 ms keep 25 ms of real time; the parameter read waits out 5 s.
+  CClockSpeedScope m_speed{8.0};
+  QTemporaryDir m_dir;
+  CSimTAVDevice m_sim;
+  CSimHidBridge m_bridge;
+  CTAVDlg m_page;
+  testsupport::CMessageRecorder m_recorder{&m_page};
+  std::vector<QString> m_questions;
+  int m_answer = IDYES;
+};
+
+// ---- connection and download
+
+TEST_F(TAVPage, ConnectToAnEmptyInstrumentShowsItsInformationAndEndsTheListingAtTwelve) {
+  ConnectAndDownload();
+  EXPECT_EQ(static_cast<CLedButton*>(m_page.Control(CTAVDlg::IDC_LINK))->GetLedState(), 1);
+  EXPECT_EQ(static_cast<QPushButton*>(m_page.Control(CTAVDlg::IDC_CONNECT))->text(), "#106");
+  EXPECT_EQ(Text(CTAVDlg::IDC_ID), "001122334455");
+  EXPECT_EQ(Text(CTAVDlg::IDC_CALIB), QLocale::system().toString(QDate(2024, 5, 17), QLocale::ShortFormat));
+  EXPECT_EQ(Colored(CTAVDlg::IDC_CALIB)->BackgroundColor(), kDarkRed);  // 941 days > 730
+  EXPECT_EQ(Text(CTAVDlg::IDC_VERSION), "V 3.75");
+  EXPECT_NE(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor(), kDarkRed);
+  EXPECT_EQ(Text(CTAVDlg::IDC_MEMORY), "4.00 GB");
+  EXPECT_EQ(Text(CTAVDlg::IDC_BATTERY), "9.00 Ah");
+
+  EXPECT_EQ(Values(kProgress), (std::vector<LPARAM>{2, 4, 6, 8, 10, 12}));
+  EXPECT_EQ(Values(kTimeLeft), (std::vector<LPARAM>{0}));
+  EXPECT_EQ(Values(kFirmwareVersion).size(), 1u);
+  const auto& all = m_recorder.Messages();
+  ASSERT_GE(all.size(), 4u);
+  EXPECT_EQ(all[all.size() - 2].message, kTransferEnd);
+  EXPECT_EQ(all.back(), (RECORDEDMESSAGE{kEnableControls, 0, 1}));
+  EXPECT_EQ(List().GetItemCount(), 0);
+  EXPECT_TRUE(m_page.Control(CTAVDlg::IDC_LIST)->isEnabled());
+  EXPECT_TRUE(m_page.Control(CTAVDlg::IDC_CONNECT)->isEnabled());
+  EXPECT_EQ(Text(CTAVDlg::IDC_STATUS), "");
+  EXPECT_EQ(static_cast<QProgressBar*>(m_page.Control(CTAVDlg::IDC_PROGRESS))->value(), 0);
+}
+
+TEST_F(TAVPage, ThreeEqualFilesAreDownloadedAndTheProgressEndsAt99) {
+  const QByteArray data = Fixture("MEAS313.TML");
+  ASSERT_FALSE(data.isEmpty());
+  for (const char* name : {"A.TML", "B.TML", "C.TML"}) m_sim.Files().AddFile(QString("MEAS/") + name, data);
+  ConnectAndDownload();
+
+  const std::vector<LPARAM> progress = Values(kProgress);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 99);  // 12 + 3 x 29
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(Values(kFileMeas).size(), 3u);
+  for (const char* name : {"A.TML", "B.TML", "C.TML"}) {
+    QFile local(g_strTAVFolder + "/Temp/MEAS/" + name);
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly)) << name;
+    EXPECT_EQ(local.readAll(), data) << name;
+  }
+  EXPECT_EQ(Column(2), QStringList({"LIFT 12", "LIFT 12", "LIFT 12"}));
+  EXPECT_EQ(Column(3), QStringList({"#138", "#138", "#138"}));
+  EXPECT_EQ(m_page.Measurements().size(), 3u);
+  EXPECT_EQ(Text(CTAVDlg::IDC_STATUS), "");  // nothing to report
+  // The instrument keeps its measurements.
+  EXPECT_TRUE(m_sim.Files().Exists("MEAS/B.TML"));
+}
+
+TEST_F(TAVPage, BothParameterReadsFailingEnableTheControlsAgainWithoutInformation) {
+  m_sim.SetBadChecksum(2);
+  ConnectAndDownload();
+  EXPECT_EQ(Values(kDeviceInfo).size(), 0u);
+  EXPECT_EQ(Values(kProgress).size(), 0u);
+  std::vector<unsigned> order;
+  for (const RECORDEDMESSAGE& m : m_recorder.Messages()) {
+    if (m.message != kLinkState) order.push_back(m.message);
+  }
+  EXPECT_EQ(order, (std::vector<unsigned>{kEnableControls, kTransferStart, kTransferEnd, kEnableControls}));
+  EXPECT_FALSE(m_page.IsJobRunning());
+  for (int id : {CTAVDlg::IDC_LIST, CTAVDlg::IDC_UPDATE, CTAVDlg::IDC_CONNECT})
+    EXPECT_TRUE(m_page.Control(id)->isEnabled()) << id;
+  EXPECT_EQ(static_cast<CLedButton*>(m_page.Control(CTAVDlg::IDC_LINK))->GetLedState(), 1);
+  EXPECT_EQ(Text(CTAVDlg::IDC_ID), "");
+
+  // A parameter read that fails once is tried again and the connect goes on.
+  m_page.OnConnect();  // disconnect
+  QCoreApplication::sendPostedEvents();
+  m_recorder.Clear();
+  m_sim.SetBadChecksum(1);
+  ConnectAndDownload();
+  EXPECT_EQ(Values(kDeviceInfo).size(), 1u);
+  EXPECT_EQ(Text(CTAVDlg::IDC_ID), "001122334455");
+}
+
+TEST_F(TAVPage, CloseCheckRefusesWhileTheWorkerRunsAndDisconnectsOtherwise) {
+  m_page.OnConnect();
+  // Busy from the moment the worker is started: the close leaves the link alone.
+  EXPECT_TRUE(m_page.IsBusy(0));
+  m_page.CloseConnection(0);
+  WaitIdle();
+  EXPECT_TRUE(m_sim.SessionOpen());
+  EXPECT_FALSE(m_page.IsBusy(0));
+
+  m_page.CloseConnection(0);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(m_sim.SessionOpen());
+  EXPECT_EQ(static_cast<CLedButton*>(m_page.Control(CTAVDlg::IDC_LINK))->GetLedState(), 0);
+  EXPECT_EQ(Text(CTAVDlg::IDC_ID), "");
+  EXPECT_EQ(static_cast<QPushButton*>(m_page.Control(CTAVDlg::IDC_CONNECT))->text(), "#146");
+  m_page.CloseConnection(0);  // closed already: nothing
+}
+
+TEST_F(TAVPage, UnsafeNamesAndFailedDownloadsAreNamedAndNothingIsWrittenForThem) {
+  SetUiText(804, "Not downloaded: %s");
+  SetUiText(805, "Not readable: %s");
+  m_sim.Files().AddListedName("MEAS", "../x");
+  m_sim.Files().AddFile("MEAS/BROKEN.TML", Fixture("MEAS313.TML"));
+  // Over the bridge seven bad chunks halve the size down to 256, ten more end the read.
+  m_sim.FailNextCommand("DFr", CSimFault::Corrupt(0), 17);
+  m_sim.Files().AddListedName("SINGLE", "GHOST.TML");       // listed, but no file behind it
+  m_sim.Files().AddFile("SINGLE/JUNK.TML", QByteArray(300, 'j'));
+  // An earlier download of the same name stays as it was.
+  const QString earlier = g_strTAVFolder + "/Temp/MEAS/BROKEN.TML";
+  {
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier");
+  }
+  ConnectAndDownload();
+
+  EXPECT_EQ(Text(CTAVDlg::IDC_STATUS),
+            "Not downloaded: MEAS/../x, MEAS/BROKEN.TML, SINGLE/GHOST.TML; Not readable: SINGLE/JUNK.TML");
+  for (const QString& command : m_sim.Files().NameCommands()) EXPECT_FALSE(command.contains("../x")) << command.toStdString();
+  EXPECT_FALSE(QFile::exists(g_strTAVFolder + "/Temp/x"));
+  EXPECT_FALSE(QFile::exists(g_strTAVFolder + "/Temp/MEAS/../x"));
+  QFile file(earlier);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "earlier");
+  EXPECT_EQ(QDir(g_strTAVFolder + "/Temp/MEAS").entryList(QDir::Files), QStringList({"BROKEN.TML"}));
+  // Every measurement stays on the instrument; the unreadable one has an entry but no row.
+  EXPECT_TRUE(m_sim.Files().Exists("MEAS/BROKEN.TML"));
+  EXPECT_EQ(m_page.Measurements().size(), 1u);
+  EXPECT_EQ(List().GetItemCount(), 0);
+
+  // The next transfer starts with a clean status line.
+  m_page.OnConnect();
+  QCoreApplication::sendPostedEvents();
+  ConnectAndDownload();
+  EXPECT_EQ(Text(CTAVDlg::IDC_STATUS), "Not downloaded: MEAS/../x, SINGLE/GHOST.TML; Not readable: SINGLE/JUNK.TML");
+}
+
+// ---- the measurement list
+
+TEST_F(TAVPage, EachKindIsListedUnderItsCaptionAndItsSensorsAreRegistered) {
+  const std::pair<const char*, const char*> files[] = {
+      {"SINGLE/S1.TML", "SINGLE.TML"},     {"ADJUST/A1.TML", "ADJUST.TML"},   {"BALANCE/B1.TML", "BALANCE.TML"},
+      {"TRACTION/T1.TML", "BALANCE.TML"}, {"COMBPLAT/C1.TML", "COMBPLAT.TML"}, {"MEAS/M1.TML", "MEAS313.TML"},
+      {"BALANCE/B2.TML", "BALANCE.TML"}};
+  for (const auto& [path, fixture] : files) m_sim.Files().AddFile(path, Fixture(fixture));
+  ConnectAndDownload();
+
+  // Download order ADJUST, BALANCE, TRACTION, COMBPLAT, MEAS, SINGLE; one group per kind.
+  EXPECT_EQ(Column(3), QStringList({"#135", "#137", "#137", "#396", "#763", "#138", "#136"}));
+  EXPECT_EQ(Column(2), QStringList(7, "LIFT 12"));
+  const QString recorded = QLocale::system().toString(QDateTime(QDate(2025, 11, 30), QTime(8, 15, 42)), QLocale::ShortFormat);
+  EXPECT_EQ(Column(1), QStringList(7, recorded));
+  EXPECT_EQ(Column(0), QStringList(7, ""));
+  ASSERT_TRUE(List().IsGroupViewEnabled());
+  QStringList headers;
+  for (int group : List().GetGroupIds()) headers << List().GetGroupHeader(group);
+  EXPECT_EQ(headers, QStringList({"#135", "#137", "#396", "#763", "#138", "#136"}));
+  for (int row = 0; row < List().GetItemCount(); ++row) EXPECT_GE(List().GetRowGroup(row), 0) << row;
+  // Rows find their entries by item data.
+  const auto& entries = m_page.Measurements();
+  ASSERT_EQ(entries.size(), 7u);
+  EXPECT_EQ(entries[static_cast<size_t>(List().GetItemData(3))].strFileName, "T1.TML");
+  EXPECT_EQ(entries[static_cast<size_t>(List().GetItemData(3))].nKind, 4);
+
+  // The files' sensors, with the two-year period of a file with a valid parameter block.
+  const std::vector<SENSORREPORTITEM> sensors = g_arrSensors.Snapshot();
+  QStringList serials;
+  for (const SENSORREPORTITEM& sensor : sensors) {
+    serials << sensor.serial;
+    EXPECT_EQ(sensor.calibPeriod, 730) << sensor.serial.toStdString();
+  }
+  EXPECT_EQ(serials, QStringList({"001122334455", "0102A0102000", "0102A1102001", "0102AB10200B"}));
+}
+
+TEST_F(TAVPage, DeleteKeyDeletesSelectedThenCheckedRowsOnTheInstrument) {
+  for (const char* name : {"A.TML", "B.TML", "C.TML", "D.TML"}) m_sim.Files().AddFile(QString("MEAS/") + name, Fixture("MEAS313.TML"));
+  ConnectAndDownload();
+  ASSERT_EQ(List().GetItemCount(), 4);
+
+  // No and Cancel change nothing.
+  for (int answer : {IDNO, IDCANCEL}) {
+    m_answer = answer;
+    List().SetItemSelected(0, true);
+    PostMessage(&m_page, kDeleteSelected);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(List().GetItemCount(), 4);
+  }
+  EXPECT_EQ(m_questions, std::vector<QString>(2, "#150"));
+
+  // The selected row A (its delete fails: the row stays), then the checked rows B and D.
+  m_answer = IDYES;
+  List().SetItemSelected(0, true);
+  List().SetCheck(1, true);
+  List().SetCheck(3, true);
+  m_sim.Files().SetUndeletable("MEAS/A.TML");
+  PostMessage(&m_page, kDeleteSelected);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(m_sim.Files().Files("MEAS").size(), 2u);
+  EXPECT_TRUE(m_sim.Files().Exists("MEAS/A.TML"));
+  EXPECT_TRUE(m_sim.Files().Exists("MEAS/C.TML"));
+  ASSERT_EQ(List().GetItemCount(), 2);
+
+  // A checked row whose delete fails is unchecked and stays.
+  List().SetItemSelected(0, false);
+  List().SetCheck(0, true);
+  PostMessage(&m_page, kDeleteSelected);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(List().GetItemCount(), 2);
+  EXPECT_FALSE(List().GetCheck(0));
+  EXPECT_TRUE(m_sim.Files().Exists("MEAS/A.TML"));
+
+  // After rows went, a later row still deletes the file of its own entry.
+  List().SetItemSelected(1, true);
+  PostMessage(&m_page, kDeleteSelected);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_FALSE(m_sim.Files().Exists("MEAS/C.TML"));
+  EXPECT_TRUE(m_sim.Files().Exists("MEAS/A.TML"));
+  EXPECT_EQ(Column(0).size(), 1);
+  // The local copies stay; the instrument is back in its top folder.
+  EXPECT_TRUE(QFile::exists(g_strTAVFolder + "/Temp/MEAS/C.TML"));
+  EXPECT_EQ(m_sim.Files().CurrentFolder(), "");
+}
+
+// ---- texts and highlights
+
+TEST_F(TAVPage, TimeLeftTexts) {
+  SetUiText(108, "Time:");
+  SetUiText(120, "left");
+  const std::pair<LPARAM, const char*> cases[] = {
+      {0, "Time:"},
+      {45, "Time: 45 s left"},
+      {60, "Time: 60 s left"},
+      {61, "Time: 1 min 1 s left"},
+      {3600, "Time: 60 min 0 s left"},
+      {3601, "Time: 1 h 1 s left"},
+      {7325, "Time: 2 h 2 min 5 s left"},
+  };
+  for (const auto& [seconds, text] : cases) {
+    PostMessage(&m_page, kTimeLeft, 0, seconds);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Text(CTAVDlg::IDC_STATUS), text) << seconds;
+  }
+}
+
+TEST_F(TAVPage, OldFirmwareIsHighlightedAfterRoundingToTwoDecimals) {
+  const std::tuple<WPARAM, const char*, bool> cases[] = {
+      {3750, "V 3.75", false}, {3749, "V 3.75", false}, {3740, "V 3.74", true}, {0x10000 | 3810, "V 3.81", false}};
+  for (const auto& [wParam, text, highlighted] : cases) {
+    PostMessage(&m_page, kFirmwareVersion, wParam, 0);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Text(CTAVDlg::IDC_VERSION), text) << wParam;
+    EXPECT_EQ(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor() == kDarkRed, highlighted) << wParam;
+  }
+}
+
+TEST_F(TAVPage, LinkStateZeroClearsTheInformationAlsoWhenTheLampIsOffAlready) {
+  PostMessage(&m_page, kFirmwareVersion, 3740, 0);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor(), kDarkRed);
+  PostMessage(&m_page, kLinkState, 0, 0);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Text(CTAVDlg::IDC_VERSION), "");
+  EXPECT_NE(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor(), kDarkRed);
+  EXPECT_EQ(static_cast<QPushButton*>(m_page.Control(CTAVDlg::IDC_CONNECT))->text(), "#146");
+  EXPECT_FALSE(m_page.Control(CTAVDlg::IDC_LIST)->isEnabled());
+}
+
+TEST_F(TAVPage, CalibrationIsOverdueAfterTwoYearsAtLeast) {
+  struct CASE {
+    int defaultDays;
+    int age;
+    bool overdue;
+  };
+  const CASE cases[] = {{365, 731, true}, {365, 730, false}, {365, 400, false}, {1000, 1001, true}, {1000, 999, false}};
+  for (const CASE& c : cases) {
+    g_nDefaultCalibDays = c.defaultDays;
+    const QDate calibrated(2024, 5, 17);
+    SetWallClock([&c, calibrated] { return QDateTime(calibrated.addDays(c.age), QTime(9, 30)); });
+    m_page.Device().m_Params[261] = 17;
+    m_page.Device().m_Params[262] = 5;
+    m_page.Device().m_Params[263] = 24;
+    PostMessage(&m_page, kDeviceInfo, 0, 1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Colored(CTAVDlg::IDC_CALIB)->BackgroundColor() == kDarkRed, c.overdue) << c.defaultDays << " " << c.age;
+  }
+}
+
+}  // namespace
