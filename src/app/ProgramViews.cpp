@@ -4,6 +4,7 @@
 #include "app/CMySensorsDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
+#include "charts/CChartViewDlg.h"
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
@@ -23,6 +24,10 @@ void RegisterProgramViews() {
   RegisterEscalatorRecordingQuestion();
 
   CViewRegistry& registry = CViewRegistry::Program();
+  registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    return std::make_unique<CChartViewDlg>(*request.pRef, parent);
+  });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
   });
