@@ -6,6 +6,7 @@
 #include "app/CQuillonDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
+#include "charts/CChartViewDlg.h"
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
@@ -29,6 +30,10 @@ void RegisterProgramViews() {
   RegisterRideImportConverter();
 
   CViewRegistry& registry = CViewRegistry::Program();
+  registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    return std::make_unique<CChartViewDlg>(*request.pRef, parent);
+  });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
   });

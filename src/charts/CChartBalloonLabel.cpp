@@ -1,0 +1,51 @@
+#include "charts/CChartBalloonLabel.h"
+
+#include <qcustomplot.h>
+
+#include "charts/CChartCtrl.h"
+#include "charts/CChartFont.h"
+
+CChartBalloonLabel::CChartBalloonLabel(QCPGraph* series, int index, const QString& text) {
+  QCustomPlot* plot = series->parentPlot();
+  m_pAnchor = new QCPItemTracer(plot);
+  m_pAnchor->setStyle(QCPItemTracer::tsNone);
+  m_pAnchor->position->setAxes(series->keyAxis(), series->valueAxis());
+  const int count = series->dataCount();
+  if (count > 0) {
+    const auto point = series->data()->at(std::clamp(index, 0, count - 1));
+    m_pAnchor->position->setCoords(point->key, point->value);
+  }
+  m_pAnchor->setClipToAxisRect(false);
+
+  m_pText = new QCPItemText(plot);
+  m_pText->position->setParentAnchor(m_pAnchor->position);
+  m_pText->position->setCoords(0, -30);
+  m_pText->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+  m_pText->setPadding(QMargins(4, 2, 4, 2));
+  m_pText->setText(text);
+  m_pText->setClipToAxisRect(false);
+
+  m_pPointer = new QCPItemLine(plot);
+  m_pPointer->start->setParentAnchor(m_pText->bottom);
+  m_pPointer->end->setParentAnchor(m_pAnchor->position);
+  m_pPointer->setClipToAxisRect(false);
+}
+
+void CChartBalloonLabel::SetText(const QString& text) { m_pText->setText(text); }
+
+QString CChartBalloonLabel::GetText() const { return m_pText->text(); }
+
+void CChartBalloonLabel::SetFont(const CChartFont& font) { m_pText->setFont(font.GetFont()); }
+
+void CChartBalloonLabel::SetColours(COLORREF line, COLORREF background) {
+  m_pText->setPen(QPen(ChartColor(line)));
+  m_pText->setBrush(QBrush(ChartColor(background)));
+  m_pPointer->setPen(QPen(ChartColor(line)));
+}
+
+void CChartBalloonLabel::SetVisible(bool visible) {
+  m_pText->setVisible(visible);
+  m_pPointer->setVisible(visible);
+}
+
+bool CChartBalloonLabel::IsVisible() const { return m_pText->visible(); }

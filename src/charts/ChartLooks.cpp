@@ -1,0 +1,19 @@
+#include "charts/ChartLooks.h"
+
+#include "charts/CChartCtrl.h"
+#include "core/Profile.h"
+
+COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour) {
+  return static_cast<COLORREF>(GetProfileInt(section, key, static_cast<int>(defaultColour)));
+}
+
+CChartFont ProfileFont(const QString& section, const QString& face, int points) {
+  return CChartFont(GetProfileString(section, QStringLiteral("fntName"), face),
+                    GetProfileInt(section, QStringLiteral("fntSizeV3"), points));
+}
+
+void ApplyLegendLooks(CChartCtrl& chart, bool visible) {
+  chart.legend->setVisible(visible);
+  chart.legend->setFont(ProfileFont(QStringLiteral("LegendFont")).GetFont());
+  chart.legend->setBrush(QBrush(ChartColor(ProfileColour(QStringLiteral("Legend"), QStringLiteral("BackColor"), 0xFFFFFF))));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Chart looks from the profile, read at each use with their built-in defaults.
+#include <QString>
+
+#include "charts/CChartFont.h"
+#include "platform/ColorRef.h"
+
+class CChartCtrl;
+
+COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour);
+// The font of a section of its own: "fntName" (default `face`) and "fntSizeV3" in points.
+CChartFont ProfileFont(const QString& section, const QString& face = QStringLiteral("Times New Roman"), int points = 10);
+// The legend's font (LegendFont) and background (Legend/BackColor), shown or hidden.
+void ApplyLegendLooks(CChartCtrl& chart, bool visible);
