@@ -77,6 +77,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
   const QJsonDocument json = QJsonDocument::fromJson(reply.body);
   const QJsonValue payload = json.object().value(external ? QLatin1String("content") : QLatin1String("payload"));
   if (!json.isObject() || !payload.isString()) return Fail(action + QStringLiteral(": the reply carries no answer"));
+  // Decoded in place (the temporary is an rvalue).
   const QByteArray::FromBase64Result envelope =
       QByteArray::fromBase64Encoding(payload.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!envelope) return Fail(action + QStringLiteral(": the answer is not Base64"));

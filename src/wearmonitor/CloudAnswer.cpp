@@ -39,8 +39,9 @@ bool UnpackCloudEnvelope(const QByteArray& envelope, QByteArray& data, QString& 
     return false;
   }
   const qsizetype dataEnd = 4 + static_cast<qsizetype>(n);
-  const QByteArray digest = QCryptographicHash::hash(envelope.first(dataEnd), QCryptographicHash::Md5).toHex();
-  if (envelope.sliced(dataEnd) != digest) {
+  QCryptographicHash md5(QCryptographicHash::Md5);
+  md5.addData(QByteArrayView(envelope).first(dataEnd));
+  if (QByteArrayView(envelope).sliced(dataEnd) != md5.result().toHex()) {
     error = QStringLiteral("answer envelope: MD5 digest does not match");
     return false;
   }

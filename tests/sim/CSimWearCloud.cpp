@@ -257,9 +257,9 @@ bool CSimWearCloud::State::DeviceData(const QString& action, const QJsonObject& 
     const auto file = std::find_if(files.begin(), files.end(), [&](const SIMWEARFILE& f) { return f.name == name; });
     if (file == files.end()) return false;
     const quint64 end = qMin<quint64>(start + count, file->nSize);
-    data.reserve(static_cast<qsizetype>(end > start ? end - start : 0));
-    for (quint64 offset = start; offset < end; ++offset) {
-      data += file->content.isEmpty() ? SimWearFileByte(offset) : file->content.at(static_cast<qsizetype>(offset));
+    data.resize(static_cast<qsizetype>(end > start ? end - start : 0));
+    for (qsizetype i = 0; i < data.size(); ++i) {
+      data[i] = file->content.isEmpty() ? SimWearFileByte(start + i) : file->content.at(static_cast<qsizetype>(start) + i);
     }
   } else {
     return false;
@@ -279,7 +279,9 @@ QByteArray CSimWearCloud::State::Action(const SIMCLOUDREQUEST& request, const QS
   const SimCloudFault kind = fault ? fault->kind : SimCloudFault::Status;
   if (kind == SimCloudFault::ShortData) data.chop(1);
   if (kind == SimCloudFault::ExtraData) data += 'x';
-  QByteArray envelope(4, '\0');
+  QByteArray envelope;
+  envelope.reserve(data.size() + 36);
+  envelope.resize(4);
   endian::StoreU32LE(reinterpret_cast<std::uint8_t*>(envelope.data()),
              static_cast<quint32>(data.size() + (kind == SimCloudFault::WrongLength ? 1 : 0)));
   envelope += data;
@@ -288,10 +290,16 @@ QByteArray CSimWearCloud::State::Action(const SIMCLOUDREQUEST& request, const QS
   if (kind == SimCloudFault::BadMd5) digest[0] = digest[0] == '0' ? '1' : '0';
   envelope += digest;
 
-  const QByteArray member = external ? "content" : "payload";
   if (kind == SimCloudFault::NoPayload) return HttpResponse(200, "{\"status\":\"done\"}");
+  // The reply built in one buffer: answers of 200 KB are the common case.
+  const QByteArray head = external ? "{\"content\":\"" : "{\"payload\":\"";
   const QByteArray encoded = kind == SimCloudFault::BadBase64 ? "@@not*base64@@" : envelope.toBase64();
-  return HttpResponse(200, "{\"" + member + "\":\"" + encoded + "\"}");
+  const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(head.size() + encoded.size() + 2) + "\r\n\r\n";
+  QByteArray response;
+  response.reserve(status.size() + head.size() + encoded.size() + 2);
+  response.append(status).append(head).append(encoded).append("\"}");
+  return response;
 }
 
 // The listening server and its connections, all living on the server's own thread.
@@ -337,6 +345,7 @@ private:
   }
 
   void Serve(QTcpSocket* socket) {
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);  // no Nagle pause between requests
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
       buffer->append(socket->readAll());
