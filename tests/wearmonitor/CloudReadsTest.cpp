@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/CClock.h"
 #include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/CloudTestCloud.h"
 
@@ -158,6 +159,18 @@ TEST_F(CloudReadTest, TokenThatCannotBeAHeaderIsNotSent) {
   QStringList labels;
   EXPECT_EQ(m_client->GetElevator(labels), kCloudReadNoBearer);
   EXPECT_EQ(RequestLines(), QStringList({"POST /oauth/token"}));
+}
+
+TEST_F(CloudReadTest, SlowAnswerCountsUpToTheReadTimeOutInProgramTime) {
+  const CClockSpeedScope fast(100);
+  QSettings().setValue("WearMonitor/ReadTimeoutMs", 20000);
+  ASSERT_TRUE(m_client->Login("tech", "pass word"));
+  QStringList labels;
+  m_cloud.AddFault({.kind = SimCloudFault::Delay, .pathPart = "/elevators/", .nDelayMs = 5000});
+  EXPECT_EQ(m_client->GetElevator(labels), kCloudReadOk);
+  m_cloud.AddFault({.kind = SimCloudFault::Delay, .pathPart = "/elevators/", .nDelayMs = 60000});
+  EXPECT_EQ(m_client->GetElevator(labels), kCloudReadFailed);
+  EXPECT_EQ(m_client->GetLastError(), "no answer within 20000 ms");
 }
 
 TEST_F(CloudReadTest, InvalidPeriodIsNotSent) {
