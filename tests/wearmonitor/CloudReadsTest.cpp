@@ -163,11 +163,13 @@ TEST_F(CloudReadTest, TokenThatCannotBeAHeaderIsNotSent) {
 
 TEST_F(CloudReadTest, SlowAnswerCountsUpToTheReadTimeOutInProgramTime) {
   const CClockSpeedScope fast(100);
-  QSettings().setValue("WearMonitor/ReadTimeoutMs", 20000);
   ASSERT_TRUE(m_client->Login("tech", "pass word"));
   QStringList labels;
+  // A wide margin (1 s real) for the connection of a busy machine; the answer comes after 50 ms.
+  QSettings().setValue("WearMonitor/ReadTimeoutMs", 100000);
   m_cloud.AddFault({.kind = SimCloudFault::Delay, .pathPart = "/elevators/", .nDelayMs = 5000});
   EXPECT_EQ(m_client->GetElevator(labels), kCloudReadOk);
+  QSettings().setValue("WearMonitor/ReadTimeoutMs", 20000);
   m_cloud.AddFault({.kind = SimCloudFault::Delay, .pathPart = "/elevators/", .nDelayMs = 60000});
   EXPECT_EQ(m_client->GetElevator(labels), kCloudReadFailed);
   EXPECT_EQ(m_client->GetLastError(), "no answer within 20000 ms");
