@@ -16,6 +16,8 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <optional>
 
 #include "platform/CClock.h"
@@ -320,13 +322,13 @@ public:
     m_anchor = new QObject;
     m_anchor->moveToThread(&m_thread);
     m_thread.start();
-    bool listening = false;
-    QMetaObject::invokeMethod(
-        m_anchor, [this, &listening] { listening = Listen(); }, Qt::BlockingQueuedConnection);
-    return listening;
+    std::promise<bool> listening;
+    std::future<bool> result = listening.get_future();
+    QMetaObject::invokeMethod(m_anchor, [this, &listening] { listening.set_value(Listen()); });
+    return result.get();
   }
 
-  quint16 Port() const { return m_nPort; }
+  quint16 Port() const { return m_nPort.load(); }
 
 private:
   bool Listen() {
@@ -399,7 +401,7 @@ private:
   QThread m_thread;
   QObject* m_anchor = nullptr;
   QSslServer* m_server = nullptr;
-  quint16 m_nPort = 0;
+  std::atomic<quint16> m_nPort = 0;
 };
 
 CSimWearCloud::CSimWearCloud() : m_state(std::make_shared<State>()), m_server(std::make_unique<Server>(m_state)) {}
