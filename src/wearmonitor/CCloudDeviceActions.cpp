@@ -16,6 +16,32 @@ QString IncludeInvalid(bool include) {
   return include ? QStringLiteral("includeInvalides:true") : QStringLiteral("includeInvalides:false");
 }
 
+// The answer of the common reply {"<member>":"<Base64>"} (blanks allowed between the parts),
+// taken straight from the body: a 200 KB answer then needs no JSON tree and no UTF-16 copy.
+// A null array for any other form, which the JSON reader then judges.
+QByteArray PlainAnswerMember(const QByteArray& body, const QByteArray& member) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  qsizetype i = 0;
+  const auto skipBlanks = [&] {
+    while (i < body.size() && isBlank(body[i])) ++i;
+  };
+  const auto expect = [&](QByteArrayView text) {
+    skipBlanks();
+    if (!QByteArrayView(body).sliced(i).startsWith(text)) return false;
+    i += text.size();
+    return true;
+  };
+  if (!expect("{") || !expect(QByteArray('"' + member + '"')) || !expect(":") || !expect("\"")) return QByteArray();
+  const qsizetype begin = i;
+  while (i < body.size() && body[i] != '"' && body[i] != '\\') ++i;
+  const qsizetype end = i;
+  if (i >= body.size() || body[i] != '"') return QByteArray();  // an escape or no end: the JSON reader decides
+  ++i;
+  if (!expect("}")) return QByteArray();
+  skipBlanks();
+  return i == body.size() ? body.sliced(begin, end - begin) : QByteArray();
+}
+
 bool WriteWhole(QSaveFile& file, const QByteArray& data) {
   return WriteAll(file, data.constData(), data.size()) && file.commit();
 }
@@ -74,12 +100,16 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
 
   const CLOUDREPLY reply = m_transport.Send(request);
   if (reply.outcome != CloudOutcome::Reply || reply.nStatus != 200) return Fail(action + ": " + reply.strError);
-  const QJsonDocument json = QJsonDocument::fromJson(reply.body);
-  const QJsonValue payload = json.object().value(external ? QLatin1String("content") : QLatin1String("payload"));
-  if (!json.isObject() || !payload.isString()) return Fail(action + QStringLiteral(": the reply carries no answer"));
-  // Decoded in place (the temporary is an rvalue).
+  const QByteArray member = external ? "content" : "payload";
+  QByteArray base64 = PlainAnswerMember(reply.body, member);
+  if (base64.isNull()) {
+    const QJsonDocument json = QJsonDocument::fromJson(reply.body);
+    const QJsonValue payload = json.object().value(QLatin1String(member));
+    if (!json.isObject() || !payload.isString()) return Fail(action + QStringLiteral(": the reply carries no answer"));
+    base64 = payload.toString().toLatin1();
+  }
   const QByteArray::FromBase64Result envelope =
-      QByteArray::fromBase64Encoding(payload.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+      QByteArray::fromBase64Encoding(std::move(base64), QByteArray::AbortOnBase64DecodingErrors);  // in place
   if (!envelope) return Fail(action + QStringLiteral(": the answer is not Base64"));
   QString error;
   if (!UnpackCloudEnvelope(*envelope, data, error)) return Fail(action + ": " + error);

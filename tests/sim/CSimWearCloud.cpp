@@ -293,6 +293,10 @@ QByteArray CSimWearCloud::State::Action(const SIMCLOUDREQUEST& request, const QS
   envelope += digest;
 
   if (kind == SimCloudFault::NoPayload) return HttpResponse(200, "{\"status\":\"done\"}");
+  if (kind == SimCloudFault::VerboseJson) {
+    return HttpResponse(200, "{\n  \"status\" : \"done\",\n  \"" + (external ? QByteArray("content") : QByteArray("payload")) +
+                                 "\" : \"" + envelope.toBase64().replace("/", "\\/") + "\"\n}\n");
+  }
   // The reply built in one buffer: answers of 200 KB are the common case.
   const QByteArray head = external ? "{\"content\":\"" : "{\"payload\":\"";
   const QByteArray encoded = kind == SimCloudFault::BadBase64 ? "@@not*base64@@" : envelope.toBase64();

@@ -59,6 +59,7 @@ enum class SimCloudFault {
   ExtraData,     // the data one byte longer (envelope valid)
   BadBase64,     // the answer member not Base64
   NoPayload,     // the JSON without its answer member
+  VerboseJson,   // a good answer in other JSON: blanks, another member first, "/" escaped
 };
 
 struct SIMCLOUDFAULT {

@@ -159,6 +159,19 @@ TEST_F(CloudActionTest, BrokenAnswersFailAndKeepTheIniFile) {
   EXPECT_EQ(ReadFile(Path("qv.ini")), "[new]\r\n");
 }
 
+TEST_F(CloudActionTest, AnswerInAnyJsonFormIsRead) {
+  // Data whose Base64 holds "/", which the verbose reply escapes.
+  m_cloud.SetIniFile(QByteArray("\xFF\xFF\xFF[Lift]\r\n", 11));
+  for (int endpoint : {0, 3}) {
+    ASSERT_TRUE(m_client->SelectEndpoint(endpoint));
+    if (endpoint == 3) m_client->SetCredentials("", "app-key-1");
+    m_cloud.AddFault({.kind = SimCloudFault::VerboseJson, .pathPart = "ZB_IniFileRequest"});
+    ASSERT_TRUE(m_client->RequestIniFile(kSerial, Path("qv.ini"))) << m_client->GetLastError().toStdString();
+    EXPECT_EQ(ReadFile(Path("qv.ini")), QByteArray("\xFF\xFF\xFF[Lift]\r\n", 11));
+    EXPECT_EQ(m_cloud.RequestCount(), endpoint == 0 ? 2 : 3);  // the fault was used
+  }
+}
+
 TEST_F(CloudActionTest, NumberOfFilesMustBeFourBytes) {
   m_cloud.SetRawFiles({{"A", 1, false}, {"B", 2, true}, {"C", 3, false}});
   quint32 count = 0;
