@@ -1,0 +1,232 @@
+// CCloudClient: the device actions relayed by the cloud and the raw data files built on them.
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include "platform/Endian.h"
+#include "platform/FileWrite.h"
+#include "wearmonitor/CCloudClient.h"
+
+namespace {
+// An answer holds at most 153500 data bytes (plus envelope, Base64 and JSON); the ini file
+// is far smaller.
+constexpr qint64 kMaxActionReplyBytes = 1 << 20;
+
+QString IncludeInvalid(bool include) {
+  return include ? QStringLiteral("includeInvalides:true") : QStringLiteral("includeInvalides:false");
+}
+
+// The answer of the common reply {"<member>":"<Base64>"} (blanks allowed between the parts),
+// taken straight from the body: a 200 KB answer then needs no JSON tree and no UTF-16 copy.
+// A null array for any other form, which the JSON reader then judges.
+QByteArray PlainAnswerMember(const QByteArray& body, const QByteArray& member) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  qsizetype i = 0;
+  const auto skipBlanks = [&] {
+    while (i < body.size() && isBlank(body[i])) ++i;
+  };
+  const auto expect = [&](QByteArrayView text) {
+    skipBlanks();
+    if (!QByteArrayView(body).sliced(i).startsWith(text)) return false;
+    i += text.size();
+    return true;
+  };
+  if (!expect("{") || !expect(QByteArray('"' + member + '"')) || !expect(":") || !expect("\"")) return QByteArray();
+  const qsizetype begin = i;
+  while (i < body.size() && body[i] != '"' && body[i] != '\\') ++i;
+  const qsizetype end = i;
+  if (i >= body.size() || body[i] != '"') return QByteArray();  // an escape or no end: the JSON reader decides
+  ++i;
+  if (!expect("}")) return QByteArray();
+  skipBlanks();
+  return i == body.size() ? body.sliced(begin, end - begin) : QByteArray();
+}
+
+bool WriteWhole(QSaveFile& file, const QByteArray& data) {
+  return WriteAll(file, data.constData(), data.size()) && file.commit();
+}
+}  // namespace
+
+QString CCloudClient::BuildActionPath(const QString& apiPath, const QString& action) const {
+  if (action.isEmpty()) return QString();
+  return apiPath + '/' + CloudPathSegment(m_strDeviceId) + QStringLiteral("/actions/") + CloudPathSegment(action);
+}
+
+bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& action, const QStringList& parameters,
+                                       QByteArray& data) {
+  const CCloudTransport::Session session(m_transport);
+  if (!SetDeviceSerial(serial)) return false;
+  m_strLastError.clear();
+  COrderedJsonObject body;
+  const bool external = Current().nKind != kCloudEndpointOAuth;
+  QString path;
+  if (external) {
+    SetAppKey(m_strPassword);  // on this endpoint the password field holds the AppKey
+    if (!action.isEmpty()) path = Current().strApiPath + '/' + CloudPathSegment(action);
+    body.AppendString(QStringLiteral("deviceId"), m_strDeviceId);
+  } else {
+    LoginIfNeeded();  // the outcome shows in the reply's status
+    m_strLastError.clear();
+    path = BuildActionPath(Current().strApiPath, action);
+  }
+  if (path.isEmpty()) return Fail(QStringLiteral("no action given"));
+
+  CLOUDREQUEST request;
+  request.method = external ? "POST" : "PUT";
+  request.strHost = Current().strHost;
+  request.strPath = path;
+  request.nTimeoutMs = CloudReadTimeoutMs();
+  request.nMaxReplyBytes = kMaxActionReplyBytes;
+  // How long the cloud is to wait for the device: as long as the client waits for the cloud.
+  request.query = {{QStringLiteral("waitForResponse"), QStringLiteral("true")},
+                   {QStringLiteral("timeout"), QString::number(qMax(1, request.nTimeoutMs / 1000))}};
+  if (!external) {
+    QByteArray bearer;
+    if (!BearerHeader(bearer)) return Fail(QStringLiteral("the access token cannot be sent"));
+    request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray(bearer)));
+  }
+  for (const QString& parameter : parameters) {
+    const qsizetype colon = parameter.indexOf(QLatin1Char(':'));
+    if (colon >= 0) body.AppendString(parameter.left(colon), parameter.mid(colon + 1));
+  }
+  request.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("HTTP/1.1")));
+  request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+  if (external) {
+    if (!IsCloudHeaderValue(Current().strClientSecret)) return Fail(QStringLiteral("the AppKey cannot be sent"));
+    request.headers.append(qMakePair(QByteArray("AppKey"), QByteArray(Current().strClientSecret.toLatin1())));
+    request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+  }
+  request.body = body.ToJson();
+
+  const CLOUDREPLY reply = m_transport.Send(request);
+  if (reply.outcome != CloudOutcome::Reply || reply.nStatus != 200) return Fail(action + ": " + reply.strError);
+  const QByteArray member = external ? "content" : "payload";
+  QByteArray base64 = PlainAnswerMember(reply.body, member);
+  if (base64.isNull()) {
+    const QJsonDocument json = QJsonDocument::fromJson(reply.body);
+    const QJsonValue payload = json.object().value(QLatin1String(member));
+    if (!json.isObject() || !payload.isString()) return Fail(action + QStringLiteral(": the reply carries no answer"));
+    base64 = payload.toString().toLatin1();
+  }
+  const QByteArray::FromBase64Result envelope =
+      QByteArray::fromBase64Encoding(std::move(base64), QByteArray::AbortOnBase64DecodingErrors);  // in place
+  if (!envelope) return Fail(action + QStringLiteral(": the answer is not Base64"));
+  QString error;
+  if (!UnpackCloudEnvelope(*envelope, data, error)) return Fail(action + ": " + error);
+  return true;
+}
+
+bool CCloudClient::RequestIniFile(const QString& serial, const QString& path) {
+  QByteArray data;
+  if (!PerformDeviceAction(serial, QStringLiteral("ZB_IniFileRequest"), {}, data)) return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return Fail(path + ": " + file.errorString());
+  return true;
+}
+
+bool CCloudClient::GetNumberOfRawDataFiles(const QString& serial, bool includeInvalid, quint32* count) {
+  QByteArray data;
+  if (!PerformDeviceAction(serial, QStringLiteral("ZB_GetNumberOfRawDataFiles"), {IncludeInvalid(includeInvalid)}, data)) {
+    return false;
+  }
+  if (data.size() != 4) return Fail(QStringLiteral("the number of files is %1 bytes long, not 4").arg(data.size()));
+  if (count) *count = endian::LoadU32LE(reinterpret_cast<const std::uint8_t*>(data.constData()));
+  return true;
+}
+
+int CCloudClient::RequestRawDataFileList(const QString& serial, quint32 first, quint32 count, bool append,
+                                         bool includeInvalid) {
+  if (!append) m_arrRawFiles.clear();
+  QByteArray data;
+  if (!PerformDeviceAction(serial, QStringLiteral("ZB_GetRawDataFileList"),
+                           {IncludeInvalid(includeInvalid), QStringLiteral("start:%1").arg(first),
+                            QStringLiteral("count:%1").arg(count)},
+                           data)) {
+    return 0;
+  }
+  // Entries beyond the asked count are not kept.
+  const QList<RAWDATAFILEDEF> entries = ParseRawDataFileList(data, count);
+  m_arrRawFiles.append(entries);
+  if (entries.isEmpty()) Fail(QStringLiteral("the device sent no list entry"));
+  return static_cast<int>(entries.size());
+}
+
+bool CCloudClient::GetRawDataFileList(const QString& serial, bool includeInvalid, quint32* count) {
+  const CCloudTransport::Session session(m_transport);
+  quint32 number = 0;
+  if (!GetNumberOfRawDataFiles(serial, includeInvalid, &number)) return false;
+  if (count) *count = number;
+  if (number == 0) return true;
+  qint64 total = number;
+  qint64 remaining = number;
+  bool append = false;
+  while (true) {
+    const qint64 page = remaining * kRawFileEntryBytes > kMaxContentBytesPerRequest ? kMaxListEntriesPerRequest : remaining;
+    const qint64 received = RequestRawDataFileList(serial, static_cast<quint32>(total - remaining),
+                                                   static_cast<quint32>(page), append, includeInvalid);
+    if (received == 0) return false;
+    // A short page: the next one starts right after what came; the missing entries are not
+    // asked for again.
+    total += received - page;
+    remaining += received - page;
+    remaining -= received;
+    if (remaining <= 0) return true;
+    append = true;
+  }
+}
+
+RAWDATAFILEDEF CCloudClient::GetRawDataFile(qsizetype index) const {
+  return index >= 0 && index < m_arrRawFiles.size() ? m_arrRawFiles[index] : RAWDATAFILEDEF();
+}
+
+bool CCloudClient::FetchContent(const QString& serial, quint64 offset, quint32 count, const QString& fileName,
+                                QByteArray& data) {
+  if (!PerformDeviceAction(serial, QStringLiteral("ZB_GetRawDataFileContent"),
+                           {QStringLiteral("start:%1").arg(offset), QStringLiteral("count:%1").arg(count),
+                            QStringLiteral("FileName:") + fileName},
+                           data)) {
+    return false;
+  }
+  if (data.size() != count) {
+    return Fail(QStringLiteral("%1: %2 bytes from offset %3 came instead of %4").arg(fileName).arg(data.size()).arg(offset).arg(count));
+  }
+  return true;
+}
+
+bool CCloudClient::RequestRawDataFileContent(const QString& serial, quint64 offset, quint32 count,
+                                             const QString& fileName, const QString& localPath, bool append) {
+  QByteArray data;
+  if (!FetchContent(serial, offset, count, fileName, data)) return false;
+  if (append) {
+    QFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !WriteAll(file, data.constData(), data.size()) ||
+        !FlushAll(file)) {
+      return Fail(localPath + ": " + file.errorString());
+    }
+    return true;
+  }
+  QSaveFile file(localPath);
+  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return Fail(localPath + ": " + file.errorString());
+  return true;
+}
+
+bool CCloudClient::DownloadRawDataFile(const QString& serial, quint64 size, const QString& fileName,
+                                       const QString& localPath) {
+  if (size == 0) return true;
+  const CCloudTransport::Session session(m_transport);
+  // The chunks go to a file beside the target, which replaces the target only at the end.
+  QSaveFile file(localPath);
+  if (!file.open(QIODevice::WriteOnly)) return Fail(localPath + ": " + file.errorString());
+  quint64 remaining = size;
+  while (true) {
+    const quint32 chunk = static_cast<quint32>(qMin<quint64>(remaining, kMaxContentBytesPerRequest));
+    QByteArray data;
+    if (!FetchContent(serial, size - remaining, chunk, fileName, data)) return false;  // the file is discarded
+    if (!WriteAll(file, data.constData(), data.size())) return Fail(localPath + ": " + file.errorString());
+    if (remaining == chunk) break;
+    remaining -= chunk;
+  }
+  if (!file.commit()) return Fail(localPath + ": " + file.errorString());
+  m_strLastError.clear();
+  return true;
+}
