@@ -310,9 +310,12 @@ void CQuillonDlg::ShowAboutBox() {
 }
 
 void CQuillonDlg::CreatePages() {
-  // Fixed pages in creation order; each takes the next control id.
-  auto page = [this](const char* name) {
-    auto* widget = new QWidget(m_pContainer);
+  // Fixed pages in creation order; each takes the next control id. A device page registered
+  // by its subsystem takes its place, else a placeholder stands there.
+  auto page = [this](const char* name, FIXEDPAGE fixed = PAGE_COUNT) {
+    const CViewRegistry::PageFactory* factory = m_views.FindPage(fixed);
+    QWidget* widget = factory ? (*factory)(m_pContainer) : nullptr;
+    if (widget == nullptr) widget = new QWidget(m_pContainer);
     widget->setObjectName(QString::fromLatin1(name));
     widget->hide();
     return widget;
@@ -332,7 +335,7 @@ void CQuillonDlg::CreatePages() {
   auto* admin = new CAdminDlg(m_pContainer);
   admin->hide();
   m_nAdminId = NextCtrlId();
-  QWidget* nadr = page("NADRPage");
+  QWidget* nadr = page("NADRPage", PAGE_NADR);
   m_nNADRId = NextCtrlId();
   QWidget* pv12 = page("PV12Page");
   m_nPV12Id = NextCtrlId();

@@ -13,3 +13,10 @@ CViewRegistry& CViewRegistry::Program() {
   static CViewRegistry registry;
   return registry;
 }
+
+void CViewRegistry::RegisterPage(int fixedPage, PageFactory factory) { m_pages[fixedPage] = std::move(factory); }
+
+const CViewRegistry::PageFactory* CViewRegistry::FindPage(int fixedPage) const {
+  const auto it = m_pages.find(fixedPage);
+  return it == m_pages.end() ? nullptr : &it->second;
+}

@@ -54,6 +54,16 @@ public:
   // The program's views, registered at start before the main window is built.
   static CViewRegistry& Program();
 
+  // A fixed page of the main window brought by a subsystem above the shell (a device page),
+  // by the main window's page number (CQuillonDlg::FIXEDPAGE). The factory builds the page as
+  // a child of `parent`; the main window owns it from then on. A page without a factory is a
+  // placeholder.
+  using PageFactory = std::function<QWidget*(QWidget* parent)>;
+  void RegisterPage(int fixedPage, PageFactory factory);
+  // The factory of a fixed page, or nullptr.
+  const PageFactory* FindPage(int fixedPage) const;
+
 private:
   std::map<unsigned, ENTRY> m_entries;
+  std::map<int, PageFactory> m_pages;
 };

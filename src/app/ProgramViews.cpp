@@ -1,12 +1,14 @@
 #include "app/ProgramViews.h"
 
 #include "app/CAdminDlg.h"
+#include "app/CQuillonDlg.h"
 #include "app/CMySensorsDlg.h"
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
+#include "inspection/CNadrDOVDlg.h"
 #include "platform/WindowMessages.h"
 
 // One registration per open message, made as each view joins the program:
@@ -29,6 +31,8 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_FREQ_TOOL, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CVantoriFreqTool>(parent);
   });
+
+  registry.RegisterPage(CQuillonDlg::PAGE_NADR, [](QWidget* parent) -> QWidget* { return new CNadrDOVDlg(parent); });
 
   CAdminDlg::Tools().iso8041Calc = [](QWidget* owner) {
     CISO8041CalcDlg dlg(owner);
