@@ -170,7 +170,16 @@ void CNadrDOVDlg::CreateControls() {
         control = picture;
         break;
       }
-      case KIND::Group: control = new QGroupBox(this); break;
+      case KIND::Group: {
+        // The title sits on the frame line, as the design's group box has it, so that the
+        // lamp placed just below the title stays inside the frame.
+        auto* group = new QGroupBox(this);
+        group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                                            " margin-top: 0.6em; }"
+                                            "QGroupBox::title { subcontrol-origin: margin; left: 7px; padding: 0 3px; }"));
+        control = group;
+        break;
+      }
       case KIND::Led: control = new CLedButton(this); break;
       case KIND::Label: control = new QLabel(this); break;
       case KIND::Value:
