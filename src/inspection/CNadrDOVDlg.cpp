@@ -469,6 +469,7 @@ LRESULT CNadrDOVDlg::OnDOVTimeLeft(WPARAM, LPARAM) {
 void CNadrDOVDlg::OnConnectTAV() {
   m_nReadAllMode = 0;
   if (Led(NADRUNIT_TAV)->GetLedState() != 0) {
+    if (m_units.IsThreadRunning(NADRUNIT_TAV)) return;  // its job holds the link
     m_units.DisconnectTAV();
     return;
   }
@@ -480,6 +481,7 @@ void CNadrDOVDlg::OnConnectTAV() {
 void CNadrDOVDlg::OnConnectKL2() {
   m_nReadAllMode = 0;
   if (Led(NADRUNIT_KL2)->GetLedState() != 0) {
+    if (m_units.IsThreadRunning(NADRUNIT_KL2)) return;  // its job holds the link
     m_units.CloseKL2();
     return;
   }
@@ -491,6 +493,7 @@ void CNadrDOVDlg::OnConnectKL2() {
 void CNadrDOVDlg::OnConnectDOV() {
   m_nReadAllMode = 0;
   if (Led(NADRUNIT_DOV)->GetLedState() != 0) {
+    if (m_units.IsThreadRunning(NADRUNIT_DOV)) return;  // its job holds the link
     m_units.DisconnectDOV();
     // The other units' waiting marquees end with the test-control unit's session.
     ResetBar(IDC_TAV_PROGRESS);
