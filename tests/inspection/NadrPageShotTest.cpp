@@ -49,7 +49,9 @@ TEST_F(Page, ShowsTheThreeConnectedUnits) {
   QCoreApplication::sendPostedEvents();
   const QImage shot = m_page->grab().toImage();
   ASSERT_FALSE(shot.isNull());
-  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) EXPECT_TRUE(shot.save(path));
+  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) {
+    EXPECT_TRUE(shot.save(path));
+  }
   for (NADRUNIT unit : {NADRUNIT_TAV, NADRUNIT_KL2, NADRUNIT_DOV}) EXPECT_EQ(m_page->Led(unit)->GetLedState(), 1);
 }
 
