@@ -10,6 +10,7 @@
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
+#include "inspection/CNadrDOVDlg.h"
 #include "pages/CTAVDlg.h"
 #include "platform/WindowMessages.h"
 
@@ -44,6 +45,9 @@ void RegisterProgramViews() {
   // The device pages of the main window.
   registry.RegisterPage(CQuillonDlg::PAGE_TAV, [](QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CTAVDlg>(parent);
+  });
+  registry.RegisterPage(CQuillonDlg::PAGE_NADR, [](QWidget* parent) -> std::unique_ptr<QWidget> {
+    return std::make_unique<CNadrDOVDlg>(parent);
   });
 
   CAdminDlg::Tools().iso8041Calc = [](QWidget* owner) {

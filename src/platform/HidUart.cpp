@@ -3,6 +3,8 @@
 #include <array>
 #include <deque>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/CClock.h"
 #include "platform/CHidapiBackend.h"
@@ -20,8 +22,9 @@ constexpr uint32_t kMaxBaud = 1000000;
 // Input reports taken in one go when looking for what has already arrived.
 constexpr int kMaxPendingReports = 4096;
 
-std::mutex g_lock;  // guards the backend
+std::mutex g_lock;  // guards the backend and the open paths
 CHidBackend* g_pBackend = nullptr;
+std::set<std::string> g_openPaths;  // bridges open now: a second open is refused
 
 CHidBackend& Backend() {
   {
@@ -34,6 +37,7 @@ CHidBackend& Backend() {
 }  // namespace
 
 struct CHidUartDevice {
+  std::string path;
   std::unique_ptr<CHidReportPort> port;
   uint32_t readTimeoutMs = 1000;
   uint32_t writeTimeoutMs = 1000;
@@ -112,16 +116,32 @@ HID_UART_STATUS HidUart_Open(HID_UART_DEVICE* device, uint32_t deviceNum, uint16
   HID_DEVICE_ENTRY entry;
   if (const HID_UART_STATUS status = FindPath(deviceNum, vendorId, productId, &entry); status != HID_UART_SUCCESS)
     return status;
+  {
+    // Two device objects on one bridge would mix their exchanges.
+    std::lock_guard lock(g_lock);
+    if (!g_openPaths.insert(entry.path).second) return HID_UART_DEVICE_ALREADY_OPENED;
+  }
   auto port = Backend().Open(entry.path);
-  if (!port) return HID_UART_DEVICE_ACCESS_ERROR;
+  if (!port) {
+    std::lock_guard lock(g_lock);
+    g_openPaths.erase(entry.path);
+    return HID_UART_DEVICE_ACCESS_ERROR;
+  }
   auto opened = std::make_unique<CHidUartDevice>();
+  opened->path = entry.path;
   opened->port = std::move(port);
   *device = g_openDevices.Insert(std::move(opened));
   return HID_UART_SUCCESS;
 }
 
 HID_UART_STATUS HidUart_Close(HID_UART_DEVICE device) {
-  return g_openDevices.Erase(device) ? HID_UART_SUCCESS : HID_UART_INVALID_DEVICE_OBJECT;
+  CHidUartDevice* open = Valid(device);
+  if (!open) return HID_UART_INVALID_DEVICE_OBJECT;
+  const std::string path = open->path;
+  if (!g_openDevices.Erase(device)) return HID_UART_INVALID_DEVICE_OBJECT;
+  std::lock_guard lock(g_lock);
+  g_openPaths.erase(path);
+  return HID_UART_SUCCESS;
 }
 
 HID_UART_STATUS HidUart_IsOpened(HID_UART_DEVICE device, bool* opened) {

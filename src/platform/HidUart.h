@@ -27,6 +27,8 @@ inline constexpr HID_UART_STATUS HID_UART_READ_TIMED_OUT = 0x12;
 inline constexpr HID_UART_STATUS HID_UART_WRITE_TIMED_OUT = 0x13;
 inline constexpr HID_UART_STATUS HID_UART_DEVICE_IO_FAILED = 0x14;
 inline constexpr HID_UART_STATUS HID_UART_DEVICE_ACCESS_ERROR = 0x15;
+// The bridge is open already (by another device object of the program): one link, one user.
+inline constexpr HID_UART_STATUS HID_UART_DEVICE_ALREADY_OPENED = 0x16;
 
 // HidUart_GetString options.
 inline constexpr uint32_t HID_UART_GET_PATH_STR = 0x03;

@@ -1,0 +1,104 @@
+#include "NadrPageFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+
+#include "platform/WallClock.h"
+
+namespace nadrtest {
+
+bool WaitUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 20000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  QCoreApplication::sendPostedEvents();
+  return true;
+}
+
+std::vector<uint8_t> DOVBlock(QDate calibrated, uint8_t memoryCode, uint8_t batteryCode) {
+  std::vector<uint8_t> block(CSimDOVDevice::kUnitBlockLength, 0);
+  block[228] = batteryCode;
+  block[229] = memoryCode;
+  const uint8_t id[] = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+  std::copy(std::begin(id), std::end(id), block.begin() + 231);
+  block[237] = uint8_t(calibrated.day());
+  block[238] = uint8_t(calibrated.month());
+  block[239] = uint8_t(calibrated.year() - 2000);
+  return block;
+}
+
+std::vector<uint8_t> KL2Block(QDate calibrated) {
+  std::vector<uint8_t> block(CSimVR3Device::kParameterBlockLength, 0);
+  const uint8_t id[] = {0x20, 0x26, 0x00, 0x00, 0x07, 0x42};
+  std::copy(std::begin(id), std::end(id), block.begin() + 67);
+  block[73] = uint8_t(calibrated.day());
+  block[74] = uint8_t(calibrated.month());
+  block[75] = uint8_t(calibrated.year() - 2000);
+  return block;
+}
+
+std::vector<uint8_t> TAVBlock(QDate calibrated) {
+  std::vector<uint8_t> block(CSimTAVDevice::kBlockLength, 0);
+  const uint8_t id[] = {0x12, 0x00, 0x00, 0x00, 0x00, 0x99};
+  std::copy(std::begin(id), std::end(id), block.begin() + 255);
+  block[261] = uint8_t(calibrated.day());
+  block[262] = uint8_t(calibrated.month());
+  block[263] = uint8_t(calibrated.year() - 2000);
+  return block;
+}
+
+void NadrPage::SetUp() {
+  ASSERT_TRUE(m_dir.isValid());
+  QSettings().remove("Bluetooth");
+  QSettings().remove("SerialPorts");
+  SetWallClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)); });
+  SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
+    m_boxes.push_back(request);
+    if (m_answers.empty()) return int(IDOK);
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+  });
+  const QDate today(2026, 12, 14);
+  m_dov.SetBlock(DOVBlock(today.addDays(-100), 1, 1));
+  m_dov.SetVersion(1, 4, 4);
+  m_kl2.SetBlock(KL2Block(today.addDays(-366)));
+  m_kl2.SetVersion(2, 4, 2);
+  m_tav.SetBlock(TAVBlock(today.addDays(-365)));
+  m_tav.SetVersion(3, 7, 4);
+  m_bridge.AddDevice(kVid, kDOVPid, QString("DOV0001"), &m_dov);
+  m_bridge.AddDevice(kVid, kKL2Pid, QString("KL20001"), &m_kl2);
+  m_bridge.AddDevice(kVid, kTAVPid, QString("TAV0001"), &m_tav);
+}
+
+void NadrPage::TearDown() {
+  m_page.reset();
+  SetMessageBoxHandler({});
+  SetWallClock({});
+  QSettings().remove("Firmware");
+}
+
+void NadrPage::MakePage() {
+  m_page = std::make_unique<CNadrDOVDlg>();
+  m_page->resize(900, 700);
+}
+
+void NadrPage::Connect(NADRUNIT unit) {
+  const int ids[] = {CNadrDOVDlg::IDC_TAV_CONNECT, CNadrDOVDlg::IDC_KL2_CONNECT, CNadrDOVDlg::IDC_DOV_CONNECT};
+  m_page->Button(ids[unit])->click();
+  ASSERT_TRUE(WaitIdle(unit));
+}
+
+bool NadrPage::WaitIdle(NADRUNIT unit) {
+  return WaitUntil([&] { return !m_page->Units().IsThreadRunning(unit); });
+}
+
+QString NadrPage::Text(int id) const { return static_cast<QLabel*>(m_page->Control(id))->text(); }
+
+}  // namespace nadrtest

@@ -1,0 +1,58 @@
+// The page as a user sees it with the three simulated units connected, in English. With
+// QUILLON_SHOT set, the picture is saved there for a look.
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTextStream>
+
+#include "NadrPageFixture.h"
+#include "controls/CLedButton.h"
+#include "core/UiTextsForTest.h"
+
+namespace {
+using namespace nadrtest;
+using Page = NadrPage;
+
+// The English catalogue: "<id>\t<text>" lines, with \n, \t and \\ escaped.
+void LoadEnglishTexts() {
+  QFile file(QStringLiteral(QUILLON_EN_TEXTS));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    const int tab = line.indexOf('\t');
+    bool number = false;
+    const int id = line.left(tab).toInt(&number);
+    if (tab < 0 || !number) continue;
+    QString text;
+    const QString raw = line.mid(tab + 1);
+    for (int i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size()) {
+        const QChar next = raw[++i];
+        text += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+      } else {
+        text += raw[i];
+      }
+    }
+    SetUiText(id, text);
+  }
+}
+
+TEST_F(Page, ShowsTheThreeConnectedUnits) {
+  LoadEnglishTexts();
+  MakePage();
+  m_page->resize(1000, 640);
+  m_page->show();
+  Connect(NADRUNIT_DOV);
+  Connect(NADRUNIT_KL2);
+  Connect(NADRUNIT_TAV);
+  QCoreApplication::sendPostedEvents();
+  const QImage shot = m_page->grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) {
+    EXPECT_TRUE(shot.save(path));
+  }
+  for (NADRUNIT unit : {NADRUNIT_TAV, NADRUNIT_KL2, NADRUNIT_DOV}) EXPECT_EQ(m_page->Led(unit)->GetLedState(), 1);
+}
+
+}  // namespace
