@@ -3,7 +3,7 @@
 #include <QMessageBox>
 
 namespace {
-MessageBoxHandler& Handler() {
+MessageBoxHandler& BoxHandler() {
   static MessageBoxHandler handler;
   return handler;
 }
@@ -38,9 +38,9 @@ int AnswerOf(int button) {
 }  // namespace
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
-  if (Handler()) return Handler()({owner, text, caption, type});
+  if (BoxHandler()) return BoxHandler()({owner, text, caption, type});
   QMessageBox box(IconOf(type), caption, text, ButtonsOf(type), owner);
   return AnswerOf(box.exec());
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { Handler() = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) { BoxHandler() = std::move(handler); }

@@ -19,18 +19,18 @@ constexpr int kMaxPendingChunks = 64;
 // Longest single wait handed to the backend, so that an endless time-out still notices a
 // device that is gone.
 constexpr int64_t kMaxWaitMs = 1000;
-constexpr uint32_t kMinBaud = 300;
-constexpr uint32_t kMaxBaud = 2000000;
+constexpr uint32_t kSiMinBaud = 300;
+constexpr uint32_t kSiMaxBaud = 2000000;
 
-std::mutex g_lock;  // guards the backend
-CSiBackend* g_pBackend = nullptr;
+std::mutex g_siLock;  // guards the backend
+CSiBackend* g_pSiBackend = nullptr;
 std::atomic<uint32_t> g_readTimeoutMs{SI_DEFAULT_TIMEOUT_MS};
 std::atomic<uint32_t> g_writeTimeoutMs{SI_DEFAULT_TIMEOUT_MS};
 
-CSiBackend& Backend() {
+CSiBackend& SiBackend() {
   {
-    std::lock_guard lock(g_lock);
-    if (g_pBackend) return *g_pBackend;
+    std::lock_guard lock(g_siLock);
+    if (g_pSiBackend) return *g_pSiBackend;
   }
   static CLibusbSiBackend libusb;
   return libusb;
@@ -75,12 +75,12 @@ struct CSiDevice {
 };
 
 namespace {
-COpenHandleSet<CSiDevice> g_openDevices;
+COpenHandleSet<CSiDevice> g_openSiDevices;
 
-CSiDevice* Valid(SI_HANDLE handle) { return g_openDevices.Find(handle); }
+CSiDevice* ValidSiDevice(SI_HANDLE handle) { return g_openSiDevices.Find(handle); }
 
 SI_STATUS FindEntry(uint32_t deviceNum, SI_DEVICE_ENTRY* entry) {
-  const auto devices = Backend().Enumerate();
+  const auto devices = SiBackend().Enumerate();
   if (!devices) return SI_SYSTEM_ERROR_CODE;
   if (deviceNum >= devices->size()) return SI_DEVICE_NOT_FOUND;
   *entry = (*devices)[deviceNum];
@@ -95,13 +95,13 @@ std::string Hex4(uint16_t value) {
 }  // namespace
 
 void SetSiBackend(CSiBackend* backend) {
-  std::lock_guard lock(g_lock);
-  g_pBackend = backend;
+  std::lock_guard lock(g_siLock);
+  g_pSiBackend = backend;
 }
 
 SI_STATUS SI_GetNumDevices(uint32_t* numDevices) {
   if (!numDevices) return SI_INVALID_PARAMETER;
-  const auto devices = Backend().Enumerate();
+  const auto devices = SiBackend().Enumerate();
   if (!devices) return SI_SYSTEM_ERROR_CODE;
   *numDevices = static_cast<uint32_t>(devices->size());
   return SI_SUCCESS;
@@ -132,18 +132,18 @@ SI_STATUS SI_Open(uint32_t deviceNum, SI_HANDLE* handle) {
   if (!handle) return SI_INVALID_PARAMETER;
   SI_DEVICE_ENTRY entry;
   if (const SI_STATUS status = FindEntry(deviceNum, &entry); status != SI_SUCCESS) return status;
-  auto port = Backend().Open(entry.path);
+  auto port = SiBackend().Open(entry.path);
   if (!port) return SI_DEVICE_IO_FAILED;
   auto opened = std::make_unique<CSiDevice>();
   opened->port = std::move(port);
-  *handle = g_openDevices.Insert(std::move(opened));
+  *handle = g_openSiDevices.Insert(std::move(opened));
   return SI_SUCCESS;
 }
 
-SI_STATUS SI_Close(SI_HANDLE handle) { return g_openDevices.Erase(handle) ? SI_SUCCESS : SI_INVALID_HANDLE; }
+SI_STATUS SI_Close(SI_HANDLE handle) { return g_openSiDevices.Erase(handle) ? SI_SUCCESS : SI_INVALID_HANDLE; }
 
 SI_STATUS SI_Read(SI_HANDLE handle, uint8_t* buffer, uint32_t bytesToRead, uint32_t* bytesReturned) {
-  CSiDevice* d = Valid(handle);
+  CSiDevice* d = ValidSiDevice(handle);
   if (!d) return SI_INVALID_HANDLE;
   if (!buffer || !bytesReturned) return SI_INVALID_PARAMETER;
   *bytesReturned = 0;
@@ -165,7 +165,7 @@ SI_STATUS SI_Read(SI_HANDLE handle, uint8_t* buffer, uint32_t bytesToRead, uint3
 }
 
 SI_STATUS SI_Write(SI_HANDLE handle, const uint8_t* buffer, uint32_t bytesToWrite, uint32_t* bytesWritten) {
-  CSiDevice* d = Valid(handle);
+  CSiDevice* d = ValidSiDevice(handle);
   if (!d) return SI_INVALID_HANDLE;
   if (!buffer || !bytesWritten) return SI_INVALID_PARAMETER;
   *bytesWritten = 0;
@@ -182,7 +182,7 @@ SI_STATUS SI_Write(SI_HANDLE handle, const uint8_t* buffer, uint32_t bytesToWrit
 }
 
 SI_STATUS SI_FlushBuffers(SI_HANDLE handle, bool flushTransmit, bool flushReceive) {
-  CSiDevice* d = Valid(handle);
+  CSiDevice* d = ValidSiDevice(handle);
   if (!d) return SI_INVALID_HANDLE;
   if (!flushTransmit && !flushReceive) return SI_SUCCESS;
   if (!d->port->Purge(flushTransmit, flushReceive)) return SI_DEVICE_IO_FAILED;
@@ -210,7 +210,7 @@ SI_STATUS SI_GetTimeouts(uint32_t* readTimeoutMs, uint32_t* writeTimeoutMs) {
 }
 
 SI_STATUS SI_CheckRXQueue(SI_HANDLE handle, uint32_t* bytesInQueue, uint32_t* queueStatus) {
-  CSiDevice* d = Valid(handle);
+  CSiDevice* d = ValidSiDevice(handle);
   if (!d) return SI_INVALID_HANDLE;
   if (!bytesInQueue || !queueStatus) return SI_INVALID_PARAMETER;
   if (!d->TakePending()) return SI_DEVICE_IO_FAILED;
@@ -221,14 +221,14 @@ SI_STATUS SI_CheckRXQueue(SI_HANDLE handle, uint32_t* bytesInQueue, uint32_t* qu
 }
 
 SI_STATUS SI_SetBaudRate(SI_HANDLE handle, uint32_t baudRate) {
-  CSiDevice* d = Valid(handle);
+  CSiDevice* d = ValidSiDevice(handle);
   if (!d) return SI_INVALID_HANDLE;
-  if (baudRate < kMinBaud || baudRate > kMaxBaud) return SI_INVALID_BAUDRATE;
+  if (baudRate < kSiMinBaud || baudRate > kSiMaxBaud) return SI_INVALID_BAUDRATE;
   return d->port->SetBaudRate(baudRate) ? SI_SUCCESS : SI_DEVICE_IO_FAILED;
 }
 
 SI_STATUS SI_SetLineControl(SI_HANDLE handle, uint16_t lineControl) {
-  CSiDevice* d = Valid(handle);
+  CSiDevice* d = ValidSiDevice(handle);
   if (!d) return SI_INVALID_HANDLE;
   const unsigned stopBits = lineControl & 0x000F;
   const unsigned parity = (lineControl >> 4) & 0x000F;
@@ -239,7 +239,7 @@ SI_STATUS SI_SetLineControl(SI_HANDLE handle, uint16_t lineControl) {
 
 SI_STATUS SI_SetFlowControl(SI_HANDLE handle, uint8_t ctsMaskCode, uint8_t rtsMaskCode, uint8_t dtrMaskCode,
                             uint8_t dsrMaskCode, uint8_t dcdMaskCode, bool flowXonXoff) {
-  CSiDevice* d = Valid(handle);
+  CSiDevice* d = ValidSiDevice(handle);
   if (!d) return SI_INVALID_HANDLE;
   if (ctsMaskCode > SI_HANDSHAKE_LINE || dsrMaskCode > SI_HANDSHAKE_LINE || dcdMaskCode > SI_HANDSHAKE_LINE ||
       rtsMaskCode > SI_TRANSMIT_ACTIVE_SIGNAL || dtrMaskCode > SI_FIRMWARE_CONTROLLED)

@@ -31,7 +31,7 @@
 namespace {
 // UI strings.
 constexpr int kTextSaveQuestion = 346;  // "The current editing is not saved.\nSave changes?"
-constexpr int kTextQuestion = 149;
+constexpr int kRequestTextQuestion = 149;
 constexpr int kTextUnnamed = 151;
 constexpr int kTextNewHydraulicTest = 571;
 
@@ -91,7 +91,7 @@ void CProjectDlg::OnKillFocus() {
 void CProjectDlg::AskSaveChanges() {
   if (!m_bModified || m_bAskingSave) return;
   m_bAskingSave = true;
-  const int answer = ShowMessageBox(this, UiTextOfId(kTextSaveQuestion), UiTextOfId(kTextQuestion),
+  const int answer = ShowMessageBox(this, UiTextOfId(kTextSaveQuestion), UiTextOfId(kRequestTextQuestion),
                                     MB_YESNO | MB_ICONQUESTION);
   // The Save command writes the edits and clears the flag. It is run through the button's
   // signal rather than a click, which a running export or import (the page, and with it the

@@ -9,7 +9,7 @@
 #include "projects/ProjectRecord.h"
 
 namespace {
-constexpr int kUnnamedTextId = 151;
+constexpr int kUnnamedProjectTextId = 151;
 
 struct KINDFOLDERNODE {
   int textId;            // UI text id; 0 when the literal is shown
@@ -115,12 +115,12 @@ CProjectNodeBuilder::Node CProjectNodeBuilder::BuildProjectNode(IProjectTree& tr
 }
 
 QString CProjectNodeBuilder::ProjectNodeText(const QString& name) {
-  return name.isEmpty() ? UiTextOfId(kUnnamedTextId) : name;
+  return name.isEmpty() ? UiTextOfId(kUnnamedProjectTextId) : name;
 }
 
 int CProjectNodeBuilder::CreateProject(CProjectDatabase& db, IProjectTree& tree, Node* node) {
   if (node) *node = 0;
-  const int DataID = CProjectTable::CreateProjectRow(db, UiTextOfId(kUnnamedTextId));
+  const int DataID = CProjectTable::CreateProjectRow(db, UiTextOfId(kUnnamedProjectTextId));
   if (DataID < 0) return -1;
   PROJECTRECORD record;
   if (!CProjectTable::LoadProjectNodeRecord(db, DataID, record)) return DataID;

@@ -4,7 +4,7 @@
 #include "rideanalyser/CGKDevice.h"
 
 namespace {
-constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kBluetoothCR = 0x0D;
 }  // namespace
 
 bool WriteFenwynHwOption(CGKDevice& device, uint32_t option) {
@@ -13,12 +13,12 @@ bool WriteFenwynHwOption(CGKDevice& device, uint32_t option) {
   // binary, so zero bytes are sent as they are.
   uint8_t request[18] = {'s', 'e', 't', '_', 'h', 'w', 'o', 'p', 't', 'i', 'o', 'n', '='};
   endian::StoreU32LE(request + 13, option);
-  request[17] = kCR;
+  request[17] = kBluetoothCR;
   device.Write(request, static_cast<int>(sizeof request), false);
   // A lost or cut command shows as a missing answer.
   if (!device.WaitQueued(5, CGKDevice::kAnswerPolls, CGKDevice::kAnswerPollMs)) return false;
   uint8_t echo[5];
-  return device.ReadExactly(echo, 5) && echo[4] == kCR && endian::LoadU32LE(echo) == option;
+  return device.ReadExactly(echo, 5) && echo[4] == kBluetoothCR && endian::LoadU32LE(echo) == option;
 }
 
 FENWYNBLUETOOTH DisableFenwynBluetooth(CGKDevice& device, int port) {

@@ -23,7 +23,7 @@ using testsupport::RECORDEDMESSAGE;
 namespace {
 constexpr unsigned kTabClose = 0x8017;
 constexpr unsigned kTabClosed = 0x8018;
-constexpr unsigned kOpenFreqTool = 0x8070;
+constexpr unsigned kOpenFreqToolCommand = 0x8070;
 // Result statics: rotational 0..6, k' 7, K 8, fNL..fFL 9..12, rfFL 13, rfNL 14, judgements 15..21.
 constexpr int kFs = 0, kKPrime = 7, kK = 8, kFNL = 9;
 
@@ -125,7 +125,7 @@ TEST(FreqTool, MainWindowOpensItAsATabOnRequest) {
   FillUiTextsWithIds();
   RegisterProgramViews();
   CQuillonDlg main;
-  PostMessage(&main, kOpenFreqTool);
+  PostMessage(&main, kOpenFreqToolCommand);
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);

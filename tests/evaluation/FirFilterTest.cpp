@@ -35,7 +35,7 @@ double Magnitude(const std::vector<double>& h, double f) {
   return std::abs(sum);
 }
 
-std::vector<double> Sine(int count, double amplitude, double cyclesPerSample) {
+std::vector<double> FirSine(int count, double amplitude, double cyclesPerSample) {
   std::vector<double> x(count);
   for (int i = 0; i < count; ++i) x[i] = amplitude * std::sin(2.0 * std::numbers::pi * cyclesPerSample * i);
   return x;
@@ -163,8 +163,8 @@ TEST(FirParameterLine, BandEdgesAndClamps) {
 
 TEST(FilterFir, LowPassKeepsThePassBandAndStopsTheStopBand) {
   const double period = 0.001;
-  const std::vector<double> low = Sine(4000, 1.0, 10.0 * period);
-  const std::vector<double> high = Sine(4000, 1.0, 100.0 * period);
+  const std::vector<double> low = FirSine(4000, 1.0, 10.0 * period);
+  const std::vector<double> high = FirSine(4000, 1.0, 100.0 * period);
   std::vector<double> out(4000);
   ASSERT_TRUE(FilterFir(low.data(), out.data(), 4000, true, period, 40.0));
   EXPECT_NEAR(PeakBetween(out, 200, 3800), 1.0, 0.003);
@@ -194,7 +194,7 @@ TEST(FilterFir, RatesThatAreNoWholeNumbersFilterLikeTheirWholeNeighbours) {
 }
 
 TEST(FilterFir, HighPassRemovesAnOffset) {
-  std::vector<double> x = Sine(3000, 0.5, 0.125);  // samples hit the crests
+  std::vector<double> x = FirSine(3000, 0.5, 0.125);  // samples hit the crests
   for (double& v : x) v += 3.0;
   std::vector<double> out(3000);
   ASSERT_TRUE(FilterFir(x.data(), out.data(), 3000, false, 0.001, 50.0));

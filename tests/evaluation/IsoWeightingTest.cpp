@@ -120,7 +120,7 @@ struct SEGMENTRUN {
   ISOSEGMENT segments[kMaxTravels] = {};
 };
 
-SEGMENTRUN Segments(const std::vector<MOVEMENT>& movements, int mode = 4, int n = 40000) {
+SEGMENTRUN WeightingSegments(const std::vector<MOVEMENT>& movements, int mode = 4, int n = 40000) {
   std::vector<double> rms(n, 0.0), w1(n), w2(n), w3(n), lp1(n, 0.0);
   for (const MOVEMENT& m : movements)
     for (int i = m.start; i < m.start + m.length; ++i) rms[i] = m.amp;
@@ -153,28 +153,28 @@ TEST(IsoSegmentStatistics, SegmentCases) {
       {"no quiet period", {}, 1},
   };
   for (const auto& c : cases) {
-    const SEGMENTRUN run = Segments(c.movements);
+    const SEGMENTRUN run = WeightingSegments(c.movements);
     ASSERT_EQ(run.result, 0) << c.name;
     EXPECT_EQ(run.count, c.segments) << c.name;
   }
   // The long movements: each segment covers its movement, widened by the 100-sample average.
-  const SEGMENTRUN two = Segments({{3000, 6000, 1.0}, {12000, 8000, 1.0}});
+  const SEGMENTRUN two = WeightingSegments({{3000, 6000, 1.0}, {12000, 8000, 1.0}});
   EXPECT_NEAR(two.segments[0].nStart, 3000, 50);
   EXPECT_NEAR(two.segments[0].nEnd, 9000, 50);
   EXPECT_NEAR(two.segments[1].nStart, 12000, 50);
   EXPECT_EQ(two.segments[0].dMax, 1.0);
   EXPECT_GT(two.segments[0].dMean, 0.98);
   // The whole range as the single segment.
-  const SEGMENTRUN stuck = Segments({{3000, 4000, 1.0}, {10000, 8000, 1.0}});
+  const SEGMENTRUN stuck = WeightingSegments({{3000, 4000, 1.0}, {10000, 8000, 1.0}});
   EXPECT_EQ(stuck.segments[0].nStart, 0);
   EXPECT_EQ(stuck.segments[0].nEnd, 39999);
   EXPECT_NEAR(stuck.segments[0].dMean, 12000.0 / 39999.0, 1e-12);
 }
 
 TEST(IsoSegmentStatistics, RefusesOtherModesAndEmptyRanges) {
-  EXPECT_EQ(Segments({}, 1).result, 23);
-  EXPECT_EQ(Segments({}, 2).result, 23);
-  EXPECT_EQ(Segments({}, 4, 1).result, 24);
+  EXPECT_EQ(WeightingSegments({}, 1).result, 23);
+  EXPECT_EQ(WeightingSegments({}, 2).result, 23);
+  EXPECT_EQ(WeightingSegments({}, 4, 1).result, 24);
 }
 
 TEST(IsoWeightingThread, AnotherModeIsErrorTwentyFour) {

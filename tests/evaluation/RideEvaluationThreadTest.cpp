@@ -22,14 +22,14 @@ using evaltest::kEvalError;
 using evaltest::kEvalProgress;
 
 constexpr int kRate = 1000;
-constexpr LPARAM kId = 12;
+constexpr LPARAM kThreadTestId = 12;
 
 // The synthetic ride loaded into an engine that reports to owner.
 std::unique_ptr<CRideEvaluator> LoadedEngine(COwner* owner) {
   auto e = std::make_unique<CRideEvaluator>();
   evaltest::LoadRide(*e, evaltest::SyntheticRide(kRate), kRate);
   e->m_pOwner = owner;
-  e->m_nId = static_cast<int32_t>(kId);
+  e->m_nId = static_cast<int32_t>(kThreadTestId);
   return e;
 }
 
@@ -43,7 +43,7 @@ void Evaluate(CRideEvaluator& e, int mode, double start = -1.0, double end = -1.
 
 std::vector<COwner::MSG> Progress(std::initializer_list<int> stages) {
   std::vector<COwner::MSG> out;
-  for (int s : stages) out.push_back({kEvalProgress, static_cast<WPARAM>(s), kId});
+  for (int s : stages) out.push_back({kEvalProgress, static_cast<WPARAM>(s), kThreadTestId});
   return out;
 }
 
@@ -103,7 +103,7 @@ TEST_F(RideEvaluationThread, FewerThanTwoSecondsOfDataIsErrorTwentyFive) {
   COwner owner;
   auto e = LoadedEngine(&owner);
   Evaluate(*e, 1, 0.0, 1.99);
-  EXPECT_EQ(owner.Received(), (std::vector<COwner::MSG>{{kEvalError, 25, kId}}));
+  EXPECT_EQ(owner.Received(), (std::vector<COwner::MSG>{{kEvalError, 25, kThreadTestId}}));
   EXPECT_FALSE(e->m_bValid);
 }
 
@@ -206,7 +206,7 @@ TEST_F(RideEvaluationThread, StopRequestEndsTheWorkerWithoutAMessage) {
   owner.m_received.clear();
   Evaluate(*e, 1);
   EXPECT_TRUE(e->m_bValid);
-  EXPECT_EQ(owner.Received().back(), (COwner::MSG{kEvalProgress, 7, kId}));
+  EXPECT_EQ(owner.Received().back(), (COwner::MSG{kEvalProgress, 7, kThreadTestId}));
 }
 
 TEST_F(RideEvaluationThread, StopDuringTheSpectralPeaksEndsAsStopped) {
@@ -234,9 +234,9 @@ TEST_F(RideEvaluationThread, RideAtARateThatIsNoWholeNumberFillsTheFirBlocksLike
   evaltest::LoadRideSampledEvery(at667, evaltest::SyntheticRideSampledEvery(0.0015), 0.0015);
   for (CRideEvaluator* e : {&at1000, &at667}) {
     e->m_pOwner = &owner;
-    e->m_nId = static_cast<int32_t>(kId);
+    e->m_nId = static_cast<int32_t>(kThreadTestId);
     Evaluate(*e, 1);
-    EXPECT_EQ(owner.Received().back(), (COwner::MSG{kEvalProgress, 7, kId})) << "no part missing";
+    EXPECT_EQ(owner.Received().back(), (COwner::MSG{kEvalProgress, 7, kThreadTestId})) << "no part missing";
     EXPECT_TRUE(e->m_incompleteResults.empty());
     ASSERT_EQ(e->m_nTravels, 2);
     owner.m_received.clear();
@@ -273,7 +273,7 @@ TEST_F(RideEvaluationThread, FirFilteringThatFailsIsReportedAfterTheResults) {
     ((*e).*c.array).reset();
     Evaluate(*e, 1);
     std::vector<COwner::MSG> expected = Progress({10, 9, 8, 1, 4, 2, 3, 4, 5, 7});
-    for (const int code : c.missing) expected.push_back({kEvalError, static_cast<WPARAM>(code), kId});
+    for (const int code : c.missing) expected.push_back({kEvalError, static_cast<WPARAM>(code), kThreadTestId});
     EXPECT_EQ(owner.Received(), expected);
     EXPECT_TRUE(e->m_bValid);
     EXPECT_EQ(e->m_incompleteResults, c.missing);

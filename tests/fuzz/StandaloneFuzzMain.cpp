@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
-void Run(const QByteArray& bytes) {
+void RunOneInput(const QByteArray& bytes) {
   LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
 }
 
@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
     }
   }
   if (inputs.empty()) inputs.emplace_back();
-  for (const QByteArray& input : inputs) Run(input);
+  for (const QByteArray& input : inputs) RunOneInput(input);
   std::mt19937 random(seed);
-  for (long m = 0; m < mutations; ++m) Run(Mutate(inputs[static_cast<std::size_t>(random() % inputs.size())], random));
+  for (long m = 0; m < mutations; ++m) RunOneInput(Mutate(inputs[static_cast<std::size_t>(random() % inputs.size())], random));
   std::printf("%zu inputs, %ld mutations: no crash\n", inputs.size(), mutations);
   return 0;
 }

@@ -15,7 +15,7 @@
 namespace {
 // Message values, written out.
 constexpr unsigned kUnitDistanceChanged = 0x8054;
-constexpr unsigned kImportNewProject = 0x805A;
+constexpr unsigned kRequestsImportNewProject = 0x805A;
 constexpr unsigned kImportDone = 0x805B;
 constexpr unsigned kUnitRopeDiameterChanged = 0x805C;
 constexpr unsigned kTreeSetItemText = 0x806C;
@@ -262,7 +262,7 @@ TEST_F(ProjectPageRequests, ImportedProjectsGetTheirRowNodeAndNumber) {
   record.aOrt = "Town";
   record.SuspIn = 1;
   record.SuspOut = 1;
-  SendMessage(m_page.get(), kImportNewProject, 0, 0, MakeMessagePayload(&record));
+  SendMessage(m_page.get(), kRequestsImportNewProject, 0, 0, MakeMessagePayload(&record));
   ASSERT_GT(record.DataID, 0);
   EXPECT_EQ(record.DataDir, QStringLiteral("projdt%1").arg(record.DataID));
   EXPECT_EQ(Value(QStringLiteral("SELECT aOrt FROM Projekte WHERE DataID = %1").arg(record.DataID)).toString(), "Town");
@@ -308,7 +308,7 @@ TEST_F(ProjectPageRequests, AnImportedProjectThatCannotBeStoredAnswersMinusOne) 
     record.DataID = 12;  // whatever the sender held before
     record.Name = "Imported";
     record.aOrt = "Town";
-    SendMessage(m_page.get(), kImportNewProject, 0, 0, MakeMessagePayload(&record));
+    SendMessage(m_page.get(), kRequestsImportNewProject, 0, 0, MakeMessagePayload(&record));
     EXPECT_EQ(record.DataID, -1) << c.trigger;
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), before + (c.rowStays ? 1 : 0)) << c.trigger;
     ASSERT_TRUE(Exec("DROP TRIGGER refuse"));

@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view kGet = "get_hwoption\r";
 constexpr std::string_view kSet = "set_hwoption=";
 constexpr size_t kSetLength = 18;  // "set_hwoption=", 4 bytes, CR
-constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kFenwynCR = 0x0D;
 
 bool StartsWith(const std::vector<uint8_t>& data, std::string_view text) {
   const size_t n = std::min(data.size(), text.size());
@@ -15,7 +15,7 @@ bool StartsWith(const std::vector<uint8_t>& data, std::string_view text) {
 }
 
 std::vector<uint8_t> WordAndCR(uint32_t word) {
-  return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24), kCR};
+  return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24), kFenwynCR};
 }
 }  // namespace
 
@@ -53,7 +53,7 @@ void CSimFenwyn::OnReceive(std::span<const uint8_t> bytes) {
       }
       if (StartsWith(m_pending, kSet)) {
         if (m_pending.size() < kSetLength) break;
-        if (m_pending[kSetLength - 1] == kCR) {
+        if (m_pending[kSetLength - 1] == kFenwynCR) {
           const uint32_t word = uint32_t(m_pending[13]) | uint32_t(m_pending[14]) << 8 |
                                 uint32_t(m_pending[15]) << 16 | uint32_t(m_pending[16]) << 24;
           ++m_nWrites;

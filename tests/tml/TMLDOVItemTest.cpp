@@ -21,7 +21,7 @@ bool DecodeBytes(Item& item, const QByteArray& payload) {
   return item.Decode();
 }
 
-QByteArray Payload(const CTMLItem& item) {
+QByteArray DovPayload(const CTMLItem& item) {
   return QByteArray(reinterpret_cast<const char*>(item.GetData()), static_cast<qsizetype>(item.GetLength()));
 }
 
@@ -99,7 +99,7 @@ TEST(TMLDOVParameters, SetParametersStoresTheBlockInItsFileForm) {
   ASSERT_TRUE(item.SetParameters(p));
   ASSERT_TRUE(item.IsValid());
   ASSERT_EQ(item.GetLength(), 1556u);
-  const QByteArray r = Payload(item);
+  const QByteArray r = DovPayload(item);
   EXPECT_EQ(r[0], 1);
   EXPECT_EQ(r[223], 2);
   EXPECT_EQ(r.mid(224, 4), QByteArray("\x44\x33\x22\x11", 4));
@@ -131,7 +131,7 @@ TEST(TMLDOVParameters, EveryCharacterSetCodeIsKeptAsStoredAndLooksUpItsLayout) {
     // Set again from what was read: the same bytes, checksum included.
     CTMLDOVItemParameters again;
     ASSERT_TRUE(again.SetParameters(item.m_Parameters)) << code;
-    EXPECT_EQ(Payload(again), stored) << code;
+    EXPECT_EQ(DovPayload(again), stored) << code;
   }
   CTMLDOVItemParameters invalid;
   EXPECT_EQ(invalid.GetCharLayout(), 0);
@@ -149,7 +149,7 @@ TEST(TMLDOVParameters, ImpossibleDatesAreInvalid) {
 TEST(TMLDOVVersion, ElevenByteTextWithTheDeviceWord) {
   CTMLDOVItemVersion version;
   ASSERT_TRUE(version.SetVersion(1.22f));
-  EXPECT_EQ(Payload(version), QByteArray("DOV V1.22\r\n"));
+  EXPECT_EQ(DovPayload(version), QByteArray("DOV V1.22\r\n"));
   CTMLDOVItemVersion tooLarge;
   EXPECT_FALSE(tooLarge.SetVersion(10.0f));
   EXPECT_FALSE(tooLarge.IsValid());
@@ -178,7 +178,7 @@ TEST_F(TMLDOVProjectdata, DecodesTheRecordAndNeedsSeventyTwoBytes) {
   // SetProjectData writes the same 72 bytes.
   CTMLDOVItemProjectdata copy;
   ASSERT_TRUE(copy.SetProjectData(d));
-  EXPECT_EQ(Payload(copy), ProjectRecord());
+  EXPECT_EQ(DovPayload(copy), ProjectRecord());
 }
 
 TEST_F(TMLDOVProjectdata, NamesAreStoredAsKeyCodesOfTheLayout) {
@@ -201,11 +201,11 @@ TEST_F(TMLDOVProjectdata, NamesAreStoredAsKeyCodesOfTheLayout) {
     CTMLDOVItemProjectdata item;
     ASSERT_TRUE(DecodeBytes(item, ProjectRecord()));
     ASSERT_TRUE(item.SetProjectName(c.text)) << c.name;
-    EXPECT_EQ(Payload(item).mid(4, 16), c.codes) << c.name;
+    EXPECT_EQ(DovPayload(item).mid(4, 16), c.codes) << c.name;
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(item.m_ProjectData.byProjectName.data()), 16), c.codes) << c.name;
     EXPECT_EQ(item.GetProjectName(), c.readBack) << c.name;
     ASSERT_TRUE(item.SetLiftSerialNo(c.text)) << c.name;
-    EXPECT_EQ(Payload(item).mid(20, 16), c.codes) << c.name;
+    EXPECT_EQ(DovPayload(item).mid(20, 16), c.codes) << c.name;
     EXPECT_EQ(item.GetLiftSerialNo(), c.readBack) << c.name;
   }
 }
@@ -229,7 +229,7 @@ TEST_F(TMLDOVProjectdata, LayoutDecidesTheCharacters) {
   item.m_nCharLayout = 1;
   EXPECT_EQ(item.GetProjectName(), "Z");
   ASSERT_TRUE(item.SetProjectName("Y"));
-  EXPECT_EQ(static_cast<std::uint8_t>(Payload(item)[4]), 36);  // behind '<' on the fourth row there
+  EXPECT_EQ(static_cast<std::uint8_t>(DovPayload(item)[4]), 36);  // behind '<' on the fourth row there
 }
 
 TEST_F(TMLDOVProjectdata, NameTextTakesPrecedenceOverTheCodedName) {
@@ -294,14 +294,14 @@ TEST(TMLDOVTestData, SetTestTypeChangesTheStoredKind) {
   CTMLDOVItemTestData item;
   ASSERT_TRUE(DecodeBytes(item, TestEntry(0, 1, 2) + TestEntry(1, 3, 4) + QByteArray(4, '\0')));
   ASSERT_TRUE(item.SetTestType(1, 64));
-  EXPECT_EQ(Payload(item)[9], 5);
+  EXPECT_EQ(DovPayload(item)[9], 5);
   ASSERT_TRUE(item.SetTestType(0, 16));
-  EXPECT_EQ(Payload(item)[0], 4);
+  EXPECT_EQ(DovPayload(item)[0], 4);
   EXPECT_FALSE(item.SetTestType(0, 3));
   EXPECT_FALSE(item.SetTestType(0, 0));
   EXPECT_FALSE(item.SetTestType(2, 2));  // the partial third entry
   EXPECT_FALSE(item.SetTestType(-1, 2));
-  EXPECT_EQ(Payload(item), TestEntry(4, 1, 2) + TestEntry(5, 3, 4) + QByteArray(4, '\0'));
+  EXPECT_EQ(DovPayload(item), TestEntry(4, 1, 2) + TestEntry(5, 3, 4) + QByteArray(4, '\0'));
 }
 
 TEST(TMLNadrCodes, StoredKindsAndTestCodesMapBothWays) {

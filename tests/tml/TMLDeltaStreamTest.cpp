@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "TestTMLFiles.h"
 #include "tml/CTMLItem.h"
+
+using tmltest::Bytes;
 
 namespace {
 
@@ -29,12 +32,6 @@ std::uint32_t DecodeBy(CTMLItem& item, const QString& coding, int channels, bool
   if (coding == "Traction") return item.DecodeDeltaTraction(packed);
   ADD_FAILURE() << "unknown coding " << coding.toStdString();
   return 0;
-}
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (const int v : values) out.append(static_cast<char>(v));
-  return out;
 }
 
 QByteArray U16(std::initializer_list<int> values) {

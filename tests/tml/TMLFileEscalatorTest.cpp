@@ -33,7 +33,7 @@ QByteArray CampaignFile(bool withVersion = true) {
   return out + kEndRecord;
 }
 
-QByteArray Int32(std::int32_t v) {
+QByteArray EscInt32(std::int32_t v) {
   QByteArray out;
   for (int i = 0; i < 4; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
   return out;
@@ -60,13 +60,13 @@ QByteArray SoundFile(bool withVersion = true) {
   QByteArray out = withVersion ? kVersion100 + kDate : kDate;
   out += TextRecord("CampaignName") + TextRecord("Comment");
   for (const char* tag : kDeviceTexts) out += TextRecord(tag);
-  out += Record("NoOfMeasPos", Int32(3)) + Record("IndicatorK2A", Doubles({2.5}));
+  out += Record("NoOfMeasPos", EscInt32(3)) + Record("IndicatorK2A", Doubles({2.5}));
   double k = 1.0;
   for (const char* tag : kArrays) {
     out += Record(tag, Doubles({k, k + 1.0, k + 2.0}));
     k += 1.0;
   }
-  out += Record("SoundLevelMethod", Int32(1)) + Record("MeasurementUncertainty", Doubles({1.5}));
+  out += Record("SoundLevelMethod", EscInt32(1)) + Record("MeasurementUncertainty", Doubles({1.5}));
   return out + kEndRecord;
 }
 

@@ -25,7 +25,7 @@ using tmltest::ReadFile;
 using tmltest::WriteFile;
 
 namespace {
-constexpr std::uint32_t kAll = 0xFFFF;
+constexpr std::uint32_t kTavAll = 0xFFFF;
 constexpr std::uint32_t kHeaderOnly = 0x3F;
 
 QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s)); }
@@ -85,11 +85,11 @@ TEST(TMLFileTAV, EachClassSurvivesLoadSaveLoadUnchanged) {
     const QString out = dir.filePath(QString("out %1.TML").arg(kind.name));
     ASSERT_TRUE(WriteFile(in, FullFile(kind)));
     auto file = kind.make();
-    ASSERT_TRUE(file->Load(in, kAll)) << kind.name << ": " << file->LastError().toStdString();
+    ASSERT_TRUE(file->Load(in, kTavAll)) << kind.name << ": " << file->LastError().toStdString();
     ASSERT_TRUE(file->Save(out)) << kind.name << ": " << file->LastError().toStdString();
     EXPECT_EQ(ReadFile(out), FullFile(kind)) << kind.name;
     auto again = kind.make();
-    ASSERT_TRUE(again->Load(out, kAll)) << kind.name;
+    ASSERT_TRUE(again->Load(out, kTavAll)) << kind.name;
     ASSERT_TRUE(again->Save(in)) << kind.name;
     EXPECT_EQ(ReadFile(in), FullFile(kind)) << kind.name;
   }
@@ -142,7 +142,7 @@ TEST(TMLFileTAV, MandatoryRecordsCountOnlyWhenRequested) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.make()->ParseBytes(c.file, kHeaderOnly), c.headerOnly) << c.name;
     auto file = c.make();
-    EXPECT_EQ(file->ParseBytes(c.file, kAll), c.all) << c.name;
+    EXPECT_EQ(file->ParseBytes(c.file, kTavAll), c.all) << c.name;
     if (!c.all) {
       EXPECT_FALSE(file->LastError().isEmpty()) << c.name;
     }
@@ -151,13 +151,13 @@ TEST(TMLFileTAV, MandatoryRecordsCountOnlyWhenRequested) {
 
 TEST(TMLFileTAV, TheBaseClassReadsNothing) {
   CTMLFileTAV file;
-  EXPECT_FALSE(file.ParseBytes(Header().All() + kEnd, kAll));
+  EXPECT_FALSE(file.ParseBytes(Header().All() + kEnd, kTavAll));
 }
 
 TEST(TMLFileTAV, CombPlateWithoutItsRecordSavesWithoutIt) {
   QTemporaryDir dir;
   CTMLFileTAVCombPlate file;
-  ASSERT_TRUE(file.ParseBytes(Header().All() + kEnd, kAll));
+  ASSERT_TRUE(file.ParseBytes(Header().All() + kEnd, kTavAll));
   ASSERT_TRUE(file.Save(dir.filePath("c.TML")));
   EXPECT_EQ(ReadFile(dir.filePath("c.TML")), Header().All() + kEnd);
 }
@@ -167,7 +167,7 @@ TEST(TMLFileTAV, SaveNeedsTheHeaderRecordsButNotTheSuspension) {
   const Header h;
   // Loaded without the parameter bit: no file is written.
   CTMLFileTAVWeight weight;
-  ASSERT_TRUE(weight.ParseBytes(FullFile(Kinds()[0]), kAll & ~0x4u));
+  ASSERT_TRUE(weight.ParseBytes(FullFile(Kinds()[0]), kTavAll & ~0x4u));
   EXPECT_FALSE(weight.Save(dir.filePath("w.TML")));
   EXPECT_FALSE(QFile::exists(dir.filePath("w.TML")));
   // A parameter block with a wrong sum loads (the record stays invalid) but cannot be saved.
@@ -176,14 +176,14 @@ TEST(TMLFileTAV, SaveNeedsTheHeaderRecordsButNotTheSuspension) {
   CTMLFileTAVWeight corrupt;
   ASSERT_TRUE(corrupt.ParseBytes(h.version + h.id + Record("Parameters", bad) + h.sensors + h.dateTime +
                                      Record("Singleweights", Twelve(1, 1)) + kEnd,
-                                 kAll));
+                                 kTavAll));
   EXPECT_FALSE(corrupt.m_Parameters.IsValid());
   EXPECT_FALSE(corrupt.Save(dir.filePath("w.TML")));
   // Without "Suspension" Save leaves it out.
   CTMLFileTAVWeight noSuspension;
   ASSERT_TRUE(noSuspension.ParseBytes(h.version + h.id + h.parameters + h.sensors + h.dateTime +
                                           Record("Singleweights", Twelve(1, 1)) + kEnd,
-                                      kAll));
+                                      kTavAll));
   ASSERT_TRUE(noSuspension.Save(dir.filePath("w.TML")));
   EXPECT_EQ(ReadFile(dir.filePath("w.TML")),
             h.version + h.id + h.parameters + h.sensors + h.dateTime + Record("Singleweights", Twelve(1, 1)) + kEnd);
@@ -198,7 +198,7 @@ TEST(TMLFileTAV, SensorListHoldsTheDeviceAndTheFlaggedSensors) {
     const QByteArray bytes = h.version + h.id + Record("Parameters", WithSum(ParameterBlock(flags))) +
                              Record("Sensordata", SensorTable(0xFFF & ~0x4)) + h.dateTime +
                              Record("Singleweights", Twelve(1, 1)) + kEnd;
-    ASSERT_TRUE(file.ParseBytes(bytes, kAll)) << file.LastError().toStdString();
+    ASSERT_TRUE(file.ParseBytes(bytes, kTavAll)) << file.LastError().toStdString();
     EXPECT_TRUE(file.m_bSensorsRead);
     const std::vector<SENSORREPORTITEM> list = file.m_arrSensors.Snapshot();
     ASSERT_EQ(list.size(), 6u);  // the device and channels 0, 4, 6, 8, 10
@@ -225,21 +225,21 @@ TEST(TMLFileTAV, SensorListHoldsTheDeviceAndTheFlaggedSensors) {
 TEST(TMLFileTAV, DeviceNeedsItsVersionAndEveryParseStartsAnEmptyList) {
   const Header h;
   CTMLFileTAVWeight file;
-  ASSERT_TRUE(file.ParseBytes(FullFile(Kinds()[0]), kAll));
+  ASSERT_TRUE(file.ParseBytes(FullFile(Kinds()[0]), kTavAll));
   ASSERT_EQ(file.m_arrSensors.GetSize(), 7);
   // Without the version bit the device is not listed, its sensors are.
-  ASSERT_TRUE(file.ParseBytes(FullFile(Kinds()[0]), kAll & ~0x1u));
+  ASSERT_TRUE(file.ParseBytes(FullFile(Kinds()[0]), kTavAll & ~0x1u));
   EXPECT_EQ(file.m_arrSensors.GetSize(), 6);
   EXPECT_NE(GetSensorSerial(file.m_arrSensors, 0), "00020A1B2C3D");
   // A file cut off before its end record lists nothing; the flag stays from before.
   QByteArray cut = FullFile(Kinds()[0]);
   cut.chop(15);
-  EXPECT_FALSE(file.ParseBytes(cut, kAll));
+  EXPECT_FALSE(file.ParseBytes(cut, kTavAll));
   EXPECT_EQ(file.m_arrSensors.GetSize(), 0);
   EXPECT_TRUE(file.m_bSensorsRead);
   // A file without its mandatory record fails although the weights of the previous file
   // are still held; its sensor list stays filled.
-  EXPECT_FALSE(file.ParseBytes(h.All() + kEnd, kAll));
+  EXPECT_FALSE(file.ParseBytes(h.All() + kEnd, kTavAll));
   EXPECT_TRUE(file.m_SingleWeights.IsValid());
   EXPECT_EQ(file.m_arrSensors.GetSize(), 7);
   // A version record that does not decode (text that is no number) fails the file; its
@@ -247,7 +247,7 @@ TEST(TMLFileTAV, DeviceNeedsItsVersionAndEveryParseStartsAnEmptyList) {
   QByteArray badVersion = FullFile(Kinds()[0]);
   badVersion.replace(h.version, Record("Version", "TAV Vx.yz\r\n"));
   ASSERT_NE(badVersion, FullFile(Kinds()[0]));
-  EXPECT_FALSE(file.ParseBytes(badVersion, kAll));
+  EXPECT_FALSE(file.ParseBytes(badVersion, kTavAll));
   EXPECT_FALSE(file.m_Version.IsValid());
   EXPECT_EQ(file.m_arrSensors.GetSize(), 6);
   EXPECT_NE(GetSensorSerial(file.m_arrSensors, 0), "00020A1B2C3D");
@@ -262,11 +262,11 @@ TEST(TMLFileTAV, IdIsReadInTheCharacterTableOfTheParameterBlock) {
   for (const QByteArray& bytes : {h.version + id + parameters + h.dateTime + kEnd,
                                   h.version + parameters + id + h.dateTime + kEnd}) {
     CTMLFileTAVCombPlate file;
-    ASSERT_TRUE(file.ParseBytes(bytes, kAll));
+    ASSERT_TRUE(file.ParseBytes(bytes, kTavAll));
     EXPECT_EQ(file.m_ID.GetID(), "QZ");
   }
   CTMLFileTAVCombPlate withoutBlock;
-  ASSERT_TRUE(withoutBlock.ParseBytes(h.version + id + kEnd, kAll));
+  ASSERT_TRUE(withoutBlock.ParseBytes(h.version + id + kEnd, kTavAll));
   EXPECT_EQ(withoutBlock.m_ID.GetID(), "QY");
 }
 
@@ -289,7 +289,7 @@ TEST(TMLFileTAV, ContinuousRateAndLayoutFollowVersionMarkerAndUnit) {
     CTMLFileTAVContinousData file;
     const QByteArray bytes = Record("Version", c.version) + (c.marker ? kNadr : QByteArray()) + h.id +
                              Record("Measurement", samples) + kEnd;
-    ASSERT_TRUE(file.ParseBytes(bytes, kAll)) << c.version << file.LastError().toStdString();
+    ASSERT_TRUE(file.ParseBytes(bytes, kTavAll)) << c.version << file.LastError().toStdString();
     EXPECT_EQ(file.m_bNadrMarker, c.marker) << c.version;
     EXPECT_EQ(file.m_Measurement.m_bSingleChannel, c.marker) << c.version;
     EXPECT_EQ(file.m_Measurement.m_dRate, c.rate) << c.version << " marker " << c.marker;
@@ -300,7 +300,7 @@ TEST(TMLFileTAV, ContinuousRateAndLayoutFollowVersionMarkerAndUnit) {
 TEST(TMLFileTAV, MeasurementBeforeTheVersionIsReadAsVersionMinusOne) {
   const Header h;
   CTMLFileTAVContinousData file;
-  ASSERT_TRUE(file.ParseBytes(h.id + Record("Measurement", QByteArray(58, '\0')) + h.version + kEnd, kAll));
+  ASSERT_TRUE(file.ParseBytes(h.id + Record("Measurement", QByteArray(58, '\0')) + h.version + kEnd, kTavAll));
   EXPECT_EQ(file.m_Measurement.m_fVersion, -1.0f);
   EXPECT_EQ(file.m_Measurement.m_dRate, 1000.0);
   EXPECT_EQ(file.m_Measurement.GetSampleCount(), 2u);
@@ -310,13 +310,13 @@ TEST(TMLFileTAV, MarkerIsReadOnlyByContinuousFilesAndItsPayloadIsSkipped) {
   const Header h;
   const QByteArray weights = Record("Singleweights", Twelve(1, 1));
   CTMLFileTAVWeight weight;
-  ASSERT_TRUE(weight.ParseBytes(h.version + kNadr + h.id + weights + kEnd, kAll));
+  ASSERT_TRUE(weight.ParseBytes(h.version + kNadr + h.id + weights + kEnd, kTavAll));
   EXPECT_EQ(weight.m_SingleWeights.GetWeight(11), 12);
 
   // A marker carrying a payload: the payload is not taken for the next record.
   CTMLFileTAVContinousData file;
   const QByteArray marker = Record("NADR", QByteArray("<\x05\x00\x00\x00", 5));
-  ASSERT_TRUE(file.ParseBytes(h.version + marker + h.id + Record("Measurement", QByteArray(14, '\0')) + kEnd, kAll))
+  ASSERT_TRUE(file.ParseBytes(h.version + marker + h.id + Record("Measurement", QByteArray(14, '\0')) + kEnd, kTavAll))
       << file.LastError().toStdString();
   EXPECT_TRUE(file.m_bNadrMarker);
   EXPECT_EQ(file.m_Measurement.GetSampleCount(), 2u);
@@ -335,7 +335,7 @@ TEST(TMLFileTAV, SingleChannelRecordingSavesTheMarkerBehindTheVersion) {
   const QString in = dir.filePath("in.TML");
   ASSERT_TRUE(WriteFile(in, bytes));
   CTMLFileTAVContinousData file;
-  ASSERT_TRUE(file.Load(in, kAll));
+  ASSERT_TRUE(file.Load(in, kTavAll));
   EXPECT_EQ(file.m_Measurement.GetValue(0, 0), 0x1234);
   const QString out = dir.filePath("out.TML");
   ASSERT_TRUE(file.Save(out));
@@ -358,7 +358,7 @@ TEST(TMLFileTAV, SetDataAndSaveWriteAFileThatReadsBack) {
   ASSERT_TRUE(file.m_Measurement.SetData(channels, 50));
   ASSERT_TRUE(file.Save(dir.filePath("old.TML")));
   CTMLFileTAVContinousData reread;
-  ASSERT_TRUE(reread.Load(dir.filePath("old.TML"), kAll)) << reread.LastError().toStdString();
+  ASSERT_TRUE(reread.Load(dir.filePath("old.TML"), kTavAll)) << reread.LastError().toStdString();
   EXPECT_EQ(reread.m_Measurement.m_dRate, 1000.0);
   ASSERT_EQ(reread.m_Measurement.GetSampleCount(), 50u);
   for (unsigned j = 0; j < 50; ++j) {
@@ -397,7 +397,7 @@ TEST(TMLFileTAV, StreamedRecordingOfAMillionSamplesReloadsEqual) {
     ASSERT_TRUE(file.EndStreamingSave(bytes)) << file.LastError().toStdString();
   }
   CTMLFileTAVContinousData file;
-  ASSERT_TRUE(file.Load(path, kAll)) << file.LastError().toStdString();
+  ASSERT_TRUE(file.Load(path, kTavAll)) << file.LastError().toStdString();
   ASSERT_EQ(file.m_Measurement.GetSampleCount(), kSamples);
   EXPECT_EQ(file.m_Measurement.m_dRate, 100.0);
   for (std::uint32_t j = 0; j < kSamples; ++j) {
@@ -410,7 +410,7 @@ TEST(TMLFileTAV, StreamedRecordingOfAMillionSamplesReloadsEqual) {
   for (const qsizetype keep : {whole.size() - 1, whole.size() - 15, whole.size() / 2, qsizetype{600}}) {
     ASSERT_TRUE(WriteFile(path, whole.left(keep)));
     CTMLFileTAVContinousData cut;
-    EXPECT_FALSE(cut.Load(path, kAll)) << keep;
+    EXPECT_FALSE(cut.Load(path, kTavAll)) << keep;
     EXPECT_EQ(cut.m_arrSensors.GetSize(), 0) << keep;
     EXPECT_FALSE(cut.LastError().isEmpty()) << keep;
   }
@@ -438,7 +438,7 @@ TEST(TMLFileTAV, StreamingWritesItsHeaderOrderAndNeedsTheSuspension) {
   EXPECT_FALSE(bytes.contains("Comment"));
   EXPECT_EQ(file.m_strSavePath, path);
   CTMLFileTAVContinousData reread;
-  ASSERT_TRUE(reread.Load(path, kAll));
+  ASSERT_TRUE(reread.Load(path, kTavAll));
   EXPECT_EQ(reread.m_Measurement.GetValue(0, 0), 0x1234);
   EXPECT_EQ(reread.m_Measurement.m_dRate, 1000.0);
 

@@ -15,7 +15,7 @@ using tmltest::kEndRecord;
 using tmltest::Record;
 
 namespace {
-constexpr std::uint32_t kAll = 0xFFFFFFFF;
+constexpr std::uint32_t kRideAll = 0xFFFFFFFF;
 
 // Version, serial, date, rate, raw samples (X, Y, Z) = (100, -50, 0) and (-100, 50, 0),
 // offsets, factors.
@@ -30,7 +30,7 @@ QString DataPath(const char* name) { return qEnvironmentVariable("QUILLON_TEST_D
 
 TEST(TMLRideAnalyserFile, RawSamplesAreScaledByOffsetAndFactor) {
   CTMLFileFenwyn file;
-  ASSERT_TRUE(file.ParseBytes(MinimalFile() + kEndRecord, kAll));
+  ASSERT_TRUE(file.ParseBytes(MinimalFile() + kEndRecord, kRideAll));
   EXPECT_EQ(file.m_RawData.GetSampleCount(), 2);
   EXPECT_DOUBLE_EQ(file.m_RawData.GetValue(0, 0), 90 * 19.6133 / 8192);
   EXPECT_DOUBLE_EQ(file.m_RawData.GetValue(1, 1), 60 * 19.6133 / 4096);
@@ -42,7 +42,7 @@ TEST(TMLRideAnalyserFile, RawSamplesAreScaledByOffsetAndFactor) {
 
 TEST(TMLRideAnalyserFile, ShortOffsetAndFactorRecordsFillWhatTheyHold) {
   CTMLFileFenwyn file;
-  ASSERT_TRUE(file.ParseBytes(MinimalFile(tmltest::LE16({10, -10}).append('\x07'), tmltest::LE32({8192}) + QByteArray(3, '\x01')) + kEndRecord, kAll));
+  ASSERT_TRUE(file.ParseBytes(MinimalFile(tmltest::LE16({10, -10}).append('\x07'), tmltest::LE32({8192}) + QByteArray(3, '\x01')) + kEndRecord, kRideAll));
   EXPECT_EQ(file.m_RawData.m_nOffset, (std::array<std::int16_t, 3>{10, -10, 0}));
   EXPECT_EQ(file.m_AccRaw.m_nOffset, (std::array<std::int16_t, 3>{10, -10, 0}));
   EXPECT_EQ(file.m_RawData.m_nFactor, (std::array<std::int32_t, 3>{8192, 0, 0}));
@@ -51,7 +51,7 @@ TEST(TMLRideAnalyserFile, ShortOffsetAndFactorRecordsFillWhatTheyHold) {
 
 TEST(TMLRideAnalyserFile, StoredDoublesTakePrecedenceOverRawSamples) {
   CTMLFileFenwyn file;
-  ASSERT_TRUE(file.ParseBytes(MinimalFile() + Record("GK_AccDoubles", tmltest::F64LE({1.5, -2.5, 9.81, 0.25})) + kEndRecord, kAll));
+  ASSERT_TRUE(file.ParseBytes(MinimalFile() + Record("GK_AccDoubles", tmltest::F64LE({1.5, -2.5, 9.81, 0.25})) + kEndRecord, kRideAll));
   EXPECT_EQ(file.m_RawData.GetSampleCount(), 1);  // whole triples of the doubles
   EXPECT_EQ(file.m_RawData.GetValue(0, 2), 9.81);
   EXPECT_EQ(file.m_RawData.GetValue(1, 0), 0.25);
@@ -94,7 +94,7 @@ TEST(TMLRideAnalyserFile, DateTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     CTMLFileFenwyn file;
-    ASSERT_TRUE(file.ParseBytes(Record("GK_CalibDate", c.text) + kEndRecord, kAll & ~GKRecord::Version));
+    ASSERT_TRUE(file.ParseBytes(Record("GK_CalibDate", c.text) + kEndRecord, kRideAll & ~GKRecord::Version));
     EXPECT_EQ(file.m_CalibDate.IsValid(), c.valid);
     if (c.valid) {
       EXPECT_EQ(file.m_CalibDate.GetDate().GetYear(), QByteArray(c.text).left(4).toInt());
@@ -106,12 +106,12 @@ TEST(TMLRideAnalyserFile, SaveNeedsTheHeaderRecordsAndSamples) {
   QTemporaryDir dir;
   const QString path = dir.filePath("00000004.TML");
   CTMLFileFenwyn withoutFactor;
-  ASSERT_TRUE(withoutFactor.ParseBytes(MinimalFile().replace(Record("GK_FACTOR", tmltest::LE32({8192, 4096, 0})), "") + kEndRecord, kAll));
+  ASSERT_TRUE(withoutFactor.ParseBytes(MinimalFile().replace(Record("GK_FACTOR", tmltest::LE32({8192, 4096, 0})), "") + kEndRecord, kRideAll));
   EXPECT_FALSE(withoutFactor.Save(path));
   EXPECT_FALSE(QFile::exists(path));
 
   CTMLFileFenwyn withoutSamples;
-  ASSERT_TRUE(withoutSamples.ParseBytes(MinimalFile().replace(Record("GK_RawData", tmltest::LE16({100, -50, 0, -100, 50, 0})), "") + kEndRecord, kAll));
+  ASSERT_TRUE(withoutSamples.ParseBytes(MinimalFile().replace(Record("GK_RawData", tmltest::LE16({100, -50, 0, -100, 50, 0})), "") + kEndRecord, kRideAll));
   EXPECT_FALSE(withoutSamples.Save(path));
   EXPECT_FALSE(QFile::exists(path));
 }
@@ -119,12 +119,12 @@ TEST(TMLRideAnalyserFile, SaveNeedsTheHeaderRecordsAndSamples) {
 TEST(TMLRideAnalyserFile, SaveWritesWhatWasReadButTheSecondRawStream) {
   QTemporaryDir dir;
   CTMLFileFenwyn file;
-  ASSERT_TRUE(file.Load(DataPath("GK_DOUBLES.TML"), kAll));
+  ASSERT_TRUE(file.Load(DataPath("GK_DOUBLES.TML"), kRideAll));
   ASSERT_TRUE(file.m_AccRaw.IsValid());
   // A result block of the wrong size stays invalid but is carried back.
   ASSERT_TRUE(file.ParseBytes(tmltest::ReadFile(DataPath("GK_DOUBLES.TML")).chopped(15) +
                                   Record("GK_Limitresult", QByteArray(100, '\x09')) + kEndRecord,
-                              kAll));
+                              kRideAll));
   ASSERT_FALSE(file.m_LimitResult.IsValid());
   ASSERT_TRUE(file.m_ID.Set(QStringLiteral("Batch 7")));
   const QString path = dir.filePath("00000005.TML");
@@ -136,7 +136,7 @@ TEST(TMLRideAnalyserFile, SaveWritesWhatWasReadButTheSecondRawStream) {
   EXPECT_TRUE(saved.startsWith(Record("GK_Version", "GK V1.23\r\n") + Record("GK_AppVersion", "GK AV2.5\r\n")));
 
   CTMLFileFenwyn again;
-  ASSERT_TRUE(again.Load(path, kAll));
+  ASSERT_TRUE(again.Load(path, kRideAll));
   EXPECT_FALSE(again.m_AccRaw.IsValid());
   EXPECT_EQ(again.m_ID.Get(), QStringLiteral("Batch 7"));
   EXPECT_EQ(again.m_LimitResult.GetLength(), 100u);
@@ -151,7 +151,7 @@ TEST(TMLRideAnalyserFile, SaveWritesWhatWasReadButTheSecondRawStream) {
 TEST(TMLRideAnalyserFile, SaveOfAFileWithoutOptionalRecordsWritesTheirDefaults) {
   QTemporaryDir dir;
   CTMLFileFenwyn file;
-  ASSERT_TRUE(file.ParseBytes(MinimalFile() + kEndRecord, kAll));
+  ASSERT_TRUE(file.ParseBytes(MinimalFile() + kEndRecord, kRideAll));
   const QString path = dir.filePath("00000006.TML");
   ASSERT_TRUE(file.Save(path));
   // The software and hardware versions are one 0 until read; nothing else is invented.
@@ -160,9 +160,9 @@ TEST(TMLRideAnalyserFile, SaveOfAFileWithoutOptionalRecordsWritesTheirDefaults) 
 
 TEST(TMLRideAnalyserFile, FileObjectReadAgainForgetsTheDoubles) {
   CTMLFileFenwyn file;
-  ASSERT_TRUE(file.ParseBytes(MinimalFile() + Record("GK_AccDoubles", tmltest::F64LE({1, 2, 3})) + kEndRecord, kAll));
+  ASSERT_TRUE(file.ParseBytes(MinimalFile() + Record("GK_AccDoubles", tmltest::F64LE({1, 2, 3})) + kEndRecord, kRideAll));
   ASSERT_EQ(file.m_RawData.GetValue(0, 0), 1.0);
-  ASSERT_TRUE(file.ParseBytes(MinimalFile() + kEndRecord, kAll));
+  ASSERT_TRUE(file.ParseBytes(MinimalFile() + kEndRecord, kRideAll));
   EXPECT_EQ(file.m_RawData.m_pAccDoubles, nullptr);
   EXPECT_EQ(file.m_RawData.GetSampleCount(), 2);
   EXPECT_DOUBLE_EQ(file.m_RawData.GetValue(0, 0), 90 * 19.6133 / 8192);

@@ -13,7 +13,7 @@
 using namespace tmltest;
 
 namespace {
-constexpr std::uint32_t kAll = 0xFFFFFFFF;
+constexpr std::uint32_t kSaveAll = 0xFFFFFFFF;
 
 // Fills the header items as a recording would.
 void FillHeader(CTestDeviceFile& file, const char* date = "240101120000") {
@@ -71,7 +71,7 @@ TEST(TMLSave, WritesMandatoryThenValidOptionalRecordsThenTheEndRecord) {
   file.m_Comment.Set("note");
   ASSERT_TRUE(file.Save(path));
   CTestDeviceFile reread;
-  ASSERT_TRUE(reread.Load(path, kAll));
+  ASSERT_TRUE(reread.Load(path, kSaveAll));
   EXPECT_EQ(reread.m_Comment.Get(), "note");
   EXPECT_EQ(reread.m_ID.Get(), "LIFT-7");
 }
@@ -151,8 +151,8 @@ TEST(TMLStreamingSave, StreamedFileEqualsAPlainSaveOfTheSameContent) {
   // record order only; what they load is the same.
   CTestDeviceFile fromStream;
   CTestDeviceFile fromPlain;
-  ASSERT_TRUE(fromStream.Load(streamPath, kAll)) << fromStream.LastError().toStdString();
-  ASSERT_TRUE(fromPlain.Load(plainPath, kAll));
+  ASSERT_TRUE(fromStream.Load(streamPath, kSaveAll)) << fromStream.LastError().toStdString();
+  ASSERT_TRUE(fromPlain.Load(plainPath, kSaveAll));
   EXPECT_EQ(ReadFile(streamPath).size(), ReadFile(plainPath).size());
   const auto payload = [](const CTMLItem& item) {
     return QByteArray(reinterpret_cast<const char*>(item.GetData()), static_cast<qsizetype>(item.GetLength()));
@@ -175,7 +175,7 @@ TEST(TMLStreamingSave, UnfinishedStreamLeavesNothingLoadable) {
     ASSERT_TRUE(file.Write(Samples(100)));
   }  // the recording thread went away without ending the stream
   CTestDeviceFile reread;
-  EXPECT_FALSE(reread.Load(path, kAll));
+  EXPECT_FALSE(reread.Load(path, kSaveAll));
 
   // What a cut-off recording leaves on disk: everything but the end record.
   CTestDeviceFile file;
@@ -186,7 +186,7 @@ TEST(TMLStreamingSave, UnfinishedStreamLeavesNothingLoadable) {
   QByteArray bytes = ReadFile(path);
   bytes.chop(15);
   ASSERT_TRUE(WriteFile(path, bytes));
-  EXPECT_FALSE(reread.Load(path, kAll));
+  EXPECT_FALSE(reread.Load(path, kSaveAll));
 }
 
 TEST(TMLStreamingSave, WrongByteCountIsRefusedAndWritesNothing) {

@@ -9,7 +9,7 @@
 using namespace tmltest;
 
 namespace {
-constexpr std::uint32_t kAll = 0xFFFF;
+constexpr std::uint32_t kSoundAll = 0xFFFF;
 
 // 'N', uint32 milliseconds, 8 bytes of level text, LF, CR.
 QByteArray Level(std::uint32_t ms, const char* text, const char* tail = "\n\r") {
@@ -29,7 +29,7 @@ QByteArray Digits(const char* yymmddhhmmss) {
   return out;
 }
 
-void FillHeader(CTMLFileSound& file) {
+void FillSoundHeader(CTMLFileSound& file) {
   ASSERT_TRUE(file.m_Version.SetVersion(1.0f));
   ASSERT_TRUE(file.m_DateTime.SetDateTime(COleDateTime(2024, 2, 29, 8, 0, 5)));
   ASSERT_TRUE(file.m_ID.SetID("SLM 1"));
@@ -87,7 +87,7 @@ TEST(SoundFile, SaveLoadAndTheOptionalComment) {
   QTemporaryDir dir;
   const QString path = dir.filePath("00000003.TML");
   CTMLFileSound file;
-  FillHeader(file);
+  FillSoundHeader(file);
   ASSERT_FALSE(file.Save(path));  // no measurement yet
   const QByteArray samples = Level(0, ":55.5dB") + Level(125, ":56.0dB");
   ASSERT_TRUE(file.m_Measurement.SetPayload(samples.constData(), static_cast<std::uint32_t>(samples.size())));
@@ -99,7 +99,7 @@ TEST(SoundFile, SaveLoadAndTheOptionalComment) {
                                 kEndRecord);
 
   CTMLFileSound reread;
-  ASSERT_TRUE(reread.Load(path, kAll)) << reread.LastError().toStdString();
+  ASSERT_TRUE(reread.Load(path, kSoundAll)) << reread.LastError().toStdString();
   EXPECT_FALSE(reread.m_Comment.IsValid());
   EXPECT_EQ(reread.m_ID.m_strID, "SLM 1");
   double time = 0;
@@ -127,14 +127,14 @@ TEST(SoundFile, IdNeverSetWritesNoIdRecord) {
   ASSERT_TRUE(file.Save(path));
   EXPECT_FALSE(ReadFile(path).contains("ID_Index"));
   CTMLFileSound reread;
-  EXPECT_TRUE(reread.Load(path, kAll));
+  EXPECT_TRUE(reread.Load(path, kSoundAll));
 }
 
 TEST(SoundFile, StreamedRecordingWithRewrittenHeader) {
   QTemporaryDir dir;
   const QString path = dir.filePath("sound.tmp");
   CTMLFileSound file;
-  FillHeader(file);
+  FillSoundHeader(file);
   ASSERT_TRUE(file.BeginStreamingSave(path)) << file.LastError().toStdString();
   QByteArray appended;
   for (std::uint32_t i = 0; i < 40; ++i) {
@@ -148,7 +148,7 @@ TEST(SoundFile, StreamedRecordingWithRewrittenHeader) {
   ASSERT_TRUE(file.EndStreamingSave(static_cast<std::uint32_t>(appended.size())));
 
   CTMLFileSound reread;
-  ASSERT_TRUE(reread.Load(path, kAll)) << reread.LastError().toStdString();
+  ASSERT_TRUE(reread.Load(path, kSoundAll)) << reread.LastError().toStdString();
   EXPECT_EQ(reread.m_DateTime.GetDateTime().ToQDateTime(), QDateTime(QDate(2024, 2, 29), QTime(7, 59, 0)));
   EXPECT_EQ(reread.m_Measurement.GetSampleCount(), 40u);
   double time = 0;

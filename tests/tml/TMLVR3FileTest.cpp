@@ -18,7 +18,7 @@
 using namespace tmltest;
 
 namespace {
-constexpr std::uint32_t kAll = 0xFFFF;
+constexpr std::uint32_t kVr3All = 0xFFFF;
 
 void PutU16(QByteArray& b, int at, std::uint16_t v) {
   b[at] = static_cast<char>(v & 0xFF);
@@ -442,7 +442,7 @@ TEST(VR3File, LoadReadsEveryRecordAndBuildsTheSensorRecord) {
                            Record("Sensordatax", "xyz");
   ASSERT_TRUE(WriteFile(path, VR3File(Block(), Ramp(4), extra)));
   CTMLFileVR3 file;
-  ASSERT_TRUE(file.Load(path, kAll)) << file.LastError().toStdString();
+  ASSERT_TRUE(file.Load(path, kVr3All)) << file.LastError().toStdString();
   EXPECT_FLOAT_EQ(file.m_Version.m_fVersion, 1.25f);
   EXPECT_EQ(file.m_ID.m_strID, "Car 2");
   EXPECT_EQ(file.m_Comment.Get(), "smooth");
@@ -467,7 +467,7 @@ TEST(VR3File, TwoYearFlagRaisesTheCalibrationPeriod) {
   BlockSpec spec;
   spec.flags = 0x10;
   CTMLFileVR3 file;
-  ASSERT_TRUE(file.ParseBytes(VR3File(Block(spec), Ramp(1)), kAll));
+  ASSERT_TRUE(file.ParseBytes(VR3File(Block(spec), Ramp(1)), kVr3All));
   ASSERT_EQ(file.m_arrSensorItems.GetSize(), 1);
   EXPECT_EQ(file.m_arrSensorItems.GetAt(0)->calibPeriod, 730);
 }
@@ -479,14 +479,14 @@ TEST(VR3File, NoSensorRecordWithoutAGoodBlockOrDates) {
   noDate.calib[1] = 0;  // month 0
   for (const QByteArray& block : {bad, Block(noDate)}) {
     CTMLFileVR3 file;
-    ASSERT_TRUE(file.ParseBytes(VR3File(block, Ramp(1)), kAll));
+    ASSERT_TRUE(file.ParseBytes(VR3File(block, Ramp(1)), kVr3All));
     EXPECT_FALSE(file.m_bSensorAdded);
     EXPECT_EQ(file.m_arrSensorItems.GetSize(), 0);
   }
   // Parsing again starts a new list.
   CTMLFileVR3 file;
-  ASSERT_TRUE(file.ParseBytes(VR3File(Block(), Ramp(1)), kAll));
-  ASSERT_TRUE(file.ParseBytes(VR3File(bad, Ramp(1)), kAll));
+  ASSERT_TRUE(file.ParseBytes(VR3File(Block(), Ramp(1)), kVr3All));
+  ASSERT_TRUE(file.ParseBytes(VR3File(bad, Ramp(1)), kVr3All));
   EXPECT_FALSE(file.m_bSensorAdded);
   EXPECT_EQ(file.m_arrSensorItems.GetSize(), 0);
 }
@@ -508,7 +508,7 @@ TEST(VR3File, ChannelRatesComeFromTheBlockOfTheRecorderOnly) {
     spec.serial[1] = c.serial2 == 0x56 ? 0x34 : 0x36;
     spec.serial[2] = c.serial2;
     CTMLFileVR3 file;
-    ASSERT_TRUE(file.ParseBytes(VR3File(Block(spec), Ramp(10)), kAll));
+    ASSERT_TRUE(file.ParseBytes(VR3File(Block(spec), Ramp(10)), kVr3All));
     EXPECT_EQ(file.m_Measurement.GetSampleCount(0), c.count0) << int(c.type) << " " << int(c.serial2);
     EXPECT_EQ(file.m_Measurement.m_nFastPerRecord, 6);
     EXPECT_EQ(file.m_Parameters.m_Block.byDeviceType, file.m_Parameters.GetDeviceType());
@@ -517,10 +517,10 @@ TEST(VR3File, ChannelRatesComeFromTheBlockOfTheRecorderOnly) {
   spec.type = 0;
   spec.serial[0] = 0x12;
   CTMLFileVR3 file;
-  ASSERT_TRUE(file.ParseBytes(VR3File(Block(spec), Ramp(10)), kAll));
+  ASSERT_TRUE(file.ParseBytes(VR3File(Block(spec), Ramp(10)), kVr3All));
   QByteArray bad = Block(spec);
   bad[0] = static_cast<char>(bad[0] ^ 1);
-  ASSERT_TRUE(file.ParseBytes(VR3File(bad, Ramp(10)), kAll));
+  ASSERT_TRUE(file.ParseBytes(VR3File(bad, Ramp(10)), kVr3All));
   EXPECT_EQ(file.m_Measurement.GetSampleCount(0), 10);
 }
 
@@ -528,12 +528,12 @@ TEST(VR3File, FileWithoutEndRecordOrVersionDoesNotLoad) {
   QByteArray noEnd = VR3File(Block(), Ramp(2));
   noEnd.chop(15);
   CTMLFileVR3 file;
-  EXPECT_FALSE(file.ParseBytes(noEnd, kAll));
+  EXPECT_FALSE(file.ParseBytes(noEnd, kVr3All));
   const QByteArray noVersion = Record("Parameters", Block()) + kEndRecord;
-  EXPECT_FALSE(file.ParseBytes(noVersion, kAll));
+  EXPECT_FALSE(file.ParseBytes(noVersion, kVr3All));
   EXPECT_TRUE(file.ParseBytes(noVersion, 0xFFFE));
   // Lumora files carry their own version word.
-  EXPECT_TRUE(file.ParseBytes(Record("Version", "Lumora V2.10\r\n") + kEndRecord, kAll));
+  EXPECT_TRUE(file.ParseBytes(Record("Version", "Lumora V2.10\r\n") + kEndRecord, kVr3All));
   EXPECT_FLOAT_EQ(file.m_Version.m_fVersion, 2.1f);
 }
 
@@ -589,7 +589,7 @@ TEST(VR3File, StreamingSaveAppendsRecordsAndPatchesTheLength) {
   ASSERT_TRUE(file.Write(samples));
   ASSERT_TRUE(file.EndStreamingSave(static_cast<std::uint32_t>(samples.size())));
   CTMLFileVR3 reread;
-  ASSERT_TRUE(reread.Load(path, kAll)) << reread.LastError().toStdString();
+  ASSERT_TRUE(reread.Load(path, kVr3All)) << reread.LastError().toStdString();
   EXPECT_EQ(reread.m_Measurement.GetSampleCount(0), 50);
   EXPECT_EQ(reread.m_Measurement.GetValue(49, 1), 249);
   EXPECT_EQ(reread.m_ID.m_strID, "Online");

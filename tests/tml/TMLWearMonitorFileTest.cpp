@@ -10,21 +10,16 @@
 #include "TestTMLFiles.h"
 #include "tml/CTMLFileOstrel.h"
 
+using tmltest::Bytes;
 using tmltest::kEndRecord;
 using tmltest::Record;
 
 namespace {
-constexpr std::uint32_t kAll = 0xFFFFFFFF;
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
+constexpr std::uint32_t kWearAll = 0xFFFFFFFF;
 
 QByteArray Version(const char* text) { return Record("QV_Version", QByteArray(text)); }
 
-QByteArray Payload(const CTMLItem& item) {
+QByteArray WearPayload(const CTMLItem& item) {
   return QByteArray(reinterpret_cast<const char*>(item.GetData()), static_cast<qsizetype>(item.GetLength()));
 }
 }  // namespace
@@ -50,9 +45,9 @@ TEST(TMLWearMonitorFile, FirmwareVersionDecidesScaleAndCoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.version);
     CTMLFileOstrel file;
-    ASSERT_TRUE(file.ParseBytes(Version(c.version) + Record("QV_RawData", stored) + kEndRecord, kAll));
+    ASSERT_TRUE(file.ParseBytes(Version(c.version) + Record("QV_RawData", stored) + kEndRecord, kWearAll));
     EXPECT_EQ(file.m_RawData.m_bScaled, c.scaled);
-    EXPECT_EQ(Payload(file.m_RawData), c.decoded);
+    EXPECT_EQ(WearPayload(file.m_RawData), c.decoded);
   }
 }
 
@@ -60,7 +55,7 @@ TEST(TMLWearMonitorFile, AccelerationScaleIsTwoGFromFirmware311) {
   // 65535 is the top of the range: +S/2 over the middle 32767.5.
   for (const auto& [version, full] : {std::pair{"QV V3.10", 4.0}, std::pair{"QV V3.11", 39.2266}}) {
     CTMLFileOstrel file;
-    ASSERT_TRUE(file.ParseBytes(Version(version) + Record("QV_RawData", tmltest::LE16({65535, 0, 32768})) + kEndRecord, kAll));
+    ASSERT_TRUE(file.ParseBytes(Version(version) + Record("QV_RawData", tmltest::LE16({65535, 0, 32768})) + kEndRecord, kWearAll));
     EXPECT_DOUBLE_EQ(file.m_RawData.GetValue(0, 0), full / 2);
     EXPECT_DOUBLE_EQ(file.m_RawData.GetValue(0, 1), -full / 2);
     EXPECT_DOUBLE_EQ(file.m_RawData.GetValue(0, 2), 0.5 * full / 65535);
@@ -71,7 +66,7 @@ TEST(TMLWearMonitorFile, AccelerationScaleIsTwoGFromFirmware311) {
 
 TEST(TMLWearMonitorFile, CutOffLastSampleIsNotRead) {
   CTMLFileOstrel file;
-  ASSERT_TRUE(file.ParseBytes(Version("QV V3.11") + Record("QV_RawData", tmltest::LE16({65535, 65535, 65535, 65535}).left(7)) + kEndRecord, kAll));
+  ASSERT_TRUE(file.ParseBytes(Version("QV V3.11") + Record("QV_RawData", tmltest::LE16({65535, 65535, 65535, 65535}).left(7)) + kEndRecord, kWearAll));
   EXPECT_EQ(file.m_RawData.GetSampleCount(), 1);
   EXPECT_NE(file.m_RawData.GetValue(0, 0), 0.0);
   for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(file.m_RawData.GetValue(1, axis), 0.0);
@@ -89,13 +84,13 @@ TEST(TMLWearMonitorFile, CombinedSampleSizeFollowsTheFirmware) {
     const QByteArray samples(3 * c.size, '\x01');
     ASSERT_TRUE(file.ParseBytes(Version(c.version) + Record("QV_AccDistanceWeightIO", samples) +
                                     Record("QV_AccDistanceWeight12IO", QByteArray(2 * 121, '\x02')) + kEndRecord,
-                                kAll));
+                                kWearAll));
     EXPECT_EQ(file.m_AccDistanceWeightIO.m_nRecordSize, c.size);
     EXPECT_EQ(file.m_AccDistanceWeight12IO.m_nRecordSize, 121);
   }
   // Without a valid version the parts of newer firmware are not there.
   CTMLFileOstrel noVersion;
-  EXPECT_FALSE(noVersion.ParseBytes(Record("QV_AccDistanceWeightIO", QByteArray(26, '\x01')) + kEndRecord, kAll));
+  EXPECT_FALSE(noVersion.ParseBytes(Record("QV_AccDistanceWeightIO", QByteArray(26, '\x01')) + kEndRecord, kWearAll));
   EXPECT_EQ(noVersion.m_AccDistanceWeightIO.m_nRecordSize, 13);
   EXPECT_EQ(noVersion.m_DistanceData.GetLength(), 8u);
   EXPECT_FALSE(noVersion.m_ULTime.IsValid());
@@ -108,13 +103,13 @@ TEST(TMLWearMonitorFile, CombinedRecordOfDeltaFirmwareHoldsPlainSamples) {
   sample += QByteArray(80, '\x05') + tmltest::LE16({1, 2, 3, 4, 5, 6});
   ASSERT_EQ(sample.size(), 109);
   CTMLFileOstrel file;
-  ASSERT_TRUE(file.ParseBytes(Version("QV V5.1324") + Record("QV_AccDistanceWeightIO", sample + sample) + kEndRecord, kAll));
-  EXPECT_EQ(Payload(file.m_RawData), tmltest::LE16({100, 200, 300, 100, 200, 300}));
-  EXPECT_EQ(Payload(file.m_DistanceData), tmltest::LE32({5000, 5000}));
-  EXPECT_EQ(Payload(file.m_WeightData), tmltest::LE16({0xFFFE, 0xFFFE}));
-  EXPECT_EQ(Payload(file.m_StatusIO), Bytes({0x81, 0x81}));
+  ASSERT_TRUE(file.ParseBytes(Version("QV V5.1324") + Record("QV_AccDistanceWeightIO", sample + sample) + kEndRecord, kWearAll));
+  EXPECT_EQ(WearPayload(file.m_RawData), tmltest::LE16({100, 200, 300, 100, 200, 300}));
+  EXPECT_EQ(WearPayload(file.m_DistanceData), tmltest::LE32({5000, 5000}));
+  EXPECT_EQ(WearPayload(file.m_WeightData), tmltest::LE16({0xFFFE, 0xFFFE}));
+  EXPECT_EQ(WearPayload(file.m_StatusIO), Bytes({0x81, 0x81}));
   EXPECT_EQ(file.m_StatusIO.m_nSampleSize, 1);
-  EXPECT_EQ(Payload(file.m_ULTime), tmltest::LE32({77, 77}));
+  EXPECT_EQ(WearPayload(file.m_ULTime), tmltest::LE32({77, 77}));
   EXPECT_TRUE(file.m_TractionData.m_b80);
   EXPECT_EQ(file.m_TractionData.GetSampleCount(), 2);
   EXPECT_EQ(file.m_NumOfRopes.m_nValue, 6);
@@ -128,14 +123,14 @@ TEST(TMLWearMonitorFile, RopeCountOutsideOneToTwelveLeavesRopeLoadsInvalid) {
     CTMLFileOstrel file;
     ASSERT_TRUE(file.ParseBytes(Version("QV V3.11") + Record("QV_NumOfRopes", Bytes({ropes})) +
                                     Record("QV_SingleRopeLoad", QByteArray(2 * 13, '\x01')) + kEndRecord,
-                                kAll));
+                                kWearAll));
     EXPECT_EQ(file.m_SingleRopeLoad.IsValid(), valid);
   }
   // A rope count record that is not one byte counts as 0 ropes.
   CTMLFileOstrel file;
   ASSERT_TRUE(file.ParseBytes(Version("QV V3.11") + Record("QV_NumOfRopes", Bytes({2, 0})) +
                                   Record("QV_SingleRopeLoad", QByteArray(8, '\x01')) + kEndRecord,
-                              kAll));
+                              kWearAll));
   EXPECT_FALSE(file.m_SingleRopeLoad.IsValid());
 }
 
@@ -143,11 +138,11 @@ TEST(TMLWearMonitorFile, DoorCurrentFactorsNeedExactlyFourValues) {
   for (const auto& [factors, want] : {std::pair{tmltest::F32LE({2, 3, 4}), 1.0f}, std::pair{tmltest::F32LE({2, 3, 4, 5, 6}), 1.0f},
                                       std::pair{tmltest::F32LE({2, 3, 4, 5}), 2.0f}}) {
     CTMLFileOstrel file;
-    ASSERT_TRUE(file.ParseBytes(Version("QV V3.11") + Record("QV_DoorCurrentFactor", factors) + kEndRecord, kAll));
+    ASSERT_TRUE(file.ParseBytes(Version("QV V3.11") + Record("QV_DoorCurrentFactor", factors) + kEndRecord, kWearAll));
     EXPECT_EQ(file.m_DoorCurrent.m_fFactor[0], want);
   }
   CTMLFileOstrel none;
-  ASSERT_TRUE(none.ParseBytes(Version("QV V3.11") + kEndRecord, kAll));
+  ASSERT_TRUE(none.ParseBytes(Version("QV V3.11") + kEndRecord, kWearAll));
   EXPECT_EQ(none.m_DoorCurrentFactor.GetCount(), 4);
   EXPECT_EQ(none.m_DoorCurrentFactor.GetAt(3), 0.0f);
   EXPECT_EQ(none.m_DoorCurrent.m_fFactor[3], 1.0f);
@@ -158,15 +153,15 @@ TEST(TMLWearMonitorFile, PortStatesOfDeltaFirmwareAreFourBytesEach) {
   // Start 0x01020304 and an incomplete group: one 32-bit sample, also from the basic record.
   for (const char* tag : {"QV_StatusIO", "QV_StatusExtendedIO"}) {
     CTMLFileOstrel file;
-    ASSERT_TRUE(file.ParseBytes(Version("QV V5.1324") + Record(tag, tmltest::LE32({0x01020304}) + Bytes({1, 2})) + kEndRecord, kAll));
+    ASSERT_TRUE(file.ParseBytes(Version("QV V5.1324") + Record(tag, tmltest::LE32({0x01020304}) + Bytes({1, 2})) + kEndRecord, kWearAll));
     EXPECT_EQ(file.m_StatusIO.m_nSampleSize, 4) << tag;
     EXPECT_EQ(file.m_StatusIO.GetSampleCount(), 1) << tag;
     EXPECT_EQ(file.m_StatusIO.GetSample(0), 0x01020304u) << tag;
   }
   // Before delta firmware the extended record is still delta coded.
   CTMLFileOstrel old;
-  ASSERT_TRUE(old.ParseBytes(Version("QV V3.11") + Record("QV_StatusExtendedIO", tmltest::LE32({7}) + Bytes({0})) + kEndRecord, kAll));
-  EXPECT_EQ(Payload(old.m_StatusIO), tmltest::LE32({7}));
+  ASSERT_TRUE(old.ParseBytes(Version("QV V3.11") + Record("QV_StatusExtendedIO", tmltest::LE32({7}) + Bytes({0})) + kEndRecord, kWearAll));
+  EXPECT_EQ(WearPayload(old.m_StatusIO), tmltest::LE32({7}));
 }
 
 TEST(TMLWearMonitorFile, TractionCodingsOfDeltaFirmware) {
@@ -176,13 +171,13 @@ TEST(TMLWearMonitorFile, TractionCodingsOfDeltaFirmware) {
   CTMLFileOstrel file;
   ASSERT_TRUE(file.ParseBytes(Version("QV V5.1324") + Record("QV_TractionData", tmltest::LE32({10}) + tmltest::F32LE({1, 2, 3}) + group) +
                                   Record("QV_DoorACXDataExtSQ", QByteArray(40, '\x00')) + kEndRecord,
-                              kAll));
+                              kWearAll));
   ASSERT_EQ(file.m_TractionData.GetSampleCount(), 9);
-  const QByteArray decoded = Payload(file.m_TractionData);
+  const QByteArray decoded = WearPayload(file.m_TractionData);
   EXPECT_EQ(decoded.mid(8 * 16, 16), tmltest::LE32({18}) + tmltest::F32LE({5.0f, -2.0f, 7.0f}));
   // A packed stream of the sign-delta form cannot be decoded: no entries, item valid.
   CTMLFileOstrel packed;
-  ASSERT_TRUE(packed.ParseBytes(Version("QV V5.1324") + Record("QV_TractionDataSQ", QByteArray(48, '\x01')) + kEndRecord, kAll));
+  ASSERT_TRUE(packed.ParseBytes(Version("QV V5.1324") + Record("QV_TractionDataSQ", QByteArray(48, '\x01')) + kEndRecord, kWearAll));
   EXPECT_TRUE(packed.m_TractionData.IsValid());
   EXPECT_EQ(packed.m_TractionData.GetLength(), 0u);
 }
@@ -203,10 +198,10 @@ TEST(TMLWearMonitorFile, LoadRequiresTheVersionAndReadsOnlySelectedRecords) {
 
   const QString bad = dir.filePath("00000002.TML");
   ASSERT_TRUE(tmltest::WriteFile(bad, Record("QV_Version", "QV V3.1") + kEndRecord));  // 7 bytes: too short
-  EXPECT_FALSE(file.Load(bad, kAll));
+  EXPECT_FALSE(file.Load(bad, kWearAll));
   EXPECT_EQ(file.m_strPath, path);
   ASSERT_TRUE(tmltest::WriteFile(bad, Version("QV V3.11")));  // no end record
-  EXPECT_FALSE(file.Load(bad, kAll));
+  EXPECT_FALSE(file.Load(bad, kWearAll));
 }
 
 TEST(TMLWearMonitorFile, FileObjectReadAgainKeepsNothingOfThePreviousFile) {
@@ -214,12 +209,12 @@ TEST(TMLWearMonitorFile, FileObjectReadAgainKeepsNothingOfThePreviousFile) {
   ASSERT_TRUE(file.ParseBytes(Version("QV V5.1324") + Record("QV_RawDataSQ", QByteArray(9, '\x00')) +
                                   Record("QV_DistanceFactorToMM", QByteArray(8, '\x00')) +
                                   Record("QV_NumOfRopes", Bytes({0})) + kEndRecord,
-                              kAll));
+                              kWearAll));
   ASSERT_TRUE(file.ParseBytes(Version("QV V3.10") + Record("QV_RawData", tmltest::LE16({1, 2, 3, 1, 2, 3})) +
                                   Record("QV_SingleRopeLoad", tmltest::LE16({9})) + kEndRecord,
-                              kAll));
+                              kWearAll));
   EXPECT_FALSE(file.m_RawData.m_bScaled);
-  EXPECT_EQ(Payload(file.m_RawData), tmltest::LE16({1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(WearPayload(file.m_RawData), tmltest::LE16({1, 2, 3, 1, 2, 3}));
   EXPECT_EQ(file.m_DistanceData.m_dFactor, 1.0);
   EXPECT_FALSE(file.m_DistanceFactorToMM.IsValid());
   EXPECT_TRUE(file.m_SingleRopeLoad.IsValid());  // one rope until a count is read

@@ -13,10 +13,10 @@
 #include "tml/CTMLFileOstrel.h"
 
 namespace {
-QString Folder() { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/"; }
+QString WearFolder() { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/"; }
 
-QJsonObject Expected() {
-  QFile file(Folder() + "expected.json");
+QJsonObject WearExpected() {
+  QFile file(WearFolder() + "expected.json");
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QJsonDocument::fromJson(file.readAll()).object();
 }
@@ -48,7 +48,7 @@ void ExpectArray(const QJsonValue& want, const Array& item, const QString& what)
 
 void CheckOstrel(const QString& name, const QJsonObject& want) {
   CTMLFileOstrel file;
-  ASSERT_TRUE(file.Load(Folder() + name, 0xFFFFFFFF)) << file.LastError().toStdString();
+  ASSERT_TRUE(file.Load(WearFolder() + name, 0xFFFFFFFF)) << file.LastError().toStdString();
   const CTMLQVItemCombinedContinousData& combined =
       name.startsWith("QV_C12") ? static_cast<const CTMLQVItemCombinedContinousData&>(file.m_AccDistanceWeight12IO)
                                 : file.m_AccDistanceWeightIO;
@@ -107,7 +107,7 @@ void CheckOstrel(const QString& name, const QJsonObject& want) {
 
 void CheckFenwyn(const QString& name, const QJsonObject& want) {
   CTMLFileFenwyn file;
-  ASSERT_TRUE(file.Load(Folder() + name, 0xFFFFFFFF)) << file.LastError().toStdString();
+  ASSERT_TRUE(file.Load(WearFolder() + name, 0xFFFFFFFF)) << file.LastError().toStdString();
   auto peaks = file.Peaks();
   for (auto it = want.begin(); it != want.end(); ++it) {
     const QString key = it.key();
@@ -154,8 +154,8 @@ void CheckFenwyn(const QString& name, const QJsonObject& want) {
 }  // namespace
 
 TEST(TMLWearMonitorReferenceFiles, EveryLayoutLoadsToTheScriptsValues) {
-  const QJsonObject expected = Expected();
-  ASSERT_GE(expected.size(), 19) << "reference files missing in " << Folder().toStdString();
+  const QJsonObject expected = WearExpected();
+  ASSERT_GE(expected.size(), 19) << "reference files missing in " << WearFolder().toStdString();
   for (auto it = expected.begin(); it != expected.end(); ++it) {
     if (it.key().startsWith("QV_")) CheckOstrel(it.key(), it.value().toObject());
     else CheckFenwyn(it.key(), it.value().toObject());

@@ -11,13 +11,8 @@
 
 namespace tavtest {
 
+using tmltest::Bytes;
 using tmltest::Record;
-
-inline QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 // A parameter block of 286 bytes: a ramp, with the character table, the flag word, the
 // device serial 00 02 0A 1B 2C 3D, calibration 2023-06-15 and production 2019-02-01.

@@ -30,6 +30,13 @@ inline QByteArray Record(std::string_view tag, const QByteArray& payload, std::i
   return out;
 }
 
+// Bytes from a list of values 0..255.
+inline QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
 inline const QByteArray kEndRecord("<\x00\x00\x00\x00" "EndOfFile>", 15);
 inline const QByteArray kVersion100 = Record("Version", "V1.00\r\n");
 

@@ -12,10 +12,10 @@
 #include "platform/WallClock.h"
 
 namespace {
-constexpr int kReplyTimeoutMs = 1000;
+constexpr int kDovReplyTimeoutMs = 1000;
 constexpr int kParameterTimeoutMs = 5000;
 constexpr int kProbeTimeoutMs = 700;
-constexpr int kVersionReplyLength = 9;
+constexpr int kDovVersionReplyLength = 9;
 constexpr char kVersionPrefix[] = "DOV V";
 constexpr int kVersionPrefixLength = 5;
 // The block goes out in pieces the unit can take, with a pause after each but the last.
@@ -61,8 +61,8 @@ CDOVDevice::~CDOVDevice() {
 // follows clears it again.
 bool CDOVDevice::ProbeComPort(int port) {
   const uint8_t command = 'V';
-  uint8_t reply[kVersionReplyLength] = {};
-  const int got = ProbeSerialPort(port, kBaudRate, &command, 1, reply, kVersionReplyLength, kProbeTimeoutMs);
+  uint8_t reply[kDovVersionReplyLength] = {};
+  const int got = ProbeSerialPort(port, kBaudRate, &command, 1, reply, kDovVersionReplyLength, kProbeTimeoutMs);
   if (got < 0) return false;  // not opened or not configured: the cache stays as it was
   const std::optional<float> version = VersionOfReply(reply, got);
   m_fVersion = version.value_or(-1.0f);
@@ -92,7 +92,7 @@ bool CDOVDevice::Disconnect() {
 
 // Offset 0..4 "DOV V", 5 major, 7 tenths, 8 hundredths (signed bytes); 6 is not used.
 std::optional<float> CDOVDevice::VersionOfReply(const uint8_t* reply, int count) {
-  if (count != kVersionReplyLength || std::memcmp(reply, kVersionPrefix, kVersionPrefixLength) != 0)
+  if (count != kDovVersionReplyLength || std::memcmp(reply, kVersionPrefix, kVersionPrefixLength) != 0)
     return std::nullopt;
   return VersionFromReplyBytes(reply[5], reply[7], reply[8]);
 }
@@ -100,19 +100,19 @@ std::optional<float> CDOVDevice::VersionOfReply(const uint8_t* reply, int count)
 float CDOVDevice::GetVersion() {
   if (m_fVersion > 0.0f) return m_fVersion;
   const uint8_t command = 'V';
-  uint8_t reply[kVersionReplyLength] = {};
-  const int got = Exchange(&command, 1, reply, kVersionReplyLength, kReplyTimeoutMs);
+  uint8_t reply[kDovVersionReplyLength] = {};
+  const int got = Exchange(&command, 1, reply, kDovVersionReplyLength, kDovReplyTimeoutMs);
   if (const std::optional<float> version = VersionOfReply(reply, got)) m_fVersion = *version;
   return m_fVersion;
 }
 
 QString CDOVDevice::GetVersionText() {
   const uint8_t command = 'V';
-  uint8_t reply[kVersionReplyLength] = {};
-  const int got = Exchange(&command, 1, reply, kVersionReplyLength, kReplyTimeoutMs);
+  uint8_t reply[kDovVersionReplyLength] = {};
+  const int got = Exchange(&command, 1, reply, kDovVersionReplyLength, kDovReplyTimeoutMs);
   if (!VersionOfReply(reply, got)) return {};
   const auto text = reinterpret_cast<const char*>(reply);
-  return QString::fromLatin1(text, static_cast<qsizetype>(strnlen(text, kVersionReplyLength)));
+  return QString::fromLatin1(text, static_cast<qsizetype>(strnlen(text, kDovVersionReplyLength)));
 }
 
 // ---- the parameter block
@@ -159,7 +159,7 @@ bool CDOVDevice::WriteParameters() {
     next += kWritePieces[i];
   }
   uint8_t reply[2] = {};
-  return ReadWithTimeout(reply, 2, kReplyTimeoutMs) == 2 && reply[0] == 'W' && reply[1] == 'O';
+  return ReadWithTimeout(reply, 2, kDovReplyTimeoutMs) == 2 && reply[0] == 'W' && reply[1] == 'O';
 }
 
 // ---- identity

@@ -23,7 +23,7 @@ namespace {
 constexpr int kSessionTimeoutMs = 7000;     // "<>" when opening the session and in the probe
 constexpr int kEndSessionTimeoutMs = 1000;  // "<>" when ending the session
 constexpr int kStatusTimeoutMs = 200;
-constexpr int kReplyTimeoutMs = 1000;
+constexpr int kTavReplyTimeoutMs = 1000;
 constexpr int kParameterTryMs = 5000;
 constexpr int kParameterTries = 10;
 constexpr int kParameterReadMax = CTAVDevice::kParameterAreaSize + 1;
@@ -191,7 +191,7 @@ float CTAVDevice::GetVersion() {
   if (m_fVersion > 0.0f) return m_fVersion;
   const uint8_t command = 'V';
   uint8_t reply[kVersionReplyLength] = {};
-  if (Exchange(&command, 1, reply, kVersionReplyLength, kReplyTimeoutMs) != kVersionReplyLength ||
+  if (Exchange(&command, 1, reply, kVersionReplyLength, kTavReplyTimeoutMs) != kVersionReplyLength ||
       reply[0] != 'V')
     return m_fVersion;
   m_fVersion = VersionFromReplyBytes(reply[2], reply[4], reply[5]);
@@ -201,7 +201,7 @@ float CTAVDevice::GetVersion() {
 QString CTAVDevice::GetVersionText() {
   const uint8_t command = 'V';
   uint8_t reply[kVersionReplyLength] = {};
-  if (Exchange(&command, 1, reply, kVersionReplyLength, kReplyTimeoutMs) != kVersionReplyLength ||
+  if (Exchange(&command, 1, reply, kVersionReplyLength, kTavReplyTimeoutMs) != kVersionReplyLength ||
       reply[0] != 'V')
     return {};
   // The first six bytes as a text, which ends early at a zero byte.
@@ -214,14 +214,14 @@ bool CTAVDevice::SetClock(const QDateTime& dateTime) {
   const std::optional<CLOCKCOMMAND> command = ClockCommand(dateTime);
   if (!command) return false;
   uint8_t reply = 0;
-  return Exchange(command->data(), int(command->size()), &reply, 1, kReplyTimeoutMs) == 1 && reply == 'T';
+  return Exchange(command->data(), int(command->size()), &reply, 1, kTavReplyTimeoutMs) == 1 && reply == 'T';
 }
 
 // "DSM"; the instrument answers with more than three bytes beginning "DSM".
 bool CTAVDevice::EnterFileSystemMode() {
   const uint8_t command[] = {'D', 'S', 'M'};
   uint8_t reply[kFileSystemReplyMax] = {};
-  const int got = Exchange(command, 3, reply, kFileSystemReplyMax, kReplyTimeoutMs);
+  const int got = Exchange(command, 3, reply, kFileSystemReplyMax, kTavReplyTimeoutMs);
   if (got <= 3 || std::memcmp(reply, command, 3) != 0) return false;
   m_bFileSystemMode = 1;
   CClock::Get().SleepMs(kFileSystemSettleMs);
@@ -232,7 +232,7 @@ bool CTAVDevice::EnterFileSystemMode() {
 bool CTAVDevice::ReadChannelTable() {
   const uint8_t command = 'F';
   uint8_t reply[kChannelTableSize + 1] = {};
-  if (Exchange(&command, 1, reply, kChannelTableSize + 1, kReplyTimeoutMs) != kChannelTableSize + 1 ||
+  if (Exchange(&command, 1, reply, kChannelTableSize + 1, kTavReplyTimeoutMs) != kChannelTableSize + 1 ||
       reply[0] != 'F')
     return false;
   std::copy(reply + 1, reply + 1 + kChannelTableSize, m_ChannelTable.begin());
@@ -283,7 +283,7 @@ bool CTAVDevice::WriteParameters() {
   if (!SendCommand(&command, 1)) return false;
   if (Write(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size())) return false;
   uint8_t reply[2] = {};
-  return ReadWithTimeout(reply, 2, kReplyTimeoutMs) == 2 && reply[0] == 'W' && reply[1] == 'O';
+  return ReadWithTimeout(reply, 2, kTavReplyTimeoutMs) == 2 && reply[0] == 'W' && reply[1] == 'O';
 }
 
 // ---- identity

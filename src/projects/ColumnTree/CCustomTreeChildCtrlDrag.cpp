@@ -14,8 +14,8 @@
 
 namespace {
 // UI strings of the question and error captions.
-constexpr int kTextQuestion = 149;
-constexpr int kTextError = 182;
+constexpr int kDragTextQuestion = 149;
+constexpr int kDragTextError = 182;
 
 QString MoveQuestionText() { return QStringLiteral("Shall the measurement really be moved?"); }
 }  // namespace
@@ -79,12 +79,12 @@ void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) 
   if (source == 0 || project == 0 || source == project) return;
   const PROJECTMEASLISTITEM entry = GetMeasListItem(dragged);
   if (entry.hItem == 0) return;
-  if (ShowMessageBox(this, MoveQuestionText(), UiTextOfId(kTextQuestion), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+  if (ShowMessageBox(this, MoveQuestionText(), UiTextOfId(kDragTextQuestion), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
     return;
   auto fail = [&](const QString& why) {
     ShowMessageBox(this,
                    QStringLiteral("The measurement could not be moved:\n%1\n%2").arg(QDir::toNativeSeparators(entry.path), why),
-                   UiTextOfId(kTextError), MB_OK | MB_ICONERROR);
+                   UiTextOfId(kDragTextError), MB_OK | MB_ICONERROR);
   };
   // The node goes under the target project's folder of its kind; a project without one (an
   // escalator project) would hide the file from its tree.
@@ -116,6 +116,6 @@ void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) 
     ShowMessageBox(this,
                    QStringLiteral("The measurement was moved to\n%1\nbut its sync file stayed behind:\n%2")
                        .arg(QDir::toNativeSeparators(moved.path), moved.error),
-                   UiTextOfId(kTextError), MB_OK | MB_ICONERROR);
+                   UiTextOfId(kDragTextError), MB_OK | MB_ICONERROR);
   }
 }

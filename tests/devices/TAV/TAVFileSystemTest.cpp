@@ -24,8 +24,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using testsupport::RECORDEDMESSAGE;
 
-constexpr uint16_t kVid = 0x10C4;
-constexpr uint16_t kPid = 0x88C8;
+constexpr uint16_t kTavFilesVid = 0x10C4;
+constexpr uint16_t kTavFilesPid = 0x88C8;
 constexpr int kPort = 23;
 constexpr unsigned kProgress = 0x8006;
 constexpr unsigned kTimeLeft = 0x8005;
@@ -47,7 +47,7 @@ std::vector<int> ChunkRequests(const Bytes& log) {
   return sizes;
 }
 
-enum class Link { Hid, Com };
+enum class FilesLink { Hid, Com };
 
 class TAVFiles : public ::testing::Test {
 protected:
@@ -57,10 +57,10 @@ protected:
   }
 
   // A quick connect over `link` to an instrument in file-system mode, with the host's flag set.
-  void Attach(Link link = Link::Hid) {
+  void Attach(FilesLink link = FilesLink::Hid) {
     ASSERT_TRUE(m_dir.isValid());
-    if (link == Link::Hid) {
-      m_bridge.AddDevice(kVid, kPid, QString("TAV0001"), &m_sim);
+    if (link == FilesLink::Hid) {
+      m_bridge.AddDevice(kTavFilesVid, kTavFilesPid, QString("TAV0001"), &m_sim);
       ASSERT_TRUE(m_device.Connect(true, 0));
     } else {
       m_pty = std::make_unique<CSimPty>(m_sim);
@@ -68,7 +68,7 @@ protected:
       ASSERT_TRUE(QFile::link(m_pty->Path(), path));
       ASSERT_TRUE(CSerialPortMap::SetPath(kPort, path));
       m_device.m_nTransport = TRANSPORT_COM;
-      ASSERT_TRUE(m_device.Open(kPort, kVid, kPid));
+      ASSERT_TRUE(m_device.Open(kPort, kTavFilesVid, kTavFilesPid));
       ASSERT_TRUE(m_device.ConfigureUart(460800, 0, 0, 0, 0));
     }
     m_sim.SetFileSystemMode(true);
@@ -314,7 +314,7 @@ TEST_F(TAVFiles, CorruptChunkIsReadAgainWithHalfTheSize) {
 }
 
 TEST_F(TAVFiles, CorruptChunkOnASerialLinkIsReadAgainWithTheSameSize) {
-  Attach(Link::Com);
+  Attach(FilesLink::Com);
   const QByteArray data = Pattern(700);
   OpenFile("F", data);
   m_sim.FailNextCommand("DFr", CSimFault::Latency(0));  // the first chunk is good
@@ -326,7 +326,7 @@ TEST_F(TAVFiles, CorruptChunkOnASerialLinkIsReadAgainWithTheSameSize) {
 }
 
 TEST_F(TAVFiles, TenBadChunksInARowOnASerialLinkEndTheRead) {
-  Attach(Link::Com);
+  Attach(FilesLink::Com);
   OpenFile("F", Pattern(2000));
   ASSERT_TRUE(m_device.SeekFile(100));
   m_sim.FailNextCommand("DFr", CSimFault::Latency(0), 2);
@@ -426,7 +426,7 @@ TEST_F(TAVFiles, DownloadSurvivesOneByteReads) {
 }
 
 TEST_F(TAVFiles, ProgressMapsTheReadOntoTheCallersPartOfTheBar) {
-  Attach(Link::Com);
+  Attach(FilesLink::Com);
   OpenFile("F", Pattern(662));
   QByteArray buffer(662, 0);
   auto* target = reinterpret_cast<uint8_t*>(buffer.data());

@@ -18,12 +18,12 @@
 namespace {
 using namespace devtest;
 
-constexpr uint16_t kVid = 0x10C4;
+constexpr uint16_t kFirmwareVid = 0x10C4;
 constexpr unsigned kTAVProgress = 0x8006;
 constexpr unsigned kDOVProgress = 0x803E;
 
 // The percentages posted with `message`, in order; fails on any other message.
-std::vector<LPARAM> Progress(const std::vector<Posted>& posted, unsigned message) {
+std::vector<LPARAM> FirmwareProgress(const std::vector<Posted>& posted, unsigned message) {
   std::vector<LPARAM> values;
   for (const Posted& p : posted) {
     if (std::get<0>(p) != message) continue;
@@ -33,7 +33,7 @@ std::vector<LPARAM> Progress(const std::vector<Posted>& posted, unsigned message
   return values;
 }
 
-class TAVFirmware : public CLinkTest<CSimTAVDevice, CTAVDevice, kVid, 0x88C8, 0> {
+class TAVFirmware : public CLinkTest<CSimTAVDevice, CTAVDevice, kFirmwareVid, 0x88C8, 0> {
 protected:
   void SetUp() override {
     CLinkTest::SetUp();
@@ -56,7 +56,7 @@ TEST_P(TAVFirmware, UpdateSendsTheImageByteForByteWithProgressAndClosesTheLink) 
   EXPECT_EQ(received[0], 'Q');
   // One progress value per line, counted with the line's bytes before it is sent; line
   // feeds are not sent, so the last value stays below 100.
-  const std::vector<LPARAM> progress = Progress(m_sink.Take(), kTAVProgress);
+  const std::vector<LPARAM> progress = FirmwareProgress(m_sink.Take(), kTAVProgress);
   ASSERT_EQ(progress.size(), 43u);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   const double size = m_image.size();
@@ -74,7 +74,7 @@ TEST_P(TAVFirmware, ProgressStopsAt100WhenTheSentLinesOutweighTheFile) {
   PutFirmwareImage(m_dir, 1660, image);
   ASSERT_TRUE(m_device.FlashFirmware(&m_sink));
   EXPECT_EQ(m_sim.AcceptedImage(), Text(":020000021000EC\r:00000001FF\r"));
-  EXPECT_EQ(Progress(m_sink.Take(), kTAVProgress), (std::vector<LPARAM>{59, 100}));
+  EXPECT_EQ(FirmwareProgress(m_sink.Take(), kTAVProgress), (std::vector<LPARAM>{59, 100}));
 }
 
 TEST_P(TAVFirmware, AClosedLinkIsOpenedForTheUpdate) {
@@ -135,7 +135,7 @@ TEST_P(TAVFirmware, LineAnswersDecideBetweenNextLineResendAndFailure) {
     SCOPED_TRACE(c.name);
     CSimTAVDevice sim;
     CSimHidBridge bridge;
-    bridge.AddDevice(kVid, 0x88C8, QString("TAV0002"), &sim);
+    bridge.AddDevice(kFirmwareVid, 0x88C8, QString("TAV0002"), &sim);
     sim.SetBootLoader(0);
     sim.SetLineAnswers(5, c.answers);
     CTAVDevice device;
@@ -169,7 +169,7 @@ TEST_P(TAVFirmware, ACommandThatGoesUnansweredClosesTheLink) {
 INSTANTIATE_TEST_SUITE_P(Links, TAVFirmware, ::testing::Values(Link::Hid), LinkName);
 
 // The test-control unit takes its own image and reports with its own progress message.
-class DOVFirmware : public CLinkTest<CSimDOVDevice, CDOVDevice, kVid, 0x8A78, 0> {};
+class DOVFirmware : public CLinkTest<CSimDOVDevice, CDOVDevice, kFirmwareVid, 0x8A78, 0> {};
 
 TEST_P(DOVFirmware, UpdateUsesTheUnitsImageAndProgressMessage) {
   m_sim.SetBootLoader(0);
@@ -178,7 +178,7 @@ TEST_P(DOVFirmware, UpdateUsesTheUnitsImageAndProgressMessage) {
   PutFirmwareImage(m_dir, 370, image);
   ASSERT_TRUE(m_device.FlashFirmware(&m_sink));
   EXPECT_EQ(m_sim.AcceptedImage(), WithoutLineFeeds(image));
-  const std::vector<LPARAM> progress = Progress(m_sink.Take(), kDOVProgress);
+  const std::vector<LPARAM> progress = FirmwareProgress(m_sink.Take(), kDOVProgress);
   ASSERT_EQ(progress.size(), 15u);
   EXPECT_EQ(progress.back(), LPARAM((image.size() - 15) / double(image.size()) * 100));
 }

@@ -14,29 +14,29 @@
 #include "sim/CSimScriptedDevice.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-constexpr uint16_t kVid = 0x10C4;
-constexpr uint16_t kPid = 0x8A78;
+using HidBytes = std::vector<uint8_t>;
+constexpr uint16_t kHidVid = 0x10C4;
+constexpr uint16_t kHidPid = 0x8A78;
 constexpr int kComPort = 3;
 
 int64_t Now() { return CClock::Get().TickMs(); }
 
-enum class Link { Hid, Com };
-void PrintTo(Link link, std::ostream* os) { *os << (link == Link::Hid ? "HID bridge" : "serial port"); }
+enum class HidLink { Hid, Com };
+void PrintTo(HidLink link, std::ostream* os) { *os << (link == HidLink::Hid ? "HID bridge" : "serial port"); }
 
-class DeviceLink : public ::testing::TestWithParam<Link> {
+class DeviceLink : public ::testing::TestWithParam<HidLink> {
 protected:
   void SetUp() override {
     QSettings().remove("SerialPorts");
-    if (GetParam() == Link::Hid) {
-      m_bridge.AddDevice(kVid, kPid, QString("0042"), &m_device);
-      ASSERT_EQ(m_link.FindHidDevice(kVid, kPid), 0);
-      ASSERT_TRUE(m_link.Open(0, kVid, kPid));
+    if (GetParam() == HidLink::Hid) {
+      m_bridge.AddDevice(kHidVid, kHidPid, QString("0042"), &m_device);
+      ASSERT_EQ(m_link.FindHidDevice(kHidVid, kHidPid), 0);
+      ASSERT_TRUE(m_link.Open(0, kHidVid, kHidPid));
     } else {
       m_pty = std::make_unique<CSimPty>(m_device);
       m_pty->MapToPort(kComPort);
       m_link.m_nTransport = TRANSPORT_COM;  // as a Bluetooth search leaves it
-      ASSERT_TRUE(m_link.Open(kComPort, kVid, kPid));
+      ASSERT_TRUE(m_link.Open(kComPort, kHidVid, kHidPid));
     }
     ASSERT_TRUE(m_link.ConfigureUart(460800, 8, 0, 1, 0));
     ASSERT_TRUE(m_link.SetTimeouts());
@@ -55,10 +55,10 @@ protected:
     return false;
   }
 
-  Bytes Exchange(const Bytes& command, int count, int timeoutMs) {
+  HidBytes Exchange(const HidBytes& command, int count, int timeoutMs) {
     EXPECT_TRUE(m_link.Purge());
     EXPECT_EQ(m_link.Write(command.data(), int(command.size())), int(command.size()));
-    Bytes reply(size_t(count) + 1, 0xCC);
+    HidBytes reply(size_t(count) + 1, 0xCC);
     reply.resize(size_t(std::max(m_link.ReadWithTimeout(reply.data(), count, timeoutMs), 0)));
     return reply;
   }
@@ -73,15 +73,15 @@ protected:
 TEST_P(DeviceLink, CommandAndFullReplyReturnBeforeTheDeadline) {
   m_device.OnRequest({'V'}, {'V', '1', '.', '2', '3'});
   const int64_t start = Now();
-  EXPECT_EQ(Exchange({'V'}, 5, 2000), (Bytes{'V', '1', '.', '2', '3'}));
+  EXPECT_EQ(Exchange({'V'}, 5, 2000), (HidBytes{'V', '1', '.', '2', '3'}));
   EXPECT_LT(Now() - start, 2000);
-  EXPECT_EQ(m_device.Received(), (Bytes{'V'}));
+  EXPECT_EQ(m_device.Received(), (HidBytes{'V'}));
 }
 
 TEST_P(DeviceLink, ReadOfMoreThanIsSentReturnsWhatCameAtTheDeadline) {
   m_device.OnRequest({'R'}, {1, 2, 3, 4});
   const int64_t start = Now();
-  EXPECT_EQ(Exchange({'R'}, 10, 500), (Bytes{1, 2, 3, 4}));
+  EXPECT_EQ(Exchange({'R'}, 10, 500), (HidBytes{1, 2, 3, 4}));
   const int64_t elapsed = Now() - start;
   EXPECT_GE(elapsed, 500);
   EXPECT_LT(elapsed, 500 + 1000);  // not a whole bridge read time-out (2000 ms) late
@@ -105,7 +105,7 @@ TEST_P(DeviceLink, SilentDeviceYieldsNothingAtTheDeadline) {
   m_device.OnRequest({'R'}, {1, 2});
   m_device.SetSilent(true);
   const int64_t start = Now();
-  EXPECT_EQ(Exchange({'R'}, 2, 300), Bytes{});
+  EXPECT_EQ(Exchange({'R'}, 2, 300), HidBytes{});
   EXPECT_GE(Now() - start, 300);
 }
 
@@ -115,23 +115,23 @@ TEST_P(DeviceLink, FaultyRepliesArriveAsTheDeviceSentThem) {
   m_device.InjectFault(CSimFault::Short(3), 1);
   m_device.InjectFault(CSimFault::Extra({0xAA, 0xBB}), 2);
   m_device.InjectFault(CSimFault::Latency(200), 3);
-  EXPECT_EQ(Exchange({'R'}, 4, 500), (Bytes{0x10, 0x20, 0x3F, 0x40}));
-  EXPECT_EQ(Exchange({'R'}, 4, 300), (Bytes{0x10, 0x20, 0x30}));
-  EXPECT_EQ(Exchange({'R'}, 6, 500), (Bytes{0x10, 0x20, 0x30, 0x40, 0xAA, 0xBB}));
+  EXPECT_EQ(Exchange({'R'}, 4, 500), (HidBytes{0x10, 0x20, 0x3F, 0x40}));
+  EXPECT_EQ(Exchange({'R'}, 4, 300), (HidBytes{0x10, 0x20, 0x30}));
+  EXPECT_EQ(Exchange({'R'}, 6, 500), (HidBytes{0x10, 0x20, 0x30, 0x40, 0xAA, 0xBB}));
   const int64_t start = Now();
-  EXPECT_EQ(Exchange({'R'}, 4, 1000), (Bytes{0x10, 0x20, 0x30, 0x40}));
+  EXPECT_EQ(Exchange({'R'}, 4, 1000), (HidBytes{0x10, 0x20, 0x30, 0x40}));
   EXPECT_GE(Now() - start, 200);
 }
 
 TEST_P(DeviceLink, ReplyTricklingInOneByteAtATimeIsGathered) {
-  const Bytes reply{'F', 1, 2, 3, 4, 5, 6, 'O'};
+  const HidBytes reply{'F', 1, 2, 3, 4, 5, 6, 'O'};
   m_device.OnRequest({'F'}, reply);
   m_device.SetByteGap(30);
   EXPECT_EQ(Exchange({'F'}, 8, 2000), reply);
 }
 
 TEST_P(DeviceLink, OutputPacedAtTheLineRateArrivesWhole) {
-  Bytes block(300);
+  HidBytes block(300);
   for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i);
   m_device.OnRequest({'B'}, block);
   m_device.SetLineRate(115200);  // about 26 ms for 300 bytes
@@ -142,7 +142,7 @@ TEST_P(DeviceLink, PurgeDiscardsAStaleReply) {
   m_device.OnRequest({'S'}, {'S', 0x01});
   m_device.Send({0xDE, 0xAD});
   ASSERT_TRUE(WaitQueued(2));
-  EXPECT_EQ(Exchange({'S'}, 2, 500), (Bytes{'S', 0x01}));
+  EXPECT_EQ(Exchange({'S'}, 2, 500), (HidBytes{'S', 0x01}));
 }
 
 TEST_P(DeviceLink, ReadByteTakesOneByte) {
@@ -188,8 +188,8 @@ TEST_P(DeviceLink, ClosedLinkAnswersFailureValues) {
   EXPECT_TRUE(m_device.Received().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, DeviceLink, ::testing::Values(Link::Hid, Link::Com),
-                         [](const auto& info) { return std::string(info.param == Link::Hid ? "Hid" : "Com"); });
+INSTANTIATE_TEST_SUITE_P(Links, DeviceLink, ::testing::Values(HidLink::Hid, HidLink::Com),
+                         [](const auto& info) { return std::string(info.param == HidLink::Hid ? "Hid" : "Com"); });
 
 // ---- the bridge search and set-up
 
@@ -204,17 +204,17 @@ protected:
 };
 
 TEST_F(HidBridge, FirstBridgeWithAReadableSerialWins) {
-  m_bridge.AddDevice(kVid, kPid, std::nullopt, nullptr);
-  m_bridge.AddDevice(kVid, 0x9999, QString("OTHER"), nullptr);
-  m_bridge.AddDevice(kVid, kPid, QString("A"), nullptr);
-  m_bridge.AddDevice(kVid, kPid, QString("B"), nullptr);
+  m_bridge.AddDevice(kHidVid, kHidPid, std::nullopt, nullptr);
+  m_bridge.AddDevice(kHidVid, 0x9999, QString("OTHER"), nullptr);
+  m_bridge.AddDevice(kHidVid, kHidPid, QString("A"), nullptr);
+  m_bridge.AddDevice(kHidVid, kHidPid, QString("B"), nullptr);
   m_link.m_nTransport = TRANSPORT_COM;
-  EXPECT_EQ(m_link.FindHidDevice(kVid, kPid), 1);
+  EXPECT_EQ(m_link.FindHidDevice(kHidVid, kHidPid), 1);
   EXPECT_EQ(m_link.m_nTransport, TRANSPORT_HID);
 }
 
 TEST_F(HidBridge, NoReadableBridgeRefreshesTheComPortList) {
-  m_bridge.AddDevice(kVid, kPid, std::nullopt, nullptr);
+  m_bridge.AddDevice(kHidVid, kHidPid, std::nullopt, nullptr);
   CSimScriptedDevice device;
   CSimPty pty(device);
   pty.MapToPort(44);
@@ -223,7 +223,7 @@ TEST_F(HidBridge, NoReadableBridgeRefreshesTheComPortList) {
   stale.nPortNumber = 99;
   m_link.m_ComPorts = {stale};
 
-  EXPECT_EQ(m_link.FindHidDevice(kVid, kPid), -1);
+  EXPECT_EQ(m_link.FindHidDevice(kHidVid, kHidPid), -1);
   bool found44 = false;
   for (const COMPORTINFO& info : m_link.m_ComPorts) {
     EXPECT_NE(info.strPortName, "COM99");
@@ -241,20 +241,20 @@ TEST_F(HidBridge, FailedBridgeListingLeavesTheComPortListAlone) {
   COMPORTINFO kept;
   kept.strPortName = "COM99";
   m_link.m_ComPorts = {kept};
-  EXPECT_EQ(m_link.FindHidDevice(kVid, kPid), -1);
+  EXPECT_EQ(m_link.FindHidDevice(kHidVid, kHidPid), -1);
   ASSERT_EQ(m_link.m_ComPorts.size(), 1u);
   EXPECT_EQ(m_link.m_ComPorts[0].strPortName, "COM99");
 }
 
 TEST_F(HidBridge, OpenEnablesTheUartAndAMissingIndexStaysClosed) {
-  const std::string path = m_bridge.AddDevice(kVid, kPid, QString("A"), nullptr);
-  EXPECT_FALSE(m_link.Open(1, kVid, kPid));
+  const std::string path = m_bridge.AddDevice(kHidVid, kHidPid, QString("A"), nullptr);
+  EXPECT_FALSE(m_link.Open(1, kHidVid, kHidPid));
   EXPECT_FALSE(m_link.IsOpen());
   EXPECT_EQ(m_link.m_hHid, nullptr);
-  ASSERT_TRUE(m_link.Open(0, kVid, kPid));
+  ASSERT_TRUE(m_link.Open(0, kHidVid, kHidPid));
   EXPECT_TRUE(m_link.IsOpen());
   EXPECT_TRUE(m_bridge.UartEnabled(path));
-  ASSERT_TRUE(m_link.Open(0, kVid, kPid));  // an open link is closed first, not leaked
+  ASSERT_TRUE(m_link.Open(0, kHidVid, kHidPid));  // an open link is closed first, not leaked
   EXPECT_TRUE(m_link.Close());
   EXPECT_EQ(m_link.m_hHid, nullptr);
 }
@@ -274,8 +274,8 @@ TEST_F(HidBridge, OpenBridgeIsNotOpenedByASecondLink) {
 }
 
 TEST_F(HidBridge, ConfigurationReadBackMustMatch) {
-  const std::string path = m_bridge.AddDevice(kVid, kPid, QString("A"), nullptr);
-  ASSERT_TRUE(m_link.Open(0, kVid, kPid));
+  const std::string path = m_bridge.AddDevice(kHidVid, kHidPid, QString("A"), nullptr);
+  ASSERT_TRUE(m_link.Open(0, kHidVid, kHidPid));
   EXPECT_TRUE(m_link.ConfigureUart(460800, 0, 0, 0, 0));
   EXPECT_EQ(m_bridge.Config(path).baud, 460800u);
   EXPECT_EQ(m_bridge.Config(path).dataBits, 0x03);
@@ -293,7 +293,7 @@ TEST(ComLink, UnmappedPortDoesNotOpen) {
   QSettings().remove("SerialPorts");
   CHIDDevice link;
   link.m_nTransport = TRANSPORT_COM;
-  EXPECT_FALSE(link.Open(240, kVid, kPid));
+  EXPECT_FALSE(link.Open(240, kHidVid, kHidPid));
   EXPECT_FALSE(link.IsOpen());
 }
 }  // namespace

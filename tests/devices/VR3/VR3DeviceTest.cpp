@@ -23,13 +23,13 @@
 namespace {
 using namespace devtest;
 
-constexpr uint16_t kVid = 0x10C4;
+constexpr uint16_t kVr3Vid = 0x10C4;
 constexpr uint16_t kVR3Pid = 0x8982;
 constexpr uint16_t kKL2Pid = 0x8A79;
-constexpr unsigned kLinkState = 0x801B;
-const Posted kLinkUp{kLinkState, 0, 1};
-const Posted kLinkDown{kLinkState, 0, 0};
-constexpr int kBluetoothPort = 41;
+constexpr unsigned kVr3LinkState = 0x801B;
+const Posted kVr3LinkUp{kVr3LinkState, 0, 1};
+const Posted kVr3LinkDown{kVr3LinkState, 0, 0};
+constexpr int kVr3BluetoothPort = 41;
 
 Bytes Params(const CVR3Device& device) { return Bytes(device.m_Params.begin(), device.m_Params.end()); }
 uint16_t ByteSum(const Bytes& bytes) {
@@ -39,7 +39,7 @@ uint16_t ByteSum(const Bytes& bytes) {
 }
 Bytes LowFirst(uint16_t value) { return {uint8_t(value & 0xFF), uint8_t(value >> 8)}; }
 
-using VR3Link = CLinkTest<CSimVR3Device, CVR3Device, kVid, kVR3Pid, kBluetoothPort>;
+using VR3Link = CLinkTest<CSimVR3Device, CVR3Device, kVr3Vid, kVR3Pid, kVr3BluetoothPort>;
 
 TEST_P(VR3Link, FullConnectReadsTheVersionSetsTheClockAndReportsLinkUp) {
   m_sim.SetRequiredLine(SIMLINE{460800, false});
@@ -47,7 +47,7 @@ TEST_P(VR3Link, FullConnectReadsTheVersionSetsTheClockAndReportsLinkUp) {
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("VT261214093005")}));
   EXPECT_EQ(m_sim.ClockText(), "261214093005");
   EXPECT_EQ(m_device.m_fVersion, 2.42f);
-  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kLinkUp});
+  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kVr3LinkUp});
   if (Hid()) {
     EXPECT_EQ(m_bridge.Config(m_path).baud, 460800u);
     EXPECT_EQ(m_bridge.Config(m_path).flowControl, 0);
@@ -70,7 +70,7 @@ TEST_P(VR3Link, ConnectOverAnOpenLinkReportsItClosedFirst) {
   m_device.m_bFileSystemMode = 1;
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_device.m_bFileSystemMode, 0);
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkDown, kLinkUp}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kVr3LinkDown, kVr3LinkUp}));
 }
 
 TEST_P(VR3Link, ParameterBlockRoundTripsWithItsChecksum) {
@@ -191,7 +191,7 @@ TEST_P(VR3Link, DestructionClosesAnOpenLinkAndReportsIt) {
     device.m_pOwnerWnd = &m_sink;
     ASSERT_TRUE(device.Connect(true, Mode()));
   }
-  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kLinkDown});
+  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kVr3LinkDown});
   EXPECT_TRUE(m_device.Connect(true, Mode()));  // the link was let go of
 }
 
@@ -230,7 +230,7 @@ TEST_F(VR3Bridge, ConnectFallsBackToTheLineSettingTheInstrumentAnswersAt) {
       {"fast without flow control", {921600, false}, true, 0, 3},
       {"none of them", {115200, false}, false, 0, 3},
   };
-  const std::string path = m_bridge.AddDevice(kVid, kVR3Pid, QString("VR30001"), &m_sim);
+  const std::string path = m_bridge.AddDevice(kVr3Vid, kVR3Pid, QString("VR30001"), &m_sim);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_sim.SetRequiredLine(c.line);
@@ -246,7 +246,7 @@ TEST_F(VR3Bridge, ConnectFallsBackToTheLineSettingTheInstrumentAnswersAt) {
       EXPECT_EQ(device.m_fVersion, 2.42f);
       EXPECT_EQ(m_sim.ClockText(), "261214093005");
     }
-    EXPECT_EQ(m_sink.Take(), std::vector<Posted>{c.connects ? kLinkUp : kLinkDown});
+    EXPECT_EQ(m_sink.Take(), std::vector<Posted>{c.connects ? kVr3LinkUp : kVr3LinkDown});
     device.m_pOwnerWnd = nullptr;
   }
   // Every attempt asked for the version: one, two or three requests per connect.
@@ -256,7 +256,7 @@ TEST_F(VR3Bridge, ConnectFallsBackToTheLineSettingTheInstrumentAnswersAt) {
 }
 
 TEST_F(VR3Bridge, SensorUnitAloneIsFoundByTheSecondVariant) {
-  const std::string path = m_bridge.AddDevice(kVid, kKL2Pid, QString("KL20001"), &m_sim);
+  const std::string path = m_bridge.AddDevice(kVr3Vid, kKL2Pid, QString("KL20001"), &m_sim);
   CVR3Device device;
   ASSERT_TRUE(device.Connect(false, 0));
   EXPECT_EQ(m_bridge.OpenCount(path), 1);
@@ -264,7 +264,7 @@ TEST_F(VR3Bridge, SensorUnitAloneIsFoundByTheSecondVariant) {
 }
 
 TEST_F(VR3Bridge, AccelerationDeviceAloneIsFoundByTheThirdVariantAlsoForASensorUnitObject) {
-  const std::string path = m_bridge.AddDevice(kVid, kVR3Pid, QString("VR30001"), &m_sim);
+  const std::string path = m_bridge.AddDevice(kVr3Vid, kVR3Pid, QString("VR30001"), &m_sim);
   CKL2Device device;
   ASSERT_TRUE(device.Connect(false, 0));
   EXPECT_EQ(m_bridge.OpenCount(path), 1);
@@ -272,8 +272,8 @@ TEST_F(VR3Bridge, AccelerationDeviceAloneIsFoundByTheThirdVariantAlsoForASensorU
 }
 
 TEST_F(VR3Bridge, SensorUnitObjectPrefersItsOwnInstrument) {
-  const std::string accelerometer = m_bridge.AddDevice(kVid, kVR3Pid, QString("VR30001"), &m_other);
-  const std::string unit = m_bridge.AddDevice(kVid, kKL2Pid, QString("KL20001"), &m_sim);
+  const std::string accelerometer = m_bridge.AddDevice(kVr3Vid, kVR3Pid, QString("VR30001"), &m_other);
+  const std::string unit = m_bridge.AddDevice(kVr3Vid, kKL2Pid, QString("KL20001"), &m_sim);
   CKL2Device device;
   ASSERT_TRUE(device.Connect(false, 0));
   EXPECT_EQ(m_bridge.OpenCount(unit), 1);
@@ -286,7 +286,7 @@ TEST_F(VR3Bridge, NothingOnTheBusFailsWithLinkDown) {
   device.m_pOwnerWnd = &m_sink;
   EXPECT_FALSE(device.Connect(false, 0));
   EXPECT_FALSE(device.IsOpen());
-  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kLinkDown});
+  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kVr3LinkDown});
   device.m_pOwnerWnd = nullptr;
 }
 

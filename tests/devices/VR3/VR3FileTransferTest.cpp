@@ -22,16 +22,16 @@
 namespace {
 using testsupport::RECORDEDMESSAGE;
 
-constexpr unsigned kProgress = 0x801A;
+constexpr unsigned kVr3Progress = 0x801A;
 constexpr unsigned kRowProgress = 0x805E;
 
-QByteArray Pattern(int size) {
+QByteArray Vr3Pattern(int size) {
   QByteArray data(size, Qt::Uninitialized);
   for (int i = 0; i < size; ++i) data[i] = static_cast<char>((i * 11 + i / 253) & 0xFF);
   return data;
 }
 
-QByteArray Record(const QByteArray& tag, const QByteArray& data) {
+QByteArray TransferRecord(const QByteArray& tag, const QByteArray& data) {
   QByteArray record("<");
   const uint32_t n = uint32_t(data.size());
   for (int i = 0; i < 4; ++i) record.append(char(n >> (8 * i)));
@@ -80,7 +80,7 @@ TEST_F(VR3Files, FileSystemModeNeedsTheFullConfirmation) {
 }
 
 TEST_F(VR3Files, TheCachedVersionChoosesTheReadWithoutAskingTheInstrument) {
-  const QByteArray data = Pattern(3000);
+  const QByteArray data = Vr3Pattern(3000);
   const struct {
     float version;
     const char* command;
@@ -99,25 +99,25 @@ TEST_F(VR3Files, TheCachedVersionChoosesTheReadWithoutAskingTheInstrument) {
 }
 
 TEST_F(VR3Files, RowProgressFollowsEachGoodChunkWhenARowIsGiven) {
-  OpenFile("F", Pattern(40000));
+  OpenFile("F", Vr3Pattern(40000));
   QByteArray buffer(40000, 0);
   auto* target = reinterpret_cast<uint8_t*>(buffer.data());
   ASSERT_TRUE(m_device.ReadFileBlock(target, 40000, &m_owner, 10, 50, 0, 3));
   EXPECT_EQ(m_messages.Messages(), (std::vector<RECORDEDMESSAGE>{
-                                       {kProgress, 0, 50}, {kRowProgress, 3, 81}, {kProgress, 0, 60}, {kRowProgress, 3, 100}}));
+                                       {kVr3Progress, 0, 50}, {kRowProgress, 3, 81}, {kVr3Progress, 0, 60}, {kRowProgress, 3, 100}}));
   // No row, or the streamed read: progress only.
   for (const float version : {1.5f, -1.0f}) {
     m_device.m_fVersion = version;
     m_messages.Clear();
     ASSERT_TRUE(m_device.SeekFile(0));
     ASSERT_TRUE(m_device.ReadFileBlock(target, 40000, &m_owner, 0, 100, 0, version < 0 ? 3 : -1));
-    for (const RECORDEDMESSAGE& m : m_messages.Messages()) EXPECT_EQ(m.message, kProgress);
-    EXPECT_EQ(m_messages.Messages().back(), (RECORDEDMESSAGE{kProgress, 0, 100}));
+    for (const RECORDEDMESSAGE& m : m_messages.Messages()) EXPECT_EQ(m.message, kVr3Progress);
+    EXPECT_EQ(m_messages.Messages().back(), (RECORDEDMESSAGE{kVr3Progress, 0, 100}));
   }
 }
 
 TEST_F(VR3Files, ASetStopFlagEndsTheReadBeforeTheNextChunk) {
-  OpenFile("F", Pattern(1000));
+  OpenFile("F", Vr3Pattern(1000));
   std::atomic<uint8_t> stop{1};
   uint8_t buffer[1000] = {};
   EXPECT_FALSE(m_device.ReadFileBlock(buffer, 1000, nullptr, 0, 0, 0, -1, &stop));
@@ -131,7 +131,7 @@ TEST_F(VR3Files, ASetStopFlagEndsTheReadBeforeTheNextChunk) {
 }
 
 TEST_F(VR3Files, DownloadTakesAKnownSizeWithoutAsking) {
-  const QByteArray data = Pattern(5000);
+  const QByteArray data = Vr3Pattern(5000);
   m_sim.Files().AddFile("ACC00002.TML", data);
   uint32_t size = 5000;
   ASSERT_TRUE(m_device.DownloadFile("acc00002.tml", m_dir.filePath("a.tml"), size, nullptr, 0, 0, 0));
@@ -152,10 +152,10 @@ TEST_F(VR3Files, ConvertDataFileSavesTheHeaderRecords) {
   uint16_t sum = 0;
   for (const char c : block) sum = uint16_t(sum + uint8_t(c));
   block.append(char(sum & 0xFF)).append(char(sum >> 8));
-  const QByteArray content = Record("Version", "VR3 V2.41\r\n") + Record("ID_Index", "LIFT 7") +
-                             Record("Parameters", block) +
-                             Record("DateTime", QByteArray("\x02\x04\x00\x03\x01\x05\x00\x09\x03\x00\x00\x00", 12)) +
-                             Record("Measurement", Pattern(240));
+  const QByteArray content = TransferRecord("Version", "VR3 V2.41\r\n") + TransferRecord("ID_Index", "LIFT 7") +
+                             TransferRecord("Parameters", block) +
+                             TransferRecord("DateTime", QByteArray("\x02\x04\x00\x03\x01\x05\x00\x09\x03\x00\x00\x00", 12)) +
+                             TransferRecord("Measurement", Vr3Pattern(240));
   m_sim.Files().AddFile("TML/ACC00001.TML", content);
   ASSERT_TRUE(m_device.ChangeDirectory("TML"));
   const QString local = m_dir.filePath("ACC00001.TML");
@@ -180,7 +180,7 @@ QByteArray SampleFile(int records, uint32_t base) {
     record[23] = 0x13;
     data += record;
   }
-  return Record("Measurement", data);
+  return TransferRecord("Measurement", data);
 }
 
 TEST_F(KL2Files, RecordedSamplesAreReadByTheirSequenceNumbers) {
