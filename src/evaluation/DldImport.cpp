@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kGravity = 9.80665;
 constexpr std::uint8_t kCR = 0x0D;
 constexpr int kLastCounter = 249;
 // Bytes a resynchronisation skips at most before the CR that ends a broken record.
@@ -27,21 +26,20 @@ constexpr double kHalfGravity = 4.903325;
 constexpr float kDefaultVersion = 1.15f;
 
 // The converted recording's channels: zero points, gains (0xFFFF / range in g), ranges, rates.
-constexpr std::uint16_t kZeroPoint = 0x7FFF;
 constexpr std::array<std::uint16_t, 4> kGains = {32767, 32767, 32767, 13107};
 constexpr std::array<std::uint8_t, 4> kRanges = {2, 2, 2, 5};
 constexpr std::array<std::uint16_t, 4> kRates = {1000, 1000, 1000, 6000};
-constexpr std::uint16_t kChannelFlags = 0x0207;
+constexpr std::uint16_t kDldChannelFlags = 0x0207;
 constexpr std::uint16_t kCounterRate = 1000;
 
 // (w - offset) x 2 in single precision, then x 9.80665 / gain in double.
 double Acceleration(std::uint16_t word, float offset, float gain) noexcept {
   const float doubled = (static_cast<float>(word) - offset) * 2.0f;
-  return static_cast<double>(doubled) * kGravity / static_cast<double>(gain);
+  return static_cast<double>(doubled) * kImportGravity / static_cast<double>(gain);
 }
 
 // A value that had gravity removed gets it back.
-double WithGravity(double value) noexcept { return std::fabs(value) < kHalfGravity ? value + kGravity : value; }
+double WithGravity(double value) noexcept { return std::fabs(value) < kHalfGravity ? value + kImportGravity : value; }
 
 void ParseHeaderBlock(const std::uint8_t* p, DLDHEADER& header) {
   header.dwSerial = endian::LoadU32LE(p);
@@ -74,14 +72,14 @@ float HeaderVersion(const DLDHEADER& header) {
 
 VR3CONFIGBLOCK ConvertedParameters(const DLDHEADER& header, const RIDEIMPORTDEVICEID& device) {
   VR3CONFIGBLOCK block{};
-  block.wOffset.fill(kZeroPoint);
+  block.wOffset.fill(kImportZeroPoint);
   block.wGain = kGains;
   if (header.fAxis[0] == 0.0f) {
     block.fAxis = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   } else {
     block.fAxis = header.fAxis;
   }
-  block.wReserved64 = static_cast<std::int16_t>(kChannelFlags);
+  block.wReserved64 = static_cast<std::int16_t>(kDldChannelFlags);
   block.bySerial = device;
   // A calibration date the three bytes cannot hold (none, or before 2000) stays 0.
   const COleDateTime calib(header.dCalibDate);
@@ -295,12 +293,12 @@ bool ConvertDldBytes(std::span<const std::uint8_t> bytes, const COleDateTime& fi
     const double ax = Acceleration(record.wX, header.fOffset[0], header.fGain[0]) - stats.mean[0];
     const double ay = Acceleration(record.wY, header.fOffset[1], header.fGain[1]) - stats.mean[1];
     const double az = WithGravity(-(Acceleration(record.wZ, header.fOffset[2], header.fGain[2]) - stats.mean[2]));
-    ride.x[c] = RawWordOf(ax, kGains[0], kZeroPoint, ride.clippedSamples);
-    ride.y[c] = RawWordOf(ay, kGains[1], kZeroPoint, ride.clippedSamples);
-    ride.z[c] = RawWordOf(az, kGains[2], kZeroPoint, ride.clippedSamples);
+    ride.x[c] = RawWordOf(ax, kGains[0], kImportZeroPoint, ride.clippedSamples);
+    ride.y[c] = RawWordOf(ay, kGains[1], kImportZeroPoint, ride.clippedSamples);
+    ride.z[c] = RawWordOf(az, kGains[2], kImportZeroPoint, ride.clippedSamples);
     for (std::size_t k = 0; k < 2; ++k) {
       const double f = WithGravity(-Acceleration(record.wFast[k], header.fOffset[3], header.fGain[3]));
-      const std::uint16_t word = RawWordOf(f, kGains[3], kZeroPoint, ride.clippedSamples);
+      const std::uint16_t word = RawWordOf(f, kGains[3], kImportZeroPoint, ride.clippedSamples);
       for (std::size_t j = 0; j < 3; ++j) ride.fast[std::size_t{c} * 6 + 3 * k + j] = word;
     }
   }

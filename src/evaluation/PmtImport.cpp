@@ -12,16 +12,14 @@
 
 namespace {
 
-constexpr double kGravity = 9.80665;
 // m/s^2 per milli-g.
 constexpr double kPerMilliG = 0.00980665;
 constexpr double kLowestLevel = 35.0;
 constexpr std::size_t kNameEntry = 430 + 5 * 64;
 constexpr std::size_t kTextSize = 20;
 
-constexpr std::uint16_t kZeroPoint = 0x7FFF;
 constexpr std::uint16_t kGain = 32767;
-constexpr std::uint16_t kChannelFlags = 7;
+constexpr std::uint16_t kPmtChannelFlags = 7;
 constexpr std::uint8_t kAnalyserFile = 2;
 // The fast channel runs at six times the rate; its rate must fit in 16 bits.
 constexpr std::uint16_t kMaxRate = 65535 / 6;
@@ -48,10 +46,10 @@ std::int16_t SampleValue(const std::uint8_t* sample, int index) noexcept { retur
 
 VR3CONFIGBLOCK ConvertedParameters(const RIDEIMPORTDEVICEID& device, std::uint16_t rate) {
   VR3CONFIGBLOCK block{};
-  block.wOffset = {kZeroPoint, kZeroPoint, kZeroPoint, 0};
+  block.wOffset = {kImportZeroPoint, kImportZeroPoint, kImportZeroPoint, 0};
   block.wGain = {kGain, kGain, kGain, 1};
   block.fAxis = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  block.wReserved64 = kChannelFlags;
+  block.wReserved64 = kPmtChannelFlags;
   block.bySerial = device;
   block.byReserved79 = {2, 2, 2, 0};
   block.wRate = {rate, rate, rate, static_cast<std::uint16_t>(6 * rate)};
@@ -149,7 +147,7 @@ bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileNam
     error = QStringLiteral("The recording is too long for its sync tables.");
     return false;
   }
-  if (!ride.Allocate(n, true, kZeroPoint, error)) return false;
+  if (!ride.Allocate(n, true, kImportZeroPoint, error)) return false;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t* sample = bytes.data() + PMTHEADER::kDataOffset + std::size_t{i} * PMTHEADER::kSampleSize;
     std::array<double, 3> value{};
@@ -157,10 +155,10 @@ bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileNam
       const auto deviation = static_cast<float>(SampleValue(sample, static_cast<int>(a)) - mean[a]);
       value[a] = static_cast<double>(deviation / header.fSensitivity[a]) * kPerMilliG;
     }
-    value[2] += kGravity;
-    ride.x[i] = RawWordOf(value[0], kGain, kZeroPoint, ride.clippedSamples);
-    ride.y[i] = RawWordOf(value[1], kGain, kZeroPoint, ride.clippedSamples);
-    ride.z[i] = RawWordOf(value[2], kGain, kZeroPoint, ride.clippedSamples);
+    value[2] += kImportGravity;
+    ride.x[i] = RawWordOf(value[0], kGain, kImportZeroPoint, ride.clippedSamples);
+    ride.y[i] = RawWordOf(value[1], kGain, kImportZeroPoint, ride.clippedSamples);
+    ride.z[i] = RawWordOf(value[2], kGain, kImportZeroPoint, ride.clippedSamples);
     ride.sound[i] = {static_cast<std::uint32_t>(timeOf(i)), static_cast<float>(PmtSoundLevel(SampleValue(sample, 3), header.fSoundFactor))};
   }
   return true;

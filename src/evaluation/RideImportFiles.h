@@ -34,6 +34,10 @@ struct RIDEIMPORTRESULT {
 };
 
 // Largest source file an import reads (hours of recording at the instruments' rates).
+// Standard gravity, and the raw word of zero acceleration, of the imported recordings.
+inline constexpr double kImportGravity = 9.80665;
+inline constexpr std::uint16_t kImportZeroPoint = 0x7FFF;
+
 inline constexpr qint64 kMaxRideImportSourceBytes = qint64{128} * 1024 * 1024;
 
 // The low 32 bits of the file's size and its date (creation time where the file system

@@ -23,7 +23,6 @@ using tmltest::WriteFile;
 
 namespace {
 
-constexpr double kG = 9.80665;
 
 // Levels in raw counts (dB = raw x 132 / 4095): 1000 is 32.2 dB, 2000 is 64.5 dB.
 auto Constant(std::uint16_t raw) {
@@ -227,11 +226,11 @@ TEST_F(DldImport, TheRecordingReadsBackWithGravityOnZAndTheParametersOfTheTermin
     return vr3.m_Parameters.RawToAcceleration(static_cast<std::uint8_t>(axis), m.GetValue(i, 0), m.GetValue(i, 1),
                                               m.GetValue(i, 2), 0, false);
   };
-  constexpr double kCount = 2.0 * kG / 32767.0;  // tolerance: one stored count
-  EXPECT_NEAR(at(5, 0), 0.9 * 0.5 * kG, kCount);
-  EXPECT_NEAR(at(4, 0), -0.1 * 0.5 * kG, kCount);
-  EXPECT_NEAR(at(5, 2), -0.9 * 0.25 * kG, kCount);
-  EXPECT_NEAR(at(4, 2), 0.1 * 0.25 * kG, kCount);
+  constexpr double kCount = 2.0 * kImportGravity / 32767.0;  // tolerance: one stored count
+  EXPECT_NEAR(at(5, 0), 0.9 * 0.5 * kImportGravity, kCount);
+  EXPECT_NEAR(at(4, 0), -0.1 * 0.5 * kImportGravity, kCount);
+  EXPECT_NEAR(at(5, 2), -0.9 * 0.25 * kImportGravity, kCount);
+  EXPECT_NEAR(at(4, 2), 0.1 * 0.25 * kImportGravity, kCount);
   EXPECT_NEAR(at(4, 1), 0.0, kCount);
 }
 

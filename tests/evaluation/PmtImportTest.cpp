@@ -23,7 +23,6 @@ using tmltest::WriteFile;
 
 namespace {
 
-constexpr double kG = 9.80665;
 
 class PmtImport : public RideImportFolder {
 protected:
@@ -118,9 +117,9 @@ TEST_F(PmtImport, SamplesLoseTheirRestMeansAndZKeepsGravity) {
   EXPECT_EQ(m.GetValue(0, 0), 32767);
   EXPECT_EQ(m.GetValue(0, 2), 49150);
   // 500 counts / 10 = 50 milli-g on X; -2000 / 20 = -100 milli-g on Z.
-  EXPECT_EQ(m.GetValue(4, 0), static_cast<int>(0.05 * kG * 32767 * 0.5 / kG + 32767));
-  EXPECT_EQ(m.GetValue(4, 2), static_cast<int>((-0.1 * kG + kG) * 32767 * 0.5 / kG + 32767));
-  EXPECT_EQ(m.GetValue(4, 1), static_cast<int>(std::trunc(-0.7 * 0.00980665 * 32767 * 0.5 / kG + 32767)));
+  EXPECT_EQ(m.GetValue(4, 0), static_cast<int>(0.05 * kImportGravity * 32767 * 0.5 / kImportGravity + 32767));
+  EXPECT_EQ(m.GetValue(4, 2), static_cast<int>((-0.1 * kImportGravity + kImportGravity) * 32767 * 0.5 / kImportGravity + 32767));
+  EXPECT_EQ(m.GetValue(4, 1), static_cast<int>(std::trunc(-0.7 * 0.00980665 * 32767 * 0.5 / kImportGravity + 32767)));
   EXPECT_EQ(m.GetValue(4, 3), 0x7FFF);
   EXPECT_EQ(result.clippedSamples, 0u);
 }
