@@ -3,7 +3,6 @@
 // 1,000,000 points each whose time axes are kept in step (target below 50 ms).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -75,12 +74,3 @@ void BM_ReplotOfFourSyncedCharts(benchmark::State& state) {
 BENCHMARK(BM_ReplotOfFourSyncedCharts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -23,7 +23,6 @@
 #include "BenchVR3Recording.h"
 #include "core/AppGlobals.h"
 #include "support/ProcessBytesRead.h"
-#include "platform/MessageBox.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectDlg.h"
 #include "projects/CProjectSchema.h"
@@ -149,13 +148,3 @@ void BM_PageUntilTreeLoaded(benchmark::State& state) {
 }
 BENCHMARK(BM_PageUntilTreeLoaded)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -6,7 +6,6 @@
 
 #include "app/CQuillonApp.h"
 #include "app/CQuillonDlg.h"
-#include "platform/MessageBox.h"
 
 namespace {
 class ShowOnceApp : public CQuillonApp {
@@ -37,13 +36,3 @@ void BM_StartUpToFirstWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstWindow)->Unit(benchmark::kMillisecond);
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

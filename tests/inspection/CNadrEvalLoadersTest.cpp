@@ -10,7 +10,7 @@
 
 #include "inspection/CNadrEval.h"
 #include "inspection/NadrSignalHelpers.h"
-#include "sim/CSimInspectionSet.h"
+#include "sim/CSimNadrTestSet.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST_F(NadrLoaders, PressureRowsAndOpticalInputs) {
 // The generator's ground truth survives the file formats and the loader: the integrated
 // vertical acceleration reaches the trip speed, and the rope load its minimum.
 TEST_F(NadrLoaders, GeneratedSafetiesRunMatchesItsGroundTruth) {
-  CSimInspectionSet set;
+  CSimNadrTestSet set;
   SIMKINEMATICS run;
   run.speed = -1.2;
   run.deceleration = 7.0;

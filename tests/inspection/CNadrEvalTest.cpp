@@ -11,7 +11,7 @@
 #include "inspection/CNadrEval.h"
 #include "inspection/NadrFirDesigns.h"
 #include "inspection/NadrTestTypes.h"
-#include "sim/CSimInspectionSet.h"
+#include "sim/CSimNadrTestSet.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The signal helpers of the inspection evaluation: worked cases and a noisy series against
-// the reference of tests/tools/inspection_helpers_reference.py.
+// the reference of tests/tools/nadr_helpers_reference.py.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -18,7 +18,7 @@ namespace {
 
 const QJsonObject& Reference() {
   static const QJsonObject reference = [] {
-    QFile file(qEnvironmentVariable("QUILLON_TEST_DATA") + "/inspection/signal_helpers.json");
+    QFile file(qEnvironmentVariable("QUILLON_TEST_DATA") + "/nadr/signal_helpers.json");
     if (!file.open(QIODevice::ReadOnly)) return QJsonObject();
     return QJsonDocument::fromJson(file.readAll()).object();
   }();
@@ -120,7 +120,7 @@ TEST(NadrSignalHelpers, PeakBoundsOfANegativePeak) {
 
 TEST(NadrSignalHelpers, NoisySeriesMatchesTheReference) {
   const std::vector<double> x = Series("input");
-  ASSERT_EQ(x.size(), 1000u) << "tests/data/inspection/signal_helpers.json missing";
+  ASSERT_EQ(x.size(), 1000u) << "tests/data/nadr/signal_helpers.json missing";
   const int n = static_cast<int>(x.size());
   std::vector<double> out(x.size()), out2(x.size());
 

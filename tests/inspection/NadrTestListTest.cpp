@@ -8,7 +8,7 @@
 #include "inspection/NadrTestFiles.h"
 #include "inspection/NadrTestList.h"
 #include "inspection/NadrTestTypes.h"
-#include "sim/CSimInspectionSet.h"
+#include "sim/CSimNadrTestSet.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/CTMLFileDOV.h"
 
@@ -126,7 +126,7 @@ TEST(NadrTestList, KindTextsAndFolders) {
 TEST(NadrTestList, InterleavedUimOpensTheFileTheDownloadWrote) {
   QTemporaryDir dir;
   const QString folder = dir.filePath("20261103");
-  CSimInspectionSet set;
+  CSimNadrTestSet set;
   SIMKINEMATICS brake;
   SIMKINEMATICS uim;
   uim.runTime = 1.7;  // a longer recording than the brake tests

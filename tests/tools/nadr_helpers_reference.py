@@ -2,7 +2,7 @@
 """Independent reference for the inspection evaluation's signal helpers, computed from their
 definitions with numpy (convolutions, cumulative sums, least squares per window).
 
-Writes tests/data/inspection/signal_helpers.json with the input series and
+Writes tests/data/nadr/signal_helpers.json with the input series and
   moving_sum_10       10-sample moving sums stored at i + 10 - 5, copies elsewhere
   moving_mean_201     201-sample moving means stored at i + 201 - 100, copies elsewhere
   line_slope, line_value   sliding line over 0.02 s at dt = 1/6000 (w 120, h 60, step 3)
@@ -10,8 +10,8 @@ Writes tests/data/inspection/signal_helpers.json with the input series and
   cumsum              running sum with offset 0.1 from start 0.5
 
 Run with Debian's python3-numpy:
-  /usr/bin/python3 tests/tools/inspection_helpers_reference.py \
-      > tests/data/inspection/signal_helpers.json
+  /usr/bin/python3 tests/tools/nadr_helpers_reference.py \
+      > tests/data/nadr/signal_helpers.json
 """
 import json
 import math

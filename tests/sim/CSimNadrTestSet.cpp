@@ -1,4 +1,4 @@
-#include "sim/CSimInspectionSet.h"
+#include "sim/CSimNadrTestSet.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,19 +273,19 @@ bool SimWritePressureFile(const QString& path, const SIMPRESSUREFILE& spec) {
   return file.Save(path);
 }
 
-void CSimInspectionSet::AddTest(std::uint8_t code, const SIMKINEMATICS& script) {
+void CSimNadrTestSet::AddTest(std::uint8_t code, const SIMKINEMATICS& script) {
   const KINDNAME* kind = Kind(code);
   m_tests.push_back({kind ? kind->storedKind : std::uint8_t{6}, code, script, {}});
   m_truth.push_back(SimGroundTruth(code, script));
 }
 
-void CSimInspectionSet::AddHydraulicTest(std::uint8_t code, std::vector<double> pressure) {
+void CSimNadrTestSet::AddHydraulicTest(std::uint8_t code, std::vector<double> pressure) {
   m_tests.push_back({0xFF, code, {}, std::move(pressure)});
 }
 
-void CSimInspectionSet::AddUnknownRecord(std::uint8_t storedKind) { m_tests.push_back({storedKind, 0, {}, {}}); }
+void CSimNadrTestSet::AddUnknownRecord(std::uint8_t storedKind) { m_tests.push_back({storedKind, 0, {}, {}}); }
 
-bool CSimInspectionSet::Write(const QString& folder, const QString& truthPath) const {
+bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) const {
   const QDir root(folder);
   for (const char* sub : {"DOV", "ACC/KL2", "Load/MEAS", "SEITEFAS", "NOITCART", "REFFUB", "ENIGNE", "EKARBE"})
     if (!root.mkpath(sub)) return false;

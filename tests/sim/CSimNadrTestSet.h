@@ -85,7 +85,7 @@ bool SimWriteAccelFile(const QString& path, const SIMACCELFILE& spec);
 bool SimWriteLoadFile(const QString& path, const SIMLOADFILE& spec);
 bool SimWritePressureFile(const QString& path, const SIMPRESSUREFILE& spec);
 
-class CSimInspectionSet {
+class CSimNadrTestSet {
 public:
   void SetStandard(std::uint8_t standard) { m_standard = standard; }
   void SetRopes(int ropes) { m_ropes = ropes; }

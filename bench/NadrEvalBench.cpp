@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "inspection/CNadrEval.h"
-#include "sim/CSimInspectionSet.h"
+#include "sim/CSimNadrTestSet.h"
 
 namespace {
 
