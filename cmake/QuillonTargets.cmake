@@ -13,8 +13,12 @@ function(quillon_add_library name)
 endfunction()
 
 # quillon_add_test(NAME SOURCES ... [DEPS ...] [LABELS ...])
-#   A GoogleTest program with exactly the libraries it needs, registered with CTest.
-#   Widget tests run on the offscreen platform; every test gets a private HOME.
+#   A GoogleTest program with exactly the libraries it needs, registered with CTest as one
+#   test that runs the whole program: one process per program instead of one per test case
+#   keeps the run cheap (a sanitizer process start costs about a third of a second). A
+#   failure prints GoogleTest's output with the failing cases; run one case with
+#   `build-test/tests/NAME --gtest_filter=Suite.Case`. The test main picks the offscreen
+#   platform and a private HOME itself.
 function(quillon_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   foreach(src IN LISTS ARG_SOURCES)
@@ -25,12 +29,11 @@ function(quillon_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} quillon_testsupport GTest::gtest Qt6::Test)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # One ENVIRONMENT entry only: test discovery splits a list into separate properties. The
-  # test main picks the offscreen platform itself.
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUILLON_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-               LABELS "${ARG_LABELS}")
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUILLON_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+    LABELS "${ARG_LABELS}"
+    TIMEOUT 900)
 endfunction()
 
 # quillon_add_bench(NAME SOURCES ... [DEPS ...])
