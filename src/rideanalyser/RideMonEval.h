@@ -143,9 +143,9 @@ RIDEMONEVALSTATE& RideMonEval();
 bool RideMonEvalInit(std::uint16_t sampleRate, std::uint16_t maxSeconds, double detectSeconds,
                      double bandWidth, double inclination);
 
-// Allocates every array of the state for capacity and resultLength, zero-filled, adding each
-// allocation's size to bytesAllocated. False when an allocation fails (what was allocated
-// stays for RideMonEvalFree).
+// Allocates every array of a freed state for capacity and resultLength, zero-filled, adding
+// each allocation's size (computed in 64 bits) to bytesAllocated. False when an allocation
+// fails (what was allocated stays for RideMonEvalFree).
 bool RideMonEvalAllocate(std::uint32_t capacity, int resultLength);
 
 // Frees every array and resets the state, evalReady included, so that every operation fails
