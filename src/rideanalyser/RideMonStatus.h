@@ -4,7 +4,7 @@
 // reason here.
 #include <cstdint>
 
-enum RIDEMONSTATUSCODE : std::int16_t {
+enum RIDEMONSTATUS : std::int16_t {
   RIDEMON_OK = 0,
   RIDEMON_BAD_ARGUMENT = 1,      // rate or seconds 0, travel start not before its stop, an
                                  // index beyond the fed arrays, too few samples for a segment
@@ -27,5 +27,5 @@ enum RIDEMONSTATUSCODE : std::int16_t {
   RIDEMON_SLOT_BUSY = 23,        // no free evaluation slot, or the output still being read
 };
 
-// Last status of the unit (one of RIDEMONSTATUSCODE).
+// Last status of the unit (one of RIDEMONSTATUS).
 extern std::int16_t RideMonStatus;
