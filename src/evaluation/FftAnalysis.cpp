@@ -269,31 +269,11 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
     const double windowPower = tables.windowPower;
     for (int k = 0; k < bins; ++k) out[k] = 0.0;
 
-    // Segments of n samples every trunc(0.7 n) samples. When fewer than n samples remain,
-    // one final segment ends one sample before the end of the record; when that would start
-    // before the first sample (count == n) it is left out. Fewer than 0.3 n remaining samples
-    // are not worth another segment.
-    const int hop = static_cast<int>(0.7 * n);
-    int start = 0;
-    int segments = 0;
-    bool final = false;
-    for (;;) {
+    const int segments = ForEachWelchSegment(count, n, [&](int start) {
       for (int j = 0; j < n; ++j) segment[j] = samples[start + j] * window[j];
       fft.Transform(segment);
       fft.AddSquaredAmplitudes(segment, out);
-      ++segments;
-      if (final) break;
-      start += hop;
-      const int remaining = count - start;
-      if (0.3 * n > remaining) break;
-      if (remaining < n) {
-        start = count - n - 1;
-        final = true;
-        if (start < 0) break;
-      } else if (start > count - n - 1) {
-        break;
-      }
-    }
+    });
 
     // Amplitude: sqrt(sum / (2 c S)); density: sum n dt / (2 c S).
     if (kind == SPECTRUM_AMPLITUDE) {

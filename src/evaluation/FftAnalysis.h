@@ -28,6 +28,36 @@ int ComplexFftPow2(int direction, int m, double* data);
 // windowMean is set to 1.0). Bin 0 holds twice the absolute mean. out may be block itself.
 void RealAmplitudeSpectrum(const double* block, int n, double* out, double* windowMean);
 
+// The segments of the averaged spectra over count samples with segments of n samples
+// (1 <= n <= count): the first starts at 0, each next one trunc(0.7 n) later. When fewer than
+// n samples remain, one final segment ends one sample before the end of the record; when that
+// would start before the first sample (count == n) it is left out. Fewer than 0.3 n remaining
+// samples are not worth another segment. Calls visit(start) per segment in order and returns
+// the number of segments.
+template <class Visit>
+int ForEachWelchSegment(int count, int n, Visit&& visit) {
+  const int hop = static_cast<int>(0.7 * n);
+  int start = 0;
+  int segments = 0;
+  bool final = false;
+  for (;;) {
+    visit(start);
+    ++segments;
+    if (final) break;
+    start += hop;
+    const int remaining = count - start;
+    if (0.3 * n > remaining) break;
+    if (remaining < n) {
+      start = count - n - 1;
+      final = true;
+      if (start < 0) break;
+    } else if (start > count - n - 1) {
+      break;
+    }
+  }
+  return segments;
+}
+
 // Averaged spectrum over Hann-windowed segments of n samples with a hop of trunc(0.7 n).
 // Writes n/2 values: kind 0 amplitude, kind 1 power spectral density (samplePeriod in s).
 // Returns WELCH_OK, WELCH_TOO_FEW_SAMPLES (first n/2 outputs zeroed), WELCH_NO_MEMORY

@@ -165,6 +165,27 @@ TEST(ComputeWelchSpectrum, Failures) {
   EXPECT_EQ(ComputeWelchSpectrum(x.data(), 1000, 512, untouched.data(), 2, 0.001), -1);
 }
 
+TEST(ForEachWelchSegment, StartsOfTheSegments) {
+  struct CASE {
+    int count, n;
+    std::vector<int> starts;
+  };
+  const CASE cases[] = {
+      {100, 64, {0, 35}},      // hop 44; 56 left, fewer than 64: a final segment at 100 − 64 − 1
+      {64, 64, {0}},           // the final segment would start at −1: left out
+      {60, 32, {0, 22, 27}},   // a full hop, then the final segment
+      {1500, 1024, {0, 475}},
+      {30000, 8192, {0, 5734, 11468, 17202, 21807}},
+      {1740, 1024, {0}},       // a full segment would be left, but it ends on the last sample
+  };
+  for (const CASE& c : cases) {
+    std::vector<int> starts;
+    const int segments = ForEachWelchSegment(c.count, c.n, [&](int start) { starts.push_back(start); });
+    EXPECT_EQ(starts, c.starts) << c.count << " samples, segments of " << c.n;
+    EXPECT_EQ(segments, static_cast<int>(c.starts.size()));
+  }
+}
+
 // ---- squared cepstrum --------------------------------------------------------------------
 
 TEST(ComputeSquareCepstrum, EqualsNumpy) {

@@ -91,7 +91,7 @@ TEST(IsoFilterDesign, SectionsEqualAnIndependentBilinearTransform) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 5 * 16);
+  EXPECT_EQ(checked, 6 * 16);
 }
 
 TEST(IsoFilterChains, OutputsEqualAnIndependentSectionCascade) {
