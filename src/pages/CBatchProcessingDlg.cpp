@@ -394,6 +394,9 @@ void CBatchProcessingDlg::StartWaitingRows() {
 
 void CBatchProcessingDlg::SettleRow(int r, bool bOk) {
   BATCHARRAYDEF& row = *Row(r);
+  // An engine clears m_bBusy before it posts its last word, so reading it clear also makes its
+  // results ours; a message while it still runs is not its last word and changes nothing.
+  if (row.evaluator.m_bBusy) return;
   row.bEvaluated = true;
   row.bEvaluationOk = bOk;
   ShowRowEvaluation(r);
