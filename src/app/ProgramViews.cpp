@@ -11,6 +11,7 @@
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
 #include "inspection/CNadrDOVDlg.h"
+#include "pages/CBatchProcessingDlg.h"
 #include "pages/CTAVDlg.h"
 #include "platform/WindowMessages.h"
 
@@ -34,6 +35,10 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     return std::make_unique<CChartViewDlg>(*request.pRef, parent);
+  });
+  registry.Register(WM_OPEN_BATCH, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    return std::make_unique<CBatchProcessingDlg>(*request.pRef, parent);
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);

@@ -17,9 +17,8 @@ double Mean(const double* values, int from, int to) {
   return sum / (to - from);
 }
 
-using MATRIX3 = std::array<std::array<double, 3>, 3>;
+}  // namespace
 
-// The rotation that turns the unit vector u onto +Z.
 MATRIX3 RotationOntoZ(double ux, double uy, double uz) {
   const double F = std::hypot(uy, uz);
   if (F > 1e-12) {
@@ -28,8 +27,6 @@ MATRIX3 RotationOntoZ(double ux, double uy, double uz) {
   // u lies on the X axis: Y stays, X and Z change places.
   return {{{0.0, 0.0, -ux}, {0.0, 1.0, 0.0}, {ux, uy, uz}}};
 }
-
-}  // namespace
 
 bool AlignAxesToGravity(int n, int rate, double* X, double* Y, double* Z) {
   if (n < 4 || rate < kSettling + 1 || n < rate || !X || !Y || !Z) return false;

@@ -1,6 +1,14 @@
 #pragma once
 // Turning a recording's three acceleration axes so that gravity lies on Z.
+#include <array>
 #include <cstddef>
+
+using MATRIX3 = std::array<std::array<double, 3>, 3>;
+
+// An orthonormal rotation R with R u = (0, 0, 1) for the unit vector u: rows
+// (F, -ux uy / F, -ux uz / F), (0, uz / F, -uy / F), u with F = sqrt(uy^2 + uz^2); for u on
+// the X axis (F = 0) rows (0, 0, -ux), (0, 1, 0), u.
+MATRIX3 RotationOntoZ(double ux, double uy, double uz);
 
 // Aligns the acceleration arrays X, Y, Z of `n` samples in place, for a recording that
 // begins at rest. Z is stored without gravity (at rest on a level mounting it reads 0), so

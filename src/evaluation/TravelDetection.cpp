@@ -215,9 +215,9 @@ int SegmentTravels(double* v, const double* pA1, const double* pW3, const double
   if (v == nullptr || pA1 == nullptr || pW3 == nullptr || pAccZ == nullptr ||
       pTime == nullptr || pTravels == nullptr || nCapacity < 1 || n <= 20)
     return -1;
-  const size_t slots = static_cast<size_t>(nCapacity) + 1;
-  std::vector<int> start(slots), peak(slots);
-  std::vector<double> startSpeed(slots), peakSpeed(slots);
+  const size_t slotCount = static_cast<size_t>(nCapacity) + 1;
+  std::vector<int> start(slotCount), peak(slotCount);
+  std::vector<double> startSpeed(slotCount), peakSpeed(slotCount);
   const int count = FindSpeedPeaks(v, n, dt, start.data(), startSpeed.data(), peak.data(),
                                    peakSpeed.data(), nCapacity);
   if (count <= 0) return -1;

@@ -24,10 +24,6 @@
 
 namespace {
 // The page as designed, in dialog units: 472 x 276; each control's rectangle.
-struct DESIGNRECT {
-  int id;
-  int left, top, width, height;
-};
 constexpr DESIGNRECT kDesign[] = {
     {CTAVDlg::IDC_LINK, 7, 7, 130, 17},
     {CTAVDlg::IDC_ICON, 7, 25, 20, 20},

@@ -10,3 +10,9 @@ struct DIALOGUNITS {
 };
 
 DIALOGUNITS DialogUnits(const QFont& font);
+
+// A control's rectangle in a page's design, in dialog units.
+struct DESIGNRECT {
+  int id;
+  int left, top, width, height;
+};
