@@ -12,6 +12,7 @@
 #include "evaluation/EvaluationThreads.h"
 #include "inspection/CNadrDOVDlg.h"
 #include "pages/CTAVDlg.h"
+#include "pages/CVR3Dlg.h"
 #include "platform/WindowMessages.h"
 
 // One registration per open message, made as each view joins the program:
@@ -45,6 +46,9 @@ void RegisterProgramViews() {
   // The device pages of the main window.
   registry.RegisterPage(CQuillonDlg::PAGE_TAV, [](QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CTAVDlg>(parent);
+  });
+  registry.RegisterPage(CQuillonDlg::PAGE_VR3, [](QWidget* parent) -> std::unique_ptr<QWidget> {
+    return std::make_unique<CVR3Dlg>(parent);
   });
   registry.RegisterPage(CQuillonDlg::PAGE_NADR, [](QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CNadrDOVDlg>(parent);
