@@ -78,8 +78,6 @@ public:
 
   // Firmware below this version (after rounding to two decimals) is shown highlighted.
   static constexpr double kCurrentFirmware = 2.42;
-  // Firmware below this version streams file contents, which the header conversion cannot use.
-  static constexpr float kFirstChunkedFirmware = 1.01f;
   // The calibration is overdue after more than this many whole days at least.
   static constexpr int kMinCalibrationLimitDays = 730;
   // The device's measurement folder.

@@ -57,7 +57,7 @@ void CVR3Dlg::ListMeasurements(uint64_t& total, QStringList& problems) {
   if (!m_device.ChangeToTopDirectory() || !m_device.ChangeDirectory(folder) || !m_device.ReadDirectory(true)) return;
   QDir().mkpath(QFileInfo(TempPath(QStringLiteral("x"))).path());
   // Firmware that streams file contents cannot hand out a file's header alone.
-  const bool headersReadable = m_device.GetVersion() >= kFirstChunkedFirmware;
+  const bool headersReadable = !m_device.StreamsFileContents();
 
   const QStringList names = m_device.m_DirList;
   for (const QString& name : names) {

@@ -2,6 +2,7 @@
 // device, filled from its converted header, with the download state of each row, and the
 // sensors of the files into the sensor registry.
 #include <QLocale>
+#include <QStyle>
 
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
@@ -34,6 +35,10 @@ void CVR3Dlg::CreateListColumns() {
   for (const auto& [text, width] : columns) {
     m_pList->InsertColumn(column++, UiTextOfId(text), Qt::AlignLeft, static_cast<int>(width * g_dDpiScale));
   }
+  // The status text shares its column with the group indent and the row's check box.
+  const int statusWidth = static_cast<int>(60 * g_dDpiScale) + m_pList->indentation() +
+                          m_pList->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+  m_pList->setColumnWidth(kVR3ColumnStatus, statusWidth);
   m_pList->GroupByColumn(kVR3ColumnDate);
 }
 
