@@ -19,9 +19,9 @@
 #include "pages/CTAVDlg.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
-#include "platform/StringContainer.h"
 #include "platform/WindowMessages.h"
 #include "projects/ProjectRecord.h"
+#include "ScreenshotTexts.h"
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimTAVDevice.h"
 
@@ -31,20 +31,12 @@ QByteArray Fixture(const char* name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void LoadTexts(const QString& language) {
-  CStringContainer container;
-  if (!container.Open(QStringLiteral(QUILLON_LANG_DIR), QStringLiteral("Quillon"), QLocale(language))) return;
-  for (int slot = 0; slot < kLoadedLanguageSlots; ++slot) {
-    container.LoadString(static_cast<unsigned>(LanguageSlotToId(slot)), g_szLanguageStrings[slot],
-                         kLanguageStringLoadLimit);
-  }
-}
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) return 2;
-  LoadTexts(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en"));
+  LoadScreenshotTexts(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en"));
   QTemporaryDir dir;
   g_strTAVFolder = dir.filePath("TAV");
 

@@ -20,28 +20,17 @@
 #include "core/LanguageStrings.h"
 #include "pages/CVR3Dlg.h"
 #include "platform/Messaging.h"
-#include "platform/StringContainer.h"
 #include "platform/WindowMessages.h"
 #include "projects/ProjectRecord.h"
+#include "ScreenshotTexts.h"
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimVR3Device.h"
 #include "sim/CSimVR3Recording.h"
 
-namespace {
-void LoadVR3PageTexts(const QString& language) {
-  CStringContainer container;
-  if (!container.Open(QStringLiteral(QUILLON_LANG_DIR), QStringLiteral("Quillon"), QLocale(language))) return;
-  for (int slot = 0; slot < kLoadedLanguageSlots; ++slot) {
-    container.LoadString(static_cast<unsigned>(LanguageSlotToId(slot)), g_szLanguageStrings[slot],
-                         kLanguageStringLoadLimit);
-  }
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 30;
-  LoadVR3PageTexts(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en"));
+  LoadScreenshotTexts(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en"));
   QTemporaryDir dir;
   g_strAccFolder = dir.filePath("Acc");
   QDir().mkpath(g_strAccFolder + "/Temp");
