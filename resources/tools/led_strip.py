@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the status-lamp strips of the LED buttons: two round lamps side by side, the
 unlit lamp from x = 0, the lit lamp from x = one image width. One strip per display
-resolution, named after its bitmap id. Standard library only.
+resolution, named after its bitmap id: the connection lamps (130 and its variants) and the
+lamps of the acceleration device's axes (133 and its variants). Standard library only.
 
     python3 resources/tools/led_strip.py resources/images
 """
@@ -11,7 +12,8 @@ import sys
 import zlib
 
 # bitmap id -> width of one lamp in pixels (96, 120, 144 dpi and any other resolution)
-STRIPS = {130: 16, 275: 20, 276: 24, 277: 32}
+STRIPS = {130: 16, 275: 20, 276: 24, 277: 32,
+          133: 16, 280: 20, 279: 24, 281: 32}
 
 OFF = (96, 104, 96)     # unlit: dark grey-green
 ON = (40, 200, 40)      # lit: green

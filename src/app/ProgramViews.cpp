@@ -13,6 +13,7 @@
 #include "inspection/CNadrDOVDlg.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CTAVDlg.h"
+#include "pages/CVR3Dlg.h"
 #include "platform/WindowMessages.h"
 
 // One registration per open message, made as each view joins the program:
@@ -50,6 +51,9 @@ void RegisterProgramViews() {
   // The device pages of the main window.
   registry.RegisterPage(CQuillonDlg::PAGE_TAV, [](QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CTAVDlg>(parent);
+  });
+  registry.RegisterPage(CQuillonDlg::PAGE_VR3, [](QWidget* parent) -> std::unique_ptr<QWidget> {
+    return std::make_unique<CVR3Dlg>(parent);
   });
   registry.RegisterPage(CQuillonDlg::PAGE_NADR, [](QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CNadrDOVDlg>(parent);

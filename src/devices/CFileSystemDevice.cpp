@@ -180,13 +180,15 @@ bool CFileSystemDevice::CloseFile() {
 }
 
 // Reply: "DGSO", then the size as u32 little-endian.
-uint32_t CFileSystemDevice::GetFileSize(const QString& name) {
-  if (name.size() > kMaxNameLength || !PrepareCommand()) return 0;
+uint32_t CFileSystemDevice::GetFileSize(const QString& name) { return QueryFileSize(name).value_or(0); }
+
+std::optional<uint32_t> CFileSystemDevice::QueryFileSize(const QString& name) {
+  if (name.size() > kMaxNameLength || !PrepareCommand()) return std::nullopt;
   uint8_t command[kCommandBufferSize] = {};
   const int length = BuildNameCommand("DGS", name, command);
-  if (Write(command, length) != length) return 0;
+  if (Write(command, length) != length) return std::nullopt;
   uint8_t reply[8] = {};
-  if (ReadWithTimeout(reply, 8, kReplyTimeoutMs) != 8 || std::memcmp(reply, "DGSO", 4) != 0) return 0;
+  if (ReadWithTimeout(reply, 8, kReplyTimeoutMs) != 8 || std::memcmp(reply, "DGSO", 4) != 0) return std::nullopt;
   return LittleU32(reply + 4);
 }
 

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "devices/USB/CHIDDevice.h"
@@ -69,6 +70,9 @@ public:
   bool CloseFile();
   // Size in bytes; 0 for a missing file, an empty file or a failure.
   uint32_t GetFileSize(const QString& name);
+  // Size in bytes; nothing when the instrument did not confirm it (a missing file, a name
+  // too long, no or a wrong reply), so that an empty file is told from a failed query.
+  std::optional<uint32_t> QueryFileSize(const QString& name);
   // Moves the read or write position of the open file. Works outside file-system mode
   // and does not enter it.
   bool SeekFile(uint32_t position);

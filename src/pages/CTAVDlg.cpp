@@ -18,6 +18,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
+#include "pages/DevicePageParts.h"
 #include "platform/DialogUnits.h"
 #include "platform/WallClock.h"
 #include "platform/WindowMessages.h"
@@ -47,21 +48,8 @@ constexpr DESIGNRECT kDesign[] = {
 };
 constexpr int kDesignWidth = 472;
 constexpr int kDesignHeight = 276;
-// Gaps of the design that the resizing keeps: progress bar to the right and bottom edges,
-// status line to the progress bar, list to the status line.
-constexpr int kProgressRightGap = kDesignWidth - (219 + 119);
-constexpr int kProgressBottomGap = kDesignHeight - (259 + 10);
-constexpr int kStatusToProgressGap = 219 - (7 + 180);
-constexpr int kListToStatusGap = 259 - (197 + 57);
-
-const QColor kHighlightText(255, 255, 255);
-const QColor kHighlightBackground(127, 0, 0);
-
-QLabel* MakeValueField(QLabel* field) {
-  field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  field->setAlignment(Qt::AlignCenter);
-  return field;
-}
+constexpr BOTTOMROWGAPS kBottomGaps = {kDesignWidth - (219 + 119), kDesignHeight - (259 + 10), 219 - (7 + 180),
+                                       259 - (197 + 57)};
 }  // namespace
 
 CTAVDlg::CTAVDlg(QWidget* parent)
@@ -105,14 +93,7 @@ CTAVDlg::~CTAVDlg() {
 }
 
 void CTAVDlg::CreateControls() {
-  m_pLink = new CLedButton(this);
-  m_pLink->setFocusPolicy(Qt::NoFocus);
-  // The lamp has no face of its own: the page shows through, as on a dialog.
-  QPalette lampPalette = m_pLink->palette();
-  lampPalette.setColor(QPalette::Button, Qt::transparent);
-  m_pLink->setPalette(lampPalette);
-  m_pLink->setAttribute(Qt::WA_TransparentForMouseEvents);  // shows the state, takes no clicks
-  m_pLink->SetImage(GetDpiBitmapId(130), ScaleForDpi(16));
+  m_pLink = MakeStatusLamp(this, 130);
 
   m_pIcon = new QLabel(this);
   m_pIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -129,13 +110,13 @@ void CTAVDlg::CreateControls() {
   m_pMoveToProject->setEnabled(false);
 
   m_pInfoGroup = new QGroupBox(this);
-  m_pId = MakeValueField(new QLabel(this));
+  m_pId = MakeDeviceValueField(new QLabel(this));
   m_pCalib = new CColorStatic(this);
-  MakeValueField(m_pCalib);
+  MakeDeviceValueField(m_pCalib);
   m_pVersion = new CColorStatic(this);
-  MakeValueField(m_pVersion);
-  m_pMemory = MakeValueField(new QLabel(this));
-  m_pBattery = MakeValueField(new QLabel(this));
+  MakeDeviceValueField(m_pVersion);
+  m_pMemory = MakeDeviceValueField(new QLabel(this));
+  m_pBattery = MakeDeviceValueField(new QLabel(this));
   SetHighlight(m_pCalib, false);
   SetHighlight(m_pVersion, false);
 
@@ -193,26 +174,12 @@ void CTAVDlg::resizeEvent(QResizeEvent* event) {
 void CTAVDlg::LayoutControls() {
   const DIALOGUNITS du = DialogUnits(font());
   auto px = [](double units, double scale) { return static_cast<int>(std::lround(units * scale)); };
-  for (const DESIGNRECT& d : kDesign) {
-    if (QWidget* control = Control(d.id)) {
-      control->setGeometry(px(d.left, du.x), px(d.top, du.y), px(d.width, du.x), px(d.height, du.y));
-    }
-  }
+  PlaceDesignedControls(kDesign, [this](int id) { return Control(id); }, du);
   // The icon is as large as its picture, at its designed place.
   m_pIcon->resize(m_pIcon->pixmap().size() + QSize(4, 4));
+  AnchorBottomRow(size(), du, kBottomGaps, m_pProgress, m_pStatus, m_pList);
 
   const int w = width();
-  const int h = height();
-  QRect progress = m_pProgress->geometry();
-  progress.moveRight(w - px(kProgressRightGap, du.x) - 1);
-  progress.moveBottom(h - px(kProgressBottomGap, du.y) - 1);
-  progress.moveLeft(std::max(progress.left(), px(7, du.x)));
-  m_pProgress->setGeometry(progress);
-
-  QRect status = m_pStatus->geometry();
-  status.moveBottom(progress.bottom());
-  status.setRight(std::max(status.left(), progress.left() - px(kStatusToProgressGap, du.x)));
-  m_pStatus->setGeometry(status);
 
   // The move button keeps its place and grows to the right for the project's name; where
   // the page is too narrow for one line, the name goes on a second line.
@@ -224,11 +191,6 @@ void CTAVDlg::LayoutControls() {
   }
   move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
   m_pMoveToProject->setGeometry(move);
-
-  QRect list = m_pList->geometry();
-  list.setRight(std::max(list.left() + 1, progress.right()));
-  list.setBottom(std::max(list.top() + 1, status.top() - px(kListToStatusGap, du.y)));
-  m_pList->setGeometry(list);
 }
 
 void CTAVDlg::EnableControls(bool enable) {
@@ -237,12 +199,7 @@ void CTAVDlg::EnableControls(bool enable) {
   m_pConnect->setEnabled(m_bJobRunning ? enable : true);
 }
 
-void CTAVDlg::SetHighlight(CColorStatic* field, bool on) {
-  const QPalette palette = QApplication::palette();
-  field->SetTextColor(on ? kHighlightText : palette.color(QPalette::WindowText));
-  field->SetBackgroundColor(on ? kHighlightBackground : palette.color(QPalette::Button));
-  field->update();
-}
+void CTAVDlg::SetHighlight(CColorStatic* field, bool on) { SetFieldHighlight(field, on); }
 
 void CTAVDlg::SetStatusText(const QString& text) {
   m_pStatus->setText(text);

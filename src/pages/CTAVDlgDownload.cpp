@@ -4,6 +4,7 @@
 
 #include "core/AppGlobals.h"
 #include "pages/CTAVDlg.h"
+#include "pages/DevicePageParts.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -74,18 +75,10 @@ void CTAVDlg::ListDeviceFolders(std::vector<DIRITEM>& files, uint64_t& total, QS
 }
 
 void CTAVDlg::DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t total, QStringList& problems) {
-  const CClock& clock = CClock::Get();
   QString current;
   uint64_t done = 0;
   int base = kListedProgress;
-  const int64_t t0 = clock.TickMs();
-  // Seconds left at the rate so far; none before any time has passed or any byte came.
-  auto secondsLeft = [&] {
-    const int64_t elapsedMs = clock.TickMs() - t0;
-    if (elapsedMs <= 0 || done == 0) return 0.0;
-    const double rate = static_cast<double>(done) / static_cast<double>(elapsedMs) * 1000.0;
-    return static_cast<double>(total - done) / rate;
-  };
+  const CTransferTimeLeft timeLeft(total);
 
   for (const DIRITEM& file : files) {
     if (m_bStopThread) break;
@@ -100,11 +93,11 @@ void CTAVDlg::DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t to
     // Only from the file's own folder: a file of the same name elsewhere is another measurement.
     const bool ok = current == file.strFolder && QDir().mkpath(QFileInfo(localPath).path()) &&
                     m_device.DownloadFile(file.strName, localPath, size, this, base, static_cast<int>(share),
-                                          static_cast<int>(secondsLeft()));
+                                          static_cast<int>(timeLeft.SecondsLeft(done)));
     done += file.dwSize;
     base += static_cast<int>(share);
     if (ok) {
-      const double left = secondsLeft();
+      const double left = timeLeft.SecondsLeft(done);
       if (left > 0) PostMessage(this, WM_TAV_TIME_LEFT, 0, static_cast<LPARAM>(left));
       PostMessage(this, WM_TAV_PROGRESS, 0, base);
       PostMessage(this, g_TAVMeasKinds[kind].nFileMessage, 0, 0, MakeMessagePayload(file.strName));

@@ -1,5 +1,6 @@
-// The main window with the device pages the program registers: the load-device page takes
-// its fixed place, receives the messages meant for it and answers the close check.
+// The main window with the device pages the program registers: the load-device and
+// acceleration-device pages take their fixed places, receive the messages meant for them
+// and answer the close check.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include "app/ProgramViews.h"
 #include "core/UiTextsForTest.h"
 #include "pages/CTAVDlg.h"
+#include "pages/CVR3Dlg.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
@@ -76,5 +78,28 @@ TEST_F(DevicePages, SelectedProjectReachesTheLoadDevicePage) {
   EXPECT_EQ(tav->Project().DataID, -1);
   EXPECT_FALSE(move->isEnabled());
   EXPECT_EQ(move->text(), "#629 \"Lift A\"");
+}
+
+TEST_F(DevicePages, AccelerationDevicePageTakesItsPlaceAndHearsTheSelectedProject) {
+  CQuillonDlg dlg;
+  auto* vr3 = qobject_cast<CVR3Dlg*>(dlg.Page(CQuillonDlg::PAGE_VR3));
+  ASSERT_NE(vr3, nullptr);
+  EXPECT_EQ(dlg.PageReceiver(CQuillonDlg::PAGE_VR3), vr3);
+  EXPECT_EQ(dlg.RightPane()->widget(1), vr3);
+  EXPECT_EQ(dlg.RightPane()->tabText(1), "#270");
+
+  PROJECTRECORD project;
+  project.DataID = 5;
+  project.Name = "Lift B";
+  PostMessage(&dlg, kProjectSelected, 0, 0, MakeMessagePayload(project));
+  Pump();
+  EXPECT_EQ(vr3->Project().DataID, 5);
+  auto* move = qobject_cast<QPushButton*>(vr3->Control(CVR3Dlg::IDC_MOVE_TO_PROJECT));
+  ASSERT_NE(move, nullptr);
+  EXPECT_TRUE(move->isEnabled());
+  EXPECT_EQ(move->text(), "#629 \"Lift B\"");
+  // An idle page with no device lets the program end.
+  EXPECT_FALSE(vr3->IsBusy(0));
+  EXPECT_TRUE(dlg.CanClose());
 }
 }  // namespace

@@ -128,6 +128,21 @@ TEST(LedButton, LongCaptionWrapsAndStaysCentredAsABlock) {
   EXPECT_EQ(text.top(), static_cast<int>((80 - text.height()) * 0.5 + 0.5));  // centred
 }
 
+// Every lamp strip of the program and its resolution variants: two lamps side by side.
+TEST(LedButton, EveryLampStripHoldsAnUnlitAndALitLamp) {
+  const struct {
+    int id;
+    int lamp;
+  } strips[] = {{130, 16}, {275, 20}, {276, 24}, {277, 32}, {133, 16}, {280, 20}, {279, 24}, {281, 32}};
+  for (const auto& strip : strips) {
+    const QImage image(QStringLiteral(":/BITMAP/%1").arg(strip.id));
+    EXPECT_EQ(image.size(), QSize(2 * strip.lamp, strip.lamp)) << strip.id;
+    if (image.isNull()) continue;
+    const QPoint centre(strip.lamp / 2, strip.lamp / 2);
+    EXPECT_NE(image.pixelColor(centre), image.pixelColor(centre + QPoint(strip.lamp, 0))) << strip.id;
+  }
+}
+
 TEST(LedButton, ProgramLampStripLoadsAndAMissingBitmapLeavesTheLampOut) {
   CLedButton led(QStringLiteral("Link"));
   led.resize(120, 24);

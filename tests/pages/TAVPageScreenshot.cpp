@@ -20,7 +20,6 @@
 #include "pages/CTAVDlg.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
-#include "platform/StringContainer.h"
 #include "platform/WindowMessages.h"
 #include "projects/ProjectRecord.h"
 #include "sim/CSimHidBridge.h"

@@ -20,6 +20,7 @@ struct CSimHidBridge::Chip {
   std::optional<uint32_t> readBackBaud;
   std::optional<uint8_t> readBackFlow;
   int opened = 0;
+  int openNow = 0;
 };
 
 namespace {
@@ -32,6 +33,10 @@ SIMLINE LineOf(const CSimHidBridge::UARTCONFIG& config) {
 class CSimHidPort : public CHidReportPort {
 public:
   CSimHidPort(std::shared_ptr<CSimHidBridge::Chip> chip, std::atomic<int>& calls) : m_chip(std::move(chip)), m_calls(calls) {}
+  ~CSimHidPort() override {
+    std::lock_guard lock(m_chip->lock);
+    --m_chip->openNow;
+  }
 
   int Write(std::span<const uint8_t> report) override {
     ++m_calls;
@@ -214,6 +219,13 @@ int CSimHidBridge::OpenCount(const std::string& path) const {
   return chip->opened;
 }
 
+int CSimHidBridge::OpenNow(const std::string& path) const {
+  auto chip = Find(path);
+  if (!chip) return 0;
+  std::lock_guard lock(chip->lock);
+  return chip->openNow;
+}
+
 std::optional<std::vector<HID_DEVICE_ENTRY>> CSimHidBridge::Enumerate(uint16_t vendorId, uint16_t productId) {
   ++m_nCalls;
   std::lock_guard lock(m_lock);
@@ -232,6 +244,7 @@ std::unique_ptr<CHidReportPort> CSimHidBridge::Open(const std::string& path) {
   {
     std::lock_guard lock(chip->lock);
     ++chip->opened;
+    ++chip->openNow;
   }
   return std::make_unique<CSimHidPort>(chip, m_nCalls);
 }

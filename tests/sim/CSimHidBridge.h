@@ -42,6 +42,8 @@ public:
   UARTCONFIG Config(const std::string& path) const;
   // How many times the host opened this bridge.
   int OpenCount(const std::string& path) const;
+  // How many of the host's opens of this bridge are not closed yet.
+  int OpenNow(const std::string& path) const;
   // Number of calls into the backend so far (listing, opening, every report).
   int Calls() const { return m_nCalls; }
 

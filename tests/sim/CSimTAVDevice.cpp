@@ -93,6 +93,11 @@ QString CSimTAVDevice::ClockText() const {
   return m_strClock;
 }
 
+void CSimTAVDevice::SetFileCommandHook(FILECOMMANDHOOK hook) {
+  std::lock_guard lock(m_stateLock);
+  m_fileCommandHook = std::move(hook);
+}
+
 bool CSimTAVDevice::FileSystemMode() const {
   std::lock_guard lock(m_stateLock);
   return m_bFileSystem;
@@ -164,6 +169,8 @@ void CSimTAVDevice::Reply(uint8_t letter, std::vector<uint8_t> bytes) {
 
 void CSimTAVDevice::OnReceive(std::span<const uint8_t> bytes) {
   std::vector<OUTGOING> outgoing;
+  std::vector<std::pair<std::string, QByteArray>> hookCalls;
+  FILECOMMANDHOOK hook;
   {
     std::lock_guard lock(m_stateLock);
     const int64_t now = CClock::Get().TickMs();
@@ -177,6 +184,11 @@ void CSimTAVDevice::OnReceive(std::span<const uint8_t> bytes) {
       m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(drop));
     }
     outgoing.swap(m_outgoing);
+    hookCalls.swap(m_hookCalls);
+    hook = m_fileCommandHook;
+  }
+  if (hook) {
+    for (const auto& [command, name] : hookCalls) hook(command, name);
   }
   // Replies leave in order, each with its own faults.
   for (const OUTGOING& out : outgoing) {
@@ -266,7 +278,16 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
             m_bFileSystem);
         if (taken != 0 && taken != kNotACommand) {
           CountCommand(letter);
-          ++m_FileCommands[std::string(input.begin(), input.begin() + 3)];
+          const std::string command(input.begin(), input.begin() + 3);
+          ++m_FileCommands[command];
+          // The name runs from after the letters to its end mark 0x10, when the command has one.
+          const auto begin = input.begin() + 3;
+          const auto end = std::find(begin, input.begin() + static_cast<std::ptrdiff_t>(taken), uint8_t{0x10});
+          const bool named = end != input.begin() + static_cast<std::ptrdiff_t>(taken) && command != "DFr" &&
+                             command != "DFS" && command != "DFW";
+          m_hookCalls.emplace_back(command, named ? QByteArray(reinterpret_cast<const char*>(&*begin),
+                                                               static_cast<qsizetype>(end - begin))
+                                                  : QByteArray());
         }
         return taken;
       }

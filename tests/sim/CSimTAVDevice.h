@@ -35,6 +35,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -92,6 +93,12 @@ public:
   int LineSends() const;
   // How many '+' came.
   int PlusCount() const;
+
+  // Called for each complete file command as it comes ("DOR", "DFr", ...; its name, empty
+  // for a command without one), on the host's thread, before the command's reply leaves:
+  // the host waits for the reply while the hook runs. The hook may call the simulator.
+  using FILECOMMANDHOOK = std::function<void(const std::string& command, const QByteArray& name)>;
+  void SetFileCommandHook(FILECOMMANDHOOK hook);
 
   // ---- faults
   // Puts `fault` into each of the next `times` replies to the command `letter`.
@@ -160,6 +167,8 @@ private:
   std::map<uint8_t, std::deque<CSimFault>> m_Faults;
   std::map<std::string, std::deque<CSimFault>> m_CommandFaults;
   std::map<std::string, int> m_FileCommands;
+  FILECOMMANDHOOK m_fileCommandHook;
+  std::vector<std::pair<std::string, QByteArray>> m_hookCalls;  // file commands of one receive
   CSimFileSystem m_Files;
   int64_t m_nEchoAfterMs = -2;  // -2: no boot loader set
   int64_t m_nFirstPlusMs = -1;

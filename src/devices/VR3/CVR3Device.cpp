@@ -234,15 +234,8 @@ bool CVR3Device::HasTwoYearCalibration() { return (m_Params[kOptionWordOffset] &
 
 // ---- file contents
 
-namespace {
-// Firmware from this version on answers the checksummed chunk read.
-constexpr float kChunkedReadVersion = 1.01f;
-}  // namespace
-
 bool CVR3Device::ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress) {
-  // The cached version decides; a version not read yet (-1) counts as old.
-  const bool streamed = m_fVersion < kChunkedReadVersion;
-  if (!streamed) return ReadContents(sink, count, progress, false);
+  if (!StreamsFileContents()) return ReadContents(sink, count, progress, false);
   // The streamed read has no list row and cannot be stopped.
   return ReadContents(sink, count, {progress.pOwner, progress.nPercentOffset, progress.nPercentSpan,
                                     progress.nExpectedSeconds},

@@ -48,6 +48,9 @@ public:
   static constexpr int kDeviceIdOffset = 67;
   static constexpr int kCalibrationDayOffset = 73;
   static constexpr int kRateOffset = 83;
+  // Firmware from this version on answers the checksummed chunk read; older firmware
+  // streams file contents, from which no part of a file can be read alone.
+  static constexpr float kChunkedReadVersion = 1.01f;
 
   CVR3Device();
   // Closes an open link and posts link state 0 when it did.
@@ -64,6 +67,9 @@ public:
   // The firmware version, cached until the next Connect; -1.0 or the cached value when it
   // cannot be read.
   float GetVersion();
+  // Whether the reads stream file contents: by the cached version, a version not read yet
+  // counting as old.
+  bool StreamsFileContents() const noexcept { return m_fVersion < kChunkedReadVersion; }
   // Reads the block into the parameter area; false on a short or wrong reply or a checksum
   // that does not match (the block is kept even then).
   bool ReadParameters();

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,19 @@ TEST_F(TAVFiles, FileSizeIsZeroForAMissingAndAnEmptyFile) {
   EXPECT_EQ(m_device.GetFileSize("MISSING"), 0u);
   m_sim.FailNextCommand("DGS", CSimFault::Short(6));
   EXPECT_EQ(m_device.GetFileSize("BIG"), 0u);
+}
+
+TEST_F(TAVFiles, TheSizeQueryTellsAnEmptyFileFromAFailure) {
+  Attach();
+  m_sim.Files().AddFile("BIG", Pattern(70000));
+  m_sim.Files().AddFile("EMPTY", "");
+  EXPECT_EQ(m_device.QueryFileSize("BIG"), std::optional<uint32_t>(70000u));
+  EXPECT_EQ(m_device.QueryFileSize("EMPTY"), std::optional<uint32_t>(0u));
+  EXPECT_EQ(m_device.QueryFileSize("MISSING"), std::nullopt);
+  m_sim.FailNextCommand("DGS", CSimFault::Short(6));
+  EXPECT_EQ(m_device.QueryFileSize("EMPTY"), std::nullopt);
+  m_sim.FailNextCommand("DGS", CSimFault::Silence());
+  EXPECT_EQ(m_device.QueryFileSize("EMPTY"), std::nullopt);
 }
 
 TEST_F(TAVFiles, NamesGoOutAsLowBytesUpTo252Characters) {

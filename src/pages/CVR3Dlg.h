@@ -1,0 +1,212 @@
+#pragma once
+// The page of the ride-quality acceleration device: the link lamp, connect and update
+// buttons, the sample-rate group, the device information with its four axis lamps, the list
+// of the device's measurements, the status line and the progress bar. Connecting starts
+// ConnectDownloadThread, which reads the parameter block and the firmware version, lists
+// the measurements of the device's folder "TML" from their converted headers and then
+// downloads each one in full into the acceleration temporary folder, deleting on the way
+// the files the user marked for deletion.
+//
+// The page owns the device object; the device and the worker report as posted messages
+// to the page, whose handlers run on the user-interface thread. While the worker runs the
+// page issues no device commands of its own (m_bBusy, m_bJobRunning), and the main
+// window's close check refuses (IDevicePageConnections).
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "core/IDevicePageConnections.h"
+#include "devices/VR3/CVR3Device.h"
+#include "pages/VR3MEASLISTITEM.h"
+#include "platform/MessageMap.h"
+#include "projects/ProjectRecord.h"
+
+class CColorStatic;
+class CLedButton;
+class CListCtrl_Category_Groups;
+class CTMLFileVR3;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CVR3Dlg : public QWidget, public IDevicePageConnections {
+  Q_OBJECT
+public:
+  // Control ids of the page (they are also the controls' object names).
+  enum : int {
+    IDC_CONNECT = 1003,
+    IDC_STATUS = 1004,
+    IDC_PROGRESS = 1005,
+    IDC_INFO_GROUP = 1006,
+    IDC_ID_LABEL = 1007,
+    IDC_ID = 1008,
+    IDC_CALIB_LABEL = 1009,
+    IDC_CALIB = 1010,
+    IDC_MEMORY_LABEL = 1011,
+    IDC_MEMORY = 1012,
+    IDC_BATTERY_LABEL = 1013,
+    IDC_BATTERY = 1014,
+    IDC_AXIS_X = 1018,
+    IDC_AXIS_Y = 1019,
+    IDC_AXIS_Z = 1020,
+    IDC_LIST = 1021,
+    IDC_UPDATE = 1022,
+    IDC_AXIS_Z2 = 1023,
+    IDC_AXIS_X_VALUE = 1024,
+    IDC_AXIS_Y_VALUE = 1025,
+    IDC_AXIS_Z_VALUE = 1026,
+    IDC_AXIS_Z2_VALUE = 1027,
+    IDC_VERSION = 1028,
+    IDC_VERSION_LABEL = 1029,
+    IDC_MOVE_TO_PROJECT = 1034,
+    IDC_LINK = 1037,
+    IDC_ICON = 1154,
+    IDC_RATE_GROUP = 1347,
+    IDC_RATE_LABEL = 1348,
+    IDC_RATE = 1349,
+    IDC_RATE2_LABEL = 1350,
+    IDC_RATE2 = 1351,
+    IDC_SAVE_RATES = 1352,
+  };
+
+  // Firmware below this version (after rounding to two decimals) is shown highlighted.
+  static constexpr double kCurrentFirmware = 2.42;
+  // The calibration is overdue after more than this many whole days at least.
+  static constexpr int kMinCalibrationLimitDays = 730;
+  // The device's measurement folder.
+  static constexpr const char* kMeasFolder = "TML";
+
+  explicit CVR3Dlg(QWidget* parent = nullptr);
+  // Stops the worker (also within the file it is downloading) and joins it; closes the link.
+  ~CVR3Dlg() override;
+
+  // IDevicePageConnections: one connection, the acceleration device.
+  int ConnectionCount() const override { return 1; }
+  bool IsBusy(int i) const override;
+  void CloseConnection(int i) override;
+
+  QWidget* Control(int id) const;
+  CVR3Device& Device() noexcept { return m_device; }
+  CListCtrl_Category_Groups* List() const noexcept { return m_pList; }
+  const CVR3MeasItems& Items() const noexcept { return m_items; }
+  const PROJECTRECORD& Project() const noexcept { return m_project; }
+  bool IsJobRunning() const noexcept { return m_bJobRunning; }
+  // Whether the worker of the last connect is still running.
+  bool IsConnectThreadRunning() const noexcept { return m_bBusy; }
+  // Whether the page has asked its worker to stop (it is being closed).
+  bool IsStopRequested() const noexcept { return m_bStopThread; }
+
+  // Marks entry `index` for deletion on the device; while it is being downloaded, the
+  // download is abandoned. The worker deletes it at its turn, or at the end.
+  bool MarkForDeletion(size_t index);
+
+  // The local copy of the device file `name`.
+  static QString TempPath(const QString& name);
+
+  // The connect button: connects and starts the download, or disconnects.
+  void OnConnect();
+  // The save button of the rate group: writes the chosen sample rates into the device.
+  void OnSaveRates();
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  // ---- the page (CVR3Dlg.cpp)
+  void CreateControls();
+  void SetLabels();
+  // Places the controls for the present size, from the design in dialog units: the list and
+  // the status line grow with the page, the progress bar keeps to the bottom right corner.
+  void LayoutControls();
+  void EnableControls(bool enable);
+  void SetStatusText(const QString& text);
+  // Closes the link, trying a second time when the first close fails; reports the closed
+  // link to the owner window.
+  void CloseDevice();
+
+  LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEnableControls(WPARAM wParam, LPARAM lParam);
+  LRESULT OnReadingConfig(WPARAM wParam, LPARAM lParam);
+  LRESULT OnProgress(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTimeLeft(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTransferEnd(PROGRAMMESSAGE& msg);
+  LRESULT OnProjectSelected(PROGRAMMESSAGE& msg);
+
+  // ---- device information and sample rates (CVR3DlgRates.cpp)
+  LRESULT OnDeviceInfo(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFirmwareVersion(WPARAM wParam, LPARAM lParam);
+  // The value fields of the present axes: range and sample rate.
+  void ShowAxisValues();
+  // Selects the rate lists' entries from the rate words of the parameter block.
+  void SelectRates();
+
+  // ---- the download (CVR3DlgDownload.cpp)
+  // The worker of one connect. Posts what it finds; never touches a widget.
+  void ConnectDownloadThread();
+  // Lists the measurement folder: each file's header converted into the temporary folder
+  // and its entry appended to m_items. `total` gets the bytes of all files; names that are
+  // not fetched go to `problems`.
+  void ListMeasurements(uint64_t& total, QStringList& problems);
+  // Downloads the entries of m_items in full, deleting those marked for deletion.
+  void DownloadMeasurements(uint64_t total, QStringList& problems);
+  // Deletes the marked entries the download left.
+  void DeleteLeftMarks(QString& current);
+  // Makes `folder` the device's current folder unless `current` says it is already.
+  bool EnterFolder(const QString& folder, QString& current);
+  void JoinConnectThread();
+
+  // ---- the list (CVR3DlgList.cpp)
+  void CreateListColumns();
+  LRESULT OnFileDownloaded(PROGRAMMESSAGE& msg);
+  LRESULT OnRowProgress(WPARAM wParam, LPARAM lParam);
+  // Loads the local copy of `name` without its samples; false when it cannot be read.
+  static bool LoadListFile(const QString& name, CTMLFileVR3& file);
+  // Fills the texts of `row` from the loaded `file` and puts its sensors into the registry.
+  void FillRow(int row, const CTMLFileVR3& file, const QString& name);
+  // The list row of entry `index`; -1 for none.
+  int RowOfItem(size_t index) const;
+
+  CVR3Device m_device;
+  CVR3MeasItems m_items;
+  std::atomic<bool> m_bBusy{false};
+  std::atomic<bool> m_bJobRunning{false};
+  std::atomic<bool> m_bStopThread{false};
+  // Asks the worker to abandon the file it is downloading; read by DownloadFile.
+  std::atomic<uint8_t> m_bAbortFile{0};
+  std::jthread m_connectThread;
+  PROJECTRECORD m_project;
+  // Entries whose row waits for the full file: their header could not be read.
+  std::set<size_t> m_unreadRows;
+
+  CLedButton* m_pLink = nullptr;
+  QPushButton* m_pConnect = nullptr;
+  QPushButton* m_pUpdate = nullptr;
+  QPushButton* m_pMoveToProject = nullptr;
+  QGroupBox* m_pRateGroup = nullptr;
+  QComboBox* m_pRate = nullptr;
+  QComboBox* m_pRate2 = nullptr;
+  QPushButton* m_pSaveRates = nullptr;
+  QGroupBox* m_pInfoGroup = nullptr;
+  QLabel* m_pIcon = nullptr;
+  QLabel* m_pId = nullptr;
+  CColorStatic* m_pCalib = nullptr;
+  CColorStatic* m_pVersion = nullptr;
+  QLabel* m_pMemory = nullptr;
+  QLabel* m_pBattery = nullptr;
+  CLedButton* m_pAxis[4] = {};
+  QLabel* m_pAxisValue[4] = {};
+  CListCtrl_Category_Groups* m_pList = nullptr;
+  QLabel* m_pStatus = nullptr;
+  QProgressBar* m_pProgress = nullptr;
+  std::map<int, QWidget*> m_controls;
+
+  // Last, so that no message reaches a handler before the members above exist.
+  CMessageMap m_messageMap;
+};
