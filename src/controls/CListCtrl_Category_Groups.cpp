@@ -1,5 +1,6 @@
 #include "controls/CListCtrl_Category_Groups.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
@@ -597,6 +600,28 @@ void CListCtrl_Category_Groups::contextMenuEvent(QContextMenuEvent* event) {
 void CListCtrl_Category_Groups::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete) PostMessage(parentWidget(), WM_DELETE_SELECTED_MEAS, 0, 0);
   QTreeWidget::keyPressEvent(event);
+}
+
+// ---- dragging rows out ----
+
+void CListCtrl_Category_Groups::mousePressEvent(QMouseEvent* event) {
+  m_nPressedRow = -1;
+  if (m_bRowDragging && event->button() == Qt::LeftButton) {
+    m_pressPoint = event->position().toPoint();
+    m_nPressedRow = RowIndexOf(itemAt(m_pressPoint));
+  }
+  QTreeWidget::mousePressEvent(event);
+}
+
+void CListCtrl_Category_Groups::mouseMoveEvent(QMouseEvent* event) {
+  if (m_nPressedRow >= 0 && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+    // One drag per press; the owner's drag runs before this handler returns.
+    emit RowDragStarted(std::exchange(m_nPressedRow, -1));
+    return;
+  }
+  if (!(event->buttons() & Qt::LeftButton)) m_nPressedRow = -1;
+  QTreeWidget::mouseMoveEvent(event);
 }
 
 namespace {

@@ -13,6 +13,8 @@
 //   whether or not rows are selected; the parent decides what to delete.
 // - With file drops switched on (SetAcceptFileDrops), files dropped on the list are sent to
 //   the parent widget as WM_DROPFILES with their local paths as a QStringList payload.
+// - With row dragging switched on (SetRowDragging), a row pressed with the left button and
+//   moved by the drag distance emits RowDragStarted; the owner runs the drag itself.
 #include <QColor>
 #include <QTreeWidget>
 
@@ -75,6 +77,7 @@ public:
   void SetGridLines(bool on);
   bool HasGridLines() const noexcept { return m_bGridLines; }
   void SetAcceptFileDrops(bool on);
+  void SetRowDragging(bool on) noexcept { m_bRowDragging = on; }
 
   // Text colour of each row, asked for whenever the row is painted; an invalid colour keeps
   // the default. The function gets the row's index. It is not called while the list is
@@ -129,9 +132,13 @@ signals:
   void RowCheckChanged(int row, bool checked);
   // A row was activated (double click or Enter).
   void RowActivated(int row);
+  // The user began to drag `row` (row dragging on).
+  void RowDragStarted(int row);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -168,4 +175,7 @@ private:
   int m_nSortColumn = -1;
   bool m_bSortAscending = true;
   RowColorFunction m_rowColor;
+  bool m_bRowDragging = false;
+  int m_nPressedRow = -1;  // the row a drag may start from, -1 none
+  QPoint m_pressPoint;
 };

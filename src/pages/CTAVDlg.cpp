@@ -71,6 +71,8 @@ CTAVDlg::CTAVDlg(QWidget* parent)
           {WM_TAV_FILE_COMBPLAT, &CTAVDlg::OnFileMessage},
           {WM_DELETE_SELECTED_MEAS, &CTAVDlg::OnDeleteSelectedMeas},
           {WM_PROJECT_SELECTED, &CTAVDlg::OnProjectSelected},
+          {WM_TAV_FIRMWARE_WRITING, &CTAVDlg::OnFirmwareWriting},
+          {WM_TAV_FIRMWARE_RESULT, &CTAVDlg::OnFirmwareResult},
       }) {
   setObjectName(QStringLiteral("TAVPage"));
   m_device.m_pOwnerWnd = this;
@@ -88,6 +90,7 @@ CTAVDlg::CTAVDlg(QWidget* parent)
 CTAVDlg::~CTAVDlg() {
   m_bStopThread = true;
   JoinConnectThread();
+  JoinUpdateThread();  // a flash is not broken off: it would leave the instrument in its boot loader
   // The instrument's last words (link state 0) have nobody to go to.
   m_device.m_pOwnerWnd = nullptr;
 }
@@ -105,9 +108,11 @@ void CTAVDlg::CreateControls() {
   // The firmware update and the move into a project are the page's further commands.
   m_pUpdate = new QPushButton(this);
   m_pUpdate->setAutoDefault(false);
+  connect(m_pUpdate, &QPushButton::clicked, this, &CTAVDlg::OnDeviceUpdate);
   m_pMoveToProject = new QPushButton(this);
   m_pMoveToProject->setAutoDefault(false);
   m_pMoveToProject->setEnabled(false);
+  connect(m_pMoveToProject, &QPushButton::clicked, this, &CTAVDlg::OnMoveToProject);
 
   m_pInfoGroup = new QGroupBox(this);
   m_pId = MakeDeviceValueField(new QLabel(this));
@@ -122,6 +127,8 @@ void CTAVDlg::CreateControls() {
 
   m_pList = new CListCtrl_Category_Groups(this);
   m_pList->SetSingleSelection(true);
+  m_pList->SetRowDragging(true);
+  connect(m_pList, &CListCtrl_Category_Groups::RowDragStarted, this, &CTAVDlg::OnBeginDragList);
   m_pStatus = new QLabel(this);
   m_pStatus->setTextFormat(Qt::PlainText);
   m_pProgress = new QProgressBar(this);
@@ -266,6 +273,7 @@ LRESULT CTAVDlg::OnLinkState(WPARAM, LPARAM lParam) {
 LRESULT CTAVDlg::OnEnableControls(WPARAM, LPARAM lParam) {
   m_bJobRunning = lParam == 0;
   EnableControls(lParam != 0);
+  UpdateMoveButton();
   return 0;
 }
 
@@ -325,14 +333,11 @@ LRESULT CTAVDlg::OnProjectSelected(PROGRAMMESSAGE& msg) {
   std::optional<PROJECTRECORD> record = msg.TakePayload<PROJECTRECORD>();
   if (!record) return 0;
   m_project = std::move(*record);
-  if (m_project.DataID == -1) {
-    m_pMoveToProject->setEnabled(false);
-    return 0;
-  }
+  UpdateMoveButton();
+  if (m_project.DataID == -1) return 0;
   m_strMoveCaption = QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), m_project.Name);
   m_strMoveCaptionBroken = QStringLiteral("%1\n\"%2\"").arg(UiTextOfId(629), m_project.Name);
   m_pMoveToProject->setToolTip(m_strMoveCaption);
-  m_pMoveToProject->setEnabled(true);
   LayoutControls();
   return 0;
 }

@@ -4,7 +4,9 @@
 // bar. Connecting starts ConnectDownloadThread, which reads the instrument's identity and
 // parameters and downloads every measurement into the load device's temporary folders; the
 // page lists each downloaded file under its kind, and the Delete key deletes measurements
-// on the instrument.
+// on the instrument. Measurements move into a project when rows are dragged onto the project
+// tree or with the move button (CTAVDlgTransfer.cpp); the update button brings the
+// instrument's display images and firmware up to date (CTAVDlgUpdate.cpp).
 //
 // The page owns the instrument object; the instrument and the worker report as posted
 // messages to the page, whose handlers run on the user-interface thread. While the worker
@@ -14,6 +16,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -26,8 +29,10 @@
 #include "projects/ProjectRecord.h"
 
 class CColorStatic;
+class CCustomTreeChildCtrl;
 class CLedButton;
 class CListCtrl_Category_Groups;
+class QDrag;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -82,11 +87,22 @@ public:
   const std::vector<TAVMEASLISTITEM>& Measurements() const noexcept { return m_arrMeasurements; }
   const PROJECTRECORD& Project() const noexcept { return m_project; }
   bool IsJobRunning() const noexcept { return m_bJobRunning; }
-  // Whether the worker of the last connect is still running.
+  // Whether a worker of the page (connect and download, or update) is still running.
   bool IsConnectThreadRunning() const noexcept { return m_bBusy; }
 
   // The connect button: connects and starts the download, or disconnects.
   void OnConnect();
+  // The move button: the checked rows into the project of the last WM_PROJECT_SELECTED.
+  void OnMoveToProject();
+  // The update button: checks the instrument's firmware and display images, asks, and
+  // starts DeviceUpdateThread when something is out of date.
+  void OnDeviceUpdate();
+
+  // Where WM_ADD_LOAD_FILE goes; without one, the page's top-level window.
+  void SetMainWindow(QObject* window) noexcept { m_pMainWindow = window; }
+  // Runs the drag of measurements to its end; by default QDrag::exec. Tests play the drop.
+  using DragRunner = std::function<void(QDrag& drag)>;
+  void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -132,12 +148,42 @@ private:
   // The local copy of a downloaded file.
   static QString TempPath(int kind, const QString& name);
 
+  // ---- into projects (CTAVDlgTransfer.cpp)
+  // A row of the list is dragged: the drag runs, and when a project tree took the drop the
+  // row and then the checked rows move into the project of the tree's selection.
+  void OnBeginDragList(int row);
+  // The drop: the dragged row, then every checked row. False when nothing or not all moved.
+  bool TransferDroppedMeasurements(CCustomTreeChildCtrl& tree);
+  // Moves every checked row into project DataID until none is checked or a move fails; the
+  // tree (drop) or the main window (button, WM_ADD_LOAD_FILE) learns of each file.
+  bool MoveCheckedToProject(int DataID, bool autoDelete, CCustomTreeChildCtrl* tree);
+  // Moves the measurement of `row` into the project's folder of its kind, never replacing a
+  // file; then deletes it on the instrument and removes the row (autoDelete), or unchecks
+  // the row. A failure is shown and changes nothing.
+  bool MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTreeChildCtrl* tree);
+  // Shows the busy box and answers true while a worker owns the instrument.
+  bool RefuseWhileBusy();
+  void UpdateMoveButton();
+  QObject* MainWindow() const;
+
+  // ---- the instrument's update (CTAVDlgUpdate.cpp)
+  // The worker of an update: display images and languages when they are old, then the
+  // firmware when it is old, else the end of the connection; reports one result.
+  void DeviceUpdateThread();
+  LRESULT OnFirmwareWriting(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFirmwareResult(PROGRAMMESSAGE& msg);
+  void JoinUpdateThread();
+
   CTAVDevice m_device;
   std::vector<TAVMEASLISTITEM> m_arrMeasurements;
   std::atomic<bool> m_bBusy{false};
   std::atomic<bool> m_bJobRunning{false};
   std::atomic<bool> m_bStopThread{false};
   std::jthread m_connectThread;
+  std::jthread m_updateThread;
+  int m_nDragRow = -1;  // the row being dragged, -1 none
+  DragRunner m_dragRunner;
+  QObject* m_pMainWindow = nullptr;
   PROJECTRECORD m_project;
   // Downloaded files of the running transfer that could not be read, named in the status
   // line when it ends.

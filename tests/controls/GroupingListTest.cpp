@@ -348,3 +348,31 @@ TEST_F(GroupingList, CheckChangesAreReported) {
   list->SetCheck(1, false);
   EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}}));
 }
+
+TEST_F(GroupingList, PressedRowMovedByTheDragDistanceStartsOneDragWhenDraggingIsOn) {
+  AddRows({"A", "B", "C"});
+  list->GroupByColumn(2);
+  std::vector<int> started;
+  QObject::connect(list, &CListCtrl_Category_Groups::RowDragStarted, [&](int row) { started.push_back(row); });
+  QWidget* viewport = list->viewport();
+  // Presses at `from`, then moves with the button held by `distance` pixels, twice.
+  auto drag = [&](const QPoint& from, int distance) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 2; ++step) {
+      const QPoint to = from + QPoint(0, step * distance);
+      QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+      QApplication::sendEvent(viewport, &move);
+    }
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, from + QPoint(0, 2 * distance));
+  };
+  const QPoint rowB = list->visualItemRect(list->RowItem(1)).center();
+  const int far = QApplication::startDragDistance();
+
+  drag(rowB, far);  // dragging is off by default
+  list->SetRowDragging(true);
+  drag(rowB, 1);  // too short
+  drag(list->visualItemRect(list->GroupItem(0)).center(), far);  // a group header is no row
+  EXPECT_TRUE(started.empty());
+  drag(rowB, far);
+  EXPECT_EQ(started, std::vector<int>{1});  // once, although the mouse moved on
+}

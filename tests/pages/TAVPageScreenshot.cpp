@@ -3,21 +3,43 @@
 // picture of it. Not a test: run it under a display (xvfb-run) to look at the page.
 //
 //   tav_page_screenshot OUTPUT.png [LANGUAGE]
+//   tav_page_screenshot --projects SECONDS
+//
+// With --projects the project page (two projects on a database in a temporary data root)
+// stands beside the load-device page, as in the main window, for SECONDS: the program prints
+// the screen points of the first continuous recording's row and of the second project's
+// node, so that a pointer driven from outside can drag the row onto the project; at the end
+// it prints the files of the projects' load folders.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSplitter>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
 
 #include <vector>
 
 #include "ScreenshotTexts.h"
+#include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "pages/CTAVDlg.h"
+#include "platform/MessageMap.h"
+#include "projects/CProjectDatabase.h"
+#include "projects/CProjectDlg.h"
+#include "projects/CProjectSchema.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/MeasKind.h"
+#include "projects/ProjectFolders.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -30,14 +52,62 @@ QByteArray Fixture(const char* name) {
   QFile file(QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/") + name);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+
+// The main window's part between the pages: selections to the load-device page, stored
+// files to the project page.
+class CScreenshotRelay : public QObject {
+public:
+  QObject* m_pLoadPage = nullptr;
+  QObject* m_pProjectPage = nullptr;
+  LRESULT ToLoadPage(PROGRAMMESSAGE& msg) {
+    PostMessage(m_pLoadPage, std::move(msg));
+    return 0;
+  }
+  LRESULT ToProjectPage(PROGRAMMESSAGE& msg) {
+    PostMessage(m_pProjectPage, std::move(msg));
+    return 0;
+  }
+
+private:
+  CMessageMap m_map{this,
+                    {{WM_PROJECT_SELECTED, &CScreenshotRelay::ToLoadPage},
+                     {WM_ADD_LOAD_FILE, &CScreenshotRelay::ToProjectPage}}};
+};
+
+// Two lift projects, 7 and 8, in the database and on disk below the data root.
+bool MakeScreenshotProjects() {
+  CProjectDatabase db;
+  if (!CProjectSchema::BringUpToDate(db) || !db.Open()) return false;
+  QSqlQuery query(db.Connection());
+  const std::pair<int, const char*> projects[] = {{7, "Lift 3, Market Street"}, {8, "Lift 4, Harbour Road"}};
+  for (const auto& [DataID, name] : projects) {
+    if (!query.exec(QStringLiteral("INSERT INTO Projekte (DataID, Name, DataDir, Installation_Type, Elevator_Type, "
+                                   "bGeloescht, SuspIn, SuspOut) VALUES (%1, '%2', 'projdt%1', 0, 0, 0, 1, 1)")
+                        .arg(DataID)
+                        .arg(QLatin1String(name))) ||
+        !CreateProjectFolderTree(QDir(ProjectsFolder()).filePath(ProjectDataDirName(DataID)), PROJECTFOLDERS::All))
+      return false;
+  }
+  db.Close();
+  return true;
+}
+
+void PrintPoint(const char* what, const QPoint& point) {
+  std::printf("%s %d %d\n", what, point.x(), point.y());
+  std::fflush(stdout);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) return 2;
-  LoadScreenshotTexts(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en"));
+  const bool withProjects = QByteArray(argv[1]) == "--projects";
+  LoadScreenshotTexts(argc > 2 && !withProjects ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("en"));
   QTemporaryDir dir;
   g_strTAVFolder = dir.filePath("TAV");
+  g_strDataRoot = dir.filePath("Quillon");
+  if (withProjects && (!QDir().mkpath(g_strDataRoot + "/Projects") || !MakeScreenshotProjects())) return 3;
 
   CSimTAVDevice sim;
   const char* const folders[] = {"ADJUST", "BALANCE", "TRACTION", "COMBPLAT", "MEAS", "SINGLE"};
@@ -66,12 +136,24 @@ int main(int argc, char** argv) {
   CSimHidBridge bridge;
   bridge.AddDevice(0x10C4, 0x88C8, QStringLiteral("TAV0001"), &sim);
 
-  // The page in a tab, as the main window's right pane holds it.
-  QTabWidget tabs;
+  // The page in a tab, as the main window's right pane holds it; the project page on the left.
+  QSplitter window;
+  std::unique_ptr<CProjectDlg> projects;
+  CScreenshotRelay relay;
+  if (withProjects) {
+    projects = std::make_unique<CProjectDlg>(&window);
+    projects->SetMainWindow(&relay);
+    relay.m_pProjectPage = projects.get();
+  }
+  auto* tabs = new QTabWidget(&window);
   auto* page = new CTAVDlg;
-  tabs.addTab(page, UiTextOfId(104));
-  tabs.resize(1100, 640);
-  tabs.show();
+  tabs->addTab(page, UiTextOfId(104));
+  page->SetMainWindow(&relay);
+  relay.m_pLoadPage = page;
+  window.setStretchFactor(withProjects ? 1 : 0, 1);
+  window.resize(withProjects ? 1500 : 1100, withProjects ? 820 : 640);
+  window.move(0, 0);
+  window.show();
   PROJECTRECORD project;
   project.DataID = 7;
   project.Name = QStringLiteral("Lift 3, Market Street");
@@ -82,7 +164,27 @@ int main(int argc, char** argv) {
   timer.start();
   while (page->IsConnectThreadRunning() && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  const bool saved = tabs.grab().save(QString::fromLocal8Bit(argv[1]));
+  if (!withProjects) {
+    const bool saved = tabs->grab().save(QString::fromLocal8Bit(argv[1]));
+    page->CloseConnection(0);
+    return saved ? 0 : 1;
+  }
+
+  // Where the pointer starts and ends a drag of M0001.TML onto the second project.
+  while (projects->IsLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  CListCtrl_Category_Groups* list = page->List();
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    if (page->Measurements()[size_t(list->GetItemData(row))].strFileName != QLatin1String("M0001.TML")) continue;
+    PrintPoint("row", list->viewport()->mapToGlobal(list->visualItemRect(list->RowItem(row)).center()));
+  }
+  CCustomTreeChildCtrl& tree = projects->Tree();
+  const HTREEITEM target = tree.FindProjectItem(8);
+  PrintPoint("project", tree.viewport()->mapToGlobal(tree.GetLabelRect(target).center()));
+  QTimer::singleShot(std::max(1, QByteArray(argv[2]).toInt()) * 1000, &app, &QCoreApplication::quit);
+  app.exec();
+  QDirIterator files(ProjectsFolder(), {QStringLiteral("*.TML")}, QDir::Files, QDirIterator::Subdirectories);
+  while (files.hasNext()) std::printf("stored %s\n", qPrintable(QDir(ProjectsFolder()).relativeFilePath(files.next())));
+  std::fflush(stdout);
   page->CloseConnection(0);
-  return saved ? 0 : 1;
+  return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "platform/WindowMessages.h"
 #include "projects/ColumnTree/CColumnTreeCtrl.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "projects/MeasKind.h"
 
 namespace {
@@ -728,3 +730,44 @@ TEST_F(ProjectTreeDrag, TheDateGroupDeleteRemovesOnlyDownloadedWearMonitorFiles)
 }
 
 }  // namespace
+
+// ---- measurements dragged from a device page
+
+TEST_F(ProjectTree, DeviceMeasurementsAreTakenOnANodeWhichBecomesTheSelection) {
+  const PROJECT a = AddProject("Lift A", 7);
+  const PROJECT b = AddProject("Lift B", 8);
+  Tree().SelectItem(a.node);
+  QWidget* viewport = Tree().viewport();
+  // Enter, move and drop at `point`; whether the move and the drop were taken.
+  auto play = [&](const QMimeData& data, const QPoint& point) {
+    QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    return std::make_pair(move.isAccepted(), drop.isAccepted());
+  };
+
+  // Another program's data is refused, also on a node.
+  QMimeData text;
+  text.setText("0000002B.TML");
+  EXPECT_EQ(play(text, LabelPoint(b.single)), std::make_pair(false, false));
+  EXPECT_EQ(Tree().GetSelectedItem(), a.node);
+
+  // Below the last node: refused, nothing recorded.
+  const CDeviceMeasurementMimeData outside;
+  const QPoint empty(5, viewport->height() - 3);
+  ASSERT_EQ(Tree().HitTest(empty), 0u);
+  EXPECT_EQ(play(outside, empty), std::make_pair(false, false));
+  EXPECT_EQ(outside.DropTree(), nullptr);
+
+  // On a folder node of project B: taken, selected, and named in the drop's data.
+  const CDeviceMeasurementMimeData dropped;
+  EXPECT_EQ(play(dropped, LabelPoint(b.single)), std::make_pair(true, true));
+  EXPECT_EQ(dropped.DropTree(), &Tree());
+  EXPECT_EQ(dropped.DropNode(), b.single);
+  EXPECT_EQ(Tree().GetSelectedItem(), b.single);
+  EXPECT_EQ(Tree().GetSelectedProjectID(), 8);
+  EXPECT_TRUE(m_boxes.empty());  // the tree moves nothing itself
+}

@@ -441,9 +441,12 @@ bool CTAVDevice::SendBootCommand(uint8_t command, uint8_t awaited) {
 }
 
 bool CTAVDevice::FlashFirmware(QObject* owner) {
+  m_strImageError.clear();
   CIntelHexImage image;
-  if (!image.Load(CIntelHexImage::PathOf(m_Model.nFirmwareImage))) return false;
-  return FlashImage(image, owner);
+  QString error;
+  if (!image.Load(CIntelHexImage::PathOf(m_Model.nFirmwareImage), &error)) return ImageFailure(error);
+  if (!FlashImage(image, owner)) return ImageFailure(QStringLiteral("The instrument's boot loader did not take the image."));
+  return true;
 }
 
 bool CTAVDevice::FlashImage(const CIntelHexImage& image, QObject* owner) {

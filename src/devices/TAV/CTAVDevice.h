@@ -117,7 +117,8 @@ public:
   // ---- firmware update through the boot loader
   // Checks the instrument's firmware image file (CIntelHexImage::PathOf) and writes it into
   // the instrument with FlashImage. A missing or broken file gives false before anything is
-  // sent to the instrument.
+  // sent to the instrument. Why it failed is kept in m_strImageError (the image check's
+  // line for a broken file).
   virtual bool FlashFirmware(QObject* owner);
   // Puts the instrument into its boot loader, sends '1' and '2', every line of `image` with
   // progress to `owner` (the model's progress message, lParam percent) and '5'. The link is
@@ -188,7 +189,7 @@ public:
   std::vector<IMGUPDATEDEF> m_CommonImages;
   std::vector<IMGUPDATEDEF> m_LanguageImages;
   std::vector<EPROMLANGDEF> m_LanguageRecords;
-  QString m_strImageError;  // why the last image operation failed; empty after a success
+  QString m_strImageError;  // why the last image or firmware operation failed; empty after a success
 
   // Where the language records go in the load device's block: the language count at 2,
   // record n at 28 + 5 * n.

@@ -38,6 +38,9 @@ CCustomTreeChildCtrl::CCustomTreeChildCtrl(QWidget* parent) : QTreeWidget(parent
   setExpandsOnDoubleClick(true);
   setAllColumnsShowFocus(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Only the device pages' measurements are taken (CCustomTreeChildCtrlDrag.cpp).
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   header()->setStretchLastSection(false);
   header()->setSectionsMovable(false);
   setRootIsDecorated(false);

@@ -5,7 +5,9 @@
 // clicks and the Delete key become the program's messages to the project page. It also keeps
 // the list of measurement entries (PROJECTMEASLISTITEM) and the operations that add
 // measurement nodes and search the tree. A measurement node dragged onto another project
-// moves its files into that project's kind folder.
+// moves its files into that project's kind folder. Measurements that a device page drags
+// (CDeviceMeasurementMimeData) may be dropped on any node: the node becomes the selection,
+// and the page moves the files once the drag has ended.
 //
 // Nodes are named by HTREEITEM ids that are never reused; 0 is no node. Node data lives in
 // item roles: the 32-bit item data (project: DataID | PROJECT_ITEM_FLAG, kind folder: its
@@ -175,6 +177,10 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -238,6 +244,9 @@ private:
   // Moves the measurement of `dragged` into the kind folder of the project of `target` after
   // the user confirmed it; the node moves only when the file did, else the error is shown.
   void DropMeasurement(HTREEITEM dragged, HTREEITEM target);
+  // A device page's drag over `point` of the viewport: the node there becomes the selection
+  // and the drop target; 0 where there is none.
+  HTREEITEM TrackDeviceDrag(const QPoint& point);
   ROWGEOMETRY Geometry(const QTreeWidgetItem* item) const;
   QRect ButtonRect(const ROWGEOMETRY& g) const;
   bool RowBelowBottom(const QTreeWidgetItem* item) const;

@@ -1,13 +1,16 @@
 // Dragging a measurement node onto another project: its files move into the target project's
-// folder of the measurement's kind, and the node follows only when they did.
+// folder of the measurement's kind, and the node follows only when they did. Measurements
+// dragged from a device page are dropped on a node; the page moves them.
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 
 #include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "projects/MeasKind.h"
 #include "projects/MeasurementFiles.h"
 #include "projects/ProjectFolders.h"
@@ -118,4 +121,61 @@ void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) 
                        .arg(QDir::toNativeSeparators(moved.path), moved.error),
                    UiTextOfId(kDragTextError), MB_OK | MB_ICONERROR);
   }
+}
+
+// ---- measurements dragged from a device page
+
+namespace {
+bool IsDeviceMeasurementDrag(const QMimeData* data) {
+  return data != nullptr && data->hasFormat(CDeviceMeasurementMimeData::MimeType());
+}
+}  // namespace
+
+HTREEITEM CCustomTreeChildCtrl::TrackDeviceDrag(const QPoint& point) {
+  QTreeWidgetItem* under = viewport()->rect().contains(point) ? itemAt(point) : nullptr;
+  // As with a node's own drag: the node under the cursor is selected, and the page takes the
+  // selected node's project.
+  if (under) setCurrentItem(under);
+  m_dropTarget = NodeOf(under);
+  viewport()->update();
+  return m_dropTarget;
+}
+
+void CCustomTreeChildCtrl::dragEnterEvent(QDragEnterEvent* event) {
+  // Accepted over the whole tree, so that the moves that follow decide node by node.
+  if (!IsDeviceMeasurementDrag(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+void CCustomTreeChildCtrl::dragMoveEvent(QDragMoveEvent* event) {
+  if (!IsDeviceMeasurementDrag(event->mimeData()) || TrackDeviceDrag(event->position().toPoint()) == 0) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+void CCustomTreeChildCtrl::dragLeaveEvent(QDragLeaveEvent* event) {
+  m_dropTarget = 0;
+  viewport()->update();
+  event->accept();
+}
+
+void CCustomTreeChildCtrl::dropEvent(QDropEvent* event) {
+  const auto* data = qobject_cast<const CDeviceMeasurementMimeData*>(event->mimeData());
+  const HTREEITEM node = data ? TrackDeviceDrag(event->position().toPoint()) : 0;
+  m_dropTarget = 0;
+  viewport()->update();
+  if (node == 0) {
+    event->ignore();
+    return;
+  }
+  data->SetDropTarget(this, node);
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
 }

@@ -111,6 +111,9 @@ TEST_P(TAVFirmware, AMissingOrBrokenImageNeverPutsTheInstrumentIntoItsBootLoader
       PutFirmwareImage(m_dir, 1660, content);
     ConnectQuick();
     EXPECT_FALSE(m_device.FlashFirmware(&m_sink));
+    // The reason names the file, or the line of the image that failed its check.
+    EXPECT_TRUE(m_device.m_strImageError.contains(content.isEmpty() ? "1660.hex" : "line "))
+        << m_device.m_strImageError.toStdString();
     EXPECT_TRUE(m_sim.Received().empty());
     EXPECT_FALSE(m_sim.InBootLoader());
     EXPECT_TRUE(m_device.IsOpen());

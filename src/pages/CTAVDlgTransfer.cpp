@@ -1,0 +1,162 @@
+// The load-device page's way into projects: rows dragged onto the project tree, and the move
+// button into the project selected last. Files keep their instrument's name, or the first
+// free numbered name; nothing in a project is ever replaced.
+#include <QDir>
+#include <QDrag>
+#include <QPushButton>
+#include <QSettings>
+
+#include <memory>
+
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
+#include "pages/CTAVDlg.h"
+#include "pages/MeasurementDragPicture.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
+#include "projects/MeasurementFiles.h"
+#include "projects/ProjectFolders.h"
+
+namespace {
+// Where the drag picture hangs below and to the right of the cursor.
+const QPoint kTransferDragHotSpot(-10, -14);
+
+// Profile value: delete a moved measurement on the instrument (default on).
+bool TransferAutoDelete() {
+  return QSettings().value(QStringLiteral("DataTransmission/AutoDelete"), 1).toInt() != 0;
+}
+
+// <data root>/Projects/projdt<DataID>: the folder the project page makes for every project.
+QString TransferProjectFolder(int DataID) {
+  const QString projects = ProjectsFolder();
+  return projects.isEmpty() || DataID < 0 ? QString() : QDir(projects).filePath(ProjectDataDirName(DataID));
+}
+
+bool AnyRowChecked(const CListCtrl_Category_Groups& list) {
+  for (int row = 0; row < list.GetItemCount(); ++row) {
+    if (list.GetCheck(row)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+QObject* CTAVDlg::MainWindow() const {
+  if (m_pMainWindow) return m_pMainWindow;
+  QWidget* top = window();
+  return top == this ? nullptr : top;
+}
+
+void CTAVDlg::UpdateMoveButton() { m_pMoveToProject->setEnabled(m_project.DataID != -1 && !m_bJobRunning); }
+
+bool CTAVDlg::RefuseWhileBusy() {
+  if (!m_bJobRunning && !m_bBusy) return false;
+  ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(UiTextOfId(390), UiTextOfId(391)), UiTextOfId(182),
+                 MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+// ---- the drag
+
+void CTAVDlg::OnBeginDragList(int row) {
+  if (row < 0 || row >= m_pList->GetItemCount()) return;
+  m_nDragRow = row;
+  auto* data = new CDeviceMeasurementMimeData;
+  QDrag drag(this);
+  drag.setMimeData(data);  // the drag owns it
+  drag.setPixmap(MeasurementDragPicture(AnyRowChecked(*m_pList)));
+  drag.setHotSpot(kTransferDragHotSpot);
+  if (m_dragRunner) {
+    m_dragRunner(drag);
+  } else {
+    drag.exec(Qt::MoveAction, Qt::MoveAction);
+  }
+  if (CCustomTreeChildCtrl* tree = data->DropTree()) TransferDroppedMeasurements(*tree);
+  m_nDragRow = -1;
+}
+
+bool CTAVDlg::TransferDroppedMeasurements(CCustomTreeChildCtrl& tree) {
+  const int DataID = tree.GetSelectedProjectID();
+  if (DataID == -1 || m_nDragRow == -1) return false;
+  // The instrument belongs to a worker that began while the drag was under way.
+  if (RefuseWhileBusy()) return false;
+  const bool autoDelete = TransferAutoDelete();
+  if (!MoveRowToProject(m_nDragRow, DataID, autoDelete, &tree)) return false;
+  return MoveCheckedToProject(DataID, autoDelete, &tree);
+}
+
+// ---- the move button
+
+void CTAVDlg::OnMoveToProject() {
+  const int DataID = m_project.DataID;
+  if (DataID == -1 || RefuseWhileBusy()) return;
+  MoveCheckedToProject(DataID, TransferAutoDelete(), nullptr);
+}
+
+bool CTAVDlg::MoveCheckedToProject(int DataID, bool autoDelete, CCustomTreeChildCtrl* tree) {
+  // A handled row is removed or unchecked, so the walk ends when no row is checked.
+  for (;;) {
+    int row = -1;
+    for (int i = 0; i < m_pList->GetItemCount() && row < 0; ++i) {
+      if (m_pList->GetCheck(i)) row = i;
+    }
+    if (row < 0) return true;
+    m_nDragRow = row;
+    if (!MoveRowToProject(row, DataID, autoDelete, tree)) return false;
+  }
+}
+
+bool CTAVDlg::MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTreeChildCtrl* tree) {
+  const std::intptr_t index = m_pList->GetItemData(row);
+  if (index < 0 || index >= static_cast<std::intptr_t>(m_arrMeasurements.size())) return false;
+  const TAVMEASLISTITEM entry = m_arrMeasurements[static_cast<size_t>(index)];
+  const int treeKind = g_TAVMeasKinds[entry.nKind].nTreeKind;
+  const QString source = TempPath(entry.nKind, entry.strFileName);
+  auto fail = [&](const QString& why) {
+    ShowMessageBox(this,
+                   QStringLiteral("The measurement could not be moved into the project:\n%1\n%2")
+                       .arg(QDir::toNativeSeparators(source), why),
+                   UiTextOfId(182), MB_OK | MB_ICONERROR);
+    return false;
+  };
+
+  const QString projectFolder = tree ? tree->ProjectFolderOf(DataID) : TransferProjectFolder(DataID);
+  const QString folder = MakeKindFolder(projectFolder, treeKind);
+  if (folder.isEmpty()) {
+    return fail(QStringLiteral("The project's folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(projectFolder)));
+  }
+  const MEASFILERESULT moved = MoveMeasurement(source, treeKind, folder);
+  if (!moved.ok) return fail(moved.error);
+  if (!moved.error.isEmpty()) {
+    ShowMessageBox(this,
+                   QStringLiteral("The measurement was moved to\n%1\nbut its sync file stayed behind:\n%2")
+                       .arg(QDir::toNativeSeparators(moved.path), moved.error),
+                   UiTextOfId(182), MB_OK | MB_ICONERROR);
+  }
+
+  if (autoDelete) {
+    // The instrument's answer is not waited for: a measurement it kept is downloaded again
+    // by the next connect, the project's copy stays.
+    DeleteMeasurement(row);
+    m_pList->DeleteItem(row);
+  } else {
+    m_pList->SetCheck(row, false);
+  }
+
+  if (tree == nullptr) {
+    PostMessage(MainWindow(), WM_ADD_LOAD_FILE, static_cast<WPARAM>(DataID), 0, MakeMessagePayload(moved.path));
+    return true;
+  }
+  // Without a folder node of its kind the file gets its node when the tree is next loaded.
+  const HTREEITEM node = tree->FindItemInSelectedProject(static_cast<std::uint32_t>(treeKind));
+  if (node != 0 && tree->AddMeasurementItem(node, moved.path, treeKind, nullptr, 0, true) == 0) {
+    ShowMessageBox(this,
+                   QStringLiteral("The measurement was moved to\n%1\nbut the project tree cannot show it.")
+                       .arg(QDir::toNativeSeparators(moved.path)),
+                   UiTextOfId(182), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What a device page drags onto the project tree: measurements of the page's list, under a
+// MIME type of the program's own, so that no other program's drop is taken for them. The
+// tree that takes the drop names itself and the node it was dropped on here; the page reads
+// them once the drag has ended and moves the files into that node's project.
+#include <QMimeData>
+#include <QPointer>
+#include <QString>
+
+#include "projects/ProjectMeasListItem.h"
+
+class CCustomTreeChildCtrl;
+
+class CDeviceMeasurementMimeData : public QMimeData {
+  Q_OBJECT
+public:
+  // The type's name; a drag carries it with an empty value.
+  static QString MimeType();
+
+  CDeviceMeasurementMimeData();
+
+  // The drop arrived: called by the tree on the drop's data, which the drag owns.
+  void SetDropTarget(CCustomTreeChildCtrl* tree, HTREEITEM node) const;
+  // The tree that took the drop, null when none did (or it is gone); the node dropped on.
+  CCustomTreeChildCtrl* DropTree() const { return m_pDropTree.data(); }
+  HTREEITEM DropNode() const noexcept { return m_dropNode; }
+
+private:
+  mutable QPointer<CCustomTreeChildCtrl> m_pDropTree;
+  mutable HTREEITEM m_dropNode = 0;
+};

@@ -1,0 +1,118 @@
+#pragma once
+// What the tests of the load-device page share: the page against the simulated instrument.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "controls/CColorStatic.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/SensorRegistry.h"
+#include "core/UiTextsForTest.h"
+#include "pages/CTAVDlg.h"
+#include "platform/CClock.h"
+#include "platform/MessageBox.h"
+#include "platform/WallClock.h"
+#include "sim/CSimHidBridge.h"
+#include "sim/CSimTAVDevice.h"
+#include "support/MessageRecorder.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+// A reference file of the load device.
+inline QByteArray Fixture(const char* name) {
+  QFile file(qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/tav/" + name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The page with the simulated instrument behind the simulated HID bridge: identity 001122334455,
+// calibrated 17 May 2024, firmware 3.75, the six measurement folders; the wall clock reads
+// 14 December 2026 09:30:05; message boxes are recorded and answered with m_answer.
+class TAVPageFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    FillUiTextsWithIds();
+    g_strTAVFolder = m_dir.filePath("TAV");
+    for (const char* folder : {"ADJUST", "BALANCE", "TRACTION", "COMBPLAT", "MEAS", "SINGLE"}) {
+      ASSERT_TRUE(QDir().mkpath(g_strTAVFolder + "/Temp/" + folder));
+      m_sim.Files().AddFolder(folder);
+    }
+    g_arrSensors.RemoveAll();
+    g_nDefaultCalibDays = 365;
+    m_sim.SetVersion(3, 7, 5);
+    std::vector<uint8_t> block(CSimTAVDevice::kBlockLength, 0);
+    const uint8_t id[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    std::copy(std::begin(id), std::end(id), block.begin() + 255);
+    block[261] = 17;  // calibrated 17 May 2024
+    block[262] = 5;
+    block[263] = 24;
+    block[252] = 2;  // 9 Ah
+    block[253] = 1;  // 4 GB
+    m_sim.SetBlock(block);
+    m_bridge.AddDevice(0x10C4, 0x88C8, QString("TAV0001"), &m_sim);
+    SetWallClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)); });
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
+      m_questions.push_back(request.strText);
+      m_boxes.push_back(request);
+      return m_answer;
+    });
+  }
+  void TearDown() override {
+    SetMessageBoxHandler({});
+    SetWallClock({});
+    g_arrSensors.RemoveAll();
+  }
+
+  // Connects and waits until the worker has ended and its messages are handled.
+  void ConnectAndDownload() {
+    m_page.OnConnect();
+    WaitIdle();
+  }
+  void WaitIdle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (m_page.IsConnectThreadRunning() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(m_page.IsConnectThreadRunning());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+
+  QString Text(int id) const { return static_cast<QLabel*>(m_page.Control(id))->text(); }
+  CColorStatic* Colored(int id) const { return static_cast<CColorStatic*>(m_page.Control(id)); }
+  CListCtrl_Category_Groups& List() { return *m_page.List(); }
+  std::vector<LPARAM> Values(unsigned message) {
+    std::vector<LPARAM> values;
+    for (const testsupport::RECORDEDMESSAGE& m : m_recorder.Messages()) {
+      if (m.message == message) values.push_back(m.lParam);
+    }
+    return values;
+  }
+  // The rows' texts of one column, in row order.
+  QStringList Column(int column) {
+    QStringList texts;
+    for (int row = 0; row < List().GetItemCount(); ++row) texts << List().GetItemText(row, column);
+    return texts;
+  }
+
+  // Replies awaited for 200 ms keep 25 ms of real time; the parameter read waits out 5 s.
+  CClockSpeedScope m_speed{8.0};
+  QTemporaryDir m_dir;
+  CSimTAVDevice m_sim;
+  CSimHidBridge m_bridge;
+  CTAVDlg m_page;
+  testsupport::CMessageRecorder m_recorder{&m_page};
+  std::vector<QString> m_questions;
+  std::vector<MESSAGEBOXREQUEST> m_boxes;
+  int m_answer = IDYES;
+};
