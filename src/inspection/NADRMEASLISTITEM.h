@@ -20,7 +20,8 @@ struct NADRMEASLISTITEM {
   std::uint32_t dwWeighingBytesRead = 0;
   std::uint32_t dwLoadBytesDone = 0;
   std::uint32_t dwSensorBytesDone = 0;
-  std::int32_t nSyncPercent = 0;           // column 4: 33 per sync table read
+  std::int32_t nSyncPercent = 0;           // column 4: 33 per sync table read or not needed
+  bool bUnneededShareCounted = false;      // the 33 of each unit it does not need are in nSyncPercent
   bool bHasWeighings = false;              // the car and counterweight weighings were made
   bool bHasThirdWeighing = false;          // the tie-down weighing was made
   std::int32_t nTestCount = 0;             // tests filled into aTests

@@ -75,11 +75,15 @@ bool BuildNadrProjectRow(const CNadrMeasurementFolder& folder, NADRMEASLISTITEM&
   return true;
 }
 
-NADRREQUIREDUNITS NadrRequiredUnits(const std::vector<NADRMEASLISTITEM>& rows) {
+NADRREQUIREDUNITS NadrRequiredUnits(std::vector<NADRMEASLISTITEM>& rows) {
   NADRREQUIREDUNITS required;
-  for (const NADRMEASLISTITEM& row : rows) {
+  for (NADRMEASLISTITEM& row : rows) {
     required.bSensorUnit = required.bSensorUnit || row.bNeedsSensorUnit;
-    required.bLoadDevice = required.bLoadDevice || row.bNeedsLoadDevice;
+    required.bLoadDevice = required.bLoadDevice || row.bNeedsLoadDevice || row.bHasWeighings;
+    if (row.bUnneededShareCounted) continue;
+    row.bUnneededShareCounted = true;
+    if (!row.bNeedsSensorUnit) row.nSyncPercent += kRowSyncTableRead;
+    if (!row.bNeedsLoadDevice) row.nSyncPercent += kRowSyncTableRead;
   }
   return required;
 }

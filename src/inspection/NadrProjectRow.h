@@ -34,12 +34,15 @@ using NADRROWTEXTS = std::array<QString, NADRCOL_COUNT>;
 // safeties, traction, machine brake, emergency brake, buffer, unintended movement.
 bool BuildNadrProjectRow(const CNadrMeasurementFolder& folder, NADRMEASLISTITEM& record, NADRROWTEXTS& texts);
 
-// Whether any row needs the sensor unit and whether any needs the load device.
+// Whether any record needs the sensor unit (tests with acceleration data) and whether any
+// needs the load device (tests with load data, or weighing files to fetch). A unit that a
+// record does not need counts as that unit's share (33) of the record's synchronisation:
+// it is added to the record's sync percent, once per record however often this is asked.
 struct NADRREQUIREDUNITS {
   bool bSensorUnit = false;
   bool bLoadDevice = false;
 };
-NADRREQUIREDUNITS NadrRequiredUnits(const std::vector<NADRMEASLISTITEM>& rows);
+NADRREQUIREDUNITS NadrRequiredUnits(std::vector<NADRMEASLISTITEM>& rows);
 
 // "%d %" as the list writes a percentage.
 QString NadrPercentText(int percent);

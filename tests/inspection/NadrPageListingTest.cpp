@@ -81,14 +81,17 @@ TEST_F(ListingPage, RowsShowEachProjectsTestsAndWhatItNeeds) {
   Connect(NADRUNIT_DOV);
 
   const QString safeties = UiTextOfId(395), traction8 = UiTextOfId(396);
+  // The sync percent: 33 for the copied sync table, 33 for each unit the project does not
+  // need (column 4 shows only the first).
   struct CASE {
     const char* d;
     QString weighing, sync, measurement, tests;
     bool load, sensor;
+    int syncPercent;
   } cases[] = {
-      {"P1", "0 %", "33 %", "0 %", QString("2x %1, 1x UIM").arg(safeties), true, true},
-      {"P2", "-", "33 %", "0 %", QString("1x %1").arg(traction8), true, false},
-      {"P3", "0 %", "0 %", "-", "", false, false},
+      {"P1", "0 %", "33 %", "0 %", QString("2x %1, 1x UIM").arg(safeties), true, true, 33},
+      {"P2", "-", "33 %", "0 %", QString("1x %1").arg(traction8), true, false, 66},
+      {"P3", "0 %", "0 %", "-", "", false, false, 66},
   };
   ASSERT_EQ(m_page->Rows().size(), 3u);
   ASSERT_EQ(m_page->List()->GetItemCount(), 3);
@@ -103,7 +106,7 @@ TEST_F(ListingPage, RowsShowEachProjectsTestsAndWhatItNeeds) {
     EXPECT_EQ(list->GetItemText(row, 7), "") << c.d;
     EXPECT_EQ(Record(c.d)->bNeedsLoadDevice, c.load) << c.d;
     EXPECT_EQ(Record(c.d)->bNeedsSensorUnit, c.sensor) << c.d;
-    EXPECT_EQ(Record(c.d)->nSyncPercent, c.sync == "33 %" ? 33 : 0) << c.d;
+    EXPECT_EQ(Record(c.d)->nSyncPercent, c.syncPercent) << c.d;
   }
   EXPECT_EQ(m_page->List()->GetItemText(RowOf("P1"), 1), "SIM LIFT");
   EXPECT_EQ(m_page->List()->GetItemText(RowOf("P1"), 2), "L 4711");
@@ -131,8 +134,9 @@ TEST_F(ListingPage, RowsShowEachProjectsTestsAndWhatItNeeds) {
 }
 
 TEST_F(ListingPage, OnlyTheUnitsTheProjectsNeedAreWaitedFor) {
+  // No tests, but weighing files to fetch from the load device.
   CSimNadrScenario scenario;
-  scenario.AddProject("P1").tests = {{8, 1.0, 1.0}};
+  scenario.AddProject("P1");
   Put(scenario);
   MakePage();
   Connect(NADRUNIT_DOV);
