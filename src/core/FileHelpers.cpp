@@ -112,3 +112,11 @@ bool DeleteFolderTree(const QString& folder) {
   return fs::is_directory(status) && DeleteTree(path);
 }
 
+
+bool IsPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (const QChar c : name) {
+    if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  }
+  return true;
+}

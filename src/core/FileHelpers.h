@@ -27,3 +27,8 @@ qint64 ExtractResourceToFile(const QString& resourceType, const QString& outputP
 // stops at the first entry that cannot be removed, leaving it, the entries not yet reached
 // and the folders above it in place.
 bool DeleteFolderTree(const QString& folder);
+
+// Whether a name that came from outside (an instrument's listing, an archive) may become one
+// local file or folder name: not empty, not "." or "..", and without path separators, drive
+// colons or control characters, so that it cannot leave the folder it is put in.
+bool IsPlainFileName(const QString& name);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "core/FileHelpers.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
 #include "tml/CTMLFileVR3.h"
@@ -59,13 +60,7 @@ uint16_t ByteSum(const uint8_t* data, uint32_t length) {
 CFileSystemDevice::CFileSystemDevice(const FILESYSTEMMODEL& model)
     : m_FileModel(model), m_RxBuffer(kReceiveBufferSize) {}
 
-bool CFileSystemDevice::IsPlainFileName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-  for (const QChar c : name) {
-    if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-  }
-  return true;
-}
+bool CFileSystemDevice::IsPlainFileName(const QString& name) { return ::IsPlainFileName(name); }
 
 CFileSystemDevice::FILESINK CFileSystemDevice::MemorySink(uint8_t* buffer) {
   return [buffer](uint32_t offset, const uint8_t* data, uint32_t length) {

@@ -85,11 +85,13 @@ public:
   QStringList m_DirList;          // the names of the last listing made with `store`
   uint32_t m_dwFilePosition = 0;  // the host's copy of the position in the open file
 
+  // Back to the parent of the current folder.
+  bool ChangeDirectoryUp();
+
 protected:
   // Receives the bytes of a read in order: (offset in the read, data, length).
   using FILESINK = std::function<bool(uint32_t offset, const uint8_t* data, uint32_t length)>;
 
-  bool ChangeDirectoryUp();
   bool CreateFile(const QString& name);
   bool OpenFileForWriting(const QString& name);
 

@@ -15,6 +15,8 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
+#include "inspection/NadrFolderLayout.h"
+#include "inspection/NadrProjectRow.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/WallClock.h"
@@ -147,6 +149,8 @@ CNadrDOVDlg::CNadrDOVDlg(QWidget* parent)
                              {WM_DOV_FIRMWARE_RESULT, &CNadrDOVDlg::OnDOVFirmwareResult},
                              {WM_DOV_LINK_STATE, &CNadrDOVDlg::OnDOVLinkState},
                              {WM_DOV_TIME_LEFT, &CNadrDOVDlg::OnDOVTimeLeft},
+                             {WM_DOV_PROJECT_DATA, &CNadrDOVDlg::OnDOVProjectData},
+                             {WM_DOV_CONNECT_NEXT, &CNadrDOVDlg::OnDOVConnectNext},
                          }) {
   CreateControls();
   OnInitDialog();
@@ -443,10 +447,73 @@ void CNadrDOVDlg::ShowFirmwareResult(NADRUNIT unit, bool ok) {
   if (unit != NADRUNIT_KL2) Progress(Section(unit).progress)->setValue(0);
 }
 
-LRESULT CNadrDOVDlg::OnStatusText(WPARAM wParam, LPARAM) {
-  if (const std::optional<QString> text = NadrStatusText(wParam)) SetStatus(*text);
+LRESULT CNadrDOVDlg::OnStatusText(PROGRAMMESSAGE& msg) {
+  std::optional<QString> text = NadrStatusText(msg.wParam);
+  // Names the listing refused come with the message that ends it and stay in the line.
+  if (const QStringList* refused = msg.Payload<QStringList>(); refused != nullptr && !refused->isEmpty())
+    text = QString(UiTextOfId(804)).replace(QLatin1String("%s"), refused->join(QLatin1String(", ")));
+  if (text) SetStatus(*text);
   return 0;
 }
+
+// ---- project listing
+
+LRESULT CNadrDOVDlg::OnDOVProjectData(PROGRAMMESSAGE& msg) {
+  const std::optional<QString> d = msg.TakePayload<QString>();
+  if (!d) return 0;
+  // The record stays in the array even when no row shows it.
+  m_arrRows.push_back(NADRMEASLISTITEM{});
+  NADRMEASLISTITEM& record = m_arrRows.back();
+  record.strFolder = *d;
+  const auto index = static_cast<std::intptr_t>(m_arrRows.size() - 1);
+
+  const std::optional<CNadrMeasurementFolder> folder = CNadrMeasurementFolder::Temporary(g_strNADRFolder, *d);
+  NADRROWTEXTS texts;
+  if (!folder || !BuildNadrProjectRow(*folder, record, texts)) return 0;
+
+  const int row = m_pList->InsertItem(m_pList->GetItemCount(), texts[NADRCOL_DATE]);
+  for (int column = NADRCOL_PROJECT; column < NADRCOL_COUNT; ++column)
+    m_pList->SetItemText(row, column, texts[static_cast<std::size_t>(column)]);
+  m_pList->SetItemData(row, index);
+  // A row added to a grouped list stands outside the groups until it is grouped again.
+  m_pList->GroupByColumn(NADRCOL_PROJECT);
+  return 0;
+}
+
+LRESULT CNadrDOVDlg::OnDOVConnectNext(WPARAM, LPARAM) {
+  m_steps.bSyncDone[NADRUNIT_TAV] = false;
+  m_steps.bSyncDone[NADRUNIT_KL2] = false;
+  const NADRREQUIREDUNITS required = NadrRequiredUnits(m_arrRows);
+  const std::pair<NADRUNIT, bool> units[] = {{NADRUNIT_KL2, required.bSensorUnit}, {NADRUNIT_TAV, required.bLoadDevice}};
+  for (const auto& [unit, needed] : units) {
+    if (!needed) {
+      m_steps.bSyncDone[unit] = true;
+      continue;
+    }
+    if (Led(unit)->GetLedState() == 0) ShowWaitingMarquee(Section(unit).progress);
+    StartSync(unit);
+  }
+  OnSyncDone();
+  return 0;
+}
+
+void CNadrDOVDlg::OnSyncDone() {
+  if (!m_steps.bSyncDone[NADRUNIT_TAV] || !m_steps.bSyncDone[NADRUNIT_KL2]) return;
+  // Matching and downloading follow here; without them the page is ready again at once.
+  m_steps.bDownloadDone[NADRUNIT_TAV] = true;
+  m_steps.bDownloadDone[NADRUNIT_KL2] = true;
+  m_pList->setEnabled(true);
+}
+
+void CNadrDOVDlg::ShowWaitingMarquee(int id) {
+  QProgressBar* bar = Progress(id);
+  QPalette palette = bar->palette();
+  palette.setColor(QPalette::Highlight, QColor(255, 0, 0));
+  bar->setPalette(palette);
+  bar->setRange(0, 0);  // a running marquee
+}
+
+void CNadrDOVDlg::StartSync(NADRUNIT unit) { m_steps.bSyncDone[unit] = true; }
 
 LRESULT CNadrDOVDlg::OnKL2TransferEnd(WPARAM, LPARAM) {
   Progress(IDC_KL2_PROGRESS)->setValue(0);
@@ -503,7 +570,9 @@ void CNadrDOVDlg::OnConnectDOV() {
   }
   Button(IDC_DOV_CONNECT)->setEnabled(false);
   m_pList->setEnabled(false);
+  // The listing builds the rows and their records from scratch.
   m_pList->DeleteAllItems();
+  m_arrRows.clear();
   m_units.ConnectDOV(TAV_FIND_HID_THEN_BLUETOOTH);
 }
 

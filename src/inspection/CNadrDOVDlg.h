@@ -3,7 +3,8 @@
 // unit, sensor unit, load device) with its link lamp, connect button, progress bar,
 // identification, calibration date, firmware version and firmware-update button; a shared
 // status line; the three buttons of the read-all sequence; and the list of the projects
-// found on the test-control unit.
+// found on the test-control unit, one row per project record (m_arrRows; a row's item data
+// is its record's index).
 //
 // The page mirrors what its units and their jobs (CNadrUnits) report by posted messages; it
 // runs the connect and update commands on the user-interface thread. It is laid out in
@@ -14,9 +15,11 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 #include "core/IDevicePageConnections.h"
 #include "inspection/CNadrUnits.h"
+#include "inspection/NADRMEASLISTITEM.h"
 #include "platform/MessageMap.h"
 
 class CColorStatic;
@@ -87,6 +90,10 @@ public:
   CNadrUnits& Units() { return m_units; }
   // 0: no read-all sequence runs; the connect commands set it to 0.
   int ReadAllMode() const { return m_nReadAllMode; }
+  // The project records, also those without a row.
+  const std::vector<NADRMEASLISTITEM>& Rows() const { return m_arrRows; }
+  // Whether the unit's sync step is done (or not needed) since the last listing.
+  bool IsSyncDone(NADRUNIT unit) const { return m_steps.bSyncDone[unit]; }
 
   // ---- commands (the buttons call them)
   void OnConnectTAV();
@@ -157,7 +164,16 @@ private:
   LRESULT OnDOVFirmwareResult(WPARAM wParam, LPARAM lParam) {
     return ShowFirmwareResult(NADRUNIT_DOV, wParam != 0 && lParam != 0), 0;
   }
-  LRESULT OnStatusText(WPARAM wParam, LPARAM);
+  LRESULT OnStatusText(PROGRAMMESSAGE& msg);
+  LRESULT OnDOVProjectData(PROGRAMMESSAGE& msg);
+  LRESULT OnDOVConnectNext(WPARAM, LPARAM);
+  // The unit's bar as a red running marquee: the page waits for the unit to be connected.
+  void ShowWaitingMarquee(int id);
+  // Starts the unit's sync step; until the sync steps are built, the unit's sync counts as
+  // done at once.
+  void StartSync(NADRUNIT unit);
+  // What follows when both units' sync steps are done.
+  void OnSyncDone();
   LRESULT OnKL2TransferEnd(WPARAM, LPARAM);
   LRESULT OnKL2FirmwareWriting(WPARAM, LPARAM);
   LRESULT OnDOVTimeLeft(WPARAM, LPARAM);
@@ -165,6 +181,12 @@ private:
   std::map<int, QWidget*> m_controls;
   CListCtrl_Category_Groups* m_pList = nullptr;
   int m_nReadAllMode = 0;
+  std::vector<NADRMEASLISTITEM> m_arrRows;
+  // The steps after the listing, per unit (load device and sensor unit).
+  struct NADRSTEPS {
+    std::array<bool, NADRUNIT_COUNT> bSyncDone{};
+    std::array<bool, NADRUNIT_COUNT> bDownloadDone{};
+  } m_steps;
   // The margins recorded for the layout, in pixels.
   struct LAYOUTMARGINS {
     bool bRecorded = false;

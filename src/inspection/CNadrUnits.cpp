@@ -1,5 +1,7 @@
 #include "inspection/CNadrUnits.h"
 
+#include "core/AppGlobals.h"
+#include "inspection/CNadrProjectListing.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -123,6 +125,7 @@ bool CNadrUnits::ConnectDOV(int mode) {
   }
   Post(WM_DOV_ENABLE_CONTROLS, 0, 0);
   m_bThread[NADRUNIT_DOV].store(1);
+  m_strNADRFolder = g_strNADRFolder;
   Start(NADRUNIT_DOV, &CNadrUnits::ConnectDOVThread);
   return true;
 }
@@ -131,6 +134,9 @@ bool CNadrUnits::ConnectDOV(int mode) {
 // unit counts as running from the moment its thread exists, and cleared as the last step)
 
 void CNadrUnits::PrepareProjectFolder(CFileSystemDevice& device) {
+  // From the top: a unit an earlier job left inside "PR" would otherwise get a folder "PR"
+  // in it, which the next listing takes for a project.
+  device.ChangeToTopDirectory();
   if (device.ChangeDirectory(QStringLiteral("PR")))
     device.DeleteFile(QStringLiteral("PR"));
   else
@@ -204,8 +210,10 @@ void CNadrUnits::ConnectDOVThread() {
   Post(WM_DOV_DEVICE_INFO, 0, 1);
   Post(WM_DOV_FIRMWARE_VERSION, NadrVersionWord(m_DOV.GetVersion()), 0);
   Post(WM_DOV_PROGRESS, 0, 0);
+  const QStringList refused = CNadrProjectListing(m_DOV, m_pOwner, m_strNADRFolder, m_bStop).Run();
   // The end of the unit's project listing: the sync phase starts on WM_DOV_CONNECT_NEXT.
-  Post(WM_DOV_STATUS_TEXT, 0, 0);
+  // Project folders whose names were refused stay named in the status line.
+  PostMessage(m_pOwner, WM_DOV_STATUS_TEXT, 0, 0, refused.isEmpty() ? nullptr : MakeMessagePayload(refused));
   Post(WM_DOV_ENABLE_CONTROLS, 0, 1);
   m_DOV.CancelIo();
   Post(WM_DOV_PROGRESS, 0, 100);

@@ -1,8 +1,9 @@
 #pragma once
 // The three units of the inspection system and the jobs that drive them: the open steps
-// that reuse a working link or make a new one, the connect threads that identify a unit,
-// the checks before a firmware update and the update threads. The inspection-system page
-// owns one object and is the owner window of its units; every job reports to the page by
+// that reuse a working link or make a new one, the connect threads that identify a unit
+// (the test-control unit's then lists its projects, CNadrProjectListing), the checks before
+// a firmware update and the update threads. The inspection-system page owns one object and
+// is the owner window of its units; every job reports to the page by
 // posted messages only and touches no widget.
 //
 // Each unit has a busy flag (set while its page section is disabled, or while an update is
@@ -108,5 +109,8 @@ private:
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bBusy{};
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bThread{};
   std::atomic<uint8_t> m_bStop{0};
+  // The inspection data folder as the test-control unit's connect command found it; the
+  // listing of its projects writes below it.
+  QString m_strNADRFolder;
   std::array<std::thread, NADRUNIT_COUNT> m_threads;
 };

@@ -44,3 +44,18 @@ QString NadrTestFolderPath(const QString& measurementFolder, std::uint8_t code) 
 QString NadrAccelFileName(const QString& folderPath, int number) { return Numbered(folderPath, "ACCEL%03d.TML", number); }
 
 QString NadrLoadFileName(const QString& folderPath, int number) { return Numbered(folderPath, "LOAD%04d.TML", number); }
+
+std::vector<NADRTESTFILEPATHS> NadrTestFilePaths(const QString& measurementFolder, std::span<const std::uint8_t> codes) {
+  std::vector<NADRTESTFILEPATHS> paths;
+  paths.reserve(codes.size());
+  CNadrFileNumbering numbering;
+  for (const std::uint8_t code : codes) {
+    const NADRTESTFILENUMBERS numbers = numbering.Next(code);
+    const QString folder = NadrTestFolderPath(measurementFolder, code);
+    NADRTESTFILEPATHS files;
+    if (numbers.accel >= 0) files.accel = NadrAccelFileName(folder, numbers.accel);
+    if (numbers.load >= 0) files.load = NadrLoadFileName(folder, numbers.load);
+    paths.push_back(std::move(files));
+  }
+  return paths;
+}

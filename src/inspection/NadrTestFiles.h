@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 // The numbers of one test's files; -1 for a file its kind does not record.
 struct NADRTESTFILENUMBERS {
@@ -41,3 +43,13 @@ QString NadrTestFolderPath(const QString& measurementFolder, std::uint8_t code);
 // its case on disk.
 QString NadrAccelFileName(const QString& folderPath, int number);
 QString NadrLoadFileName(const QString& folderPath, int number);
+
+// The full paths of the files of each test of a test list, below `measurementFolder`, in
+// list order: the one function from a test list to file names, for the downloads that
+// write the files and the views that open them. A test without a file of a kind has an
+// empty path there; a code that is no traction-lift test has none and uses no number.
+struct NADRTESTFILEPATHS {
+  QString accel;
+  QString load;
+};
+std::vector<NADRTESTFILEPATHS> NadrTestFilePaths(const QString& measurementFolder, std::span<const std::uint8_t> codes);

@@ -11,9 +11,8 @@ std::vector<SINGLENADRTESTITEM> BuildNadrTestItems(const CTMLFileDOV& file, cons
                               file.m_ProjectData.m_ProjectData.byTypeSafeties == kNadrSafetyGearWithoutA17;
   const int records = std::min(file.m_TestData.GetTestCount(0), kNadrMaxTests);
 
-  std::vector<SINGLENADRTESTITEM> others;
-  std::vector<SINGLENADRTESTITEM> uim;
-  CNadrFileNumbering numbering;
+  std::vector<SINGLENADRTESTITEM> items;
+  std::vector<std::uint8_t> codes;
   for (int i = 0; i < records; ++i) {
     std::uint8_t code = 0;
     std::int32_t start = 0;
@@ -22,16 +21,22 @@ std::vector<SINGLENADRTESTITEM> BuildNadrTestItems(const CTMLFileDOV& file, cons
 
     SINGLENADRTESTITEM item;
     item.type = code;
-    item.start[0] = start;
-    item.end[0] = end;
+    item.start[NADRMARK_CONTROL] = start;
+    item.end[NADRMARK_CONTROL] = end;
     item.recordIndex = i;
     item.name = NadrTestListText(code);
     item.noA17Verdict = code == NADRTEST_SAFETIES && gearWithoutA17;
-    const NADRTESTFILENUMBERS numbers = numbering.Next(code);
-    const QString folder = NadrTestFolderPath(measurementFolder, code);
-    if (numbers.accel >= 0) item.accelFile = NadrAccelFileName(folder, numbers.accel);
-    if (numbers.load >= 0) item.loadFile = NadrLoadFileName(folder, numbers.load);
-    (code == NADRTEST_UIM ? uim : others).push_back(std::move(item));
+    items.push_back(std::move(item));
+    codes.push_back(code);
+  }
+
+  const std::vector<NADRTESTFILEPATHS> paths = NadrTestFilePaths(measurementFolder, codes);
+  std::vector<SINGLENADRTESTITEM> others;
+  std::vector<SINGLENADRTESTITEM> uim;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i].accelFile = paths[i].accel;
+    items[i].loadFile = paths[i].load;
+    (items[i].type == NADRTEST_UIM ? uim : others).push_back(std::move(items[i]));
   }
 
   others.insert(others.end(), std::make_move_iterator(uim.begin()), std::make_move_iterator(uim.end()));

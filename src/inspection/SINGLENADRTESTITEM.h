@@ -5,11 +5,17 @@
 #include <array>
 #include <cstdint>
 
+// The slots of a test's start and end marks: the test-control unit's counts (the test
+// record's, read by the views), and the test's window in the sensor unit's recording (fast-
+// channel samples, six per tick) and in the load device's (samples), which the inspection
+// page's matching step computes and its downloads read. 0 to 0: no window.
+enum NADRTESTMARK : std::size_t { NADRMARK_CONTROL = 0, NADRMARK_SENSOR = 1, NADRMARK_LOAD = 2 };
+
 struct SINGLENADRTESTITEM {
   std::uint8_t type = 0;                    // NADRTESTTYPE
-  std::array<std::int32_t, 5> start{};      // [0]: start count of the test record
-  std::array<std::int32_t, 5> end{};        // [0]: end count of the test record
-  double duration = 0.0;                    // s; filled by the download only
+  std::array<std::int32_t, 5> start{};      // indexed by NADRTESTMARK
+  std::array<std::int32_t, 5> end{};
+  double duration = 0.0;                    // s on the test-control unit's clock; filled by the page
   QString accelFile;                        // full paths; empty when the test has none
   QString loadFile;
   QString pressureFile;

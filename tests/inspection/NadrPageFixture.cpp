@@ -1,11 +1,13 @@
 #include "NadrPageFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 
+#include "core/AppGlobals.h"
 #include "platform/WallClock.h"
 
 namespace nadrtest {
@@ -55,6 +57,8 @@ std::vector<uint8_t> TAVBlock(QDate calibrated) {
 
 void NadrPage::SetUp() {
   ASSERT_TRUE(m_dir.isValid());
+  g_strNADRFolder = m_dir.filePath("NADR");
+  ASSERT_TRUE(QDir().mkpath(g_strNADRFolder + "/Temp"));
   QSettings().remove("Bluetooth");
   QSettings().remove("SerialPorts");
   SetWallClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)); });
@@ -79,6 +83,7 @@ void NadrPage::SetUp() {
 
 void NadrPage::TearDown() {
   m_page.reset();
+  g_strNADRFolder.clear();
   SetMessageBoxHandler({});
   SetWallClock({});
   QSettings().remove("Firmware");

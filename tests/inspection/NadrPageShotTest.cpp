@@ -1,4 +1,5 @@
-// The page as a user sees it with the three simulated units connected, in English. With
+// The page as a user sees it with the three simulated units connected and the test-control
+// unit's projects listed, in English. With
 // QUILLON_SHOT set, the picture is saved there for a look.
 #include <QCoreApplication>
 #include <QFile>
@@ -7,7 +8,9 @@
 
 #include "NadrPageFixture.h"
 #include "controls/CLedButton.h"
+#include "controls/CListCtrl_Category_Groups.h"
 #include "core/UiTextsForTest.h"
+#include "sim/CSimNadrScenario.h"
 
 namespace {
 using namespace nadrtest;
@@ -40,6 +43,18 @@ void LoadEnglishTexts() {
 
 TEST_F(Page, ShowsTheThreeConnectedUnits) {
   LoadEnglishTexts();
+  // Three projects on the test-control unit, listed as the unit connects.
+  CSimNadrScenario scenario;
+  SIMSCENARIOPROJECT& first = scenario.AddProject("B0001");
+  first.tests = {{4, 1.0, 1.0}, {4, 2.5, 1.0}, {64, 4.0, 1.0}};
+  first.tieWeighing = true;
+  SIMSCENARIOPROJECT& second = scenario.AddProject("B0002");
+  second.projectName = "MAIN STREET 4";
+  second.tests = {{8, 1.0, 1.0}, {2, 2.5, 1.0}, {32, 4.0, 1.0}};
+  second.weighings = false;
+  scenario.AddProject("B0003").projectName = "NO TESTS";
+  QString error;
+  ASSERT_TRUE(scenario.Fill(m_dov.Files(), m_kl2.Files(), m_tav.Files(), &error)) << error.toStdString();
   MakePage();
   m_page->resize(1000, 640);
   m_page->show();
@@ -53,6 +68,7 @@ TEST_F(Page, ShowsTheThreeConnectedUnits) {
     EXPECT_TRUE(shot.save(path));
   }
   for (NADRUNIT unit : {NADRUNIT_TAV, NADRUNIT_KL2, NADRUNIT_DOV}) EXPECT_EQ(m_page->Led(unit)->GetLedState(), 1);
+  EXPECT_EQ(m_page->List()->GetItemCount(), 3);
 }
 
 }  // namespace

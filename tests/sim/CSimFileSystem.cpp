@@ -145,6 +145,22 @@ void CSimFileSystem::ClearJournal() {
   std::lock_guard lock(m_lock);
   m_journal.clear();
   m_nameCommands.clear();
+  m_reads.clear();
+}
+
+QStringList CSimFileSystem::Reads() const {
+  std::lock_guard lock(m_lock);
+  return m_reads;
+}
+
+std::uint64_t CSimFileSystem::BytesRead(const QString& path) const {
+  std::lock_guard lock(m_lock);
+  std::uint64_t bytes = 0;
+  const QString prefix = QStringLiteral("R ") + path + QLatin1Char(' ');
+  for (const QString& read : m_reads) {
+    if (read.startsWith(prefix)) bytes += read.section(QLatin1Char(' '), -1).toULongLong();
+  }
+  return bytes;
 }
 
 QStringList CSimFileSystem::NameCommands() const {
@@ -287,6 +303,7 @@ size_t CSimFileSystem::OnCommand(std::span<const uint8_t> input, const REPLY& re
       const NODE* file = OpenNode();
       const bool ok = file && position <= static_cast<uint32_t>(file->data.size());
       if (ok) m_nPosition = position;
+      if (ok) m_reads.append(QStringLiteral("S %1 %2").arg(Joined(*m_open)).arg(position));
       reply(command, Answer(command, ok));
     }
     return 7;
@@ -304,6 +321,7 @@ size_t CSimFileSystem::OnCommand(std::span<const uint8_t> input, const REPLY& re
         const uint16_t sum = Sum(data, n);
         bytes.push_back(uint8_t(sum));
         bytes.push_back(uint8_t(sum >> 8));
+        m_reads.append(QStringLiteral("R %1 %2 %3").arg(Joined(*m_open)).arg(m_nPosition).arg(n));
         m_nPosition += n;
         reply(command, std::move(bytes));
       }
@@ -317,6 +335,7 @@ size_t CSimFileSystem::OnCommand(std::span<const uint8_t> input, const REPLY& re
         reply(command, Answer(command, false));
       } else {
         const size_t from = std::min<size_t>(m_nPosition, file->data.size());
+        m_reads.append(QStringLiteral("R %1 %2 %3").arg(Joined(*m_open)).arg(from).arg(size_t(file->data.size()) - from));
         reply(command, std::vector<uint8_t>(file->data.begin() + static_cast<qsizetype>(from), file->data.end()));
         m_nPosition = static_cast<uint32_t>(file->data.size());
       }

@@ -21,6 +21,8 @@
 //
 // The journal keeps what changed, in order: "MD <path>" for a folder made, "W <path>" for a
 // file closed after it was opened for writing, "DF <path>" for a file or folder deleted.
+// Beside it, the read log keeps what was read, in order: "S <path> <position>" for a seek,
+// "R <path> <offset> <bytes>" for a chunk or a stream sent.
 // Thread-safe: the test's calls and the device side may come from different threads.
 #include <QByteArray>
 #include <QString>
@@ -63,9 +65,13 @@ public:
   QString CurrentFolder() const;
   bool FileOpen() const;
   uint32_t Position() const;
-  // What changed so far (see above), and forgetting it together with the name commands.
+  // What changed so far (see above), and forgetting it together with the name commands and
+  // the read log.
   QStringList Journal() const;
   void ClearJournal();
+  // The seeks and reads so far (see above), and the bytes sent of the file `path`.
+  QStringList Reads() const;
+  std::uint64_t BytesRead(const QString& path) const;
   // Every name command answered so far, as its three letters, a space and the name
   // ("DCD B012", "DMF FNT20_LF.RLE"; the top folder is "DCD CD.").
   QStringList NameCommands() const;
@@ -109,6 +115,7 @@ private:
   uint32_t m_nPosition = 0;
   std::optional<QByteArray> m_rawListing;
   QStringList m_journal;
+  QStringList m_reads;
   QStringList m_nameCommands;
   std::optional<size_t> m_capacity;
 };

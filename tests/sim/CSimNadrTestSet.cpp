@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/COleDateTime.h"
+#include "sim/SimNadrFileParts.h"
 #include "tml/CTMLFileBQ1.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/CTMLFileSync.h"
@@ -60,34 +61,12 @@ PHASES Phases(const SIMKINEMATICS& s) {
   return p;
 }
 
-std::int16_t Clamp16(double v) {
-  return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
-}
-
-// Raw count of an acceleration `a` (m/s²) on a channel of the simulated calibration.
-std::int16_t RawCount(double a) {
-  const long raw = std::clamp(std::lround(kOffset + a * kGain / (2.0 * kG)), 0L, 65535L);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw));
-}
-
 bool SetDeviceHeader(CTMLFileTAV& file, float version, int ropes, bool correctionFlag) {
-  TAVPARAMETERS block;
-  // Flag word, uint32 little-endian at block byte 248; 0x20: rope correction.
-  block.data[248] = correctionFlag ? 0x20 : 0x00;
-  std::array<TAVSENSORENTRY, 12> sensors{};
-  for (int c = 0; c < ropes && c < 12; ++c) {
-    sensors[static_cast<std::size_t>(c)].byActive = 1;
-    sensors[static_cast<std::size_t>(c)].byType = 2;
-  }
-  return file.m_Version.SetVersion(version) && file.m_Parameters.SetParameters(block) &&
-         file.m_SensorData.SetSensorData(sensors) &&
-         file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 15, 0)) && file.m_Suspension.SetSuspension(1) &&
-         file.m_ID.SetID("SIM LIFT");
+  return SimSetLoadHeader(file, version, ropes, correctionFlag, false);
 }
 
 bool WriteSyncFile(const QString& path, std::uint8_t unit) {
-  CTMLFileSync file;
-  std::vector<std::uint8_t> table;
+  std::vector<SYNCITEMDEF> entries;
   // Five events sent by the test-control unit, logged one second apart by every unit.
   for (int e = 0; e < 5; ++e) {
     SYNCITEMDEF entry;
@@ -95,21 +74,15 @@ bool WriteSyncFile(const QString& path, std::uint8_t unit) {
     entry.bySenderID = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     entry.nSenderIndex = static_cast<std::int16_t>(e);
     entry.dwCounter = static_cast<std::uint32_t>(1000 + 1000 * e);
-    std::uint8_t bytes[CTMLSyncItemTable::kEntrySize];
-    CTMLSyncItemTable::EncodeEntry(entry, bytes);
-    table.insert(table.end(), bytes, bytes + sizeof bytes);
+    entries.push_back(entry);
   }
-  return file.m_Version.SetVersion(1.0f) && file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) &&
-         file.m_SyncTable.SetPayload(table.data(), static_cast<std::uint32_t>(table.size())) &&
-         file.m_SyncTable.Decode() && file.m_ID.SetID("SIM") &&
-         file.m_Itself.SetID({unit, 0x02, 0x03, 0x04, 0x05, 0x06}) && file.m_CounterRate.SetRate(1000) &&
-         file.Save(path);
+  return SimWriteSyncFile(path, {unit, 0x02, 0x03, 0x04, 0x05, 0x06}, 1000, entries);
 }
 
 bool WriteWeighingFile(const QString& path, int ropes, double total) {
   CTMLFileTAVWeight file;
   std::array<std::int16_t, 12> weights{};
-  for (int c = 0; c < ropes && c < 12; ++c) weights[static_cast<std::size_t>(c)] = Clamp16(total / ropes);
+  for (int c = 0; c < ropes && c < 12; ++c) weights[static_cast<std::size_t>(c)] = SimClamp16(total / ropes);
   std::uint8_t bytes[24];
   for (int c = 0; c < 12; ++c) {
     bytes[2 * c] = static_cast<std::uint8_t>(weights[static_cast<std::size_t>(c)] & 0xFF);
@@ -127,6 +100,97 @@ bool WriteText(const QString& path, const QByteArray& text) {
 }
 
 }  // namespace
+
+std::int16_t SimClamp16(double v) {
+  return static_cast<std::int16_t>(std::clamp(std::lround(v), -32768L, 32767L));
+}
+
+std::int16_t SimAccelRawCount(double a) {
+  const long raw = std::clamp(std::lround(kOffset + a * kGain / (2.0 * kG)), 0L, 65535L);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(raw));
+}
+
+VR3CONFIGBLOCK SimAccelParameters(std::uint8_t rangeG) {
+  VR3CONFIGBLOCK block;
+  block.wOffset = {kOffset, kOffset, kOffset, kOffset};
+  block.wGain = {8192, 8192, 8192, 8192};
+  block.bySerial = {0x00, 0x37, 0x00, 0x00, 0x11, 0x22};
+  block.byCalibDate = {1, 6, 26};
+  block.byProdDate = {1, 1, 24};
+  block.byReserved79 = {rangeG, rangeG, rangeG, rangeG};  // measuring ranges in g
+  return block;
+}
+
+bool SimSetLoadHeader(CTMLFileTAV& file, float version, int ropes, bool correctionFlag, bool withSensors) {
+  TAVPARAMETERS block;
+  // Flag word, uint32 little-endian at block byte 248; 0x20: rope correction.
+  block.data[TAVPARAMETERS::kFlagWord] = correctionFlag ? 0x20 : 0x00;
+  std::array<TAVSENSORENTRY, 12> sensors{};
+  for (int c = 0; c < ropes && c < 12; ++c) {
+    TAVSENSORENTRY& sensor = sensors[static_cast<std::size_t>(c)];
+    sensor.byActive = 1;
+    sensor.byType = 2;
+    if (withSensors) {
+      // A rope sensor of its own serial, calibrated on 1 March 2026.
+      const std::uint8_t serial[TAVSENSORENTRY::kSerialSize] = {0x00, 0x07, 0x00, 0x00, 0x30, static_cast<std::uint8_t>(c + 1)};
+      std::copy(std::begin(serial), std::end(serial), sensor.bySerial);
+      sensor.byCalibDay = 1;
+      sensor.byCalibMonth = 3;
+      sensor.byCalibYear = 26;
+      sensor.byFlag = 1;
+    }
+  }
+  if (withSensors) {
+    // The device: serial 0002 0000 0099, calibrated 1 February 2026, made 1 January 2022.
+    const std::uint8_t serial[TAVPARAMETERS::kSerialSize] = {0x00, 0x02, 0x00, 0x00, 0x00, 0x99};
+    std::copy(std::begin(serial), std::end(serial), block.data + TAVPARAMETERS::kSerial);
+    const std::uint8_t dates[] = {1, 2, 26, 1, 1, 22};
+    std::copy(std::begin(dates), std::end(dates), block.data + TAVPARAMETERS::kCalibDate);
+  }
+  return file.m_Version.SetVersion(version) && file.m_Parameters.SetParameters(block) &&
+         file.m_SensorData.SetSensorData(sensors) &&
+         file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 15, 0)) && file.m_Suspension.SetSuspension(1) &&
+         file.m_ID.SetID("SIM LIFT");
+}
+
+DOVPARAMETERS SimControlParameters(std::uint8_t standard) {
+  DOVPARAMETERS parameters;
+  parameters.byStandard = standard;
+  parameters.bySerial = {0x00, 0x31, 0x00, 0x00, 0x00, 0x07};
+  parameters.byCalibDate = {1, 3, 26};
+  parameters.byProdDate = {1, 1, 22};
+  return parameters;
+}
+
+DOVPROJECTDATA SimControlProject(int ropes) {
+  DOVPROJECTDATA project;
+  project.dwNumber = 7;
+  project.byProjectName.fill(0xFF);
+  project.byLiftSerialNo.fill(0xFF);
+  project.wRatedLoad = 630;
+  project.wRatedSpeed = 100;
+  project.bySuspIn = 2;
+  project.bySuspOut = 1;
+  project.byRopeCount = static_cast<std::uint8_t>(ropes);
+  project.wWeightCar = 800;
+  project.wWeightCW = 1115;
+  return project;
+}
+
+bool SimWriteSyncFile(const QString& path, const std::array<std::uint8_t, 6>& itself, std::uint16_t rate,
+                      const std::vector<SYNCITEMDEF>& entries) {
+  std::vector<std::uint8_t> table;
+  for (const SYNCITEMDEF& entry : entries) {
+    std::uint8_t bytes[CTMLSyncItemTable::kEntrySize];
+    CTMLSyncItemTable::EncodeEntry(entry, bytes);
+    table.insert(table.end(), bytes, bytes + sizeof bytes);
+  }
+  CTMLFileSync file;
+  return file.m_Version.SetVersion(1.0f) && file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) &&
+         file.m_SyncTable.SetPayload(table.data(), static_cast<std::uint32_t>(table.size())) &&
+         file.m_SyncTable.Decode() && file.m_ID.SetID("SIM") && file.m_Itself.SetID(itself) &&
+         file.m_CounterRate.SetRate(rate) && file.Save(path);
+}
 
 bool SimRemoveRecord(const QString& path, const char* tag) {
   QFile in(path);
@@ -200,21 +264,15 @@ bool SimWriteAccelFile(const QString& path, const SIMACCELFILE& spec) {
   std::vector<std::int16_t> x(records), y(records), z(records), fast(records * kFastPerRecord);
   for (std::size_t r = 0; r < records; ++r) {
     const double lateral = r < spec.lateral.size() ? spec.lateral[r] : 0.0;
-    x[r] = RawCount(lateral);
-    y[r] = RawCount(lateral);
-    z[r] = RawCount(kG);
+    x[r] = SimAccelRawCount(lateral);
+    y[r] = SimAccelRawCount(lateral);
+    z[r] = SimAccelRawCount(kG);
   }
   // Channel 3 reads c3 - 1 g: the sensor at rest sees 1 g.
-  for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = RawCount(spec.vertical[i] + kG);
+  for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = SimAccelRawCount(spec.vertical[i] + kG);
 
   CTMLFileVR3 file;
-  VR3CONFIGBLOCK block;
-  block.wOffset = {kOffset, kOffset, kOffset, kOffset};
-  block.wGain = {8192, 8192, 8192, 8192};
-  block.bySerial = {0x00, 0x37, 0x00, 0x00, 0x11, 0x22};
-  block.byCalibDate = {1, 6, 26};
-  block.byProdDate = {1, 1, 24};
-  block.byReserved79 = {spec.rangeG, spec.rangeG, spec.rangeG, spec.rangeG};  // measuring ranges in g
+  const VR3CONFIGBLOCK block = SimAccelParameters(spec.rangeG);
   if (!file.m_Version.SetVersion(1.10f) || !file.m_Parameters.SetParameters(block) ||
       !file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 15, 0)) || !file.m_ID.SetID("SIM") ||
       !file.m_Measurement.SetData(x.data(), y.data(), z.data(), fast.data(), static_cast<std::uint32_t>(records)))
@@ -234,7 +292,7 @@ bool SimWriteLoadFile(const QString& path, const SIMLOADFILE& spec) {
   for (int c = 0; c < 12; ++c) {
     values[c].resize(spec.load.size());
     for (std::size_t j = 0; j < spec.load.size(); ++j)
-      values[c][j] = c < loaded ? Clamp16(spec.load[j] / loaded) : std::int16_t{0};
+      values[c][j] = c < loaded ? SimClamp16(spec.load[j] / loaded) : std::int16_t{0};
     channels[static_cast<std::size_t>(c)] = values[c].data();
   }
   return file.m_Measurement.SetData(channels, static_cast<unsigned>(spec.load.size())) && file.Save(path) &&
@@ -293,22 +351,8 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
 
   // Project file: the traction-lift tests as records, in the order added.
   CTMLFileDOV dov;
-  DOVPARAMETERS parameters;
-  parameters.byStandard = m_standard;
-  parameters.bySerial = {0x00, 0x31, 0x00, 0x00, 0x00, 0x07};
-  parameters.byCalibDate = {1, 3, 26};
-  parameters.byProdDate = {1, 1, 22};
-  DOVPROJECTDATA project;
-  project.dwNumber = 7;
-  project.byProjectName.fill(0xFF);
-  project.byLiftSerialNo.fill(0xFF);
-  project.wRatedLoad = 630;
-  project.wRatedSpeed = 100;
-  project.bySuspIn = 2;
-  project.bySuspOut = 1;
-  project.byRopeCount = static_cast<std::uint8_t>(m_ropes);
-  project.wWeightCar = 800;
-  project.wWeightCW = 1115;
+  const DOVPARAMETERS parameters = SimControlParameters(m_standard);
+  const DOVPROJECTDATA project = SimControlProject(m_ropes);
   QByteArray records;
   std::int32_t counter = 1000;
   for (const TEST& test : m_tests) {

@@ -74,7 +74,6 @@ public:
   virtual int FindDevice(uint16_t vendorId, uint16_t productId, int mode);
 
   // ---- file contents (the commands themselves: CFileSystemDevice)
-  using CFileSystemDevice::ChangeDirectoryUp;
   using CFileSystemDevice::CreateFile;
   using CFileSystemDevice::OpenFileForWriting;
 
