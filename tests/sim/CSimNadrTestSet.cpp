@@ -85,26 +85,6 @@ bool SetDeviceHeader(CTMLFileTAV& file, float version, int ropes, bool correctio
          file.m_ID.SetID("SIM LIFT");
 }
 
-bool WriteSyncFile(const QString& path, std::uint8_t unit) {
-  CTMLFileSync file;
-  std::vector<std::uint8_t> table;
-  // Five events sent by the test-control unit, logged one second apart by every unit.
-  for (int e = 0; e < 5; ++e) {
-    SYNCITEMDEF entry;
-    entry.wIndex = static_cast<std::uint16_t>(e);
-    entry.bySenderID = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
-    entry.nSenderIndex = static_cast<std::int16_t>(e);
-    entry.dwCounter = static_cast<std::uint32_t>(1000 + 1000 * e);
-    std::uint8_t bytes[CTMLSyncItemTable::kEntrySize];
-    CTMLSyncItemTable::EncodeEntry(entry, bytes);
-    table.insert(table.end(), bytes, bytes + sizeof bytes);
-  }
-  return file.m_Version.SetVersion(1.0f) && file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) &&
-         file.m_SyncTable.SetPayload(table.data(), static_cast<std::uint32_t>(table.size())) &&
-         file.m_SyncTable.Decode() && file.m_ID.SetID("SIM") &&
-         file.m_Itself.SetID({unit, 0x02, 0x03, 0x04, 0x05, 0x06}) && file.m_CounterRate.SetRate(1000) &&
-         file.Save(path);
-}
 
 bool WriteWeighingFile(const QString& path, int ropes, double total) {
   CTMLFileTAVWeight file;
@@ -329,9 +309,9 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
       !dov.Save(Path(root.filePath("DOV"), "PROJDATA.TML")))
     return false;
 
-  if (!WriteSyncFile(Path(root.filePath("DOV"), name + ".SNC"), 1) ||
-      !WriteSyncFile(Path(root.filePath("ACC/KL2"), name + ".SNC"), 2) ||
-      !WriteSyncFile(Path(root.filePath("Load/MEAS"), name + ".SNC"), 3) ||
+  if (!SimWriteSyncFile(Path(root.filePath("DOV"), name + ".SNC"), 1, 1000, 1000) ||
+      !SimWriteSyncFile(Path(root.filePath("ACC/KL2"), name + ".SNC"), 2, 1000, 1000) ||
+      !SimWriteSyncFile(Path(root.filePath("Load/MEAS"), name + ".SNC"), 3, 1000, 1000) ||
       !WriteWeighingFile(Path(root.filePath("Load/MEAS"), "carweigh.tml"), m_ropes, 800.0) ||
       !WriteWeighingFile(Path(root.filePath("Load/MEAS"), "cw_weigh.tml"), m_ropes, 1115.0))
     return false;
@@ -382,4 +362,25 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
                  .toLatin1();
   }
   return WriteText(truthPath, truth);
+}
+
+bool SimWriteSyncFile(const QString& path, std::uint8_t unit, std::uint32_t firstCounter, std::uint32_t step) {
+  CTMLFileSync file;
+  std::vector<std::uint8_t> table;
+  // Five events sent by the test-control unit, logged `step` counts apart.
+  for (int e = 0; e < 5; ++e) {
+    SYNCITEMDEF entry;
+    entry.wIndex = static_cast<std::uint16_t>(e);
+    entry.bySenderID = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    entry.nSenderIndex = static_cast<std::int16_t>(e);
+    entry.dwCounter = firstCounter + step * static_cast<std::uint32_t>(e);
+    std::uint8_t bytes[CTMLSyncItemTable::kEntrySize];
+    CTMLSyncItemTable::EncodeEntry(entry, bytes);
+    table.insert(table.end(), bytes, bytes + sizeof bytes);
+  }
+  return file.m_Version.SetVersion(1.0f) && file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) &&
+         file.m_SyncTable.SetPayload(table.data(), static_cast<std::uint32_t>(table.size())) &&
+         file.m_SyncTable.Decode() && file.m_ID.SetID("SIM") &&
+         file.m_Itself.SetID({unit, 0x02, 0x03, 0x04, 0x05, 0x06}) && file.m_CounterRate.SetRate(1000) &&
+         file.Save(path);
 }
