@@ -10,7 +10,9 @@
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
+#include "inspection/CNADRA17ViewDlg.h"
 #include "inspection/CNadrDOVDlg.h"
+#include "inspection/NadrTestSetup.h"
 #include "pages/CTAVDlg.h"
 #include "platform/WindowMessages.h"
 
@@ -34,6 +36,13 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     return std::make_unique<CChartViewDlg>(*request.pRef, parent);
+  });
+  // An inspection measurement opens the view of its lift kind: PROJDATA.TML's "ElevatorType"
+  // 1 or 2 is a hydraulic lift, which the traction view shows until the hydraulic view joins.
+  registry.Register(WM_OPEN_NADR_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    if (IsHydraulicNadrMeasurement(request.pRef->path)) return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
+    return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);

@@ -109,6 +109,8 @@ void CNadrTestRunner::LoadBody(NADRLIFTPARAMETERS lift) {
     if (!test.loadFile.isEmpty()) eval->LoadLoadFile(test.loadFile, 1);
     test.loaded = true;
   }
+  // Finished before the last state goes out: the receiver may start the next thread on it.
+  m_finished = true;
   Post(m_tests.empty() ? NADREVAL_NO_TESTS : NADREVAL_LOADED);
 }
 
@@ -126,6 +128,7 @@ void CNadrTestRunner::EvaluateBody() {
     if (hasResult && test.type == NADRTEST_EMERGENCY_BRAKE) LowerUimBrakeForce(*eval);
     Post(NADREVAL_TEST_EVALUATED, i);
   }
+  m_finished = true;
   Post(NADREVAL_DONE);
 }
 

@@ -59,7 +59,7 @@ public:
   bool StartEvaluation();
   // Asks the running thread to stop after its current test and waits for it.
   void Stop();
-  // Whether a thread has been started and has not yet been joined.
+  // Whether a thread works: started and has not yet posted its last state.
   // Whether Stop has asked the running thread to end (an evaluation may look, too).
   bool StopRequested() const noexcept { return m_stop.load(); }
   bool IsRunning() const noexcept { return m_thread.joinable() && !m_finished.load(); }
