@@ -12,7 +12,6 @@
 #include "evaluation/EvaluationThreads.h"
 #include "inspection/CNADRA17ViewDlg.h"
 #include "inspection/CNadrDOVDlg.h"
-#include "inspection/NadrTestSetup.h"
 #include "pages/CTAVDlg.h"
 #include "platform/WindowMessages.h"
 
@@ -37,11 +36,11 @@ void RegisterProgramViews() {
     if (!request.pRef) return nullptr;
     return std::make_unique<CChartViewDlg>(*request.pRef, parent);
   });
-  // An inspection measurement opens the view of its lift kind: PROJDATA.TML's "ElevatorType"
-  // 1 or 2 is a hydraulic lift, which the traction view shows until the hydraulic view joins.
+  // An inspection measurement opens the view of its lift kind. A hydraulic lift (PROJDATA.TML's
+  // "ElevatorType" 1 or 2, IsHydraulicNadrMeasurement) is shown by the traction view until the
+  // hydraulic view joins the program.
   registry.Register(WM_OPEN_NADR_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
-    if (IsHydraulicNadrMeasurement(request.pRef->path)) return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
     return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {

@@ -218,6 +218,20 @@ TEST_F(NadrView, VerdictsFollowTheStandardAndAFailedEvaluationShowsError) {
   }
 }
 
+TEST_F(NadrView, AnAlignmentThatCouldNotBeStoredShowsInTheStatusLine) {
+  CSimNadrTestSet set;
+  set.AddTest(NADRTEST_TRACTION, ShortRun());
+  ASSERT_TRUE(Write(set));
+  {
+    CFileSizeQuota quota(512);  // PROJDATA.TML is larger
+    ASSERT_NE(Open(), nullptr);
+  }
+  m_view->Runner().SetEvaluator(KindDoubles(true, true));
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_TRUE(m_view->StatusText().contains("PROJDATA.TML")) << m_view->StatusText().toStdString();
+  EXPECT_EQ(Cell(0, 2), "100 %");
+}
+
 TEST_F(NadrView, AMeasurementWithoutTestsStopsAfterLoading) {
   ASSERT_TRUE(Write(CSimNadrTestSet()));
   ASSERT_NE(Open(), nullptr);
