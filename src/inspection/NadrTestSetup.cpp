@@ -40,6 +40,12 @@ QString NadrAlignOnce(CTMLFileDOV& file, const QString& projectFile, const QStri
   return QStringLiteral("These recordings could not be aligned in time: %1").arg(failed.join(QStringLiteral(", ")));
 }
 
+// Opening a test's files reads every record but the samples, which the loader reads later:
+// the file's structure is checked all the same, since skipped records are sought over by
+// their checked lengths.
+constexpr TMLRecordFlag kNadrHeaderRecordsVR3 = kTMLAllRecords & ~TMLVR3Record::Measurement;
+constexpr TMLRecordFlag kNadrHeaderRecordsTAV = kTMLAllRecords & ~TMLTAVRecord::Measurement;
+
 QString NadrRecordingTime(const COleDateTime& time) {
   if (!time.IsValid()) return {};
   return QLocale::system().toString(time.ToQDateTime(), QLocale::ShortFormat);
@@ -74,7 +80,7 @@ NADRTESTSETUP PrepareNadrTests(const QString& measurementFolder, int DataID, boo
     bool haveTime = false;
     if (!test.accelFile.isEmpty()) {
       CTMLFileVR3 accel;
-      valid = accel.Load(test.accelFile, kTMLAllRecords);
+      valid = accel.Load(test.accelFile, kNadrHeaderRecordsVR3);
       if (valid) {
         time = accel.m_DateTime.GetDateTime();
         haveTime = true;
@@ -82,7 +88,7 @@ NADRTESTSETUP PrepareNadrTests(const QString& measurementFolder, int DataID, boo
     }
     if (valid && !test.loadFile.isEmpty()) {
       CTMLFileTAVContinousData load;
-      valid = load.Load(test.loadFile, kTMLAllRecords);
+      valid = load.Load(test.loadFile, kNadrHeaderRecordsTAV);
       if (valid && !haveTime) time = load.m_DateTime.GetDateTime();
     }
     test.dataValid = valid;
