@@ -10,6 +10,7 @@
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
+#include "inspection/CNADRA17ViewDlg.h"
 #include "inspection/CNadrDOVDlg.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CTAVDlg.h"
@@ -40,6 +41,13 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_BATCH, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     return std::make_unique<CBatchProcessingDlg>(*request.pRef, parent);
+  });
+  // An inspection measurement opens the view of its lift kind. A hydraulic lift (PROJDATA.TML's
+  // "ElevatorType" 1 or 2, IsHydraulicNadrMeasurement) is shown by the traction view until the
+  // hydraulic view joins the program.
+  registry.Register(WM_OPEN_NADR_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);

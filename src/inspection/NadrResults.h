@@ -1,6 +1,7 @@
 #pragma once
 // The result blocks of CNadrEval, one per test kind. Fields beyond `valid` of the
 // traction-lift blocks come with the kinds' evaluations.
+#include <vector>
 
 struct NADRTRACTIONRESULT {
   bool valid = false;
@@ -16,14 +17,19 @@ struct NADRSAFETIESRESULT {
 
 struct NADRBRAKERESULT {
   bool valid = false;
+  std::vector<double> brakeForce;  // N, signed dynamic brake force of each run
 };
 
 struct NADRBUFFERRESULT {
   bool valid = false;
 };
 
+// The brake force used starts from the smallest brake force of the emergency-brake tests
+// evaluated before the test; brakeForceUsedSet says whether one was.
 struct NADRUIMRESULT {
   bool valid = false;
+  double brakeForceUsed = 0.0;  // N, signed
+  bool brakeForceUsedSet = false;
 };
 
 // Hydraulic blocks, pressures in kPa.

@@ -109,6 +109,13 @@ void CProjectDlg::OnSave() {
 }
 
 LRESULT CProjectDlg::OnSaveProjectData(PROGRAMMESSAGE& msg) {
+  if (const PROJECTRECORDCOLUMNS* changed = msg.Payload<PROJECTRECORDCOLUMNS>()) {
+    // Unsaved edits of the shown project stay in its fields.
+    const bool editing = changed->record.DataID == m_nCurrentProjectID && m_bModified;
+    if (CProjectRecordWriter::SaveProjectColumns(m_db, changed->record, changed->columns) && !editing)
+      ShowSavedProject(changed->record.DataID);
+    return 0;
+  }
   const PROJECTRECORD* record = msg.Payload<PROJECTRECORD>();
   if (record == nullptr) return 0;
   SaveProjectRecord(*record, static_cast<int>(msg.lParam));

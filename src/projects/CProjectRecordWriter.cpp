@@ -48,7 +48,9 @@ bool WriteColumns(CProjectDatabase& db, int DataID, const std::vector<ColumnValu
 }
 }  // namespace
 
-bool CProjectRecordWriter::SaveProjectRecord(CProjectDatabase& db, const PROJECTRECORD& r, int mask) {
+namespace {
+// The columns of the groups of `mask` with their values from the record.
+std::vector<ColumnValue> RecordColumns(const PROJECTRECORD& r, int mask) {
   std::vector<ColumnValue> columns;
   const bool all = (mask & PROJSAVE_ALL) != 0;
   if (all) {
@@ -112,6 +114,18 @@ bool CProjectRecordWriter::SaveProjectRecord(CProjectDatabase& db, const PROJECT
         {"hyd_dia_piston", r.hyd_dia_piston},
     });
   }
+  return columns;
+}
+}  // namespace
+
+bool CProjectRecordWriter::SaveProjectRecord(CProjectDatabase& db, const PROJECTRECORD& r, int mask) {
+  return WriteColumns(db, r.DataID, RecordColumns(r, mask));
+}
+
+bool CProjectRecordWriter::SaveProjectColumns(CProjectDatabase& db, const PROJECTRECORD& r, const QStringList& names) {
+  std::vector<ColumnValue> columns;
+  for (ColumnValue& column : RecordColumns(r, PROJSAVE_ALL))
+    if (names.contains(QLatin1String(column.first), Qt::CaseInsensitive)) columns.push_back(std::move(column));
   return WriteColumns(db, r.DataID, columns);
 }
 

@@ -3,12 +3,20 @@
 // fields edited on the project page, and the delete mark. Every value is bound; a group of
 // statements is one transaction, so a failed save leaves the row as it was.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 #include "projects/ProjectRecord.h"
 
 class CProjectDatabase;
+
+// The payload of WM_SAVE_PROJECT_DATA from a view that saves only the columns it changed;
+// lParam is then ignored.
+struct PROJECTRECORDCOLUMNS {
+  PROJECTRECORD record;
+  QStringList columns;
+};
 
 // Column groups of SaveProjectRecord; bits may be combined.
 inline constexpr int PROJSAVE_ALL = 0x01;         // every column below and the general data
@@ -43,6 +51,10 @@ public:
   // False when the connection does not open or a statement fails; the row then stays as it
   // was. A row that does not exist is not an error (nothing matches).
   static bool SaveProjectRecord(CProjectDatabase& db, const PROJECTRECORD& record, int mask);
+  // Writes only the named columns of the record (names as in the table; a name that is no
+  // column of the record is passed over), so that a view changes what it changed and
+  // nothing another window saved meanwhile. False as above; no name writes nothing.
+  static bool SaveProjectColumns(CProjectDatabase& db, const PROJECTRECORD& record, const QStringList& columns);
 
   // Writes the page's edited fields into row DataID, in one transaction; false as above.
   static bool SaveEditedFields(CProjectDatabase& db, int DataID, const PROJECTEDITS& edits);

@@ -68,6 +68,25 @@ QString ProjectFolderOfDataDir(const QString& dataDir) {
   return JoinPathNoCase(projects, dataDir);
 }
 
+bool IsInsideProjectFolder(const QString& path, int DataID) {
+  if (DataID < 0 || path.isEmpty()) return false;
+  const QString projectFolder = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
+  if (projectFolder.isEmpty()) return false;
+  const QString root = QFileInfo(projectFolder).canonicalFilePath();
+  if (root.isEmpty()) return false;
+  // Walk from the path up to the project folder: every step must be a real entry, no link.
+  QFileInfo step(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+  if (!step.exists()) return false;
+  for (int depth = 0; depth < 64; ++depth) {
+    if (step.isSymLink()) return false;
+    const QFileInfo parent(step.absolutePath());
+    if (parent.canonicalFilePath() == root) return !parent.isSymLink();
+    if (parent.absoluteFilePath() == step.absoluteFilePath()) return false;  // reached "/"
+    step = parent;
+  }
+  return false;
+}
+
 bool CreateProjectFolderTree(const QString& projectFolder, PROJECTFOLDERS which) {
   if (projectFolder.isEmpty()) return false;
   const QFileInfo project(projectFolder);

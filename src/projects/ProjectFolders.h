@@ -25,6 +25,12 @@ bool IsPlainFolderName(const QString& dataDir);
 // plain folder name.
 QString ProjectFolderOfDataDir(const QString& dataDir);
 
+// True when `path` names an existing file or folder strictly inside the project folder of
+// DataID (<data root>/Projects/projdt<DataID>) and neither it nor any folder between it and
+// the project folder is a symbolic link, so that writing to it cannot reach anything outside
+// the project. False when the data root is not set.
+bool IsInsideProjectFolder(const QString& path, int DataID);
+
 // Which kind folders CreateProjectFolderTree makes sure of.
 enum class PROJECTFOLDERS {
   Standard,  // the project folder and every kind folder except BRKForce and Buffer (16)

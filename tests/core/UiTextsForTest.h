@@ -1,7 +1,9 @@
 #pragma once
 // Fills the UI string table with marker texts "#<id>", so that a test sees which UI string
 // a control shows.
+#include <QFile>
 #include <QString>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -23,4 +25,31 @@ inline void SetUiText(int id, const QString& text) {
   std::fill(std::begin(g_szLanguageStrings[slot]), std::end(g_szLanguageStrings[slot]), u'\0');
   std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), std::min<qsizetype>(text.size(), kLanguageSlotWidth - 1),
               g_szLanguageStrings[slot]);
+}
+
+// Sets the UI strings of a catalogue file ("<id>\t<text>" lines, with \n, \t and \\
+// escaped); false when the file cannot be read.
+inline bool LoadUiTextsFromCatalogue(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QString line = in.readLine();
+    const qsizetype tab = line.indexOf('\t');
+    bool number = false;
+    const int id = line.left(tab).toInt(&number);
+    if (tab < 0 || !number) continue;
+    QString text;
+    const QString raw = line.mid(tab + 1);
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\\' && i + 1 < raw.size()) {
+        const QChar next = raw[++i];
+        text += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+      } else {
+        text += raw[i];
+      }
+    }
+    SetUiText(id, text);
+  }
+  return true;
 }

@@ -16,30 +16,7 @@ namespace {
 using namespace nadrtest;
 using Page = NadrPage;
 
-// The English catalogue: "<id>\t<text>" lines, with \n, \t and \\ escaped.
-void LoadEnglishTexts() {
-  QFile file(QStringLiteral(QUILLON_EN_TEXTS));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
-  QTextStream in(&file);
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    const int tab = line.indexOf('\t');
-    bool number = false;
-    const int id = line.left(tab).toInt(&number);
-    if (tab < 0 || !number) continue;
-    QString text;
-    const QString raw = line.mid(tab + 1);
-    for (int i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\\' && i + 1 < raw.size()) {
-        const QChar next = raw[++i];
-        text += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
-      } else {
-        text += raw[i];
-      }
-    }
-    SetUiText(id, text);
-  }
-}
+void LoadEnglishTexts() { ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS))); }
 
 TEST_F(Page, ShowsTheThreeConnectedUnits) {
   LoadEnglishTexts();

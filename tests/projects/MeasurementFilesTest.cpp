@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "core/AppGlobals.h"
 #include "projects/MeasurementFiles.h"
 #include "projects/ProjectFolders.h"
 
@@ -115,6 +116,31 @@ TEST_F(MeasurementMove, AnInspectionTestSetFolderMovesWhole) {
   EXPECT_EQ(r.path, target + "/set_01");
   EXPECT_EQ(Read(target + "/set_01/DOV/PROJDATA.TML"), "dov");
   EXPECT_TRUE(QDir(target + "/set").isEmpty());
+}
+
+TEST(ProjectFolderContainment, OnlyRealEntriesInsideTheProjectsOwnFolderCount) {
+  QTemporaryDir root;
+  QTemporaryDir outside;
+  const QString oldRoot = g_strDataRoot;
+  g_strDataRoot = root.path();
+  const QDir project(root.filePath("Projects/projdt7"));
+  ASSERT_TRUE(project.mkpath("NADR/set/SEITEFAS"));
+  const QString file = project.filePath("NADR/set/SEITEFAS/ACCEL000.TML");
+  QFile(file).open(QIODevice::WriteOnly);
+  QFile(outside.filePath("target.TML")).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QFile::link(outside.path(), project.filePath("NADR/linked")));
+  ASSERT_TRUE(QFile::link(outside.filePath("target.TML"), project.filePath("NADR/set/link.TML")));
+  ASSERT_TRUE(QDir(root.path()).mkpath("Projects/projdt8"));
+
+  EXPECT_TRUE(IsInsideProjectFolder(file, 7));
+  EXPECT_TRUE(IsInsideProjectFolder(project.filePath("NADR/set/../set/SEITEFAS/ACCEL000.TML"), 7));
+  EXPECT_FALSE(IsInsideProjectFolder(file, 8));                                     // another project
+  EXPECT_FALSE(IsInsideProjectFolder(project.filePath("NADR/linked/target.TML"), 7));  // through a link
+  EXPECT_FALSE(IsInsideProjectFolder(project.filePath("NADR/set/link.TML"), 7));       // a link itself
+  EXPECT_FALSE(IsInsideProjectFolder(project.filePath("NADR/set/missing.TML"), 7));
+  EXPECT_FALSE(IsInsideProjectFolder(project.path(), 7));                           // the folder itself
+  EXPECT_FALSE(IsInsideProjectFolder(outside.filePath("target.TML"), 7));
+  g_strDataRoot = oldRoot;
 }
 
 TEST(MeasKindFolder, KindsWithAFolderOfTheirOwn) {

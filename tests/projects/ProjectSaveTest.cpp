@@ -54,6 +54,29 @@ protected:
   int m_id = -1;
 };
 
+TEST_F(ProjectSave, NamedColumnsWriteOnlyThemselves) {
+  // The view's copy is stale: the page has saved a new name and gear since.
+  const PROJECTRECORD stale = Stored();
+  PROJECTRECORD page = Stored();
+  page.Name = "Renamed";
+  page.GearIn = 7;
+  ASSERT_TRUE(CProjectRecordWriter::SaveProjectRecord(m_db, page, PROJSAVE_ALL));
+  PROJECTRECORD view = stale;
+  view.SuspIn = 1;
+  view.SuspOut = 1;
+  view.hyd_static_meas_pressure = 2345;
+  ASSERT_TRUE(CProjectRecordWriter::SaveProjectColumns(m_db, view, {"SuspIn", "SuspOut", "hyd_static_meas_pressure",
+                                                                    "NoSuchColumn"}));
+  PROJECTRECORD expected = page;
+  expected.SuspIn = 1;
+  expected.SuspOut = 1;
+  expected.hyd_static_meas_pressure = 2345;
+  EXPECT_EQ(Stored(), expected);
+  // No name writes nothing.
+  ASSERT_TRUE(CProjectRecordWriter::SaveProjectColumns(m_db, stale, {}));
+  EXPECT_EQ(Stored(), expected);
+}
+
 TEST_F(ProjectSave, AllWritesEveryFieldAndAQuotedNameSaves) {
   const PROJECTRECORD filled = Filled();
   ASSERT_TRUE(CProjectRecordWriter::SaveProjectRecord(m_db, filled, PROJSAVE_ALL));

@@ -65,19 +65,6 @@ bool SetDeviceHeader(CTMLFileTAV& file, float version, int ropes, bool correctio
   return SimSetLoadHeader(file, version, ropes, correctionFlag, false);
 }
 
-bool WriteSyncFile(const QString& path, std::uint8_t unit) {
-  std::vector<SYNCITEMDEF> entries;
-  // Five events sent by the test-control unit, logged one second apart by every unit.
-  for (int e = 0; e < 5; ++e) {
-    SYNCITEMDEF entry;
-    entry.wIndex = static_cast<std::uint16_t>(e);
-    entry.bySenderID = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
-    entry.nSenderIndex = static_cast<std::int16_t>(e);
-    entry.dwCounter = static_cast<std::uint32_t>(1000 + 1000 * e);
-    entries.push_back(entry);
-  }
-  return SimWriteSyncFile(path, {unit, 0x02, 0x03, 0x04, 0x05, 0x06}, 1000, entries);
-}
 
 bool WriteWeighingFile(const QString& path, int ropes, double total) {
   CTMLFileTAVWeight file;
@@ -373,9 +360,9 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
       !dov.Save(Path(root.filePath("DOV"), "PROJDATA.TML")))
     return false;
 
-  if (!WriteSyncFile(Path(root.filePath("DOV"), name + ".SNC"), 1) ||
-      !WriteSyncFile(Path(root.filePath("ACC/KL2"), name + ".SNC"), 2) ||
-      !WriteSyncFile(Path(root.filePath("Load/MEAS"), name + ".SNC"), 3) ||
+  if (!SimWriteSyncFile(Path(root.filePath("DOV"), name + ".SNC"), 1, 1000, 1000) ||
+      !SimWriteSyncFile(Path(root.filePath("ACC/KL2"), name + ".SNC"), 2, 1000, 1000) ||
+      !SimWriteSyncFile(Path(root.filePath("Load/MEAS"), name + ".SNC"), 3, 1000, 1000) ||
       !WriteWeighingFile(Path(root.filePath("Load/MEAS"), "carweigh.tml"), m_ropes, 800.0) ||
       !WriteWeighingFile(Path(root.filePath("Load/MEAS"), "cw_weigh.tml"), m_ropes, 1115.0))
     return false;
@@ -426,4 +413,18 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
                  .toLatin1();
   }
   return WriteText(truthPath, truth);
+}
+
+bool SimWriteSyncFile(const QString& path, std::uint8_t unit, std::uint32_t firstCounter, std::uint32_t step) {
+  std::vector<SYNCITEMDEF> entries;
+  // Five events sent by the test-control unit, logged `step` counts apart.
+  for (int e = 0; e < 5; ++e) {
+    SYNCITEMDEF entry;
+    entry.wIndex = static_cast<std::uint16_t>(e);
+    entry.bySenderID = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+    entry.nSenderIndex = static_cast<std::int16_t>(e);
+    entry.dwCounter = firstCounter + step * static_cast<std::uint32_t>(e);
+    entries.push_back(entry);
+  }
+  return SimWriteSyncFile(path, {unit, 0x02, 0x03, 0x04, 0x05, 0x06}, 1000, entries);
 }

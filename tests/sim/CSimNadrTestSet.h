@@ -81,6 +81,11 @@ struct SIMPRESSUREFILE {
 // Removes the record `tag` from a TML file (to make files without a record a save requires).
 bool SimRemoveRecord(const QString& path, const char* tag);
 
+// A sync file of unit `unit` (1 test-control unit, 2 sensor unit, 3 load device) with five
+// events sent by the test-control unit, logged at counters firstCounter + step × e, e = 0..4,
+// at 1000 counts per second.
+bool SimWriteSyncFile(const QString& path, std::uint8_t unit, std::uint32_t firstCounter, std::uint32_t step);
+
 bool SimWriteAccelFile(const QString& path, const SIMACCELFILE& spec);
 bool SimWriteLoadFile(const QString& path, const SIMLOADFILE& spec);
 bool SimWritePressureFile(const QString& path, const SIMPRESSUREFILE& spec);

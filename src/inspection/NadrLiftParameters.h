@@ -1,0 +1,38 @@
+#pragma once
+// The lift data every evaluation object of a view gets, taken from the project record on
+// the user-interface thread and handed to the loader by value.
+#include <cstdint>
+
+struct PROJECTRECORD;
+class CNadrEval;
+
+struct NADRLIFTPARAMETERS {
+  int safetyGearType = -1;
+  double weightCar = 0.0;       // kg
+  double weightCW = 0.0;        // kg
+  double ratedLoad = 0.0;       // kg
+  double ratedSpeed = 0.0;      // m/s
+  double weightTieComp = 0.0;   // kg
+  int ropeCount = 0;
+  double stichmass = 0.0;       // mm, as the project stores it
+  int suspIn = 1;
+  int suspOut = 1;
+};
+
+// Sets a suspension ratio of 0 (in or out) to 1 in the record, as every evaluation takes it;
+// true when the record changed.
+bool ApplyNadrSuspensionDefaults(PROJECTRECORD& record);
+
+// The lift data of the record (after ApplyNadrSuspensionDefaults) and the unit's gear type.
+NADRLIFTPARAMETERS NadrLiftParametersOf(const PROJECTRECORD& record, int safetyGearType);
+
+// Copies the lift data into an evaluation object: no auxiliary value, test load factor
+// 1.25, rail distance in m, suspension ratio SuspIn / SuspOut as an integer division.
+void ApplyNadrLiftParameters(CNadrEval& eval, const NADRLIFTPARAMETERS& lift);
+
+// The static pressure measured at rated load of a static-pressure test ('I'): a direct
+// hydraulic lift (Elevator_Type 1) has a ratio of 1:1; p = ratedLoad × g / (area / 1000) ×
+// SuspOut / SuspIn in kPa for the area in mm², plus the test's mean pressure, stored in
+// hyd_static_meas_pressure (truncated, held to the int range). False, the pressure left as
+// it was, when the area or a ratio is not positive or the result is not finite.
+bool ApplyNadrStaticPressure(PROJECTRECORD& record, double meanPressure);
