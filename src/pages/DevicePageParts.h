@@ -16,12 +16,6 @@ class CLedButton;
 class QLabel;
 class QWidget;
 
-// One control of a page's design: its id and rectangle in dialog units.
-struct DESIGNRECT {
-  int id;
-  int left, top, width, height;
-};
-
 // Gaps of a design, in dialog units, that the resizing keeps: the progress bar to the
 // page's right and bottom edges, the status line to the progress bar, the list to the
 // status line.
