@@ -13,6 +13,8 @@
 #include "inspection/CNadrDOVDlg.h"
 #include "pages/CTAVDlg.h"
 #include "platform/WindowMessages.h"
+#include "rideanalyser/RideMonGlobals.h"
+#include "rideview/CMorvaskViewDlg.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -29,11 +31,19 @@ void RegisterProgramViews() {
   InstallEvaluationBodies();
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();
+  RegisterRideMonitorState();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     return std::make_unique<CChartViewDlg>(*request.pRef, parent);
+  });
+  registry.Register(WM_OPEN_RIDE_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    auto view = std::make_unique<CMorvaskViewDlg>(parent);
+    view->SetMeasurement(*request.pRef);
+    view->OnInitDialog();
+    return view;
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
