@@ -15,12 +15,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "charts/CChartCtrl.h"
 #include "controls/CAxisSelectDlg.h"
 #include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
-#include "platform/RunOnUiThread.h"
 #include "projects/CProjectRecordWriter.h"
 #include "rideview/RideMonitorState.h"
 #include "rideview/RideViewTexts.h"
@@ -298,19 +300,39 @@ void CMorvaskViewDlg::LoaderThread(RIDELOADER loader, const RIDELOADHOST& host, 
 }
 
 int CMorvaskViewDlg::AskAxisChoice(const QString& first, const QString& second, const std::stop_token& stop) {
-  return RunOnUiThread(
-      [&]() -> int {
-        // A view that is closing asks nothing.
-        if (stop.stop_requested() || m_bClosing) return -1;
-        QApplication::restoreOverrideCursor();
-        CAxisSelectDlg dlg(this);
-        dlg.m_strAxis1Label = first;
-        dlg.m_strAxis2Label = second;
-        const int answer = dlg.DoModal();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        return answer == IDOK ? dlg.m_nSelectedAxis : -1;
+  // The question runs on the user-interface thread; the loader waits for the answer or for
+  // the view to stop it (a closing or destroyed view answers nothing, and its thread never
+  // waits for the loader while the loader waits for it).
+  struct AXISQUESTION {
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    bool done = false;
+    int answer = -1;
+  };
+  const auto question = std::make_shared<AXISQUESTION>();
+  const QPointer<CMorvaskViewDlg> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, question, first, second, stop] {
+        int answer = -1;
+        if (self && !stop.stop_requested() && !self->m_bClosing) {
+          QApplication::restoreOverrideCursor();
+          CAxisSelectDlg dlg(self);
+          dlg.m_strAxis1Label = first;
+          dlg.m_strAxis2Label = second;
+          if (dlg.DoModal() == IDOK) answer = dlg.m_nSelectedAxis;
+          QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        const std::lock_guard lock(question->mutex);
+        question->answer = answer;
+        question->done = true;
+        question->answered.notify_all();
       },
-      -1);
+      Qt::QueuedConnection);
+  std::unique_lock lock(question->mutex);
+  std::stop_token waitStop = stop;
+  question->answered.wait(lock, waitStop, [&] { return question->done; });
+  return question->done ? question->answer : -1;
 }
 
 LRESULT CMorvaskViewDlg::OnViewDataLoadedMessage(PROGRAMMESSAGE& msg) {
@@ -369,6 +391,9 @@ LRESULT CMorvaskViewDlg::OnTabCloseMessage(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMorvaskViewDlg::FinishClose(WPARAM tabItem, LPARAM tabArea) {
+  // A second close request while the first one waited answers only once.
+  if (m_bCloseAnswered) return;
+  m_bCloseAnswered = true;
   QWidget* main = window();
   if (const std::optional<PROJECTRECORD> record =
           SuspensionRecordToSave(m_openedProject, m_measurement.project, m_readProjectRow)) {

@@ -174,6 +174,7 @@ protected:
   bool m_bSpectrumShown = false;
   bool m_bDataLoaded = false;
   bool m_bClosing = false;
+  bool m_bCloseAnswered = false;
 
 private:
   void BuildControls();

@@ -154,15 +154,16 @@ void CMorvaskViewDlg::StackTimeCharts() {
 
 LRESULT CMorvaskViewDlg::OnChartRefreshedMessage(WPARAM wParam, LPARAM) {
   const int id = static_cast<int>(wParam);
-  if (id == IDC_CHART_SPECTRUM) return 0;
+  // Only a time chart's redraw leads the others.
+  const CChartCtrl* source = nullptr;
+  for (const CChartCtrl* chart : m_charts)
+    if (chart && chart->GetCtrlId() == id) source = chart;
+  if (!source) return 0;
   for (CChartCtrl* chart : m_charts)
     if (chart) chart->EnableRefresh(false);
   // The travels are read only while no evaluation writes them.
   const bool travelsReady = m_evaluator.m_bValid && !m_evaluator.m_bBusy;
-  QCPRange range(0.0, 0.0);
-  for (CChartCtrl* chart : m_charts) {
-    if (chart && chart->GetCtrlId() == id) range = chart->xAxis->range();
-  }
+  const QCPRange range = source->xAxis->range();
   bool changed = false;
   for (CChartCtrl* chart : m_charts) {
     if (!chart || chart->GetCtrlId() == id) continue;

@@ -2,7 +2,9 @@
 // lies on Z (or, for escalator positions, as the recorder's axis matrix orients them), the
 // optional high-rate second Z channel, and the load and sound recordings synchronised with it.
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
@@ -51,23 +53,41 @@ struct VR3CHANNELS {
   std::array<double, 4> rate{};
 };
 
+// The calibrated accelerations of one recording, read once per channel and sample (each read
+// of a stored sample costs a walk over its records).
 class CVR3Reader {
 public:
-  explicit CVR3Reader(const CTMLFileVR3& file) : m_file(file) {}
-  uint16_t Raw(uint32_t i, int channel) const {
-    return static_cast<uint16_t>(m_file.m_Measurement.GetValue(i, channel));
+  CVR3Reader(const CTMLFileVR3& file, const VR3CHANNELS& ch) : m_file(file) {
+    // Channels 0..2 are read up to the longest of them: a shorter channel reads 0 beyond its end.
+    const int longest = std::max({ch.count[0], ch.count[1], ch.count[2], 0});
+    for (int k = 0; k < 4; ++k) {
+      const int count = k < 3 ? longest : std::max(ch.count[3], 0);
+      std::vector<double>& values = m_calibrated[static_cast<size_t>(k)];
+      values.resize(static_cast<size_t>(ch.present[k] || k < 3 ? count : 0));
+      const uint16_t gain = file.m_Parameters.m_Block.wGain[static_cast<size_t>(k)];
+      const double scale = 2.0 * kVR3LoaderGravity / (gain == 0 ? 1 : gain);
+      const int32_t zero = file.m_Parameters.m_Block.wOffset[static_cast<size_t>(k)];
+      for (size_t i = 0; i < values.size(); ++i)
+        values[i] = (file.m_Measurement.GetValue(static_cast<uint32_t>(i), k) - zero) * scale;
+    }
   }
-  // Calibrated acceleration of each channel without orientation.
-  double Calibrated(int axis, uint32_t i) const {
-    return m_file.m_Parameters.RawToAcceleration(static_cast<uint8_t>(axis), Raw(i, 0), Raw(i, 1), Raw(i, 2), Raw(i, 3), true);
+  // Calibrated acceleration of a channel without orientation; 0 beyond the samples.
+  double Calibrated(int channel, uint32_t i) const {
+    const std::vector<double>& values = m_calibrated[static_cast<size_t>(channel)];
+    return i < values.size() ? values[i] : 0.0;
   }
   // The recorder's own orientation (axis matrix, gravity removed from Z and the second Z).
   double Oriented(int axis, uint32_t i) const {
-    return m_file.m_Parameters.RawToAcceleration(static_cast<uint8_t>(axis), Raw(i, 0), Raw(i, 1), Raw(i, 2), Raw(i, 3), false);
+    if (axis == 3) return Calibrated(3, i) - kVR3LoaderGravity;
+    const auto& m = m_file.m_Parameters.m_Block.fAxis;
+    const size_t r = 3 * static_cast<size_t>(axis);
+    const double a = double(m[r]) * Calibrated(0, i) + double(m[r + 1]) * Calibrated(1, i) + double(m[r + 2]) * Calibrated(2, i);
+    return axis == 2 ? a - kVR3LoaderGravity : a;
   }
 
 private:
   const CTMLFileVR3& m_file;
+  std::array<std::vector<double>, 4> m_calibrated;
 };
 
 }  // namespace
@@ -104,7 +124,7 @@ RIDELOADRESULT LoadVR3Recording(CRideEvaluator& engine, const QString& path, con
       break;
     }
   }
-  const CVR3Reader reader(file);
+  const CVR3Reader reader(file, ch);
 
   // Gravity over 0.15 .. 0.3 s of the recording, turned onto the Z axis.
   VR3MATRIX turn = VR3Identity();

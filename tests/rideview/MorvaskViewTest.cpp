@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QRadioButton>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -14,7 +16,10 @@
 
 #include "RideTestFiles.h"
 #include "charts/CChartCtrl.h"
+#include "support/ModalDialog.h"
+#include "SyntheticRide.h"
 #include "charts/CChartDragLineCursor.h"
+#include "evaluation/EvaluationThreads.h"
 #include "core/Profile.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
@@ -128,6 +133,26 @@ TEST(MorvaskView, LoaderFillsTheEngineAndTheRawChartsAreDrawn) {
     EXPECT_TRUE(f.view->Control(id)->isEnabled()) << id;
   EXPECT_FALSE(f.view->Control(CMorvaskViewDlg::IDC_SPEED)->isEnabled());
   EXPECT_TRUE(f.view->Control(CMorvaskViewDlg::IDC_BUSY)->isVisibleTo(f.view));
+}
+
+// The loader asks on the window's thread which vertical axis to take; the user's choice of the
+// second gives raw Z as block means of the high-rate channel (2 m/s² above Z from 0.5 s on).
+TEST(MorvaskView, LoaderAsksWhichVerticalAxisToTake) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("twoz.tml");
+  ASSERT_TRUE(ridetest::WriteVR3File(path, ridetest::TwoVerticalAxes(1000, 2.0)));
+  QString asked;
+  OnModalDialog([&](QDialog& dialog) {
+    auto radios = dialog.findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    asked = radios[1]->text();
+    radios[1]->click();
+    dialog.accept();
+  });
+  RIDEVIEWFIXTURE f(path);
+  ASSERT_TRUE(RunEventsUntil([&] { return f.view->IsDataLoaded(); }));
+  EXPECT_TRUE(asked.endsWith(QStringLiteral("(±5 g, 6000 Hz)"))) << asked.toStdString();
+  EXPECT_NEAR(f.view->Engine().GetValue(RIDEQ_ACC_Z, 700), 2.0, 0.01);
 }
 
 // A file no loader reads leaves the view empty, without a status.
@@ -347,10 +372,7 @@ TEST(MorvaskView, CloseSavesOnlyTheViewsEditsOverTheCurrentRow) {
 TEST(MorvaskView, CloseDuringLoadStopsTheLoaderFirst) {
   QTemporaryDir dir;
   const QString path = dir.filePath("twoz.tml");
-  ridetest::VR3SPEC spec;
-  spec.mask = 0xF;
-  spec.records = 20000;
-  ASSERT_TRUE(ridetest::WriteVR3File(path, spec));
+  ASSERT_TRUE(ridetest::WriteVR3File(path, ridetest::TwoVerticalAxes(20000)));
   RIDEVIEWFIXTURE f(path);
   ASSERT_TRUE(f.view->IsLoaderRunning());
   SendMessage(f.view, WM_TAB_CLOSE, 3, 4);
@@ -359,4 +381,17 @@ TEST(MorvaskView, CloseDuringLoadStopsTheLoaderFirst) {
   EXPECT_FALSE(f.view->IsDataLoaded());
   delete f.view;
   f.view = new CMorvaskViewDlg(&f.main);
+}
+
+// Closing while the evaluation runs stops it before the tab goes.
+TEST(MorvaskView, CloseDuringEvaluationStopsIt) {
+  InstallEvaluationBodies();
+  RIDEVIEWFIXTURE f;
+  evaltest::LoadRide(f.view->Engine(), evaltest::SyntheticRide(1000), 1000);
+  ASSERT_TRUE(f.view->Engine().StartEvaluation(RIDEEVAL_RIDE, -1.0, -1.0, -1.0));
+  SendMessage(f.view, WM_TAB_CLOSE, 7, 8);
+  EXPECT_FALSE(f.view->Engine().m_bBusy);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(f.main.closed.has_value());
+  EXPECT_EQ(*f.main.closed, (std::pair<WPARAM, LPARAM>{7, 8}));
 }

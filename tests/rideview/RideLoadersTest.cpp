@@ -3,11 +3,14 @@
 // two vertical axes, and the merge of synchronised sound and load recordings.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
 #include <vector>
 
+#include "ChartTestFiles.h"
 #include "RideTestFiles.h"
 #include "TestTMLFiles.h"
 #include "evaluation/CRideEvaluator.h"
@@ -216,11 +219,8 @@ TEST(RideLoaders, EscalatorPositionsKeepTheRecordersOrientation) {
 // high-rate channel (which steps by 2 m/s² at 0.5 s), the first or a cancel keeps Z.
 TEST(RideLoaders, TwoVerticalAxesAskWhichToEvaluate) {
   QTemporaryDir dir;
-  ridetest::VR3SPEC spec;
-  spec.mask = 0xF;
-  spec.fastStep = 2.0;
   const QString path = dir.filePath("twoz.tml");
-  ASSERT_TRUE(ridetest::WriteVR3File(path, spec));
+  ASSERT_TRUE(ridetest::WriteVR3File(path, ridetest::TwoVerticalAxes(1000, 2.0)));
   for (int choice : {-1, 0, 1}) {
     CRideEvaluator engine;
     RIDELOADHOST host;
@@ -327,4 +327,73 @@ TEST(RideQuantityWriter, LoadValuesSaturateAtTheInt16Range) {
   EXPECT_EQ(CRideQuantityWriter::SaturateToInt16(40000.0), 32767);
   EXPECT_EQ(CRideQuantityWriter::SaturateToInt16(-40000.0), -32768);
   EXPECT_EQ(CRideQuantityWriter::SaturateToInt16(-12.9), -12);
+}
+
+// --- A recording with its sync files -----------------------------------------------------------
+
+namespace {
+
+QByteArray SyncU16(std::uint16_t v) { return tmltest::LE16({v}); }
+QByteArray SyncU32(std::uint32_t v) { return tmltest::LE32({v}); }
+
+// 14 bytes: running number, sender id, the sender's event number, the counter.
+QByteArray SyncEntry(std::uint16_t running, const QByteArray& sender, std::int16_t event, std::uint32_t counter) {
+  return SyncU16(running) + sender + SyncU16(static_cast<std::uint16_t>(event)) + SyncU32(counter);
+}
+
+QByteArray SyncFileBytes(const QByteArray& own, const QByteArray& table) {
+  return Record("Version", "SYNC V1.00\r\n") + Record("DateTime", QByteArray(12, '\x01')) + Record("SyncTable", table) +
+         Record("Itself", own) + Record("CounterRate", SyncU16(1000)) + tmltest::kEndRecord;
+}
+
+bool PutFile(const QString& path, const QByteArray& bytes) {
+  return QDir().mkpath(QFileInfo(path).path()) && tmltest::WriteFile(path, bytes);
+}
+
+}  // namespace
+
+// Both meters count 1000 ticks per second. A meter whose events 1 and 2 the acceleration
+// device logged 0.5 s after the meter's own counts started 0.5 s later; one logged 0.5 s
+// before started earlier. The sound (50 dB, 60 dB from 0.2 s) and the load (two channels at
+// 100 Hz) are merged onto the acceleration grid accordingly.
+TEST(RideSyncMerge, RecordingWithSyncFilesMergesSoundAndLoad) {
+  const QByteArray accID("VR3\x00\x00\x01", 6), soundID("SLM\x00\x00\x02", 6), loadID("TAV\x00\x00\x03", 6);
+  for (const int shiftMs : {500, -500}) {
+    QTemporaryDir dir;
+    const QString project = dir.filePath("Projects/projdt7");
+    const QString path = project + "/ACC/VR3/00000005.TML";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(ridetest::WriteVR3File(path, {}));
+    const std::uint32_t acc1 = 1000 + shiftMs, acc2 = 2000 + shiftMs;
+    ASSERT_TRUE(PutFile(project + "/ACC/VR3/00000005.SNC",
+                        SyncFileBytes(accID, SyncEntry(1, soundID, 1, acc1) + SyncEntry(2, soundID, 2, acc2) +
+                                                 SyncEntry(3, loadID, 1, acc1) + SyncEntry(4, loadID, 2, acc2))));
+    for (const auto& [folder, id] : {std::pair{QStringLiteral("Sound"), soundID}, std::pair{QStringLiteral("Load/MEAS"), loadID}})
+      ASSERT_TRUE(PutFile(project + "/" + folder + "/00000005.SNC",
+                          SyncFileBytes(id, SyncEntry(1, id, 1, 1000) + SyncEntry(2, id, 2, 2000))));
+    ASSERT_TRUE(charttest::WriteSoundFile(project + "/Sound/00000005.TML",
+                                          charttest::SoundRecord(0, "50.0") + charttest::SoundRecord(200, "60.0")));
+    ASSERT_TRUE(charttest::WriteLoadFile(project + "/Load/MEAS/00000005.TML", {0, 1}, 200,
+                                         [](int ch, unsigned i) { return ch == 0 ? static_cast<int>(i) : 7; }));
+
+    CRideEvaluator engine;
+    ASSERT_TRUE(LoadVR3Recording(engine, path, {}).bLoaded);
+    ASSERT_EQ(engine.GetCount(RIDEQ_SOUND), 800u) << shiftMs;
+    EXPECT_EQ(engine.m_nLoadChannels, 2);
+    EXPECT_DOUBLE_EQ(engine.m_dSamplePeriod2, 0.01);
+    if (shiftMs > 0) {
+      // Silence up to 0.5 s, 50 dB up to 0.7 s, then 60 dB; 50 load samples of filler.
+      EXPECT_EQ(engine.GetValue(RIDEQ_SOUND, 499), 0.0);
+      EXPECT_EQ(engine.GetValue(RIDEQ_SOUND, 500), 50.0);
+      EXPECT_EQ(engine.GetValue(RIDEQ_SOUND, 699), 50.0);
+      EXPECT_EQ(engine.GetValue(RIDEQ_SOUND, 700), 60.0);
+      EXPECT_EQ(engine.GetValue(RIDEQ_AUX27, 49), 0.0);
+      EXPECT_EQ(engine.GetValue(RIDEQ_AUX27, 50), 7.0);  // sample 0: 0 + 7
+    } else {
+      // The first level from the start; 60 dB from -0.5 + 0.2 s on, that is at once.
+      EXPECT_EQ(engine.GetValue(RIDEQ_SOUND, 0), 60.0);
+      // The load's first 50 samples lie before the acceleration recording.
+      EXPECT_EQ(engine.GetValue(RIDEQ_AUX27, 0), 57.0);  // sample 50: 50 + 7
+    }
+  }
 }

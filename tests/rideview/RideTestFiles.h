@@ -31,15 +31,16 @@ struct VR3SPEC {
   double fastStep = 0.0;             // added to the second Z from record 500 on
 };
 
-// A recording at 1000 Hz (second Z at 6000 Hz) with constant accelerations and the identity
-// axis matrix.
-inline bool WriteVR3File(const QString& path, const VR3SPEC& spec) {
+// A recording at 1000 Hz (second Z at 6000 Hz, `fast` holds six values per record) of the
+// accelerations the sensor feels, in m/s², with the identity axis matrix.
+inline bool WriteVR3Samples(const QString& path, std::uint8_t mask, const std::vector<double>& x, const std::vector<double>& y,
+                            const std::vector<double>& z, const std::vector<double>& fast, int escalatorPosition = -1) {
   CTMLFileVR3 file;
   VR3CONFIGBLOCK block;
   block.wOffset = {kZero, kZero, kZero, kZero};
   block.wGain = {kGain, kGain, kGain, kGain};
   block.fAxis = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  block.wReserved64 = spec.mask;
+  block.wReserved64 = mask;
   block.byReserved79 = {2, 2, 2, 5};
   block.bySerial = {0x00, 0x36, 0x01, 0x00, 0x12, 0x34};
   block.byCalibDate = {1, 1, 24};
@@ -47,14 +48,33 @@ inline bool WriteVR3File(const QString& path, const VR3SPEC& spec) {
   if (!file.m_Version.SetVersion(1.0f) || !file.m_Parameters.SetParameters(block) ||
       !file.m_DateTime.SetDateTime(COleDateTime(2024, 1, 1, 12, 0, 0)) || !file.m_ID.SetID("RIDE"))
     return false;
-  if (spec.escalatorPosition >= 0) file.m_EscalatorMeasPositioning.Set(spec.escalatorPosition);
-  const std::vector<std::int16_t> x(spec.records, Counts(spec.x)), y(spec.records, Counts(spec.y)),
-      z(spec.records, Counts(spec.z));
-  std::vector<std::int16_t> fast(6 * spec.records, Counts(spec.z + 1.0));
-  for (std::size_t i = 6 * 500; i < fast.size(); ++i) fast[i] = Counts(spec.z + 1.0 + spec.fastStep);
+  if (escalatorPosition >= 0) file.m_EscalatorMeasPositioning.Set(escalatorPosition);
+  const auto counts = [](const std::vector<double>& values) {
+    std::vector<std::int16_t> out(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) out[i] = Counts(values[i]);
+    return out;
+  };
+  const std::vector<std::int16_t> cx = counts(x), cy = counts(y), cz = counts(z), cf = counts(fast);
   file.m_Measurement.SetSampleRates(0, 0, 0, 0);
-  if (!file.m_Measurement.SetData(x.data(), y.data(), z.data(), fast.data(), spec.records)) return false;
+  if (!file.m_Measurement.SetData(cx.data(), cy.data(), cz.data(), cf.data(), static_cast<std::uint32_t>(z.size()))) return false;
   return file.Save(path);
+}
+
+// A recording of constant accelerations (the second Z feels Z + 1 m/s², plus the step).
+inline bool WriteVR3File(const QString& path, const VR3SPEC& spec) {
+  std::vector<double> fast(6 * spec.records, spec.z + 1.0);
+  for (std::size_t i = 6 * 500; i < fast.size(); ++i) fast[i] += spec.fastStep;
+  return WriteVR3Samples(path, spec.mask, std::vector<double>(spec.records, spec.x), std::vector<double>(spec.records, spec.y),
+                         std::vector<double>(spec.records, spec.z), fast, spec.escalatorPosition);
+}
+
+// A recording with both vertical axes, the second one stepping by `step` at 0.5 s.
+inline VR3SPEC TwoVerticalAxes(std::uint32_t records = 1000, double step = 0.0) {
+  VR3SPEC spec;
+  spec.mask = 0xF;
+  spec.records = records;
+  spec.fastStep = step;
+  return spec;
 }
 
 // A wear-monitor recording: raw samples (X, Y, Z counts), optional further records.
