@@ -175,9 +175,10 @@ LRESULT CMorvaskViewDlg::OnChartRefreshedMessage(WPARAM wParam, LPARAM) {
   }
   // The travel shown is the last one that starts less than 3 s after the range's beginning.
   int travel = -1;
-  const double dt = m_evaluator.m_dSamplePeriod;
-  for (int k = 0; travelsReady && k < m_evaluator.m_nTravels && k < kMaxTravels; ++k) {
-    if (m_evaluator.m_phases[k].nAccStart * dt - kMorvaskTravelLead < range.lower) travel = k;
+  if (travelsReady) {
+    const double dt = m_evaluator.m_dSamplePeriod;
+    for (int k = 0; k < m_evaluator.m_nTravels && k < kMaxTravels; ++k)
+      if (m_evaluator.m_phases[k].nAccStart * dt - kMorvaskTravelLead < range.lower) travel = k;
   }
   if (changed && travel >= 0 && travel != m_nCurrentTravel) SelectTravel(travel, false);
   for (CChartCtrl* chart : m_charts)
