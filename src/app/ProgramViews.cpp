@@ -16,6 +16,8 @@
 #include "pages/CTAVDlg.h"
 #include "pages/CVR3Dlg.h"
 #include "platform/WindowMessages.h"
+#include "rideanalyser/RideMonGlobals.h"
+#include "rideview/CMorvaskViewDlg.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -32,6 +34,7 @@ void RegisterProgramViews() {
   InstallEvaluationBodies();
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();
+  RegisterRideMonitorState();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
@@ -48,6 +51,13 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_NADR_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
+  });
+  registry.Register(WM_OPEN_RIDE_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    auto view = std::make_unique<CMorvaskViewDlg>(parent);
+    view->SetMeasurement(*request.pRef);
+    view->OnInitDialog();
+    return view;
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);

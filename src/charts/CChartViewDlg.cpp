@@ -113,23 +113,8 @@ void CChartViewDlg::InitDialog() {
 
 void CChartViewDlg::SetupAxes() {
   const COLORREF grid = ProfileColour(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0);
-  const struct {
-    QCPAxis* axis;
-    QString section;
-  } axes[] = {{m_pChart->GetBottomAxis(), QStringLiteral("BottomAxis")}, {m_pChart->GetLeftAxis(), QStringLiteral("LeftAxis")}};
-  for (const auto& [axis, section] : axes) {
-    const QColor line = ChartColor(ProfileColour(section, QStringLiteral("LineColor"), 0));
-    const QColor text = ChartColor(ProfileColour(section, QStringLiteral("TextColor"), 0));
-    axis->setBasePen(QPen(line));
-    axis->setTickPen(QPen(line));
-    axis->setSubTickPen(QPen(line));
-    axis->setLabelColor(line);
-    axis->setTickLabelColor(text);
-    const QFont font = ProfileFont(section + QStringLiteral("Font")).GetFont();
-    axis->setTickLabelFont(font);
-    axis->setLabelFont(font);
-    axis->grid()->setPen(QPen(ChartColor(grid), 0, Qt::DotLine));
-  }
+  ApplyAxisLooks(m_pChart->GetBottomAxis(), QStringLiteral("BottomAxis"), grid);
+  ApplyAxisLooks(m_pChart->GetLeftAxis(), QStringLiteral("LeftAxis"), grid);
   m_pChart->GetBottomAxis()->setLabel(QStringLiteral("%1 %2").arg(UiTextOfId(kTextTime), QStringLiteral(" [s]")));
 }
 

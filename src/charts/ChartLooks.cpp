@@ -17,3 +17,17 @@ void ApplyLegendLooks(CChartCtrl& chart, bool visible) {
   chart.legend->setFont(ProfileFont(QStringLiteral("LegendFont")).GetFont());
   chart.legend->setBrush(QBrush(ChartColor(ProfileColour(QStringLiteral("Legend"), QStringLiteral("BackColor"), 0xFFFFFF))));
 }
+
+void ApplyAxisLooks(QCPAxis* axis, const QString& section, COLORREF gridColour) {
+  const QColor line = ChartColor(ProfileColour(section, QStringLiteral("LineColor"), 0));
+  const QColor text = ChartColor(ProfileColour(section, QStringLiteral("TextColor"), 0));
+  axis->setBasePen(QPen(line));
+  axis->setTickPen(QPen(line));
+  axis->setSubTickPen(QPen(line));
+  axis->setLabelColor(line);
+  axis->setTickLabelColor(text);
+  const QFont font = ProfileFont(section + QStringLiteral("Font")).GetFont();
+  axis->setTickLabelFont(font);
+  axis->setLabelFont(font);
+  axis->grid()->setPen(QPen(ChartColor(gridColour), 0, Qt::DotLine));
+}

@@ -6,9 +6,14 @@
 #include "platform/ColorRef.h"
 
 class CChartCtrl;
+class QCPAxis;
 
 COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour);
 // The font of a section of its own: "fntName" (default `face`) and "fntSizeV3" in points.
 CChartFont ProfileFont(const QString& section, const QString& face = QStringLiteral("Times New Roman"), int points = 10);
 // The legend's font (LegendFont) and background (Legend/BackColor), shown or hidden.
 void ApplyLegendLooks(CChartCtrl& chart, bool visible);
+// An axis' looks from its profile section ("BottomAxis", "LeftAxis", "RightAxis"): line and
+// title colour "LineColor", tick text colour "TextColor", the font of section + "Font", and the
+// grid in `gridColour` (dotted).
+void ApplyAxisLooks(QCPAxis* axis, const QString& section, COLORREF gridColour);

@@ -1,0 +1,224 @@
+#pragma once
+// The ride measurement view: one tab that shows one ride recording on four stacked time
+// charts (top chart, X, Y, Z; only the lowest shows the time labels) and a spectrum chart with
+// its frequency panel (the charts then take 60 % of the height). The view holds the recording
+// in its own evaluation engine, which a loader fills on a worker thread (RideLoaders.h).
+//
+// The main window builds the view, calls SetMeasurement with the open request and then
+// OnInitDialog, which builds the controls and starts the loader. The derived views (the
+// inspection device's and the escalator's) reuse the frame and override the six virtual
+// operations; every command and message of the map reaches a virtual operation, so a derived
+// view may answer it differently.
+//
+// Closing (WM_TAB_CLOSE): the loader and the evaluation are stopped and joined, the values the
+// rotating-part panel changed are saved into the project (WM_SAVE_PROJECT_DATA, sent), then
+// WM_TAB_CLOSED is posted to the main window.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "charts/CChartCursorFrame.h"
+#include "charts/CChartCustomMouseListener.h"
+#include "evaluation/CRideEvaluator.h"
+#include "platform/ColorRef.h"
+#include "platform/MessageMap.h"
+#include "platform/WindowMessages.h"
+#include "projects/MeasurementRef.h"
+#include "rideview/MorvaskChartDef.h"
+#include "rideview/ProjectRecordMerge.h"
+#include "rideview/RideLoaders.h"
+
+class CChartCtrl;
+class QLabel;
+class QPushButton;
+
+class CMorvaskViewDlg : public QWidget {
+public:
+  // Controls (object names "ctrl<id>").
+  enum CONTROLID : int {
+    IDC_CHART_TOP = 1028, IDC_CHART_X = 1038, IDC_CHART_Y = 1030, IDC_CHART_Z = 1029, IDC_CHART_SPECTRUM = 1031,
+    IDC_BUSY = 1039, IDC_STATUS_ICON = 1040, IDC_STATUS_TEXT = 1041, IDC_TRAVEL_SECTION = 1042,
+    IDC_TRAVEL_COUNTER = 1043, IDC_PREV_TRAVEL = 1044, IDC_NEXT_TRAVEL = 1045, IDC_SPEED = 1046,
+    IDC_DISTANCE = 1047, IDC_ACCELERATION = 1048, IDC_JERK = 1049, IDC_RMS = 1050, IDC_FREQUENCY = 1051,
+    IDC_VECTOR = 1060, IDC_RAW_DATA = 1096, IDC_ISO = 1097, IDC_PRINT = 1098, IDC_FILTER_EDIT = 1099,
+    IDC_FILTER = 1100, IDC_ISO_REPORT = 1101, IDC_ADD_SENSOR = 1102, IDC_EXPORT = 1103,
+    IDC_VIBRATION_ADDON = 1104, IDC_ESTOP_ADDON = 1105, IDC_BOUNDARIES = 1106, IDC_DEVICE_ALGORITHMS = 1113,
+    IDC_SHOW_HARMONICS = 1355, IDC_VALUE_AT = 1356,
+  };
+  // Status icons.
+  static constexpr int kIconDone = 191;
+  static constexpr int kIconBusy = 192;
+  static constexpr int kIconError = 193;
+
+  explicit CMorvaskViewDlg(QWidget* parent = nullptr);
+  ~CMorvaskViewDlg() override;
+
+  // What the view shows; called before OnInitDialog. Reads the escalator measuring position
+  // of an acceleration-device file. Returns true.
+  bool SetMeasurement(const MEASUREMENTREF& measurement);
+  // Builds the controls, sets the charts up and starts the loader chosen for the measurement.
+  virtual void OnInitDialog();
+
+  // The six operations a derived view overrides.
+  virtual void OnEvalError(int code, int ownerId);
+  virtual void OnEvalProgress(int stage, int ownerId);
+  virtual void ShowVectorChart();
+  virtual void PrintReport();
+  virtual void PrintIsoReport();
+  virtual void OnEvalRangePoint(double time);
+
+  // --- Drawing (charts 0..3) ---
+  // Replaces the chart's content by one quantity × factor; false for a chart index outside 0..3.
+  // For quantity 28 `decimals` is the input bit to show.
+  bool PlotQuantity(int chart, int quantity, int decimals, const QString& unit, double factor, COLORREF colour,
+                    const QString& name);
+  // The speed as the chart's content (replace, left axis: position 0) or over it on a new
+  // right axis (position 2; the series index + 1 goes to nSpeedSerieId).
+  bool PlotSpeed(int chart, bool replace, int axisPosition);
+  void RemoveLimitLines(int chart);
+  void SetLimitLine(int chart, int line, int decimals, double value);
+  bool DrawLimitLines(int chart, int quantity, int decimals, double factor);
+  void ApplyAxisScaling();
+  void SetChartInfoText(int chart, const QString& text);
+  void SetStatus(int icon, const QString& text, bool busy, bool visible);
+  // Sets one time chart up from the profile; false for a null chart or an index above 3.
+  static bool InitCharts(CChartCtrl* chart, int index);
+  void InitFrequencyLabels();
+  // Stacks the visible time charts over the chart area (and the spectrum row when shown).
+  void StackTimeCharts();
+
+  // Shows the travel (the evaluation display completes it; here the index is kept).
+  virtual void SelectTravel(int travel, bool zoom);
+  // Marks the peaks of the chart's quantity (the evaluation display draws them).
+  virtual void DrawPeakMarkers(int chart);
+
+  // --- State for tests and derived views ---
+  CRideEvaluator& Engine() noexcept { return m_evaluator; }
+  const MEASUREMENTREF& Measurement() const noexcept { return m_measurement; }
+  MORVASKCHARTDEF& ChartDef(int index) { return m_chartDefs[static_cast<size_t>(index)]; }
+  CChartCtrl* TimeChart(int index) const { return m_charts[static_cast<size_t>(index)]; }
+  CChartCtrl* SpectrumChart() const { return m_pSpectrumChart; }
+  QWidget* Control(int id) const;
+  int EscalatorPosition() const noexcept { return m_nEscalatorPosition; }
+  int CurrentTravel() const noexcept { return m_nCurrentTravel; }
+  bool IsDataLoaded() const noexcept { return m_bDataLoaded; }
+  bool IsLoaderRunning() const noexcept { return m_bLoaderRunning.load(); }
+  bool IsSpectrumShown() const noexcept { return m_bSpectrumShown; }
+  void SetSpectrumShown(bool shown);
+  // Reads the project's row on close (tests replace the database).
+  void SetProjectRowReader(PROJECTROWREADER reader) { m_readProjectRow = std::move(reader); }
+  // The project record the rotating-part panel edits.
+  PROJECTRECORD& EditedProject() noexcept { return m_measurement.project; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // --- The commands and messages of the map; the Parts that complete them override. ---
+  virtual void OnPrevTravel() {}
+  virtual void OnNextTravel() {}
+  virtual void OnChartDblClk(int /*chartId*/) {}
+  virtual void OnSpeedChart();
+  virtual void OnDistanceChart();
+  virtual void OnAccelerationChart();
+  virtual void OnJerkChart();
+  virtual void OnRmsCharts();
+  virtual void OnFrequencyAnalysis() {}
+  virtual void OnSpectrumKind(int /*kind*/) {}
+  virtual void OnFrameStartChanged() {}
+  virtual void OnFrameEndChanged() {}
+  virtual void OnRotatingPartEdit(int /*controlId*/) {}
+  virtual void OnRotatingPartSelected(int /*controlId*/) {}
+  virtual void OnGearboxClicked() {}
+  virtual void OnChartCursorMoved(unsigned /*cursorId*/) {}
+  virtual void OnRawDataCharts() {}
+  virtual void OnIsoCharts() {}
+  virtual void OnFirFilterCharts() {}
+  virtual void OnChartCursorTime(double /*time*/) {}
+  virtual void OnAddSensor() {}
+  virtual void OnExportCsv() {}
+  virtual void OnVibrationAddOn() {}
+  virtual void OnEStopAddOn() {}
+  virtual void OnShowBoundaries() {}
+  virtual void OnShowHarmonics() {}
+  virtual void OnChartValueAt(float /*x*/, float /*y*/) {}
+  virtual void OnCursorStep(int /*direction*/) {}
+  virtual void OnFrequencyTextEdit(int /*controlId*/) {}
+  virtual void OnDeviceAlgorithms() {}
+  // Draws what a loader brought: raw X, Y, Z on charts 1..3 and the sound level on chart 0.
+  virtual void OnViewDataLoaded();
+
+  // Starts the loader of the measurement on the view's worker thread; false when none fits.
+  bool StartLoader();
+  // Stops and joins the loader and the evaluation.
+  void StopWorkers();
+  // The close sequence once no worker runs any more.
+  void FinishClose(WPARAM tabItem, LPARAM tabArea);
+
+  MEASUREMENTREF m_measurement;
+  PROJECTRECORD m_openedProject;  // the project record as the view was opened
+  CRideEvaluator m_evaluator;
+  std::array<CChartCtrl*, kMorvaskTimeCharts> m_charts{};
+  CChartCtrl* m_pSpectrumChart = nullptr;
+  std::array<MORVASKCHARTDEF, kMorvaskTimeCharts> m_chartDefs;
+  std::array<CChartCursorFrameListener, 2> m_cursorListener;
+  CChartCustomMouseListener m_mouseListener;
+  int m_nEscalatorPosition = -1;
+  int m_nCurrentTravel = 0;
+  bool m_bChartMaximised = false;
+  bool m_bSpectrumShown = false;
+  bool m_bDataLoaded = false;
+  bool m_bClosing = false;
+  bool m_bCloseAnswered = false;
+
+private:
+  void BuildControls();
+  QPushButton* AddButton(QWidget* parent, int id, const QString& text);
+  void RouteCommands();
+  void LoaderThread(RIDELOADER loader, const RIDELOADHOST& host, const QString& path);
+  int AskAxisChoice(const QString& first, const QString& second, const std::stop_token& stop);
+  void StartEvaluationOfLoad(const RIDELOADRESULT& result);
+  void PlotAccelerationCommand(int chart, int quantity, const QString& name, COLORREF colour);
+
+  LRESULT OnTabCloseMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnChartRefreshedMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEvalErrorMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEvalProgressMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnChartDblClkMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnChartCursorMovedMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnChartCursorTimeMessage(PROGRAMMESSAGE& msg);
+  LRESULT OnViewDataLoadedMessage(PROGRAMMESSAGE& msg);
+  LRESULT OnEvalRangePointMessage(PROGRAMMESSAGE& msg);
+  LRESULT OnCursorStepMessage(WPARAM wParam, LPARAM lParam);
+  LRESULT OnChartValueAtMessage(PROGRAMMESSAGE& msg);
+
+  std::map<int, QWidget*> m_controls;
+  QWidget* m_pChartArea = nullptr;
+  QWidget* m_pFrequencyPanel = nullptr;
+  QLabel* m_pBusy = nullptr;
+  QLabel* m_pStatusIcon = nullptr;
+  QLabel* m_pStatusText = nullptr;
+  PROJECTROWREADER m_readProjectRow = ReadProjectRowFromDatabase;
+  std::atomic<bool> m_bLoaderRunning{false};
+  std::jthread m_loader;  // declared last of the workers' state: joined first
+
+  CMessageMap m_messageMap{this,
+                           {
+                               {WM_TAB_CLOSE, &CMorvaskViewDlg::OnTabCloseMessage},
+                               {WM_CHART_REFRESHED, &CMorvaskViewDlg::OnChartRefreshedMessage},
+                               {WM_EVAL_ERROR, &CMorvaskViewDlg::OnEvalErrorMessage},
+                               {WM_EVAL_PROGRESS, &CMorvaskViewDlg::OnEvalProgressMessage},
+                               {WM_CHART_DBLCLK, &CMorvaskViewDlg::OnChartDblClkMessage},
+                               {WM_CHART_CURSOR_MOVED, &CMorvaskViewDlg::OnChartCursorMovedMessage},
+                               {WM_CHART_CURSOR_TIME, &CMorvaskViewDlg::OnChartCursorTimeMessage},
+                               {WM_VIEW_DATA_LOADED, &CMorvaskViewDlg::OnViewDataLoadedMessage},
+                               {WM_EVAL_RANGE_POINT, &CMorvaskViewDlg::OnEvalRangePointMessage},
+                               {WM_CURSOR_STEP, &CMorvaskViewDlg::OnCursorStepMessage},
+                               {WM_CHART_VALUE_AT, &CMorvaskViewDlg::OnChartValueAtMessage},
+                           }};
+};

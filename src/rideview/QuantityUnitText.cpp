@@ -1,0 +1,19 @@
+#include "rideview/QuantityUnitText.h"
+
+#include "core/UnitSystem.h"
+#include "evaluation/QuantityUnits.h"
+#include "evaluation/RideEvalTypes.h"
+
+QString FormatQuantityUnit(int quantity) {
+  const int unit = GetQuantityUnitIndex(quantity);
+  switch (quantity) {
+    case RIDEQ_SPEED: return GetSpeedUnitName(unit);
+    case RIDEQ_DISTANCE: case RIDEQ_AUX32: return GetDistanceUnitName(unit);
+    case RIDEQ_JERK: return GetJerkUnitName(unit);
+    case RIDEQ_SOUND: return QStringLiteral("dB(A)");
+    case RIDEQ_AUX27: case RIDEQ_AUX28: case RIDEQ_DISPLACEMENT_X: case RIDEQ_DISPLACEMENT_Y: case RIDEQ_LOAD_CHANNELS:
+      return QString();
+    default: break;
+  }
+  return quantity >= kRideQuantityFirst && quantity <= kRideQuantityLast ? GetAccUnitName(unit) : QString();
+}

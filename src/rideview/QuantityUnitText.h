@@ -1,0 +1,6 @@
+#pragma once
+// The unit text of an evaluator quantity in the display unit the profile holds ("m/s²", "mg",
+// "m/s", "m", "m/s³", "dB(A)"); empty for quantities without a unit.
+#include <QString>
+
+QString FormatQuantityUnit(int quantity);

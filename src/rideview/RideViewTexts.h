@@ -1,0 +1,13 @@
+#pragma once
+// UI string numbers of the ride view.
+inline constexpr int kRideTextAcceleration = 279;
+inline constexpr int kRideTextTime = 190;
+inline constexpr int kRideTextEvaluating = 291;
+inline constexpr int kRideTextError = 292;
+inline constexpr int kRideTextEvaluationDone = 293;
+inline constexpr int kRideTextTravelSection = 295;
+inline constexpr int kRideTextSpeed = 235;
+inline constexpr int kRideTextJerk = 234;
+inline constexpr int kRideTextDistance = 296;
+inline constexpr int kRideTextVerticalAcceleration = 233;
+inline constexpr int kRideTextRawData = 319;

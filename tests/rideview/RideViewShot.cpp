@@ -1,0 +1,72 @@
+// Opens the ride view on a synthetic recording (rest, 20 m up, rest, 20 m down, rest, with
+// offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
+// evaluation finish, draws the speed on the top chart and saves the view as a picture, to
+// look at:
+//   ride_view_shot OUT.png [spectrum]
+// It also stays on screen for a moment when a display is there (xvfb-run + import).
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+#include "RideTestFiles.h"
+#include "SyntheticRide.h"
+#include "UiTextsForTest.h"
+#include "charts/CChartCtrl.h"
+#include "evaluation/EvaluationThreads.h"
+#include "rideview/CMorvaskViewDlg.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc < 2) return 2;
+  const std::pair<int, const char*> texts[] = {
+      {190, "Time"}, {233, "Acceleration"}, {234, "Jerk"}, {235, "Speed"}, {279, "Acceleration"}, {282, "Export"},
+      {291, "Evaluating..."}, {293, "Evaluation done"}, {295, "Travel section"}, {296, "Distance"}, {299, "RMS (x, y, z)"},
+      {300, "Frequency analysis"}, {317, "Acceleration vector"}, {319, "Raw data"}, {322, "ISO 8100-34 weighted"},
+      {353, "ISO 8100-34 Report"}, {354, "Print charts"}, {372, "Additional Sensors"}, {506, "Vibration Analysis (AddOn)"},
+      {605, "Emergency stop analysis (AddOn)"}, {607, "Show Boundaries"}};
+  for (const auto& [id, text] : texts) SetUiText(id, QString::fromUtf8(text));
+  InstallEvaluationBodies();
+
+  // The synthetic ride at 1000 Hz; the sensor feels gravity, tilted by about 2° about Y.
+  const evaltest::RIDESIGNAL ride = evaltest::SyntheticRide(1000);
+  const double tilt = 2.0 * 3.14159265358979 / 180.0;
+  std::vector<double> x(ride.z.size()), z(ride.z.size()), fast;
+  for (std::size_t i = 0; i < ride.z.size(); ++i) {
+    const double vertical = ride.z[i] + ridetest::kGravity;
+    x[i] = ride.x[i] * std::cos(tilt) + vertical * std::sin(tilt);
+    z[i] = vertical * std::cos(tilt) - ride.x[i] * std::sin(tilt);
+  }
+  fast.assign(6 * z.size(), 0.0);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ride.tml"));
+  if (!ridetest::WriteVR3Samples(path, 0x7, x, ride.y, z, fast)) return 1;
+
+  QWidget main;
+  main.resize(1400, 900);
+  auto* view = new CMorvaskViewDlg(&main);
+  MEASUREMENTREF ref;
+  ref.path = path;
+  ref.kind = 7;
+  ref.projectName = QStringLiteral("Tower A");
+  ref.measName = QStringLiteral("Ride 1");
+  ref.project.limitID = 1;
+  ref.project.limitSet.limits[0] = 0.3;  // maxhorvib_raw
+  ref.project.limitSet.limits[1] = 0.4;  // maxvervibconst_raw
+  view->SetMeasurement(ref);
+  view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
+  view->OnInitDialog();
+  view->resize(main.size());
+  main.show();
+  if (!QTest::qWaitFor([&] { return view->IsDataLoaded() && view->Engine().m_bValid && !view->Engine().m_bBusy; }, 60000)) return 3;
+  view->PlotSpeed(0, true, 0);
+  view->SetStatus(CMorvaskViewDlg::kIconDone, QStringLiteral("Evaluation done"), false, true);
+  view->SetChartInfoText(0, QStringLiteral("%1 travels").arg(view->Engine().m_nTravels));
+  for (int i = 2; i < argc; ++i)
+    if (QByteArray(argv[i]) == "spectrum") view->SetSpectrumShown(true);
+  QApplication::processEvents();
+  const bool saved = main.grab().save(QString::fromLocal8Bit(argv[1]));
+  QTest::qWait(3000);  // stays on screen for a grabber of the whole display
+  return saved ? 0 : 1;
+}
