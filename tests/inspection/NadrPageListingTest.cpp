@@ -77,6 +77,8 @@ TEST_F(ListingPage, RowsShowEachProjectsTestsAndWhatItNeeds) {
   Put(scenario, {"PR/P3/SYNCTABL.TML"});
   m_dov.Files().AddFile("PR/NOTE.TML", "not a project");
   MakePage();
+  // Earlier tests of this program may have entered the same sensors already.
+  g_arrSensors.RemoveAll();
   const size_t sensorsBefore = g_arrSensors.Snapshot().size();
   Connect(NADRUNIT_DOV);
 
