@@ -34,16 +34,32 @@ void BrakeRunZero(double* v, int from, int to, int n) {
 }
 
 // Signed velocity slope of the largest magnitude over windows of 0.2 .. 0.5 s (a third of the
-// braking phase) starting anywhere in [b, s); 0 when no window has a slope.
+// braking phase) starting anywhere in [b, s); 0 when no window has a slope. A degenerate
+// window repeats the slope before it. The window sums slide along the phase, with times
+// taken from t[b] so that they stay small.
 double BrakeRunDeceleration(const double* v, const double* t, int n, int b, int s, double dt) {
   const double seconds = std::clamp((t[s] - t[b]) / 3.0, 0.2, 0.5);
   int window = static_cast<int>(seconds / dt);
   if (s + window >= n) window = n - s - 1;
+  if (window < 1 || s <= b) return 0.0;
+  double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  auto add = [&](int k, double sign) {
+    const double x = t[k] - t[b];
+    sx += sign * x;
+    sy += sign * v[k];
+    sxx += sign * x * x;
+    sxy += sign * x * v[k];
+  };
+  for (int k = b; k < b + window; ++k) add(k, 1.0);
   double best = 0.0;
   double slope = 0.0;
   for (int p = b; p < s; ++p) {
-    double fitted = 0.0, intercept = 0.0;
-    if (NadrLineFit(v + p, t + p, window, fitted, intercept)) slope = fitted;
+    if (p > b) {
+      add(p - 1, -1.0);
+      add(p + window - 1, 1.0);
+    }
+    const double det = window * sxx - sx * sx;
+    if (std::fabs(det) >= 1e-6) slope = (window * sxy - sx * sy) / det;
     if (std::fabs(slope) > std::fabs(best)) best = slope;
   }
   return best;
