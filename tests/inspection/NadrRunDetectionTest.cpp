@@ -53,9 +53,12 @@ RUNOUT RunFindRuns(std::vector<double> v) {
   return out;
 }
 
-int Segment(TRAVELPROFILE& p, NADRRUNRECORDS& records, NADRBRAKERESULT& result, const std::vector<double>& a0) {
+// SegmentRuns on the profile; the unsmoothed velocity is the profile's plus `uOffset`.
+int Segment(TRAVELPROFILE& p, NADRRUNRECORDS& records, NADRBRAKERESULT& result, const std::vector<double>& a0,
+            double uOffset = 0.0) {
   int last = -1;
   std::vector<double> u = p.v;
+  for (double& x : u) x += uOffset;
   std::vector<double> a7 = p.a;
   return SegmentRuns(p.t.data(), a0.data(), a7.data(), u.data(), p.v.data(), &last, records,
                      static_cast<int>(p.v.size()), result, kDt);
@@ -92,6 +95,18 @@ TEST(NadrRunDetection, TrapezoidRunRecordsMatchHandComputedIndices) {
   EXPECT_EQ(records[0], expected);
   EXPECT_NEAR(result.runCentre[0], (34199 + 60901) / 2, 1);  // between the 70 % crossings
   EXPECT_EQ(records[1][0], 71999);
+}
+
+TEST(NadrRunDetection, MotionStartIsSearchedBackWhenTheCarWasNotAtRest) {
+  // A velocity 0.1 m/s off at the run start: the search backward stops at once (the
+  // acceleration is flat there) and places the motion start half a second before the run
+  // start; the quiet window then ends a second earlier still.
+  TRAVELPROFILE p = Travels({1.0}, 5.0, 4.0, 10.0);
+  NADRRUNRECORDS records{};
+  NADRBRAKERESULT result;
+  ASSERT_EQ(Segment(p, records, result, p.a, 0.1), 0);
+  EXPECT_EQ(records[0][1], result.runStart[0] - 3000 - 6000);
+  EXPECT_EQ(records[0][2], 35999);
 }
 
 TEST(NadrRunDetection, StopIsCappedEightSecondsAfterBraking) {
