@@ -82,6 +82,17 @@ public:
   // code is no test kind (nothing is changed then).
   bool Evaluate(std::uint8_t code);
 
+  // The brake run kernel of the brake and unintended-movement tests on rows 0, 7, 6, 9 and
+  // 8 of n samples at dt: velocity into v12 and distance into d13 (caller-allocated), the
+  // runs and their braking measured into `result`, the verdict bytes set when the result is
+  // valid. Row 6 gets its offset removed. False when the recording cannot be analysed (too
+  // short, no run, a degenerate smoothing window, a run without samples to integrate); true
+  // otherwise, result.valid then tells whether the result may be shown.
+  bool AnalyseBrakeRun(const double* a0, double* a7, double* a6, double* v12, double* d13, const double* t9,
+                       const double* j8, int n, NADRBRAKERESULT& result, double dt, double massCar,
+                       double massCW, double massTie, double ratedMass, double massAux, double speedRated,
+                       double loadFactor, double ratio);
+
   // Filters (shared designs, NadrFirDesigns.h).
   const double* fir1000;
   int fir1000Taps;

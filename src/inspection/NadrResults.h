@@ -1,6 +1,7 @@
 #pragma once
 // The result blocks of CNadrEval, one per test kind. Fields beyond `valid` of the
 // traction-lift blocks come with the kinds' evaluations.
+#include <array>
 #include <vector>
 
 struct NADRTRACTIONRESULT {
@@ -15,9 +16,30 @@ struct NADRSAFETIESRESULT {
   bool sensorOverflow = false;
 };
 
+// The brake run analysis: per-run arrays indexed by run number (only the first run's values
+// are shown). Units s, m/s, m/s², m, N.
+inline constexpr int kNadrMaxRuns = 10;
+using NADRRUNINTS = std::array<int, kNadrMaxRuns>;
+using NADRRUNVALUES = std::array<double, kNadrMaxRuns>;
+
 struct NADRBRAKERESULT {
   bool valid = false;
-  std::vector<double> brakeForce;  // N, signed dynamic brake force of each run
+  int runCount = 0;
+  NADRRUNINTS runStart{};           // run detection: a sample before the car starts
+  NADRRUNINTS runCentre{};          // run detection: middle of the constant-speed part
+  NADRRUNVALUES runPeak{};          // run detection working values
+  NADRRUNVALUES startSpeed{};
+  NADRRUNVALUES peakSpeed{};        // signed velocity of largest magnitude in the run
+  NADRRUNVALUES deceleration{};     // signed velocity slope while braking (negative upward)
+  NADRRUNVALUES brakeStartTime{};
+  NADRRUNVALUES stopTime{};
+  NADRRUNVALUES brakeStartSpeed{};  // velocity 0.1 s before the braking start
+  std::vector<double> brakeForce;   // N, signed dynamic brake force of each run
+  NADRRUNVALUES stoppingDistance{};
+  NADRRUNVALUES deceleration125{};  // downward with the test load in the car
+  NADRRUNVALUES stoppingDistance125{};  // 9999 when the brake cannot hold the test load
+  double staticForceEmpty = 0.0;
+  double staticForceRated = 0.0;
 };
 
 struct NADRBUFFERRESULT {
