@@ -361,8 +361,8 @@ bool RideMonInit(const RIDEMONCONFIG& config) {
     RideMonFree();
     return false;
   }
-  // One initial Z sample at the zero level so the averaging starts from rest.
-  static_cast<std::int16_t*>(s.channels[RIDEMON_CH_Z].data)[0] = 0;
+  // The rings start zeroed: the averaging starts from rest at ring index 0.
+  RideMonFitFloorHeights();
   RideMonResetTravelState();
   s.ready = true;
   return true;

@@ -173,6 +173,7 @@ struct RIDEMONHEALTH {
 struct RIDEMONFLOORTABLE {
   float positions[15];  // slots 1..13 the floors, slot 14 repeats floor 13
   float travelHeight;   // m
+  double heightSlope;   // result of RideMonFitFloorHeights
   std::int16_t measuredHeights[RIDEMON_FLOORS];
 };
 
@@ -219,6 +220,11 @@ struct RIDEMONDETECTPARAMS {
   std::int16_t emergencyStopSlope;
 };
 
+// Counts per m/s² of the detector's acceleration scale (largest raw value over half the range).
+inline constexpr double RIDEMON_DETECT_COUNTS_PER_MS2 = RIDEMON_Z_MAX_RAW / 19.613;
+// Counts per m/s² of the X and Y channels that the car movement check reads.
+inline constexpr double RIDEMON_XY_COUNTS_PER_MS2 = 65535.0 / 39.2266;
+
 // Limits in physical units from which RideMonSetDetectorLimits derives the detector's limits.
 struct RIDEMONDETECTLIMITS {
   double jerkUp = 2.4, jerkDown = -2.4;      // ten times m/s³
@@ -248,6 +254,8 @@ struct RIDEMONDETECTOR {
   std::int32_t slopeSums[2];
   std::uint16_t marks[RIDEMON_MARK_COUNT];
   std::uint16_t windowEnd, completionIndex;
+  std::uint16_t anchor;      // ring index before which no mark of the travel lies
+  std::uint16_t riseIndex;   // where the slope came back through the downward jerk limit
   bool complete;
   bool levelling;
   bool afterStopCrossing;
@@ -255,7 +263,7 @@ struct RIDEMONDETECTOR {
   std::uint16_t levelExtremumIndex;
   std::int32_t zeroSums[3];
   std::int32_t zeroCount;
-  std::int32_t zeroOffsets[3];
+  std::int32_t zeroOffsets[3];  // removed from X, Y, Z before they enter the rings
   std::uint32_t trapCounter;
   bool trapOccupied;
   std::int32_t anomalousFloor;
@@ -347,6 +355,15 @@ void RideMonSetDetectorLimits(const RIDEMONDETECTLIMITS& limits);
 // Time limit in samples: 0 when seconds is not finite, not above 0 or not below limitSeconds,
 // or when rate × seconds does not fit in 32 bits.
 std::uint32_t RideMonSecondsToSamples(std::uint16_t rate, float seconds, double limitSeconds);
+
+// The floor (0-based) nearest to an APS position and the signed distance to it in mm;
+// 0xFFFF without APS or for a missing position.
+std::uint16_t RideMonNearestFloor(std::uint32_t position, float& distanceMm);
+// Fits the measured floor heights against the floor distances; false with fewer than three
+// measured floors, floor 1 unmeasured or a degenerate fit. The slope goes to floorHeightSlope.
+bool RideMonFitFloorHeights();
+// The anomalous car movement check over the last R/2 samples of X and Y (low 0x800).
+void RideMonCheckCarMovement();
 
 // Wrap-corrected APS difference b − a.
 std::uint32_t RideMonApsDifference(std::uint32_t a, std::uint32_t b);
