@@ -265,6 +265,7 @@ struct RIDEMONDETECTOR {
   std::int32_t zeroCount;
   std::int32_t zeroOffsets[3];  // removed from X, Y, Z before they enter the rings
   std::uint32_t trapCounter;
+  bool runOutSeen;  // doors opened after the last travel (kept by the reset, cleared at a start)
   bool trapOccupied;
   std::int32_t anomalousFloor;
   float anomalousDistance, anomalousLoad;

@@ -95,6 +95,7 @@ void RideMonDoorMarks() {
       d.marks[3] = RIDEMON_NO_MARK;
     } else if (now != 1 && prev == 1 && decelerating && !RideMonMarkSet(14)) {
       d.marks[14] = e;
+      d.runOutSeen = true;
       if (!RideMonMarkSet(13) && RideMonMarkSet(9)) d.marks[13] = d.marks[9];
     } else if (closing && RideMonMarkSet(14) && !RideMonMarkSet(15)) {
       d.marks[15] = e;
@@ -133,7 +134,7 @@ void RideMonTrappedPassenger() {
   }
   const bool classed = (s.event.low & kLow) != 0 || (s.event.high & kHigh) != 0;
   if (!classed) {
-    if (!RideMonMarkSet(14)) return;
+    if (!RideMonMarkSet(14) && !d.runOutSeen) return;
     if (d.trapCounter < s.manTrapSamples) {
       ++d.trapCounter;
       return;
@@ -173,6 +174,8 @@ void RideMonDetectStart() {
   if (d.speedEstimate < -p.speedLimit && d.slope < p.jerkDown / 3) direction = 2;
   if (direction == 0) return;
   d.direction = direction;
+  d.runOutSeen = false;
+  d.trapCounter = 0;
   d.anchor = RideMonRingAdd(d.evalIndex, -static_cast<std::int64_t>(p.doorLookBack) - 2 * s.sampleRate);
   d.peakAccel = d.lowestAccel = 0;
   RideMonNextPhase();

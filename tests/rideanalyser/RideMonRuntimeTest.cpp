@@ -98,13 +98,14 @@ TEST_F(RideMonRuntimeTest, TimeLimitsOutOfRangeSwitchTheirCheckOff) {
   struct CASE {
     float manTrap;
     std::uint32_t samples;
-  } cases[] = {{30.0f, 6000},
+  } cases[] = {{30.0f, 750},
                {-1.0f, 0},
                {std::numeric_limits<float>::quiet_NaN(), 0},
                {std::numeric_limits<float>::infinity(), 0},
-               {3.0e7f, 0}};
+               {2.0e8f, 0}};  // 25 × 2e8 samples do not fit 32 bits
   for (const CASE& k : cases) {
     RIDEMONCONFIG c;
+    c.sampleRate = 25;  // a small rate keeps the evaluation part's buffers small
     c.manTrapTime = k.manTrap;
     c.ucmTime = 250.0f;  // not below the 200 buffer seconds
     c.returnToZoneTime = std::numeric_limits<float>::quiet_NaN();
@@ -112,12 +113,13 @@ TEST_F(RideMonRuntimeTest, TimeLimitsOutOfRangeSwitchTheirCheckOff) {
     EXPECT_EQ(RideMonRun().manTrapSamples, k.samples) << k.manTrap;
     EXPECT_EQ(RideMonRun().ucmSamples, 0u);
     EXPECT_EQ(RideMonRun().returnToZoneSamples, 0u);
-    EXPECT_EQ(RideMonRun().doorWatchSamples, 240000u);
+    EXPECT_EQ(RideMonRun().doorWatchSamples, 30000u);
   }
 }
 
 TEST_F(RideMonRuntimeTest, KpiIntervalAndLoadConstants) {
   RIDEMONCONFIG c;
+  c.sampleRate = 25;
   c.loadOffsetUp = 10;
   ASSERT_TRUE(RideMonInit(c));
   EXPECT_EQ(RideMonRun().kpiInterval, 100);
@@ -187,6 +189,7 @@ TEST_F(RideMonRuntimeTest, FreeIsSafeInEveryStateAndInitCanRepeat) {
   EXPECT_FALSE(RideMonInit(bad));
   RideMonFree();
   RIDEMONCONFIG c;
+  c.sampleRate = 25;
   for (int k = 0; k < 3; ++k) {
     ASSERT_TRUE(RideMonInit(c));
     RideMonFree();

@@ -224,4 +224,49 @@ TEST_F(RideMonTravelDetectorTest, HorizontalVibrationAtConstantSpeedIsAnomalous)
   }
 }
 
+// Doors with a closed signal only: closed through the travel, open 1 s after the stop for
+// 2 s, then closed with the car standing.
+TEST_F(RideMonTravelDetectorTest, TrappedPassengerClassesAfterTheDoorsClosed) {
+  struct CASE {
+    std::int16_t load;
+    std::uint32_t lowClass;
+    std::uint32_t highClass;
+  } cases[] = {{400, RIDEMON_EV_TRAPPED_OCCUPIED_SHORT, RIDEMON_EVH_TRAPPED_OCCUPIED_LONG},
+               {0, RIDEMON_EV_TRAPPED_EMPTY_SHORT, RIDEMON_EVH_TRAPPED_EMPTY_LONG}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.load);
+    config.noOfDoors = 1;
+    config.doors[0].closedPort = 1;
+    config.manTrapTime = 1.0f;
+    Init();
+    RIDEFEEDER f;
+    const RIDESAMPLES ride = GenerateRide(Travel(1.0, 3.0, 2.0), 200);
+    const long n = static_cast<long>(ride.accel.size());
+    const long opensAt = n - 400, closesAt = n;
+    const auto state = [&](long t) -> std::int32_t { return t >= opensAt && t < closesAt ? 2 : 1; };
+    long classedAt = -1;
+    for (long k = 0; k < n + 800; ++k) {
+      FEEDSAMPLE in{k < n ? ride.accel[static_cast<std::size_t>(k)] : 0.0};
+      in.doorNow = state(k);
+      in.doorPrev = state(k - 1);
+      in.load = c.load;
+      f.Feed(in);
+      if (classedAt < 0 && (RideMonRun().event.low & c.lowClass) != 0) classedAt = k;
+    }
+    ASSERT_GE(f.result.completedAt, 0);
+    EXPECT_EQ(f.result.marks[14], opensAt);
+    // ManTrapTime after the doors closed again, measured at the evaluation index.
+    ASSERT_GE(classedAt, 0);
+    EXPECT_NEAR(classedAt, closesAt + RideMonRun().params.delay + 200, 2);
+    EXPECT_EQ(RideMonRun().event.low & 0xF0000000u, c.lowClass);
+    // Past 1200 s the class moves to the high half; an open door clears it.
+    RideMonRun().detector.trapCounter = 200u * 1200u;
+    f.Feed(FEEDSAMPLE{});
+    EXPECT_EQ(RideMonRun().event.low & 0xF0000000u, 0u);
+    EXPECT_EQ(RideMonRun().event.high & 0x3u, c.highClass);
+    for (int k = 0; k <= RideMonRun().params.delay; ++k) f.Feed(FEEDSAMPLE{0.0, 0.0, 0.0, 2, 2});
+    EXPECT_EQ(RideMonRun().event.high & 0x3u, 0u);
+  }
+}
+
 }  // namespace
