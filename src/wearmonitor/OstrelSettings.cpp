@@ -113,19 +113,23 @@ QString OstrelSettingsPath(int DataID) {
   return folder.isEmpty() ? QString() : JoinPathNoCase(folder, OstrelSettingsFileName());
 }
 
-bool ReadOstrelSettings(int DataID, CCloudClient& client, OSTRELSETTINGS& s) {
-  const QString path = OstrelSettingsPath(DataID);
-  if (path.isEmpty() || !ReadOstrelSettingsFile(path, s)) return false;
-  const QString server = s.strServer;
-  s.strServer.clear();
-  bool matched = false;
+int PointClientAtServer(CCloudClient& client, const OSTRELSETTINGS& s, bool withAppKey) {
+  int endpoint = -1;
   for (int i = 0; i < client.GetEndpointCount(); ++i) {
-    if (server.isEmpty() || client.GetEndpointHost(i) != server) continue;
-    s.strServer = server;
+    if (s.strServer.isEmpty() || client.GetEndpointHost(i) != s.strServer) continue;
     client.SelectEndpoint(i);
     client.SetDeviceSerial(s.strSerial);  // an unusable serial shows when the device is asked
     client.SetCredentials(s.strUser, s.strPassword);
-    matched = true;
+    if (withAppKey && s.nMode == kOstrelModeAppKey) client.SetAppKey(s.strPassword);
+    endpoint = i;
   }
+  return endpoint;
+}
+
+bool ReadOstrelSettings(int DataID, CCloudClient& client, OSTRELSETTINGS& s) {
+  const QString path = OstrelSettingsPath(DataID);
+  if (path.isEmpty() || !ReadOstrelSettingsFile(path, s)) return false;
+  const bool matched = PointClientAtServer(client, s, false) >= 0;
+  if (!matched) s.strServer.clear();
   return matched;
 }

@@ -54,6 +54,12 @@ bool ReadOstrelSettingsFile(const QString& path, OSTRELSETTINGS& s);
 // set.
 QString OstrelSettingsPath(int DataID);
 
+// Points `client` at the endpoint whose host equals s.strServer exactly (case counts; an empty
+// server matches nothing): every matching endpoint is selected in turn and gets the serial and
+// the credentials (and with `withAppKey` in AppKey mode the key as its AppKey), so with equal
+// hosts the last one stays selected. Answers its number, -1 when none matched.
+int PointClientAtServer(CCloudClient& client, const OSTRELSETTINGS& s, bool withAppKey);
+
 // Reads the settings of project DataID and points `client` at them: for every endpoint whose
 // host equals the stored server exactly (case counts), the endpoint is selected and gets the
 // serial and the credentials, so with equal hosts the last one stays selected. `s` gets the

@@ -39,7 +39,9 @@ TEST(SensorStatusDlg, ShowsTheLinesOfTheFilesBesideTheIniFile) {
   EXPECT_EQ(dlg.LedLine(1648)->GetLedState(), 0);
   // Every line lies inside the dialog.
   for (int id = 1625; id <= 1653; ++id) {
-    if (const CLedButton* line = dlg.LedLine(id)) EXPECT_TRUE(dlg.rect().contains(line->geometry())) << id;
+    if (const CLedButton* line = dlg.LedLine(id)) {
+      EXPECT_TRUE(dlg.rect().contains(line->geometry())) << id;
+    }
   }
   if (const QByteArray shots = qgetenv("QUILLON_SCREENSHOT_DIR"); !shots.isEmpty())
     dlg.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("sensor-status.png"));
