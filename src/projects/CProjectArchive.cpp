@@ -65,6 +65,12 @@ struct EXPORTWALK {
   QString error;
 };
 
+// The wear monitor's connection settings hold a password or AppKey that is only obscured;
+// they stay with the installation and never travel in an archive.
+bool IsArchiveExcludedFile(const QString& name) {
+  return name.compare(QLatin1String("/OSTREL/qvset.dat"), Qt::CaseInsensitive) == 0;
+}
+
 // Adds the folder's content below `relative` ("/" or "/Load/"), in name order without regard
 // to case, a sub-folder's entry before its content.
 bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& relative) {
@@ -89,6 +95,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
       if (!AddFolderContent(walk, entry.filePath(), name + QLatin1Char('/'))) return false;
     } else if (entry.isFile()) {
       if (!walk.skipPath.isEmpty() && entry.absoluteFilePath() == walk.skipPath) continue;
+      if (IsArchiveExcludedFile(name)) continue;
       zip_source_t* source = zip_source_file(walk.archive, QFile::encodeName(entry.filePath()).constData(), 0, -1);
       if (!source) {
         walk.error = QStringLiteral("cannot read %1: %2").arg(entry.filePath(), ZipError(walk.archive));

@@ -308,6 +308,20 @@ TEST_F(ProjectArchive, LinksInTheProjectFolderAreLeftOut) {
   EXPECT_EQ(imported.count("Load/MEAS/00000003.TML"), 1u);
 }
 
+TEST_F(ProjectArchive, WearMonitorConnectionSettingsStayWithTheInstallation) {
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/OSTREL/qvset.dat", "encrypted credentials");
+  WriteFile(ProjectPath(id) + "/OSTREL/qv.ini", "[control]\nsamplerate=400\n");
+  WriteFile(ProjectPath(id) + "/Load/qvset.dat", "not the settings file");
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("wear.cpf"), id));
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("wear.cpf"), result)) << qPrintable(result.error);
+  const auto imported = Tree(ProjectPath(result.DataID));
+  EXPECT_EQ(imported.count("OSTREL/qvset.dat"), 0u);
+  EXPECT_EQ(imported.count("OSTREL/qv.ini"), 1u);
+  EXPECT_EQ(imported.count("Load/qvset.dat"), 1u);
+}
+
 TEST_F(ProjectArchive, ImportingTwiceGivesTwoSeparateProjects) {
   const QString archive = Temp("two.cpf");
   BuildZip(archive, {{"/JORPATAD.DAT", DataFile("8;NAME;Twin@\n4;SUSPIN;3@\n")},
