@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <set>
 
 #include "core/UiTextsForTest.h"
 #include "inspection/NadrFolderLayout.h"
@@ -170,4 +171,155 @@ TEST(NadrMatching, TheFirstAndLastCommonEventsMapExactly) {
     EXPECT_EQ(test.start[NADRMARK_LOAD], static_cast<std::int32_t>(load.CounterAt(t))) << t;
     EXPECT_EQ(test.end[NADRMARK_LOAD], static_cast<std::int32_t>(load.CounterAt(t))) << t;
   }
+}
+
+// ---- tests that cannot be mapped
+
+TEST_F(NadrMatchingTexts, AUnitWithoutTwoCommonEventsLeavesEveryTestOfItUnmapped) {
+  struct Case {
+    const char* name;
+    bool sensorTable;              // the sensor unit's sync table was copied
+    std::set<int> sensorDropped;   // events the sensor unit did not log
+  };
+  const Case cases[] = {{"no sensor table", false, {}}, {"one common event", true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchingFolders folders;
+    folders.Scenario().Clock(SIMUNIT_SENSOR).dropped = c.sensorDropped;
+    folders.Scenario().AddProject("P0001").tests = {SIMSCENARIOTEST{NADRTEST_SAFETIES, 3.0, 2.0},
+                                                   SIMSCENARIOTEST{NADRTEST_TRACTION, 6.0, 2.0},
+                                                   SIMSCENARIOTEST{NADRTEST_BUFFER, 9.0, 2.0}};
+    const CNadrMeasurementFolder folder = folders.Put("P0001", c.sensorTable);
+    NADRMEASLISTITEM row;
+    row.nSyncPercent = 5;
+    const NADRROWMATCH match = NadrMatchRow(folder, row);
+    ASSERT_TRUE(match.loaded);
+    EXPECT_EQ(match.messages, QStringList({"Unable to sync KL2 data.", "Unable to sync KL2 data."}));
+    EXPECT_EQ(row.nSyncPercent, 0);
+    EXPECT_EQ(row.qwSensorBytesExpected, 0u);
+    for (int i : {0, 2}) {
+      const SINGLENADRTESTITEM& test = row.aTests[static_cast<std::size_t>(i)];
+      EXPECT_EQ(test.window[NADRMARK_SENSOR], NADRWINDOW_NO_MAPPING);
+      EXPECT_EQ(test.start[NADRMARK_SENSOR], 0);
+      EXPECT_EQ(test.end[NADRMARK_SENSOR], 0);
+    }
+    // The load device's windows do not depend on the sensor unit's table.
+    EXPECT_EQ(row.aTests[0].window[NADRMARK_LOAD], NADRWINDOW_MAPPED);
+    EXPECT_EQ(row.aTests[1].window[NADRMARK_LOAD], NADRWINDOW_MAPPED);
+    EXPECT_GT(row.qwLoadBytesExpected, 0u);
+  }
+}
+
+TEST(NadrMatching, WindowsOutsideTheRecordingAreUnmappableNotClamped) {
+  NADRSYNCCLOCKS clocks;
+  clocks.controlRate = 1000;
+  clocks.sensorRate = 1000;
+  clocks.loadRate = 100;
+  // The sensor unit started 10 s after the test-control unit; the load device at the same time.
+  clocks.sensor = SYNCTIMEMAPPING{1.0, 0, 0, 10.0, true};
+  clocks.load = SYNCTIMEMAPPING{1.0, 0, 0, 0.0, true};
+  struct Case {
+    const char* name;
+    std::int32_t start, end;
+    NADRWINDOWSTATE sensor, load;
+  };
+  const Case cases[] = {
+      {"before the sensor recording", 9000, 14000, NADRWINDOW_OUT_OF_RANGE, NADRWINDOW_MAPPED},
+      {"starting with the sensor recording", 12000, 13000, NADRWINDOW_MAPPED, NADRWINDOW_MAPPED},
+      {"end before start (after the lead-in)", 20000, 17000, NADRWINDOW_OUT_OF_RANGE, NADRWINDOW_OUT_OF_RANGE},
+      {"beyond a 32-bit window", 20000, -1, NADRWINDOW_OUT_OF_RANGE, NADRWINDOW_MAPPED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SINGLENADRTESTITEM test;
+    test.type = NADRTEST_SAFETIES;
+    test.start[NADRMARK_CONTROL] = c.start;
+    test.end[NADRMARK_CONTROL] = c.end;
+    const NADRTESTMATCH match = NadrMatchTest(clocks, test);
+    EXPECT_EQ(test.window[NADRMARK_SENSOR], c.sensor);
+    EXPECT_EQ(test.window[NADRMARK_LOAD], c.load);
+    EXPECT_EQ(match.sensorFailed, c.sensor != NADRWINDOW_MAPPED);
+    EXPECT_EQ(match.loadFailed, c.load != NADRWINDOW_MAPPED);
+    if (c.sensor != NADRWINDOW_MAPPED) EXPECT_EQ(test.end[NADRMARK_SENSOR], 0);
+    if (c.load != NADRWINDOW_MAPPED) EXPECT_EQ(test.end[NADRMARK_LOAD], 0);
+  }
+  // A window that starts at the recording's first sample is a window.
+  SINGLENADRTESTITEM first;
+  first.type = NADRTEST_SAFETIES;
+  first.start[NADRMARK_CONTROL] = 12000;
+  first.end[NADRMARK_CONTROL] = 13000;
+  NadrMatchTest(clocks, first);
+  EXPECT_EQ(first.start[NADRMARK_SENSOR], 0);
+  EXPECT_EQ(first.end[NADRMARK_SENSOR], 6 * 3000);
+}
+
+// ---- the control counts, rates and byte counts
+
+TEST(NadrMatching, TheLeadInStartsTheTestTwoSecondsEarlierButNeverBeforeZero) {
+  NADRSYNCCLOCKS clocks;
+  clocks.controlRate = 1000;
+  struct Case {
+    std::uint8_t code;
+    std::int32_t start, expected;
+  };
+  const Case cases[] = {{NADRTEST_SAFETIES, 2000, 0},  {NADRTEST_SAFETIES, 2001, 1},     {NADRTEST_UIM, 500, 0},
+                        {NADRTEST_BUFFER, 7500, 5500}, {NADRTEST_TRACTION, 1500, 1500}};
+  for (const Case& c : cases) {
+    SINGLENADRTESTITEM test;
+    test.type = c.code;
+    test.start[NADRMARK_CONTROL] = c.start;
+    test.end[NADRMARK_CONTROL] = 9000;
+    NadrMatchTest(clocks, test);
+    EXPECT_EQ(test.start[NADRMARK_CONTROL], c.expected) << int(c.code) << " " << c.start;
+    EXPECT_DOUBLE_EQ(test.duration, (9000 - c.expected) / 1000.0);
+  }
+}
+
+TEST(NadrMatching, MissingCounterRatesCountAsOne) {
+  const CSyncFileSet empty(QStringLiteral("/nowhere"), QStringLiteral("P0001"));
+  const NADRSYNCCLOCKS clocks = NadrSyncClocks(empty);
+  EXPECT_EQ(clocks.controlRate, 1.0);
+  EXPECT_EQ(clocks.sensorRate, 1.0);
+  EXPECT_EQ(clocks.loadRate, 1.0);
+  EXPECT_FALSE(clocks.sensor.bValid);
+  EXPECT_FALSE(clocks.load.bValid);
+}
+
+TEST(NadrMatching, ExpectedBytesOfLongWindowsDoNotOverflow) {
+  NADRSYNCCLOCKS clocks;
+  clocks.controlRate = 1000;
+  clocks.loadRate = 1000;
+  clocks.load = SYNCTIMEMAPPING{1.0, 0, 0, 0.0, true};
+  SINGLENADRTESTITEM test;
+  test.type = NADRTEST_TRACTION;
+  test.start[NADRMARK_CONTROL] = 0;
+  test.end[NADRMARK_CONTROL] = 1'000'000'000;  // 11.6 days: 7 GB of load data
+  const NADRTESTMATCH match = NadrMatchTest(clocks, test);
+  EXPECT_EQ(match.loadBytes, 1'000'000'000ull * 7 + 619);
+}
+
+TEST(NadrMatching, OnlyTheFirstFiftyTestRecordsAreRead) {
+  MatchingFolders folders;
+  SIMSCENARIOPROJECT& project = folders.Scenario().AddProject("P0001");
+  for (int i = 0; i < 60; ++i) project.tests.push_back(SIMSCENARIOTEST{NADRTEST_TRACTION, 3.0 + 0.5 * i, 0.25});
+  const CNadrMeasurementFolder folder = folders.Put("P0001");
+  NADRMEASLISTITEM row;
+  ASSERT_TRUE(NadrMatchRow(folder, row).loaded);
+  EXPECT_EQ(row.nTestCount, 50);
+  EXPECT_EQ(row.aTests[49].recordIndex, 49);
+}
+
+TEST(NadrMatching, ARowWhoseProjectFileDoesNotLoadStaysAsItWas) {
+  QTemporaryDir dir;
+  const CNadrMeasurementFolder folder = *CNadrMeasurementFolder::Temporary(dir.path(), "P0001");
+  ASSERT_TRUE(folder.CreateSkeleton());
+  NADRMEASLISTITEM row;
+  row.nTestCount = 3;
+  row.nSyncPercent = 66;
+  const NADRROWMATCH match = NadrMatchRow(folder, row);
+  EXPECT_FALSE(match.loaded);
+  EXPECT_FALSE(match.markSaved);
+  EXPECT_EQ(row.nTestCount, 3);
+  EXPECT_EQ(row.nSyncPercent, 66);
+  EXPECT_FALSE(QFileInfo::exists(folder.ProjectFile()));
 }
