@@ -151,6 +151,9 @@ CNadrDOVDlg::CNadrDOVDlg(QWidget* parent)
                              {WM_DOV_TIME_LEFT, &CNadrDOVDlg::OnDOVTimeLeft},
                              {WM_DOV_PROJECT_DATA, &CNadrDOVDlg::OnDOVProjectData},
                              {WM_DOV_CONNECT_NEXT, &CNadrDOVDlg::OnDOVConnectNext},
+                             {WM_DOV_ROW_UPDATE1, &CNadrDOVDlg::OnDOVRowUpdate1},
+                             {WM_DOV_ROW_UPDATE2, &CNadrDOVDlg::OnDOVRowUpdate2},
+                             {WM_DOV_TESTS_DONE, &CNadrDOVDlg::OnDOVTestsDone},
                          }) {
   CreateControls();
   OnInitDialog();
@@ -376,6 +379,7 @@ void CNadrDOVDlg::ShowLinkState(NADRUNIT unit, LPARAM connected) {
   const UNITSECTION& s = Section(unit);
   CLedButton* led = Led(unit);
   const int state = connected != 0 ? 1 : 0;
+  m_units.SetLinked(unit, state != 0);
   if (state != led->GetLedState()) {
     Button(s.connect)->setEnabled(state != 0 || !m_units.IsBusy(unit));
     Button(s.update)->setEnabled(state != 0);
@@ -497,13 +501,6 @@ LRESULT CNadrDOVDlg::OnDOVConnectNext(WPARAM, LPARAM) {
   return 0;
 }
 
-void CNadrDOVDlg::OnSyncDone() {
-  if (!m_steps.bSyncDone[NADRUNIT_TAV] || !m_steps.bSyncDone[NADRUNIT_KL2]) return;
-  // Matching and downloading follow here; without them the page is ready again at once.
-  m_steps.bDownloadDone[NADRUNIT_TAV] = true;
-  m_steps.bDownloadDone[NADRUNIT_KL2] = true;
-  m_pList->setEnabled(true);
-}
 
 void CNadrDOVDlg::ShowWaitingMarquee(int id) {
   QProgressBar* bar = Progress(id);
@@ -513,7 +510,6 @@ void CNadrDOVDlg::ShowWaitingMarquee(int id) {
   bar->setRange(0, 0);  // a running marquee
 }
 
-void CNadrDOVDlg::StartSync(NADRUNIT unit) { m_steps.bSyncDone[unit] = true; }
 
 LRESULT CNadrDOVDlg::OnKL2TransferEnd(WPARAM, LPARAM) {
   Progress(IDC_KL2_PROGRESS)->setValue(0);

@@ -169,11 +169,23 @@ private:
   LRESULT OnDOVConnectNext(WPARAM, LPARAM);
   // The unit's bar as a red running marquee: the page waits for the unit to be connected.
   void ShowWaitingMarquee(int id);
-  // Starts the unit's sync step; until the sync steps are built, the unit's sync counts as
-  // done at once.
+  // Starts the unit's sync step on the current rows (CNadrUnits::StartSyncKL2/TAV).
   void StartSync(NADRUNIT unit);
-  // What follows when both units' sync steps are done.
+  // What follows when both units' sync steps are done: the matching, then the downloads.
   void OnSyncDone();
+  // Column 3 of the row: the weighing files' percentage.
+  LRESULT OnDOVRowUpdate1(WPARAM wParam, LPARAM lParam);
+  // A sync step's word on a row: its share added to the row's sync percent (column 4, shown
+  // up to 100), or a text (payload) for the message column.
+  LRESULT OnDOVRowUpdate2(PROGRAMMESSAGE& msg);
+  // A sync step ended (lParam 1 sensor unit, 0 load device; wParam 1 when it could not run).
+  LRESULT OnDOVTestsDone(WPARAM wParam, LPARAM lParam);
+  // Maps every row's tests onto the two recordings (NadrMatchRow) and shows the outcome.
+  void MatchSyncTables();
+  // The list row whose item data is `index`; -1 when none.
+  int ListRowOf(std::intptr_t index) const;
+  // Appends `text` to the message column of the row, a blank between texts.
+  void AppendRowMessage(std::intptr_t index, const QString& text);
   LRESULT OnKL2TransferEnd(WPARAM, LPARAM);
   LRESULT OnKL2FirmwareWriting(WPARAM, LPARAM);
   LRESULT OnDOVTimeLeft(WPARAM, LPARAM);
@@ -187,6 +199,9 @@ private:
     std::array<bool, NADRUNIT_COUNT> bSyncDone{};
     std::array<bool, NADRUNIT_COUNT> bDownloadDone{};
   } m_steps;
+  // What the matching step summed for the downloads, over all rows.
+  std::uint64_t m_qwSensorBytesExpected = 0;
+  std::uint64_t m_qwLoadBytesExpected = 0;
   // The margins recorded for the layout, in pixels.
   struct LAYOUTMARGINS {
     bool bRecorded = false;

@@ -24,6 +24,9 @@ void CNadrUnits::Stop() {
   for (std::thread& thread : m_threads) {
     if (thread.joinable()) thread.join();
   }
+  for (std::thread& thread : m_syncThreads) {
+    if (thread.joinable()) thread.join();
+  }
   m_bStop.store(0);
 }
 
@@ -329,4 +332,74 @@ void CNadrUnits::UpdateKL2Thread() {
   Post(WM_VR3_PROGRESS, 0, 0);
   Post(WM_KL2_FIRMWARE_RESULT, 0, firmwareOk ? 1 : 0);
   Release(NADRUNIT_KL2);
+}
+
+// ---- sync steps
+
+bool CNadrUnits::WaitForSyncUnit(NADRUNIT unit, int readAllMode, bool& failed) const {
+  failed = false;
+  for (;;) {
+    if (Stopping() || m_bSyncCancel[unit].load() != 0) return false;
+    if (IsLinked(unit) && !IsThreadRunning(unit) && !IsBusy(unit)) return true;
+    if (readAllMode == 0 && !IsLinked(NADRUNIT_DOV)) {
+      failed = true;
+      return false;
+    }
+    CClock::Get().SleepMs(kSyncPollMs);
+  }
+}
+
+void CNadrUnits::StartSyncKL2(std::vector<NADRSYNCROW> rows, int readAllMode) {
+  m_bSyncCancel[NADRUNIT_KL2].store(1);
+  if (m_syncThreads[NADRUNIT_KL2].joinable()) m_syncThreads[NADRUNIT_KL2].join();
+  m_bSyncCancel[NADRUNIT_KL2].store(0);
+  m_syncThreads[NADRUNIT_KL2] =
+      std::thread([this, rows = std::move(rows), readAllMode] { SyncKL2Thread(rows, readAllMode); });
+}
+
+void CNadrUnits::StartSyncTAV(std::vector<NADRSYNCROW> rows, int readAllMode) {
+  m_bSyncCancel[NADRUNIT_TAV].store(1);
+  if (m_syncThreads[NADRUNIT_TAV].joinable()) m_syncThreads[NADRUNIT_TAV].join();
+  m_bSyncCancel[NADRUNIT_TAV].store(0);
+  m_syncThreads[NADRUNIT_TAV] =
+      std::thread([this, rows = std::move(rows), readAllMode] { SyncTAVThread(rows, readAllMode); });
+}
+
+void CNadrUnits::SyncKL2Thread(const std::vector<NADRSYNCROW>& rows, int readAllMode) {
+  bool failed = false;
+  const bool ready = WaitForSyncUnit(NADRUNIT_KL2, readAllMode, failed) &&
+                     (OpenKL2(readAllMode == 3 ? TAV_FIND_BLUETOOTH : TAV_FIND_HID) || ((failed = true), false));
+  if (!ready) {
+    m_KL2.CancelIo();
+    if (failed) Post(WM_DOV_TESTS_DONE, 1, 1);
+    return;
+  }
+  m_bThread[NADRUNIT_KL2].store(1);
+  Post(WM_KL2_ENABLE_CONTROLS, 0, 0);
+  Post(WM_VR3_PROGRESS, 0, 0);
+  CNadrSyncSteps(m_pOwner, m_strNADRFolder, m_bStop).CopyKL2(m_KL2, rows);
+  Post(WM_VR3_PROGRESS, 0, 100);
+  m_bThread[NADRUNIT_KL2].store(0);
+  m_KL2.CancelIo();
+  Post(WM_DOV_TESTS_DONE, 0, 1);
+  Post(WM_KL2_ENABLE_CONTROLS, 0, 1);
+}
+
+void CNadrUnits::SyncTAVThread(const std::vector<NADRSYNCROW>& rows, int readAllMode) {
+  bool failed = false;
+  if (!WaitForSyncUnit(NADRUNIT_TAV, readAllMode, failed)) {
+    m_TAV.CancelIo();
+    if (failed) Post(WM_DOV_TESTS_DONE, 1, 0);
+    return;
+  }
+  Post(WM_TAV_PROGRESS, 0, 0);
+  m_bThread[NADRUNIT_TAV].store(1);
+  Post(WM_TAV_ENABLE_CONTROLS, 0, 0);
+  CNadrSyncSteps(m_pOwner, m_strNADRFolder, m_bStop).CopyTAV(m_TAV, rows);
+  Post(WM_TAV_PROGRESS, 0, 100);
+  m_bThread[NADRUNIT_TAV].store(0);
+  m_bBusy[NADRUNIT_TAV].store(0);
+  m_TAV.CancelIo();
+  Post(WM_DOV_TESTS_DONE, 0, 0);
+  Post(WM_TAV_ENABLE_CONTROLS, 0, 1);
 }

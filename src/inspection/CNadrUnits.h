@@ -21,6 +21,7 @@
 #include "devices/TAV/CDOVDevice.h"
 #include "devices/TAV/CTAVDevice.h"
 #include "devices/VR3/CKL2Device.h"
+#include "inspection/CNadrSyncSteps.h"
 #include "inspection/NadrUnitRules.h"
 
 class CNadrUnits {
@@ -69,6 +70,24 @@ public:
   // Starts the update thread of a claimed unit; the thread clears the flags at its end.
   void StartUpdate(NADRUNIT unit);
 
+  // ---- sync steps (CNadrSyncSteps), each on a thread of its own beside the unit's jobs
+  // Every 20 ms of program time, waits until the unit is linked and neither busy nor running
+  // a job; the sensor unit is then opened (over Bluetooth in read-all mode 3). The step sets
+  // the unit's thread flag, posts its enable-controls (0, 0) and progress messages, copies,
+  // and ends with progress 100, the flag cleared (and the load device's busy flag), pending
+  // transfers cancelled, WM_DOV_TESTS_DONE (0, 1 sensor unit / 0 load device) and its
+  // enable-controls (0, 1). A step that cannot go on (the test-control unit unlinked while
+  // it waits outside a read-all sequence, the sensor unit not opening) posts
+  // WM_DOV_TESTS_DONE with wParam 1; a stop request, or the next start of the same step
+  // while this one still waits, ends it without a message.
+  void StartSyncKL2(std::vector<NADRSYNCROW> rows, int readAllMode);
+  void StartSyncTAV(std::vector<NADRSYNCROW> rows, int readAllMode);
+  // The page's link lamps, as its link-state handler shows them; read by the waiting steps.
+  void SetLinked(NADRUNIT unit, bool linked) { m_bLinked[unit].store(linked ? 1 : 0); }
+  bool IsLinked(NADRUNIT unit) const { return m_bLinked[unit].load() != 0; }
+  // The sync steps' poll interval.
+  static constexpr int kSyncPollMs = 20;
+
   // ---- state
   bool IsBusy(NADRUNIT unit) const { return m_bBusy[unit].load() != 0; }
   bool IsThreadRunning(NADRUNIT unit) const { return m_bThread[unit].load() != 0; }
@@ -104,13 +123,22 @@ private:
   // Changes into the unit's "PR" folder and removes "PR" in it, or makes the folder when it
   // is missing; the results are not needed.
   static void PrepareProjectFolder(CFileSystemDevice& device);
+  // Waits for the unit (see StartSyncKL2); false when the step is to end early, `failed`
+  // telling whether that is a failure to report (not a stop request).
+  bool WaitForSyncUnit(NADRUNIT unit, int readAllMode, bool& failed) const;
+  void SyncKL2Thread(const std::vector<NADRSYNCROW>& rows, int readAllMode);
+  void SyncTAVThread(const std::vector<NADRSYNCROW>& rows, int readAllMode);
 
   QObject* m_pOwner;
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bBusy{};
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bThread{};
+  std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bLinked{};
+  // Set to end a sync step still waiting for its unit, when the next listing starts anew.
+  std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bSyncCancel{};
   std::atomic<uint8_t> m_bStop{0};
   // The inspection data folder as the test-control unit's connect command found it; the
   // listing of its projects writes below it.
   QString m_strNADRFolder;
   std::array<std::thread, NADRUNIT_COUNT> m_threads;
+  std::array<std::thread, NADRUNIT_COUNT> m_syncThreads;
 };

@@ -15,8 +15,8 @@ struct NADRMEASLISTITEM {
   bool bNeedsLoadDevice = false;           // the project has tests with load data
   bool bNeedsSensorUnit = false;           // the project has tests with acceleration data
   std::uint32_t dwWeighingBytesTotal = 0;  // weighing files to read from the load device
-  std::uint32_t dwLoadBytesExpected = 0;   // load data to cut from the load device's recording
-  std::uint32_t dwSensorBytesExpected = 0; // acceleration data to cut from the sensor unit's
+  std::uint64_t qwLoadBytesExpected = 0;   // load data to cut from the load device's recording
+  std::uint64_t qwSensorBytesExpected = 0; // acceleration data to cut from the sensor unit's
   std::uint32_t dwWeighingBytesRead = 0;
   std::uint32_t dwLoadBytesDone = 0;
   std::uint32_t dwSensorBytesDone = 0;

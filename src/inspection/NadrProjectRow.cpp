@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kRowSyncTableRead = 33;
 constexpr TMLRecordFlag kRowAllRecords = 0xFFFF;
 
 // The kinds the summary counts, in its order, and the units each needs.
@@ -32,18 +31,25 @@ constexpr std::uint8_t kTieWeighingMadeBit = 0x02;
 
 }  // namespace
 
+void NadrRegisterSensors(const CSensorReportList& sensors) {
+  for (const SENSORREPORTITEM& sensor : sensors.Snapshot()) {
+    AddSensorReportItem(g_arrSensors, sensor.serial, sensor.calibDate, sensor.prodDate, sensor.lastUseDate,
+                        sensor.version, g_nDefaultCalibDays);
+  }
+}
+
+int NadrAddSyncShare(int percent) {
+  const int sum = percent + kNadrRowSyncShare;
+  return sum == 99 ? 100 : sum;
+}
+
 QString NadrPercentText(int percent) { return QStringLiteral("%1 %").arg(percent); }
 
 bool BuildNadrProjectRow(const CNadrMeasurementFolder& folder, NADRMEASLISTITEM& record, NADRROWTEXTS& texts) {
   CTMLFileDOV file;
   if (!file.Load(folder.ProjectFile(), kRowAllRecords)) return false;
 
-  if (file.m_bSensorsRead) {
-    for (const SENSORREPORTITEM& sensor : file.m_arrSensors.Snapshot()) {
-      AddSensorReportItem(g_arrSensors, sensor.serial, sensor.calibDate, sensor.prodDate, sensor.lastUseDate,
-                          sensor.version, g_nDefaultCalibDays);
-    }
-  }
+  if (file.m_bSensorsRead) NadrRegisterSensors(file.m_arrSensors);
 
   const bool projectValid = file.m_ProjectData.IsValid();
   const DOVPROJECTDATA& project = file.m_ProjectData.m_ProjectData;
@@ -51,7 +57,7 @@ bool BuildNadrProjectRow(const CNadrMeasurementFolder& folder, NADRMEASLISTITEM&
   record.bHasThirdWeighing = projectValid && (project.byTypeCompensation & kTieWeighingMadeBit) != 0;
 
   const bool syncTable = QFileInfo(folder.ControlSyncFile()).isFile();
-  record.nSyncPercent = syncTable ? kRowSyncTableRead : 0;
+  record.nSyncPercent = syncTable ? kNadrRowSyncShare : 0;
 
   QString summary;
   for (const NADRSUMMARYKIND& kind : kSummaryKinds) {
@@ -82,8 +88,8 @@ NADRREQUIREDUNITS NadrRequiredUnits(std::vector<NADRMEASLISTITEM>& rows) {
     required.bLoadDevice = required.bLoadDevice || row.bNeedsLoadDevice || row.bHasWeighings;
     if (row.bUnneededShareCounted) continue;
     row.bUnneededShareCounted = true;
-    if (!row.bNeedsSensorUnit) row.nSyncPercent += kRowSyncTableRead;
-    if (!row.bNeedsLoadDevice) row.nSyncPercent += kRowSyncTableRead;
+    if (!row.bNeedsSensorUnit) row.nSyncPercent += kNadrRowSyncShare;
+    if (!row.bNeedsLoadDevice) row.nSyncPercent += kNadrRowSyncShare;
   }
   return required;
 }

@@ -12,6 +12,7 @@
 #include "inspection/NADRMEASLISTITEM.h"
 
 class CNadrMeasurementFolder;
+class CSensorReportList;
 
 // Columns of the project list.
 enum NADRLISTCOLUMN : int {
@@ -26,6 +27,12 @@ enum NADRLISTCOLUMN : int {
   NADRCOL_COUNT = 8,
 };
 using NADRROWTEXTS = std::array<QString, NADRCOL_COUNT>;
+
+// A row's sync percent grows by this share per unit whose sync table was read or that the
+// row does not need.
+inline constexpr int kNadrRowSyncShare = 33;
+// `percent` with one more share; three shares (99) make 100.
+int NadrAddSyncShare(int percent);
 
 // Loads the project file of `folder`; false (record and texts untouched, no sensor
 // entered) when it does not load. Otherwise sets the record's weighing and needs flags and
@@ -43,6 +50,10 @@ struct NADRREQUIREDUNITS {
   bool bLoadDevice = false;
 };
 NADRREQUIREDUNITS NadrRequiredUnits(std::vector<NADRMEASLISTITEM>& rows);
+
+// Enters every sensor of a unit's file into the sensor registry, with the default
+// calibration period.
+void NadrRegisterSensors(const CSensorReportList& sensors);
 
 // "%d %" as the list writes a percentage.
 QString NadrPercentText(int percent);

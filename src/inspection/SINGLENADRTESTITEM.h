@@ -11,10 +11,20 @@
 // page's matching step computes and its downloads read. 0 to 0: no window.
 enum NADRTESTMARK : std::size_t { NADRMARK_CONTROL = 0, NADRMARK_SENSOR = 1, NADRMARK_LOAD = 2 };
 
+// What the matching step made of a test's window in one unit's recording. Only a mapped
+// window is cut; a mapped window may well start at sample 0.
+enum NADRWINDOWSTATE : std::uint8_t {
+  NADRWINDOW_NOT_NEEDED = 0,    // the test records nothing on that unit (or was not matched)
+  NADRWINDOW_MAPPED = 1,        // start..end is the window
+  NADRWINDOW_NO_MAPPING = 2,    // the unit's sync table shares fewer than two events with the test-control unit's
+  NADRWINDOW_OUT_OF_RANGE = 3,  // the window lies before the recording, ends before it starts, or is too long
+};
+
 struct SINGLENADRTESTITEM {
   std::uint8_t type = 0;                    // NADRTESTTYPE
   std::array<std::int32_t, 5> start{};      // indexed by NADRTESTMARK
   std::array<std::int32_t, 5> end{};
+  std::array<NADRWINDOWSTATE, 3> window{};  // per NADRTESTMARK (sensor and load); set by the page
   double duration = 0.0;                    // s on the test-control unit's clock; filled by the page
   QString accelFile;                        // full paths; empty when the test has none
   QString loadFile;

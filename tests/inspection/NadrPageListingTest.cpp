@@ -38,6 +38,13 @@ void Put(const CSimNadrScenario& scenario, CSimFileSystem& control, CSimFileSyst
   }
 }
 
+// The messages up to the listing's last one (the sync and matching steps follow it).
+std::vector<testsupport::RECORDEDMESSAGE> UpToConnectNext(const std::vector<testsupport::RECORDEDMESSAGE>& all) {
+  std::vector<testsupport::RECORDEDMESSAGE> head(all.begin(), all.end());
+  while (!head.empty() && head.back().message != kDOVConnectNext) head.pop_back();
+  return head;
+}
+
 QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
 }
@@ -126,13 +133,12 @@ TEST_F(ListingPage, RowsShowEachProjectsTestsAndWhatItNeeds) {
   EXPECT_GT(g_arrSensors.Snapshot().size(), sensorsBefore);
 
   // Neither the sensor unit nor the load device is connected: both bars wait as red
-  // marquees; their syncs count as done, and the list is usable again.
+  // marquees, and both sync steps wait for their units.
   for (int bar : {CNadrDOVDlg::IDC_KL2_PROGRESS, CNadrDOVDlg::IDC_TAV_PROGRESS}) {
     EXPECT_EQ(m_page->Progress(bar)->maximum(), 0) << bar;
     EXPECT_EQ(m_page->Progress(bar)->palette().color(QPalette::Highlight), QColor(255, 0, 0)) << bar;
   }
-  EXPECT_TRUE(m_page->IsSyncDone(NADRUNIT_KL2) && m_page->IsSyncDone(NADRUNIT_TAV));
-  EXPECT_TRUE(m_page->List()->isEnabled());
+  EXPECT_FALSE(m_page->IsSyncDone(NADRUNIT_KL2) || m_page->IsSyncDone(NADRUNIT_TAV));
 }
 
 TEST_F(ListingPage, OnlyTheUnitsTheProjectsNeedAreWaitedFor) {
@@ -180,7 +186,7 @@ TEST_F(ListingPage, ProgressCountsEveryProjectAsTwoThousandBytes) {
     if (m.message == kDOVProjectData) announced.push_back(bar);
   }
   EXPECT_EQ(announced, std::vector<LPARAM>({33, 66, 100}));
-  const auto& all = recorder.Messages();
+  const auto all = UpToConnectNext(recorder.Messages());
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all.back(), (testsupport::RECORDEDMESSAGE{kDOVConnectNext, 0, 0}));
   EXPECT_EQ(all[all.size() - 2], (testsupport::RECORDEDMESSAGE{kDOVProgress, 0, 100}));
@@ -195,7 +201,7 @@ TEST_F(ListingPage, UnlistableProjectsFolderStillEndsTheListing) {
   MakePage();
   testsupport::CMessageRecorder recorder(m_page.get());
   Connect(NADRUNIT_DOV);
-  const auto& all = recorder.Messages();
+  const auto all = UpToConnectNext(recorder.Messages());
   ASSERT_GE(all.size(), 2u);
   EXPECT_EQ(all[all.size() - 2], (testsupport::RECORDEDMESSAGE{kDOVProgress, 0, 100}));
   EXPECT_EQ(all.back(), (testsupport::RECORDEDMESSAGE{kDOVConnectNext, 0, 0}));
