@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "inspection/CNadrEval.h"
+#include "nadr/CNadrEval.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

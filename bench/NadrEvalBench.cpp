@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "inspection/CNadrEval.h"
+#include "nadr/CNadrEval.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <sys/resource.h>
 
 #include "../tests/support/MessageRecorder.h"
-#include "inspection/CNadrTestRunner.h"
-#include "inspection/NadrTestSetup.h"
+#include "nadr/CNadrTestRunner.h"
+#include "nadr/NadrTestSetup.h"
 #include "platform/WindowMessages.h"
 #include "sim/CSimNadrTestSet.h"
 #include "tml/NadrCodes.h"

@@ -1,0 +1,432 @@
+#include "nadr/CNADRA17ViewDlg.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <array>
+
+#include "charts/CChartCtrl.h"
+#include "controls/CColorStatic.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "nadr/NadrReportHeaderLines.h"
+#include "nadr/NadrTestFiles.h"
+#include "nadr/NadrTestSetup.h"
+#include "nadr/NadrTestTypes.h"
+#include "platform/DialogUnits.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "projects/CProjectRecordWriter.h"
+
+namespace {
+// The edits of the header lines, in the order of NADRHEADERLINE.
+constexpr std::array<int, NADRLINE_COUNT> kNadrHeaderEditIds = {1206, 1249, 1250, 1251, 1253, 1254, 1255,
+                                                                 1614, 1615, 1616, 1257, 1258, 1259, 1261};
+// The result panel's title and line labels.
+constexpr std::array<int, 8> kNadrResultLabelIds = {1264, 1214, 1219, 1224, 1229, 1234, 1239, 1244};
+
+enum class NADRCTRL { Group, Edit, Comment, Label, ColorLabel, Button, Radio, Icon, Progress };
+
+// A control of the view as designed, in dialog units.
+struct NADRVIEWCONTROL {
+  int id;
+  NADRCTRL kind;
+  int x, y, w, h;
+  const char* caption;
+};
+
+constexpr int kNadrDesignWidth = 520;
+constexpr int kNadrDesignHeight = 400;
+
+// Top: the project panel, the header lines (company, conductor, certificate, witness and
+// comment), the standard and the version; middle: list and chart; bottom: the result panel,
+// the buttons, the status area and the logo.
+constexpr NADRVIEWCONTROL kNadrViewControls[] = {
+    {CNADRA17ViewDlg::IDC_PROJECT_GROUP, NADRCTRL::Group, 4, 2, 150, 116, ""},
+    {CNADRA17ViewDlg::IDC_COMPANY_GROUP, NADRCTRL::Group, 158, 2, 118, 64, ""},
+    {1206, NADRCTRL::Edit, 162, 12, 110, 12, nullptr},
+    {1249, NADRCTRL::Edit, 162, 25, 110, 12, nullptr},
+    {1250, NADRCTRL::Edit, 162, 38, 110, 12, nullptr},
+    {1251, NADRCTRL::Edit, 162, 51, 110, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_CONDUCTOR_GROUP, NADRCTRL::Group, 280, 2, 118, 51, ""},
+    {1253, NADRCTRL::Edit, 284, 12, 110, 12, nullptr},
+    {1254, NADRCTRL::Edit, 284, 25, 110, 12, nullptr},
+    {1255, NADRCTRL::Edit, 284, 38, 110, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_CERT_GROUP, NADRCTRL::Group, 402, 2, 114, 51, ""},
+    {1614, NADRCTRL::Edit, 406, 12, 106, 12, nullptr},
+    {1615, NADRCTRL::Edit, 406, 25, 106, 12, nullptr},
+    {1616, NADRCTRL::Edit, 406, 38, 106, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_WITNESS_GROUP, NADRCTRL::Group, 158, 68, 240, 50, ""},
+    {1257, NADRCTRL::Edit, 162, 78, 114, 12, nullptr},
+    {1258, NADRCTRL::Edit, 162, 91, 114, 12, nullptr},
+    {1259, NADRCTRL::Edit, 162, 104, 114, 12, nullptr},
+    {1261, NADRCTRL::Comment, 280, 78, 114, 38, nullptr},
+    {CNADRA17ViewDlg::IDC_EN81, NADRCTRL::Radio, 406, 60, 64, 11, "EN81"},
+    {CNADRA17ViewDlg::IDC_A17, NADRCTRL::Radio, 406, 72, 64, 11, "A17/B44"},
+    {CNADRA17ViewDlg::IDC_SS550, NADRCTRL::Radio, 406, 84, 64, 11, "SS 550"},
+    {CNADRA17ViewDlg::IDC_VERSION, NADRCTRL::Label, 406, 104, 64, 10, "V 3.14.2"},
+    {CNADRA17ViewDlg::IDC_PRINT, NADRCTRL::Button, 208, 280, 60, 14, "Print"},
+    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, 272, 280, 60, 14, ""},
+    {CNADRA17ViewDlg::IDC_STATUS_ANIMATION, NADRCTRL::Progress, 208, 384, 40, 10, nullptr},
+    {CNADRA17ViewDlg::IDC_STATUS_ICON, NADRCTRL::Icon, 252, 382, 14, 14, nullptr},
+    {CNADRA17ViewDlg::IDC_STATUS_TEXT, NADRCTRL::Label, 268, 384, 180, 10, ""},
+    {CNADRA17ViewDlg::IDC_LOGO, NADRCTRL::Icon, 476, 356, 40, 40, nullptr},
+    {1264, NADRCTRL::ColorLabel, 4, 280, 200, 11, ""},
+    {1214, NADRCTRL::ColorLabel, 4, 293, 200, 11, ""},
+    {1219, NADRCTRL::ColorLabel, 4, 305, 200, 11, ""},
+    {1224, NADRCTRL::ColorLabel, 4, 317, 200, 11, ""},
+    {1229, NADRCTRL::ColorLabel, 4, 329, 200, 11, ""},
+    {1234, NADRCTRL::ColorLabel, 4, 341, 200, 11, ""},
+    {1239, NADRCTRL::ColorLabel, 4, 353, 200, 11, ""},
+    {1244, NADRCTRL::ColorLabel, 4, 365, 200, 11, ""},
+    {CNADRA17ViewDlg::IDC_RESULT_NOTE, NADRCTRL::Label, 4, 380, 200, 10, ""},
+};
+// The test list and the two charts, placed apart from the table (they are not plain widgets).
+constexpr NADRVIEWCONTROL kNadrListDesign{CNADRA17ViewDlg::IDC_TEST_LIST, NADRCTRL::Label, 4, 122, 200, 152, nullptr};
+constexpr NADRVIEWCONTROL kNadrChartDesign{CNADRA17ViewDlg::IDC_CHART, NADRCTRL::Label, 208, 122, 308, 152, nullptr};
+
+// The list columns: UI text, alignment, width at display scale 1.
+struct NADRLISTCOLUMN {
+  int textId;
+  Qt::Alignment alignment;
+  int width;
+};
+constexpr NADRLISTCOLUMN kNadrListColumns[] = {
+    {121, Qt::AlignLeft, 150}, {393, Qt::AlignLeft, 10}, {421, Qt::AlignHCenter, 70}, {183, Qt::AlignLeft, 110}};
+
+constexpr int kNadrTextLoading = 422;
+constexpr int kNadrTextEvaluating = 291;
+constexpr int kNadrTextEvaluationDone = 293;
+constexpr int kNadrTextPassed = 423;
+constexpr int kNadrTextFailed = 424;
+constexpr int kNadrTextError = 292;
+
+constexpr int kNadrColumnProgress = 2;
+constexpr int kNadrColumnVerdict = 3;
+
+QRect NadrDesignRect(const NADRVIEWCONTROL& c, const DIALOGUNITS& du) {
+  return QRect(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y), static_cast<int>(c.w * du.x),
+               static_cast<int>(c.h * du.y));
+}
+}  // namespace
+
+CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
+    : QWidget(parent), m_measurement(request) {
+  BuildControls();
+  LayoutControls(true);
+  LayoutControls(false);
+  SetStatus(IDI_NEUTRAL, QString(), false, false);
+  InsertListColumns();
+  m_pList->GroupByColumn(1);
+  FillHeaderLines();
+  LoadTests();
+}
+
+CNADRA17ViewDlg::~CNADRA17ViewDlg() { SaveOnLeaving(); }
+
+QWidget* CNADRA17ViewDlg::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+QString CNADRA17ViewDlg::StatusText() const {
+  return m_pStatusText->isHidden() ? QString() : m_pStatusText->text();
+}
+
+// ---- controls and layout
+
+void CNADRA17ViewDlg::BuildControls() {
+  const DIALOGUNITS du = DialogUnits(font());
+  const QSize present = size();
+  resize(static_cast<int>(kNadrDesignWidth * du.x), static_cast<int>(kNadrDesignHeight * du.y));
+  for (const NADRVIEWCONTROL& c : kNadrViewControls) {
+    const QString caption = c.caption != nullptr ? QString::fromLatin1(c.caption) : QString();
+    QWidget* control = nullptr;
+    switch (c.kind) {
+      case NADRCTRL::Group: control = new QGroupBox(caption, this); break;
+      case NADRCTRL::Edit: control = new QLineEdit(this); break;
+      case NADRCTRL::Comment: control = new QPlainTextEdit(this); break;
+      case NADRCTRL::Label: control = new QLabel(caption, this); break;
+      case NADRCTRL::ColorLabel: {
+        auto* label = new CColorStatic(caption, this);
+        label->SetBackgroundColor(palette().color(QPalette::Button));
+        label->SetTextColor(Qt::black);
+        control = label;
+        break;
+      }
+      case NADRCTRL::Button: control = new QPushButton(caption, this); break;
+      case NADRCTRL::Radio: control = new QRadioButton(caption, this); break;
+      case NADRCTRL::Icon: control = new QLabel(this); break;
+      case NADRCTRL::Progress: control = new QProgressBar(this); break;
+    }
+    control->setObjectName(QStringLiteral("nadr%1").arg(c.id));
+    control->setGeometry(NadrDesignRect(c, du));
+    m_controls[c.id] = control;
+  }
+  m_pList = new CListCtrl_Category_Groups(this);
+  m_pList->setGeometry(NadrDesignRect(kNadrListDesign, du));
+  m_controls[IDC_TEST_LIST] = m_pList;
+  m_pChart = new CChartCtrl(this, IDC_CHART);
+  m_pChart->setGeometry(NadrDesignRect(kNadrChartDesign, du));
+  m_controls[IDC_CHART] = m_pChart;
+  // The report draws each test into this hidden chart before saving it as a picture.
+  m_pReportChart = new CChartCtrl(this, IDC_REPORT_CHART);
+  m_pReportChart->setGeometry(NadrDesignRect(kNadrChartDesign, du));
+  m_pReportChart->hide();
+  m_controls[IDC_REPORT_CHART] = m_pReportChart;
+
+  m_pAnimation = static_cast<QProgressBar*>(Control(IDC_STATUS_ANIMATION));
+  m_pAnimation->setRange(0, 0);  // busy
+  m_pAnimation->setTextVisible(false);
+  m_pStatusIcon = static_cast<QLabel*>(Control(IDC_STATUS_ICON));
+  m_pStatusText = static_cast<QLabel*>(Control(IDC_STATUS_TEXT));
+  // Printing and e-mail wait for the evaluation; the standard for the loaded tests.
+  Control(IDC_PRINT)->setEnabled(false);
+  Control(IDC_EMAIL)->setEnabled(false);
+  SetStandardRadios(false);
+  const int logo = static_cast<int>(40 * du.y);
+  static_cast<QLabel*>(Control(IDC_LOGO))->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(logo));
+  if (present.width() > width() || present.height() > height()) resize(present.expandedTo(size()));
+}
+
+void CNADRA17ViewDlg::LayoutControls(bool remember) {
+  if (remember) {
+    using Rule = CNadrViewLayout::Rule;
+    m_layout.Add(m_pList, Rule::GrowDown);
+    m_layout.Add(m_pChart, Rule::GrowRightDown, m_pList);
+    m_layout.Add(Control(IDC_LOGO), Rule::BottomRight);
+    for (int id : {int(IDC_STATUS_ANIMATION), int(IDC_STATUS_ICON), int(IDC_STATUS_TEXT), int(IDC_PRINT),
+                   int(IDC_EMAIL), int(IDC_RESULT_NOTE)})
+      m_layout.Add(Control(id), Rule::BottomRow);
+    for (int id : kNadrResultLabelIds) m_layout.Add(Control(id), Rule::BottomRow);
+    m_layout.Remember(size());
+    return;
+  }
+  m_layout.Apply(size());
+  // An enlarged chart reaches down to the bottom of the test list.
+  if (m_bChartEnlarged) {
+    QRect chart = m_pChart->geometry();
+    chart.setBottom(m_pList->geometry().bottom());
+    m_pChart->setGeometry(chart);
+  }
+  update();
+}
+
+void CNADRA17ViewDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_layout.IsRemembered()) LayoutControls(false);
+}
+
+void CNADRA17ViewDlg::InsertListColumns() {
+  m_pList->header()->setMinimumSectionSize(1);  // the grouping column is narrow
+  for (const NADRLISTCOLUMN& column : kNadrListColumns) {
+    const int width = static_cast<int>(column.width * g_dDpiScale);
+    m_pList->InsertColumn(m_pList->GetColumnCount(), UiTextOfId(column.textId), column.alignment, width);
+  }
+}
+
+void CNADRA17ViewDlg::FillHeaderLines() {
+  NADRHEADERLINES lines;
+  if (!ReadNadrHeaderLines(m_measurement.path, lines)) return;
+  for (int i = 0; i < NADRLINE_COUNT; ++i) {
+    QWidget* edit = Control(kNadrHeaderEditIds[static_cast<std::size_t>(i)]);
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setText(lines[static_cast<std::size_t>(i)]);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(edit)) text->setPlainText(lines[static_cast<std::size_t>(i)]);
+  }
+}
+
+void CNADRA17ViewDlg::SetStatus(int iconId, const QString& text, bool animate, bool show) {
+  if (!show) {
+    m_pAnimation->hide();
+    m_pStatusIcon->hide();
+    m_pStatusText->hide();
+    return;
+  }
+  m_pAnimation->setVisible(animate);
+  m_pStatusText->setText(text);
+  m_pStatusText->setVisible(!text.isEmpty());
+  if (iconId == 0) {
+    m_pStatusIcon->hide();
+    return;
+  }
+  const QStyle::StandardPixmap pixmap = iconId == IDI_DONE ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxInformation;
+  m_pStatusIcon->setPixmap(style()->standardIcon(pixmap).pixmap(m_pStatusIcon->size()));
+  m_pStatusIcon->setProperty("iconId", iconId);
+  m_pStatusIcon->show();
+}
+
+void CNADRA17ViewDlg::SetStandardRadios(bool enabled) {
+  const int ids[] = {IDC_EN81, IDC_A17, IDC_SS550};
+  for (int s = 0; s < 3; ++s) {
+    auto* radio = static_cast<QRadioButton*>(Control(ids[s]));
+    radio->setAutoExclusive(false);
+    radio->setChecked(m_standard == s);
+    radio->setAutoExclusive(true);
+    radio->setEnabled(enabled);
+  }
+}
+
+// ---- tests and threads
+
+void CNADRA17ViewDlg::LoadTests() {
+  NADRTESTSETUP setup = PrepareNadrTests(m_measurement.path, m_measurement.project.DataID, m_bSyncCorrectionsApplied);
+  if (!setup.projectFileRead) return;
+  m_bSyncCorrectionsApplied = setup.syncCorrectionsApplied;
+  m_strSetupProblem = setup.problem;
+  m_standard = static_cast<std::uint8_t>(setup.standard);
+  m_safetyGearType = setup.safetyGearType;
+  m_pList->DeleteAllItems();
+  for (std::size_t i = 0; i < setup.tests.size(); ++i) {
+    const SINGLENADRTESTITEM& test = setup.tests[i];
+    if (!test.dataValid) continue;
+    const int row = m_pList->InsertItem(m_pList->GetItemCount(), test.date);
+    m_pList->SetItemText(row, 1, test.name);
+    m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("0 %"));
+    m_pList->SetItemData(row, static_cast<std::intptr_t>(i));
+  }
+  m_runner.SetTests(std::move(setup.tests));
+  m_pList->GroupByColumn(1);
+
+  // The loader gets the lift data by value; the defaults of the ratio are set here, where the
+  // record lives.
+  if (ApplyNadrSuspensionDefaults(m_measurement.project)) MarkChanged({"SuspIn", "SuspOut"});
+  m_runner.StartLoading(NadrLiftParametersOf(m_measurement.project, m_safetyGearType));
+}
+
+LRESULT CNADRA17ViewDlg::OnEvalState(WPARAM wParam, LPARAM lParam) {
+  if (m_bLeft) return 0;  // states still queued when the view closed
+  // A failed alignment stays in the status line instead of the neutral texts.
+  const QString& problem = m_strSetupProblem;
+  switch (lParam) {
+    case NADREVAL_LOADING:
+      SetStatus(IDI_NEUTRAL, UiTextOfId(kNadrTextLoading), true, true);
+      break;
+    case NADREVAL_LOADED:
+    case NADREVAL_NO_TESTS:
+      SetStatus(IDI_NEUTRAL, problem, false, true);
+      SetStandardRadios(false);
+      if (lParam == NADREVAL_LOADED) m_runner.StartEvaluation();
+      break;
+    case NADREVAL_EVALUATING:
+      SetStatus(IDI_NEUTRAL, UiTextOfId(kNadrTextEvaluating), true, true);
+      break;
+    case NADREVAL_DONE:
+      SetStatus(IDI_DONE, problem.isEmpty() ? UiTextOfId(kNadrTextEvaluationDone) : problem, false, true);
+      Control(IDC_PRINT)->setEnabled(true);
+      Control(IDC_EMAIL)->setEnabled(true);
+      SetStandardRadios(true);
+      break;
+    case NADREVAL_TEST_EVALUATED:
+      OnTestEvaluated(static_cast<int>(wParam));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int CNADRA17ViewDlg::RowOfTest(int index) const {
+  for (int row = 0; row < m_pList->GetItemCount(); ++row)
+    if (m_pList->GetItemData(row) == index) return row;
+  return -1;
+}
+
+QString CNADRA17ViewDlg::VerdictText(int index) const {
+  const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
+  if ((m_standard == NADRSTANDARD_A17 && test.noA17Verdict) || IsHydraulicNadrTest(test.type) ||
+      test.type >= NADRTEST_OVER_PRESSURE_SWITCH)
+    return QStringLiteral("-");
+  const CNadrEval* eval = m_runner.Eval(index);
+  bool passed = false;
+  if (eval != nullptr) {
+    switch (m_standard) {
+      case NADRSTANDARD_EN81: passed = eval->verdictEN81; break;
+      case NADRSTANDARD_A17: passed = eval->verdictA17; break;
+      case NADRSTANDARD_SS550: passed = eval->verdictSS550; break;
+      default: passed = false; break;
+    }
+  }
+  return UiTextOfId(passed ? kNadrTextPassed : kNadrTextFailed);
+}
+
+void CNADRA17ViewDlg::OnTestEvaluated(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_runner.Tests().size()) return;
+  const int row = RowOfTest(index);
+  const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
+  if (!test.hasResult) {
+    m_pList->SetItemText(row, kNadrColumnProgress, UiTextOfId(kNadrTextError));
+    return;
+  }
+  m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("100 %"));
+  m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
+  if (test.type == NADRTEST_STATIC_PRESSURE) {
+    const CNadrEval* eval = m_runner.Eval(index);
+    const PROJECTRECORD before = m_measurement.project;
+    if (eval != nullptr && ApplyNadrStaticPressure(m_measurement.project, eval->hydStaticPressure.mean)) {
+      if (before.SuspIn != m_measurement.project.SuspIn || before.SuspOut != m_measurement.project.SuspOut)
+        MarkChanged({"SuspIn", "SuspOut"});
+      MarkChanged({"hyd_static_meas_pressure"});
+      PostMessage(window(), WM_SAVE_PROJECT_DATA, 0, PROJSAVE_HYDRAULIC,
+                  MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
+    }
+  }
+  m_pList->SetCheck(row, true);
+  m_pList->viewport()->update();
+}
+
+void CNADRA17ViewDlg::MarkChanged(std::initializer_list<const char*> columns) {
+  for (const char* column : columns)
+    if (!m_changedColumns.contains(QLatin1String(column))) m_changedColumns << QLatin1String(column);
+}
+
+// ---- saving and closing
+
+bool CNADRA17ViewDlg::SaveReportHeaderLines() {
+  NADRHEADERLINES lines;
+  for (int i = 0; i < NADRLINE_COUNT; ++i) {
+    QWidget* edit = Control(kNadrHeaderEditIds[static_cast<std::size_t>(i)]);
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) lines[static_cast<std::size_t>(i)] = line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(edit)) lines[static_cast<std::size_t>(i)] = text->toPlainText();
+  }
+  const NADRHEADERSAVE result = SaveNadrHeaderLines(m_measurement.path, lines, Control(1614) != nullptr);
+  if (result == NADRHEADERSAVE::SaveFailed) {
+    ShowMessageBox(this,
+                   QStringLiteral("The report header lines could not be saved in\n%1")
+                       .arg(QDir::toNativeSeparators(NadrProjectFilePath(m_measurement.path))),
+                   QString(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return result == NADRHEADERSAVE::Saved;
+}
+
+void CNADRA17ViewDlg::SendProjectColumns() {
+  QWidget* main = window();
+  if (main == nullptr || main == this) return;
+  SendMessage(main, WM_SAVE_PROJECT_DATA, 0, PROJSAVE_ALL,
+              MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
+}
+
+void CNADRA17ViewDlg::SaveOnLeaving() {
+  if (m_bLeft) return;
+  m_bLeft = true;
+  m_runner.Stop();
+  SaveReportHeaderLines();
+  SendProjectColumns();
+}
+
+LRESULT CNADRA17ViewDlg::OnTabClose(WPARAM wParam, LPARAM lParam) {
+  SaveOnLeaving();
+  PostMessage(window(), WM_TAB_CLOSED, wParam, lParam);
+  return 0;
+}

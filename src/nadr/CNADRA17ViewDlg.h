@@ -1,0 +1,132 @@
+#pragma once
+// The inspection test view of a traction lift: one measurement's tests with their evaluation
+// state and verdict, the report's header lines, the standard selection, a chart, the result
+// panel and the print and e-mail buttons. The main window opens it as a tab on
+// WM_OPEN_NADR_VIEW; the hydraulic variant derives from it.
+//
+// Start-up builds the controls, lays them out, fills the header lines from PROJDATA.TML,
+// builds the test list (aligning the safeties recordings on the first opening) and starts
+// the loader; the evaluation thread follows when the loader reports state 1. Both threads
+// belong to the view's CNadrTestRunner.
+//
+// Messages: WM_NADR_EVAL_STATE from the threads (OnEvalState); WM_TAB_CLOSE from the main
+// window: the threads are stopped and joined, the header lines saved, the project columns
+// the view changed sent with WM_SAVE_PROJECT_DATA, then WM_TAB_CLOSED answered. A view
+// destroyed without the handshake (the program ends) saves the same way.
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+
+#include "nadr/CNadrTestRunner.h"
+#include "nadr/CNadrViewLayout.h"
+#include "platform/MessageMap.h"
+#include "platform/WindowMessages.h"
+#include "projects/MeasurementRef.h"
+
+class CChartCtrl;
+class CColorStatic;
+class CListCtrl_Category_Groups;
+class QLabel;
+class QProgressBar;
+class QRadioButton;
+
+class CNADRA17ViewDlg : public QWidget {
+public:
+  // Control ids of the view.
+  enum : int {
+    IDC_TEST_LIST = 1021,
+    IDC_VERSION = 1028,
+    IDC_STATUS_ANIMATION = 1039,
+    IDC_STATUS_ICON = 1040,
+    IDC_STATUS_TEXT = 1041,
+    IDC_PRINT = 1101,
+    IDC_EMAIL = 1103,
+    IDC_PROJECT_GROUP = 1185,
+    IDC_CHART = 1204,
+    IDC_COMPANY_GROUP = 1205,
+    IDC_CONDUCTOR_GROUP = 1252,
+    IDC_CERT_GROUP = 1256,
+    IDC_WITNESS_GROUP = 1260,
+    IDC_REPORT_CHART = 1262,
+    IDC_LOGO = 1263,
+    IDC_RESULT_TITLE = 1264,
+    IDC_RESULT_NOTE = 1267,
+    IDC_EN81 = 1369,
+    IDC_A17 = 1370,
+    IDC_SS550 = 1371,
+  };
+  // Status icons.
+  enum : int { IDI_DONE = 191, IDI_NEUTRAL = 192 };
+
+  // `request` is copied; the view needs its path (the measurement folder) and project record.
+  CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent = nullptr);
+  ~CNADRA17ViewDlg() override;
+
+  const MEASUREMENTREF& Measurement() const noexcept { return m_measurement; }
+  int Standard() const noexcept { return m_standard; }
+  CNadrTestRunner& Runner() noexcept { return m_runner; }
+  CListCtrl_Category_Groups* TestList() const noexcept { return m_pList; }
+  QWidget* Control(int id) const;
+  // The status line as shown ("" when hidden).
+  QString StatusText() const;
+  // The project columns the view changed and sends on close.
+  const QStringList& ChangedColumns() const noexcept { return m_changedColumns; }
+
+  // Shows the status area: the busy animation by `animate`, `text` when not empty, the icon
+  // `iconId` (IDI_DONE or IDI_NEUTRAL; 0 hides it); `show` false hides all three.
+  void SetStatus(int iconId, const QString& text, bool animate, bool show);
+
+  // Writes the header lines to PROJDATA.TML and the profile; a failed save is reported.
+  // False when the lines could not be stored.
+  bool SaveReportHeaderLines();
+
+protected:
+  // Builds the list from PROJDATA.TML and starts the loader.
+  void LoadTests();
+  LRESULT OnEvalState(WPARAM wParam, LPARAM lParam);
+  LRESULT OnTabClose(WPARAM wParam, LPARAM lParam);
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void BuildControls();
+  void LayoutControls(bool remember);
+  void InsertListColumns();
+  void FillHeaderLines();
+  void SetStandardRadios(bool enabled);
+  // The verdict word of test `index` under the view's standard.
+  QString VerdictText(int index) const;
+  void OnTestEvaluated(int index);
+  void MarkChanged(std::initializer_list<const char*> columns);
+  // Stops the threads, saves the lines and sends the changed columns; once.
+  void SaveOnLeaving();
+  void SendProjectColumns();
+  int RowOfTest(int index) const;
+
+  std::uint8_t m_standard = 0;
+  MEASUREMENTREF m_measurement;
+  bool m_bSyncCorrectionsApplied = false;
+  int m_safetyGearType = -1;
+  bool m_bChartEnlarged = false;
+  bool m_bLeft = false;  // the close handshake or the destructor has saved
+  QStringList m_changedColumns;
+  QString m_strSetupProblem;  // what went wrong while the list was built
+
+  std::map<int, QWidget*> m_controls;
+  CListCtrl_Category_Groups* m_pList = nullptr;
+  CChartCtrl* m_pChart = nullptr;
+  CChartCtrl* m_pReportChart = nullptr;
+  QProgressBar* m_pAnimation = nullptr;
+  QLabel* m_pStatusIcon = nullptr;
+  QLabel* m_pStatusText = nullptr;
+  CNadrViewLayout m_layout;
+
+  // Declared last: destroyed first, so the threads end before anything they use.
+  CNadrTestRunner m_runner{this};
+  CMessageMap m_messageMap{this, {
+      {WM_NADR_EVAL_STATE, &CNADRA17ViewDlg::OnEvalState},
+      {WM_TAB_CLOSE, &CNADRA17ViewDlg::OnTabClose},
+  }};
+};

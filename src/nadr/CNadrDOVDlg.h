@@ -1,0 +1,219 @@
+#pragma once
+// The inspection-system page: one section per unit of the inspection system (test-control
+// unit, sensor unit, load device) with its link lamp, connect button, progress bar,
+// identification, calibration date, firmware version and firmware-update button; a shared
+// status line; the three buttons of the read-all sequence; and the list of the projects
+// found on the test-control unit, one row per project record (m_arrRows; a row's item data
+// is its record's index).
+//
+// The page mirrors what its units and their jobs (CNadrUnits) report by posted messages; it
+// runs the connect and update commands on the user-interface thread. It is laid out in
+// dialog units as designed; when it grows, only the list and the status line stretch, and
+// the bottom-right bar and the top-right picture follow the edges. Enter and Escape do
+// nothing here. It lives as long as the main window.
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "core/IDevicePageConnections.h"
+#include "nadr/CNadrUnits.h"
+#include "nadr/NADRMEASLISTITEM.h"
+#include "platform/MessageMap.h"
+
+class CColorStatic;
+class CLedButton;
+class CListCtrl_Category_Groups;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CNadrDOVDlg : public QWidget, public IDevicePageConnections {
+  Q_OBJECT
+public:
+  // Control ids of the page (the designed dialog's).
+  enum : int {
+    IDC_READ_ALL_USB = 1326,
+    IDC_READ_INDIVIDUALLY = 1327,
+    IDC_READ_ALL_BLUETOOTH = 1328,
+    IDC_TOP_PICTURE = 1209,
+    IDC_DOV_GROUP = 1006,
+    IDC_DOV_LED = 1155,
+    IDC_DOV_PICTURE = 1173,
+    IDC_DOV_CONNECT = 1167,
+    IDC_DOV_PROGRESS = 1016,
+    IDC_DOV_UPDATE = 1156,
+    IDC_DOV_ID = 1157,
+    IDC_DOV_VERSION = 1160,
+    IDC_DOV_MEMORY = 1158,
+    IDC_DOV_BATTERY = 1159,
+    IDC_DOV_CALIBRATION = 1164,
+    IDC_KL2_LED = 1165,
+    IDC_KL2_PICTURE = 1166,
+    IDC_KL2_CONNECT = 1168,
+    IDC_KL2_PROGRESS = 1015,
+    IDC_KL2_VERSION = 1172,
+    IDC_KL2_ID = 1171,
+    IDC_KL2_CALIBRATION = 1170,
+    IDC_KL2_UPDATE = 1169,
+    IDC_TAV_LED = 1002,
+    IDC_TAV_PICTURE = 1174,
+    IDC_TAV_CONNECT = 1175,
+    IDC_TAV_PROGRESS = 1014,
+    IDC_TAV_VERSION = 1179,
+    IDC_TAV_ID = 1178,
+    IDC_TAV_CALIBRATION = 1177,
+    IDC_TAV_UPDATE = 1176,
+    IDC_LIST = 1021,
+    IDC_STATUS = 1004,
+    IDC_BOTTOM_PROGRESS = 1180,
+  };
+  // The designed size in dialog units.
+  static constexpr int kDesignWidth = 417;
+  static constexpr int kDesignHeight = 314;
+  // The background of a value that calls for attention (expired calibration, old firmware).
+  static constexpr QRgb kAlertBackground = 0x7F0000;
+
+  explicit CNadrDOVDlg(QWidget* parent = nullptr);
+  // Stops and joins every job before the units go.
+  ~CNadrDOVDlg() override;
+
+  // The control of an id, or nullptr.
+  QWidget* Control(int id) const;
+  CLedButton* Led(NADRUNIT unit) const;
+  CColorStatic* ColorField(int id) const;
+  QProgressBar* Progress(int id) const;
+  QPushButton* Button(int id) const;
+  CListCtrl_Category_Groups* List() const { return m_pList; }
+  QString StatusText() const;
+  CNadrUnits& Units() { return m_units; }
+  // 0: no read-all sequence runs; the connect commands set it to 0.
+  int ReadAllMode() const { return m_nReadAllMode; }
+  // The project records, also those without a row.
+  const std::vector<NADRMEASLISTITEM>& Rows() const { return m_arrRows; }
+  // Whether the unit's sync step is done (or not needed) since the last listing.
+  bool IsSyncDone(NADRUNIT unit) const { return m_steps.bSyncDone[unit]; }
+
+  // ---- commands (the buttons call them)
+  void OnConnectTAV();
+  void OnConnectKL2();
+  void OnConnectDOV();
+  void OnUpdateTAV();
+  void OnUpdateKL2();
+  void OnUpdateDOV();
+
+  // Measures (record) or places (not record) the controls that follow the page's size.
+  void LayoutControls(bool record);
+  // Sets the captions of the controls from the UI string table.
+  void SetLabels();
+
+  // ---- IDevicePageConnections: load device, sensor unit, test-control unit
+  int ConnectionCount() const override { return NADRUNIT_COUNT; }
+  bool IsBusy(int i) const override;
+  void CloseConnection(int i) override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  // The controls of one unit's section.
+  struct UNITSECTION {
+    int led, connect, update, progress, id, version, calibration;
+    std::vector<int> cleared;  // value fields emptied when the unit is not connected
+  };
+  static const UNITSECTION& Section(NADRUNIT unit);
+
+  void CreateControls();
+  void OnInitDialog();
+
+  // The display of a unit, for its messages.
+  void ShowEnabled(NADRUNIT unit, LPARAM enable);
+  void ShowLinkState(NADRUNIT unit, LPARAM connected);
+  void ShowDeviceInfo(NADRUNIT unit, LPARAM read);
+  void ShowVersion(NADRUNIT unit, WPARAM word);
+  void ShowFirmwareResult(NADRUNIT unit, bool ok);
+  void SetProgress(NADRUNIT unit, LPARAM percent);
+  void SetStatus(const QString& text);
+  // Normal or alert colours of a colour field.
+  void SetAlert(int id, bool alert);
+  // The progress bar back to its own colour and range, without the waiting marquee.
+  void ResetBar(int id);
+  void RunUpdate(NADRUNIT unit);
+
+  LRESULT OnTAVLinkState(WPARAM, LPARAM lParam) { return ShowLinkState(NADRUNIT_TAV, lParam), 0; }
+  LRESULT OnVR3LinkState(WPARAM, LPARAM lParam) { return ShowLinkState(NADRUNIT_KL2, lParam), 0; }
+  LRESULT OnDOVLinkState(WPARAM, LPARAM lParam) { return ShowLinkState(NADRUNIT_DOV, lParam), 0; }
+  LRESULT OnTAVEnable(WPARAM, LPARAM lParam) { return ShowEnabled(NADRUNIT_TAV, lParam), 0; }
+  LRESULT OnKL2Enable(WPARAM, LPARAM lParam) { return ShowEnabled(NADRUNIT_KL2, lParam), 0; }
+  LRESULT OnDOVEnable(WPARAM, LPARAM lParam) { return ShowEnabled(NADRUNIT_DOV, lParam), 0; }
+  LRESULT OnTAVDeviceInfo(WPARAM, LPARAM lParam) { return ShowDeviceInfo(NADRUNIT_TAV, lParam), 0; }
+  LRESULT OnKL2DeviceInfo(WPARAM, LPARAM lParam) { return ShowDeviceInfo(NADRUNIT_KL2, lParam), 0; }
+  LRESULT OnDOVDeviceInfo(WPARAM, LPARAM lParam) { return ShowDeviceInfo(NADRUNIT_DOV, lParam), 0; }
+  LRESULT OnTAVVersion(WPARAM wParam, LPARAM) { return ShowVersion(NADRUNIT_TAV, wParam), 0; }
+  LRESULT OnKL2Version(WPARAM wParam, LPARAM) { return ShowVersion(NADRUNIT_KL2, wParam), 0; }
+  LRESULT OnDOVVersion(WPARAM wParam, LPARAM) { return ShowVersion(NADRUNIT_DOV, wParam), 0; }
+  LRESULT OnTAVProgress(WPARAM, LPARAM lParam) { return SetProgress(NADRUNIT_TAV, lParam), 0; }
+  LRESULT OnVR3Progress(WPARAM, LPARAM lParam) { return SetProgress(NADRUNIT_KL2, lParam), 0; }
+  LRESULT OnDOVProgress(WPARAM, LPARAM lParam) { return SetProgress(NADRUNIT_DOV, lParam), 0; }
+  LRESULT OnTAVFirmwareResult(WPARAM wParam, LPARAM lParam) {
+    return ShowFirmwareResult(NADRUNIT_TAV, wParam != 0 && lParam != 0), 0;
+  }
+  LRESULT OnKL2FirmwareResult(WPARAM, LPARAM lParam) { return ShowFirmwareResult(NADRUNIT_KL2, lParam != 0), 0; }
+  LRESULT OnDOVFirmwareResult(WPARAM wParam, LPARAM lParam) {
+    return ShowFirmwareResult(NADRUNIT_DOV, wParam != 0 && lParam != 0), 0;
+  }
+  LRESULT OnStatusText(PROGRAMMESSAGE& msg);
+  LRESULT OnDOVProjectData(PROGRAMMESSAGE& msg);
+  LRESULT OnDOVConnectNext(WPARAM, LPARAM);
+  // The unit's bar as a red running marquee: the page waits for the unit to be connected.
+  void ShowWaitingMarquee(int id);
+  // Starts the unit's sync step on the current rows (CNadrUnits::StartSyncKL2/TAV).
+  void StartSync(NADRUNIT unit);
+  // What follows when both units' sync steps are done: the matching, then the downloads.
+  void OnSyncDone();
+  // Column 3 of the row: the weighing files' percentage.
+  LRESULT OnDOVRowUpdate1(WPARAM wParam, LPARAM lParam);
+  // A sync step's word on a row: its share added to the row's sync percent (column 4, shown
+  // up to 100), or a text (payload) for the message column.
+  LRESULT OnDOVRowUpdate2(PROGRAMMESSAGE& msg);
+  // A sync step ended (lParam 1 sensor unit, 0 load device; wParam 1 when it could not run).
+  LRESULT OnDOVTestsDone(WPARAM wParam, LPARAM lParam);
+  // Maps every row's tests onto the two recordings (NadrMatchRow) and shows the outcome.
+  void MatchSyncTables();
+  // The list row whose item data is `index`; -1 when none.
+  int ListRowOf(std::intptr_t index) const;
+  // Appends `text` to the message column of the row, a blank between texts.
+  void AppendRowMessage(std::intptr_t index, const QString& text);
+  LRESULT OnKL2TransferEnd(WPARAM, LPARAM);
+  LRESULT OnKL2FirmwareWriting(WPARAM, LPARAM);
+  LRESULT OnDOVTimeLeft(WPARAM, LPARAM);
+
+  std::map<int, QWidget*> m_controls;
+  CListCtrl_Category_Groups* m_pList = nullptr;
+  int m_nReadAllMode = 0;
+  std::vector<NADRMEASLISTITEM> m_arrRows;
+  // The steps after the listing, per unit (load device and sensor unit).
+  struct NADRSTEPS {
+    std::array<bool, NADRUNIT_COUNT> bSyncDone{};
+    std::array<bool, NADRUNIT_COUNT> bDownloadDone{};
+  } m_steps;
+  // What the matching step summed for the downloads, over all rows.
+  std::uint64_t m_qwSensorBytesExpected = 0;
+  std::uint64_t m_qwLoadBytesExpected = 0;
+  // The margins recorded for the layout, in pixels.
+  struct LAYOUTMARGINS {
+    bool bRecorded = false;
+    QSize barSize;
+    int barRight = 0, barBottom = 0;
+    int statusLeft = 0, statusHeight = 0, statusBottom = 0, statusGap = 0;
+    int listLeft = 0, listRight = 0, listTopGap = 0, listBottomGap = 0;
+    QSize pictureSize;
+    int pictureTop = 0, pictureRight = 0;
+  } m_layout;
+
+  CNadrUnits m_units{this};
+  // Last, so that no message reaches a handler before the members above exist.
+  CMessageMap m_messageMap;
+};

@@ -1,0 +1,102 @@
+// The inspection-system page after the listing: the two sync steps, their row messages,
+// the matching of the test windows and what follows it.
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "nadr/CNadrDOVDlg.h"
+#include "nadr/NadrFolderLayout.h"
+#include "nadr/NadrProjectRow.h"
+#include "nadr/NadrSyncMatching.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+
+#include <algorithm>
+
+void CNadrDOVDlg::StartSync(NADRUNIT unit) {
+  if (unit == NADRUNIT_KL2)
+    m_units.StartSyncKL2(NadrSyncRows(m_arrRows), m_nReadAllMode);
+  else
+    m_units.StartSyncTAV(NadrSyncRows(m_arrRows), m_nReadAllMode);
+}
+
+int CNadrDOVDlg::ListRowOf(std::intptr_t index) const {
+  for (int row = 0; row < m_pList->GetItemCount(); ++row)
+    if (m_pList->GetItemData(row) == index) return row;
+  return -1;
+}
+
+void CNadrDOVDlg::AppendRowMessage(std::intptr_t index, const QString& text) {
+  const int row = ListRowOf(index);
+  if (row < 0) return;
+  const QString now = m_pList->GetItemText(row, NADRCOL_MESSAGES);
+  m_pList->SetItemText(row, NADRCOL_MESSAGES, now.isEmpty() ? text : now + QLatin1Char(' ') + text);
+}
+
+LRESULT CNadrDOVDlg::OnDOVRowUpdate1(WPARAM wParam, LPARAM lParam) {
+  if (const int row = ListRowOf(static_cast<std::intptr_t>(wParam)); row >= 0)
+    m_pList->SetItemText(row, NADRCOL_WEIGHING, NadrPercentText(static_cast<int>(lParam)));
+  return 0;
+}
+
+LRESULT CNadrDOVDlg::OnDOVRowUpdate2(PROGRAMMESSAGE& msg) {
+  const auto index = static_cast<std::intptr_t>(msg.wParam);
+  if (const QString* text = msg.Payload<QString>()) {
+    AppendRowMessage(index, *text);
+    return 0;
+  }
+  if (index < 0 || index >= static_cast<std::intptr_t>(m_arrRows.size())) return 0;
+  // Both sync steps add their shares here, on this thread, so that neither is lost.
+  NADRMEASLISTITEM& record = m_arrRows[static_cast<std::size_t>(index)];
+  if (msg.lParam == kNadrRowSyncShare) record.nSyncPercent = NadrAddSyncShare(record.nSyncPercent);
+  if (const int row = ListRowOf(index); row >= 0)
+    m_pList->SetItemText(row, NADRCOL_SYNC, NadrPercentText(std::clamp(record.nSyncPercent, 0, 100)));
+  return 0;
+}
+
+LRESULT CNadrDOVDlg::OnDOVTestsDone(WPARAM wParam, LPARAM lParam) {
+  const NADRUNIT unit = lParam == 1 ? NADRUNIT_KL2 : NADRUNIT_TAV;
+  if (lParam != 0 && lParam != 1) return 0;
+  if (wParam != 0) {
+    // The step could not run: say so and give the page back to the user.
+    ResetBar(Section(unit).progress);
+    SetStatus(UiTextOfId(unit == NADRUNIT_KL2 ? 659 : 660));
+    m_pList->setEnabled(true);
+    return 0;
+  }
+  ResetBar(Section(unit).progress);
+  m_steps.bSyncDone[unit] = true;
+  OnSyncDone();
+  return 0;
+}
+
+void CNadrDOVDlg::OnSyncDone() {
+  if (!m_steps.bSyncDone[NADRUNIT_TAV] || !m_steps.bSyncDone[NADRUNIT_KL2]) return;
+  MatchSyncTables();
+  // The downloads follow here; until they are built the page is ready again at once.
+  m_steps.bDownloadDone[NADRUNIT_TAV] = true;
+  m_steps.bDownloadDone[NADRUNIT_KL2] = true;
+  PostMessage(this, WM_TAV_PROGRESS, 0, 100);
+  PostMessage(this, WM_DOV_DOWNLOAD_DONE, 0, 0);
+  m_pList->setEnabled(true);
+}
+
+void CNadrDOVDlg::MatchSyncTables() {
+  m_qwSensorBytesExpected = 0;
+  m_qwLoadBytesExpected = 0;
+  for (std::size_t i = 0; i < m_arrRows.size(); ++i) {
+    NADRMEASLISTITEM& record = m_arrRows[i];
+    const std::optional<CNadrMeasurementFolder> folder = CNadrMeasurementFolder::Temporary(g_strNADRFolder, record.strFolder);
+    if (!folder) continue;
+    const int before = record.nSyncPercent;
+    const NADRROWMATCH match = NadrMatchRow(*folder, record);
+    if (!match.loaded) continue;
+    m_qwSensorBytesExpected += match.sensorBytes;
+    m_qwLoadBytesExpected += match.loadBytes;
+    const auto index = static_cast<std::intptr_t>(i);
+    if (record.nSyncPercent != before)
+      if (const int row = ListRowOf(index); row >= 0) m_pList->SetItemText(row, NADRCOL_SYNC, NadrPercentText(record.nSyncPercent));
+    for (const QString& text : match.messages) AppendRowMessage(index, text);
+    if (!match.markSaved)
+      AppendRowMessage(index, QStringLiteral("The matched test windows could not be marked in PROJDATA.TML."));
+  }
+}

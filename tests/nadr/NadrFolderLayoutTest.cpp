@@ -1,0 +1,89 @@
+// The folder tree of an inspection measurement: its three forms, the names inside it and the
+// numbering of the per-test files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include "nadr/NadrFolderLayout.h"
+#include "nadr/NadrTestFiles.h"
+
+namespace {
+
+// The file names of a test list, relative to the measurement folder "/m".
+std::vector<std::pair<QString, QString>> Names(std::vector<std::uint8_t> codes) {
+  std::vector<std::pair<QString, QString>> names;
+  for (const NADRTESTFILEPATHS& files : NadrTestFilePaths(QStringLiteral("/m"), codes))
+    names.emplace_back(files.accel.mid(3), files.load.mid(3));
+  return names;
+}
+
+using NAMES = std::vector<std::pair<QString, QString>>;
+
+TEST(NadrFolderLayout, TestFilesAreNumberedPerFolderAndKindInListOrder) {
+  struct CASE {
+    std::vector<std::uint8_t> codes;
+    NAMES names;
+  } cases[] = {
+      // Emergency brake and unintended movement share the counter of EKARBE.
+      {{2, 2, 64}, {{"EKARBE/ACCEL000.TML", ""}, {"EKARBE/ACCEL001.TML", ""}, {"EKARBE/ACCEL002.TML", ""}}},
+      {{2, 64, 2}, {{"EKARBE/ACCEL000.TML", ""}, {"EKARBE/ACCEL001.TML", ""}, {"EKARBE/ACCEL002.TML", ""}}},
+      // A safeties test has both files with one number.
+      {{4, 8, 4},
+       {{"SEITEFAS/ACCEL000.TML", "SEITEFAS/LOAD0000.TML"},
+        {"", "NOITCART/LOAD0000.TML"},
+        {"SEITEFAS/ACCEL001.TML", "SEITEFAS/LOAD0001.TML"}}},
+      {{16, 32, 16}, {{"REFFUB/ACCEL000.TML", ""}, {"ENIGNE/ACCEL000.TML", ""}, {"REFFUB/ACCEL001.TML", ""}}},
+      // A code that is no traction-lift test gets no file and uses no number.
+      {{0, 8, 'A', 8}, {{"", ""}, {"", "NOITCART/LOAD0000.TML"}, {"", ""}, {"", "NOITCART/LOAD0001.TML"}}},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(Names(c.codes), c.names) << int(c.codes[0]) << int(c.codes[1]);
+}
+
+TEST(NadrFolderLayout, TheThreeFormsKeepTheNameOfTheSyncTables) {
+  const std::optional<CNadrMeasurementFolder> temp = CNadrMeasurementFolder::Temporary("/data/NADR", "P1");
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(temp->Path(), "/data/NADR/Temp/P1");
+  EXPECT_EQ(temp->ProjectFile(), "/data/NADR/Temp/P1/DOV/PROJDATA.TML");
+  EXPECT_EQ(temp->ControlSyncFile(), "/data/NADR/Temp/P1/DOV/P1.SNC");
+  EXPECT_EQ(temp->SensorSyncFile(), "/data/NADR/Temp/P1/ACC/KL2/P1.SNC");
+  EXPECT_EQ(temp->LoadSyncFile(), "/data/NADR/Temp/P1/Load/MEAS/P1.SNC");
+  EXPECT_EQ(temp->WeighingFile(NADRWEIGHING_TIE), "/data/NADR/Temp/P1/Load/MEAS/tieweigh.tml");
+  EXPECT_EQ(temp->TestFolder(64), "/data/NADR/Temp/P1/EKARBE");
+
+  const std::optional<CNadrMeasurementFolder> stored = CNadrMeasurementFolder::Stored("/p/projdt7", "P1", 1);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->Path(), "/p/projdt7/NADR/P1_01");
+  EXPECT_EQ(stored->SensorSyncFile(), "/p/projdt7/NADR/P1_01/ACC/KL2/P1.SNC");
+  EXPECT_EQ(CNadrMeasurementFolder::Stored("/p/projdt7", "P1")->Path(), "/p/projdt7/NADR/P1");
+
+  const CNadrMeasurementFolder imported = CNadrMeasurementFolder::Imported("/p/projdt7");
+  EXPECT_EQ(imported.Path(), "/p/projdt7/NADR/00000000");
+  EXPECT_EQ(imported.ProjectFile(), "/p/projdt7/NADR/00000000/DOV/PROJDATA.TML");
+
+  // The unit's project file and the control unit's sync copy drop ".TML" from d.
+  EXPECT_EQ(NadrProjectFileStem("A.TMLB.TML"), "AB");
+  EXPECT_EQ(CNadrMeasurementFolder::Temporary("/n", "X.TML")->ControlSyncFile(), "/n/Temp/X.TML/DOV/X.SNC");
+}
+
+TEST(NadrFolderLayout, NamesThatLeaveTheFolderAreRefused) {
+  for (const char* d : {"", ".", "..", "a/b", "../x", "a\\b", "c:x", "a\x01"}) {
+    EXPECT_FALSE(CNadrMeasurementFolder::Temporary("/n", QString::fromLatin1(d))) << d;
+    EXPECT_FALSE(CNadrMeasurementFolder::Stored("/p", QString::fromLatin1(d))) << d;
+  }
+  EXPECT_TRUE(CNadrMeasurementFolder::Temporary("/n", "P 01"));
+}
+
+TEST(NadrFolderLayout, SkeletonHoldsTheTestFoldersAndDov) {
+  QTemporaryDir dir;
+  const std::optional<CNadrMeasurementFolder> folder = CNadrMeasurementFolder::Temporary(dir.path(), "P1");
+  ASSERT_TRUE(folder && folder->CreateSkeleton());
+  QStringList made = QDir(folder->Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  EXPECT_EQ(made, QStringList({"DOV", "EKARBE", "ENIGNE", "NOITCART", "REFFUB", "SEITEFAS"}));
+  // Existing folders are no failure.
+  EXPECT_TRUE(folder->CreateSkeleton());
+}
+
+}  // namespace

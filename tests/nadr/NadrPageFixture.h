@@ -1,0 +1,64 @@
+#pragma once
+// The inspection-system page with its three units simulated behind the HID bridge: the
+// test-control unit, the sensor unit (with the unit's own identity) and the load device.
+// Message boxes are recorded and answered from a queue; program time runs faster.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "nadr/CNadrDOVDlg.h"
+#include "platform/CClock.h"
+#include "platform/MessageBox.h"
+#include "sim/CSimDOVDevice.h"
+#include "sim/CSimHidBridge.h"
+#include "sim/CSimTAVDevice.h"
+#include "sim/CSimVR3Device.h"
+
+namespace nadrtest {
+
+constexpr uint16_t kVid = 0x10C4;
+constexpr uint16_t kDOVPid = 0x8A78;
+constexpr uint16_t kKL2Pid = 0x8A79;
+constexpr uint16_t kTAVPid = 0x88C8;
+
+// Waits, handling the page's messages, until `done` holds; false after 20 s of real time.
+bool WaitUntil(const std::function<bool()>& done);
+
+class NadrPage : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Builds the page (after the simulators are set as the test wants them).
+  void MakePage();
+  // Presses a unit's connect button and waits until its job ended.
+  void Connect(NADRUNIT unit);
+  // Waits until no job of `unit` runs and every message it posted is handled.
+  bool WaitIdle(NADRUNIT unit);
+  QString Text(int id) const;
+
+  // Every box shown, in order; the answers given are taken from m_answers (IDOK when empty).
+  std::vector<MESSAGEBOXREQUEST> m_boxes;
+  std::deque<int> m_answers;
+
+  CClockSpeedScope m_speed{3.0};
+  QTemporaryDir m_dir;
+  CSimDOVDevice m_dov;
+  CSimVR3Device m_kl2;
+  CSimTAVDevice m_tav;
+  CSimHidBridge m_bridge;
+  std::unique_ptr<CNadrDOVDlg> m_page;
+};
+
+// The units' parameter blocks as the simulators carry them: identity, calibration date,
+// memory and battery codes.
+std::vector<uint8_t> DOVBlock(QDate calibrated, uint8_t memoryCode, uint8_t batteryCode);
+std::vector<uint8_t> KL2Block(QDate calibrated);
+std::vector<uint8_t> TAVBlock(QDate calibrated);
+
+}  // namespace nadrtest

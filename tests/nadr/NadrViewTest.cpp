@@ -1,0 +1,409 @@
+// The inspection test view as a tab of the main window, with the project page on its own
+// database and generated measurements in a project folder: start-up, the states and rows
+// of loading and evaluating, the verdicts by standard, the layout, and closing (also while
+// the threads run) with the header lines and the project columns saved.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QResizeEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "../support/FileSizeQuota.h"
+#include "../support/MessageRecorder.h"
+#include "NadrViewDataFixture.h"
+#include "app/CQuillonDlg.h"
+#include "app/ProgramViews.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
+#include "nadr/CNADRA17ViewDlg.h"
+#include "nadr/NadrTestTypes.h"
+#include "platform/Messaging.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
+#include "projects/CDbUse.h"
+#include "projects/CProjectDlg.h"
+#include "projects/CProjectTable.h"
+#include "projects/MeasKind.h"
+#include "projects/ProjectFolders.h"
+#include "tml/CTMLFileDOV.h"
+#include "tml/TMLRecordFlags.h"
+
+namespace {
+
+using namespace nadrviewtest;
+using testsupport::CMessageRecorder;
+
+// Stands in for the kind evaluations: results valid with the given verdicts; the emergency-
+// brake tests measure -5000 N and then -3000 N; codes in `failing` give no result.
+CNadrTestRunner::Evaluator KindDoubles(bool en81, bool a17, std::vector<std::uint8_t> failing = {}) {
+  auto brakes = std::make_shared<int>(0);
+  return [=](CNadrEval& eval, std::uint8_t code) {
+    if (std::find(failing.begin(), failing.end(), code) != failing.end()) return false;
+    eval.traction.valid = eval.safeties.valid = eval.brake.valid = eval.buffer.valid = eval.uim.valid = true;
+    eval.verdictEN81 = en81;
+    eval.verdictA17 = a17;
+    if (code == NADRTEST_EMERGENCY_BRAKE) eval.brake.brakeForce = {(*brakes)++ == 0 ? -5000.0 : -3000.0};
+    return true;
+  };
+}
+
+class NadrView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+    RegisterProgramViews();
+    QSettings().setValue("TipOfDay/Newsletter", 0);  // no tip of the day after a second
+    m_main = std::make_unique<CQuillonDlg>();
+    m_page = qobject_cast<CProjectDlg*>(m_main->Page(CQuillonDlg::PAGE_PROJECT));
+    ASSERT_NE(m_page, nullptr);
+    m_DataID = CProjectTable::CreateProjectRow(m_page->Database(), "Lift A");
+    ASSERT_GE(m_DataID, 0);
+    m_folder = QDir(ProjectFolderOfDataDir(ProjectDataDirName(m_DataID))).filePath("NADR/4A3B2C1D");
+  }
+  void TearDown() override {
+    m_main.reset();
+    SetMessageBoxHandler({});
+  }
+
+  bool Write(const CSimNadrTestSet& set) { return set.Write(m_folder, m_folder + ".truth"); }
+  PROJECTRECORD Stored() {
+    PROJECTRECORD record;
+    EXPECT_TRUE(CProjectTable::LoadProjectRecord(m_page->Database(), m_DataID, record));
+    return record;
+  }
+  // Opens the view as the project tree does; returns it built, before any state arrived.
+  CNADRA17ViewDlg* Open() {
+    MEASUREMENTREF ref;
+    ref.path = m_folder;
+    ref.kind = MEASKIND_NADR;
+    ref.measName = "4A3B2C1D";
+    ref.projectName = "Lift A";
+    ref.project = Stored();
+    SendMessage(m_main.get(), WM_OPEN_NADR_VIEW, 0, 0, MakeMessagePayload(ref));
+    m_view = dynamic_cast<CNADRA17ViewDlg*>(m_main->RightPane() ? m_main->RightPane()->currentWidget() : nullptr);
+    if (m_view != nullptr) m_recorder = std::make_unique<CMessageRecorder>(m_view);
+    return m_view;
+  }
+  std::vector<int> States() {
+    std::vector<int> states;
+    for (const auto& m : m_recorder->Messages())
+      if (m.message == WM_NADR_EVAL_STATE) states.push_back(static_cast<int>(m.lParam));
+    return states;
+  }
+  bool WaitForState(int state) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      const std::vector<int> states = States();
+      if (std::find(states.begin(), states.end(), state) != states.end()) return true;
+    }
+    return false;
+  }
+  void CloseTab() {
+    QTabWidget* pane = m_main->RightPane();
+    emit pane->tabCloseRequested(pane->indexOf(m_view));
+    m_recorder.reset();
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  bool ViewIsOpen() const {
+    QTabWidget* pane = m_main->RightPane();
+    if (pane == nullptr) return false;
+    for (int i = 0; i < pane->count(); ++i)
+      if (dynamic_cast<CNADRA17ViewDlg*>(pane->widget(i)) != nullptr) return true;
+    return false;
+  }
+  // Resizes the view as its tab does (a hidden widget gets its resize event only when shown).
+  void ResizeView(int width, int height) {
+    const QSize old = m_view->size();
+    m_view->resize(width, height);
+    QResizeEvent event(m_view->size(), old);
+    QApplication::sendEvent(m_view, &event);
+  }
+  QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
+
+  std::unique_ptr<CQuillonDlg> m_main;
+  CProjectDlg* m_page = nullptr;
+  int m_DataID = -1;
+  QString m_folder;
+  CNADRA17ViewDlg* m_view = nullptr;
+  std::unique_ptr<CMessageRecorder> m_recorder;
+};
+
+TEST_F(NadrView, AGeneratedSetIsLoadedEvaluatedAndShownWithItsVerdicts) {
+  ASSERT_TRUE(Write(FullTractionSet()));
+  ASSERT_NE(Open(), nullptr);
+  m_view->Runner().SetEvaluator(KindDoubles(true, false));
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+
+  std::vector<int> expected{NADREVAL_LOADING, NADREVAL_LOADED, NADREVAL_EVALUATING};
+  for (int i = 0; i < 7; ++i) expected.push_back(NADREVAL_TEST_EVALUATED);
+  expected.push_back(NADREVAL_DONE);
+  EXPECT_EQ(States(), expected);
+  CListCtrl_Category_Groups* list = m_view->TestList();
+  ASSERT_EQ(list->GetItemCount(), 7);
+  for (int row = 0; row < 7; ++row) {
+    EXPECT_EQ(Cell(row, 2), "100 %") << row;
+    EXPECT_EQ(Cell(row, 3), "passed") << row;  // EN 81, the set's standard
+    EXPECT_TRUE(list->GetCheck(row)) << row;
+    EXPECT_FALSE(Cell(row, 0).isEmpty()) << row;
+  }
+  // Grouped by kind: two emergency-brake rows share a group.
+  EXPECT_EQ(list->GetGroupCount(), 6);
+  const int uim = static_cast<int>(m_view->Runner().Tests().size()) - 1;
+  EXPECT_DOUBLE_EQ(m_view->Runner().Eval(uim)->uim.brakeForceUsed, -5000.0);
+  EXPECT_EQ(m_view->StatusText(), "Evaluation done");
+  EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::IDC_PRINT)->isEnabled());
+  EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::IDC_A17)->isEnabled());
+  EXPECT_TRUE(static_cast<QRadioButton*>(m_view->Control(CNADRA17ViewDlg::IDC_EN81))->isChecked());
+}
+
+TEST_F(NadrView, VerdictsFollowTheStandardAndAFailedEvaluationShowsError) {
+  struct CASE {
+    int standard;  // -1: no parameter block
+    int gearType;
+    const char* safeties;
+    const char* traction;
+  };
+  const CASE cases[] = {
+      {NADRSTANDARD_A17, 3, "-", "failed"},           // A17 gives a gear of type 3 no verdict
+      {NADRSTANDARD_EN81, 3, "passed", "passed"},
+      {-1, 0, "failed", "failed"},                     // no standard: every verdict failed
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.standard);
+    CSimNadrTestSet set;
+    set.SetStandard(static_cast<std::uint8_t>(c.standard < 0 ? 0 : c.standard));
+    set.AddTest(NADRTEST_SAFETIES, ShortRun());
+    set.AddTest(NADRTEST_TRACTION, ShortRun());
+    set.AddTest(NADRTEST_BUFFER, ShortRun());
+    QDir(m_folder).removeRecursively();
+    ASSERT_TRUE(Write(set));
+    CTMLFileDOV dov;
+    const QString project = QDir(m_folder).filePath("DOV/PROJDATA.TML");
+    ASSERT_TRUE(dov.Load(project, kTMLAllRecords));
+    DOVPROJECTDATA data = dov.m_ProjectData.m_ProjectData;
+    data.byTypeSafeties = static_cast<std::uint8_t>(c.gearType);
+    ASSERT_TRUE(dov.m_ProjectData.SetProjectData(data));
+    ASSERT_TRUE(dov.Save(project));
+    if (c.standard < 0) ASSERT_TRUE(SimRemoveRecord(project, "Parameters"));
+
+    ASSERT_NE(Open(), nullptr);
+    m_view->Runner().SetEvaluator(KindDoubles(true, false, {NADRTEST_BUFFER}));
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    EXPECT_EQ(Cell(0, 3), c.safeties);
+    EXPECT_EQ(Cell(1, 3), c.traction);
+    EXPECT_EQ(Cell(2, 2), "Error");
+    EXPECT_EQ(Cell(2, 3), "");
+    EXPECT_FALSE(m_view->TestList()->GetCheck(2));
+    CloseTab();
+  }
+}
+
+TEST_F(NadrView, AnAlignmentThatCouldNotBeStoredShowsInTheStatusLine) {
+  CSimNadrTestSet set;
+  set.AddTest(NADRTEST_TRACTION, ShortRun());
+  ASSERT_TRUE(Write(set));
+  {
+    CFileSizeQuota quota(512);  // PROJDATA.TML is larger
+    ASSERT_NE(Open(), nullptr);
+  }
+  m_view->Runner().SetEvaluator(KindDoubles(true, true));
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_TRUE(m_view->StatusText().contains("PROJDATA.TML")) << m_view->StatusText().toStdString();
+  EXPECT_EQ(Cell(0, 2), "100 %");
+}
+
+TEST_F(NadrView, AMeasurementWithoutTestsStopsAfterLoading) {
+  ASSERT_TRUE(Write(CSimNadrTestSet()));
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_NO_TESTS));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(States(), (std::vector<int>{NADREVAL_LOADING, NADREVAL_NO_TESTS}));
+  EXPECT_FALSE(m_view->Runner().IsRunning());
+  EXPECT_EQ(m_view->TestList()->GetItemCount(), 0);
+  EXPECT_EQ(m_view->StatusText(), "");
+  EXPECT_FALSE(m_view->Control(CNADRA17ViewDlg::IDC_PRINT)->isEnabled());
+  EXPECT_FALSE(m_view->Control(CNADRA17ViewDlg::IDC_EN81)->isEnabled());
+}
+
+TEST_F(NadrView, ColumnsAreScaledWithTheDisplay) {
+  ASSERT_TRUE(Write(CSimNadrTestSet()));
+  const double oldScale = g_dDpiScale;
+  g_dDpiScale = 1.25;
+  ASSERT_NE(Open(), nullptr);
+  g_dDpiScale = oldScale;
+  QHeaderView* header = m_view->TestList()->header();
+  EXPECT_EQ(header->sectionSize(0), 187);
+  EXPECT_EQ(header->sectionSize(1), 12);
+  EXPECT_EQ(header->sectionSize(2), 87);
+  EXPECT_EQ(header->sectionSize(3), 137);
+  EXPECT_EQ(m_view->TestList()->GetColumnHeading(0), "Date / Time");
+  EXPECT_EQ(m_view->TestList()->GetColumnHeading(2), "Evaluation");
+}
+
+TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
+  ASSERT_TRUE(Write(CSimNadrTestSet()));
+  ASSERT_NE(Open(), nullptr);
+  ResizeView(1200, 800);
+  QWidget* list = m_view->Control(CNADRA17ViewDlg::IDC_TEST_LIST);
+  QWidget* chart = m_view->Control(CNADRA17ViewDlg::IDC_CHART);
+  QWidget* print = m_view->Control(CNADRA17ViewDlg::IDC_PRINT);
+  QWidget* logo = m_view->Control(CNADRA17ViewDlg::IDC_LOGO);
+  QWidget* company = m_view->Control(1206);
+  const QRect listBefore = list->geometry(), chartBefore = chart->geometry(), printBefore = print->geometry();
+  const QRect companyBefore = company->geometry(), logoBefore = logo->geometry();
+  ResizeView(1300, 900);
+  EXPECT_EQ(list->geometry(), listBefore.adjusted(0, 0, 0, 100));
+  EXPECT_EQ(chart->geometry(), chartBefore.adjusted(0, 0, 100, 100));
+  EXPECT_EQ(print->geometry(), printBefore.translated(0, 100));
+  EXPECT_EQ(logo->geometry(), logoBefore.translated(100, 100));
+  EXPECT_EQ(company->geometry(), companyBefore);
+  EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::IDC_REPORT_CHART)->isHidden());
+}
+
+TEST_F(NadrView, EnterAndEscapeLeaveTheTabOpen) {
+  ASSERT_TRUE(Write(CSimNadrTestSet()));
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_NO_TESTS));
+  for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(m_view->Control(1206), &press);
+    QKeyEvent viewPress(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(m_view, &viewPress);
+  }
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(ViewIsOpen());
+}
+
+TEST_F(NadrView, ClosingSavesTheHeaderLinesAndOnlyTheColumnsTheViewChanged) {
+  ASSERT_TRUE(Write(FullTractionSet()));
+  QSettings().remove("NadrReport");
+  ASSERT_NE(Open(), nullptr);
+  m_view->Runner().SetEvaluator(KindDoubles(true, true));
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  // The project page saves a new name meanwhile; the view's copy is stale.
+  {
+    CDbUse use(m_page->Database());
+    QSqlQuery update(use.Connection());
+    ASSERT_TRUE(update.prepare("UPDATE Projekte SET Name = ? WHERE DataID = ?"));
+    update.addBindValue("Renamed on the page");
+    update.addBindValue(m_DataID);
+    ASSERT_TRUE(update.exec());
+  }
+  static_cast<QLineEdit*>(m_view->Control(1206))->setText("Lift Check GmbH");
+  static_cast<QLineEdit*>(m_view->Control(1257))->setText("Ms Witness");
+  static_cast<QLineEdit*>(m_view->Control(1253))->clear();
+  CloseTab();
+  EXPECT_FALSE(ViewIsOpen());
+
+  CTMLFileDOV dov;
+  ASSERT_TRUE(dov.Load(QDir(m_folder).filePath("DOV/PROJDATA.TML"), kTMLAllRecords));
+  EXPECT_EQ(dov.m_CompanyLine1.Get(), "Lift Check GmbH");
+  EXPECT_EQ(dov.m_WitnessLine1.Get(), "Ms Witness");
+  EXPECT_TRUE(dov.m_ConductorLine1.IsValid());
+  EXPECT_EQ(dov.m_ConductorLine1.Get(), "");
+  QSettings profile;
+  EXPECT_EQ(profile.value("NadrReport/CompanyLine1").toString(), "Lift Check GmbH");
+  EXPECT_FALSE(profile.contains("NadrReport/WitnessLine1"));
+  // The ratio's defaults are stored, the page's new name is kept.
+  const PROJECTRECORD stored = Stored();
+  EXPECT_EQ(stored.Name, "Renamed on the page");
+  EXPECT_EQ(stored.SuspIn, 1);
+  EXPECT_EQ(stored.SuspOut, 1);
+}
+
+TEST_F(NadrView, ClosingWhileTheThreadsRunStopsThemFirst) {
+  for (bool duringEvaluation : {false, true}) {
+    SCOPED_TRACE(duringEvaluation);
+    QDir(m_folder).removeRecursively();
+    ASSERT_TRUE(Write(FullTractionSet()));
+    ASSERT_NE(Open(), nullptr);
+    if (duringEvaluation) {
+      // The first evaluation holds on until the close asks the thread to stop (at most 5 s).
+      CNadrTestRunner* runner = &m_view->Runner();
+      runner->SetEvaluator([runner](CNadrEval&, std::uint8_t) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!runner->StopRequested() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return false;
+      });
+      ASSERT_TRUE(WaitForState(NADREVAL_EVALUATING));
+      EXPECT_TRUE(m_view->Runner().IsRunning());
+    }
+    static_cast<QLineEdit*>(m_view->Control(1258))->setText("Closed early");
+    CloseTab();
+    EXPECT_FALSE(ViewIsOpen());
+    CTMLFileDOV dov;
+    ASSERT_TRUE(dov.Load(QDir(m_folder).filePath("DOV/PROJDATA.TML"), kTMLAllRecords));
+    EXPECT_EQ(dov.m_WitnessLine2.Get(), "Closed early");
+  }
+}
+
+TEST_F(NadrView, AMeasurementWithoutProjectFileStillClosesAndSendsTheRecord) {
+  ASSERT_TRUE(QDir().mkpath(m_folder));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(m_view->TestList()->GetItemCount(), 0);
+  EXPECT_FALSE(m_view->Runner().IsRunning());
+  CloseTab();
+  EXPECT_FALSE(ViewIsOpen());
+  EXPECT_EQ(Stored().SuspIn, 1);  // the ratio's defaults still reach the database
+}
+
+TEST_F(NadrView, AFailedSaveOfTheHeaderLinesIsReported) {
+  ASSERT_TRUE(Write(CSimNadrTestSet()));
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_NO_TESTS));
+  std::vector<QString> boxes;
+  SetMessageBoxHandler([&boxes](const MESSAGEBOXREQUEST& request) {
+    boxes.push_back(request.strText);
+    return IDOK;
+  });
+  {
+    CFileSizeQuota quota(512);  // PROJDATA.TML is larger
+    EXPECT_FALSE(m_view->SaveReportHeaderLines());
+  }
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].contains("PROJDATA.TML"));
+  EXPECT_TRUE(m_view->SaveReportHeaderLines());
+  EXPECT_EQ(boxes.size(), 1u);
+}
+
+// With QUILLON_SHOT set, the view of a loaded set is saved there as a picture.
+TEST_F(NadrView, ShotOfALoadedSet) {
+  ASSERT_TRUE(Write(FullTractionSet()));
+  m_main->resize(1600, 1000);
+  m_main->show();
+  ASSERT_NE(Open(), nullptr);
+  m_view->Runner().SetEvaluator(KindDoubles(true, false, {NADRTEST_BUFFER}));
+  static_cast<QLineEdit*>(m_view->Control(1257))->setText("A. Witness");
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  QCoreApplication::processEvents();
+  const QImage shot = m_main->grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) EXPECT_TRUE(shot.save(path));
+  // Held open for a screen grab from outside (manual runs only).
+  const int hold = qEnvironmentVariableIntValue("QUILLON_SHOT_HOLD_MS");
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+}  // namespace
