@@ -33,10 +33,8 @@ namespace {
 // The edits of the header lines, in the order of NADRHEADERLINE.
 constexpr std::array<int, NADRLINE_COUNT> kNadrHeaderEditIds = {1206, 1249, 1250, 1251, 1253, 1254, 1255,
                                                                  1614, 1615, 1616, 1257, 1258, 1259, 1261};
-// The result panel's title and line labels.
-constexpr std::array<int, 8> kNadrResultLabelIds = {1264, 1214, 1219, 1224, 1229, 1234, 1239, 1244};
 
-enum class NADRCTRL { Group, Edit, Comment, Label, ColorLabel, Button, Radio, Icon, Progress };
+enum class NADRCTRL { Group, Edit, Comment, Label, Value, ColorLabel, Button, Radio, Icon, Progress };
 
 // A control of the view as designed, in dialog units.
 struct NADRVIEWCONTROL {
@@ -53,25 +51,54 @@ constexpr int kNadrDesignHeight = 400;
 // comment), the standard and the version; middle: list and chart; bottom: the result panel,
 // the buttons, the status area and the logo.
 constexpr NADRVIEWCONTROL kNadrViewControls[] = {
-    {CNADRA17ViewDlg::IDC_PROJECT_GROUP, NADRCTRL::Group, 4, 2, 150, 116, ""},
+    // The project panel: suspension, compensation, safety components and weights, each a
+    // group of captioned values (caption, value, unit).
+    {CNADRA17ViewDlg::IDC_SUSPENSION_GROUP, NADRCTRL::Group, 4, 2, 150, 36, ""},
+    {1186, NADRCTRL::Label, 8, 11, 62, 8, ""},
+    {1187, NADRCTRL::Value, 72, 11, 78, 8, ""},
+    {1188, NADRCTRL::Label, 8, 20, 62, 8, ""},
+    {1189, NADRCTRL::Value, 72, 20, 50, 8, ""},
+    {1192, NADRCTRL::Label, 124, 20, 26, 8, ""},
+    {1190, NADRCTRL::Label, 8, 29, 62, 8, ""},
+    {1191, NADRCTRL::Value, 72, 29, 50, 8, ""},
+    {CNADRA17ViewDlg::IDC_COMPENSATION_GROUP, NADRCTRL::Group, 4, 38, 150, 27, ""},
+    {1194, NADRCTRL::Label, 8, 47, 62, 8, ""},
+    {1195, NADRCTRL::Value, 72, 47, 78, 8, ""},
+    {1196, NADRCTRL::Label, 8, 56, 62, 8, ""},
+    {1197, NADRCTRL::Value, 72, 56, 50, 8, ""},
+    {1198, NADRCTRL::Label, 124, 56, 26, 8, ""},
+    {CNADRA17ViewDlg::IDC_SAFETY_GROUP, NADRCTRL::Group, 4, 65, 150, 27, ""},
+    {1200, NADRCTRL::Label, 8, 74, 62, 8, ""},
+    {1201, NADRCTRL::Value, 72, 74, 78, 8, ""},
+    {1202, NADRCTRL::Label, 8, 83, 62, 8, ""},
+    {1203, NADRCTRL::Value, 72, 83, 78, 8, ""},
+    {CNADRA17ViewDlg::IDC_WEIGHTS_GROUP, NADRCTRL::Group, 4, 92, 150, 27, ""},
+    {1208, NADRCTRL::Label, 8, 101, 62, 8, ""},
+    {1209, NADRCTRL::Value, 72, 101, 50, 8, ""},
+    {1212, NADRCTRL::Label, 124, 101, 26, 8, ""},
+    {1210, NADRCTRL::Label, 8, 110, 62, 8, ""},
+    {1211, NADRCTRL::Value, 72, 110, 50, 8, ""},
+    {1213, NADRCTRL::Label, 124, 110, 26, 8, ""},
+    // The report's header lines.
     {CNADRA17ViewDlg::IDC_COMPANY_GROUP, NADRCTRL::Group, 158, 2, 118, 64, ""},
     {1206, NADRCTRL::Edit, 162, 12, 110, 12, nullptr},
     {1249, NADRCTRL::Edit, 162, 25, 110, 12, nullptr},
     {1250, NADRCTRL::Edit, 162, 38, 110, 12, nullptr},
     {1251, NADRCTRL::Edit, 162, 51, 110, 12, nullptr},
-    {CNADRA17ViewDlg::IDC_CONDUCTOR_GROUP, NADRCTRL::Group, 280, 2, 118, 51, ""},
+    // The conductor's lines and, beside them, the certificate lines.
+    {CNADRA17ViewDlg::IDC_CONDUCTOR_GROUP, NADRCTRL::Group, 280, 2, 236, 51, ""},
     {1253, NADRCTRL::Edit, 284, 12, 110, 12, nullptr},
     {1254, NADRCTRL::Edit, 284, 25, 110, 12, nullptr},
     {1255, NADRCTRL::Edit, 284, 38, 110, 12, nullptr},
-    {CNADRA17ViewDlg::IDC_CERT_GROUP, NADRCTRL::Group, 402, 2, 114, 51, ""},
-    {1614, NADRCTRL::Edit, 406, 12, 106, 12, nullptr},
-    {1615, NADRCTRL::Edit, 406, 25, 106, 12, nullptr},
-    {1616, NADRCTRL::Edit, 406, 38, 106, 12, nullptr},
-    {CNADRA17ViewDlg::IDC_WITNESS_GROUP, NADRCTRL::Group, 158, 68, 240, 50, ""},
-    {1257, NADRCTRL::Edit, 162, 78, 114, 12, nullptr},
-    {1258, NADRCTRL::Edit, 162, 91, 114, 12, nullptr},
-    {1259, NADRCTRL::Edit, 162, 104, 114, 12, nullptr},
-    {1261, NADRCTRL::Comment, 280, 78, 114, 38, nullptr},
+    {1614, NADRCTRL::Edit, 402, 12, 110, 12, nullptr},
+    {1615, NADRCTRL::Edit, 402, 25, 110, 12, nullptr},
+    {1616, NADRCTRL::Edit, 402, 38, 110, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_WITNESS_GROUP, NADRCTRL::Group, 158, 68, 118, 50, ""},
+    {1257, NADRCTRL::Edit, 162, 78, 110, 12, nullptr},
+    {1258, NADRCTRL::Edit, 162, 91, 110, 12, nullptr},
+    {1259, NADRCTRL::Edit, 162, 104, 110, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_COMMENT_GROUP, NADRCTRL::Group, 280, 68, 118, 50, ""},
+    {1261, NADRCTRL::Comment, 284, 78, 110, 38, nullptr},
     {CNADRA17ViewDlg::IDC_EN81, NADRCTRL::Radio, 406, 60, 64, 11, "EN81"},
     {CNADRA17ViewDlg::IDC_A17, NADRCTRL::Radio, 406, 72, 64, 11, "A17/B44"},
     {CNADRA17ViewDlg::IDC_SS550, NADRCTRL::Radio, 406, 84, 64, 11, "SS 550"},
@@ -82,14 +109,14 @@ constexpr NADRVIEWCONTROL kNadrViewControls[] = {
     {CNADRA17ViewDlg::IDC_STATUS_ICON, NADRCTRL::Icon, 252, 382, 14, 14, nullptr},
     {CNADRA17ViewDlg::IDC_STATUS_TEXT, NADRCTRL::Label, 268, 384, 180, 10, ""},
     {CNADRA17ViewDlg::IDC_LOGO, NADRCTRL::Icon, 476, 356, 40, 40, nullptr},
-    {1264, NADRCTRL::ColorLabel, 4, 280, 200, 11, ""},
-    {1214, NADRCTRL::ColorLabel, 4, 293, 200, 11, ""},
-    {1219, NADRCTRL::ColorLabel, 4, 305, 200, 11, ""},
-    {1224, NADRCTRL::ColorLabel, 4, 317, 200, 11, ""},
-    {1229, NADRCTRL::ColorLabel, 4, 329, 200, 11, ""},
-    {1234, NADRCTRL::ColorLabel, 4, 341, 200, 11, ""},
-    {1239, NADRCTRL::ColorLabel, 4, 353, 200, 11, ""},
-    {1244, NADRCTRL::ColorLabel, 4, 365, 200, 11, ""},
+    {1264, NADRCTRL::ColorLabel, 4, 280, 92, 11, ""},
+    {1214, NADRCTRL::ColorLabel, 4, 293, 92, 11, ""},
+    {1219, NADRCTRL::ColorLabel, 4, 305, 92, 11, ""},
+    {1224, NADRCTRL::ColorLabel, 4, 317, 92, 11, ""},
+    {1229, NADRCTRL::ColorLabel, 4, 329, 92, 11, ""},
+    {1234, NADRCTRL::ColorLabel, 4, 341, 92, 11, ""},
+    {1239, NADRCTRL::ColorLabel, 4, 353, 92, 11, ""},
+    {1244, NADRCTRL::ColorLabel, 4, 365, 92, 11, ""},
     {CNADRA17ViewDlg::IDC_RESULT_NOTE, NADRCTRL::Label, 4, 380, 200, 10, ""},
 };
 // The test list and the two charts, placed apart from the table (they are not plain widgets).
@@ -129,7 +156,9 @@ CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
   SetStatus(IDI_NEUTRAL, QString(), false, false);
   InsertListColumns();
   m_pList->GroupByColumn(1);
-  FillHeaderLines();
+  SetLabels();
+  ShowProjectData();
+  ClearResultPanel();
   LoadTests();
 }
 
@@ -158,6 +187,12 @@ void CNADRA17ViewDlg::BuildControls() {
       case NADRCTRL::Edit: control = new QLineEdit(this); break;
       case NADRCTRL::Comment: control = new QPlainTextEdit(this); break;
       case NADRCTRL::Label: control = new QLabel(caption, this); break;
+      case NADRCTRL::Value: {
+        auto* value = new QLabel(caption, this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        control = value;
+        break;
+      }
       case NADRCTRL::ColorLabel: {
         auto* label = new CColorStatic(caption, this);
         label->SetBackgroundColor(palette().color(QPalette::Button));
@@ -185,6 +220,12 @@ void CNADRA17ViewDlg::BuildControls() {
   m_pReportChart->setGeometry(NadrDesignRect(kNadrChartDesign, du));
   m_pReportChart->hide();
   m_controls[IDC_REPORT_CHART] = m_pReportChart;
+  BuildResultPanel(du);
+  connect(m_pList, &CListCtrl_Category_Groups::RowActivated, this, [this](int row) { OnTestActivate(row); });
+  const int radios[] = {IDC_EN81, IDC_A17, IDC_SS550};
+  for (int s = 0; s < 3; ++s)
+    connect(static_cast<QRadioButton*>(Control(radios[s])), &QRadioButton::clicked, this,
+            [this, s] { SetStandard(static_cast<std::uint8_t>(s)); });
 
   m_pAnimation = static_cast<QProgressBar*>(Control(IDC_STATUS_ANIMATION));
   m_pAnimation->setRange(0, 0);  // busy
@@ -194,7 +235,7 @@ void CNADRA17ViewDlg::BuildControls() {
   // Printing and e-mail wait for the evaluation; the standard for the loaded tests.
   Control(IDC_PRINT)->setEnabled(false);
   Control(IDC_EMAIL)->setEnabled(false);
-  SetStandardRadios(false);
+  SetStandardRadios(m_standard, false);
   const int logo = static_cast<int>(40 * du.y);
   static_cast<QLabel*>(Control(IDC_LOGO))->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(logo));
   if (present.width() > width() || present.height() > height()) resize(present.expandedTo(size()));
@@ -209,7 +250,8 @@ void CNADRA17ViewDlg::LayoutControls(bool remember) {
     for (int id : {int(IDC_STATUS_ANIMATION), int(IDC_STATUS_ICON), int(IDC_STATUS_TEXT), int(IDC_PRINT),
                    int(IDC_EMAIL), int(IDC_RESULT_NOTE)})
       m_layout.Add(Control(id), Rule::BottomRow);
-    for (int id : kNadrResultLabelIds) m_layout.Add(Control(id), Rule::BottomRow);
+    for (int id = IDC_RESULT_LINE1; id <= ResultId(7, 4); ++id) m_layout.Add(Control(id), Rule::BottomRow);
+    for (int id : {1264, 1265, 1266}) m_layout.Add(Control(id), Rule::BottomRow);
     m_layout.Remember(size());
     return;
   }
@@ -266,17 +308,6 @@ void CNADRA17ViewDlg::SetStatus(int iconId, const QString& text, bool animate, b
   m_pStatusIcon->show();
 }
 
-void CNADRA17ViewDlg::SetStandardRadios(bool enabled) {
-  const int ids[] = {IDC_EN81, IDC_A17, IDC_SS550};
-  for (int s = 0; s < 3; ++s) {
-    auto* radio = static_cast<QRadioButton*>(Control(ids[s]));
-    radio->setAutoExclusive(false);
-    radio->setChecked(m_standard == s);
-    radio->setAutoExclusive(true);
-    radio->setEnabled(enabled);
-  }
-}
-
 // ---- tests and threads
 
 void CNADRA17ViewDlg::LoadTests() {
@@ -286,6 +317,7 @@ void CNADRA17ViewDlg::LoadTests() {
   m_strSetupProblem = setup.problem;
   m_standard = static_cast<std::uint8_t>(setup.standard);
   m_safetyGearType = setup.safetyGearType;
+  m_resultReady.assign(setup.tests.size(), false);
   m_pList->DeleteAllItems();
   for (std::size_t i = 0; i < setup.tests.size(); ++i) {
     const SINGLENADRTESTITEM& test = setup.tests[i];
@@ -315,7 +347,8 @@ LRESULT CNADRA17ViewDlg::OnEvalState(WPARAM wParam, LPARAM lParam) {
     case NADREVAL_LOADED:
     case NADREVAL_NO_TESTS:
       SetStatus(IDI_NEUTRAL, problem, false, true);
-      SetStandardRadios(false);
+      SetStandardRadios(m_standard, false);
+      CollectReportSensors();
       if (lParam == NADREVAL_LOADED) m_runner.StartEvaluation();
       break;
     case NADREVAL_EVALUATING:
@@ -325,7 +358,7 @@ LRESULT CNADRA17ViewDlg::OnEvalState(WPARAM wParam, LPARAM lParam) {
       SetStatus(IDI_DONE, problem.isEmpty() ? UiTextOfId(kNadrTextEvaluationDone) : problem, false, true);
       Control(IDC_PRINT)->setEnabled(true);
       Control(IDC_EMAIL)->setEnabled(true);
-      SetStandardRadios(true);
+      SetStandardRadios(m_standard, true);
       break;
     case NADREVAL_TEST_EVALUATED:
       OnTestEvaluated(static_cast<int>(wParam));
@@ -368,6 +401,7 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
     m_pList->SetItemText(row, kNadrColumnProgress, UiTextOfId(kNadrTextError));
     return;
   }
+  if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = true;
   m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("100 %"));
   m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
   if (test.type == NADRTEST_STATIC_PRESSURE) {

@@ -17,15 +17,21 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QColor>
+
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "nadr/CNadrTestRunner.h"
+#include "core/SensorReportList.h"
 #include "nadr/CNadrViewLayout.h"
+#include "nadr/NadrProjectPanel.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
 #include "projects/MeasurementRef.h"
 
+struct DIALOGUNITS;
 class CChartCtrl;
 class CColorStatic;
 class CListCtrl_Category_Groups;
@@ -44,15 +50,19 @@ public:
     IDC_STATUS_TEXT = 1041,
     IDC_PRINT = 1101,
     IDC_EMAIL = 1103,
-    IDC_PROJECT_GROUP = 1185,
+    IDC_SUSPENSION_GROUP = 1185,
+    IDC_COMPENSATION_GROUP = 1193,
+    IDC_SAFETY_GROUP = 1199,
     IDC_CHART = 1204,
     IDC_COMPANY_GROUP = 1205,
+    IDC_WEIGHTS_GROUP = 1207,
     IDC_CONDUCTOR_GROUP = 1252,
-    IDC_CERT_GROUP = 1256,
-    IDC_WITNESS_GROUP = 1260,
+    IDC_WITNESS_GROUP = 1256,
+    IDC_COMMENT_GROUP = 1260,
     IDC_REPORT_CHART = 1262,
     IDC_LOGO = 1263,
-    IDC_RESULT_TITLE = 1264,
+    IDC_RESULT_LINE1 = 1214,  // line r (1..7): label, value 1, unit 1, value 2, unit 2 from 1214 + 5(r-1)
+    IDC_RESULT_TITLE = 1264,  // title row: label, value (1265), unit (1266)
     IDC_RESULT_NOTE = 1267,
     IDC_EN81 = 1369,
     IDC_A17 = 1370,
@@ -79,6 +89,64 @@ public:
   // `iconId` (IDI_DONE or IDI_NEUTRAL; 0 hides it); `show` false hides all three.
   void SetStatus(int iconId, const QString& text, bool animate, bool show);
 
+  // ---- project panel
+  // Captions of the panel and the view.
+  void SetLabels();
+  // Reads PROJDATA.TML: the standard, the safety-gear type, the alignment and chain-unit
+  // flags, the results heading, the radios (disabled) and the panel's texts.
+  void ShowProjectData();
+  // Rebuilds the report's equipment list from the tests' files and PROJDATA.TML.
+  void CollectReportSensors();
+  const CSensorReportList& ReportSensors() const noexcept { return m_reportSensors; }
+  int SafetyGearType() const noexcept { return m_safetyGearType; }
+
+  // ---- standard
+  // Checks the radio of `standard` (none for another value) and enables the three.
+  void SetStandardRadios(int standard, bool enable);
+  // Stores the standard and the translated safety-gear type in PROJDATA.TML and the project
+  // record and evaluates every test again. Refused while an evaluation runs; a file that
+  // cannot be read or saved is reported and changes nothing.
+  void SetStandard(std::uint8_t standard);
+
+  // ---- result panel
+  // A kind's panel function: fills the panel for test `index`, which has a result.
+  using PanelFunction = void (CNADRA17ViewDlg::*)(int index);
+  // The panel function of a test code; null for a code without a panel.
+  static PanelFunction PanelFunctionOf(std::uint8_t code);
+  // The id of column `column` (0 label, 1 value 1, 2 unit 1, 3 value 2, 4 unit 2) of result
+  // line `line` (1..7).
+  static constexpr int ResultId(int line, int column) { return IDC_RESULT_LINE1 + 5 * (line - 1) + column; }
+  // Colours of the panel's labels.
+  static QColor FailColor() { return QColor(237, 28, 36); }
+  static QColor HeadingColor() { return QColor(63, 72, 204); }
+  static QColor RemarkColor() { return QColor(255, 128, 0); }
+  // Hides every control of the result panel and gives the labels the default colour; an
+  // enlarged chart returns to its normal size.
+  void ClearResultPanel();
+  // A row of the test list activated: its test's result panel, or the cleared panel.
+  void OnTestActivate(int row);
+  // For the panel functions: sets a panel control's text and shows it; the colour of a
+  // label, repainted at once.
+  void ShowPanelText(int id, const QString& text);
+  void SetPanelLabelColor(int id, const QColor& color);
+
+  // The panel functions of the kinds.
+  void ShowBrakeResult(int index);
+  void ShowSafetiesResult(int index);
+  void ShowTractionResult(int index);
+  void ShowBufferResult(int index);
+  void ShowUimResult(int index);
+  void ShowOverPressureSwitchResult(int index);
+  void ShowPressureReliefValveResult(int index);
+  void ShowHandPumpReliefValveResult(int index);
+  void ShowRelevellingResult(int index);
+  void ShowRuptureValveResult(int index);
+  void ShowOneWayRestrictorResult(int index);
+  void ShowPipeRuptureSafetyResult(int index);
+  void ShowSystemPressureResult(int index);
+  void ShowStaticPressureResult(int index);
+  void ShowWeightByPressureResult(int index);
+
   // Writes the header lines to PROJDATA.TML and the profile; a failed save is reported.
   // False when the lines could not be stored.
   bool SaveReportHeaderLines();
@@ -94,8 +162,11 @@ private:
   void BuildControls();
   void LayoutControls(bool remember);
   void InsertListColumns();
+  void BuildResultPanel(const DIALOGUNITS& du);
   void FillHeaderLines();
-  void SetStandardRadios(bool enabled);
+  void SetControlText(int id, const QString& text);
+  // Whether test `index` has a result the view may read (its evaluated state has arrived).
+  bool ResultReady(int index) const;
   // The verdict word of test `index` under the view's standard.
   QString VerdictText(int index) const;
   void OnTestEvaluated(int index);
@@ -111,6 +182,10 @@ private:
   int m_safetyGearType = -1;
   bool m_bChartEnlarged = false;
   bool m_bLeft = false;  // the close handshake or the destructor has saved
+  NADRPROJECTFACTS m_facts;
+  CSensorReportList m_reportSensors;
+  // Per test: its evaluated state with a result has arrived since the last start.
+  std::vector<bool> m_resultReady;
   QStringList m_changedColumns;
   QString m_strSetupProblem;  // what went wrong while the list was built
 

@@ -58,6 +58,13 @@ void CNadrTestRunner::ClearEvaluated() {
   for (SINGLENADRTESTITEM& test : m_tests) test.evaluated = false;
 }
 
+bool CNadrTestRunner::SetLiftParameters(const NADRLIFTPARAMETERS& lift) {
+  if (IsRunning()) return false;
+  for (const std::unique_ptr<CNadrEval>& eval : m_evals)
+    if (eval != nullptr) ApplyNadrLiftParameters(*eval, lift);
+  return true;
+}
+
 bool CNadrTestRunner::StartLoading(const NADRLIFTPARAMETERS& lift) {
   if (IsRunning()) return false;
   m_evaluating = false;

@@ -70,6 +70,9 @@ public:
 
   // Clears the evaluated flags, so that the next evaluation runs every test again.
   void ClearEvaluated();
+  // Puts the lift data into every evaluation object, as the loader does; false (nothing
+  // changed) while a thread runs.
+  bool SetLiftParameters(const NADRLIFTPARAMETERS& lift);
 
 private:
   void Start(std::function<void()> body);

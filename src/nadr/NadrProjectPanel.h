@@ -1,0 +1,80 @@
+#pragma once
+// The project panel of an inspection test view: what the measurement's PROJDATA.TML says
+// about the standard, the safety gear and the options, and the texts the panel shows for a
+// project record under those facts. No widgets here: the view puts the texts into its
+// controls by id.
+#include <QString>
+
+#include <cstdint>
+#include <map>
+
+struct PROJECTRECORD;
+
+// What the panel and the evaluation take from PROJDATA.TML.
+struct NADRPROJECTFACTS {
+  int standard = 255;               // of the parameter block; 255 without a valid block
+  bool parametersValid = false;
+  bool projectValid = false;
+  int safetyGearType = -1;          // byte 65 of the project record; -1 without one
+  std::uint8_t optionFlags = 0;     // byte 44 of the project record (NADROPTION_...)
+  bool syncCorrectionsApplied = false;
+  bool chainImperial = true;        // the unit-system byte before the standard; set without a block
+};
+
+// Option bits of the project record.
+inline constexpr std::uint8_t NADROPTION_WEIGHING = 1;         // weighing files belong to the set
+inline constexpr std::uint8_t NADROPTION_EMERGENCY_BRAKE = 2;  // show the emergency-brake type
+inline constexpr std::uint8_t NADROPTION_SAFETIES = 4;         // show the safeties type
+
+// False when PROJDATA.TML of the measurement cannot be read; `facts` is then unchanged.
+bool ReadNadrProjectFacts(const QString& measurementFolder, NADRPROJECTFACTS& facts);
+
+// The unit indices the panel uses (profile "Units"/"Load" and "Units"/"RopeDiameter").
+struct NADRPANELUNITS {
+  int load = 0;
+  int ropeDiameter = 0;
+};
+NADRPANELUNITS NadrPanelUnitsFromProfile();
+
+// Controls of the project panel.
+enum NADRPANELID : int {
+  NADRPANEL_SUSPENSION_GROUP = 1185,
+  NADRPANEL_SUSPENSION_KIND = 1187,
+  NADRPANEL_SIZE_LABEL = 1188,
+  NADRPANEL_SIZE = 1189,
+  NADRPANEL_ROPE_COUNT = 1191,
+  NADRPANEL_SIZE_UNIT = 1192,
+  NADRPANEL_COMPENSATION_GROUP = 1193,
+  NADRPANEL_COMPENSATION_KIND = 1195,
+  NADRPANEL_COMPENSATION_WEIGHT = 1197,
+  NADRPANEL_COMPENSATION_UNIT = 1198,
+  NADRPANEL_SAFETY_GROUP = 1199,
+  NADRPANEL_SAFETIES_TYPE = 1201,
+  NADRPANEL_EMERGENCY_BRAKE = 1203,
+  NADRPANEL_WEIGHTS_GROUP = 1207,
+  NADRPANEL_CAR_WEIGHT = 1209,
+  NADRPANEL_CW_WEIGHT = 1211,
+  NADRPANEL_CAR_UNIT = 1212,
+  NADRPANEL_CW_UNIT = 1213,
+};
+
+// The fixed captions of the panel and the view, by control id.
+std::map<int, QString> NadrPanelCaptions();
+
+// The texts of the panel for `record` under `facts`, by control id. A control that is not
+// in the map keeps its text (the safety components without their option bit or without a
+// project record).
+std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts,
+                                             const NADRPANELUNITS& units);
+
+// The name of a safeties type under a standard ("Type B" under A17, "progressive" under EN 81
+// and SS 550); empty for a type the standard has no name for and without a parameter block.
+QString NadrSafetiesTypeText(int standard, bool parametersValid, int type);
+// The name of a belt type; empty outside the table.
+QString NadrBeltName(int type);
+// "Results" followed by the standard's short name; "Results" alone for no standard.
+QString NadrResultsHeading(int standard);
+// The safety-gear type in the vocabulary of the standard `to`, for a type of the standard `from`.
+int TranslateNadrSafetyGear(int from, int to, int type);
+// A number for the panels: fixed decimals in the user's locale, no group separators.
+QString NadrUiNumber(double value, int decimals);
