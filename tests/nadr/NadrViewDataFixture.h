@@ -3,6 +3,7 @@
 // the views find it: <root>/Projects/projdt<DataID>/NADR/<name>.
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -10,7 +11,9 @@
 
 #include "core/AppGlobals.h"
 #include "sim/CSimNadrTestSet.h"
+#include "tml/CTMLFileDOV.h"
 #include "tml/NadrCodes.h"
+#include "tml/TMLRecordFlags.h"
 
 namespace nadrviewtest {
 
@@ -30,6 +33,21 @@ inline CSimNadrTestSet FullTractionSet() {
                             NADRTEST_TRACTION, NADRTEST_BUFFER, NADRTEST_MACHINE_BRAKE})
     set.AddTest(code, ShortRun());
   return set;
+}
+
+// Loads the measurement's PROJDATA.TML, lets `change` edit it and saves it again.
+template <class F>
+bool EditProjectFile(const QString& measurementFolder, F&& change) {
+  CTMLFileDOV file;
+  const QString path = QDir(measurementFolder).filePath(QStringLiteral("DOV/PROJDATA.TML"));
+  if (!file.Load(path, kTMLAllRecords)) return false;
+  change(file);
+  return file.Save(path);
+}
+
+// A number as the panels show it: `text` written with '.', in the user's locale.
+inline QString UiNumberText(QString text) {
+  return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
 }
 
 inline QByteArray FileBytes(const QString& path) {

@@ -1,0 +1,139 @@
+#pragma once
+// The inspection test view as a tab of the main window, with the project page on its own
+// database and a generated measurement in the project's folder; evaluation doubles.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QResizeEvent>
+#include <QSettings>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "../support/MessageRecorder.h"
+#include "NadrViewDataFixture.h"
+#include "app/CQuillonDlg.h"
+#include "app/ProgramViews.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/UiTextsForTest.h"
+#include "nadr/CNADRA17ViewDlg.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "projects/CProjectDlg.h"
+#include "projects/CProjectTable.h"
+#include "projects/MeasKind.h"
+#include "projects/ProjectFolders.h"
+
+namespace nadrviewtest {
+
+using testsupport::CMessageRecorder;
+
+// Stands in for the kind evaluations: results valid with the given verdicts; the emergency-
+// brake tests measure -5000 N and then -3000 N; codes in `failing` give no result.
+CNadrTestRunner::Evaluator KindDoubles(bool en81, bool a17, std::vector<std::uint8_t> failing = {}) {
+  auto brakes = std::make_shared<int>(0);
+  return [=](CNadrEval& eval, std::uint8_t code) {
+    if (std::find(failing.begin(), failing.end(), code) != failing.end()) return false;
+    eval.traction.valid = eval.safeties.valid = eval.brake.valid = eval.buffer.valid = eval.uim.valid = true;
+    eval.verdictEN81 = en81;
+    eval.verdictA17 = a17;
+    if (code == NADRTEST_EMERGENCY_BRAKE) eval.brake.brakeForce = {(*brakes)++ == 0 ? -5000.0 : -3000.0};
+    return true;
+  };
+}
+
+class NadrView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+    RegisterProgramViews();
+    QSettings().setValue("TipOfDay/Newsletter", 0);  // no tip of the day after a second
+    m_main = std::make_unique<CQuillonDlg>();
+    m_page = qobject_cast<CProjectDlg*>(m_main->Page(CQuillonDlg::PAGE_PROJECT));
+    ASSERT_NE(m_page, nullptr);
+    m_DataID = CProjectTable::CreateProjectRow(m_page->Database(), "Lift A");
+    ASSERT_GE(m_DataID, 0);
+    m_folder = QDir(ProjectFolderOfDataDir(ProjectDataDirName(m_DataID))).filePath("NADR/4A3B2C1D");
+  }
+  void TearDown() override {
+    m_main.reset();
+    SetMessageBoxHandler({});
+  }
+
+  bool Write(const CSimNadrTestSet& set) { return set.Write(m_folder, m_folder + ".truth"); }
+  PROJECTRECORD Stored() {
+    PROJECTRECORD record;
+    EXPECT_TRUE(CProjectTable::LoadProjectRecord(m_page->Database(), m_DataID, record));
+    return record;
+  }
+  // Opens the view as the project tree does; returns it built, before any state arrived.
+  CNADRA17ViewDlg* Open(const std::function<void(PROJECTRECORD&)>& change = {}) {
+    MEASUREMENTREF ref;
+    ref.path = m_folder;
+    ref.kind = MEASKIND_NADR;
+    ref.measName = "4A3B2C1D";
+    ref.projectName = "Lift A";
+    ref.project = Stored();
+    if (change) change(ref.project);
+    SendMessage(m_main.get(), WM_OPEN_NADR_VIEW, 0, 0, MakeMessagePayload(ref));
+    m_view = dynamic_cast<CNADRA17ViewDlg*>(m_main->RightPane() ? m_main->RightPane()->currentWidget() : nullptr);
+    if (m_view != nullptr) m_recorder = std::make_unique<CMessageRecorder>(m_view);
+    return m_view;
+  }
+  std::vector<int> States() {
+    std::vector<int> states;
+    for (const auto& m : m_recorder->Messages())
+      if (m.message == WM_NADR_EVAL_STATE) states.push_back(static_cast<int>(m.lParam));
+    return states;
+  }
+  bool WaitForState(int state) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      const std::vector<int> states = States();
+      if (std::find(states.begin(), states.end(), state) != states.end()) return true;
+    }
+    return false;
+  }
+  void CloseTab() {
+    QTabWidget* pane = m_main->RightPane();
+    emit pane->tabCloseRequested(pane->indexOf(m_view));
+    m_recorder.reset();
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  bool ViewIsOpen() const {
+    QTabWidget* pane = m_main->RightPane();
+    if (pane == nullptr) return false;
+    for (int i = 0; i < pane->count(); ++i)
+      if (dynamic_cast<CNADRA17ViewDlg*>(pane->widget(i)) != nullptr) return true;
+    return false;
+  }
+  // Resizes the view as its tab does (a hidden widget gets its resize event only when shown).
+  void ResizeView(int width, int height) {
+    const QSize old = m_view->size();
+    m_view->resize(width, height);
+    QResizeEvent event(m_view->size(), old);
+    QApplication::sendEvent(m_view, &event);
+  }
+  QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
+
+  std::unique_ptr<CQuillonDlg> m_main;
+  CProjectDlg* m_page = nullptr;
+  int m_DataID = -1;
+  QString m_folder;
+  CNADRA17ViewDlg* m_view = nullptr;
+  std::unique_ptr<CMessageRecorder> m_recorder;
+};
+
+
+}  // namespace nadrviewtest
