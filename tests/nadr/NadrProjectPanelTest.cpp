@@ -56,7 +56,7 @@ TEST_F(NadrProjectPanel, TextsFollowTheRecordTheFileAndTheUnits) {
     const char* what;
     std::function<void(PROJECTRECORD&, NADRPROJECTFACTS&, NADRPANELUNITS&)> change;
     int id;
-    const char* text;  // numbers with '.'; nullptr: the control keeps its text
+    const char* text;  // numbers with '.' (in the user's locale); nullptr: the control keeps its text
   };
   const CASE cases[] = {
       {"rope in mm", {}, NADRPANEL_SIZE, "8.0"},
@@ -106,7 +106,8 @@ TEST_F(NadrProjectPanel, TextsFollowTheRecordTheFileAndTheUnits) {
       EXPECT_EQ(texts.count(c.id), 0u);
     } else {
       ASSERT_EQ(texts.count(c.id), 1u);
-      EXPECT_EQ(texts.at(c.id), UiNumberText(QString::fromUtf8(c.text)));
+      const QString text = QString::fromUtf8(c.text);
+      EXPECT_EQ(texts.at(c.id), !text.isEmpty() && text[0].isDigit() ? UiNumberText(text) : text);
     }
   }
 }
