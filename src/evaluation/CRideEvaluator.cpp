@@ -262,6 +262,8 @@ bool CRideEvaluator::StartWorker(EVALTHREADPROC pfnProc) {
 }
 
 void CRideEvaluator::StopEvaluation() {
+  // The vibration add-on is short and has no stop points: it is waited for.
+  if (m_peaksWorker.joinable()) m_peaksWorker.join();
   if (!m_worker.joinable()) return;
   m_stop.request_stop();
   m_worker.join();
