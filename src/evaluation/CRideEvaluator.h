@@ -77,7 +77,8 @@ public:
   // A bad range posts WM_EVAL_ERROR 3 and starts nothing; so does a sample period that is
   // not finite and positive. Modes 1/2 start the ride evaluation, modes 3/4 the ISO
   // weighting evaluation (inclination -1 is refused with WM_EVAL_ERROR 24); other modes
-  // start nothing. Returns true when a worker was started; false also while one runs.
+  // start nothing. Returns true when a worker was started; false also while one or the
+  // vibration add-on runs.
   bool StartEvaluation(int nMode, double dInclination, double dStart, double dEnd);
   // Runs a worker body on the engine's worker thread (m_bBusy set before it starts, and
   // clear again when it returns). False while a worker runs or for a null body.

@@ -278,5 +278,13 @@ TEST(VibrationPeaks, RefusedWhileAnEvaluationRunsAndWithoutEngine) {
   e.m_bBusy = true;
   EXPECT_FALSE(e.StartVibrationPeaks());
   e.m_bBusy = false;
+  // Nor does an evaluation start while the add-on reads the raw axes.
+  ASSERT_TRUE(e.Allocate(4000));
+  e.m_nCountX = e.m_nCountY = e.m_nCountZ = 4000;
+  e.m_dSamplePeriod = 0.001;
+  e.m_bPeaksBusy = true;
+  EXPECT_FALSE(e.StartEvaluation(RIDEEVAL_RIDE, -1, -1, -1));
+  EXPECT_FALSE(e.m_bBusy);
+  e.m_bPeaksBusy = false;
   EXPECT_EQ(CRideEvaluator::VibrationPeaksThread(nullptr), -1);
 }
