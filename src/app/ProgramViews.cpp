@@ -15,6 +15,8 @@
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CTAVDlg.h"
 #include "pages/CVR3Dlg.h"
+#include "projects/CLimitDlg.h"
+#include "projects/CProjectDlg.h"
 #include "platform/WindowMessages.h"
 #include "rideanalyser/RideMonGlobals.h"
 #include "rideview/CMorvaskViewDlg.h"
@@ -56,6 +58,16 @@ void RegisterProgramViews() {
     if (!request.pRef) return nullptr;
     auto view = std::make_unique<CMorvaskViewDlg>(parent);
     view->SetMeasurement(*request.pRef);
+    view->OnInitDialog();
+    return view;
+  });
+  // The limit-set editor works on the project page's database.
+  registry.Register(WM_OPEN_LIMIT_SETS, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    auto* projects = request.pMainWnd == nullptr
+                         ? nullptr
+                         : qobject_cast<CProjectDlg*>(request.pMainWnd->Page(CQuillonDlg::PAGE_PROJECT));
+    if (projects == nullptr) return nullptr;
+    auto view = std::make_unique<CLimitDlg>(projects->Database(), parent);
     view->OnInitDialog();
     return view;
   });

@@ -200,7 +200,8 @@ double CRideEvaluator::GetSamplePeriod(int nQuantity) const {
 }
 
 bool CRideEvaluator::StartEvaluation(int nMode, double dInclination, double dStart, double dEnd) {
-  if (m_bBusy) return false;
+  // The vibration add-on reads the raw axes that an evaluation rewrites.
+  if (m_bBusy || m_bPeaksBusy) return false;
   const double dt = m_dSamplePeriod;
   if (dStart == -1.0 && dEnd == -1.0) {
     // The whole record: the Z samples, or the high-rate samples when there are none (never
@@ -262,6 +263,8 @@ bool CRideEvaluator::StartWorker(EVALTHREADPROC pfnProc) {
 }
 
 void CRideEvaluator::StopEvaluation() {
+  // The vibration add-on is short and has no stop points: it is waited for.
+  if (m_peaksWorker.joinable()) m_peaksWorker.join();
   if (!m_worker.joinable()) return;
   m_stop.request_stop();
   m_worker.join();

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "evaluation/EStopResult.h"
 #include "evaluation/FftAnalysis.h"
 #include "evaluation/RideEvalTypes.h"
 #include "evaluation/RideResultStore.h"
@@ -76,7 +77,8 @@ public:
   // A bad range posts WM_EVAL_ERROR 3 and starts nothing; so does a sample period that is
   // not finite and positive. Modes 1/2 start the ride evaluation, modes 3/4 the ISO
   // weighting evaluation (inclination -1 is refused with WM_EVAL_ERROR 24); other modes
-  // start nothing. Returns true when a worker was started; false also while one runs.
+  // start nothing. Returns true when a worker was started; false also while one or the
+  // vibration add-on runs.
   bool StartEvaluation(int nMode, double dInclination, double dStart, double dEnd);
   // Runs a worker body on the engine's worker thread (m_bBusy set before it starts, and
   // clear again when it returns). False while a worker runs or for a null body.
@@ -116,6 +118,28 @@ public:
   // 99999.9); -1 when there is none, -2 when from or to is negative or not below the
   // allocated samples.
   int32_t FindFirMinimum(int32_t nFrom, int32_t nTo) const;
+
+  // --- Add-on evaluations of an evaluated recording ---
+
+  // Starts VibrationPeaksThread on a worker of its own. False while it or an evaluation runs.
+  bool StartVibrationPeaks();
+  // The vibration add-on: for raw X, Y and Z the ten strongest spectral lines of the
+  // evaluation range (0.1 Hz apart) into m_fVibrationPeaks, and the peak-to-peak statistics
+  // and A95 of the range into slot 0 of m_vibrationPeaks (indices relative to the range
+  // start). Sets m_bPeaksBusy while it runs and posts progress RIDESTAGE_PEAKS at its end.
+  // -1 for a null engine, else 0.
+  static int VibrationPeaksThread(CRideEvaluator* pEngine);
+  // The emergency-stop add-on over the stop window of travel 0 (see ESTOPRESULT): filters Z
+  // with the FIR low-pass at dCutoff Hz (whole Hz) and measures the stop against a peak limit
+  // in g. Only bValid is written (false) while an evaluation or the vibration add-on runs,
+  // without travels, or when the filter fails.
+  ESTOPRESULT& EvaluateEStop(ESTOPRESULT& result, double dCutoff, double dPeakLimit);
+  // Mean of a quantity over from .. to−1; 0 when a bound is negative or not below the
+  // quantity's count, or the range is empty.
+  double MeanValue(int nQuantity, int32_t nFrom, int32_t nTo) const;
+  // Change of the mean of a horizontal quantity between the rest before travel 0 and the rest
+  // after it, as a tilt angle in degrees and in mm/m. Always true.
+  bool ComputeTiltChange(int nQuantity, double& dDegrees, double& dMmPerM) const;
 
   // --- Travel detection (ride evaluation, modes 1/2) ---
 
@@ -245,6 +269,10 @@ public:
   VIBRATIONRESULT m_vibration[VIBRATIONBLOCK_COUNT] = {};
   SOUNDRESULT m_sound[kMaxTravels] = {};
   float m_fSpectralPeaks[kMaxTravels][kSpectralPeakFloats] = {};
+  // The vibration add-on: spectral lines of raw X, Y, Z (groups of 20 floats: frequencies in
+  // 0..9, amplitudes in 10..19) and their peak-to-peak statistics in slot 0.
+  float m_fVibrationPeaks[3][kSpectralPeakGroup] = {};
+  VIBRATIONRESULT m_vibrationPeaks[3] = {};
 
   // Parts of the results that the last evaluation could not compute, as the RIDEEVALERROR
   // codes that name them (RIDEERR_FIR10, RIDEERR_STOP_WINDOW); emptied when one starts.
@@ -280,7 +308,12 @@ private:
   bool SpectralPeaksOf(int nQuantity, float* pGroup, std::span<const PEAKSEARCH> searches, double dStart,
                        double dEnd, double dMinDistance, SPECTRALPEAKWORK& work) const;
 
+  // The per-travel peak statistics of a FIR quantity over each travel's constant-speed phase
+  // into a VIBRATIONRESULT block.
+  void FirTravelStatistics(int nBlock, const double* pFir, uint32_t nCount);
+
   std::thread m_worker;
+  std::thread m_peaksWorker;  // the vibration add-on
   // Set before the worker starts and renewed only after it has been joined, so the worker
   // and the owner may both read it while it runs.
   std::stop_source m_stop;

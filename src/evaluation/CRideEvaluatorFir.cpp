@@ -1,24 +1,40 @@
-// The FIR-filtered quantities of the engine.
+// The FIR-filtered quantities of the engine and their per-travel peak statistics.
+#include <algorithm>
+
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/FirFilter.h"
 
 bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly) {
   m_nCountFirX = m_nCountFirY = m_nCountFirZ = 0;
 
-  // One raw axis into its FIR array; the FIR count follows on success.
-  auto filter = [&](const double* raw, uint32_t count, double* fir, uint32_t& firCount) {
+  // One raw axis into its FIR array; on success the FIR count follows and every travel's
+  // block gets the peak statistics of the constant-speed phase.
+  auto filter = [&](const double* raw, uint32_t count, double* fir, uint32_t& firCount, int block) {
     if (!FilterFir(raw, fir, static_cast<int>(count), bLowPass, m_dSamplePeriod, nCutoff)) return false;
     firCount = count;
+    FirTravelStatistics(block, fir, count);
     return true;
   };
   bool horizontalOk = true;
   if (!bZOnly) {
-    const bool xOk = filter(m_pAccX.get(), GetCount(RIDEQ_ACC_X), m_pFirX.get(), m_nCountFirX);
-    const bool yOk = filter(m_pAccY.get(), GetCount(RIDEQ_ACC_Y), m_pFirY.get(), m_nCountFirY);
+    const bool xOk = filter(m_pAccX.get(), GetCount(RIDEQ_ACC_X), m_pFirX.get(), m_nCountFirX, VIB_FIR_X);
+    const bool yOk = filter(m_pAccY.get(), GetCount(RIDEQ_ACC_Y), m_pFirY.get(), m_nCountFirY, VIB_FIR_Y);
     horizontalOk = xOk && yOk;
   }
-  const bool zOk = filter(m_pAccZ.get(), GetCount(RIDEQ_ACC_Z), m_pFirZ.get(), m_nCountFirZ);
+  const bool zOk = filter(m_pAccZ.get(), GetCount(RIDEQ_ACC_Z), m_pFirZ.get(), m_nCountFirZ, VIB_FIR_Z);
   return zOk && horizontalOk;
+}
+
+void CRideEvaluator::FirTravelStatistics(int nBlock, const double* pFir, uint32_t nCount) {
+  // The whole record: the travel indices are absolute once an evaluation has finished.
+  const TRAVELINPUT whole = GetTravelInput(0, nCount);
+  const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
+  for (int t = 0; t < travels; ++t) {
+    // Constant speed: from the end of the acceleration to the start of the deceleration;
+    // samples inside the jerk zones count as 0.
+    AnalyseVibration(nBlock, t, pFir, m_pJerkFlags.get(), ZONEUSE::Outside, m_phases[t].nAccEnd,
+                     m_phases[t].nDecStart, whole);
+  }
 }
 
 int32_t CRideEvaluator::FindFirMinimum(int32_t nFrom, int32_t nTo) const {

@@ -37,10 +37,6 @@ enum LIMITINDEX : int {
   maxvervibconst_iso = 9,
   maxhora95_iso = 11,
   maxvera95const_iso = 12,
-  maxvera95nconst_iso = 13,
-  maxjerk = 15,
-  maxacc = 16,
-  maxdec = 17,
   minspeedpercent = 18,
   maxspeedpercent = 19,
 };
@@ -120,10 +116,10 @@ bool CLimitTable::AddLimitSet(CProjectDatabase& db, int& limitID, const LIMITSET
   const double accFactor = GetAccUnitFactor(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0), 0);
   const double jerkFactor = GetJerkUnitFactor(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Jerk"), 0), 0);
   LIMITSETDEF si = set;
-  for (int i = maxhorvib_raw; i <= maxvera95nconst_iso; ++i) si.limits[i] *= accFactor;
-  si.limits[maxacc] *= accFactor;
-  si.limits[maxdec] *= accFactor;
-  si.limits[maxjerk] *= jerkFactor;
+  for (int i = 0; i < kLimitCount; ++i) {
+    if (LimitUnitKind(i) == LIMITUNIT_ACCELERATION) si.limits[i] *= accFactor;
+    if (LimitUnitKind(i) == LIMITUNIT_JERK) si.limits[i] *= jerkFactor;
+  }
   return WriteLimitSet(db, limitID, si);
 }
 
@@ -147,4 +143,13 @@ int CLimitTable::AddPredefinedLimitSets(CProjectDatabase& db) {
     if (WriteLimitSet(db, limitID, set)) ++added;
   }
   return added;
+}
+
+bool CLimitTable::DeleteLimitSet(CProjectDatabase& db, int limitID) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return false;
+  QSqlQuery query(use.Connection());
+  if (!query.prepare(QStringLiteral("UPDATE Limits SET deleted = 1 WHERE limitID = ?"))) return false;
+  query.addBindValue(limitID);
+  return query.exec() && query.numRowsAffected() > 0;
 }

@@ -39,6 +39,10 @@ public:
   // from the jerk unit; maxsound and the speed percentages are stored as given.
   static bool AddLimitSet(CProjectDatabase& db, int& limitID, const LIMITSETDEF& set);
 
+  // Marks row limitID deleted; the row stays. False when the table cannot be written or
+  // there is no such row.
+  static bool DeleteLimitSet(CProjectDatabase& db, int limitID);
+
   // The four limit sets every project database holds, limits in SI units, in the order they
   // are added.
   static const std::array<LIMITSETDEF, 4>& PredefinedLimitSets();

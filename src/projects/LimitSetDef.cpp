@@ -7,3 +7,11 @@ const std::array<const char*, kLimitCount> kLimitColumnNames = {
     "maxvera95const_iso", "maxvera95nconst_iso", "maxsound",            "maxjerk",
     "maxacc",            "maxdec",              "minspeedpercent",     "maxspeedpercent",
 };
+
+LIMITUNITKIND LimitUnitKind(int limit) {
+  switch (limit) {
+    case 14: case 18: case 19: return LIMITUNIT_FIXED;
+    case 15: return LIMITUNIT_JERK;
+    default: return LIMITUNIT_ACCELERATION;
+  }
+}
