@@ -361,7 +361,9 @@ bool RideMonInit(const RIDEMONCONFIG& config) {
     RideMonFree();
     return false;
   }
-  // The rings start zeroed: the averaging starts from rest at ring index 0.
+  // The detector starts from rest: its buffers are clear (allocated zeroed) and the Z ring
+  // holds one initial sample of 0 at ring index 0.
+  static_cast<std::int16_t*>(s.channels[RIDEMON_CH_Z].data)[0] = 0;
   RideMonFitFloorHeights();
   RideMonResetTravelState();
   s.ready = true;

@@ -258,6 +258,7 @@ struct RIDEMONDETECTOR {
   std::uint16_t riseIndex;   // where the slope came back through the downward jerk limit
   bool complete;
   bool levelling;
+  bool startMoved;  // the start was moved before the doors' closing once for this travel
   bool afterStopCrossing;
   std::int16_t levelExtremum;
   std::uint16_t levelExtremumIndex;
@@ -267,6 +268,7 @@ struct RIDEMONDETECTOR {
   std::uint32_t trapCounter;
   bool runOutSeen;  // doors opened after the last travel (kept by the reset, cleared at a start)
   bool trapOccupied;
+  bool trapClassed;  // the stopped car has been classed (kept by the reset, like the classes)
   std::int32_t anomalousFloor;
   float anomalousDistance, anomalousLoad;
 };
