@@ -8,10 +8,7 @@ namespace {
 
 constexpr std::int32_t kRideMonTrappedLoadKg = 10;
 
-std::uint16_t RideMonRingAdd(std::int64_t index, std::int64_t delta) {
-  const std::int64_t l = RideMonRun().ringLength;
-  return static_cast<std::uint16_t>((((index + delta) % l) + l) % l);
-}
+std::uint16_t RideMonRingAdd(std::int64_t index, std::int64_t delta) { return RideMonRingOffset(index, delta); }
 
 // Position of a ring index in the current travel's order: samples after the travel's anchor,
 // which lies a door look-back and two seconds before the travel was detected.
