@@ -60,6 +60,26 @@ double RideMonRelevelMovement(const float* ring, int n, int oldest) {
   return highest - lowest;
 }
 
+void RideMonResumRelevelRing(const float* ring, int n) {
+  RIDEMONSAMPLESTATE& st = RideMonRun().sample;
+  st.relevelSum = st.relevelAbsSum = 0.0;
+  for (int k = 0; k < n; ++k) {
+    st.relevelSum += ring[k];
+    st.relevelAbsSum += std::fabs(ring[k]);
+  }
+}
+
+// An upper bound of the movement the integration can find in the ring: every speed value is
+// at most Σ|a − J| / R plus the drift correction, every displacement the ring's time times that.
+double RideMonRelevelMovementBound(int n) {
+  const RIDEMONRUNSTATE& s = RideMonRun();
+  const double r = s.sampleRate;
+  const double mean = s.sample.relevelSum / n;
+  const double deviation = s.sample.relevelAbsSum + n * std::fabs(mean);  // ≥ Σ|a − J|
+  const double speed = deviation / r * (1.0 + n / (5.0 * r));
+  return 2.0 * speed * n / r * 1.001 + 1e-9;  // the swing spans both signs; margin for rounding
+}
+
 }  // namespace
 
 bool RideMonFindLargestSwing(const float* series, int count, int& first, int& second) {
@@ -90,6 +110,7 @@ void RideMonDetectRelevel() {
   if (s.apsInstalled || !(s.relevelDistance > 0.0f)) return;
   if ((s.event.low & RIDEMON_EV_DOOR_NOT_CLOSED) == 0) {
     st.relevelFill = st.relevelPos = 0;
+    st.relevelSum = st.relevelAbsSum = 0.0;
     st.relevelCounter = kRideMonRelevelIdle;
     return;
   }
@@ -98,16 +119,25 @@ void RideMonDetectRelevel() {
   const int n = 5 * s.sampleRate;
   const std::uint16_t e = RideMonRingOffset(s.detector.ringIndex, -static_cast<std::int64_t>(s.params.delay));
   float* ring = s.relevelBuffers[0];
-  ring[st.relevelPos] = static_cast<float>(static_cast<const std::int16_t*>(s.channels[RIDEMON_CH_Z].data)[e] /
-                                           RIDEMON_DETECT_COUNTS_PER_MS2);
+  const float value = static_cast<float>(static_cast<const std::int16_t*>(s.channels[RIDEMON_CH_Z].data)[e] /
+                                         RIDEMON_DETECT_COUNTS_PER_MS2);
+  if (st.relevelFill == n) {
+    st.relevelSum -= ring[st.relevelPos];
+    st.relevelAbsSum -= std::fabs(ring[st.relevelPos]);
+  }
+  ring[st.relevelPos] = value;
+  st.relevelSum += value;
+  st.relevelAbsSum += std::fabs(value);
   st.relevelPos = static_cast<std::uint16_t>((st.relevelPos + 1) % n);
   if (st.relevelFill < n) ++st.relevelFill;
   if (st.relevelFill < n) return;
-  double sum = 0.0;
-  for (int k = 0; k < n; ++k) sum += ring[k];
-  if (std::fabs(sum) >= kRideMonRelevelSumLimit) return;
+  if (st.relevelPos == 0) RideMonResumRelevelRing(ring, n);  // once per lap: no drift builds up
+  if (std::fabs(st.relevelSum) >= kRideMonRelevelSumLimit) return;
+  // No swing of a quiet ring can reach the gate: skip the integration then.
+  const double gate = s.relevelDistance * kRideMonRelevelGateFactor / 1000.0;
+  if (RideMonRelevelMovementBound(n) < gate) return;
   const double movement = RideMonRelevelMovement(ring, n, st.relevelPos);
-  if (movement * 1000.0 < s.relevelDistance * kRideMonRelevelGateFactor) return;
+  if (movement < gate) return;
   if (st.relevelCounter > s.sampleRate) s.event.high |= RIDEMON_EVH_RELEVEL;
   st.relevelCounter = 0;
 }

@@ -296,6 +296,7 @@ struct RIDEMONDETECTOR {
   std::int32_t runningAccel;
   std::int32_t* averageRing;  // M values
   std::uint16_t averageRingPos;
+  std::int64_t slopeSumA, slopeSumIA;  // Σ aᵢ and Σ i·aᵢ over the average ring, i = 0 oldest
   std::int16_t slope, previousSlope;
   std::int16_t* slopeRing;  // L values
   std::uint16_t ringIndex, evalIndex;
@@ -335,6 +336,7 @@ struct RIDEMONSAMPLESTATE {
   std::uint32_t doorOpenCounter; // samples since a door left the closed state (stops at max)
   std::uint16_t relevelFill, relevelPos;  // values in the relevel ring and the next slot
   std::uint16_t relevelCounter;  // samples since the last relevel; 0xFFFF until the first
+  double relevelSum, relevelAbsSum;  // running sums of the relevel ring's values and magnitudes
   std::int32_t inputSinceChange[RIDEMON_INPUTS];  // inputs of no door: samples between changes
   std::uint16_t inputChanges[RIDEMON_INPUTS];
   float driveMax[2];             // largest magnitudes of drive elements 1 and 2

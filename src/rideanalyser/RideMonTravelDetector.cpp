@@ -60,17 +60,16 @@ void RideMonUpdateSlope() {
   d.averageWindow[d.averagePos] = z;
   d.averagePos = static_cast<std::uint16_t>((d.averagePos + 1) % p.averageLength);
   d.runningAccel = static_cast<std::int32_t>(d.averageSum / p.averageLength);
+  // The sums over the average ring in age order follow the ring in O(1): dropping the oldest
+  // value lowers every other value's age index by one.
+  const std::int64_t m = p.slopeWindow;
+  const std::int64_t oldest = d.averageRing[d.averageRingPos];
+  d.slopeSumIA += (m - 1) * d.runningAccel - (d.slopeSumA - oldest);
+  d.slopeSumA += d.runningAccel - oldest;
   d.averageRing[d.averageRingPos] = d.runningAccel;
   d.averageRingPos = static_cast<std::uint16_t>((d.averageRingPos + 1) % p.slopeWindow);
-  std::int64_t sumIA = 0, sumA = 0;
-  for (std::int64_t i = 0; i < p.slopeWindow; ++i) {
-    const std::int64_t a = d.averageRing[(d.averageRingPos + i) % p.slopeWindow];
-    sumIA += i * a;
-    sumA += a;
-  }
-  const std::int64_t m = p.slopeWindow;
   const std::int64_t sumI = m * (m - 1) / 2;
-  const std::int64_t slope = (m * sumIA - sumI * sumA) / p.slopeDivisor;
+  const std::int64_t slope = (m * d.slopeSumIA - sumI * d.slopeSumA) / p.slopeDivisor;
   d.previousSlope = d.slope;
   d.slope = static_cast<std::int16_t>(std::clamp<std::int64_t>(slope, -32768, 32767));
   d.evalIndex = RideMonRingAdd(d.ringIndex, -static_cast<std::int64_t>(p.delay));

@@ -209,6 +209,52 @@ TEST_F(RideMonSampleTest, DoorStuckOpenAndDoorMovementTooLong) {
   EXPECT_EQ(feeder.SamplesWith(High(RIDEMON_EVH_DOOR_WATCH)), std::vector<long>{10 + 399});
 }
 
+// A door with a panel: the panel's force when the door starts opening refines the state (8
+// below the threshold) and is checked against the floor's opening force limit.
+TEST_F(RideMonSampleTest, PanelForceRefinesTheDoorStateAndChecksTheLimit) {
+  struct CASE {
+    float force;
+    std::int32_t state;
+    bool limitReached;
+  } cases[] = {{4.0f, 8, false}, {30.0f, 7, false}, {60.0f, 7, true}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.force);
+    OneDoorWithBothSignals(config);
+    config.doors[0].panelChannel = 1;
+    config.doors[0].forceScale = 0.5f;             // threshold and limits in counts of 0.5
+    config.doors[0].forceThreshold = 5.0f;         // 10 counts
+    config.doors[0].openingForceLimits[0] = 50.0f; // 100 counts
+    config.debounceFrame = 1;
+    Init();
+    SAMPLEFEEDER f;
+    RIDEMONPANELRECORDS panels{};
+    panels[0] = {1.0f, c.force, c.force, 0.0f};  // the force is the sum of both elements
+    RIDEMONSAMPLEIN in;
+    in.ropeLoads.fill(RIDEMON_NO_LOAD);
+    in.panels = &panels;
+    in.inputs = DOOR_CLOSED;
+    for (int k = 0; k < 10; ++k) f.Feed(in);
+    in.inputs = DOOR_MOVING;
+    f.Feed(in);
+    EXPECT_EQ(RideMonRun().doors[0].state, c.state);
+    EXPECT_EQ(!f.SamplesWith(High(RIDEMON_EVH_DOOR_FORCE)).empty(), c.limitReached);
+    EXPECT_FLOAT_EQ(RideMonRun().doors[RIDEMON_DOORS].openingForcePeak, c.state == 7 ? 2 * c.force : 0.0f);
+    RideMonFree();
+  }
+}
+
+TEST_F(RideMonSampleTest, ActiveLowDoorSignals) {
+  OneDoorWithBothSignals(config);
+  config.doors[0].closedPolarity = false;
+  config.doors[0].openPolarity = false;
+  config.debounceFrame = 2;
+  Init();
+  for (int k = 0; k < 10; ++k) feeder.Feed(0.0, DOOR_OPEN);  // bit 0 low: closed
+  EXPECT_EQ(RideMonRun().doors[0].state, 1);
+  for (int k = 0; k < 10; ++k) feeder.Feed(0.0, DOOR_CLOSED);  // bit 1 low: open
+  EXPECT_EQ(RideMonRun().doors[0].state, 2);
+}
+
 // --- Unintended movement and door open off the floor -----------------------------------
 
 TEST_F(RideMonSampleTest, UnintendedMovementWithALevelSwitch) {
