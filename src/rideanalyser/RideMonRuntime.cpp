@@ -234,7 +234,8 @@ bool RideMonSetFloorTable(const std::array<float, RIDEMON_FLOORS>& positions, in
   s.floors->travelHeight = static_cast<float>(RideMonApsDifference(first, last) * static_cast<double>(s.apsIncInMm) / 1000.0);
   s.currentFloor = -1;
   s.floorDistance = -9999.0f;
-  s.offFloorLoadMin = s.offFloorLoadMax = RIDEMON_NO_LOAD;
+  s.offFloorLoadMax = RIDEMON_NO_LOAD;
+  s.offFloorLoadMin = -RIDEMON_NO_LOAD;
   s.returnCounter = 0;
   return true;
 }
@@ -361,9 +362,12 @@ bool RideMonInit(const RIDEMONCONFIG& config) {
     RideMonFree();
     return false;
   }
-  // The rings start zeroed: the averaging starts from rest at ring index 0.
+  // The detector starts from rest: its buffers are clear (allocated zeroed) and the Z ring
+  // holds one initial sample of 0 at ring index 0.
+  static_cast<std::int16_t*>(s.channels[RIDEMON_CH_Z].data)[0] = 0;
   RideMonFitFloorHeights();
   RideMonResetTravelState();
+  s.sample.relevelCounter = 0xFFFF;
   s.ready = true;
   return true;
 }

@@ -36,15 +36,67 @@ enum RIDEMONEVENTLOW : std::uint32_t {
   RIDEMON_EV_STOP = 0x200,
   RIDEMON_EV_TRAVEL_COPIED = 0x400,
   RIDEMON_EV_ANOMALOUS_CARMOVE = 0x800,
+  RIDEMON_EV_DOOR_NOT_CLOSED = 0x1000,
+  RIDEMON_EV_LEVEL_ZONE = 0x2000,
+  RIDEMON_EV_FULL_LOAD = 0x4000,
+  RIDEMON_EV_OVERLOAD = 0x8000,
+  RIDEMON_EV_SLACK_ROPE = 0x10000,
+  RIDEMON_EV_ROPE_IMBALANCE = 0x20000,
+  RIDEMON_EV_ROPE_ANOMALY = 0x40000,
+  RIDEMON_EV_OUTSIDE_FLOOR_ZONE = 0x80000,
+  RIDEMON_EV_SAFETY = 0x100000,
+  RIDEMON_EV_EVALUATE_LOAD_KPI = 0x200000,
+  RIDEMON_EV_DOOR_OPEN_OFF_FLOOR = 0x800000,
+  RIDEMON_EV_BACK_NEAR_FLOOR = 0x1000000,
   RIDEMON_EV_DOWN_DECEL_WITHDRAWN = 0x2000000,
+  RIDEMON_EV_DOOR_REVERSALS = 0x8000000,
   RIDEMON_EV_TRAPPED_OCCUPIED_SHORT = 0x10000000,
   RIDEMON_EV_TRAPPED_EMPTY_SHORT = 0x20000000,
   RIDEMON_EV_TRAPPED_OCCUPIED_MID = 0x40000000,
   RIDEMON_EV_TRAPPED_EMPTY_MID = 0x80000000,
 };
-// High half: the trapped-passenger classes beyond 1200 s.
+// High half of the event word.
 inline constexpr std::uint32_t RIDEMON_EVH_TRAPPED_OCCUPIED_LONG = 0x1;
 inline constexpr std::uint32_t RIDEMON_EVH_TRAPPED_EMPTY_LONG = 0x2;
+inline constexpr std::uint32_t RIDEMON_EVH_UCM = 0x4;
+inline constexpr std::uint32_t RIDEMON_EVH_DOOR_REVERSALS = 0x8;
+inline constexpr std::uint32_t RIDEMON_EVH_DOOR_WATCH = 0x10;
+inline constexpr std::uint32_t RIDEMON_EVH_OFF_FLOOR = 0x20;
+inline constexpr std::uint32_t RIDEMON_EVH_OFF_FLOOR_LOAD_CHANGE = 0x40;
+inline constexpr std::uint32_t RIDEMON_EVH_RETURN_TO_ZONE = 0x80;
+inline constexpr std::uint32_t RIDEMON_EVH_ROPE_HEALTH = 0x100;
+inline constexpr std::uint32_t RIDEMON_EVH_INPUT_HEALTH = 0x200;
+inline constexpr std::uint32_t RIDEMON_EVH_ACCEL_HEALTH = 0x400;
+inline constexpr std::uint32_t RIDEMON_EVH_PANEL_HEALTH = 0x800;
+inline constexpr std::uint32_t RIDEMON_EVH_DRIVE_HEALTH = 0x1000;
+inline constexpr std::uint32_t RIDEMON_EVH_ESTOP_RATED = 0x2000;
+inline constexpr std::uint32_t RIDEMON_EVH_ESTOP_INSPECTION = 0x4000;
+inline constexpr std::uint32_t RIDEMON_EVH_PANELS_DISAGREE = 0x10000;
+inline constexpr std::uint32_t RIDEMON_EVH_ROLLBACK = 0x20000;
+inline constexpr std::uint32_t RIDEMON_EVH_APS_HEALTH = 0x40000;
+inline constexpr std::uint32_t RIDEMON_EVH_ROPE_FAULTY = 0x80000;
+inline constexpr std::uint32_t RIDEMON_EVH_DOOR_CLOSING_LONG = 0x200000;
+inline constexpr std::uint32_t RIDEMON_EVH_DOOR_OPENING_LONG = 0x400000;
+inline constexpr std::uint32_t RIDEMON_EVH_RELEVEL = 0x800000;
+inline constexpr std::uint32_t RIDEMON_EVH_DOOR_OPERATION_LONG = 0x1000000;
+inline constexpr std::uint32_t RIDEMON_EVH_DOOR_FORCE = 0x2000000;
+inline constexpr std::uint32_t RIDEMON_EVH_ROPE_IMBALANCE_TRAVEL = 0x8000000;
+
+// Bits of the event word by kind: sample bits are cleared before every sample, edge bits are
+// passed on once while they stay set, once bits live only in the word that reported them.
+inline constexpr std::uint32_t RIDEMON_SAMPLE_BITS_LOW = 0x800 | 0x1000 | 0x2000 | 0x10000 | 0x20000 | 0x80000 |
+                                                         0x100000 | 0x8000000 | 0xF0000000u;
+inline constexpr std::uint32_t RIDEMON_SAMPLE_BITS_HIGH = 0x1 | 0x2 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x100 | 0x200 |
+                                                          0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x10000 |
+                                                          0x20000 | 0x40000 | 0x80000 | 0x200000 | 0x400000 |
+                                                          0x800000 | 0x1000000 | 0x2000000;
+inline constexpr std::uint32_t RIDEMON_EDGE_BITS_LOW = 0x800 | 0x10000 | 0x20000 | 0x40000 | 0x100000 | 0x8000000 |
+                                                       0xF0000000u;
+inline constexpr std::uint32_t RIDEMON_EDGE_BITS_HIGH = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x80 | 0x2000 |
+                                                        0x4000 | 0x10000 | 0x20000 | 0x80000 | 0x200000 | 0x400000 |
+                                                        0x800000 | 0x1000000 | 0x2000000;
+inline constexpr std::uint32_t RIDEMON_ONCE_BITS_LOW = 0x400 | 0x4000 | 0x8000 | 0x200000;
+inline constexpr std::uint32_t RIDEMON_ONCE_BITS_HIGH = 0x2000 | 0x4000 | 0x20000 | 0x40000;
 
 // One door as the caller describes it. Ports are 1-based; 0 and 255 mean none.
 struct RIDEMONDOORDESC {
@@ -222,8 +274,11 @@ struct RIDEMONDETECTPARAMS {
 
 // Counts per m/s² of the detector's acceleration scale (largest raw value over half the range).
 inline constexpr double RIDEMON_DETECT_COUNTS_PER_MS2 = RIDEMON_Z_MAX_RAW / 19.613;
-// Counts per m/s² of the X and Y channels that the car movement check reads.
+// Counts per m/s² of the X and Y channels that the car movement check reads, and of the
+// counts the caller passes in for all three axes.
 inline constexpr double RIDEMON_XY_COUNTS_PER_MS2 = 65535.0 / 39.2266;
+// The sample processing stores Z in the detector's scale: input count × this factor.
+inline constexpr double RIDEMON_Z_INPUT_TO_DETECT = RIDEMON_DETECT_COUNTS_PER_MS2 / RIDEMON_XY_COUNTS_PER_MS2;
 
 // Limits in physical units from which RideMonSetDetectorLimits derives the detector's limits.
 struct RIDEMONDETECTLIMITS {
@@ -241,6 +296,7 @@ struct RIDEMONDETECTOR {
   std::int32_t runningAccel;
   std::int32_t* averageRing;  // M values
   std::uint16_t averageRingPos;
+  std::int64_t slopeSumA, slopeSumIA;  // Σ aᵢ and Σ i·aᵢ over the average ring, i = 0 oldest
   std::int16_t slope, previousSlope;
   std::int16_t* slopeRing;  // L values
   std::uint16_t ringIndex, evalIndex;
@@ -258,6 +314,7 @@ struct RIDEMONDETECTOR {
   std::uint16_t riseIndex;   // where the slope came back through the downward jerk limit
   bool complete;
   bool levelling;
+  bool startMoved;  // the start was moved before the doors' closing once for this travel
   bool afterStopCrossing;
   std::int16_t levelExtremum;
   std::uint16_t levelExtremumIndex;
@@ -267,8 +324,23 @@ struct RIDEMONDETECTOR {
   std::uint32_t trapCounter;
   bool runOutSeen;  // doors opened after the last travel (kept by the reset, cleared at a start)
   bool trapOccupied;
+  bool trapClassed;  // the stopped car has been classed (kept by the reset, like the classes)
   std::int32_t anomalousFloor;
   float anomalousDistance, anomalousLoad;
+};
+
+// Running values of the sample processing that live across samples.
+struct RIDEMONSAMPLESTATE {
+  RIDEMONEVENT reported;         // edge bits already passed to the caller
+  std::uint16_t ucmCounter;      // samples of a door open away from the floor (stops at 0xFFFF)
+  std::uint32_t doorOpenCounter; // samples since a door left the closed state (stops at max)
+  std::uint16_t relevelFill, relevelPos;  // values in the relevel ring and the next slot
+  std::uint16_t relevelCounter;  // samples since the last relevel; 0xFFFF until the first
+  double relevelSum, relevelAbsSum;  // running sums of the relevel ring's values and magnitudes
+  std::int32_t inputSinceChange[RIDEMON_INPUTS];  // inputs of no door: samples between changes
+  std::uint16_t inputChanges[RIDEMON_INPUTS];
+  float driveMax[2];             // largest magnitudes of drive elements 1 and 2
+  std::uint32_t driveMaxPosition[2];
 };
 
 // The whole run-time state.
@@ -325,6 +397,7 @@ struct RIDEMONRUNSTATE {
   std::uint8_t lastDirection;
   RIDEMONDETECTPARAMS params;
   RIDEMONDETECTOR detector;
+  RIDEMONSAMPLESTATE sample;
   std::int32_t bytesAllocated;  // saturates at INT32_MAX
 };
 
@@ -365,6 +438,12 @@ std::uint16_t RideMonNearestFloor(std::uint32_t position, float& distanceMm);
 bool RideMonFitFloorHeights();
 // The anomalous car movement check over the last R/2 samples of X and Y (low 0x800).
 void RideMonCheckCarMovement();
+
+// Ring index `delta` samples from `index`, modulo the ring length (negative deltas go back).
+inline std::uint16_t RideMonRingOffset(std::int64_t index, std::int64_t delta) {
+  const std::int64_t l = RideMonRun().ringLength;
+  return static_cast<std::uint16_t>((((index + delta) % l) + l) % l);
+}
 
 // Wrap-corrected APS difference b − a.
 std::uint32_t RideMonApsDifference(std::uint32_t a, std::uint32_t b);

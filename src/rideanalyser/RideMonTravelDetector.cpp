@@ -8,10 +8,7 @@ namespace {
 
 constexpr std::int32_t kRideMonTrappedLoadKg = 10;
 
-std::uint16_t RideMonRingAdd(std::int64_t index, std::int64_t delta) {
-  const std::int64_t l = RideMonRun().ringLength;
-  return static_cast<std::uint16_t>((((index + delta) % l) + l) % l);
-}
+std::uint16_t RideMonRingAdd(std::int64_t index, std::int64_t delta) { return RideMonRingOffset(index, delta); }
 
 // Position of a ring index in the current travel's order: samples after the travel's anchor,
 // which lies a door look-back and two seconds before the travel was detected.
@@ -63,17 +60,16 @@ void RideMonUpdateSlope() {
   d.averageWindow[d.averagePos] = z;
   d.averagePos = static_cast<std::uint16_t>((d.averagePos + 1) % p.averageLength);
   d.runningAccel = static_cast<std::int32_t>(d.averageSum / p.averageLength);
+  // The sums over the average ring in age order follow the ring in O(1): dropping the oldest
+  // value lowers every other value's age index by one.
+  const std::int64_t m = p.slopeWindow;
+  const std::int64_t oldest = d.averageRing[d.averageRingPos];
+  d.slopeSumIA += (m - 1) * d.runningAccel - (d.slopeSumA - oldest);
+  d.slopeSumA += d.runningAccel - oldest;
   d.averageRing[d.averageRingPos] = d.runningAccel;
   d.averageRingPos = static_cast<std::uint16_t>((d.averageRingPos + 1) % p.slopeWindow);
-  std::int64_t sumIA = 0, sumA = 0;
-  for (std::int64_t i = 0; i < p.slopeWindow; ++i) {
-    const std::int64_t a = d.averageRing[(d.averageRingPos + i) % p.slopeWindow];
-    sumIA += i * a;
-    sumA += a;
-  }
-  const std::int64_t m = p.slopeWindow;
   const std::int64_t sumI = m * (m - 1) / 2;
-  const std::int64_t slope = (m * sumIA - sumI * sumA) / p.slopeDivisor;
+  const std::int64_t slope = (m * d.slopeSumIA - sumI * d.slopeSumA) / p.slopeDivisor;
   d.previousSlope = d.slope;
   d.slope = static_cast<std::int16_t>(std::clamp<std::int64_t>(slope, -32768, 32767));
   d.evalIndex = RideMonRingAdd(d.ringIndex, -static_cast<std::int64_t>(p.delay));
@@ -128,12 +124,14 @@ void RideMonTrappedPassenger() {
   if (s.manTrapSamples == 0 || !s.anyClosedSignal) return;
   if (s.doorStateNow[d.evalIndex] != 1) {
     d.trapCounter = 0;
+    d.trapClassed = false;
     s.event.low &= ~kLow;
     s.event.high &= ~kHigh;
     return;
   }
-  const bool classed = (s.event.low & kLow) != 0 || (s.event.high & kHigh) != 0;
-  if (!classed) {
+  // The classes are sample bits that the sample processing clears before every step, so the
+  // detector keeps its own record of having classed the car.
+  if (!d.trapClassed) {
     if (!RideMonMarkSet(14) && !d.runOutSeen) return;
     if (d.trapCounter < s.manTrapSamples) {
       ++d.trapCounter;
@@ -142,6 +140,7 @@ void RideMonTrappedPassenger() {
     const std::int16_t load = static_cast<const std::int16_t*>(s.channels[RIDEMON_CH_LOAD].data)[d.evalIndex];
     const std::int32_t offset = s.lastDirection == 2 ? s.loadOffsetDown : s.loadOffsetUp;
     d.trapOccupied = load != RIDEMON_NO_LOAD && load + offset > kRideMonTrappedLoadKg;
+    d.trapClassed = true;
   } else if (d.trapCounter < 0xFFFFFFFFu) {
     ++d.trapCounter;
   }
@@ -311,6 +310,102 @@ void RideMonFollowPhases() {
   }
 }
 
+// With a closed signal but no window end estimate at or after the stop, the doors gave no
+// usable end: the stop, run-out and window end move 2 s past the stop, and the travel waits
+// for that index when the evaluation has not reached it yet. True while it waits.
+bool RideMonWaitForLateWindowEnd() {
+  RIDEMONRUNSTATE& s = RideMonRun();
+  RIDEMONDETECTOR& d = s.detector;
+  std::uint16_t* m = d.marks;
+  if (!s.anyClosedSignal) return false;
+  if (d.windowEnd != RIDEMON_NO_MARK && RideMonTravelOrder(d.windowEnd) >= RideMonTravelOrder(m[13])) return false;
+  m[13] = m[14] = m[15] = RideMonRingAdd(m[13], 2 * std::int64_t{s.sampleRate});
+  d.windowEnd = m[15];
+  if (RideMonReached(m[15])) return false;
+  d.completionIndex = m[15];
+  d.complete = false;
+  return true;
+}
+
+// Window marks without an APS: with no door mark at all the window opens at the start (door
+// signals) or a door closing time before it; when the doors closed exactly at the start, the
+// start moves 2 s earlier and the door marks follow it so that they stay before it.
+void RideMonFillWindowStart() {
+  RIDEMONRUNSTATE& s = RideMonRun();
+  RIDEMONDETECTOR& d = s.detector;
+  std::uint16_t* m = d.marks;
+  if (!RideMonMarkSet(0) && !RideMonMarkSet(2)) {
+    const bool doors = s.anyClosedSignal || s.anyOpenSignal;
+    m[2] = m[3];
+    m[0] = doors ? m[3] : RideMonRingAdd(m[3], -static_cast<std::int64_t>(s.maxClosingSamples));
+  } else if (RideMonMarkSet(2) && m[2] == m[3] && !d.startMoved) {
+    d.startMoved = true;
+    m[3] = RideMonRingAdd(m[3], -2 * std::int64_t{s.sampleRate});
+    m[2] = m[3];
+    if (RideMonMarkSet(0) && RideMonTravelOrder(m[0]) > RideMonTravelOrder(m[3])) m[0] = m[3];
+  }
+}
+
+// Walks the slope ring from mark 9 (or a known mark 10) to the stop (no further than the evaluation index) and
+// sets a missing stopping-jerk mark 10 and missing levelling marks 11 and 12 by the rules the
+// detector follows while the travel runs.
+void RideMonRebuildStopMarks() {
+  RIDEMONRUNSTATE& s = RideMonRun();
+  RIDEMONDETECTOR& d = s.detector;
+  std::uint16_t* m = d.marks;
+  if (d.direction == 0 || (RideMonMarkSet(10) && RideMonMarkSet(12))) return;
+  const std::int32_t sign = d.direction == 1 ? 1 : -1;
+  const std::int32_t creep = d.direction == 1 ? s.params.creepUp : -s.params.creepDown;
+  std::uint16_t end = m[13];
+  if (RideMonTravelOrder(end) > RideMonTravelOrder(d.evalIndex)) end = d.evalIndex;
+  const std::uint16_t from = RideMonMarkSet(10) ? m[10] : m[9];
+  if (RideMonTravelOrder(end) < RideMonTravelOrder(from)) return;
+  const std::int64_t span = RideMonRingSpan(from, end);
+  std::int32_t ext = 0, prev = sign * d.slopeRing[from];
+  bool haveExt = false, jerkEnded = RideMonMarkSet(10), crossed = false, levelling = false;
+  std::int32_t levelExt = 0;
+  std::uint16_t levelAt = RIDEMON_NO_MARK, mark10 = RIDEMON_NO_MARK, level = RIDEMON_NO_MARK;
+  for (std::int64_t k = 0; k <= span; ++k) {
+    const std::uint16_t at = RideMonRingAdd(from, k);
+    const std::int32_t sl = sign * d.slopeRing[at];
+    const bool anyCross = k > 0 && ((prev >= 0 && sl <= 0) || (prev <= 0 && sl >= 0));
+    const bool downCross = k > 0 && prev >= 0 && sl <= 0;
+    prev = sl;
+    if (!jerkEnded) {
+      if (!haveExt || sl > ext) {
+        ext = sl;
+        haveExt = true;
+      }
+      if (ext > 0 && 2 * sl <= ext) {
+        jerkEnded = true;
+        mark10 = at;
+      }
+      continue;
+    }
+    if (!crossed) {
+      crossed = anyCross;
+    } else if (!levelling && sl > creep) {
+      levelling = true;
+      levelExt = sl;
+      levelAt = at;
+    } else if (levelling) {
+      if (sl > levelExt) {
+        levelExt = sl;
+        levelAt = at;
+      }
+      if (downCross) {
+        levelling = false;
+        level = levelAt;
+      }
+    }
+  }
+  if (!RideMonMarkSet(10) && mark10 != RIDEMON_NO_MARK) m[10] = mark10;
+  if (!RideMonMarkSet(12) && level != RIDEMON_NO_MARK) {
+    m[12] = level;
+    if (!RideMonMarkSet(11)) m[11] = level;
+  }
+}
+
 // Step 10: stop, levelling and completion once the stopping jerk has ended.
 void RideMonFollowStop() {
   RIDEMONRUNSTATE& s = RideMonRun();
@@ -414,11 +509,8 @@ void RideMonCloseTravelMarks() {
     d.windowEnd = m[15];
   }
   RideMonSetEvent(RIDEMON_EV_STOP);
-  if (!s.apsInstalled && !RideMonMarkSet(0) && !RideMonMarkSet(2)) {
-    const bool doors = s.anyClosedSignal || s.anyOpenSignal;
-    m[2] = m[3];
-    m[0] = doors ? m[3] : RideMonRingAdd(m[3], -static_cast<std::int64_t>(s.maxClosingSamples));
-  }
+  if (!s.apsInstalled && RideMonWaitForLateWindowEnd()) return;
+  if (!s.apsInstalled) RideMonFillWindowStart();
   if (!RideMonMarkSet(2)) m[2] = m[3];
   if (!RideMonMarkSet(0)) m[0] = m[2];
   if (!RideMonMarkSet(14)) m[14] = m[13];
@@ -433,6 +525,7 @@ void RideMonCloseTravelMarks() {
   if (!RideMonMarkSet(7)) m[7] = m[6];
   if (!RideMonMarkSet(8)) m[8] = m[7];
   if (!RideMonMarkSet(9)) m[9] = m[8];
+  RideMonRebuildStopMarks();
   if (!RideMonMarkSet(10)) m[10] = m[9];
   if (!RideMonMarkSet(12)) m[12] = m[13];
   if (!RideMonMarkSet(11)) m[11] = m[12];
@@ -527,7 +620,7 @@ void RideMonResetTravelState() {
   d.extremum = d.levelExtremum = 0;
   d.peakAccel = d.lowestAccel = 0;
   d.jerkPassed = d.downCrossing = d.upCrossing = false;
-  d.complete = d.levelling = d.afterStopCrossing = false;
+  d.complete = d.levelling = d.afterStopCrossing = d.startMoved = false;
   d.anomalousFloor = -1;
   d.anomalousDistance = -9999.0f;
   d.anomalousLoad = -9999.0f;

@@ -270,3 +270,97 @@ TEST_F(RideMonTravelDetectorTest, TrappedPassengerClassesAfterTheDoorsClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Doors with a closed signal only that close 0.2 s after the car began to move: the start
+// cannot lie after the doors' closing, so it moves 2 s before it, with the door marks.
+TEST_F(RideMonTravelDetectorTest, DoorsClosingAtTheStartMoveTheStartTwoSecondsEarlier) {
+  config.noOfDoors = 1;
+  config.doors[0].closedPort = 1;
+  Init();
+  const RIDESAMPLES ride = GenerateRide(Travel(1.0, 4.0, 2.0), 200);
+  const long n = static_cast<long>(ride.accel.size());
+  const long closedAt = static_cast<long>(TravelMotionStart(4.0) * 200) + 40;
+  const long opensAt = n - 400;
+  const auto state = [&](long t) -> std::int32_t { return t < closedAt ? 5 : t < opensAt ? 1 : 2; };
+  for (long k = 0; k < n + 800; ++k) {
+    FEEDSAMPLE in{k < n ? ride.accel[static_cast<std::size_t>(k)] : 0.0};
+    in.doorNow = state(k);
+    in.doorPrev = state(k - 1);
+    feeder.Feed(in);
+  }
+  ASSERT_GE(feeder.result.completedAt, 0);
+  const auto& m = feeder.result.marks;
+  ExpectOrdered(m);
+  EXPECT_EQ(m[3], closedAt - 400);
+  EXPECT_EQ(m[2], m[3]);
+  EXPECT_EQ(m[14], opensAt);
+}
+
+// A travel ending with a closed signal and no window end at or after the stop: stop, run-out
+// and window end move 2 s past the stop and the travel completes when the evaluation gets there.
+TEST_F(RideMonTravelDetectorTest, ClosedSignalWithoutWindowEndWaitsTwoSecondsPastTheStop) {
+  config.noOfDoors = 1;
+  config.doors[0].closedPort = 1;
+  Init();
+  RIDEMONDETECTOR& d = RideMonRun().detector;
+  for (int k = 0; k < 1200; ++k) feeder.Feed(FEEDSAMPLE{});
+  const std::uint16_t stop = d.evalIndex;
+  d.direction = 1;
+  d.anchor = 0;
+  const std::uint16_t marks[] = {100, 0, 150, 200, 250, 300, 350, 400, 450, 500, 550};
+  for (int k = 0; k <= 10; ++k) d.marks[k] = marks[k];
+  d.marks[13] = stop;
+  d.marks[14] = stop;
+  d.windowEnd = RIDEMON_NO_MARK;
+  d.complete = true;
+  RideMonCloseTravelMarks();
+  EXPECT_FALSE(d.complete);
+  const std::uint16_t late = static_cast<std::uint16_t>(stop + 400);
+  EXPECT_EQ(d.completionIndex, late);
+  EXPECT_EQ(d.marks[13], late);
+  EXPECT_EQ(d.marks[14], late);
+  EXPECT_EQ(d.marks[15], late);
+  RIDEFEEDER waiting;
+  for (int k = 0; k < 600 && waiting.result.completedAt < 0; ++k) waiting.Feed(FEEDSAMPLE{});
+  ASSERT_EQ(waiting.result.completedAt, 399);
+  EXPECT_EQ(waiting.result.marks[13], late);
+  EXPECT_EQ(waiting.result.marks[15], late);
+  ExpectOrdered(waiting.result.marks);
+}
+
+// A travel completed before its stopping jerk and levelling were marked: both follow from the
+// slope ring between the end of deceleration and the stop.
+TEST_F(RideMonTravelDetectorTest, MissingStoppingJerkAndLevellingMarksFollowTheSlopeRing) {
+  for (const int sign : {1, -1}) {
+    SCOPED_TRACE(sign);
+    Init();
+    RIDEMONDETECTOR& d = RideMonRun().detector;
+    const auto slopeAt = [](int k) -> int {
+      if (k <= 450) return (k - 400) * 10;        // up to the extremum 500
+      if (k <= 500) return 500 - (k - 450) * 10;  // back through half of it at 475
+      if (k <= 550) return -(k - 500);            // a small undershoot
+      if (k <= 600) return -50 + (k - 550) * 3;   // levelling up to 100 at 600
+      if (k <= 640) return 100 - (k - 600) * 3;   // and down through zero near 634
+      return 0;
+    };
+    for (int k = 400; k <= 700; ++k) d.slopeRing[k] = static_cast<std::int16_t>(sign * slopeAt(k));
+    d.direction = sign == 1 ? 1 : 2;
+    d.anchor = 0;
+    d.evalIndex = 700;
+    const std::uint16_t marks[] = {50, 0, 80, 100, 150, 200, 250, 300, 350, 400};
+    for (int k = 0; k <= 9; ++k) d.marks[k] = marks[k];
+    d.marks[13] = 700;
+    d.windowEnd = 800;
+    d.complete = true;
+    RideMonCloseTravelMarks();
+    EXPECT_EQ(d.marks[10], 475);
+    EXPECT_EQ(d.marks[11], 600);
+    EXPECT_EQ(d.marks[12], 600);
+    EXPECT_EQ(d.marks[13], 700);
+    RideMonFree();
+  }
+}
+
+}  // namespace
