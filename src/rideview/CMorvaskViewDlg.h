@@ -195,6 +195,10 @@ protected:
   // The project's ratios and diameters become the rotating parts' working values and are
   // written into their edits (panel opening).
   void FillRotatingParts();
+  // Prints a ride report (user value, report id) with the ride reports' callbacks of the
+  // recording's file type code; without them says that the report is not available. True
+  // when the print ran to its end.
+  bool PrintRideReport(int user, int reportId);
   // Stops and joins the loader and the evaluation.
   void StopWorkers();
   // The close sequence once no worker runs any more.
@@ -253,8 +257,6 @@ private:
   void PlotAccelerationCommand(int chart, int quantity, const QString& name, COLORREF colour);
   // The travel's first and last sample for the engine's mode; false when there is none.
   bool TravelRange(int travel, int32_t& start, int32_t& end) const;
-  // Prints the vibration add-on report (stage 11).
-  void PrintVibrationAddOnReport();
   // Writes an edit of the group; its change handler runs at once.
   void SetPartEditText(int controlId, const QString& text);
   void PlaceRotatingPartMarkers(double frequency);

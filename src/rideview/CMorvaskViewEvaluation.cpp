@@ -64,22 +64,24 @@ void CMorvaskViewDlg::OnEvalProgress(int stage, int) {
       enable({IDC_ACCELERATION});
       if (!buffer) enable({IDC_ISO_REPORT});
       break;
-    case RIDESTAGE_PEAKS: PrintVibrationAddOnReport(); break;
+    case RIDESTAGE_PEAKS:
+      if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+      PrintRideReport(kMorvaskVibrationReportUser, kMorvaskVibrationReportId);
+      break;
     default: break;
   }
 }
 
-void CMorvaskViewDlg::PrintVibrationAddOnReport() {
-  if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+bool CMorvaskViewDlg::PrintRideReport(int user, int reportId) {
   const std::optional<RIDEREPORTCALLBACKS> callbacks = RideReportCallbacksFor(m_measurement.kind);
   if (!callbacks) {
     ShowMessageBox(this, QStringLiteral("This report is not available yet."), UiTextOfId(kRideTextError), MB_OK | MB_ICONWARNING);
-    return;
+    return false;
   }
-  CReportPrinter printer(kMorvaskVibrationReportUser, kMorvaskVibrationReportId, this, callbacks->pfnDefineFields,
-                         callbacks->pfnCountRecords, callbacks->pfnDefineVariables, callbacks->pfnSaveCharts,
-                         callbacks->pfnDeleteCharts, nullptr, nullptr, nullptr);
-  printer.Print();
+  CReportPrinter printer(user, reportId, this, callbacks->pfnDefineFields, callbacks->pfnCountRecords,
+                         callbacks->pfnDefineVariables, callbacks->pfnSaveCharts, callbacks->pfnDeleteCharts, nullptr,
+                         nullptr, nullptr);
+  return printer.Print();
 }
 
 // --- Travels ---------------------------------------------------------------------------------

@@ -291,3 +291,13 @@ TEST(MorvaskRotatingParts, CloseSavesOnlyTheChangedDiameters) {
   EXPECT_DOUBLE_EQ(saved.DiaOptRope, opened.DiaOptRope);
   EXPECT_DOUBLE_EQ(saved.DiaOptCar, opened.DiaOptCar);
 }
+
+TEST(MorvaskRotatingParts, TextThatIsNoFiniteNumberChangesNothing) {
+  PARTSVIEW f;
+  f.Type(1077, QStringLiteral("80"));
+  for (const char* text : {"abc", "inf", "nan", "1e39", ""}) {
+    f.Type(1077, QString::fromLatin1(text));
+    EXPECT_DOUBLE_EQ(f.view->EditedProject().DiaCWRoller, 80.0) << text;
+  }
+  EXPECT_EQ(f.Text(1079), HzRpm(1.0 / (0.001 * 80.0 * 3.1415926535), 60.0 / (0.001 * 80.0 * 3.1415926535)));
+}
