@@ -3,6 +3,7 @@
 #include "rideview/CMorvaskViewDlg.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -38,12 +39,53 @@ constexpr int kMorvaskClosePollMs = 10;
 constexpr int kMorvaskChartIds[kMorvaskTimeCharts] = {CMorvaskViewDlg::IDC_CHART_TOP, CMorvaskViewDlg::IDC_CHART_X,
                                                       CMorvaskViewDlg::IDC_CHART_Y, CMorvaskViewDlg::IDC_CHART_Z};
 
-// The controls of the frequency and rotating-part panel, by kind.
+// The controls of the frequency and rotating-part panel: the spectrum-kind and part radio
+// buttons, and the edits, whose changes go to their handlers.
 constexpr int kMorvaskPanelRadios[] = {1053, 1054, 1055, 1066, 1074, 1084, 1076, 1080, 1088, 1092};
 constexpr int kMorvaskPanelEdits[] = {1057, 1059, 1063, 1065, 1070, 1072, 1067, 1085, 1077,
                                       1081, 1089, 1093, 1107, 1357, 1358, 1359, 1360};
-constexpr int kMorvaskPanelLabels[] = {1052, 1056, 1058, 1061, 1062, 1064, 1068, 1071, 1073, 1075, 1078, 1079,
-                                       1082, 1083, 1086, 1087, 1090, 1091, 1094, 1095, 1108, 1109, 1110, 1111, 1112};
+
+// One control of the panel: its kind, its grid cell and a fixed text of its own.
+enum class MORVASKPANELKIND { Label, Radio, Edit, Check };
+struct MORVASKPANELCELL {
+  int id;
+  MORVASKPANELKIND kind;
+  int row, column, columnSpan;
+  const char* text;
+};
+// Rows: the spectrum kinds, the frame, the frame speed, suspension and gearbox, then one row
+// per part: its choice, diameter (or engine speed), unit, result and, for the free parts, the
+// frequency with its unit.
+constexpr MORVASKPANELCELL kMorvaskPanelCells[] = {
+    {1052, MORVASKPANELKIND::Label, 0, 0, 1, nullptr},  {1053, MORVASKPANELKIND::Radio, 0, 1, 2, nullptr},
+    {1054, MORVASKPANELKIND::Radio, 0, 3, 2, nullptr},  {1055, MORVASKPANELKIND::Radio, 0, 5, 2, nullptr},
+    {1056, MORVASKPANELKIND::Label, 1, 0, 1, nullptr},  {1057, MORVASKPANELKIND::Edit, 1, 1, 1, nullptr},
+    {1058, MORVASKPANELKIND::Label, 1, 2, 1, "-"},      {1059, MORVASKPANELKIND::Edit, 1, 3, 1, nullptr},
+    {1355, MORVASKPANELKIND::Check, 1, 4, 3, nullptr},  {1061, MORVASKPANELKIND::Label, 2, 0, 7, nullptr},
+    {1062, MORVASKPANELKIND::Label, 3, 0, 1, nullptr},  {1063, MORVASKPANELKIND::Edit, 3, 1, 1, nullptr},
+    {1064, MORVASKPANELKIND::Label, 3, 2, 1, ":"},      {1065, MORVASKPANELKIND::Edit, 3, 3, 1, nullptr},
+    {1069, MORVASKPANELKIND::Check, 4, 0, 1, nullptr},  {1070, MORVASKPANELKIND::Edit, 4, 1, 1, nullptr},
+    {1071, MORVASKPANELKIND::Label, 4, 2, 1, ":"},      {1072, MORVASKPANELKIND::Edit, 4, 3, 1, nullptr},
+    {1066, MORVASKPANELKIND::Radio, 5, 0, 1, nullptr},  {1067, MORVASKPANELKIND::Edit, 5, 1, 1, nullptr},
+    {1068, MORVASKPANELKIND::Label, 5, 2, 1, nullptr},  {1073, MORVASKPANELKIND::Label, 5, 3, 2, nullptr},
+    {1074, MORVASKPANELKIND::Radio, 6, 0, 1, nullptr},  {1107, MORVASKPANELKIND::Edit, 6, 1, 1, nullptr},
+    {1108, MORVASKPANELKIND::Label, 6, 2, 1, "rpm"},    {1075, MORVASKPANELKIND::Label, 6, 3, 2, nullptr},
+    {1084, MORVASKPANELKIND::Radio, 7, 0, 1, nullptr},  {1085, MORVASKPANELKIND::Edit, 7, 1, 1, nullptr},
+    {1086, MORVASKPANELKIND::Label, 7, 2, 1, nullptr},  {1087, MORVASKPANELKIND::Label, 7, 3, 2, nullptr},
+    {1076, MORVASKPANELKIND::Radio, 8, 0, 1, nullptr},  {1077, MORVASKPANELKIND::Edit, 8, 1, 1, nullptr},
+    {1078, MORVASKPANELKIND::Label, 8, 2, 1, nullptr},  {1079, MORVASKPANELKIND::Label, 8, 3, 2, nullptr},
+    {1080, MORVASKPANELKIND::Radio, 9, 0, 1, nullptr},  {1081, MORVASKPANELKIND::Edit, 9, 1, 1, nullptr},
+    {1082, MORVASKPANELKIND::Label, 9, 2, 1, nullptr},  {1083, MORVASKPANELKIND::Label, 9, 3, 2, nullptr},
+    {1088, MORVASKPANELKIND::Radio, 10, 0, 1, nullptr}, {1089, MORVASKPANELKIND::Edit, 10, 1, 1, nullptr},
+    {1090, MORVASKPANELKIND::Label, 10, 2, 1, nullptr}, {1091, MORVASKPANELKIND::Label, 10, 3, 1, nullptr},
+    {1359, MORVASKPANELKIND::Edit, 10, 4, 1, nullptr},  {1111, MORVASKPANELKIND::Label, 10, 5, 1, "Hz"},
+    {1357, MORVASKPANELKIND::Edit, 11, 0, 1, nullptr},  {1109, MORVASKPANELKIND::Label, 11, 1, 3, nullptr},
+    {1092, MORVASKPANELKIND::Radio, 12, 0, 1, nullptr}, {1093, MORVASKPANELKIND::Edit, 12, 1, 1, nullptr},
+    {1094, MORVASKPANELKIND::Label, 12, 2, 1, nullptr}, {1095, MORVASKPANELKIND::Label, 12, 3, 1, nullptr},
+    {1360, MORVASKPANELKIND::Edit, 12, 4, 1, nullptr},  {1112, MORVASKPANELKIND::Label, 12, 5, 1, "Hz"},
+    {1358, MORVASKPANELKIND::Edit, 13, 0, 1, nullptr},  {1110, MORVASKPANELKIND::Label, 13, 1, 3, nullptr},
+};
+
 // The buttons that stay disabled until the loader or the evaluation enables them.
 constexpr int kMorvaskInitiallyDisabled[] = {1044, 1045, 1046, 1047, 1048, 1049, 1050, 1051,
                                              1060, 1096, 1097, 1100, 1101, 1102, 1106};
@@ -87,6 +129,7 @@ void CMorvaskViewDlg::OnInitDialog() {
   BuildControls();
   InitFrequencyLabels();
   for (int i = 0; i < kMorvaskTimeCharts; ++i) InitCharts(m_chartDefs[static_cast<size_t>(i)].pChart, i);
+  InitSpectrumChart();
   m_evaluator.m_pOwner = this;
   StartLoader();
   if (QWidget* simulate = Control(IDC_DEVICE_ALGORITHMS)) simulate->setVisible(true);
@@ -162,20 +205,14 @@ void CMorvaskViewDlg::BuildControls() {
 
   m_pFrequencyPanel = new QWidget(this);
   m_pFrequencyPanel->setObjectName(QStringLiteral("frequencyPanel"));
-  auto* panel = new QGridLayout(m_pFrequencyPanel);
-  panel->setContentsMargins(0, 0, 0, 0);
-  int cell = 0;
-  const auto place = [&](QWidget* widget, int id) {
-    widget->setObjectName(MorvaskObjectName(id));
-    m_controls[id] = widget;
-    panel->addWidget(widget, cell / 4, cell % 4);
-    ++cell;
-  };
-  for (int id : kMorvaskPanelLabels) place(new QLabel(m_pFrequencyPanel), id);
-  for (int id : kMorvaskPanelRadios) place(new QRadioButton(m_pFrequencyPanel), id);
-  for (int id : kMorvaskPanelEdits) place(new QLineEdit(m_pFrequencyPanel), id);
-  place(new QCheckBox(m_pFrequencyPanel), 1069);
-  place(new QCheckBox(m_pFrequencyPanel), IDC_SHOW_HARMONICS);
+  BuildFrequencyPanel();
+  // The spectrum kinds and the rotating parts are two choices of their own.
+  for (std::span<const int> ids : {std::span<const int>(kMorvaskPanelRadios, 3), std::span<const int>(kMorvaskPanelRadios + 3, 7)}) {
+    auto* group = new QButtonGroup(m_pFrequencyPanel);
+    for (int id : ids) group->addButton(qobject_cast<QAbstractButton*>(Control(id)), id);
+  }
+  // The squared cepstrum only for recordings that carry the device's parameters (the loader).
+  Control(1055)->setEnabled(false);
   m_pFrequencyPanel->setVisible(false);
 
   auto* status = new QHBoxLayout;
@@ -208,6 +245,32 @@ void CMorvaskViewDlg::BuildControls() {
   root->addLayout(column);
   root->addLayout(right, 1);
   RouteCommands();
+}
+
+void CMorvaskViewDlg::BuildFrequencyPanel() {
+  auto* panel = new QGridLayout(m_pFrequencyPanel);
+  panel->setContentsMargins(0, 0, 0, 0);
+  panel->setVerticalSpacing(2);
+  for (const MORVASKPANELCELL& cell : kMorvaskPanelCells) {
+    QWidget* widget = nullptr;
+    const QString text = cell.text ? QString::fromUtf8(cell.text) : QString();
+    switch (cell.kind) {
+      case MORVASKPANELKIND::Label: widget = new QLabel(text, m_pFrequencyPanel); break;
+      case MORVASKPANELKIND::Radio: widget = new QRadioButton(text, m_pFrequencyPanel); break;
+      case MORVASKPANELKIND::Check: widget = new QCheckBox(text, m_pFrequencyPanel); break;
+      case MORVASKPANELKIND::Edit: {
+        auto* edit = new QLineEdit(text, m_pFrequencyPanel);
+        // The caption edits hold names; the others short numbers.
+        edit->setMaximumWidth(cell.id == 1357 || cell.id == 1358 ? 150 : 70);
+        widget = edit;
+        break;
+      }
+    }
+    widget->setObjectName(MorvaskObjectName(cell.id));
+    m_controls[cell.id] = widget;
+    panel->addWidget(widget, cell.row, cell.column, 1, cell.columnSpan);
+  }
+  panel->setRowStretch(panel->rowCount(), 1);
 }
 
 void CMorvaskViewDlg::RouteCommands() {
@@ -260,6 +323,17 @@ void CMorvaskViewDlg::RouteCommands() {
 bool CMorvaskViewDlg::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_pChartArea && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) StackTimeCharts();
   return QWidget::eventFilter(watched, event);
+}
+
+void CMorvaskViewDlg::SetRadioChecks(std::span<const int> ids, int checkedId) {
+  if (ids.empty()) return;
+  const auto* first = qobject_cast<QAbstractButton*>(Control(ids.front()));
+  QButtonGroup* group = first ? first->group() : nullptr;
+  // An exclusive group keeps one button checked: it lets go while the checks are set.
+  if (group) group->setExclusive(false);
+  for (int id : ids)
+    if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) button->setChecked(id == checkedId);
+  if (group) group->setExclusive(true);
 }
 
 void CMorvaskViewDlg::SetSpectrumShown(bool shown) {
@@ -445,12 +519,8 @@ LRESULT CMorvaskViewDlg::OnChartValueAtMessage(PROGRAMMESSAGE& msg) {
   return 0;
 }
 
-// The evaluation display, the reports and the add-ons complete these.
-void CMorvaskViewDlg::OnEvalError(int, int) {}
-void CMorvaskViewDlg::OnEvalProgress(int, int) {}
+// The reports and the add-ons complete these.
 void CMorvaskViewDlg::ShowVectorChart() {}
 void CMorvaskViewDlg::PrintReport() {}
 void CMorvaskViewDlg::PrintIsoReport() {}
 void CMorvaskViewDlg::OnEvalRangePoint(double) {}
-void CMorvaskViewDlg::SelectTravel(int travel, bool) { m_nCurrentTravel = travel; }
-void CMorvaskViewDlg::DrawPeakMarkers(int) {}

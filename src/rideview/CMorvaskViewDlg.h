@@ -21,6 +21,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <span>
 #include <thread>
 
 #include "charts/CChartCursorFrame.h"
@@ -35,6 +36,9 @@
 #include "rideview/RideLoaders.h"
 
 class CChartCtrl;
+class CChartCursorInfoText;
+class CChartDragLineCursor;
+class QCPBars;
 class QLabel;
 class QPushButton;
 
@@ -93,10 +97,38 @@ public:
   // Stacks the visible time charts over the chart area (and the spectrum row when shown).
   void StackTimeCharts();
 
-  // Shows the travel (the evaluation display completes it; here the index is kept).
+  // --- Evaluation display (CMorvaskViewEvaluation.cpp) ---
+  // Selects a travel: the counter "i / n", the arrow buttons, the result texts and, with
+  // zoom, the travel with 3 s on either side. An index not below the travel count is ignored.
   virtual void SelectTravel(int travel, bool zoom);
-  // Marks the peaks of the chart's quantity (the evaluation display draws them).
+  // The per-chart part of SelectTravel.
+  void ShowTravel(int travel, bool zoom);
+  // Replaces the peak markers of one time chart by those of its current quantity.
   virtual void DrawPeakMarkers(int chart);
+
+  // --- Frequency analysis (CMorvaskViewSpectrum.cpp) ---
+  // Opens or closes the frequency-analysis panel under the analysed (maximised) chart.
+  void ShowFrequencyAnalysis(bool show);
+  // Shows or hides the panel; opening also sets the frame lines to the middle third of the
+  // analysed chart's time axis and fills the rotating-part group from the project.
+  void LayoutFrequencyPanel(bool show);
+  // Sets the spectrum chart up (once, by OnInitDialog).
+  void InitSpectrumChart();
+  // 0 amplitude spectrum, 1 power spectral density, 2 squared cepstrum (only while its radio
+  // button is enabled); the kind shown already changes nothing.
+  void SetSpectrumKind(int kind);
+  // Recomputes the spectrum of the frame; false when no chart is analysed or no memory.
+  bool UpdateSpectrum();
+  void SetSpectrumInfoText(const QString& text);
+  // The chart definition the frequency analysis works on: the highest visible one; -1 none.
+  int AnalysedChart() const;
+
+  // --- Rotating-part frequencies (CMorvaskViewRotatingParts.cpp) ---
+  // Recomputes every part from the members, writes the computed edits and the result texts
+  // and places the part and harmonic markers on the spectrum chart.
+  void UpdateRotatingParts();
+  // One result text: "%.1f Hz %.0f rpm", "%.1f Hz" or "%.0f rpm"; dashes for f < 0.
+  void SetRotationText(int controlId, bool withRpm, bool withHz, double frequency);
 
   // --- State for tests and derived views ---
   CRideEvaluator& Engine() noexcept { return m_evaluator; }
@@ -110,6 +142,8 @@ public:
   bool IsDataLoaded() const noexcept { return m_bDataLoaded; }
   bool IsLoaderRunning() const noexcept { return m_bLoaderRunning.load(); }
   bool IsSpectrumShown() const noexcept { return m_bSpectrumShown; }
+  bool IsChartMaximised() const noexcept { return m_bChartMaximised; }
+  int SpectrumKind() const noexcept { return m_nSpectrumKind; }
   void SetSpectrumShown(bool shown);
   // Reads the project's row on close (tests replace the database).
   void SetProjectRowReader(PROJECTROWREADER reader) { m_readProjectRow = std::move(reader); }
@@ -120,21 +154,24 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // --- The commands and messages of the map; the Parts that complete them override. ---
-  virtual void OnPrevTravel() {}
-  virtual void OnNextTravel() {}
-  virtual void OnChartDblClk(int /*chartId*/) {}
+  virtual void OnPrevTravel();
+  virtual void OnNextTravel();
+  // Maximises the time chart with this control id over the chart area, or restores the four.
+  virtual void OnChartDblClk(int chartId);
   virtual void OnSpeedChart();
   virtual void OnDistanceChart();
   virtual void OnAccelerationChart();
   virtual void OnJerkChart();
   virtual void OnRmsCharts();
-  virtual void OnFrequencyAnalysis() {}
-  virtual void OnSpectrumKind(int /*kind*/) {}
-  virtual void OnFrameStartChanged() {}
-  virtual void OnFrameEndChanged() {}
-  virtual void OnRotatingPartEdit(int /*controlId*/) {}
-  virtual void OnRotatingPartSelected(int /*controlId*/) {}
-  virtual void OnGearboxClicked() {}
+  virtual void OnFrequencyAnalysis();
+  virtual void OnSpectrumKind(int kind);
+  virtual void OnFrameStartChanged();
+  virtual void OnFrameEndChanged();
+  // The suspension, gearbox and diameter edits (1063 .. 1093).
+  virtual void OnRotatingPartEdit(int controlId);
+  // The part radio buttons (1066, 1074, 1084, 1076, 1080, 1088, 1092).
+  virtual void OnRotatingPartSelected(int controlId);
+  virtual void OnGearboxClicked();
   virtual void OnChartCursorMoved(unsigned /*cursorId*/) {}
   virtual void OnRawDataCharts() {}
   virtual void OnIsoCharts() {}
@@ -155,6 +192,13 @@ protected:
 
   // Starts the loader of the measurement on the view's worker thread; false when none fits.
   bool StartLoader();
+  // The project's ratios and diameters become the rotating parts' working values and are
+  // written into their edits (panel opening).
+  void FillRotatingParts();
+  // Prints a ride report (user value, report id) with the ride reports' callbacks of the
+  // recording's file type code; without them says that the report is not available. True
+  // when the print ran to its end.
+  bool PrintRideReport(int user, int reportId);
   // Stops and joins the loader and the evaluation.
   void StopWorkers();
   // The close sequence once no worker runs any more.
@@ -176,14 +220,51 @@ protected:
   bool m_bClosing = false;
   bool m_bCloseAnswered = false;
 
+  // Frequency analysis.
+  int m_nSpectrumKind = -1;  // -1 none yet, 0 amplitude, 1 PSD, 2 squared cepstrum
+  double m_dFrameStart = 0.0, m_dFrameEnd = 0.0;  // s
+  CChartCursorFrame* m_pFrameStartCursor = nullptr;
+  CChartCursorFrame* m_pFrameEndCursor = nullptr;
+  QCPBars* m_pSpectrumSerie = nullptr;
+  CChartCursorInfoText* m_pSpectrumInfoText = nullptr;
+  double m_dFrameSpeedMax = 0.0, m_dFrameSpeedMean = 0.0;  // m/s
+
+  // Rotating parts. Diameters in the display diameter unit, frequencies in Hz; -1 = unknown.
+  int m_nRotatingPart = -1;  // -1 none, 0 main sheave, 1 engine, 2 secondary sheave,
+                             // 3 CW roller, 4 car roller, 5 free part (car), 6 free part (rope)
+  unsigned m_nSuspIn = 1, m_nSuspOut = 1;
+  bool m_bGearbox = false;
+  unsigned m_nGearOut = 1, m_nGearIn = 1;
+  double m_dDiaTraction = 0.0, m_dDia2Traction = 0.0, m_dDiaCWRoller = 0.0, m_dDiaCarRoller = 0.0;
+  double m_dDiaOptCar = 0.0, m_dDiaOptRope = 0.0;
+  double m_dFreqOptCar = 0.0, m_dFreqOptRope = 0.0;
+  bool m_bEngineSpeedGiven = false;
+  float m_fEngineRpm = 0.0f;
+  bool m_bDiaOptCarGiven = true, m_bDiaOptRopeGiven = true;
+  bool m_bUpdatingParts = false;  // the program writes into the group's edits
+  bool m_bShowHarmonics = false;
+  CChartDragLineCursor* m_pPartMarker = nullptr;
+  std::array<CChartDragLineCursor*, 5> m_pHarmonicMarker{};  // 2nd .. 6th harmonic
+
 private:
   void BuildControls();
+  void BuildFrequencyPanel();
   QPushButton* AddButton(QWidget* parent, int id, const QString& text);
   void RouteCommands();
   void LoaderThread(RIDELOADER loader, const RIDELOADHOST& host, const QString& path);
   int AskAxisChoice(const QString& first, const QString& second, const std::stop_token& stop);
   void StartEvaluationOfLoad(const RIDELOADRESULT& result);
   void PlotAccelerationCommand(int chart, int quantity, const QString& name, COLORREF colour);
+  // The travel's first and last sample for the engine's mode; false when there is none.
+  bool TravelRange(int travel, int32_t& start, int32_t& end) const;
+  // Writes an edit of the group; its change handler runs at once.
+  void SetPartEditText(int controlId, const QString& text);
+  void PlaceRotatingPartMarkers(double frequency);
+  void RemoveFrameLines();
+  // A frame edit's number, when it differs, becomes the frame edge and moves its line.
+  void TakeFrameEdit(int editId, double& edge, CChartCursorFrame* line);
+  // Checks the radio button checkedId (none: -1) of a group and unchecks the others.
+  void SetRadioChecks(std::span<const int> ids, int checkedId);
 
   LRESULT OnTabCloseMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnChartRefreshedMessage(WPARAM wParam, LPARAM lParam);

@@ -146,7 +146,7 @@ void CMorvaskViewDlg::StackTimeCharts() {
   m_pSpectrumChart->setVisible(m_bSpectrumShown);
   m_pFrequencyPanel->setVisible(m_bSpectrumShown);
   if (m_bSpectrumShown) {
-    const int panelWidth = std::min(m_pFrequencyPanel->sizeHint().width(), width / 2);
+    const int panelWidth = std::min(m_pFrequencyPanel->sizeHint().width(), width * 11 / 20);
     m_pSpectrumChart->setGeometry(area.left(), y, width - panelWidth, area.bottom() + 1 - y);
     m_pFrequencyPanel->setGeometry(area.left() + width - panelWidth, y, panelWidth, area.bottom() + 1 - y);
   }

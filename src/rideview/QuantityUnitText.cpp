@@ -1,5 +1,6 @@
 #include "rideview/QuantityUnitText.h"
 
+#include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "evaluation/QuantityUnits.h"
 #include "evaluation/RideEvalTypes.h"
@@ -16,4 +17,13 @@ QString FormatQuantityUnit(int quantity) {
     default: break;
   }
   return quantity >= kRideQuantityFirst && quantity <= kRideQuantityLast ? GetAccUnitName(unit) : QString();
+}
+
+int GetSpeedDecimals() {
+  switch (GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0)) {
+    case 0: return 2;
+    case 1: return 1;
+    case 4: case 5: return 3;
+    default: return 0;
+  }
 }

@@ -4,3 +4,6 @@
 #include <QString>
 
 QString FormatQuantityUnit(int quantity);
+
+// Decimals of the display speed unit ("Units"/"Speed"): m/s 2, fps 1, km/h and mph 3, else 0.
+int GetSpeedDecimals();

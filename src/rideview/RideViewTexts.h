@@ -11,3 +11,6 @@ inline constexpr int kRideTextJerk = 234;
 inline constexpr int kRideTextDistance = 296;
 inline constexpr int kRideTextVerticalAcceleration = 233;
 inline constexpr int kRideTextRawData = 319;
+inline constexpr int kRideTextNoTravel = 294;
+inline constexpr int kRideTextFrequency = 304;
+inline constexpr int kRideTextAmplitude = 305;

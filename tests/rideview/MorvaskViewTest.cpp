@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "RideTestFiles.h"
+#include "RideViewFixture.h"
 #include "charts/CChartCtrl.h"
 #include "support/ModalDialog.h"
 #include "SyntheticRide.h"
@@ -26,80 +27,6 @@
 #include "rideview/CMorvaskViewDlg.h"
 
 namespace {
-
-// The main window as far as the view talks to it.
-class CRideMainStandIn : public QWidget {
-public:
-  std::vector<PROJECTRECORD> saved;
-  std::vector<int> savedMasks;
-  std::optional<std::pair<WPARAM, LPARAM>> closed;
-
-private:
-  LRESULT OnSave(PROGRAMMESSAGE& msg) {
-    if (const PROJECTRECORD* record = msg.Payload<PROJECTRECORD>()) saved.push_back(*record);
-    savedMasks.push_back(static_cast<int>(msg.lParam));
-    return 0;
-  }
-  LRESULT OnClosed(WPARAM wParam, LPARAM lParam) {
-    closed = std::pair{wParam, lParam};
-    return 0;
-  }
-  CMessageMap m_map{this, {{WM_SAVE_PROJECT_DATA, &CRideMainStandIn::OnSave}, {WM_TAB_CLOSED, &CRideMainStandIn::OnClosed}}};
-};
-
-// Runs the events until the condition holds (at most two seconds).
-bool RunEventsUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 2000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-// Delivers the posted messages, also those that their handlers post in turn (the redraws of
-// the synchronised charts).
-void DeliverPostedMessages() {
-  for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents();
-}
-
-struct RIDEVIEWFIXTURE {
-  CRideMainStandIn main;
-  CMorvaskViewDlg* view = nullptr;
-
-  explicit RIDEVIEWFIXTURE(const QString& path = QStringLiteral("/nonexistent/ride.tml"), PROJECTRECORD project = {}) {
-    main.resize(1000, 800);
-    view = new CMorvaskViewDlg(&main);
-    MEASUREMENTREF ref;
-    ref.path = path;
-    ref.projectName = QStringLiteral("Tower A");
-    ref.measName = QStringLiteral("Ride 1");
-    ref.kind = 7;
-    ref.project = project;
-    view->SetMeasurement(ref);
-    view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
-    view->OnInitDialog();
-    view->resize(1000, 800);
-  }
-  ~RIDEVIEWFIXTURE() {
-    if (view->IsLoaderRunning()) SendMessage(view, WM_TAB_CLOSE, 0, 0);
-    RunEventsUntil([this] { return !view->IsLoaderRunning(); });
-  }
-
-  // An engine of n samples at dt with the raw axes filled by value(i).
-  void FillRawAxes(uint32_t n, double dt, const std::function<double(int, uint32_t)>& value) {
-    CRideEvaluator& engine = view->Engine();
-    engine.Allocate(n);
-    engine.m_dSamplePeriod = dt;
-    for (uint32_t i = 0; i < n; ++i) {
-      engine.m_pAccX[i] = value(0, i);
-      engine.m_pAccY[i] = value(1, i);
-      engine.m_pAccZ[i] = value(2, i);
-    }
-    engine.m_nCountX = engine.m_nCountY = engine.m_nCountZ = n;
-  }
-};
 
 PROJECTRECORD ProjectWithLimits() {
   PROJECTRECORD project;
@@ -380,7 +307,7 @@ TEST(MorvaskView, CloseDuringLoadStopsTheLoaderFirst) {
   EXPECT_FALSE(f.view->IsLoaderRunning());
   EXPECT_FALSE(f.view->IsDataLoaded());
   delete f.view;
-  f.view = new CMorvaskViewDlg(&f.main);
+  f.view = new CRideViewProbe(&f.main);
 }
 
 // Closing while the evaluation runs stops it before the tab goes.

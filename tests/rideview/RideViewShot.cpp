@@ -1,9 +1,11 @@
 // Opens the ride view on a synthetic recording (rest, 20 m up, rest, 20 m down, rest, with
 // offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
-// evaluation finish, draws the speed on the top chart and saves the view as a picture, to
-// look at:
+// evaluation finish (the view then shows the first travel with its results) and saves the
+// view as a picture, to look at:
 //   ride_view_shot OUT.png [spectrum]
+// With "spectrum" the Z chart is maximised and the frequency analysis opened on it.
 // It also stays on screen for a moment when a display is there (xvfb-run + import).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,18 +17,13 @@
 #include "UiTextsForTest.h"
 #include "charts/CChartCtrl.h"
 #include "evaluation/EvaluationThreads.h"
+#include "platform/Messaging.h"
 #include "rideview/CMorvaskViewDlg.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) return 2;
-  const std::pair<int, const char*> texts[] = {
-      {190, "Time"}, {233, "Acceleration"}, {234, "Jerk"}, {235, "Speed"}, {279, "Acceleration"}, {282, "Export"},
-      {291, "Evaluating..."}, {293, "Evaluation done"}, {295, "Travel section"}, {296, "Distance"}, {299, "RMS (x, y, z)"},
-      {300, "Frequency analysis"}, {317, "Acceleration vector"}, {319, "Raw data"}, {322, "ISO 8100-34 weighted"},
-      {353, "ISO 8100-34 Report"}, {354, "Print charts"}, {372, "Additional Sensors"}, {506, "Vibration Analysis (AddOn)"},
-      {605, "Emergency stop analysis (AddOn)"}, {607, "Show Boundaries"}};
-  for (const auto& [id, text] : texts) SetUiText(id, QString::fromUtf8(text));
+  LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE));
   InstallEvaluationBodies();
 
   // The synthetic ride at 1000 Hz; the sensor feels gravity, tilted by about 2° about Y.
@@ -54,18 +51,22 @@ int main(int argc, char** argv) {
   ref.project.limitID = 1;
   ref.project.limitSet.limits[0] = 0.3;  // maxhorvib_raw
   ref.project.limitSet.limits[1] = 0.4;  // maxvervibconst_raw
+  ref.project.SuspIn = 2, ref.project.SuspOut = 1, ref.project.GearOut = 1, ref.project.GearIn = 1;
+  ref.project.DiaTraction = 500.0, ref.project.DiaCWRoller = 100.0;
   view->SetMeasurement(ref);
   view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
   view->OnInitDialog();
   view->resize(main.size());
   main.show();
   if (!QTest::qWaitFor([&] { return view->IsDataLoaded() && view->Engine().m_bValid && !view->Engine().m_bBusy; }, 60000)) return 3;
-  view->PlotSpeed(0, true, 0);
-  view->SetStatus(CMorvaskViewDlg::kIconDone, QStringLiteral("Evaluation done"), false, true);
-  view->SetChartInfoText(0, QStringLiteral("%1 travels").arg(view->Engine().m_nTravels));
-  for (int i = 2; i < argc; ++i)
-    if (QByteArray(argv[i]) == "spectrum") view->SetSpectrumShown(true);
-  QApplication::processEvents();
+  QTest::qWait(300);  // the evaluation's last messages
+  for (int i = 2; i < argc; ++i) {
+    if (QByteArray(argv[i]) != "spectrum") continue;
+    PostMessage(view, WM_CHART_DBLCLK, CMorvaskViewDlg::IDC_CHART_Z, 0);
+    QTest::qWait(100);
+    if (auto* button = view->findChild<QAbstractButton*>(QStringLiteral("ctrl1051"))) button->click();
+  }
+  QTest::qWait(300);
   const bool saved = main.grab().save(QString::fromLocal8Bit(argv[1]));
   QTest::qWait(3000);  // stays on screen for a grabber of the whole display
   return saved ? 0 : 1;
