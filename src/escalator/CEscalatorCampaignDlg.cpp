@@ -351,8 +351,11 @@ void CEscalatorCampaignDlg::ScanCampaignFolders() {
 }
 
 bool CEscalatorCampaignDlg::EvaluateNextFile(int previousResult) {
-  // The loader has started the engine or reported its error: it has ended or is about to.
+  // The loader has started the engine or reported its error, and the engine's worker has
+  // reported its end: both have ended or are about to. Joining them hands the engine's arrays
+  // and results over to this thread and the next loader.
   if (m_loader.joinable()) m_loader.join();
+  m_engine.StopEvaluation();
   const int finished = m_nNextIndex - 1;
   if (finished >= 0 && finished < static_cast<int>(m_records.size())) {
     ESCALATOR_EVAL_TYPE& record = m_records[static_cast<std::size_t>(finished)];
