@@ -7,6 +7,7 @@
 #include "app/CVantoriFreqTool.h"
 #include "app/CViewRegistry.h"
 #include "charts/CChartViewDlg.h"
+#include "escalator/CEscalatorCampaignDlg.h"
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
@@ -71,6 +72,15 @@ void RegisterProgramViews() {
     view->OnInitDialog();
     return view;
   });
+  registry.Register(
+      WM_OPEN_ESCALATOR_CAMPAIGN,
+      [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+        if (!request.pRef) return nullptr;
+        auto view = std::make_unique<CEscalatorCampaignDlg>(*request.pRef, request.wParam, parent);
+        view->OnInitDialog();
+        return view;
+      },
+      [](const VIEWREQUEST& request) { return CEscalatorCampaignDlg::TabTitle(*request.pRef); });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
   });

@@ -1,0 +1,64 @@
+#pragma once
+// The texts of the escalator campaign: UI text ids where the string table holds the text, and
+// the program's own English texts where it holds none.
+#include <QString>
+
+#include "core/LanguageStrings.h"
+
+namespace escalatortext {
+
+// UI string ids.
+inline constexpr int kSave = 147;
+inline constexpr int kQuestion = 149;
+inline constexpr int kEvaluating = 291;
+inline constexpr int kError = 292;
+inline constexpr int kEvaluationDone = 293;
+inline constexpr int kNoTravelFound = 294;
+inline constexpr int kUnsavedQuestion = 346;  // "The current editing is not saved.\nSave changes?"
+inline constexpr int kIsoReport = 353;
+inline constexpr int kSoundLevelMeasurement = 380;
+inline constexpr int kOnlineMeasurement = 381;
+inline constexpr int kTests = 393;
+inline constexpr int kCompanyGroup = 445;
+inline constexpr int kConductorGroup = 446;
+inline constexpr int kCommentGroup = 448;
+inline constexpr int kRunningDirection = 501;
+inline constexpr int kUp = 502;
+inline constexpr int kDown = 503;
+inline constexpr int kEscalatorAnalysis = 508;
+inline constexpr int kHandrail = 513;
+inline constexpr int kStepsPallet = 514;
+inline constexpr int kEscalatorGroup = 516;
+inline constexpr int kManufacturer = 517;
+inline constexpr int kConstructionDate = 518;
+inline constexpr int kModel = 166;
+inline constexpr int kRideQualitySound = 532;
+inline constexpr int kLeft = 538;
+inline constexpr int kRight = 539;
+inline constexpr int kInSituForm = 551;
+
+// Texts the string table does not hold.
+inline QString CampaignNameLabel() { return QStringLiteral("Name of Measurement Campaign"); }
+inline QString IdColumn() { return QStringLiteral("ID"); }
+inline QString NoMovementFound() { return QStringLiteral("No escalator movement found!"); }
+inline QString MissingInformation() { return QStringLiteral("The necessary information has not been entered!"); }
+inline QString Iso11205Class() { return QStringLiteral("ISO 11205 sound intensity"); }
+inline QString Iso11201Class() { return QStringLiteral("ISO 11201 sound pressure"); }
+inline QString SelectionNotApplicable() { return QStringLiteral("Selection not applicable"); }
+inline QString EnvironmentalIndicator() { return QStringLiteral("Environmental indicator"); }
+inline QString PleaseInsertValue() { return QStringLiteral("Please insert a value!"); }
+inline QString RecordingNotUsable() {
+  return QStringLiteral("Recording not usable (channel missing, channel rates differ or not enough memory)");
+}
+inline QString SaveFailed() { return QStringLiteral("The campaign could not be saved:\n%1"); }
+
+// "%s 0x%04X" of "Error" and the code.
+inline QString ErrorCodeText(int code) {
+  return QStringLiteral("%1 0x%2").arg(UiTextOfId(kError), QStringLiteral("%1").arg(code, 4, 16, QLatin1Char('0')).toUpper());
+}
+
+// The text of a recording's error result: "%s 0x%04X"; the campaign's own code for a
+// recording it cannot use adds what that means.
+QString EscalatorErrorText(int code);
+
+}  // namespace escalatortext
