@@ -2,13 +2,19 @@
 // rows' columns, the weighing sensors and the matched project files.
 #include <QFile>
 
+#include <map>
+#include <memory>
+
 #include "NadrPageFixture.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
+#include "platform/WindowMessages.h"
+#include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
+#include "support/MessageRecorder.h"
 #include "tml/CTMLFileDOV.h"
 
 namespace {
@@ -30,6 +36,39 @@ protected:
     return none;
   }
   QString Cell(const QString& d, int column) const { return m_page->List()->GetItemText(RowOf(d), column); }
+
+  // Fills the three units from `scenario`; `replace` swaps a file's bytes on the sensor unit.
+  void FillUnits(const CSimNadrScenario& scenario, const std::map<QString, QByteArray>& replace = {}) {
+    CSimFileSystem files[3];
+    QString error;
+    ASSERT_TRUE(scenario.Fill(files[0], files[1], files[2], &error)) << error.toStdString();
+    CSimFileSystem* units[] = {&m_dov.Files(), &m_kl2.Files(), &m_tav.Files()};
+    for (int unit = 0; unit < 3; ++unit)
+      for (const auto& [path, bytes] : files[unit].Files()) {
+        const auto swapped = replace.find(path);
+        units[unit]->AddFile(path, unit == 1 && swapped != replace.end() ? swapped->second : bytes);
+      }
+  }
+  // Connects the sensor unit and the load device, then the test-control unit, whose listing
+  // starts the sync steps; returns once both are done.
+  void ConnectAll() {
+    MakePage();
+    Connect(NADRUNIT_KL2);
+    Connect(NADRUNIT_TAV);
+    m_recorder = std::make_unique<testsupport::CMessageRecorder>(m_page.get());
+    Connect(NADRUNIT_DOV);
+    ASSERT_TRUE(WaitUntil([&] { return m_page->IsSyncDone(NADRUNIT_KL2) && m_page->IsSyncDone(NADRUNIT_TAV); }));
+    ASSERT_TRUE(WaitIdle(NADRUNIT_KL2) && WaitIdle(NADRUNIT_TAV));
+  }
+  // The lParams of `message` recorded since the test-control unit was connected.
+  std::vector<LPARAM> Recorded(unsigned message) {
+    std::vector<LPARAM> values;
+    for (const testsupport::RECORDEDMESSAGE& m : m_recorder->Messages())
+      if (m.message == message) values.push_back(m.lParam);
+    return values;
+  }
+
+  std::unique_ptr<testsupport::CMessageRecorder> m_recorder;
 };
 
 TEST_F(SyncPage, BothStepsCopyTheirFilesAndTheMatchingFillsTheTests) {
@@ -88,6 +127,37 @@ TEST_F(SyncPage, BothStepsCopyTheirFilesAndTheMatchingFillsTheTests) {
   CTMLFileDOV project;
   ASSERT_TRUE(project.Load(temp + "P1/DOV/PROJDATA.TML", kTMLAllRecords));
   EXPECT_EQ(project.m_TimeOffset.Get(), 1);
+}
+
+// The bar shows each table's share of the whole: two tables of 1,000 bytes read 50 and 50.
+TEST_F(SyncPage, TheSensorUnitBarShowsEachTablesShare) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  CSimNadrScenario scenario;
+  scenario.AddProject("P1").tests = {{2, 3.0, 1.0}};
+  scenario.AddProject("P2").tests = {{16, 3.0, 1.0}};
+  const QByteArray table(1000, 'x');
+  FillUnits(scenario, {{"PR/P1/SYNCTABL.TML", table}, {"PR/P2/SYNCTABL.TML", table}});
+  ConnectAll();
+  EXPECT_EQ(Recorded(WM_VR3_PROGRESS), (std::vector<LPARAM>{0, 50, 50, 100}));
+  QFile copy(g_strNADRFolder + "/Temp/P2/ACC/KL2/P2.SNC");
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), table);
+}
+
+// Only traction tests (load data only): the sensor unit's step never starts, yet counts as
+// done, and the unit keeps its files.
+TEST_F(SyncPage, NoRowNeedsTheSensorUnitSoItsStepDoesNotStart) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  CSimNadrScenario scenario;
+  scenario.AddProject("P1").tests = {{8, 3.0, 1.0}, {8, 6.0, 1.0}};
+  FillUnits(scenario);
+  ConnectAll();
+  EXPECT_TRUE(m_page->IsSyncDone(NADRUNIT_KL2));
+  EXPECT_TRUE(Recorded(WM_VR3_PROGRESS).empty());
+  EXPECT_TRUE(Recorded(WM_KL2_ENABLE_CONTROLS).empty());
+  EXPECT_FALSE(QFile::exists(g_strNADRFolder + "/Temp/P1/ACC/KL2/P1.SNC"));
+  EXPECT_TRUE(QFile::exists(g_strNADRFolder + "/Temp/P1/Load/MEAS/P1.SNC"));
+  EXPECT_EQ(Record("P1").nSyncPercent, 100);
 }
 
 }  // namespace
