@@ -2,8 +2,6 @@
 // rows' columns, the weighing sensors and the matched project files.
 #include <QFile>
 
-#include <map>
-#include <memory>
 
 #include "NadrPageFixture.h"
 #include "controls/CListCtrl_Category_Groups.h"
@@ -14,62 +12,12 @@
 #include "platform/WindowMessages.h"
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
-#include "support/MessageRecorder.h"
 #include "tml/CTMLFileDOV.h"
 
 namespace {
 using namespace nadrtest;
 
-class SyncPage : public NadrPage {
-protected:
-  int RowOf(const QString& d) const {
-    for (int row = 0; row < m_page->List()->GetItemCount(); ++row) {
-      const auto index = static_cast<std::size_t>(m_page->List()->GetItemData(row));
-      if (index < m_page->Rows().size() && m_page->Rows()[index].strFolder == d) return row;
-    }
-    return -1;
-  }
-  const NADRMEASLISTITEM& Record(const QString& d) const {
-    for (const NADRMEASLISTITEM& r : m_page->Rows())
-      if (r.strFolder == d) return r;
-    static const NADRMEASLISTITEM none;
-    return none;
-  }
-  QString Cell(const QString& d, int column) const { return m_page->List()->GetItemText(RowOf(d), column); }
-
-  // Fills the three units from `scenario`; `replace` swaps a file's bytes on the sensor unit.
-  void FillUnits(const CSimNadrScenario& scenario, const std::map<QString, QByteArray>& replace = {}) {
-    CSimFileSystem files[3];
-    QString error;
-    ASSERT_TRUE(scenario.Fill(files[0], files[1], files[2], &error)) << error.toStdString();
-    CSimFileSystem* units[] = {&m_dov.Files(), &m_kl2.Files(), &m_tav.Files()};
-    for (int unit = 0; unit < 3; ++unit)
-      for (const auto& [path, bytes] : files[unit].Files()) {
-        const auto swapped = replace.find(path);
-        units[unit]->AddFile(path, unit == 1 && swapped != replace.end() ? swapped->second : bytes);
-      }
-  }
-  // Connects the sensor unit and the load device, then the test-control unit, whose listing
-  // starts the sync steps; returns once both are done.
-  void ConnectAll() {
-    MakePage();
-    Connect(NADRUNIT_KL2);
-    Connect(NADRUNIT_TAV);
-    m_recorder = std::make_unique<testsupport::CMessageRecorder>(m_page.get());
-    Connect(NADRUNIT_DOV);
-    ASSERT_TRUE(WaitUntil([&] { return m_page->IsSyncDone(NADRUNIT_KL2) && m_page->IsSyncDone(NADRUNIT_TAV); }));
-    ASSERT_TRUE(WaitIdle(NADRUNIT_KL2) && WaitIdle(NADRUNIT_TAV));
-  }
-  // The lParams of `message` recorded since the test-control unit was connected.
-  std::vector<LPARAM> Recorded(unsigned message) {
-    std::vector<LPARAM> values;
-    for (const testsupport::RECORDEDMESSAGE& m : m_recorder->Messages())
-      if (m.message == message) values.push_back(m.lParam);
-    return values;
-  }
-
-  std::unique_ptr<testsupport::CMessageRecorder> m_recorder;
-};
+class SyncPage : public NadrScenarioPage {};
 
 TEST_F(SyncPage, BothStepsCopyTheirFilesAndTheMatchingFillsTheTests) {
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
