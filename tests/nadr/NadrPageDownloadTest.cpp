@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "NadrPageFixture.h"
@@ -119,6 +120,62 @@ TEST_F(DownloadPage, NoRowNeedsEitherUnitSoThePageIsBackAtOnce) {
   for (unsigned message : {WM_KL2_ENABLE_CONTROLS, WM_TAV_ENABLE_CONTROLS, WM_DOV_ROW_UPDATE3})
     for (const testsupport::RECORDEDMESSAGE& m : m_recorder->Messages()) EXPECT_NE(m.message, message);
   EXPECT_TRUE(PageIsIdle());
+}
+
+// Only the windows are read: the header once per project, then per test the sample record's
+// opening with the first record (the unit's reader numbers the records from it) and the
+// window's records. Records numbered from 1000 and a window from tick 1500: from the 501st.
+TEST_F(DownloadPage, OnlyTheHeaderAndTheWindowsAreRead) {
+  CSimNadrScenario scenario;
+  scenario.Clock(SIMUNIT_SENSOR) = SIMUNITCLOCK{1000, 1000.0, 0.0, {}};
+  scenario.SetFirstAccelTick(1000);
+  scenario.AddProject("P1").tests = {{2, 2.5, 1.0}, {16, 6.0, 1.5}};
+  Fill(scenario);
+  ConnectAndDownload();
+
+  const NADRMEASLISTITEM& p1 = Record("P1");
+  ASSERT_EQ(p1.nTestCount, 2);
+  ASSERT_EQ(p1.aTests[0].start[NADRMARK_SENSOR] / 6, 1500);
+  const QString recording = "PR/P1/ACC_DATA.TML";
+  const int opening = 17 + 24;
+  std::uint64_t expected = CSimNadrScenario::kAccelHeaderSize + opening;
+  for (int t = 0; t < 2; ++t) {
+    const SINGLENADRTESTITEM& test = p1.aTests[static_cast<std::size_t>(t)];
+    expected += opening + std::uint64_t(test.end[NADRMARK_SENSOR] / 6 - test.start[NADRMARK_SENSOR] / 6) * 24;
+  }
+  EXPECT_EQ(m_kl2.Files().BytesRead(recording), expected);
+  const QString windowRead = QStringLiteral("R %1 %2 ").arg(recording).arg(kCutSampleRecordStart + 500 * 24);
+  const QStringList reads = m_kl2.Files().Reads();
+  EXPECT_TRUE(std::any_of(reads.begin(), reads.end(), [&](const QString& r) { return r.startsWith(windowRead); }))
+      << reads.join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(Temp("P1/EKARBE/ACCEL000.TML")));
+  EXPECT_TRUE(QFile::exists(Temp("P1/REFFUB/ACCEL000.TML")));
+  EXPECT_TRUE(NadrRowReady(p1));
+}
+
+// Firmware 3.2 writes 29-byte records of twelve channels.
+TEST_F(DownloadPage, TwelveChannelRecordsAreCutToo) {
+  CSimNadrScenario scenario;
+  scenario.Clock(SIMUNIT_LOAD) = SIMUNITCLOCK{1000, 12700.0, -100.0, {}};
+  scenario.SetLoadFirmware(3.2f);
+  m_tav.SetVersion(3, 2, 0);
+  scenario.AddProject("P1").tests = {{8, 3.0, 2.0}};
+  Fill(scenario);
+  ConnectAndDownload();
+
+  const SINGLENADRTESTITEM& traction = Record("P1").aTests[0];
+  EXPECT_TRUE(Cell("P1", 7).isEmpty()) << Cell("P1", 7).toStdString();
+  CTMLFileTAVContinousData load;
+  ASSERT_TRUE(load.Load(Temp("P1/NOITCART/LOAD0000.TML"), kTMLAllRecords));
+  EXPECT_EQ(load.m_Measurement.GetLayout(), CTMLTAVItemContinousData::Layout::A);
+  EXPECT_EQ(load.m_Measurement.GetSampleCount(), static_cast<unsigned>(std::lround(traction.duration * 1000.0)));
+  const QByteArray loadData = *m_tav.Files().File("PR/P1/LOADDATA.TML");
+  const qsizetype first = traction.start[NADRMARK_LOAD] - scenario.Clock(SIMUNIT_LOAD).CounterAt(0.0);
+  for (unsigned i = 0; i < 20; ++i) {
+    const auto raw = static_cast<std::int16_t>(CutU16(loadData, CSimNadrScenario::kLoadHeaderSize + 17 + (first + i) * 29 + 4));
+    ASSERT_EQ(load.m_Measurement.GetValue(i, 0), raw) << i;
+  }
+  EXPECT_EQ(Cell("P1", 5), "100 %");
 }
 
 }  // namespace
