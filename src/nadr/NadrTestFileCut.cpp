@@ -132,14 +132,15 @@ NADRFILEFIX NadrFixLoadFile(const QString& path, double duration, std::uint64_t 
   const unsigned n = data.GetSampleCount();
   const double rate = data.m_dRate;
   std::array<std::vector<std::int16_t>, CTMLTAVItemContinousData::kChannels> channels;
+  // A single-channel recording carries channel 0 only; the others stay empty (padded below).
+  const unsigned carried = data.GetLayout() == CTMLTAVItemContinousData::Layout::C ? 1u : unsigned(channels.size());
   std::size_t count = 0;
-  for (unsigned c = 0; c < channels.size(); ++c) {
+  for (unsigned c = 0; c < carried; ++c) {
     channels[c].reserve(n);
     for (unsigned s = 0; s < n; ++s)
       channels[c].push_back(static_cast<std::int16_t>(static_cast<long long>(data.GetValue(s, c))));
     const NADRCHANNELFIT fit = NadrFitChannel(channels[c], rate, duration, false);
-    if (!fit.corrected && fit.k > 0 && (c == 0 || data.GetLayout() != CTMLTAVItemContinousData::Layout::C))
-      fix.shortened = true;
+    if (!fit.corrected && fit.k > 0) fix.shortened = true;
     count = std::max(count, channels[c].size());
   }
   if (count > std::numeric_limits<unsigned>::max()) return fix;

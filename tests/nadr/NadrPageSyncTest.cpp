@@ -22,6 +22,9 @@ class SyncPage : public NadrScenarioPage {};
 TEST_F(SyncPage, BothStepsCopyTheirFilesAndTheMatchingFillsTheTests) {
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   CSimNadrScenario scenario;
+  // One load sample per counter tick at the 1000 samples/s of the load device's files, so
+  // that the downloads that follow have nothing to say about P1.
+  scenario.Clock(SIMUNIT_LOAD).rate = 1000;
   SIMSCENARIOPROJECT& both = scenario.AddProject("P1");
   both.tests = {{4, 3.0, 1.0}, {64, 5.5, 1.0}};
   both.tieWeighing = true;
@@ -86,7 +89,13 @@ TEST_F(SyncPage, TheSensorUnitBarShowsEachTablesShare) {
   const QByteArray table(1000, 'x');
   FillUnits(scenario, {{"PR/P1/SYNCTABL.TML", table}, {"PR/P2/SYNCTABL.TML", table}});
   ConnectAll();
-  EXPECT_EQ(Recorded(WM_VR3_PROGRESS), (std::vector<LPARAM>{0, 50, 50, 100}));
+  // The sync step's messages, up to its end (the download follows with its own).
+  std::vector<LPARAM> bar;
+  for (const testsupport::RECORDEDMESSAGE& m : m_recorder->Messages()) {
+    if (m.message == WM_DOV_TESTS_DONE && m.lParam == 1) break;
+    if (m.message == WM_VR3_PROGRESS) bar.push_back(m.lParam);
+  }
+  EXPECT_EQ(bar, (std::vector<LPARAM>{0, 50, 50, 100}));
   QFile copy(g_strNADRFolder + "/Temp/P2/ACC/KL2/P2.SNC");
   ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
   EXPECT_EQ(copy.readAll(), table);
