@@ -126,7 +126,8 @@ void CNadrTestDownloads::Cut(const CUTPLAN& plan, CFileSystemDevice& unit, const
                              std::uint64_t expected) const {
   const QString recording = QString::fromLatin1(plan.recording).toUpper();
   CNadrUnitFolders folders(unit);
-  if (!unit.ChangeToTopDirectory() || !unit.ChangeDirectory(QLatin1String(kNadrUnitProjectsFolder))) return;
+  // Without the unit's "PR" no recording is opened: every row that needs one says so.
+  const bool inProjects = unit.ChangeToTopDirectory() && unit.ChangeDirectory(QLatin1String(kNadrUnitProjectsFolder));
   std::uint64_t done = 0;
   // The header, the sample record's opening and its first record, whose number tells how
   // the unit numbered the records.
@@ -144,7 +145,7 @@ void CNadrTestDownloads::Cut(const CUTPLAN& plan, CFileSystemDevice& unit, const
     if (m_bStop.load() != 0) break;
 
     QByteArray head(static_cast<qsizetype>(headBytes), '\0');
-    const bool opened = folders.EnterProject(row.d) && unit.OpenFileForReading(recording);
+    const bool opened = inProjects && folders.EnterProject(row.d) && unit.OpenFileForReading(recording);
     const bool headRead = opened && plan.readBytes(reinterpret_cast<std::uint8_t*>(head.data()), headBytes);
     if (!headRead) {
       if (opened) unit.CloseFile();
