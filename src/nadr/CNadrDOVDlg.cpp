@@ -154,6 +154,8 @@ CNadrDOVDlg::CNadrDOVDlg(QWidget* parent)
                              {WM_DOV_ROW_UPDATE1, &CNadrDOVDlg::OnDOVRowUpdate1},
                              {WM_DOV_ROW_UPDATE2, &CNadrDOVDlg::OnDOVRowUpdate2},
                              {WM_DOV_TESTS_DONE, &CNadrDOVDlg::OnDOVTestsDone},
+                             {WM_DOV_ROW_UPDATE3, &CNadrDOVDlg::OnDOVRowUpdate3},
+                             {WM_DOV_DOWNLOAD_DONE, &CNadrDOVDlg::OnDOVDownloadDone},
                          }) {
   CreateControls();
   OnInitDialog();
@@ -162,6 +164,7 @@ CNadrDOVDlg::CNadrDOVDlg(QWidget* parent)
 CNadrDOVDlg::~CNadrDOVDlg() {
   // Every job ends and is joined while the page and its units still exist.
   m_units.Stop();
+  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
 }
 
 void CNadrDOVDlg::CreateControls() {

@@ -94,6 +94,8 @@ public:
   const std::vector<NADRMEASLISTITEM>& Rows() const { return m_arrRows; }
   // Whether the unit's sync step is done (or not needed) since the last listing.
   bool IsSyncDone(NADRUNIT unit) const { return m_steps.bSyncDone[unit]; }
+  // Whether the unit's download is done (or not needed) since the last matching.
+  bool IsDownloadDone(NADRUNIT unit) const { return m_steps.bDownloadDone[unit]; }
 
   // ---- commands (the buttons call them)
   void OnConnectTAV();
@@ -180,6 +182,12 @@ private:
   LRESULT OnDOVRowUpdate2(PROGRAMMESSAGE& msg);
   // A sync step ended (lParam 1 sensor unit, 0 load device; wParam 1 when it could not run).
   LRESULT OnDOVTestsDone(WPARAM wParam, LPARAM lParam);
+  // A test file written or not (payload NADRTESTOUTCOME): the test's state, the row's bytes
+  // and column 5, and a message in column 7.
+  LRESULT OnDOVRowUpdate3(PROGRAMMESSAGE& msg);
+  // A download ended (lParam 1 sensor unit, 0 load device; wParam 1 when it could not run);
+  // once both have, the page is the user's again.
+  LRESULT OnDOVDownloadDone(WPARAM wParam, LPARAM lParam);
   // Maps every row's tests onto the two recordings (NadrMatchRow) and shows the outcome.
   void MatchSyncTables();
   // The list row whose item data is `index`; -1 when none.
@@ -199,6 +207,8 @@ private:
     std::array<bool, NADRUNIT_COUNT> bSyncDone{};
     std::array<bool, NADRUNIT_COUNT> bDownloadDone{};
   } m_steps;
+  // The wait cursor is shown while the downloads run.
+  bool m_bWaitCursor = false;
   // What the matching step summed for the downloads, over all rows.
   std::uint64_t m_qwSensorBytesExpected = 0;
   std::uint64_t m_qwLoadBytesExpected = 0;

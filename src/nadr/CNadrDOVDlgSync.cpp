@@ -1,5 +1,9 @@
 // The inspection-system page after the listing: the two sync steps, their row messages,
-// the matching of the test windows and what follows it.
+// the matching of the test windows, the downloads that cut the recordings into test files,
+// and the page's return to the user when both downloads are done.
+#include <QApplication>
+#include <QPushButton>
+
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
@@ -33,7 +37,10 @@ void CNadrDOVDlg::AppendRowMessage(std::intptr_t index, const QString& text) {
 }
 
 LRESULT CNadrDOVDlg::OnDOVRowUpdate1(WPARAM wParam, LPARAM lParam) {
-  if (const int row = ListRowOf(static_cast<std::intptr_t>(wParam)); row >= 0)
+  const auto index = static_cast<std::intptr_t>(wParam);
+  if (index >= 0 && index < static_cast<std::intptr_t>(m_arrRows.size()) && lParam >= 100)
+    m_arrRows[static_cast<std::size_t>(index)].bWeighingsCopied = true;
+  if (const int row = ListRowOf(index); row >= 0)
     m_pList->SetItemText(row, NADRCOL_WEIGHING, NadrPercentText(static_cast<int>(lParam)));
   return 0;
 }
@@ -72,12 +79,65 @@ LRESULT CNadrDOVDlg::OnDOVTestsDone(WPARAM wParam, LPARAM lParam) {
 void CNadrDOVDlg::OnSyncDone() {
   if (!m_steps.bSyncDone[NADRUNIT_TAV] || !m_steps.bSyncDone[NADRUNIT_KL2]) return;
   MatchSyncTables();
-  // The downloads follow here; until they are built the page is ready again at once.
-  m_steps.bDownloadDone[NADRUNIT_TAV] = true;
-  m_steps.bDownloadDone[NADRUNIT_KL2] = true;
+  const auto needs = [this](bool NADRMEASLISTITEM::*flag) {
+    return std::any_of(m_arrRows.begin(), m_arrRows.end(), [flag](const NADRMEASLISTITEM& r) { return r.*flag; });
+  };
+  const std::pair<NADRUNIT, bool> units[] = {{NADRUNIT_KL2, needs(&NADRMEASLISTITEM::bNeedsSensorUnit)},
+                                             {NADRUNIT_TAV, needs(&NADRMEASLISTITEM::bNeedsLoadDevice)}};
+  bool started = false;
+  for (const auto& [unit, needed] : units) {
+    m_steps.bDownloadDone[unit] = !needed;
+    if (!needed) continue;
+    if (Led(unit)->GetLedState() == 0) ShowWaitingMarquee(Section(unit).progress);
+    if (unit == NADRUNIT_KL2)
+      m_units.StartDownloadKL2(NadrDownloadRows(m_arrRows), m_qwSensorBytesExpected, m_nReadAllMode);
+    else
+      m_units.StartDownloadTAV(NadrDownloadRows(m_arrRows), m_qwLoadBytesExpected, m_nReadAllMode);
+    started = true;
+  }
+  if (started) {
+    if (!m_bWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_bWaitCursor = true;
+    return;
+  }
   PostMessage(this, WM_TAV_PROGRESS, 0, 100);
   PostMessage(this, WM_DOV_DOWNLOAD_DONE, 0, 0);
+}
+
+LRESULT CNadrDOVDlg::OnDOVRowUpdate3(PROGRAMMESSAGE& msg) {
+  const auto index = static_cast<std::intptr_t>(msg.wParam);
+  const NADRTESTOUTCOME* outcome = msg.Payload<NADRTESTOUTCOME>();
+  if (!outcome || index < 0 || index >= static_cast<std::intptr_t>(m_arrRows.size())) return 0;
+  NADRMEASLISTITEM& record = m_arrRows[static_cast<std::size_t>(index)];
+  if (outcome->written && outcome->test >= 0 && outcome->test < std::min(record.nTestCount, kNadrMaxTests)) {
+    const NADRTESTMARK mark = outcome->unit == NADRUNIT_KL2 ? NADRMARK_SENSOR : NADRMARK_LOAD;
+    record.aTests[static_cast<std::size_t>(outcome->test)].written[mark] = true;
+    (outcome->unit == NADRUNIT_KL2 ? record.qwSensorBytesDone : record.qwLoadBytesDone) += outcome->bytes;
+  }
+  if (!outcome->text.isEmpty()) AppendRowMessage(index, outcome->text);
+  const int percent = NadrRowDownloadPercent(record.qwSensorBytesExpected + record.qwLoadBytesExpected,
+                                             record.qwSensorBytesDone + record.qwLoadBytesDone);
+  if (const int row = ListRowOf(index); row >= 0) m_pList->SetItemText(row, NADRCOL_MEASUREMENT, NadrPercentText(percent));
+  return 0;
+}
+
+LRESULT CNadrDOVDlg::OnDOVDownloadDone(WPARAM wParam, LPARAM lParam) {
+  if (lParam != 0 && lParam != 1) return 0;
+  const NADRUNIT unit = lParam == 1 ? NADRUNIT_KL2 : NADRUNIT_TAV;
+  m_steps.bDownloadDone[unit] = true;
+  ResetBar(Section(unit).progress);  // ends a waiting marquee
+  if (wParam != 0) {
+    // The download could not run: the unit's test files are missing, and the page says so.
+    SetStatus(QStringLiteral("The %1 could not be read.").arg(unit == NADRUNIT_KL2 ? QStringLiteral("sensor unit")
+                                                                                    : QStringLiteral("load device")));
+  }
+  if (!m_steps.bDownloadDone[NADRUNIT_TAV] || !m_steps.bDownloadDone[NADRUNIT_KL2]) return 0;
+  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
+  m_bWaitCursor = false;
   m_pList->setEnabled(true);
+  for (int id : {IDC_DOV_CONNECT, IDC_KL2_CONNECT, IDC_TAV_CONNECT}) Button(id)->setVisible(true);
+  for (int id : {IDC_READ_ALL_USB, IDC_READ_INDIVIDUALLY, IDC_READ_ALL_BLUETOOTH}) Button(id)->setEnabled(true);
+  return 0;
 }
 
 void CNadrDOVDlg::MatchSyncTables() {
@@ -90,6 +150,10 @@ void CNadrDOVDlg::MatchSyncTables() {
     const int before = record.nSyncPercent;
     const NADRROWMATCH match = NadrMatchRow(*folder, record);
     if (!match.loaded) continue;
+    record.bMatched = true;
+    record.qwSensorBytesDone = 0;
+    record.qwLoadBytesDone = 0;
+    for (SINGLENADRTESTITEM& test : record.aTests) test.written = {};
     m_qwSensorBytesExpected += match.sensorBytes;
     m_qwLoadBytesExpected += match.loadBytes;
     const auto index = static_cast<std::intptr_t>(i);

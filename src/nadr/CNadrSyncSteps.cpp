@@ -29,6 +29,10 @@ bool SyncStepToProjects(CFileSystemDevice& unit) {
   return unit.ChangeToTopDirectory() && unit.ChangeDirectory(QLatin1String(kNadrUnitProjectsFolder));
 }
 
+// A file's size asked for under the name its download asks for: the units keep their
+// names in upper case, and a size asked for under another spelling counts as 0.
+std::uint64_t SyncStepFileSize(CFileSystemDevice& unit, const QString& name) { return unit.GetFileSize(name.toUpper()); }
+
 // The weighing files a row has, in the order they are copied.
 std::vector<NADRWEIGHING> SyncStepWeighings(const NADRSYNCROW& row) {
   if (!row.hasWeighings) return {};
@@ -71,7 +75,7 @@ void CNadrSyncSteps::CopyKL2(CKL2Device& unit, const std::vector<NADRSYNCROW>& r
   if (SyncStepToProjects(unit)) {
     for (const NADRSYNCROW& row : rows) {
       if (!row.needsSensor) continue;
-      if (folders.EnterProject(row.d)) total += unit.GetFileSize(syncTable);
+      if (folders.EnterProject(row.d)) total += SyncStepFileSize(unit, syncTable);
       folders.LeaveToProjects();
     }
   }
@@ -105,9 +109,9 @@ void CNadrSyncSteps::CopyTAV(CTAVDevice& unit, const std::vector<NADRSYNCROW>& r
       const NADRSYNCROW& row = rows[i];
       if (!takesPart(row)) continue;
       if (folders.EnterProject(row.d)) {
-        for (NADRWEIGHING weighing : SyncStepWeighings(row)) weighingTotals[i] += unit.GetFileSize(SyncStepUnitName(weighing));
+        for (NADRWEIGHING weighing : SyncStepWeighings(row)) weighingTotals[i] += SyncStepFileSize(unit, SyncStepUnitName(weighing));
         total += weighingTotals[i];
-        if (row.needsLoad) total += unit.GetFileSize(syncTable);
+        if (row.needsLoad) total += SyncStepFileSize(unit, syncTable);
       }
       folders.LeaveToProjects();
     }

@@ -349,57 +349,78 @@ bool CNadrUnits::WaitForSyncUnit(NADRUNIT unit, int readAllMode, bool& failed) c
   }
 }
 
+void CNadrUnits::StartAfterListing(NADRUNIT unit, std::function<void()> job) {
+  m_bSyncCancel[unit].store(1);
+  if (m_syncThreads[unit].joinable()) m_syncThreads[unit].join();
+  m_bSyncCancel[unit].store(0);
+  m_syncThreads[unit] = std::thread(std::move(job));
+}
+
 void CNadrUnits::StartSyncKL2(std::vector<NADRSYNCROW> rows, int readAllMode) {
-  m_bSyncCancel[NADRUNIT_KL2].store(1);
-  if (m_syncThreads[NADRUNIT_KL2].joinable()) m_syncThreads[NADRUNIT_KL2].join();
-  m_bSyncCancel[NADRUNIT_KL2].store(0);
-  m_syncThreads[NADRUNIT_KL2] =
-      std::thread([this, rows = std::move(rows), readAllMode] { SyncKL2Thread(rows, readAllMode); });
+  StartAfterListing(NADRUNIT_KL2, [this, rows = std::move(rows), readAllMode] { SyncKL2Thread(rows, readAllMode); });
 }
 
 void CNadrUnits::StartSyncTAV(std::vector<NADRSYNCROW> rows, int readAllMode) {
-  m_bSyncCancel[NADRUNIT_TAV].store(1);
-  if (m_syncThreads[NADRUNIT_TAV].joinable()) m_syncThreads[NADRUNIT_TAV].join();
-  m_bSyncCancel[NADRUNIT_TAV].store(0);
-  m_syncThreads[NADRUNIT_TAV] =
-      std::thread([this, rows = std::move(rows), readAllMode] { SyncTAVThread(rows, readAllMode); });
+  StartAfterListing(NADRUNIT_TAV, [this, rows = std::move(rows), readAllMode] { SyncTAVThread(rows, readAllMode); });
+}
+
+void CNadrUnits::StartDownloadKL2(std::vector<NADRDOWNLOADROW> rows, std::uint64_t expected, int readAllMode) {
+  StartAfterListing(NADRUNIT_KL2, [this, rows = std::move(rows), expected, readAllMode] {
+    DownloadKL2Thread(rows, expected, readAllMode);
+  });
+}
+
+void CNadrUnits::StartDownloadTAV(std::vector<NADRDOWNLOADROW> rows, std::uint64_t expected, int readAllMode) {
+  StartAfterListing(NADRUNIT_TAV, [this, rows = std::move(rows), expected, readAllMode] {
+    DownloadTAVThread(rows, expected, readAllMode);
+  });
+}
+
+void CNadrUnits::RunAfterListing(NADRUNIT unit, int readAllMode, unsigned doneMessage,
+                                 const std::function<void()>& body) {
+  const bool sensor = unit == NADRUNIT_KL2;
+  CHIDDevice& device = Link(unit);
+  const unsigned enable = sensor ? WM_KL2_ENABLE_CONTROLS : WM_TAV_ENABLE_CONTROLS;
+  const unsigned progress = sensor ? WM_VR3_PROGRESS : WM_TAV_PROGRESS;
+  const LPARAM which = sensor ? 1 : 0;
+  bool failed = false;
+  const bool ready = WaitForSyncUnit(unit, readAllMode, failed) &&
+                     (!sensor || OpenKL2(readAllMode == 3 ? TAV_FIND_BLUETOOTH : TAV_FIND_HID) || ((failed = true), false));
+  if (!ready) {
+    device.CancelIo();
+    if (failed) Post(doneMessage, 1, which);
+    return;
+  }
+  m_bThread[unit].store(1);
+  Post(enable, 0, 0);
+  Post(progress, 0, 0);
+  body();
+  Post(progress, 0, 100);
+  m_bThread[unit].store(0);
+  // The load device stays open after its connection; its section is free again from here.
+  if (!sensor) m_bBusy[unit].store(0);
+  device.CancelIo();
+  Post(doneMessage, 0, which);
+  Post(enable, 0, 1);
 }
 
 void CNadrUnits::SyncKL2Thread(const std::vector<NADRSYNCROW>& rows, int readAllMode) {
-  bool failed = false;
-  const bool ready = WaitForSyncUnit(NADRUNIT_KL2, readAllMode, failed) &&
-                     (OpenKL2(readAllMode == 3 ? TAV_FIND_BLUETOOTH : TAV_FIND_HID) || ((failed = true), false));
-  if (!ready) {
-    m_KL2.CancelIo();
-    if (failed) Post(WM_DOV_TESTS_DONE, 1, 1);
-    return;
-  }
-  m_bThread[NADRUNIT_KL2].store(1);
-  Post(WM_KL2_ENABLE_CONTROLS, 0, 0);
-  Post(WM_VR3_PROGRESS, 0, 0);
-  CNadrSyncSteps(m_pOwner, m_strNADRFolder, m_bStop).CopyKL2(m_KL2, rows);
-  Post(WM_VR3_PROGRESS, 0, 100);
-  m_bThread[NADRUNIT_KL2].store(0);
-  m_KL2.CancelIo();
-  Post(WM_DOV_TESTS_DONE, 0, 1);
-  Post(WM_KL2_ENABLE_CONTROLS, 0, 1);
+  RunAfterListing(NADRUNIT_KL2, readAllMode, WM_DOV_TESTS_DONE,
+                  [&] { CNadrSyncSteps(m_pOwner, m_strNADRFolder, m_bStop).CopyKL2(m_KL2, rows); });
 }
 
 void CNadrUnits::SyncTAVThread(const std::vector<NADRSYNCROW>& rows, int readAllMode) {
-  bool failed = false;
-  if (!WaitForSyncUnit(NADRUNIT_TAV, readAllMode, failed)) {
-    m_TAV.CancelIo();
-    if (failed) Post(WM_DOV_TESTS_DONE, 1, 0);
-    return;
-  }
-  Post(WM_TAV_PROGRESS, 0, 0);
-  m_bThread[NADRUNIT_TAV].store(1);
-  Post(WM_TAV_ENABLE_CONTROLS, 0, 0);
-  CNadrSyncSteps(m_pOwner, m_strNADRFolder, m_bStop).CopyTAV(m_TAV, rows);
-  Post(WM_TAV_PROGRESS, 0, 100);
-  m_bThread[NADRUNIT_TAV].store(0);
-  m_bBusy[NADRUNIT_TAV].store(0);
-  m_TAV.CancelIo();
-  Post(WM_DOV_TESTS_DONE, 0, 0);
-  Post(WM_TAV_ENABLE_CONTROLS, 0, 1);
+  RunAfterListing(NADRUNIT_TAV, readAllMode, WM_DOV_TESTS_DONE,
+                  [&] { CNadrSyncSteps(m_pOwner, m_strNADRFolder, m_bStop).CopyTAV(m_TAV, rows); });
+}
+
+void CNadrUnits::DownloadKL2Thread(const std::vector<NADRDOWNLOADROW>& rows, std::uint64_t expected, int readAllMode) {
+  RunAfterListing(NADRUNIT_KL2, readAllMode, WM_DOV_DOWNLOAD_DONE,
+                  [&] { CNadrTestDownloads(m_pOwner, m_strNADRFolder, m_bStop).CutKL2(m_KL2, rows, expected); });
+}
+
+void CNadrUnits::DownloadTAVThread(const std::vector<NADRDOWNLOADROW>& rows, std::uint64_t expected, int readAllMode) {
+  RunAfterListing(NADRUNIT_TAV, readAllMode, WM_DOV_DOWNLOAD_DONE, [&] {
+    CNadrTestDownloads(m_pOwner, m_strNADRFolder, m_bStop).CutTAV(m_TAV, rows, expected, m_TAV.GetVersion());
+  });
 }

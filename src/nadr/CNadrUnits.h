@@ -16,12 +16,14 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 #include "devices/TAV/CDOVDevice.h"
 #include "devices/TAV/CTAVDevice.h"
 #include "devices/VR3/CKL2Device.h"
 #include "nadr/CNadrSyncSteps.h"
+#include "nadr/CNadrTestDownloads.h"
 #include "nadr/NadrUnitRules.h"
 
 class CNadrUnits {
@@ -82,6 +84,15 @@ public:
   // while this one still waits, ends it without a message.
   void StartSyncKL2(std::vector<NADRSYNCROW> rows, int readAllMode);
   void StartSyncTAV(std::vector<NADRSYNCROW> rows, int readAllMode);
+  // ---- downloads (CNadrTestDownloads), on the same threads as the sync steps, after them
+  // Wait as the sync steps do (the sensor unit is then opened); set the thread flag, post
+  // enable-controls (0, 0) and progress 0, cut the recordings, and end with progress 100,
+  // the flag cleared, pending transfers cancelled, WM_DOV_DOWNLOAD_DONE (0, 1 sensor unit /
+  // 0 load device) and enable-controls (0, 1). A download that cannot go on
+  // posts WM_DOV_DOWNLOAD_DONE with wParam 1; a stop request ends it without a message.
+  // `expected`: the bytes the matching step expects from the unit.
+  void StartDownloadKL2(std::vector<NADRDOWNLOADROW> rows, std::uint64_t expected, int readAllMode);
+  void StartDownloadTAV(std::vector<NADRDOWNLOADROW> rows, std::uint64_t expected, int readAllMode);
   // The page's link lamps, as its link-state handler shows them; read by the waiting steps.
   void SetLinked(NADRUNIT unit, bool linked) { m_bLinked[unit].store(linked ? 1 : 0); }
   bool IsLinked(NADRUNIT unit) const { return m_bLinked[unit].load() != 0; }
@@ -128,17 +139,27 @@ private:
   bool WaitForSyncUnit(NADRUNIT unit, int readAllMode, bool& failed) const;
   void SyncKL2Thread(const std::vector<NADRSYNCROW>& rows, int readAllMode);
   void SyncTAVThread(const std::vector<NADRSYNCROW>& rows, int readAllMode);
+  // The common course of a sync step or download on `unit`: wait (and open the sensor unit),
+  // flag, enable-controls and progress messages around `body`, then `doneMessage` (wParam 1
+  // when the step could not run, lParam 1 sensor unit / 0 load device).
+  void RunAfterListing(NADRUNIT unit, int readAllMode, unsigned doneMessage, const std::function<void()>& body);
+  void DownloadKL2Thread(const std::vector<NADRDOWNLOADROW>& rows, std::uint64_t expected, int readAllMode);
+  void DownloadTAVThread(const std::vector<NADRDOWNLOADROW>& rows, std::uint64_t expected, int readAllMode);
+  // Joins the unit's last sync or download thread (asking a waiting one to end) and runs
+  // `job` on a new one.
+  void StartAfterListing(NADRUNIT unit, std::function<void()> job);
 
   QObject* m_pOwner;
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bBusy{};
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bThread{};
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bLinked{};
-  // Set to end a sync step still waiting for its unit, when the next listing starts anew.
+  // Set to end a sync step or download still waiting for its unit, when the next one starts.
   std::array<std::atomic<uint8_t>, NADRUNIT_COUNT> m_bSyncCancel{};
   std::atomic<uint8_t> m_bStop{0};
   // The inspection data folder as the test-control unit's connect command found it; the
   // listing of its projects writes below it.
   QString m_strNADRFolder;
   std::array<std::thread, NADRUNIT_COUNT> m_threads;
+  // The sync steps and downloads, one after the other per unit.
   std::array<std::thread, NADRUNIT_COUNT> m_syncThreads;
 };

@@ -18,12 +18,14 @@ struct NADRMEASLISTITEM {
   std::uint64_t qwLoadBytesExpected = 0;   // load data to cut from the load device's recording
   std::uint64_t qwSensorBytesExpected = 0; // acceleration data to cut from the sensor unit's
   std::uint32_t dwWeighingBytesRead = 0;
-  std::uint32_t dwLoadBytesDone = 0;
-  std::uint32_t dwSensorBytesDone = 0;
+  bool bWeighingsCopied = false;           // every weighing file came from the load device
+  std::uint64_t qwLoadBytesDone = 0;       // bytes of the test files written, per unit
+  std::uint64_t qwSensorBytesDone = 0;
   std::int32_t nSyncPercent = 0;           // column 4: 33 per sync table read or not needed
   bool bUnneededShareCounted = false;      // the 33 of each unit it does not need are in nSyncPercent
   bool bHasWeighings = false;              // the car and counterweight weighings were made
   bool bHasThirdWeighing = false;          // the tie-down weighing was made
+  bool bMatched = false;                   // the matching step read the project file
   std::int32_t nTestCount = 0;             // tests filled into aTests
   std::array<SINGLENADRTESTITEM, kNadrMaxTests> aTests{};
 };

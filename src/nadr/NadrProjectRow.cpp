@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 #include "core/AppGlobals.h"
 #include "core/SensorRegistry.h"
 #include "nadr/NadrFolderLayout.h"
@@ -41,6 +43,22 @@ void NadrRegisterSensors(const CSensorReportList& sensors) {
 int NadrAddSyncShare(int percent) {
   const int sum = percent + kNadrRowSyncShare;
   return sum == 99 ? 100 : sum;
+}
+
+int NadrRowDownloadPercent(std::uint64_t expected, std::uint64_t done) {
+  if (expected - done < 100) return 100;  // unsigned: more done than expected is not "little left"
+  if (expected == 0 || static_cast<double>(done) * 100.0 / static_cast<double>(expected) > 99.5) return 100;
+  return static_cast<int>(done * 100 / expected);
+}
+
+bool NadrRowReady(const NADRMEASLISTITEM& row) {
+  if (!row.bMatched || (row.bHasWeighings && !row.bWeighingsCopied)) return false;
+  for (int t = 0; t < std::clamp(row.nTestCount, 0, kNadrMaxTests); ++t) {
+    const SINGLENADRTESTITEM& test = row.aTests[static_cast<std::size_t>(t)];
+    for (NADRTESTMARK unit : {NADRMARK_SENSOR, NADRMARK_LOAD})
+      if (test.window[unit] != NADRWINDOW_NOT_NEEDED && !test.written[unit]) return false;
+  }
+  return true;
 }
 
 QString NadrPercentText(int percent) { return QStringLiteral("%1 %").arg(percent); }

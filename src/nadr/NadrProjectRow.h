@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "nadr/NADRMEASLISTITEM.h"
@@ -54,6 +55,14 @@ NADRREQUIREDUNITS NadrRequiredUnits(std::vector<NADRMEASLISTITEM>& rows);
 // Enters every sensor of a unit's file into the sensor registry, with the default
 // calibration period.
 void NadrRegisterSensors(const CSensorReportList& sensors);
+
+// Column 5: how much of the bytes the matching step expects of a row (both units) its written
+// test files hold: 100 when fewer than 100 bytes remain or above 99.5 %, else whole percent.
+int NadrRowDownloadPercent(std::uint64_t expected, std::uint64_t done);
+// Whether the row's data is all on the PC: it was matched, every test file its tests need
+// from either unit was written, and its weighing files came when it has weighings. Only a
+// ready row may have its data removed from the units.
+bool NadrRowReady(const NADRMEASLISTITEM& row);
 
 // "%d %" as the list writes a percentage.
 QString NadrPercentText(int percent);

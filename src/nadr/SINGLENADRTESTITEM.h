@@ -25,6 +25,9 @@ struct SINGLENADRTESTITEM {
   std::array<std::int32_t, 5> start{};      // indexed by NADRTESTMARK
   std::array<std::int32_t, 5> end{};
   std::array<NADRWINDOWSTATE, 3> window{};  // per NADRTESTMARK (sensor and load); set by the page
+  // Per NADRTESTMARK (sensor and load): the test's file of that unit was cut, reloaded,
+  // fitted and saved by the inspection page's download.
+  std::array<bool, 3> written{};
   double duration = 0.0;                    // s on the test-control unit's clock; filled by the page
   QString accelFile;                        // full paths; empty when the test has none
   QString loadFile;

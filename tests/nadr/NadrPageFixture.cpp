@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QSettings>
 
+#include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "platform/WallClock.h"
+#include "sim/CSimFileSystem.h"
+#include "sim/CSimNadrScenario.h"
 
 namespace nadrtest {
 
@@ -105,5 +108,49 @@ bool NadrPage::WaitIdle(NADRUNIT unit) {
 }
 
 QString NadrPage::Text(int id) const { return static_cast<QLabel*>(m_page->Control(id))->text(); }
+
+void NadrScenarioPage::FillUnits(const CSimNadrScenario& scenario, const std::map<QString, QByteArray>& replace) {
+  CSimFileSystem files[3];
+  QString error;
+  ASSERT_TRUE(scenario.Fill(files[0], files[1], files[2], &error)) << error.toStdString();
+  CSimFileSystem* units[] = {&m_dov.Files(), &m_kl2.Files(), &m_tav.Files()};
+  for (int unit = 0; unit < 3; ++unit)
+    for (const auto& [path, bytes] : files[unit].Files()) {
+      const auto swapped = replace.find(path);
+      units[unit]->AddFile(path, unit == 1 && swapped != replace.end() ? swapped->second : bytes);
+    }
+}
+
+void NadrScenarioPage::ConnectAll() {
+  MakePage();
+  Connect(NADRUNIT_KL2);
+  Connect(NADRUNIT_TAV);
+  m_recorder = std::make_unique<testsupport::CMessageRecorder>(m_page.get());
+  Connect(NADRUNIT_DOV);
+  ASSERT_TRUE(WaitUntil([&] { return m_page->IsSyncDone(NADRUNIT_KL2) && m_page->IsSyncDone(NADRUNIT_TAV); }));
+  ASSERT_TRUE(WaitIdle(NADRUNIT_KL2) && WaitIdle(NADRUNIT_TAV));
+}
+
+const NADRMEASLISTITEM& NadrScenarioPage::Record(const QString& d) const {
+  for (const NADRMEASLISTITEM& r : m_page->Rows())
+    if (r.strFolder == d) return r;
+  static const NADRMEASLISTITEM none;
+  return none;
+}
+
+QString NadrScenarioPage::Cell(const QString& d, int column) const {
+  for (int row = 0; row < m_page->List()->GetItemCount(); ++row) {
+    const auto index = static_cast<std::size_t>(m_page->List()->GetItemData(row));
+    if (index < m_page->Rows().size() && m_page->Rows()[index].strFolder == d) return m_page->List()->GetItemText(row, column);
+  }
+  return {};
+}
+
+std::vector<LPARAM> NadrScenarioPage::Recorded(unsigned message) {
+  std::vector<LPARAM> values;
+  for (const testsupport::RECORDEDMESSAGE& m : m_recorder->Messages())
+    if (m.message == message) values.push_back(m.lParam);
+  return values;
+}
 
 }  // namespace nadrtest

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimTAVDevice.h"
 #include "sim/CSimVR3Device.h"
+#include "support/MessageRecorder.h"
+
+class CSimNadrScenario;
 
 namespace nadrtest {
 
@@ -53,6 +57,24 @@ protected:
   CSimTAVDevice m_tav;
   CSimHidBridge m_bridge;
   std::unique_ptr<CNadrDOVDlg> m_page;
+};
+
+// The page with its units holding a three-unit scenario's files.
+class NadrScenarioPage : public NadrPage {
+protected:
+  // Fills the three units from `scenario`; `replace` swaps a file's bytes on the sensor unit.
+  void FillUnits(const CSimNadrScenario& scenario, const std::map<QString, QByteArray>& replace = {});
+  // Connects the sensor unit and the load device, then the test-control unit (its messages
+  // recorded from here), whose listing starts the sync steps; returns once both are done.
+  void ConnectAll();
+  // The record of project `d`; an empty one when there is none.
+  const NADRMEASLISTITEM& Record(const QString& d) const;
+  // The text in `column` of project d's row.
+  QString Cell(const QString& d, int column) const;
+  // The lParams of `message` recorded since the test-control unit was connected.
+  std::vector<LPARAM> Recorded(unsigned message);
+
+  std::unique_ptr<testsupport::CMessageRecorder> m_recorder;
 };
 
 // The units' parameter blocks as the simulators carry them: identity, calibration date,

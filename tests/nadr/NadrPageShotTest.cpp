@@ -1,5 +1,5 @@
 // The page as a user sees it with the three simulated units connected and the test-control
-// unit's projects listed, in English. With
+// unit's projects listed, synchronised and their recordings cut into tests, in English. With
 // QUILLON_SHOT set, the picture is saved there for a look.
 #include <QCoreApplication>
 #include <QFile>
@@ -22,6 +22,7 @@ TEST_F(Page, ShowsTheThreeConnectedUnits) {
   LoadEnglishTexts();
   // Three projects on the test-control unit, listed as the unit connects.
   CSimNadrScenario scenario;
+  scenario.Clock(SIMUNIT_LOAD).rate = 1000;  // one sample per tick, as the load files read
   SIMSCENARIOPROJECT& first = scenario.AddProject("B0001");
   first.tests = {{4, 1.0, 1.0}, {4, 2.5, 1.0}, {64, 4.0, 1.0}};
   first.tieWeighing = true;
@@ -38,6 +39,9 @@ TEST_F(Page, ShowsTheThreeConnectedUnits) {
   Connect(NADRUNIT_DOV);
   Connect(NADRUNIT_KL2);
   Connect(NADRUNIT_TAV);
+  // The sync steps and the downloads follow the listing; the picture shows their outcome.
+  ASSERT_TRUE(WaitUntil([&] { return m_page->IsDownloadDone(NADRUNIT_KL2) && m_page->IsDownloadDone(NADRUNIT_TAV); }));
+  ASSERT_TRUE(WaitIdle(NADRUNIT_KL2) && WaitIdle(NADRUNIT_TAV));
   QCoreApplication::sendPostedEvents();
   const QImage shot = m_page->grab().toImage();
   ASSERT_FALSE(shot.isNull());

@@ -2,39 +2,29 @@
 // rows' columns, the weighing sensors and the matched project files.
 #include <QFile>
 
+
 #include "NadrPageFixture.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
+#include "platform/WindowMessages.h"
+#include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
 #include "tml/CTMLFileDOV.h"
 
 namespace {
 using namespace nadrtest;
 
-class SyncPage : public NadrPage {
-protected:
-  int RowOf(const QString& d) const {
-    for (int row = 0; row < m_page->List()->GetItemCount(); ++row) {
-      const auto index = static_cast<std::size_t>(m_page->List()->GetItemData(row));
-      if (index < m_page->Rows().size() && m_page->Rows()[index].strFolder == d) return row;
-    }
-    return -1;
-  }
-  const NADRMEASLISTITEM& Record(const QString& d) const {
-    for (const NADRMEASLISTITEM& r : m_page->Rows())
-      if (r.strFolder == d) return r;
-    static const NADRMEASLISTITEM none;
-    return none;
-  }
-  QString Cell(const QString& d, int column) const { return m_page->List()->GetItemText(RowOf(d), column); }
-};
+class SyncPage : public NadrScenarioPage {};
 
 TEST_F(SyncPage, BothStepsCopyTheirFilesAndTheMatchingFillsTheTests) {
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   CSimNadrScenario scenario;
+  // One load sample per counter tick at the 1000 samples/s of the load device's files, so
+  // that the downloads that follow have nothing to say about P1.
+  scenario.Clock(SIMUNIT_LOAD).rate = 1000;
   SIMSCENARIOPROJECT& both = scenario.AddProject("P1");
   both.tests = {{4, 3.0, 1.0}, {64, 5.5, 1.0}};
   both.tieWeighing = true;
@@ -88,6 +78,43 @@ TEST_F(SyncPage, BothStepsCopyTheirFilesAndTheMatchingFillsTheTests) {
   CTMLFileDOV project;
   ASSERT_TRUE(project.Load(temp + "P1/DOV/PROJDATA.TML", kTMLAllRecords));
   EXPECT_EQ(project.m_TimeOffset.Get(), 1);
+}
+
+// The bar shows each table's share of the whole: two tables of 1,000 bytes read 50 and 50.
+TEST_F(SyncPage, TheSensorUnitBarShowsEachTablesShare) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  CSimNadrScenario scenario;
+  scenario.AddProject("P1").tests = {{2, 3.0, 1.0}};
+  scenario.AddProject("P2").tests = {{16, 3.0, 1.0}};
+  const QByteArray table(1000, 'x');
+  FillUnits(scenario, {{"PR/P1/SYNCTABL.TML", table}, {"PR/P2/SYNCTABL.TML", table}});
+  ConnectAll();
+  // The sync step's messages, up to its end (the download follows with its own).
+  std::vector<LPARAM> bar;
+  for (const testsupport::RECORDEDMESSAGE& m : m_recorder->Messages()) {
+    if (m.message == WM_DOV_TESTS_DONE && m.lParam == 1) break;
+    if (m.message == WM_VR3_PROGRESS) bar.push_back(m.lParam);
+  }
+  EXPECT_EQ(bar, (std::vector<LPARAM>{0, 50, 50, 100}));
+  QFile copy(g_strNADRFolder + "/Temp/P2/ACC/KL2/P2.SNC");
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), table);
+}
+
+// Only traction tests (load data only): the sensor unit's step never starts, yet counts as
+// done, and the unit keeps its files.
+TEST_F(SyncPage, NoRowNeedsTheSensorUnitSoItsStepDoesNotStart) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  CSimNadrScenario scenario;
+  scenario.AddProject("P1").tests = {{8, 3.0, 1.0}, {8, 6.0, 1.0}};
+  FillUnits(scenario);
+  ConnectAll();
+  EXPECT_TRUE(m_page->IsSyncDone(NADRUNIT_KL2));
+  EXPECT_TRUE(Recorded(WM_VR3_PROGRESS).empty());
+  EXPECT_TRUE(Recorded(WM_KL2_ENABLE_CONTROLS).empty());
+  EXPECT_FALSE(QFile::exists(g_strNADRFolder + "/Temp/P1/ACC/KL2/P1.SNC"));
+  EXPECT_TRUE(QFile::exists(g_strNADRFolder + "/Temp/P1/Load/MEAS/P1.SNC"));
+  EXPECT_EQ(Record("P1").nSyncPercent, 100);
 }
 
 }  // namespace

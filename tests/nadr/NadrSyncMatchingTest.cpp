@@ -11,6 +11,7 @@
 #include <cmath>
 #include <set>
 
+#include "NadrMatchingFolders.h"
 #include "core/UiTextsForTest.h"
 #include "nadr/NadrFolderLayout.h"
 #include "nadr/NadrSyncMatching.h"
@@ -21,52 +22,14 @@
 
 namespace {
 
-// The units' files of a scenario copied into the temporary measurement folders below
-// `nadrFolder`, as the listing and the sync steps leave them; `withSync` per unit (sensor,
-// load) leaves that unit's sync table out when false.
-class MatchingFolders {
+// The shared folders, every failure to write them reported by the test.
+class MatchingFolders : public nadrtest::NadrMatchingFolders {
 public:
-  MatchingFolders() {
-    auto& sensor = m_scenario.Clock(SIMUNIT_SENSOR);
-    sensor = SIMUNITCLOCK{1000, 20000.0 + 180000.0, 200.0, {3, 7}};
-    auto& load = m_scenario.Clock(SIMUNIT_LOAD);
-    load = SIMUNITCLOCK{100, 700.0 + 12000.0, -200.0, {2, 9}};
-  }
-
-  CSimNadrScenario& Scenario() { return m_scenario; }
-
   CNadrMeasurementFolder Put(const QString& d, bool sensorSync = true, bool loadSync = true) {
-    if (!m_filled) {
-      QString error;
-      EXPECT_TRUE(m_scenario.Fill(m_units[0], m_units[1], m_units[2], &error)) << error.toStdString();
-      m_filled = true;
-    }
-    const CNadrMeasurementFolder folder = *CNadrMeasurementFolder::Temporary(m_dir.path(), d);
-    EXPECT_TRUE(folder.CreateSkeleton());
-    QDir().mkpath(QFileInfo(folder.SensorSyncFile()).path());
-    QDir().mkpath(QFileInfo(folder.LoadSyncFile()).path());
-    const QString unitFolder = QStringLiteral("PR/") + d + '/';
-    for (int unit = 0; unit < 3; ++unit) {
-      for (const auto& [path, bytes] : m_units[unit].Files()) {
-        if (!path.startsWith(unitFolder)) continue;
-        const bool sync = path.endsWith(QStringLiteral("SYNCTABL.TML"));
-        QString target;
-        if (unit == 0) target = sync ? folder.ControlSyncFile() : folder.ProjectFile();
-        if (unit == 1 && sync && sensorSync) target = folder.SensorSyncFile();
-        if (unit == 2 && sync && loadSync) target = folder.LoadSyncFile();
-        if (target.isEmpty()) continue;
-        QFile file(target);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << target.toStdString();
-      }
-    }
+    const CNadrMeasurementFolder folder = NadrMatchingFolders::Put(d, sensorSync, loadSync);
+    EXPECT_TRUE(Error().isEmpty()) << Error().toStdString();
     return folder;
   }
-
-private:
-  CSimNadrScenario m_scenario;
-  CSimFileSystem m_units[3];
-  bool m_filled = false;
-  QTemporaryDir m_dir;
 };
 
 bool UsesSensor(std::uint8_t code) { return code != NADRTEST_TRACTION; }
