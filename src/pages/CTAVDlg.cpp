@@ -53,7 +53,7 @@ constexpr BOTTOMROWGAPS kBottomGaps = {kDesignWidth - (219 + 119), kDesignHeight
 }  // namespace
 
 CTAVDlg::CTAVDlg(QWidget* parent)
-    : QWidget(parent),
+    : CDevicePage(parent),
       m_messageMap(this, {
           {WM_TAV_LINK_STATE, &CTAVDlg::OnLinkState},
           {WM_TAV_ENABLE_CONTROLS, &CTAVDlg::OnEnableControls},
@@ -168,11 +168,6 @@ void CTAVDlg::SetLabels() {
                          .scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-QWidget* CTAVDlg::Control(int id) const {
-  const auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : it->second;
-}
-
 void CTAVDlg::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutControls();
@@ -207,13 +202,6 @@ void CTAVDlg::EnableControls(bool enable) {
 }
 
 void CTAVDlg::SetHighlight(CColorStatic* field, bool on) { SetFieldHighlight(field, on); }
-
-void CTAVDlg::SetStatusText(const QString& text) {
-  m_pStatus->setText(text);
-  m_pStatus->setToolTip(text);
-}
-
-bool CTAVDlg::IsBusy(int i) const { return i == 0 && m_bBusy; }
 
 void CTAVDlg::CloseConnection(int i) {
   if (i != 0 || m_bBusy || !m_device.IsOpen()) return;

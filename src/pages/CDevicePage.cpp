@@ -1,0 +1,66 @@
+#include "pages/CDevicePage.h"
+
+#include <QDrag>
+#include <QLabel>
+#include <QSettings>
+
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
+#include "pages/MeasurementDragPicture.h"
+#include "platform/MessageBox.h"
+#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
+
+namespace {
+// Where the drag picture hangs below and to the right of the cursor.
+const QPoint kDevicePageDragHotSpot(-10, -14);
+}  // namespace
+
+CDevicePage::CDevicePage(QWidget* parent) : QWidget(parent) {}
+
+QWidget* CDevicePage::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+CDevicePage::MEASDROP CDevicePage::RunMeasurementDrag() {
+  auto* data = new CDeviceMeasurementMimeData;
+  QDrag drag(this);
+  drag.setMimeData(data);  // the drag owns it
+  drag.setPixmap(MeasurementDragPicture(FirstCheckedRow() >= 0));
+  drag.setHotSpot(kDevicePageDragHotSpot);
+  if (m_dragRunner) {
+    m_dragRunner(drag);
+  } else {
+    drag.exec(Qt::MoveAction, Qt::MoveAction);
+  }
+  return {data->DropTree(), data->DropNode(), data->DropPage()};
+}
+
+void CDevicePage::SetStatusText(const QString& text) {
+  m_pStatus->setText(text);
+  m_pStatus->setToolTip(text);
+}
+
+bool CDevicePage::RefuseWhileBusy() {
+  if (!DeviceInUse()) return false;
+  ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(UiTextOfId(390), UiTextOfId(391)), UiTextOfId(182),
+                 MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+QObject* CDevicePage::MainWindow() const {
+  if (m_pMainWindow) return m_pMainWindow;
+  QWidget* top = window();
+  return top == this ? nullptr : top;
+}
+
+int CDevicePage::FirstCheckedRow() const {
+  for (int row = 0; row < m_pList->GetItemCount(); ++row) {
+    if (m_pList->GetCheck(row)) return row;
+  }
+  return -1;
+}
+
+bool CDevicePage::AutoDeleteMoved() {
+  return QSettings().value(QStringLiteral("DataTransmission/AutoDelete"), 1).toInt() != 0;
+}
