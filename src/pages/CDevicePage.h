@@ -72,6 +72,12 @@ protected:
   int FirstCheckedRow() const;
   // Profile value: delete a moved measurement on the device (default on).
   static bool AutoDeleteMoved();
+  // The move button's caption: its text, followed by the quoted project name unless it is empty.
+  void SetMoveCaption(const QString& projectName);
+  // Places the move button, which stands at its designed place: it grows to the right, up to
+  // `rightMargin` pixels before the page's edge, for the project's name; where one line does
+  // not fit, the caption is broken between words and the button grows downwards.
+  void PlaceMoveButton(int rightMargin);
 
   std::atomic<bool> m_bBusy{false};
   std::atomic<bool> m_bJobRunning{false};
@@ -95,6 +101,7 @@ protected:
   std::map<int, QWidget*> m_controls;
 
 private:
+  QString m_strMoveCaption;  // in one line
   DragRunner m_dragRunner;
   QObject* m_pMainWindow = nullptr;
 };

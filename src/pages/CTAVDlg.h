@@ -153,9 +153,6 @@ private:
   // Downloaded files of the running transfer that could not be read, named in the status
   // line when it ends.
   QStringList m_unreadable;
-  // The move button's caption in one line; LayoutControls breaks it where it does not fit.
-  QString m_strMoveCaption;
-  QString m_strMoveCaptionBroken;  // the same in two lines; empty: no second line
 
   // Last, so that no message reaches a handler before the members above exist.
   CMessageMap m_messageMap;

@@ -192,6 +192,7 @@ void CVR3Dlg::SetLabels() {
   m_pConnect->setText(UiTextOfId(146));
   m_pUpdate->setText(UiTextOfId(213));
   m_pSaveRates->setText(UiTextOfId(147));
+  SetMoveCaption(QString());
   m_pMoveToProject->setText(UiTextOfId(629));
   m_pInfoGroup->setTitle(UiTextOfId(272));
   const std::pair<int, int> labels[] = {{IDC_ID_LABEL, 110},     {IDC_CALIB_LABEL, 111}, {IDC_VERSION_LABEL, 356},
@@ -223,11 +224,7 @@ void CVR3Dlg::LayoutControls() {
   }
   AnchorBottomRow(size(), du, kVR3BottomGaps, m_pProgress, m_pStatus, m_pList);
 
-  // The move button keeps its place and grows to the right for the project's name.
-  QRect move = m_pMoveToProject->geometry();
-  const int room = std::max(move.width(), width() - move.left() - static_cast<int>(std::lround(7 * du.x)));
-  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
-  m_pMoveToProject->setGeometry(move);
+  PlaceMoveButton(static_cast<int>(std::lround(7 * du.x)));
 }
 
 void CVR3Dlg::EnableControls(bool enable) {
@@ -343,7 +340,7 @@ LRESULT CVR3Dlg::OnProjectSelected(PROGRAMMESSAGE& msg) {
     m_pMoveToProject->setEnabled(false);
     return 0;
   }
-  m_pMoveToProject->setText(QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), m_project.Name));
+  SetMoveCaption(m_project.Name);
   m_pMoveToProject->setEnabled(true);
   LayoutControls();
   return 0;
