@@ -11,6 +11,7 @@
 #include "VR3PageFixture.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "projects/ProjectPageFiles.h"
+#include "support/FileSizeQuota.h"
 #include "tml/CTMLFileVR3.h"
 
 namespace {
@@ -167,6 +168,20 @@ TEST_F(VR3PageTransfer, AnEscalatorDropIsMarkedWithTheAnswerAndFiledInThePartOfT
   EXPECT_EQ(m_questions.size(), 3u);
   EXPECT_EQ(Local("C.TML"), Recording("C"));
   EXPECT_TRUE(m_boxes.empty());
+
+  // The answer cannot be written into the file (the disk is full): shown, nothing moves.
+  m_escalatorAnswer = CVR3Dlg::ESCALATORANSWER{0, 0, 0};
+  {
+    const CFileSizeQuota quota(64);
+    DragRow(RowOf("C.TML"), SetNode(set, kTransferHandrail));
+  }
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
+  EXPECT_TRUE(m_boxes[0].strText.contains("C.TML"));
+  EXPECT_EQ(Local("C.TML"), Recording("C"));
+  EXPECT_EQ(m_projects.NodePaths(SetNode(set, kTransferHandrail)), QStringList{"A.TML"});
+  EXPECT_TRUE(OnDevice("C.TML"));
+  EXPECT_EQ(RowOf("C.TML"), 0);
 }
 
 TEST_F(VR3PageTransfer, TheButtonMovesTheCheckedRowsIntoALiftProjectOnlyAndReportsEachFile) {
