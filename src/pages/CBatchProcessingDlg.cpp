@@ -18,6 +18,7 @@
 #include "core/Profile.h"
 #include "evaluation/BatchConversion.h"
 #include "evaluation/BatchRowLoad.h"
+#include "pages/CDevicePage.h"
 #include "platform/CWaitCursor.h"
 #include "platform/DialogUnits.h"
 #include "platform/FileDialog.h"
@@ -238,7 +239,7 @@ bool CBatchProcessingDlg::TakeDeviceMeasurementDrag(QEvent* event) {
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
   auto* drag = static_cast<QDropEvent*>(event);
   if (m_bClosing || drag->mimeData() == nullptr ||
-      !drag->mimeData()->hasFormat(CDeviceMeasurementMimeData::MimeType())) {
+      !drag->mimeData()->hasFormat(CDevicePage::RideRecordingsMimeType())) {
     return false;
   }
   if (type == QEvent::Drop) {

@@ -101,8 +101,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
-  // Measurements dragged from a device page (CDeviceMeasurementMimeData) may be dropped on
-  // the page or its list: the page names itself in the drag's data, and the device page hands
+  // Ride recordings dragged from a device page (CDeviceMeasurementMimeData with
+  // CDevicePage::RideRecordingsMimeType) may be dropped on the page or its list: the page names itself in the drag's data, and the device page hands
   // the files over with AddFile once the drag has ended.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

@@ -44,8 +44,11 @@ QWidget* CDevicePage::Control(int id) const {
   return it == m_controls.end() ? nullptr : it->second;
 }
 
-CDevicePage::MEASDROP CDevicePage::RunMeasurementDrag() {
+QString CDevicePage::RideRecordingsMimeType() { return QStringLiteral("application/x-quillon-ride-recordings"); }
+
+CDevicePage::MEASDROP CDevicePage::RunMeasurementDrag(bool rideRecordings) {
   auto* data = new CDeviceMeasurementMimeData;
+  if (rideRecordings) data->setData(RideRecordingsMimeType(), QByteArray());
   QDrag drag(this);
   drag.setMimeData(data);  // the drag owns it
   drag.setPixmap(MeasurementDragPicture(FirstCheckedRow() >= 0));

@@ -47,6 +47,8 @@ public:
   // Runs the drag of measurements to its end; by default QDrag::exec. Tests play the drop.
   using DragRunner = std::function<void(QDrag& drag)>;
   void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+  // The second type of a drag of ride recordings, which the batch page takes.
+  static QString RideRecordingsMimeType();
 
 protected:
   explicit CDevicePage(QWidget* parent);
@@ -59,8 +61,9 @@ protected:
     QPointer<QWidget> page;
   };
   // Drags the list's measurements: the picture of one sheet, or of a stack when rows are
-  // checked; returns once the drag has ended.
-  MEASDROP RunMeasurementDrag();
+  // checked; returns once the drag has ended. Ride recordings (`rideRecordings`) are also
+  // offered to the batch page (RideRecordingsMimeType).
+  MEASDROP RunMeasurementDrag(bool rideRecordings);
 
   void SetStatusText(const QString& text);
   // Whether a worker owns the device now.

@@ -31,7 +31,7 @@ void CTAVDlg::UpdateMoveButton() { m_pMoveToProject->setEnabled(m_project.DataID
 void CTAVDlg::OnBeginDragList(int row) {
   if (row < 0 || row >= m_pList->GetItemCount()) return;
   m_nDragRow = row;
-  const MEASDROP drop = RunMeasurementDrag();
+  const MEASDROP drop = RunMeasurementDrag(false);
   if (drop.tree) TransferDroppedMeasurements(*drop.tree);
   m_nDragRow = -1;
 }

@@ -234,7 +234,7 @@ void CVR3Dlg::EnableControls(bool enable) {
 }
 
 void CVR3Dlg::CloseConnection(int i) {
-  if (i != 0 || m_bBusy || !m_device.IsOpen()) return;
+  if (i != 0 || DeviceInUse() || !m_device.IsOpen()) return;
   CloseDevice();
 }
 

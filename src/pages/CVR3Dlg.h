@@ -83,7 +83,8 @@ public:
   // Stops the worker (also within the file it is downloading) and joins it; closes the link.
   ~CVR3Dlg() override;
 
-  // IDevicePageConnections: the acceleration device.
+  // IDevicePageConnections: the acceleration device, busy also while the delete worker runs.
+  bool IsBusy(int i) const override { return i == 0 && DeviceInUse(); }
   void CloseConnection(int i) override;
 
   CVR3Device& Device() noexcept { return m_device; }

@@ -91,7 +91,7 @@ void CVR3Dlg::ShowTransferError(const QString& text) { ShowMessageBox(this, text
 void CVR3Dlg::OnBeginDragList(int row) {
   size_t index = 0;
   if (!EntryOfRow(row, &index) || !RowsDownloaded(row, true)) return;
-  const MEASDROP drop = RunMeasurementDrag();
+  const MEASDROP drop = RunMeasurementDrag(true);
   // The rows may have changed while the drag ran; the entry names the dragged row.
   const int dragged = RowOfItem(index);
   if (dragged < 0 || !RowsDownloaded(dragged, true)) return;
@@ -105,7 +105,10 @@ void CVR3Dlg::OnBeginDragList(int row) {
 bool CVR3Dlg::DropOnProjectTree(CCustomTreeChildCtrl& tree, int draggedRow) {
   // The delete worker or a firmware update has the device; the connection worker does not
   // count: while it runs, moved files are only marked for it.
-  if (m_bDeleting || m_bFlashing) return !RefuseWhileBusy();
+  if (m_bDeleting || m_bFlashing) {
+    RefuseWhileBusy();
+    return false;
+  }
   const bool autoDelete = AutoDeleteMoved();
   const int DataID = tree.GetSelectedProjectID();
   const HTREEITEM selected = tree.GetSelectedItem();

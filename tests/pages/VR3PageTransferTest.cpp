@@ -10,6 +10,7 @@
 #include "ProjectPageForDrops.h"
 #include "VR3PageFixture.h"
 #include "pages/CBatchProcessingDlg.h"
+#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "projects/ProjectPageFiles.h"
 #include "support/FileSizeQuota.h"
 #include "tml/CTMLFileVR3.h"
@@ -246,6 +247,12 @@ TEST_F(VR3PageTransfer, ABatchDropHandsTheFilesOverAndLeavesThemInTheTemporaryFo
   EXPECT_EQ(Local("B.TML"), Recording("B"));
   EXPECT_TRUE(OnDevice("A.TML") && OnDevice("C.TML"));
   EXPECT_TRUE(m_projects.Files(7, "ACC/VR3").isEmpty());
+
+  // Measurements that are no ride recordings (the load device's) are not taken.
+  const CDeviceMeasurementMimeData load;
+  QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &load, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(m_batch->List()->viewport(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST_F(VR3PageTransfer, WhileTheWorkerDownloadsOnlyCompleteRowsLeaveAndTheWorkerDeletesThem) {
