@@ -1,4 +1,5 @@
 #pragma once
-// Makes CMeasInfoEscalatorDlg the question that the project tree's escalator import asks
-// (what an imported recording measured). Called once at start-up.
+// Makes CMeasInfoEscalatorDlg the question that the project tree's escalator import and the
+// acceleration-device page's drop on an escalator set ask (what a recording measured), with
+// the sensor position preset when the drop chose it. Called once at start-up.
 void RegisterEscalatorRecordingQuestion();

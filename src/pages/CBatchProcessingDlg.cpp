@@ -1,7 +1,9 @@
 #include "pages/CBatchProcessingDlg.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
@@ -16,11 +18,13 @@
 #include "core/Profile.h"
 #include "evaluation/BatchConversion.h"
 #include "evaluation/BatchRowLoad.h"
+#include "pages/CDevicePage.h"
 #include "platform/CWaitCursor.h"
 #include "platform/DialogUnits.h"
 #include "platform/FileDialog.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 
 namespace {
 
@@ -110,6 +114,9 @@ void CBatchProcessingDlg::CreateControls() {
   m_pList = new CListCtrl_Category_Groups(this);
   m_pList->SetCheckBoxes(false);
   m_pList->SetAcceptFileDrops(true);
+  // The list's own drop handling takes files only; device measurements are taken here.
+  m_pList->viewport()->installEventFilter(this);
+  setAcceptDrops(true);
   const int iconSize = ScaleForDpi(16);
   m_pList->setIconSize(QSize(iconSize, iconSize));
   int column = 0;
@@ -225,6 +232,41 @@ void CBatchProcessingDlg::AppendFileRow(const QString& path) {
   SetItemImage(item, IMG_PENDING);
   m_pList->GroupByColumn(COL_FILE_TYPE);
   m_pRun->setEnabled(false);
+}
+
+bool CBatchProcessingDlg::TakeDeviceMeasurementDrag(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* drag = static_cast<QDropEvent*>(event);
+  if (m_bClosing || drag->mimeData() == nullptr ||
+      !drag->mimeData()->hasFormat(CDevicePage::RideRecordingsMimeType())) {
+    return false;
+  }
+  if (type == QEvent::Drop) {
+    const auto* data = qobject_cast<const CDeviceMeasurementMimeData*>(drag->mimeData());
+    if (data == nullptr) return false;  // another program's data under our type
+    data->SetDropPage(this);
+  }
+  drag->setDropAction(Qt::MoveAction);
+  drag->accept();
+  return true;
+}
+
+bool CBatchProcessingDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pList->viewport() && TakeDeviceMeasurementDrag(event)) return true;
+  return QWidget::eventFilter(watched, event);
+}
+
+void CBatchProcessingDlg::dragEnterEvent(QDragEnterEvent* event) {
+  if (!TakeDeviceMeasurementDrag(event)) QWidget::dragEnterEvent(event);
+}
+
+void CBatchProcessingDlg::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakeDeviceMeasurementDrag(event)) QWidget::dragMoveEvent(event);
+}
+
+void CBatchProcessingDlg::dropEvent(QDropEvent* event) {
+  if (!TakeDeviceMeasurementDrag(event)) QWidget::dropEvent(event);
 }
 
 void CBatchProcessingDlg::AddFile(const QString& path) {

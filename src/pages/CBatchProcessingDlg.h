@@ -1,7 +1,8 @@
 #pragma once
 // The batch evaluation page: a tab on which many ride recordings of one project are converted
 // and evaluated at once. Files arrive dropped on the list (WM_DROPFILES), picked with
-// "Select files", or handed over by another page through AddFile; each becomes one row
+// "Select files", or handed over by another page through AddFile (a device page's rows dropped
+// on the page); each becomes one row
 // (BATCHARRAYDEF) with its own evaluation engine. The converter thread turns each new row
 // into a TML file in the page's own folder below ACC/Batch (BatchConversion.h) and hands it
 // to the page, which loads it (BatchRowLoad.h) and evaluates it over the whole recording
@@ -100,8 +101,17 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Ride recordings dragged from a device page (CDeviceMeasurementMimeData with
+  // CDevicePage::RideRecordingsMimeType) may be dropped on the page or its list: the page names itself in the drag's data, and the device page hands
+  // the files over with AddFile once the drag has ended.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Takes a drag event of device measurements; false for any other event or drag.
+  bool TakeDeviceMeasurementDrag(QEvent* event);
   void CreateControls();
   // First call: keeps the distances of the designed layout; later calls place the controls
   // at those distances from the page's edges.

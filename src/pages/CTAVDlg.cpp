@@ -53,7 +53,7 @@ constexpr BOTTOMROWGAPS kBottomGaps = {kDesignWidth - (219 + 119), kDesignHeight
 }  // namespace
 
 CTAVDlg::CTAVDlg(QWidget* parent)
-    : QWidget(parent),
+    : CDevicePage(parent),
       m_messageMap(this, {
           {WM_TAV_LINK_STATE, &CTAVDlg::OnLinkState},
           {WM_TAV_ENABLE_CONTROLS, &CTAVDlg::OnEnableControls},
@@ -151,8 +151,8 @@ void CTAVDlg::SetLabels() {
   m_pLink->setText(UiTextOfId(105));
   m_pConnect->setText(UiTextOfId(146));
   m_pUpdate->setText(UiTextOfId(213));
-  m_strMoveCaption = UiTextOfId(629);
-  m_pMoveToProject->setText(m_strMoveCaption);
+  SetMoveCaption(QString());
+  m_pMoveToProject->setText(UiTextOfId(629));
   m_pInfoGroup->setTitle(UiTextOfId(109));
   const std::pair<int, int> labels[] = {{IDC_ID_LABEL, 110},
                                         {IDC_CALIB_LABEL, 111},
@@ -168,11 +168,6 @@ void CTAVDlg::SetLabels() {
                          .scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-QWidget* CTAVDlg::Control(int id) const {
-  const auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : it->second;
-}
-
 void CTAVDlg::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayoutControls();
@@ -186,18 +181,7 @@ void CTAVDlg::LayoutControls() {
   m_pIcon->resize(m_pIcon->pixmap().size() + QSize(4, 4));
   AnchorBottomRow(size(), du, kBottomGaps, m_pProgress, m_pStatus, m_pList);
 
-  const int w = width();
-
-  // The move button keeps its place and grows to the right for the project's name; where
-  // the page is too narrow for one line, the name goes on a second line.
-  QRect move = m_pMoveToProject->geometry();
-  const int room = std::max(move.width(), w - move.left() - px(7, du.x));
-  m_pMoveToProject->setText(m_strMoveCaption);
-  if (m_pMoveToProject->sizeHint().width() > room && !m_strMoveCaptionBroken.isEmpty()) {
-    m_pMoveToProject->setText(m_strMoveCaptionBroken);
-  }
-  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
-  m_pMoveToProject->setGeometry(move);
+  PlaceMoveButton(px(7, du.x));
 }
 
 void CTAVDlg::EnableControls(bool enable) {
@@ -207,13 +191,6 @@ void CTAVDlg::EnableControls(bool enable) {
 }
 
 void CTAVDlg::SetHighlight(CColorStatic* field, bool on) { SetFieldHighlight(field, on); }
-
-void CTAVDlg::SetStatusText(const QString& text) {
-  m_pStatus->setText(text);
-  m_pStatus->setToolTip(text);
-}
-
-bool CTAVDlg::IsBusy(int i) const { return i == 0 && m_bBusy; }
 
 void CTAVDlg::CloseConnection(int i) {
   if (i != 0 || m_bBusy || !m_device.IsOpen()) return;
@@ -335,9 +312,7 @@ LRESULT CTAVDlg::OnProjectSelected(PROGRAMMESSAGE& msg) {
   m_project = std::move(*record);
   UpdateMoveButton();
   if (m_project.DataID == -1) return 0;
-  m_strMoveCaption = QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), m_project.Name);
-  m_strMoveCaptionBroken = QStringLiteral("%1\n\"%2\"").arg(UiTextOfId(629), m_project.Name);
-  m_pMoveToProject->setToolTip(m_strMoveCaption);
+  SetMoveCaption(m_project.Name);
   LayoutControls();
   return 0;
 }

@@ -15,30 +15,19 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <atomic>
-#include <functional>
-#include <map>
 #include <thread>
 #include <vector>
 
-#include "core/IDevicePageConnections.h"
 #include "devices/DIRITEM.h"
 #include "devices/TAV/CTAVDevice.h"
+#include "pages/CDevicePage.h"
 #include "pages/TAVMEASLISTITEM.h"
 #include "platform/MessageMap.h"
-#include "projects/ProjectRecord.h"
 
 class CColorStatic;
 class CCustomTreeChildCtrl;
-class CLedButton;
-class CListCtrl_Category_Groups;
-class QDrag;
-class QGroupBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
-class CTAVDlg : public QWidget, public IDevicePageConnections {
+class CTAVDlg : public CDevicePage {
   Q_OBJECT
 public:
   // Control ids of the page (they are also the controls' object names).
@@ -73,22 +62,14 @@ public:
   // Stops the worker between two files and joins it; ends the instrument's session.
   ~CTAVDlg() override;
 
-  // IDevicePageConnections: one connection, the load device.
-  int ConnectionCount() const override { return 1; }
-  bool IsBusy(int i) const override;
+  // IDevicePageConnections: the load device.
   void CloseConnection(int i) override;
 
   // The remaining-time text of the status line for `seconds` left.
   static QString TimeLeftText(unsigned seconds);
 
-  QWidget* Control(int id) const;
   CTAVDevice& Device() noexcept { return m_device; }
-  CListCtrl_Category_Groups* List() const noexcept { return m_pList; }
   const std::vector<TAVMEASLISTITEM>& Measurements() const noexcept { return m_arrMeasurements; }
-  const PROJECTRECORD& Project() const noexcept { return m_project; }
-  bool IsJobRunning() const noexcept { return m_bJobRunning; }
-  // Whether a worker of the page (connect and download, or update) is still running.
-  bool IsConnectThreadRunning() const noexcept { return m_bBusy; }
 
   // The connect button: connects and starts the download, or disconnects.
   void OnConnect();
@@ -97,12 +78,6 @@ public:
   // The update button: checks the instrument's firmware and display images, asks, and
   // starts DeviceUpdateThread when something is out of date.
   void OnDeviceUpdate();
-
-  // Where WM_ADD_LOAD_FILE goes; without one, the page's top-level window.
-  void SetMainWindow(QObject* window) noexcept { m_pMainWindow = window; }
-  // Runs the drag of measurements to its end; by default QDrag::exec. Tests play the drop.
-  using DragRunner = std::function<void(QDrag& drag)>;
-  void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -116,7 +91,6 @@ private:
   void LayoutControls();
   void EnableControls(bool enable);
   void SetHighlight(CColorStatic* field, bool on);
-  void SetStatusText(const QString& text);
 
   LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
   LRESULT OnEnableControls(WPARAM wParam, LPARAM lParam);
@@ -161,10 +135,7 @@ private:
   // file; then deletes it on the instrument and removes the row (autoDelete), or unchecks
   // the row. A failure is shown and changes nothing.
   bool MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTreeChildCtrl* tree);
-  // Shows the busy box and answers true while a worker owns the instrument.
-  bool RefuseWhileBusy();
   void UpdateMoveButton();
-  QObject* MainWindow() const;
 
   // ---- the instrument's update (CTAVDlgUpdate.cpp)
   // The worker of an update: display images and languages when they are old, then the
@@ -176,37 +147,12 @@ private:
 
   CTAVDevice m_device;
   std::vector<TAVMEASLISTITEM> m_arrMeasurements;
-  std::atomic<bool> m_bBusy{false};
-  std::atomic<bool> m_bJobRunning{false};
-  std::atomic<bool> m_bStopThread{false};
   std::jthread m_connectThread;
   std::jthread m_updateThread;
   int m_nDragRow = -1;  // the row being dragged, -1 none
-  DragRunner m_dragRunner;
-  QObject* m_pMainWindow = nullptr;
-  PROJECTRECORD m_project;
   // Downloaded files of the running transfer that could not be read, named in the status
   // line when it ends.
   QStringList m_unreadable;
-  // The move button's caption in one line; LayoutControls breaks it where it does not fit.
-  QString m_strMoveCaption;
-  QString m_strMoveCaptionBroken;  // the same in two lines; empty: no second line
-
-  CLedButton* m_pLink = nullptr;
-  QPushButton* m_pConnect = nullptr;
-  QPushButton* m_pUpdate = nullptr;
-  QPushButton* m_pMoveToProject = nullptr;
-  QGroupBox* m_pInfoGroup = nullptr;
-  QLabel* m_pIcon = nullptr;
-  QLabel* m_pId = nullptr;
-  CColorStatic* m_pCalib = nullptr;
-  CColorStatic* m_pVersion = nullptr;
-  QLabel* m_pMemory = nullptr;
-  QLabel* m_pBattery = nullptr;
-  CListCtrl_Category_Groups* m_pList = nullptr;
-  QLabel* m_pStatus = nullptr;
-  QProgressBar* m_pProgress = nullptr;
-  std::map<int, QWidget*> m_controls;
 
   // Last, so that no message reaches a handler before the members above exist.
   CMessageMap m_messageMap;

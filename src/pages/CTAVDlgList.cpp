@@ -86,10 +86,7 @@ LRESULT CTAVDlg::OnDeleteSelectedMeas(WPARAM, LPARAM) {
 
   // Every checked row once: a deleted row goes, a row that could not be deleted is unchecked.
   for (;;) {
-    int row = -1;
-    for (int i = 0; i < m_pList->GetItemCount() && row < 0; ++i) {
-      if (m_pList->GetCheck(i)) row = i;
-    }
+    const int row = FirstCheckedRow();
     if (row < 0 || row >= static_cast<int>(m_arrMeasurements.size())) break;
     if (DeleteMeasurement(row)) {
       m_pList->DeleteItem(row);

@@ -2,78 +2,37 @@
 // button into the project selected last. Files keep their instrument's name, or the first
 // free numbered name; nothing in a project is ever replaced.
 #include <QDir>
-#include <QDrag>
 #include <QPushButton>
-#include <QSettings>
 
 #include <memory>
 
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/LanguageStrings.h"
 #include "pages/CTAVDlg.h"
-#include "pages/MeasurementDragPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
-#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "projects/MeasurementFiles.h"
 #include "projects/ProjectFolders.h"
 
 namespace {
-// Where the drag picture hangs below and to the right of the cursor.
-const QPoint kTransferDragHotSpot(-10, -14);
-
-// Profile value: delete a moved measurement on the instrument (default on).
-bool TransferAutoDelete() {
-  return QSettings().value(QStringLiteral("DataTransmission/AutoDelete"), 1).toInt() != 0;
-}
-
 // <data root>/Projects/projdt<DataID>: the folder the project page makes for every project.
 QString TransferProjectFolder(int DataID) {
   const QString projects = ProjectsFolder();
   return projects.isEmpty() || DataID < 0 ? QString() : QDir(projects).filePath(ProjectDataDirName(DataID));
 }
-
-bool AnyRowChecked(const CListCtrl_Category_Groups& list) {
-  for (int row = 0; row < list.GetItemCount(); ++row) {
-    if (list.GetCheck(row)) return true;
-  }
-  return false;
-}
 }  // namespace
 
-QObject* CTAVDlg::MainWindow() const {
-  if (m_pMainWindow) return m_pMainWindow;
-  QWidget* top = window();
-  return top == this ? nullptr : top;
-}
-
 void CTAVDlg::UpdateMoveButton() { m_pMoveToProject->setEnabled(m_project.DataID != -1 && !m_bJobRunning); }
-
-bool CTAVDlg::RefuseWhileBusy() {
-  if (!m_bJobRunning && !m_bBusy) return false;
-  ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(UiTextOfId(390), UiTextOfId(391)), UiTextOfId(182),
-                 MB_OK | MB_ICONWARNING);
-  return true;
-}
 
 // ---- the drag
 
 void CTAVDlg::OnBeginDragList(int row) {
   if (row < 0 || row >= m_pList->GetItemCount()) return;
   m_nDragRow = row;
-  auto* data = new CDeviceMeasurementMimeData;
-  QDrag drag(this);
-  drag.setMimeData(data);  // the drag owns it
-  drag.setPixmap(MeasurementDragPicture(AnyRowChecked(*m_pList)));
-  drag.setHotSpot(kTransferDragHotSpot);
-  if (m_dragRunner) {
-    m_dragRunner(drag);
-  } else {
-    drag.exec(Qt::MoveAction, Qt::MoveAction);
-  }
-  if (CCustomTreeChildCtrl* tree = data->DropTree()) TransferDroppedMeasurements(*tree);
+  const MEASDROP drop = RunMeasurementDrag(false);
+  if (drop.tree) TransferDroppedMeasurements(*drop.tree);
   m_nDragRow = -1;
 }
 
@@ -82,7 +41,7 @@ bool CTAVDlg::TransferDroppedMeasurements(CCustomTreeChildCtrl& tree) {
   if (DataID == -1 || m_nDragRow == -1) return false;
   // The instrument belongs to a worker that began while the drag was under way.
   if (RefuseWhileBusy()) return false;
-  const bool autoDelete = TransferAutoDelete();
+  const bool autoDelete = AutoDeleteMoved();
   if (!MoveRowToProject(m_nDragRow, DataID, autoDelete, &tree)) return false;
   return MoveCheckedToProject(DataID, autoDelete, &tree);
 }
@@ -92,16 +51,13 @@ bool CTAVDlg::TransferDroppedMeasurements(CCustomTreeChildCtrl& tree) {
 void CTAVDlg::OnMoveToProject() {
   const int DataID = m_project.DataID;
   if (DataID == -1 || RefuseWhileBusy()) return;
-  MoveCheckedToProject(DataID, TransferAutoDelete(), nullptr);
+  MoveCheckedToProject(DataID, AutoDeleteMoved(), nullptr);
 }
 
 bool CTAVDlg::MoveCheckedToProject(int DataID, bool autoDelete, CCustomTreeChildCtrl* tree) {
   // A handled row is removed or unchecked, so the walk ends when no row is checked.
   for (;;) {
-    int row = -1;
-    for (int i = 0; i < m_pList->GetItemCount() && row < 0; ++i) {
-      if (m_pList->GetCheck(i)) row = i;
-    }
+    const int row = FirstCheckedRow();
     if (row < 0) return true;
     m_nDragRow = row;
     if (!MoveRowToProject(row, DataID, autoDelete, tree)) return false;

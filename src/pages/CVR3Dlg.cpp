@@ -66,7 +66,7 @@ constexpr BOTTOMROWGAPS kVR3BottomGaps = {kVR3DesignWidth - (215 + 119), kVR3Des
 }  // namespace
 
 CVR3Dlg::CVR3Dlg(QWidget* parent)
-    : QWidget(parent),
+    : CDevicePage(parent),
       m_messageMap(this, {
           {WM_VR3_LINK_STATE, &CVR3Dlg::OnLinkState},
           {WM_VR3_ENABLE_CONTROLS, &CVR3Dlg::OnEnableControls},
@@ -79,6 +79,9 @@ CVR3Dlg::CVR3Dlg(QWidget* parent)
           {WM_VR3_FILE_DOWNLOADED, &CVR3Dlg::OnFileDownloaded},
           {WM_VR3_ROW_PROGRESS, &CVR3Dlg::OnRowProgress},
           {WM_PROJECT_SELECTED, &CVR3Dlg::OnProjectSelected},
+          {WM_DELETE_SELECTED_MEAS, &CVR3Dlg::OnDeleteSelected},
+          {WM_VR3_FIRMWARE_WRITING, &CVR3Dlg::OnFirmwareWriting},
+          {WM_VR3_FIRMWARE_RESULT, &CVR3Dlg::OnFirmwareResult},
       }) {
   setObjectName(QStringLiteral("VR3Page"));
   m_device.m_pOwnerWnd = this;
@@ -99,6 +102,8 @@ CVR3Dlg::~CVR3Dlg() {
   m_bStopThread = true;
   m_bAbortFile = 1;
   JoinConnectThread();
+  JoinDeleteThread();
+  JoinFirmwareThread();  // a flash is not broken off: it would leave the device in its boot loader
   // The device's last words (link state 0) have nobody to go to.
   m_device.m_pOwnerWnd = nullptr;
   if (!m_device.Close()) m_device.Close();
@@ -125,9 +130,11 @@ void CVR3Dlg::CreateControls() {
   // The firmware update and the move into a project are the page's further commands.
   m_pUpdate = new QPushButton(this);
   m_pUpdate->setAutoDefault(false);
+  connect(m_pUpdate, &QPushButton::clicked, this, &CVR3Dlg::OnFirmwareUpdate);
   m_pMoveToProject = new QPushButton(this);
   m_pMoveToProject->setAutoDefault(false);
   m_pMoveToProject->setEnabled(false);
+  connect(m_pMoveToProject, &QPushButton::clicked, this, &CVR3Dlg::OnMoveToProject);
 
   m_pRateGroup = new QGroupBox(this);
   m_pRate = new QComboBox(this);
@@ -153,6 +160,8 @@ void CVR3Dlg::CreateControls() {
 
   m_pList = new CListCtrl_Category_Groups(this);
   m_pList->SetSingleSelection(true);
+  m_pList->SetRowDragging(true);
+  connect(m_pList, &CListCtrl_Category_Groups::RowDragStarted, this, &CVR3Dlg::OnBeginDragList);
   m_pStatus = new QLabel(this);
   m_pStatus->setTextFormat(Qt::PlainText);
   m_pProgress = new QProgressBar(this);
@@ -183,6 +192,7 @@ void CVR3Dlg::SetLabels() {
   m_pConnect->setText(UiTextOfId(146));
   m_pUpdate->setText(UiTextOfId(213));
   m_pSaveRates->setText(UiTextOfId(147));
+  SetMoveCaption(QString());
   m_pMoveToProject->setText(UiTextOfId(629));
   m_pInfoGroup->setTitle(UiTextOfId(272));
   const std::pair<int, int> labels[] = {{IDC_ID_LABEL, 110},     {IDC_CALIB_LABEL, 111}, {IDC_VERSION_LABEL, 356},
@@ -197,11 +207,6 @@ void CVR3Dlg::SetLabels() {
                          ->standardIcon(QStyle::SP_DriveFDIcon)
                          .pixmap(iconSize, iconSize)
                          .scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-QWidget* CVR3Dlg::Control(int id) const {
-  const auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : it->second;
 }
 
 void CVR3Dlg::resizeEvent(QResizeEvent* event) {
@@ -219,11 +224,7 @@ void CVR3Dlg::LayoutControls() {
   }
   AnchorBottomRow(size(), du, kVR3BottomGaps, m_pProgress, m_pStatus, m_pList);
 
-  // The move button keeps its place and grows to the right for the project's name.
-  QRect move = m_pMoveToProject->geometry();
-  const int room = std::max(move.width(), width() - move.left() - static_cast<int>(std::lround(7 * du.x)));
-  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
-  m_pMoveToProject->setGeometry(move);
+  PlaceMoveButton(static_cast<int>(std::lround(7 * du.x)));
 }
 
 void CVR3Dlg::EnableControls(bool enable) {
@@ -232,15 +233,8 @@ void CVR3Dlg::EnableControls(bool enable) {
   m_pConnect->setEnabled(m_bJobRunning ? enable : true);
 }
 
-void CVR3Dlg::SetStatusText(const QString& text) {
-  m_pStatus->setText(text);
-  m_pStatus->setToolTip(text);
-}
-
-bool CVR3Dlg::IsBusy(int i) const { return i == 0 && m_bBusy; }
-
 void CVR3Dlg::CloseConnection(int i) {
-  if (i != 0 || m_bBusy || !m_device.IsOpen()) return;
+  if (i != 0 || DeviceInUse() || !m_device.IsOpen()) return;
   CloseDevice();
 }
 
@@ -252,8 +246,9 @@ void CVR3Dlg::CloseDevice() {
 // ---- connect button
 
 void CVR3Dlg::OnConnect() {
-  // The worker owns the device while it runs, also before its first message came.
-  if (m_bBusy) return;
+  // The worker owns the device while it runs, also before its first message came; the delete
+  // worker keeps it until it has ended.
+  if (m_bBusy || m_bDeleting) return;
   if (m_pLink->GetLedState() != 0) {
     CloseDevice();
     return;
@@ -345,7 +340,7 @@ LRESULT CVR3Dlg::OnProjectSelected(PROGRAMMESSAGE& msg) {
     m_pMoveToProject->setEnabled(false);
     return 0;
   }
-  m_pMoveToProject->setText(QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), m_project.Name));
+  SetMoveCaption(m_project.Name);
   m_pMoveToProject->setEnabled(true);
   LayoutControls();
   return 0;

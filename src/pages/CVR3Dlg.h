@@ -16,27 +16,23 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
-#include "core/IDevicePageConnections.h"
 #include "devices/VR3/CVR3Device.h"
+#include "pages/CDevicePage.h"
 #include "pages/VR3MEASLISTITEM.h"
 #include "platform/MessageMap.h"
-#include "projects/ProjectRecord.h"
 
-class CColorStatic;
-class CLedButton;
-class CListCtrl_Category_Groups;
+class CBatchProcessingDlg;
 class CTMLFileVR3;
 class QComboBox;
-class QGroupBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
-class CVR3Dlg : public QWidget, public IDevicePageConnections {
+class CVR3Dlg : public CDevicePage {
   Q_OBJECT
 public:
   // Control ids of the page (they are also the controls' object names).
@@ -87,19 +83,16 @@ public:
   // Stops the worker (also within the file it is downloading) and joins it; closes the link.
   ~CVR3Dlg() override;
 
-  // IDevicePageConnections: one connection, the acceleration device.
-  int ConnectionCount() const override { return 1; }
-  bool IsBusy(int i) const override;
+  // IDevicePageConnections: the acceleration device, busy also while the delete worker runs.
+  bool IsBusy(int i) const override { return i == 0 && DeviceInUse(); }
   void CloseConnection(int i) override;
 
-  QWidget* Control(int id) const;
   CVR3Device& Device() noexcept { return m_device; }
-  CListCtrl_Category_Groups* List() const noexcept { return m_pList; }
   const CVR3MeasItems& Items() const noexcept { return m_items; }
-  const PROJECTRECORD& Project() const noexcept { return m_project; }
-  bool IsJobRunning() const noexcept { return m_bJobRunning; }
-  // Whether the worker of the last connect is still running.
-  bool IsConnectThreadRunning() const noexcept { return m_bBusy; }
+  // Whether the worker that deletes measurements on the device runs.
+  bool IsDeleteThreadRunning() const noexcept { return m_bDeleting; }
+  // Whether the firmware worker runs.
+  bool IsFirmwareThreadRunning() const noexcept { return m_bFlashing; }
   // Whether the page has asked its worker to stop (it is being closed).
   bool IsStopRequested() const noexcept { return m_bStopThread; }
 
@@ -114,6 +107,23 @@ public:
   void OnConnect();
   // The save button of the rate group: writes the chosen sample rates into the device.
   void OnSaveRates();
+  // The move button: the checked rows into the ride-acceleration folder of the project of
+  // the last WM_PROJECT_SELECTED (a lift); WM_ADD_ACCEL_FILE to the main window for each.
+  void OnMoveToProject();
+  // The update button: checks the link and the firmware version, asks, and starts
+  // FirmwareUpdateThread when the firmware is old.
+  void OnFirmwareUpdate();
+
+  // What the escalator question answered for a recording dropped on an escalator set.
+  struct ESCALATORANSWER {
+    int positioning = -1;  // 0 handrail, 1 steps/pallets
+    int direction = -1;    // 0 up, 1 down
+    int side = -1;         // 0 left, 1 right
+  };
+  // Asks what a recording measured; `info` names it, `positioning` is the preset (-1 none).
+  // No answer is Cancel. By default the escalator dialog; tests set their own.
+  using EscalatorQuestion = std::function<std::optional<ESCALATORANSWER>(const QString& info, int positioning)>;
+  void SetEscalatorQuestion(EscalatorQuestion question) { m_escalatorQuestion = std::move(question); }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -126,7 +136,7 @@ private:
   // the status line grow with the page, the progress bar keeps to the bottom right corner.
   void LayoutControls();
   void EnableControls(bool enable);
-  void SetStatusText(const QString& text);
+  bool DeviceInUse() const override { return CDevicePage::DeviceInUse() || m_bDeleting; }
   // Closes the link, trying a second time when the first close fails; reports the closed
   // link to the owner window.
   void CloseDevice();
@@ -173,39 +183,83 @@ private:
   // The list row of entry `index`; -1 for none.
   int RowOfItem(size_t index) const;
 
+  // ---- into projects and the batch page (CVR3DlgTransfer.cpp)
+  // A row of the list is dragged: refused while a row it would take is not downloaded in
+  // full; the drop moves the rows into a project or hands them to the batch page.
+  void OnBeginDragList(int row);
+  // Whether the measurement of `row`, and with `checked` every checked row's, is downloaded
+  // in full.
+  bool RowsDownloaded(int row, bool checked) const;
+  // The dragged row, then every checked row, into the project of the tree's selection.
+  bool DropOnProjectTree(CCustomTreeChildCtrl& tree, int draggedRow);
+  // The dragged row, then every checked row, handed to the batch page; the files stay.
+  void DropOnBatchPage(CBatchProcessingDlg& batch, int draggedRow);
+  // Moves every checked row into the ride-acceleration folder of project `record`.
+  bool MoveCheckedToProject(const PROJECTRECORD& record);
+  // Where the measurement of one row goes: a kind folder of a project.
+  struct MOVETARGET {
+    QString folder;  // the kind folder (made when missing)
+    int kind = 0;    // MEASKIND_RIDE, MEASKIND_ESC_HANDRAIL or MEASKIND_ESC_STEPS
+  };
+  // The target of `row` dropped on an escalator set: asks what the recording measured and
+  // writes the answer into the temporary file. Nothing when the user cancels or it fails
+  // (shown).
+  std::optional<MOVETARGET> EscalatorTarget(int row, const QString& projectFolder, const QString& setName,
+                                             int presetPositioning);
+  // Moves the measurement of `row` into `target`, never replacing a file, then deletes it on
+  // the device (AutoDelete) or unchecks the row. The stored path; empty after a failure
+  // (shown), when nothing changed.
+  QString MoveRow(int row, const MOVETARGET& target, bool autoDelete);
+  // After a row was moved or handed over: deleted on the device and its row removed, or,
+  // while the connection worker runs, marked for it and unchecked; without autoDelete only
+  // unchecked.
+  void DeleteHandedOverRow(int row, bool autoDelete);
+  // Deletes the file of entry `index` in the device's measurement folder; the link is left in
+  // the top folder.
+  bool DeleteOnDevice(size_t index);
+  // The entry of list row `row`.
+  std::optional<VR3MEASLISTITEM> EntryOfRow(int row, size_t* index = nullptr) const;
+  void ShowTransferError(const QString& text);
+
+  // ---- deleting on the device (CVR3DlgDelete.cpp)
+  // The Delete key: asks, then deletes the selected and every checked row's measurement.
+  LRESULT OnDeleteSelected(WPARAM wParam, LPARAM lParam);
+  // The worker of one Delete: the entries in order, each deleted on the device.
+  void DeleteOnDeviceThread(std::vector<size_t> entries);
+  // A deletion of the worker came back: the row goes, or stays unchecked.
+  void OnDeletedOnDevice(size_t index, bool deleted);
+  void JoinDeleteThread();
+
+  // ---- firmware update (CVR3DlgFirmware.cpp)
+  void FirmwareUpdateThread();
+  LRESULT OnFirmwareWriting(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFirmwareResult(WPARAM wParam, LPARAM lParam);
+  void JoinFirmwareThread();
+
   CVR3Device m_device;
   CVR3MeasItems m_items;
-  std::atomic<bool> m_bBusy{false};
-  std::atomic<bool> m_bJobRunning{false};
-  std::atomic<bool> m_bStopThread{false};
   // Asks the worker to abandon the file it is downloading; read by DownloadFile.
   std::atomic<uint8_t> m_bAbortFile{0};
   std::jthread m_connectThread;
-  PROJECTRECORD m_project;
+  std::jthread m_firmwareThread;
+  // The firmware worker runs.
+  std::atomic<bool> m_bFlashing{false};
+  // The delete worker runs; a second Delete is ignored meanwhile.
+  std::atomic<bool> m_bDeleting{false};
+  std::jthread m_deleteThread;
+  // Device commands of the page's own (deletions after a move) and of the delete worker take
+  // turns; the connection and firmware workers keep the others away with m_bBusy.
+  std::mutex m_deviceTurn;
+  EscalatorQuestion m_escalatorQuestion;
   // Entries whose row waits for the full file: their header could not be read.
   std::set<size_t> m_unreadRows;
 
-  CLedButton* m_pLink = nullptr;
-  QPushButton* m_pConnect = nullptr;
-  QPushButton* m_pUpdate = nullptr;
-  QPushButton* m_pMoveToProject = nullptr;
   QGroupBox* m_pRateGroup = nullptr;
   QComboBox* m_pRate = nullptr;
   QComboBox* m_pRate2 = nullptr;
   QPushButton* m_pSaveRates = nullptr;
-  QGroupBox* m_pInfoGroup = nullptr;
-  QLabel* m_pIcon = nullptr;
-  QLabel* m_pId = nullptr;
-  CColorStatic* m_pCalib = nullptr;
-  CColorStatic* m_pVersion = nullptr;
-  QLabel* m_pMemory = nullptr;
-  QLabel* m_pBattery = nullptr;
   CLedButton* m_pAxis[4] = {};
   QLabel* m_pAxisValue[4] = {};
-  CListCtrl_Category_Groups* m_pList = nullptr;
-  QLabel* m_pStatus = nullptr;
-  QProgressBar* m_pProgress = nullptr;
-  std::map<int, QWidget*> m_controls;
 
   // Last, so that no message reaches a handler before the members above exist.
   CMessageMap m_messageMap;

@@ -123,8 +123,8 @@ LRESULT CVR3Dlg::OnFirmwareVersion(WPARAM wParam, LPARAM) {
 }
 
 void CVR3Dlg::OnSaveRates() {
-  // The worker owns the device while it runs.
-  if (m_bBusy || m_bJobRunning) return;
+  // A worker owns the device while it runs.
+  if (DeviceInUse()) return;
   m_pRateGroup->show();
   const uint8_t axes = m_device.m_Params[kVR3AxesOffset];
   const uint16_t rate = (axes & kVR3AxesXYZ) != 0 ? SelectedRate(kVR3Rates, *m_pRate) : kVR3Rates[0];

@@ -1,9 +1,11 @@
 #include "platform/CPaneContainer.h"
 
 #include <QDataStream>
+#include <QDropEvent>
 #include <QIODevice>
 #include <QHBoxLayout>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -32,6 +34,9 @@ QTabWidget* CPaneContainer::AddPane() {
   auto* pane = new QTabWidget(m_pSplitter);
   pane->setTabsClosable(m_bCloseButtons);
   pane->setMovable(true);
+  // A drag over a tab brings a tab whose window takes drops to the front.
+  pane->tabBar()->setAcceptDrops(true);
+  pane->tabBar()->installEventFilter(this);
   connect(pane, &QTabWidget::tabCloseRequested, this, [this, pane](int position) {
     if (QWidget* window = pane->widget(position)) {
       for (const TABENTRY& tab : m_tabs) {
@@ -200,5 +205,27 @@ bool CPaneContainer::RestoreLayout(const QByteArray& state) {
     if (current[p] >= 0 && current[p] < pane->count()) pane->setCurrentIndex(current[p]);
   }
   if (sizes.size() == m_pSplitter->count()) m_pSplitter->setSizes(sizes);
+  return true;
+}
+
+bool CPaneContainer::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  auto* bar = qobject_cast<QTabBar*>(watched);
+  if (bar == nullptr || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* drag = static_cast<QDropEvent*>(event);
+  if (type == QEvent::DragEnter) {
+    // Taken, so that the moves over the row arrive; each move itself is refused.
+    drag->accept();
+  } else {
+    drag->ignore();
+  }
+  if (type != QEvent::Drop) {
+    auto* pane = qobject_cast<QTabWidget*>(bar->parentWidget());
+    const int position = bar->tabAt(drag->position().toPoint());
+    QWidget* window = pane != nullptr && position >= 0 ? pane->widget(position) : nullptr;
+    if (window != nullptr && window->acceptDrops()) pane->setCurrentIndex(position);
+  }
   return true;
 }

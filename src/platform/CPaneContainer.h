@@ -1,7 +1,9 @@
 #pragma once
 // A two-level tab container: a row of panes side by side in a splitter, each pane a tab
 // area. Tabs are entries of one tab list (window, title, image, control id); panes show
-// them by position. A pane that loses its last tab disappears.
+// them by position. A pane that loses its last tab disappears. While something is dragged
+// over a tab whose window takes drops, that tab comes to the front, so that the drop can end
+// on its window; the tab row itself takes no drop.
 //
 // Saved layouts are a versioned binary blob of ours (see SaveLayout); a layout can only be
 // restored onto a tab list of at least the saved length.
@@ -63,6 +65,9 @@ public:
 signals:
   // The close button of a tab was pressed.
   void CloseRequested(int ctrlId);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   int IndexOfCtrlId(int ctrlId) const;

@@ -106,7 +106,7 @@ CProjectTreeFileCommands::DIALOGS RealDialogs(QWidget* owner) {
     return dialog.m_strName;
   };
   if (const CProjectTreeFileCommands::ESCALATORQUESTION& question = EscalatorQuestion(); question) {
-    d.escalator = [owner, question](const QString& info) { return question(owner, info); };
+    d.escalator = [owner, question](const QString& info) { return question(owner, info, -1); };
   }
   return d;
 }
@@ -130,6 +130,13 @@ QString SyncNameOf(const QString& stored) {
 
 void CProjectTreeFileCommands::SetEscalatorQuestion(ESCALATORQUESTION question) {
   EscalatorQuestion() = std::move(question);
+}
+
+std::optional<CProjectTreeFileCommands::ESCALATORCHOICE> CProjectTreeFileCommands::AskEscalatorQuestion(
+    QWidget* owner, const QString& info, int positioning) {
+  const ESCALATORQUESTION& question = EscalatorQuestion();
+  if (!question) return std::nullopt;
+  return question(owner, info, positioning);
 }
 
 CProjectTreeFileCommands::CProjectTreeFileCommands(CCustomTreeChildCtrl& tree, QObject* parent)

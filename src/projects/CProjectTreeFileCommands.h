@@ -43,11 +43,14 @@ public:
     int direction = -1;    // kUp, kDown
     int side = -1;         // kLeft, kRight
   };
-  // The real escalator question, owned by `owner`. The escalator subsystem shows it and
-  // registers it here at start-up; without one the escalator import asks nothing and imports
-  // nothing.
-  using ESCALATORQUESTION = std::function<std::optional<ESCALATORCHOICE>(QWidget* owner, const QString& info)>;
+  // The real escalator question, owned by `owner`, with the sensor position `positioning`
+  // chosen beforehand (-1: none). The escalator subsystem shows it and registers it here at
+  // start-up; without one the escalator import asks nothing and imports nothing.
+  using ESCALATORQUESTION =
+      std::function<std::optional<ESCALATORCHOICE>(QWidget* owner, const QString& info, int positioning)>;
   static void SetEscalatorQuestion(ESCALATORQUESTION question);
+  // Asks the registered question; no answer (Cancel) when none is registered.
+  static std::optional<ESCALATORCHOICE> AskEscalatorQuestion(QWidget* owner, const QString& info, int positioning);
   // The questions the commands ask besides the file dialogs (those go through
   // ShowFileDialog); no answer is Cancel. The defaults show the real dialogs; tests set their
   // own.

@@ -1,5 +1,6 @@
 // The escalator measurement question: Apply only with complete choices, the side only for a
-// handrail, Cancel keeps the choices unset.
+// handrail, Cancel keeps the choices unset; asked through its registration with the sensor
+// position chosen beforehand.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <functional>
 
 #include "escalator/CMeasInfoEscalatorDlg.h"
+#include "escalator/EscalatorRecordingQuestion.h"
+#include "projects/CProjectTreeFileCommands.h"
 #include "support/ModalDialog.h"
 #include "platform/MessageBox.h"
 
@@ -77,6 +80,29 @@ TEST(MeasInfoEscalatorDlg, CancelLeavesTheChoicesUnset) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(dlg.m_nPositioning, -1);
   EXPECT_EQ(dlg.m_nDirection, -1);
+}
+
+TEST(MeasInfoEscalatorDlg, TheRegisteredQuestionStartsWithThePositionChosenBeforehand) {
+  RegisterEscalatorRecordingQuestion();
+  bool handrailChecked = false;
+  bool sideEnabled = false;
+  OnModalDialog([&](QDialog& d) {
+    handrailChecked = Radio(d, "positioning0")->isChecked();
+    sideEnabled = Radio(d, "side0")->isEnabled();
+    Radio(d, "direction1")->click();
+    Radio(d, "side0")->click();
+    Apply(d);
+  });
+  const auto choice = CProjectTreeFileCommands::AskEscalatorQuestion(nullptr, "info", CMeasInfoEscalatorDlg::kHandrail);
+  CProjectTreeFileCommands::SetEscalatorQuestion({});
+  EXPECT_TRUE(handrailChecked);
+  EXPECT_TRUE(sideEnabled);
+  ASSERT_TRUE(choice.has_value());
+  EXPECT_EQ(choice->positioning, CMeasInfoEscalatorDlg::kHandrail);
+  EXPECT_EQ(choice->direction, CMeasInfoEscalatorDlg::kDown);
+  EXPECT_EQ(choice->side, CMeasInfoEscalatorDlg::kLeft);
+  // Without a registered question nothing is asked and the answer is Cancel.
+  EXPECT_FALSE(CProjectTreeFileCommands::AskEscalatorQuestion(nullptr, "info", -1).has_value());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimTAVDevice.h"
 #include "support/MessageRecorder.h"
+#include "DevicePageTestSupport.h"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -79,25 +80,12 @@ protected:
     m_page.OnConnect();
     WaitIdle();
   }
-  void WaitIdle() {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_page.IsConnectThreadRunning() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_FALSE(m_page.IsConnectThreadRunning());
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
+  void WaitIdle() { WaitForPageWorker([this] { return m_page.IsConnectThreadRunning(); }); }
 
   QString Text(int id) const { return static_cast<QLabel*>(m_page.Control(id))->text(); }
   CColorStatic* Colored(int id) const { return static_cast<CColorStatic*>(m_page.Control(id)); }
   CListCtrl_Category_Groups& List() { return *m_page.List(); }
-  std::vector<LPARAM> Values(unsigned message) {
-    std::vector<LPARAM> values;
-    for (const testsupport::RECORDEDMESSAGE& m : m_recorder.Messages()) {
-      if (m.message == message) values.push_back(m.lParam);
-    }
-    return values;
-  }
+  std::vector<LPARAM> Values(unsigned message) { return RecordedValues(m_recorder, message); }
   // The rows' texts of one column, in row order.
   QStringList Column(int column) {
     QStringList texts;

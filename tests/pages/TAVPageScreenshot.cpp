@@ -14,29 +14,24 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
-
 #include <vector>
 
+#include "ScreenshotProjects.h"
 #include "ScreenshotTexts.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "pages/CTAVDlg.h"
-#include "platform/MessageMap.h"
-#include "projects/CProjectDatabase.h"
 #include "projects/CProjectDlg.h"
-#include "projects/CProjectSchema.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
@@ -53,46 +48,6 @@ QByteArray Fixture(const char* name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-
-// The main window's part between the pages: selections to the load-device page, stored
-// files to the project page.
-class CScreenshotRelay : public QObject {
-public:
-  QObject* m_pLoadPage = nullptr;
-  QObject* m_pProjectPage = nullptr;
-  LRESULT ToLoadPage(PROGRAMMESSAGE& msg) {
-    PostMessage(m_pLoadPage, std::move(msg));
-    return 0;
-  }
-  LRESULT ToProjectPage(PROGRAMMESSAGE& msg) {
-    PostMessage(m_pProjectPage, std::move(msg));
-    return 0;
-  }
-
-private:
-  CMessageMap m_map{this,
-                    {{WM_PROJECT_SELECTED, &CScreenshotRelay::ToLoadPage},
-                     {WM_ADD_LOAD_FILE, &CScreenshotRelay::ToProjectPage}}};
-};
-
-// Two lift projects, 7 and 8, in the database and on disk below the data root.
-bool MakeScreenshotProjects() {
-  CProjectDatabase db;
-  if (!CProjectSchema::BringUpToDate(db) || !db.Open()) return false;
-  QSqlQuery query(db.Connection());
-  const std::pair<int, const char*> projects[] = {{7, "Lift 3, Market Street"}, {8, "Lift 4, Harbour Road"}};
-  for (const auto& [DataID, name] : projects) {
-    if (!query.exec(QStringLiteral("INSERT INTO Projekte (DataID, Name, DataDir, Installation_Type, Elevator_Type, "
-                                   "bGeloescht, SuspIn, SuspOut) VALUES (%1, '%2', 'projdt%1', 0, 0, 0, 1, 1)")
-                        .arg(DataID)
-                        .arg(QLatin1String(name))) ||
-        !CreateProjectFolderTree(QDir(ProjectsFolder()).filePath(ProjectDataDirName(DataID)), PROJECTFOLDERS::All))
-      return false;
-  }
-  db.Close();
-  return true;
-}
-
 void PrintPoint(const char* what, const QPoint& point) {
   std::printf("%s %d %d\n", what, point.x(), point.y());
   std::fflush(stdout);
@@ -107,7 +62,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   g_strTAVFolder = dir.filePath("TAV");
   g_strDataRoot = dir.filePath("Quillon");
-  if (withProjects && (!QDir().mkpath(g_strDataRoot + "/Projects") || !MakeScreenshotProjects())) return 3;
+  if (withProjects && !MakeScreenshotProjects()) return 3;
 
   CSimTAVDevice sim;
   const char* const folders[] = {"ADJUST", "BALANCE", "TRACTION", "COMBPLAT", "MEAS", "SINGLE"};
@@ -149,7 +104,7 @@ int main(int argc, char** argv) {
   auto* page = new CTAVDlg;
   tabs->addTab(page, UiTextOfId(104));
   page->SetMainWindow(&relay);
-  relay.m_pLoadPage = page;
+  relay.m_pDevicePage = page;
   window.setStretchFactor(withProjects ? 1 : 0, 1);
   window.resize(withProjects ? 1500 : 1100, withProjects ? 820 : 640);
   window.move(0, 0);
@@ -160,10 +115,7 @@ int main(int argc, char** argv) {
   PostMessage(page, WM_PROJECT_SELECTED, 0, 0, MakeMessagePayload(project));
 
   page->OnConnect();
-  QElapsedTimer timer;
-  timer.start();
-  while (page->IsConnectThreadRunning() && timer.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  WaitForScreenshotDownload(*page);
   if (!withProjects) {
     const bool saved = tabs->grab().save(QString::fromLocal8Bit(argv[1]));
     page->CloseConnection(0);

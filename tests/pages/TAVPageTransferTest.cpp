@@ -5,153 +5,53 @@
 #include <gtest/gtest.h>
 
 #include <QDrag>
-#include <QDropEvent>
 #include <QPushButton>
 #include <QSettings>
-#include <QSqlQuery>
-#include <QTest>
 
-#include <memory>
-
+#include "ProjectPageForDrops.h"
 #include "TAVPageFixture.h"
-#include "platform/MessageMap.h"
-#include "platform/Messaging.h"
-#include "projects/CProjectDatabase.h"
-#include "projects/CProjectDlg.h"
-#include "projects/CProjectSchema.h"
-#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
-#include "projects/ProjectFolders.h"
 
 namespace {
 // The wire values, written out.
-constexpr unsigned kTransferProjectSelected = 0x807F;
-constexpr unsigned kTransferAddLoadFile = 0x8038;
 constexpr unsigned kTransferEnableControls = 0x8002;
 constexpr std::uint32_t kTransferMeasFolder = 6;
 constexpr std::uint32_t kTransferSingleFolder = 3;
-
-// The main window between the two pages: project selections go to the load-device page, the
-// stored-file messages to the project page; the stored files are counted on the way.
-class CTransferMainWindow : public QObject {
-public:
-  QObject* m_pLoadPage = nullptr;
-  QObject* m_pProjectPage = nullptr;
-  std::vector<std::pair<WPARAM, QString>> m_stored;
-
-  LRESULT OnProjectSelected(PROGRAMMESSAGE& msg) {
-    PostMessage(m_pLoadPage, std::move(msg));
-    return 0;
-  }
-  LRESULT OnAddLoadFile(PROGRAMMESSAGE& msg) {
-    if (const QString* path = msg.Payload<QString>()) m_stored.emplace_back(msg.wParam, *path);
-    PostMessage(m_pProjectPage, std::move(msg));
-    return 0;
-  }
-
-private:
-  CMessageMap m_map{this,
-                    {{kTransferProjectSelected, &CTransferMainWindow::OnProjectSelected},
-                     {kTransferAddLoadFile, &CTransferMainWindow::OnAddLoadFile}}};
-};
 
 class TAVPageTransfer : public TAVPageFixture {
 protected:
   void SetUp() override {
     TAVPageFixture::SetUp();
-    m_savedRoot = g_strDataRoot;
-    g_strDataRoot = m_dir.filePath("root");
-    ASSERT_TRUE(QDir().mkpath(g_strDataRoot + "/Projects"));
     QSettings().remove("DataTransmission");
-    {
-      CProjectDatabase db;
-      ASSERT_TRUE(CProjectSchema::BringUpToDate(db));
-      ASSERT_TRUE(db.Open());
-      QSqlQuery query(db.Connection());
-      for (const auto& [DataID, name] : {std::pair{7, "Lift A"}, std::pair{8, "Lift B"}}) {
-        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO Projekte (DataID, Name, DataDir, Installation_Type, "
-                                              "Elevator_Type, bGeloescht, SuspIn, SuspOut) VALUES (%1, '%2', "
-                                              "'projdt%1', 0, 0, 0, 1, 1)")
-                                   .arg(DataID)
-                                   .arg(name)));
-        ASSERT_TRUE(QDir().mkpath(ProjectFile(DataID, "")));
-      }
-      db.Close();
-    }
-    m_projectPage = std::make_unique<CProjectDlg>();
-    m_projectPage->SetMainWindow(&m_main);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_projectPage->IsLoading(); }, 20000));
-    m_projectPage->resize(420, 500);
-    m_projectPage->show();
-    m_main.m_pLoadPage = &m_page;
-    m_main.m_pProjectPage = m_projectPage.get();
-    m_page.SetMainWindow(&m_main);
+    m_projects.SetUp(m_dir.filePath("root"), {{7, "Lift A", 0}, {8, "Lift B", 0}}, &m_page);
+    m_projects.OpenPage();
+    m_page.SetMainWindow(&m_projects.m_main);
     m_page.show();
     // The drag ends on the tree node m_dropOn; 0: somewhere outside the tree.
     m_page.SetDragRunner([this](QDrag& drag) {
       ++m_drags;
-      if (m_dropOn != 0) DropOnTree(*drag.mimeData(), m_dropOn);
+      if (m_dropOn != 0) m_projects.DropOnTree(*drag.mimeData(), m_dropOn);
     });
   }
   void TearDown() override {
-    m_projectPage.reset();
+    m_projects.TearDown();
     QSettings().remove("DataTransmission");
-    g_strDataRoot = m_savedRoot;
     TAVPageFixture::TearDown();
   }
 
-  QString ProjectFile(int DataID, const QString& relative) const {
-    return QDir(g_strDataRoot).filePath(QStringLiteral("Projects/projdt%1/%2").arg(DataID).arg(relative));
-  }
-  CCustomTreeChildCtrl& Tree() const { return m_projectPage->Tree(); }
-  // The kind folder node of a project.
-  HTREEITEM Folder(int DataID, std::uint32_t kind) const {
-    return Tree().FindItemInProject(Tree().FindProjectItem(DataID), kind);
-  }
-  // The paths of the measurement nodes below a node.
-  QStringList NodePaths(HTREEITEM folder) const {
-    QStringList paths;
-    for (HTREEITEM child = Tree().GetChildItem(folder); child != 0; child = Tree().GetNextSiblingItem(child))
-      paths << QFileInfo(Tree().GetMeasListItem(child).path).fileName();
-    return paths;
-  }
-  QStringList Files(int DataID, const QString& folder) const {
-    return QDir(ProjectFile(DataID, folder)).entryList(QDir::Files, QDir::Name);
-  }
-  // What the drag system does over the tree: enter, move and drop on the node's label.
-  void DropOnTree(const QMimeData& data, HTREEITEM node) {
-    for (HTREEITEM up = Tree().GetParentItem(node); up; up = Tree().GetParentItem(up)) Tree().Expand(up, true);
-    Tree().EnsureVisible(node);
-    QWidget* viewport = Tree().viewport();
-    const QPoint point = Tree().GetLabelRect(node).center();
-    QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(viewport, &move);
-    QDropEvent drop(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(viewport, &drop);
-  }
+  QString ProjectFile(int DataID, const QString& relative) const { return m_projects.ProjectFile(DataID, relative); }
+  HTREEITEM Folder(int DataID, std::uint32_t kind) const { return m_projects.Folder(DataID, kind); }
+  QStringList NodePaths(HTREEITEM folder) const { return m_projects.NodePaths(folder); }
+  QStringList Files(int DataID, const QString& folder) const { return m_projects.Files(DataID, folder); }
   // The user presses on `row` of the list and drags it onto `node` (0: off the tree).
   void DragRow(int row, HTREEITEM node) {
     m_dropOn = node;
-    QWidget* viewport = List().viewport();
-    const QPoint start = List().visualItemRect(List().RowItem(row)).center();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-    const QPoint away = start + QPoint(QApplication::startDragDistance() + 2, 0);
-    QMouseEvent move(QEvent::MouseMove, away, viewport->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(viewport, &move);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, away);
-    Deliver();
+    CProjectPageForDrops::PressAndDrag(List(), List().visualItemRect(List().RowItem(row)));
   }
-  // The user clicks on the project's node in the tree: the project page selects it.
   void SelectProject(int DataID) {
-    const HTREEITEM project = Tree().FindProjectItem(DataID);
-    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().GetLabelRect(project).center());
-    Deliver();
+    m_projects.SelectProject(DataID);
     ASSERT_EQ(m_page.Project().DataID, DataID);
   }
-  static void Deliver() {
-    for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents();
-  }
+  static void Deliver() { CProjectPageForDrops::Deliver(); }
   // The row of the downloaded file `name`, -1 when it has none.
   int RowOf(const QString& name) {
     for (int row = 0; row < List().GetItemCount(); ++row) {
@@ -159,15 +59,8 @@ protected:
     }
     return -1;
   }
-  void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-  QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("none");
-  }
+  static void Write(const QString& path, const QByteArray& bytes) { CProjectPageForDrops::Write(path, bytes); }
+  static QByteArray Read(const QString& path) { return CProjectPageForDrops::Read(path); }
   // The instrument with M1 and M2 (continuous recordings) and S1 (single weights), downloaded.
   void Download() {
     m_sim.Files().AddFile("MEAS/M1.TML", Fixture("MEAS313.TML"));
@@ -177,9 +70,7 @@ protected:
     ASSERT_EQ(List().GetItemCount(), 3);
   }
 
-  QString m_savedRoot;
-  CTransferMainWindow m_main;
-  std::unique_ptr<CProjectDlg> m_projectPage;
+  CProjectPageForDrops m_projects;
   HTREEITEM m_dropOn = 0;
   int m_drags = 0;
 };
@@ -205,7 +96,7 @@ TEST_F(TAVPageTransfer, ADraggedRowTakesTheNextFreeNameAndTheCheckedRowsFollowIn
   // The tree shows the nodes itself; the main window hears nothing of a drop.
   EXPECT_EQ(NodePaths(Folder(8, kTransferMeasFolder)), QStringList{"M1_02.TML"});
   EXPECT_EQ(NodePaths(Folder(8, kTransferSingleFolder)), QStringList{"S1.TML"});
-  EXPECT_TRUE(m_main.m_stored.empty());
+  EXPECT_TRUE(m_projects.m_main.m_stored.empty());
   // Automatic deletion (on by default): gone from the instrument, the list and the temporary folder.
   EXPECT_FALSE(m_sim.Files().Exists("MEAS/M1.TML"));
   EXPECT_FALSE(m_sim.Files().Exists("SINGLE/S1.TML"));
@@ -224,7 +115,7 @@ TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWit
   ASSERT_TRUE(button->isEnabled());
   button->click();  // nothing checked: nothing happens
   Deliver();
-  EXPECT_TRUE(m_main.m_stored.empty());
+  EXPECT_TRUE(m_projects.m_main.m_stored.empty());
 
   List().SetCheck(RowOf("M2.TML"), true);
   List().SetCheck(RowOf("S1.TML"), true);
@@ -234,10 +125,11 @@ TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWit
   EXPECT_EQ(Files(7, "Load/MEAS"), QStringList{"M2.TML"});
   EXPECT_EQ(Files(7, "Load/SINGLE"), QStringList{"S1.TML"});
   // One message per file to the main window, which the project page turned into nodes.
-  ASSERT_EQ(m_main.m_stored.size(), 2u);
-  for (const auto& [DataID, path] : m_main.m_stored) {
-    EXPECT_EQ(DataID, 7u);
-    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+  ASSERT_EQ(m_projects.m_main.m_stored.size(), 2u);
+  for (const CDropsMainWindow::STORED& stored : m_projects.m_main.m_stored) {
+    EXPECT_EQ(stored.message, CDropsMainWindow::kAddLoadFile);
+    EXPECT_EQ(stored.DataID, 7u);
+    EXPECT_TRUE(QFile::exists(stored.path)) << stored.path.toStdString();
   }
   EXPECT_EQ(NodePaths(Folder(7, kTransferMeasFolder)), QStringList{"M2.TML"});
   EXPECT_EQ(NodePaths(Folder(7, kTransferSingleFolder)), QStringList{"S1.TML"});

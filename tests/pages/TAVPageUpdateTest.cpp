@@ -8,39 +8,15 @@
 
 #include "TAVPageFixture.h"
 #include "controls/CLedButton.h"
-#include "platform/CSerialPortMap.h"
-#include "sim/CSimPty.h"
 
 namespace {
-// The record ":" + hex of `bytes` + the checksum that makes their sum 0, then "\r\n".
-QByteArray UpdateHexRecord(const std::vector<uint8_t>& bytes) {
-  uint8_t sum = 0;
-  QByteArray record(":");
-  for (uint8_t b : bytes) {
-    sum = static_cast<uint8_t>(sum + b);
-    record += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
-  }
-  return record + QByteArray::number((0x100 - sum) & 0xFF, 16).rightJustified(2, '0').toUpper() + "\r\n";
-}
-
-std::vector<uint8_t> WithoutLineFeeds(const QByteArray& image) {
-  std::vector<uint8_t> bytes;
-  for (char c : image)
-    if (c != '\n') bytes.push_back(static_cast<uint8_t>(c));
-  return bytes;
-}
-
 class TAVPageUpdate : public TAVPageFixture {
 protected:
   void SetUp() override {
     TAVPageFixture::SetUp();
-    m_image = UpdateHexRecord({0x02, 0x00, 0x00, 0x02, 0x10, 0x00});
-    for (int r = 0; r < 4; ++r) {
-      std::vector<uint8_t> record{0x10, 0x00, static_cast<uint8_t>(r * 16), 0x00};
-      for (int i = 0; i < 16; ++i) record.push_back(static_cast<uint8_t>(r * 16 + i));
-      m_image += UpdateHexRecord(record);
-    }
-    m_image += UpdateHexRecord({0x00, 0x00, 0x00, 0x01});
+    m_image = FirmwareHexRecord({0x02, 0x00, 0x00, 0x02, 0x10, 0x00});
+    m_image += RampHexRecords(4);
+    m_image += FirmwareHexRecord({0x00, 0x00, 0x00, 0x01});
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("firmware"));
     QSettings().setValue("Firmware/Folder", m_dir.filePath("firmware"));
     QSettings().setValue("Firmware/TAVImageFolder", m_dir.filePath("images"));
@@ -201,10 +177,7 @@ TEST_F(TAVPageUpdate, ABusyPageRefusesAndABluetoothLinkIsNotUpdated) {
   bluetooth.SetVersion(3, 7, 4);
   bluetooth.SetBootLoader(0);
   CSimPty pty(bluetooth);
-  ASSERT_TRUE(pty.IsValid());
-  const QString link = m_dir.filePath("rfcomm4");
-  ASSERT_TRUE(QFile::link(pty.Path(), link));
-  ASSERT_TRUE(CSerialPortMap::SetPath(4, link));
+  PutOnSerialPort(pty, m_dir.filePath("rfcomm4"), 4);
   m_page.Device().Close();
   ASSERT_TRUE(m_page.Device().Connect(false, 1));
   m_boxes.clear();

@@ -1,0 +1,113 @@
+#include "pages/CDevicePage.h"
+
+#include <QDrag>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <QSettings>
+
+#include <algorithm>
+
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
+#include "pages/MeasurementDragPicture.h"
+#include "platform/MessageBox.h"
+#include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
+
+namespace {
+// Where the drag picture hangs below and to the right of the cursor.
+const QPoint kDevicePageDragHotSpot(-10, -14);
+
+// `text` broken between words into lines of at most `width` pixels (a word longer than that
+// stands alone on its line).
+QString DevicePageWrappedText(const QString& text, const QFontMetrics& metrics, int width) {
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  return lines.join(QLatin1Char('\n'));
+}
+}  // namespace
+
+CDevicePage::CDevicePage(QWidget* parent) : QWidget(parent) {}
+
+QWidget* CDevicePage::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+QString CDevicePage::RideRecordingsMimeType() { return QStringLiteral("application/x-quillon-ride-recordings"); }
+
+CDevicePage::MEASDROP CDevicePage::RunMeasurementDrag(bool rideRecordings) {
+  auto* data = new CDeviceMeasurementMimeData;
+  if (rideRecordings) data->setData(RideRecordingsMimeType(), QByteArray());
+  QDrag drag(this);
+  drag.setMimeData(data);  // the drag owns it
+  drag.setPixmap(MeasurementDragPicture(FirstCheckedRow() >= 0));
+  drag.setHotSpot(kDevicePageDragHotSpot);
+  if (m_dragRunner) {
+    m_dragRunner(drag);
+  } else {
+    drag.exec(Qt::MoveAction, Qt::MoveAction);
+  }
+  return {data->DropTree(), data->DropNode(), data->DropPage()};
+}
+
+void CDevicePage::SetStatusText(const QString& text) {
+  m_pStatus->setText(text);
+  m_pStatus->setToolTip(text);
+}
+
+bool CDevicePage::RefuseWhileBusy() {
+  if (!DeviceInUse()) return false;
+  ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(UiTextOfId(390), UiTextOfId(391)), UiTextOfId(182),
+                 MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+QObject* CDevicePage::MainWindow() const {
+  if (m_pMainWindow) return m_pMainWindow;
+  QWidget* top = window();
+  return top == this ? nullptr : top;
+}
+
+int CDevicePage::FirstCheckedRow() const {
+  for (int row = 0; row < m_pList->GetItemCount(); ++row) {
+    if (m_pList->GetCheck(row)) return row;
+  }
+  return -1;
+}
+
+bool CDevicePage::AutoDeleteMoved() {
+  return QSettings().value(QStringLiteral("DataTransmission/AutoDelete"), 1).toInt() != 0;
+}
+
+void CDevicePage::SetMoveCaption(const QString& projectName) {
+  m_strMoveCaption =
+      projectName.isEmpty() ? UiTextOfId(629) : QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), projectName);
+  m_pMoveToProject->setToolTip(projectName.isEmpty() ? QString() : m_strMoveCaption);
+}
+
+void CDevicePage::PlaceMoveButton(int rightMargin) {
+  QRect move = m_pMoveToProject->geometry();
+  const int room = std::max(move.width(), width() - move.left() - rightMargin);
+  m_pMoveToProject->setText(m_strMoveCaption);
+  const int oneLine = m_pMoveToProject->sizeHint().width();
+  if (oneLine > room) {
+    // The frame and margins around the text stay what they are for one line.
+    const QFontMetrics metrics = m_pMoveToProject->fontMetrics();
+    const int frame = oneLine - metrics.horizontalAdvance(m_strMoveCaption);
+    m_pMoveToProject->setText(DevicePageWrappedText(m_strMoveCaption, metrics, room - frame));
+  }
+  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
+  move.setHeight(std::max(move.height(), m_pMoveToProject->sizeHint().height()));
+  m_pMoveToProject->setGeometry(move);
+}

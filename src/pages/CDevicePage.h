@@ -1,0 +1,110 @@
+#pragma once
+// What the pages of the load device and of the acceleration device have in common: the
+// page's busy flags and its worker's stop flag, the project of the last WM_PROJECT_SELECTED,
+// the controls both pages show (link lamp, connect, update and move buttons, the device
+// information fields, the measurement list, status line and progress bar), and the drag of
+// measurement rows onto the project tree or the batch page.
+//
+// While a worker owns the device (m_bBusy, m_bJobRunning) the page issues no device
+// commands of its own, and the main window's close check refuses (IDevicePageConnections).
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <map>
+
+#include "core/IDevicePageConnections.h"
+#include "projects/ProjectMeasListItem.h"
+#include "projects/ProjectRecord.h"
+
+class CColorStatic;
+class CCustomTreeChildCtrl;
+class CLedButton;
+class CListCtrl_Category_Groups;
+class QDrag;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CDevicePage : public QWidget, public IDevicePageConnections {
+  Q_OBJECT
+public:
+  // IDevicePageConnections: one connection, the page's device.
+  int ConnectionCount() const override { return 1; }
+  bool IsBusy(int i) const override { return i == 0 && m_bBusy; }
+
+  QWidget* Control(int id) const;
+  CListCtrl_Category_Groups* List() const noexcept { return m_pList; }
+  const PROJECTRECORD& Project() const noexcept { return m_project; }
+  bool IsJobRunning() const noexcept { return m_bJobRunning; }
+  // Whether a worker of the page that owns the device is still running.
+  bool IsConnectThreadRunning() const noexcept { return m_bBusy; }
+
+  // Where the stored-file messages of the move button go; without one, the top-level window.
+  void SetMainWindow(QObject* window) noexcept { m_pMainWindow = window; }
+  // Runs the drag of measurements to its end; by default QDrag::exec. Tests play the drop.
+  using DragRunner = std::function<void(QDrag& drag)>;
+  void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+  // The second type of a drag of ride recordings, which the batch page takes.
+  static QString RideRecordingsMimeType();
+
+protected:
+  explicit CDevicePage(QWidget* parent);
+
+  // Where a drag of measurements ended: on a node of the project tree, on another page (the
+  // batch page), or nowhere (both empty).
+  struct MEASDROP {
+    QPointer<CCustomTreeChildCtrl> tree;
+    HTREEITEM node = 0;
+    QPointer<QWidget> page;
+  };
+  // Drags the list's measurements: the picture of one sheet, or of a stack when rows are
+  // checked; returns once the drag has ended. Ride recordings (`rideRecordings`) are also
+  // offered to the batch page (RideRecordingsMimeType).
+  MEASDROP RunMeasurementDrag(bool rideRecordings);
+
+  void SetStatusText(const QString& text);
+  // Whether a worker owns the device now.
+  virtual bool DeviceInUse() const { return m_bJobRunning || m_bBusy; }
+  // Shows the busy box and answers true while a worker owns the device.
+  bool RefuseWhileBusy();
+  QObject* MainWindow() const;
+  // The first checked row in list order, -1 when none is checked.
+  int FirstCheckedRow() const;
+  // Profile value: delete a moved measurement on the device (default on).
+  static bool AutoDeleteMoved();
+  // The move button's caption: its text, followed by the quoted project name unless it is empty.
+  void SetMoveCaption(const QString& projectName);
+  // Places the move button, which stands at its designed place: it grows to the right, up to
+  // `rightMargin` pixels before the page's edge, for the project's name; where one line does
+  // not fit, the caption is broken between words and the button grows downwards.
+  void PlaceMoveButton(int rightMargin);
+
+  std::atomic<bool> m_bBusy{false};
+  std::atomic<bool> m_bJobRunning{false};
+  std::atomic<bool> m_bStopThread{false};
+  PROJECTRECORD m_project;
+
+  CLedButton* m_pLink = nullptr;
+  QPushButton* m_pConnect = nullptr;
+  QPushButton* m_pUpdate = nullptr;
+  QPushButton* m_pMoveToProject = nullptr;
+  QGroupBox* m_pInfoGroup = nullptr;
+  QLabel* m_pIcon = nullptr;
+  QLabel* m_pId = nullptr;
+  CColorStatic* m_pCalib = nullptr;
+  CColorStatic* m_pVersion = nullptr;
+  QLabel* m_pMemory = nullptr;
+  QLabel* m_pBattery = nullptr;
+  CListCtrl_Category_Groups* m_pList = nullptr;
+  QLabel* m_pStatus = nullptr;
+  QProgressBar* m_pProgress = nullptr;
+  std::map<int, QWidget*> m_controls;
+
+private:
+  QString m_strMoveCaption;  // in one line
+  DragRunner m_dragRunner;
+  QObject* m_pMainWindow = nullptr;
+};
