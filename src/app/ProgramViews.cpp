@@ -17,6 +17,7 @@
 #include "pages/CVR3Dlg.h"
 #include "platform/WindowMessages.h"
 #include "rideanalyser/RideMonGlobals.h"
+#include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
 
 // One registration per open message, made as each view joins the program:
@@ -35,6 +36,7 @@ void RegisterProgramViews() {
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();
   RegisterRideMonitorState();
+  RegisterLoadReportPrinter();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
