@@ -90,8 +90,8 @@ bool CLoadReportPrinter::Print(int kind, const PROJECTRECORD& project, const QSt
       result = pJob->PrintFields();
     }
   }
-  while (pJob->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) {
-  }
+  // What follows the records moves to a new page when it does not fit the rest of this one.
+  while (pJob->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) pJob->PrintPageObjects();
   pJob->PrintEnd();
 
   const std::shared_ptr<const CReportDocument> document = pJob->Document();

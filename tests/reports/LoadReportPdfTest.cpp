@@ -21,6 +21,7 @@
 #include "reports/CLoadReportPrinter.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
+#include "tml/CTMLFileSound.h"
 
 using namespace reporttest;
 using tmltest::Bytes;
@@ -238,6 +239,43 @@ TEST_F(LoadReportPdf, CombPlateForceIsInNewtonOrPoundForce) {
   }
 }
 
+TEST_F(LoadReportPdf, TheRopeDiameterIsInMillimetresOrAnInchFraction) {
+  const QString path = File("rope.tml", Record("Singleweights", Weights({{2, 500}})));
+  struct Case {
+    int unit;
+    double mm;
+    const char* shown;
+  } const cases[] = {
+      {0, 10.0, "Rope diameter 10.00 mm Measurement-ID"},
+      {1, 10.0, "Rope diameter 25/64 in. Measurement-ID"},
+      {1, 0.0, "Rope diameter Measurement-ID"},  // no fraction for 0
+  };
+  for (const Case& c : cases) {
+    SetUnit("RopeDiameter", c.unit);
+    m_project.ropeDia_mm = c.mm;
+    Shows(Print(kSingle, path), c.shown);
+  }
+}
+
+TEST_F(LoadReportPdf, ASoundChartNamesTheMeterAndFallsBackToTheFileName) {
+  // A recording without an id: its file name without ".TML" stands for it.
+  CTMLFileSound sound;
+  ASSERT_TRUE(sound.m_Version.SetVersion(1.0f));
+  ASSERT_TRUE(sound.m_DateTime.SetDateTime(COleDateTime(2024, 2, 29, 8, 0, 5)));
+  ASSERT_TRUE(sound.m_Measurement.SetPayload("", 0));
+  sound.m_Measurement.Decode();
+  const QString path = m_work.filePath("REC00042.TML");
+  ASSERT_TRUE(sound.Save(path));
+  EXPECT_TRUE(PrintLoadReportRequest(168, 8, m_project, path, QString(), m_printer));
+  const QString text = testsupport::PdfText(m_work.filePath("report.pdf")).simplified();
+  Shows(text, "Sound Level Measurement");
+  Shows(text, "Measurement-ID REC00042");
+  Shows(text, "- Sound level meter -");
+  EXPECT_TRUE(text.contains("Page 1 / 1"));
+  EXPECT_FALSE(text.contains("Calibration expired"));
+  EXPECT_EQ(m_previews, 1);
+}
+
 TEST_F(LoadReportPdf, ALoadChartPrintsItsPictureAndLeavesNothingBehind) {
   const QString picture = m_work.filePath("chart.png");
   QImage image(400, 200, QImage::Format_RGB32);
@@ -247,10 +285,20 @@ TEST_F(LoadReportPdf, ALoadChartPrintsItsPictureAndLeavesNothingBehind) {
   ref.kind = kLoadChart;
   ref.path = QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/MEAS367.TML");
   ref.project = m_project;
-  m_printer.SetPreview([&](const CReportDocument& document, QWidget*) {
+  // Remembers where the template went.
+  class CSpy : public CLoadReportPrinter {
+  public:
+    bool WriteReportResource(int id, const QString& type, const QString& path) override {
+      m_path = path;
+      return CLoadReportPrinter::WriteReportResource(id, type, path);
+    }
+    QString m_path;
+  } printer;
+  printer.SetPreview([&](const CReportDocument& document, QWidget*) {
+    EXPECT_TRUE(QFileInfo::exists(printer.m_path));
     ASSERT_TRUE(document.WritePdf(m_work.filePath("chart.pdf"), "Chart"));
   });
-  EXPECT_TRUE(PrintChartRequest(picture, ref, m_printer));
+  EXPECT_TRUE(PrintChartRequest(picture, ref, printer));
   const QString text = testsupport::PdfText(m_work.filePath("chart.pdf")).simplified().replace(" %", "%");
   Shows(text, "Load Measurement Chart");
   Shows(text, "Project Tower 7");
@@ -259,7 +307,8 @@ TEST_F(LoadReportPdf, ALoadChartPrintsItsPictureAndLeavesNothingBehind) {
   images.start("pdfimages", {"-list", m_work.filePath("chart.pdf")});
   ASSERT_TRUE(images.waitForFinished(10000));
   EXPECT_GE(QString::fromUtf8(images.readAllStandardOutput()).count('\n'), 3);  // two header lines, one picture
-  EXPECT_TRUE(QDir::temp().entryList({"quillon-report-*"}, QDir::Dirs).isEmpty());
+  ASSERT_FALSE(printer.m_path.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(printer.m_path).path()));  // the job's folder is gone
 }
 
 TEST_F(LoadReportPdf, AFileThatDoesNotLoadOrAMissingTemplatePrintsNothingAndSaysSo) {
