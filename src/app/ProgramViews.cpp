@@ -20,6 +20,7 @@
 #include "projects/CProjectDlg.h"
 #include "platform/WindowMessages.h"
 #include "rideanalyser/RideMonGlobals.h"
+#include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
 
 // One registration per open message, made as each view joins the program:
@@ -38,6 +39,7 @@ void RegisterProgramViews() {
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();
   RegisterRideMonitorState();
+  RegisterLoadReportPrinter();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {

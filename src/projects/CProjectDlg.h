@@ -117,7 +117,8 @@ public:
 
   // Where the page's announcements go; the main window unless set (tests).
   void SetMainWindow(QObject* window) { m_pMainWindow = window; }
-  // The report engine that prints the chart window's charts; none: nothing is printed.
+  // The report engine that prints the load reports and the chart window's charts; none: the
+  // program's (ChartReportPrinter()), and without that nothing is printed.
   void SetChartReportPrinter(IChartReportPrinter* printer) { m_pChartPrinter = printer; }
 
   // Writes the column groups of mask from record (PROJSAVE_*); with PROJSAVE_ALL the
@@ -152,6 +153,10 @@ public:
   LRESULT OnCompareCaldrixData(PROGRAMMESSAGE& msg);
   LRESULT OnPrintChart(PROGRAMMESSAGE& msg);
   LRESULT OnEditMeasComment(WPARAM wParam, LPARAM lParam);
+  // A double-click or the Open command on a tree node (wParam DataID, lParam tree item): a
+  // load measurement prints its report, a cloud-listed wear-monitoring file is queued for
+  // download, any other measurement is asked of the main window to open in its view.
+  LRESULT OnOpenTreeItem(WPARAM wParam, LPARAM lParam);
 
   // Installation type buttons and their icons: the type's fields, an edit.
   void OnLiftType();
@@ -222,6 +227,9 @@ private:
   // After a device's data were written: the node shows the stored name, the fields the row.
   void ShowSavedProject(int DataID);
   // The unit label and number edit after a unit change; factor from the old to the new unit.
+  // The printer of the load reports: the page's own, else the program's, else one that prints
+  // nothing.
+  IChartReportPrinter& LoadReportPrinter() const;
   void ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals);
 
   std::map<int, QWidget*> m_controls;
@@ -290,5 +298,6 @@ private:
                                {WM_DOV_PROJECT_DATA, &CProjectDlg::OnDovProjectData},
                                {WM_COMPARE_CALDRIX_DATA, &CProjectDlg::OnCompareCaldrixData},
                                {WM_EDIT_MEAS_COMMENT, &CProjectDlg::OnEditMeasComment},
+                               {WM_TREE_OPEN_ITEM, &CProjectDlg::OnOpenTreeItem},
                            }};
 };

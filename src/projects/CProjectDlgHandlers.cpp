@@ -34,17 +34,6 @@
 #include "projects/ProjectPageCommands.h"
 #include "projects/ProjectPageFiles.h"
 
-namespace {
-// Stands in for the report engine while none is set: no template is written, so nothing is
-// printed, and the chart's picture is still removed.
-class CNoChartReportPrinter final : public IChartReportPrinter {
-public:
-  bool WriteReportResource(int, const QString&, const QString&) override { return false; }
-  void PrintLoadReport(int, const PROJECTRECORD&, const QString&, const QString&, const QString&) override {}
-};
-
-}  // namespace
-
 // --- Saving -----------------------------------------------------------------------------------
 
 bool CProjectDlg::SaveProjectRecord(const PROJECTRECORD& record, int mask) {
@@ -305,9 +294,14 @@ LRESULT CProjectDlg::OnPrintChart(PROGRAMMESSAGE& msg) {
       msg.TakePayload<std::pair<QString, MEASUREMENTREF>>();
   if (!request) return 0;
   CWaitCursor wait;
-  CNoChartReportPrinter none;
-  PrintChartRequest(request->first, request->second, m_pChartPrinter ? *m_pChartPrinter : none);
+  PrintChartRequest(request->first, request->second, LoadReportPrinter());
   return 0;
+}
+
+IChartReportPrinter& CProjectDlg::LoadReportPrinter() const {
+  if (m_pChartPrinter) return *m_pChartPrinter;
+  if (IChartReportPrinter* program = ChartReportPrinter()) return *program;
+  return NoChartReportPrinter();
 }
 
 LRESULT CProjectDlg::OnEditMeasComment(WPARAM wParam, LPARAM lParam) {

@@ -2,31 +2,53 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <atomic>
 
 #include "projects/MeasKind.h"
 
 namespace {
 constexpr int kChartReportTemplate = 168;
+std::atomic<IChartReportPrinter*> g_pChartReportPrinter{nullptr};
+
+class CNoChartReportPrinter final : public IChartReportPrinter {
+public:
+  bool WriteReportResource(int, const QString&, const QString&) override { return false; }
+  void PrintLoadReport(int, const PROJECTRECORD&, const QString&, const QString&, const QString&) override {}
+};
+}  // namespace
+
+IChartReportPrinter& NoChartReportPrinter() {
+  static CNoChartReportPrinter none;
+  return none;
 }
 
-QString ChartReportFile() {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (folder.isEmpty() || !QDir().mkpath(folder)) return QStringLiteral("temp.lst");
-  return QDir(folder).filePath(QStringLiteral("temp.lst"));
-}
+void SetChartReportPrinter(IChartReportPrinter* printer) { g_pChartReportPrinter = printer; }
+IChartReportPrinter* ChartReportPrinter() { return g_pChartReportPrinter; }
 
-bool PrintChartRequest(const QString& bitmapPath, const MEASUREMENTREF& measurement, IChartReportPrinter& printer) {
-  const QString reportFile = ChartReportFile();
+bool PrintLoadReportRequest(int reportId, int kind, const PROJECTRECORD& project, const QString& measurementPath,
+                            const QString& bitmapPath, IChartReportPrinter& printer) {
   bool printed = false;
-  const int kind = measurement.kind;
-  if (kind == MEASKIND_LOAD_MEAS || kind == MEASKIND_SOUND || kind == MEASKIND_FORCE) {
-    if (printer.WriteReportResource(kChartReportTemplate, QStringLiteral("REPORT"), reportFile)) {
-      printer.PrintLoadReport(kind, measurement.project, reportFile, measurement.path, bitmapPath);
+  {
+    // A folder of this job alone, so that no other report's files are touched and nothing
+    // is left behind.
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("quillon-report-XXXXXX")));
+    const QString reportFile = folder.isValid() ? folder.filePath(QLatin1String(kLoadReportFileName)) : QString();
+    if (!reportFile.isEmpty() && printer.WriteReportResource(reportId, QStringLiteral("REPORT"), reportFile)) {
+      printer.PrintLoadReport(kind, project, reportFile, measurementPath, bitmapPath);
       printed = true;
     }
   }
-  QFile::remove(reportFile);
   if (!bitmapPath.isEmpty()) QFile::remove(bitmapPath);
   return printed;
+}
+
+bool PrintChartRequest(const QString& bitmapPath, const MEASUREMENTREF& measurement, IChartReportPrinter& printer) {
+  const int kind = measurement.kind;
+  if (kind == MEASKIND_LOAD_MEAS || kind == MEASKIND_SOUND || kind == MEASKIND_FORCE)
+    return PrintLoadReportRequest(kChartReportTemplate, kind, measurement.project, measurement.path, bitmapPath,
+                                  printer);
+  if (!bitmapPath.isEmpty()) QFile::remove(bitmapPath);
+  return false;
 }

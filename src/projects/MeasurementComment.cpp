@@ -1,5 +1,12 @@
 #include "projects/MeasurementComment.h"
 
+#include <QFile>
+#include <QSaveFile>
+
+#include <optional>
+#include <span>
+
+#include "platform/FileWrite.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 #include "tml/CTMLFileBRKForce.h"
@@ -15,18 +22,40 @@
 #include "tml/CTMLFileTAVTensioning.h"
 #include "tml/CTMLFileTAVWeight.h"
 #include "tml/CTMLFileVR3.h"
+#include "tml/TMLRecordSplice.h"
 
 namespace {
 constexpr std::uint32_t kDeviceRecords = 0xFFFF;
 
-// load(file) reads the file; its Comment record is edited and the whole file saved.
+// Writes the file's bytes with its "Comment" record replaced by `comment`, every other record
+// as it was (also those the file class does not know). Nothing when the file's records cannot
+// be walked cleanly; false when writing failed (the file stays as it was).
+std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& comment) {
+  QFile source(path);
+  if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = source.readAll();
+  if (source.error() != QFileDevice::NoError) return std::nullopt;
+  source.close();
+  const std::span<const std::uint8_t> payload = comment.GetPayload();
+  const QByteArray record = TMLRecordBytes(
+      comment.GetTag(), QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())));
+  QByteArray edited;
+  if (!SpliceTMLRecord(bytes, comment.GetTag(), record, edited)) return std::nullopt;
+  QSaveFile target(path);
+  return target.open(QIODevice::WriteOnly) && WriteAll(target, edited.constData(), edited.size()) && target.commit();
+}
+
+// load(file) reads the file; its Comment record is edited in the file's bytes, or, when they
+// cannot be walked record by record, the whole file is saved by its class.
 template <class FILE, class LOAD>
 COMMENTEDIT EditComment(const QString& path, LOAD load, const std::function<bool(QString&)>& edit) {
   FILE file;
   if (!load(file, path)) return COMMENTEDIT::NoFile;
   QString comment = file.m_Comment.Get();
   if (!edit(comment)) return COMMENTEDIT::Unchanged;
-  file.m_Comment.Set(comment);
+  if (!file.m_Comment.Set(comment)) return COMMENTEDIT::SaveFailed;
+  if (const std::optional<bool> spliced = SpliceComment(path, file.m_Comment))
+    return *spliced ? COMMENTEDIT::Saved : COMMENTEDIT::SaveFailed;
   return file.Save(path) ? COMMENTEDIT::Saved : COMMENTEDIT::SaveFailed;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The comment of a measurement file: read with the file class of the measurement's kind,
-// edited by the caller, and written back with the whole file.
+// edited by the caller, and written back into the file's "Comment" record with every other
+// record kept byte for byte (records the class does not know included).
 #include <QString>
 
 #include <functional>
@@ -17,8 +18,9 @@ enum class COMMENTEDIT {
 QString MeasurementCommentFile(const QString& entryPath, int kind);
 
 // Loads the file of the measurement of kind at entryPath, hands its comment to edit, and when
-// edit answers true stores the edited text and saves the file to the same path (through a
-// temporary file, so that a failed save leaves it as it was). Kinds with a comment: the load
+// edit answers true stores the edited text in the file (through a temporary file, so that a
+// failed save leaves it as it was). Only the "Comment" record changes; a file whose records
+// cannot be walked one by one is saved whole by its class instead. Kinds with a comment: the load
 // measurements (3, 4, 5, 6, 20, 24), ride and escalator recordings (7, 13, 14), sound (8),
 // inspection test sets (9), escalator sets and their sound (12, 15), force (16), ride
 // analysis (21) and buffer simulation (23).

@@ -82,8 +82,12 @@ int CReportPrinter::PrintTable(const QString& table, int parentRecord) {
     // The row's table has sub-tables: print them, each with this row as their parent.
     while (result == REPORT_WRN_TABLECHANGE) result = PrintTable(job->CurrentTableName(), record);
   }
+  // The table's end moves to a new page when it does not fit the rest of this one.
   int result = job->PrintFieldsEnd();
-  while (result == REPORT_WRN_REPEAT_DATA) result = job->PrintFieldsEnd();
+  while (result == REPORT_WRN_REPEAT_DATA) {
+    job->PrintPageObjects();
+    result = job->PrintFieldsEnd();
+  }
   return result;
 }
 
@@ -136,8 +140,8 @@ bool CReportPrinter::Print() {
         status = result;
       }
     }
-    while (job->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) {
-    }
+    // What follows the records moves to a new page when it does not fit the rest of this one.
+    while (job->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
   }
   job->PrintEnd();
 

@@ -1,5 +1,5 @@
-// Printing a chart for the chart window: which kinds print, and that the report file and the
-// chart picture are deleted in every case.
+// Printing a chart for the chart window: which kinds print, and that the report file, its
+// job's private folder and the chart picture are deleted in every case.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -53,6 +53,7 @@ protected:
 };
 
 TEST_F(ChartPrint, LoadSoundAndForceChartsPrintWithTheirTemplate) {
+  QStringList folders;
   for (int kind : {6, 8, 16}) {
     FakePrinter printer;
     const QString bitmap = Bitmap();
@@ -67,6 +68,10 @@ TEST_F(ChartPrint, LoadSoundAndForceChartsPrintWithTheirTemplate) {
     EXPECT_EQ(printer.bitmapPath, bitmap);
     EXPECT_FALSE(QFileInfo::exists(bitmap));
     EXPECT_FALSE(QFileInfo::exists(printer.reportFile));
+    const QString folder = QFileInfo(printer.reportFile).path();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    EXPECT_FALSE(folders.contains(folder));  // every job has a folder of its own
+    folders << folder;
   }
 }
 

@@ -145,4 +145,24 @@ TEST_F(MeasurementComment, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
   EXPECT_EQ(tmltest::ReadFile(moved + "/1.TML"), tmltest::ReadFile(TavFixture("SINGLE.TML")));
 }
 
+TEST_F(MeasurementComment, RecordsTheFileClassDoesNotKnowAreKeptByteForByte) {
+  // A single-weights file with a record of a newer device between its records and behind its
+  // end record.
+  const QByteArray original = tmltest::ReadFile(TavFixture("SINGLE.TML"));
+  const QByteArray future = Record("FutureRecord", QByteArray("\x01\x02<nested>\x03", 11));
+  const qsizetype end = original.lastIndexOf(kEndRecord);
+  ASSERT_GT(end, 0);
+  const QByteArray withFuture = original.left(end) + future + original.mid(end);
+  const QString path = Write("Load/SINGLE/2.TML", withFuture);
+
+  ASSERT_EQ(SetComment(path, 3, QStringLiteral("Seil 3 ersetzt")), COMMENTEDIT::Saved);
+  const QByteArray edited = tmltest::ReadFile(path);
+  EXPECT_TRUE(edited.contains(future));
+  EXPECT_EQ(CommentOf(path, 3), "Seil 3 ersetzt");
+  // Put the old comment back: the file is the one it was, to the byte.
+  const QString before = CommentOf(Write("Load/SINGLE/3.TML", withFuture), 3);
+  ASSERT_EQ(SetComment(path, 3, before), COMMENTEDIT::Saved);
+  EXPECT_EQ(tmltest::ReadFile(path), withFuture);
+}
+
 }  // namespace

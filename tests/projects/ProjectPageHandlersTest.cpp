@@ -40,6 +40,8 @@
 #include "projects/ChartPrintRequest.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasurementComment.h"
+#include "projects/MeasurementItemReader.h"
+#include "support/MessageRecorder.h"
 #include "projects/MeasurementRef.h"
 #include "tml/CTMLFileEscalator.h"
 #include "tml/CTMLFileEscalatorSound.h"
@@ -61,6 +63,9 @@ constexpr unsigned kUnitDiameterChanged = 0x8055;
 constexpr unsigned kCompareCaldrixData = 0x8056;
 constexpr unsigned kEditMeasComment = 0x805D;
 constexpr unsigned kOpenEscalatorCampaign = 0x806B;
+constexpr unsigned kTreeOpenItem = 0x800F;
+constexpr unsigned kOpenChartView = 0x8012;
+constexpr unsigned kOstrelQueueAdd = 0x8084;
 
 QString TestData(const QString& relative) { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/" + relative; }
 
@@ -90,6 +95,7 @@ class CFakeChartPrinter : public IChartReportPrinter {
 public:
   bool WriteReportResource(int id, const QString& type, const QString& path) override {
     m_templates.push_back({id, type});
+    m_files.push_back(path);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("report") == 6;
   }
@@ -103,6 +109,7 @@ public:
     bool bitmapThere;
   };
   std::vector<std::pair<int, QString>> m_templates;
+  QStringList m_files;  // where the templates were written
   std::vector<PRINTED> m_printed;
 };
 
@@ -566,7 +573,7 @@ TEST_F(ProjectPageHandlers, ChartsOfLoadSoundAndForcePrintAndEveryPictureIsRemov
   EXPECT_EQ(printer.m_printed[0].measurement, "/data/m.TML");
   EXPECT_TRUE(printer.m_printed[0].bitmapThere);
   EXPECT_EQ(printer.m_templates[0], std::make_pair(168, QString("REPORT")));
-  EXPECT_FALSE(QFile::exists(ChartReportFile()));
+  for (const QString& file : printer.m_files) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
 
   // Without a report engine nothing prints, and the picture still goes.
   m_page->SetChartReportPrinter(nullptr);
@@ -619,6 +626,74 @@ TEST_F(ProjectPageHandlers, TheCommentOfAMeasurementIsEditedInItsFile) {
   }
   EXPECT_EQ(tmltest::ReadFile(path), bytes);
   EXPECT_TRUE(m_boxes.empty());
+}
+
+// ----- opening nodes -----
+
+TEST_F(ProjectPageHandlers, OpenedNodesPrintTheirReportAskForTheirViewOrQueueTheDownload) {
+  AddProject(5, "Tower");
+  const QString single = PutFile(TestData("tml/tav/SINGLE.TML"), 5, "Load/SINGLE/00000001.TML");
+  const QString meas = PutFile(TestData("tml/tav/MEAS367.TML"), 5, "Load/MEAS/00000002.TML");
+  Open();
+  CFakeChartPrinter printer;
+  m_page->SetChartReportPrinter(&printer);
+  testsupport::CMessageRecorder pageMessages(m_page.get());
+  const HTREEITEM singleNode = Children(Tree().FindItemInProject(Node(5), 3)).at(0);
+  const HTREEITEM measNode = Children(Tree().FindItemInProject(Node(5), 6)).at(0);
+  MEASITEMREAD cloud;
+  cloud.caption = "1700000000";
+  cloud.entryPath = "/cloud/1700000000.TGZ";
+  const HTREEITEM cloudNode = Tree().AddReadMeasurementItem(Node(5), cloud, 19, 0, false);
+  ASSERT_NE(cloudNode, 0u);
+
+  // A single-weights measurement prints its report; the template's folder is gone afterwards.
+  Send(kTreeOpenItem, 5, static_cast<LPARAM>(singleNode));
+  ASSERT_EQ(printer.m_printed.size(), 1u);
+  EXPECT_EQ(printer.m_templates.at(0), std::make_pair(166, QString("REPORT")));
+  EXPECT_EQ(printer.m_printed[0].kind, 3);
+  EXPECT_EQ(printer.m_printed[0].project, "Tower");
+  EXPECT_EQ(printer.m_printed[0].measurement, single);
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(printer.m_files.at(0)).path()));
+
+  // A load recording asks the main window for the chart view with the node's names.
+  Send(kTreeOpenItem, 5, static_cast<LPARAM>(measNode));
+  Deliver();
+  const auto views = m_main.Of(kOpenChartView);
+  ASSERT_EQ(views.size(), 1u);
+  EXPECT_EQ(views[0].wParam, 0u);
+  ASSERT_TRUE(views[0].ref.has_value());
+  EXPECT_EQ(views[0].ref->path, meas);
+  EXPECT_EQ(views[0].ref->kind, 6);
+  EXPECT_EQ(views[0].ref->measName, Tree().GetItemText(measNode).section('\t', 0, 0));
+  EXPECT_EQ(views[0].ref->projectName, "Tower");
+  EXPECT_EQ(views[0].ref->project.DataID, 5);
+
+  // A cloud-listed file is queued on the page itself; nothing opens.
+  pageMessages.Clear();
+  Send(kTreeOpenItem, 5, static_cast<LPARAM>(cloudNode));
+  std::vector<testsupport::RECORDEDMESSAGE> queued;
+  for (const testsupport::RECORDEDMESSAGE& m : pageMessages.Messages())
+    if (m.message != kTreeOpenItem) queued.push_back(m);
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0], (testsupport::RECORDEDMESSAGE{kOstrelQueueAdd, 5, static_cast<LPARAM>(cloudNode)}));
+
+  // Project and folder nodes, no node and a project row that cannot be read open nothing.
+  const std::size_t received = m_main.m_received.size();
+  Send(kTreeOpenItem, 5, static_cast<LPARAM>(Node(5)));
+  Send(kTreeOpenItem, 5, static_cast<LPARAM>(Tree().FindItemInProject(Node(5), 3)));
+  Send(kTreeOpenItem, 5, 0);
+  Send(kTreeOpenItem, 99, static_cast<LPARAM>(singleNode));
+  Send(kTreeOpenItem, 99, static_cast<LPARAM>(measNode));
+  Deliver();
+  EXPECT_EQ(m_main.m_received.size(), received);
+  EXPECT_EQ(printer.m_printed.size(), 1u);
+  EXPECT_TRUE(m_boxes.empty());
+
+  // A template that cannot be written prints nothing and says so.
+  m_page->SetChartReportPrinter(nullptr);
+  Send(kTreeOpenItem, 5, static_cast<LPARAM>(singleNode));
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("166")) << m_boxes[0].strText.toStdString();
 }
 
 }  // namespace

@@ -60,9 +60,11 @@ public:
   }
   std::vector<RECEIVED> m_received;
   // WM_PROJECT_SELECTED, WM_OPEN_BATCH, WM_OPEN_NADR_HYD_VIEW, WM_OPEN_OSTREL_REPORT,
-  // WM_OPEN_ONLINE_MEAS, WM_OPEN_ESCALATOR_CAMPAIGN
+  // WM_OPEN_ONLINE_MEAS, WM_OPEN_ESCALATOR_CAMPAIGN, WM_OPEN_CHART_VIEW, WM_OPEN_RIDE_VIEW
   CMessageMap m_map{this,
                     {{0x807F, &CMainWindowRecorder::OnMessage},
+                     {0x8012, &CMainWindowRecorder::OnMessage},
+                     {0x8024, &CMainWindowRecorder::OnMessage},
                      {0x802F, &CMainWindowRecorder::OnMessage},
                      {0x806B, &CMainWindowRecorder::OnMessage},
                      {0x8071, &CMainWindowRecorder::OnMessage},

@@ -180,6 +180,27 @@ TEST_F(ReportPrinter, ThePageLimitStopsTheRecordLoop) {
   EXPECT_EQ(Trace().last(), "End u7 null");
 }
 
+TEST_F(ReportPrinter, AnEndThatDoesNotFitTheLastPageMovesToANewOne) {
+  // Two records of 32 lines fill the first page: what follows them goes on page 2 instead of
+  // being tried on the full page for ever.
+  SCRIPT script{.nRecords = 2};
+  script.onFields = [](int job, int record) {
+    QStringList lines;
+    for (int i = 0; i < 32; ++i) lines << QString("record %1 line %2").arg(record).arg(i);
+    ReportJobDefineField(job, "Row.index", QString::number(record));
+    ReportJobDefineField(job, "Row.text", lines.join('\n'));
+  };
+  Reset(script);
+  CReportPrinter printer = SingleTable(kTallRecordReport, nullptr);
+  int pages = 0;
+  OnPreview([&pages](QPrintPreviewDialog& preview) {
+    if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
+    preview.reject();
+  });
+  EXPECT_TRUE(printer.Print());
+  EXPECT_EQ(pages, 2);
+}
+
 TEST_F(ReportPrinter, CancelInTheProgressBoxStopsWithoutAMessage) {
   SCRIPT script{.nRecords = 5};
   script.onFields = [](int, int record) {

@@ -1,0 +1,356 @@
+#include "reports/LoadReportVariables.h"
+
+#include <QDir>
+#include <QLocale>
+
+#include <cmath>
+
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "core/Profile.h"
+#include "core/ProgramVersion.h"
+#include "core/UnitSystem.h"
+#include "platform/COleDateTime.h"
+#include "projects/MeasKind.h"
+#include "projects/MeasurementItemReader.h"
+#include "reports/LoadReportEvaluation.h"
+#include "reports/ReportDefinitions.h"
+#include "tml/CTMLFileBRKForce.h"
+#include "tml/CTMLFileSound.h"
+#include "tml/CTMLFileTAVCWBalance.h"
+#include "tml/CTMLFileTAVCombPlate.h"
+#include "tml/CTMLFileTAVContinousData.h"
+#include "tml/CTMLFileTAVTensioning.h"
+#include "tml/CTMLFileTAVWeight.h"
+
+namespace {
+
+constexpr TMLRecordFlag kLoadVariablesAllRecords = 0xFFFF;
+constexpr int kCalibExpiredText = 155;
+constexpr int kServiceLifeText = 177;
+
+// The definitions of one call; ok turns false at the first refused definition, the rest are
+// still made.
+struct CLoadVariables {
+  int job;
+  int decimals = 0;  // of the load unit
+  bool ok = true;
+
+  void Text(const char* prefix, const char* name, const QString& text) {
+    ok = ReportDefineTextField(job, QLatin1String(prefix), QLatin1String(name), text) && ok;
+  }
+  void Label(const char* name, int textId) { Text("templ", name, UiTextOfId(textId)); }
+  void Int(const char* prefix, const char* name, int value) {
+    ok = ReportDefineIntField(job, QLatin1String(prefix), QLatin1String(name), value) && ok;
+  }
+  // data.<name> as a number and shown.<name> as its display text with `places` decimals.
+  void Number(const char* name, double value, int places) {
+    ok = ReportDefineDoubleField(job, QStringLiteral("data"), QLatin1String(name), value) && ok;
+    Text("shown", name, LoadReportNumberText(value, places));
+  }
+  void Load(const char* name, double value) { Number(name, value, decimals); }
+};
+
+QString LocalDateTime(const COleDateTime& value) {
+  return value.IsValid() ? QLocale::system().toString(value.ToQDateTime(), QLocale::ShortFormat) : QString();
+}
+QString LocalDate(const COleDateTime& value) {
+  return value.IsValid() ? QLocale::system().toString(value.ToQDateTime().date(), QLocale::ShortFormat) : QString();
+}
+
+LOADCHANNELS ActiveChannels(const CTMLTAVItemSensorData& sensors) {
+  LOADCHANNELS active{};
+  for (int i = 0; i < CTMLTAVItemSensorData::kChannels; ++i) active[i] = sensors.GetSensor(i).byActive != 0;
+  return active;
+}
+
+// Header block: comment, unit, decimals, id, time stamp, suspension.
+void DefineHeader(CLoadVariables& v, const CTMLFileTAV& file, int unit) {
+  v.Text("data", "Comment", file.m_Comment.Get());
+  v.Text("settings", "unit", GetLoadUnitName(unit));
+  v.Int("settings", "nachkomma", v.decimals);
+  v.Text("data", "userid", file.m_ID.GetID());
+  v.Text("data", "timestamp", LocalDateTime(file.m_DateTime.GetDateTime()));
+  v.Text("data", "suspension", file.m_Suspension.GetSuspensionText());
+}
+
+// Labels every printing kind shares (from templ.results on).
+void DefineCommonLabels(CLoadVariables& v) {
+  v.Label("results", 183);
+  v.Label("userid", 160);
+  v.Label("suspension", 161);
+  v.Label("timestamp", 162);
+  v.Label("page", 163);
+  v.Label("equipment", 164);
+  v.Label("channel", 165);
+  v.Label("model", 166);
+  v.Label("sensserial", 158);
+  v.Label("lastcalib", 167);
+  v.Label("total", 168);
+  v.Label("load", 172);
+}
+
+void DefineDeviationLabels(CLoadVariables& v) {
+  v.Label("avdev", 169);
+  v.Label("maxdev", 170);
+  v.Label("devfromaverage", 171);
+  v.Label("loaddist", 173);
+}
+
+// The logo: a bare file name lies in the load device's folder.
+void DefineLogo(CLoadVariables& v) {
+  const QString logo =
+      GetProfileString(QStringLiteral("Report"), QStringLiteral("LogoFileName"), QStringLiteral("qvlogo.tif"));
+  const bool hasFolder = logo.contains(QLatin1Char('/')) || logo.contains(QLatin1Char('\\'));
+  v.Text("templ", "logofile", hasFolder ? logo : QDir(g_strTAVFolder).filePath(logo));
+}
+
+// Device block: serial, last calibration and its state at the measurement's time.
+void DefineDevice(CLoadVariables& v, const CTMLFileTAV& file) {
+  const CTMLTAVItemParameters& parameters = file.m_Parameters;
+  v.Text("tav", "serial", parameters.GetSerialText());
+  v.Text("tav", "lastcalib", LocalDate(parameters.GetCalibDate()));
+  v.Text("tav", "expired", CalibrationExpiredText(file.m_DateTime.GetDateTime(), parameters.GetCalibDate(),
+                                                  parameters.HasFlag(0x80)));
+}
+
+// The closing blocks of the load device's kinds: caption, labels, logo, device.
+void DefineTail(CLoadVariables& v, const CTMLFileTAV& file, int captionId) {
+  if (captionId != 0) v.Label("caption", captionId);
+  DefineCommonLabels(v);
+  DefineLogo(v);
+  DefineDevice(v, file);
+}
+
+bool SingleWeights(CLoadVariables& v, const QString& path, int unit, double F) {
+  CTMLFileTAVWeight file;
+  if (!file.Load(path, kLoadVariablesAllRecords)) return false;
+  const double s = F * file.m_Suspension.GetRatio();
+  const SINGLEWEIGHTSEVAL e = EvaluateSingleWeights(file.m_SingleWeights.m_nWeights, ActiveChannels(file.m_SensorData));
+  DefineHeader(v, file, unit);
+  v.Load("total", e.total * s);
+  v.Load("average", e.average * s);
+  v.Load("avdevload", e.avdevload * s);
+  // Without an active sensor there is no spread to show.
+  if (e.maxdevload) v.Load("maxdevload", *e.maxdevload * s);
+  else v.Text("data", "maxdevload", QString());
+  v.Number("avdev", e.avdev, 2);
+  v.Number("maxdev", e.maxdev, 1);
+  DefineDeviationLabels(v);
+  DefineTail(v, file, 153);
+  return true;
+}
+
+bool Tensioning(CLoadVariables& v, const QString& path, int unit, double F) {
+  CTMLFileTAVTensioning file;
+  if (!file.Load(path, kLoadVariablesAllRecords)) return false;
+  const double s = F * file.m_Suspension.GetRatio();
+  const TENSIONINGEVAL e =
+      EvaluateTensioning(file.m_WeightsBefore.m_nWeights, file.m_WeightsAfter.m_nWeights, ActiveChannels(file.m_SensorData));
+  DefineHeader(v, file, unit);
+  v.Load("average_before", e.averageBefore * s);
+  v.Load("average_after", e.averageAfter * s);
+  v.Load("avdevload_before", e.avdevloadBefore * s);
+  v.Load("maxdevload_before", e.maxdevloadBefore * s);
+  v.Number("avdev_before", e.avdevBefore, 2);
+  v.Number("maxdev_before", e.maxdevBefore, 2);
+  v.Load("avdevload_after", e.avdevloadAfter * s);
+  v.Load("maxdevload_after", e.maxdevloadAfter * s);
+  v.Number("avdev_after", e.avdevAfter, 2);
+  v.Number("maxdev_after", e.maxdevAfter, 2);
+  DefineDeviationLabels(v);
+  v.Label("before", 159);
+  v.Label("after", 174);
+  v.Label("before_adjustment", 175);
+  v.Label("after_adjustment", 176);
+  v.Text("templ", "header_servicelife",
+         QStringLiteral("%1 %2 %").arg(UiTextOfId(kServiceLifeText), QString::asprintf("%.1f", static_cast<double>(e.gain))));
+  v.Label("expl_servicelife", 178);
+  DefineTail(v, file, 179);
+  return true;
+}
+
+bool BalanceAndTraction(CLoadVariables& v, const QString& path, int unit, double F, double ratedSpeed) {
+  CTMLFileTAVCWBalance file;
+  if (!file.Load(path, kLoadVariablesAllRecords)) return false;
+  v.Text("data", "Comment", file.m_Comment.Get());
+  // The three weights are unsigned 16-bit kg; no suspension factor.
+  const double car = static_cast<std::uint16_t>(file.m_CarWeight.GetValue()) * F;
+  const double cw = static_cast<std::uint16_t>(file.m_CounterWeight.GetValue()) * F;
+  const double rated = static_cast<std::uint16_t>(file.m_RatedLoad.GetValue()) * F;
+  const CTMLTAVItemTraction& traction = file.m_Traction;
+  const TRACTIONEVAL e = EvaluateTraction(car, cw, rated, traction.HasRatio(), traction.GetRatioNumerator(),
+                                          traction.GetRatioDenominator(), ratedSpeed);
+  v.Label("statictraction", 425);
+  v.Label("dynamictraction", 426);
+  v.Label("traction", 427);
+  v.Label("maxload", 428);
+  v.Label("tractionheader", 396);
+  v.Number("statictraction", e.staticTraction, 2);
+  v.Number("dynamictraction", e.dynamicTraction, 2);
+  v.Load("staticmaxload", e.staticMaxLoad);
+  v.Load("dynamicmaxload", e.dynamicMaxLoad);
+  const bool withTraction = traction.IsValid();
+  v.Int("data", "withTraction", withTraction ? 1 : 0);
+  // The traction rows of the template show only with a valid "Traction" record.
+  if (withTraction) v.Text("shown", "withTraction", QStringLiteral("1"));
+  v.Text("settings", "unit", GetLoadUnitName(unit));
+  v.Int("settings", "nachkomma", v.decimals);
+  v.Text("data", "userid", file.m_ID.GetID());
+  v.Text("data", "timestamp", LocalDateTime(file.m_DateTime.GetDateTime()));
+  v.Text("data", "suspension", file.m_Suspension.GetSuspensionText());
+  v.Load("carweight", car);
+  v.Load("cwweight", cw);
+  v.Load("ratedload", rated);
+  v.Number("balance_result", e.balance, 6);
+  v.Text("shown", "balance_percent", LoadReportNumberText(e.balance * 100.0, 0));
+  v.Label("carweight", 185);
+  v.Label("cwweight", 186);
+  v.Label("ratedload", 187);
+  v.Label("balance_result", 188);
+  v.Label("balance_mod", 189);
+  DefineTail(v, file, 184);
+  return true;
+}
+
+QString LoadUnitType(const QString& serial) {
+  const QString model = serial.left(4);
+  if (model == QLatin1String("0001")) return QStringLiteral("PV12");
+  if (model == QLatin1String("0014")) return QStringLiteral("PV12 CAN");
+  if (model == QLatin1String("0016")) return QStringLiteral("PV12 alg");
+  return QStringLiteral("TAV12");
+}
+
+bool LoadChart(CLoadVariables& v, const QString& path, int unit) {
+  CTMLFileTAVContinousData file;
+  if (!file.Load(path, kLoadVariablesAllRecords)) return false;
+  DefineHeader(v, file, unit);
+  v.Label("caption", 194);
+  DefineCommonLabels(v);
+  DefineLogo(v);
+  v.Text("tav", "unittype", LoadUnitType(file.m_Parameters.GetSerialText()));
+  DefineDevice(v, file);
+  return true;
+}
+
+// Sound and force charts: their own header; no load device.
+template <class FILE>
+void ChartHeader(CLoadVariables& v, const FILE& file, int unit, const QString& userid, int captionId) {
+  v.Text("data", "Comment", file.m_Comment.Get());
+  v.Text("settings", "unit", GetLoadUnitName(unit));
+  v.Int("settings", "nachkomma", v.decimals);
+  v.Text("data", "userid", userid);
+  v.Text("data", "timestamp", LocalDateTime(file.m_DateTime.GetDateTime()));
+  v.Text("data", "suspension", QString());
+  v.Label("caption", captionId);
+  DefineCommonLabels(v);
+  DefineLogo(v);
+}
+
+bool SoundChart(CLoadVariables& v, const QString& path, int unit) {
+  CTMLFileSound file;
+  if (!file.Load(path, kLoadVariablesAllRecords)) return false;
+  QString userid = file.m_ID.GetID();
+  if (userid.isEmpty()) userid = CaptionFileName(path);
+  ChartHeader(v, file, unit, userid, 380);
+  v.Text("tav", "serial", QString());
+  v.Text("tav", "lastcalib", QString());
+  v.Text("tav", "expired", QString());
+  return true;
+}
+
+bool ForceChart(CLoadVariables& v, const QString& path, int unit) {
+  CTMLFileBRKForce file;
+  if (!file.Load(path)) return false;
+  ChartHeader(v, file, unit, file.m_ID.GetID(), 194);
+  v.Text("tav", "serial", file.m_Serial.Get());
+  v.Text("tav", "lastcalib", QString());
+  v.Text("tav", "expired", QString());
+  return true;
+}
+
+bool CombPlate(CLoadVariables& v, const QString& path, int unit) {
+  CTMLFileTAVCombPlate file;
+  if (!file.Load(path, kLoadVariablesAllRecords)) return false;
+  // The trigger force in lbf for the pound units, else in N.
+  const bool pounds = unit == LOAD_LBS || unit == LOAD_TNSH || unit == LOAD_TNL;
+  const QString forceUnit = pounds ? QStringLiteral("lbf") : QStringLiteral("N");
+  const double forceFactor = pounds ? 2.20462317985 : 9.80665;
+  v.Label("escalator", 516);
+  v.Text("data", "Comment", file.m_Comment.Get());
+  v.Label("switchingprocess", 765);
+  v.Label("triggerforce", 766);
+  v.Label("measuringchannel", 767);
+  v.Label("combplateheader", 764);
+  const CTMLTAVItemCombplate& plate = file.m_Combplate;
+  v.Int("data", "combplatechannel", plate.GetChannel() + 1);
+  v.Int("data", "combplatelastiolevel", plate.GetLastIOLevel() ? 1 : 0);
+  v.Number("combplatetriggervalue", plate.GetTriggerValue() * forceFactor, 0);
+  v.Text("settings", "unit", forceUnit);
+  v.Int("settings", "nachkomma", 0);
+  v.Text("data", "userid", file.m_ID.GetID());
+  v.Text("data", "timestamp", LocalDateTime(file.m_DateTime.GetDateTime()));
+  DefineTail(v, file, 0);
+  return true;
+}
+
+}  // namespace
+
+QString LoadReportNumberText(double value, int decimals) {
+  QLocale locale = QLocale::system();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale.toString(value, 'f', decimals);
+}
+
+QString CalibrationExpiredText(const COleDateTime& measured, const COleDateTime& calibrated, bool twoYearPeriod) {
+  if (!measured.IsValid() || !calibrated.IsValid()) return QString();
+  const double days = measured.m_dt - calibrated.m_dt;
+  return days > CalibrationLimitDays(g_nDefaultCalibDays, twoYearPeriod) ? UiTextOfId(kCalibExpiredText) : QString();
+}
+
+bool DefineLoadReportVariables(int job, int kind, PROJECTRECORD record, const QString& measurementPath,
+                               const QString* picturePath) {
+  if (job == 0 || !ReportJobDefineVariableStart(job)) return false;
+  CLoadVariables v{job};
+
+  if (picturePath) v.Text("Bilder", "Chart", *picturePath);
+  v.Label("elevator", 154);
+  v.Label("project", 139);
+  v.Label("serial", 140);
+  v.Label("street", 141);
+  v.Label("city", 142);
+  v.Label("country", 143);
+  v.Label("ropeDia", 472);
+  v.Label("Comment", 448);
+  v.Text("data", "project", record.Name);
+  v.Text("data", "serial", record.aFabriknummer);
+  v.Text("data", "street", record.aStrasse);
+  v.Text("data", "city", record.aPLZ + QLatin1Char(' ') + record.aOrt);
+  v.Text("data", "country", record.aCountry);
+  v.Text("data", "version", QString::asprintf("%.2f", static_cast<double>(kProgramVersion)));
+  v.Label("version", 356);
+  QString ropeDia;
+  if (GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0) == ROPEDIA_MM)
+    ropeDia = QString::asprintf("%.2f mm", record.ropeDia_mm);
+  else if (RopeDiaToInchFraction(record.ropeDia_mm, record.ropeDiaZaehl, record.ropeDiaNenn))
+    ropeDia = QString::asprintf("%d/%d in.", record.ropeDiaZaehl, record.ropeDiaNenn);
+  v.Text("data", "ropeDia", ropeDia);
+
+  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  v.decimals = GetLoadUnitDecimals(unit);
+  const double F = GetLoadUnitFactor(LOAD_KG, unit);
+
+  bool loaded = true;
+  switch (kind) {
+    case MEASKIND_LOAD_SINGLE: loaded = SingleWeights(v, measurementPath, unit, F); break;
+    case MEASKIND_LOAD_ADJUST: loaded = Tensioning(v, measurementPath, unit, F); break;
+    case MEASKIND_LOAD_BALANCE:
+    case MEASKIND_LOAD_TRACTION: loaded = BalanceAndTraction(v, measurementPath, unit, F, record.ratedSpeed); break;
+    case MEASKIND_LOAD_MEAS: loaded = LoadChart(v, measurementPath, unit); break;
+    case MEASKIND_SOUND: loaded = SoundChart(v, measurementPath, unit); break;
+    case MEASKIND_FORCE: loaded = ForceChart(v, measurementPath, unit); break;
+    case MEASKIND_LOAD_COMBPLATE: loaded = CombPlate(v, measurementPath, unit); break;
+    default: break;
+  }
+  return loaded && v.ok;
+}

@@ -1,0 +1,74 @@
+#include "tml/TMLRecordSplice.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+constexpr qsizetype kSpliceMaxTagLength = 64;
+constexpr std::string_view kSpliceEndTag = "EndOfFile";
+
+struct SPLICERECORD {
+  qsizetype start = 0;
+  qsizetype end = 0;  // one past the payload
+  std::string_view tag;
+};
+
+// The record starting at pos; nothing when the bytes there are no whole record.
+std::optional<SPLICERECORD> RecordAt(const QByteArray& file, qsizetype pos) {
+  const qsizetype size = file.size();
+  if (pos + 6 > size || file[pos] != '<') return std::nullopt;
+  std::uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= std::uint32_t(static_cast<std::uint8_t>(file[pos + 1 + i])) << (8 * i);
+  const qsizetype tagStart = pos + 5;
+  const qsizetype close = file.indexOf('>', tagStart);
+  if (close < 0 || close == tagStart || close - tagStart > kSpliceMaxTagLength) return std::nullopt;
+  if (static_cast<qint64>(length) > size - (close + 1)) return std::nullopt;
+  SPLICERECORD record;
+  record.start = pos;
+  record.end = close + 1 + static_cast<qsizetype>(length);
+  record.tag = std::string_view(file.constData() + tagStart, static_cast<std::size_t>(close - tagStart));
+  return record;
+}
+
+}  // namespace
+
+QByteArray TMLRecordBytes(std::string_view tag, const QByteArray& payload) {
+  const auto length = static_cast<std::uint32_t>(payload.size());
+  QByteArray out;
+  out.reserve(6 + static_cast<qsizetype>(tag.size()) + payload.size());
+  out.append('<');
+  for (int i = 0; i < 4; ++i) out.append(static_cast<char>((length >> (8 * i)) & 0xFF));
+  out.append(tag.data(), static_cast<qsizetype>(tag.size()));
+  out.append('>');
+  out.append(payload);
+  return out;
+}
+
+bool SpliceTMLRecord(const QByteArray& file, std::string_view tag, const QByteArray& record, QByteArray& out) {
+  QByteArray result;
+  result.reserve(file.size() + record.size());
+  bool placed = false;
+  qsizetype pos = 0;
+  while (pos < file.size()) {
+    const std::optional<SPLICERECORD> r = RecordAt(file, pos);
+    if (!r) return false;
+    if (r->tag == tag) {
+      if (!placed) result.append(record);
+      placed = true;
+    } else {
+      if (r->tag == kSpliceEndTag) {
+        // The end record and whatever follows it stay as they are.
+        if (!placed) result.append(record);
+        result.append(file.constData() + r->start, file.size() - r->start);
+        out = std::move(result);
+        return true;
+      }
+      result.append(file.constData() + r->start, r->end - r->start);
+    }
+    pos = r->end;
+  }
+  if (!placed) result.append(record);
+  out = std::move(result);
+  return true;
+}

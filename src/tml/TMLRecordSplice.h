@@ -1,0 +1,17 @@
+#pragma once
+// Replacing one record of a TML file in its bytes, keeping every other byte as it was: what a
+// file class does not know (records of newer devices or programs) survives an edit.
+// A record is '<', its uint32 payload length (little-endian), its tag, '>', then the payload.
+#include <QByteArray>
+
+#include <string_view>
+
+// The record `tag` with `payload`, as it stands in a file.
+QByteArray TMLRecordBytes(std::string_view tag, const QByteArray& payload);
+
+// Puts `record` (a whole record, see TMLRecordBytes) in the place of the first top-level record
+// named `tag` of `file` and drops any later one of that name; without such a record it goes in
+// front of the end record, or at the end when there is none. The end record and any bytes
+// behind it are kept unread. False (out unchanged) when the bytes before the end record do not
+// form a clean sequence of records, so that nothing is guessed.
+bool SpliceTMLRecord(const QByteArray& file, std::string_view tag, const QByteArray& record, QByteArray& out);

@@ -1,0 +1,115 @@
+// The results the load reports evaluate: the spread of single weights, the tensioning
+// comparison with the service-life gain and its clamp rule, balancing and traction with their
+// guarded divisions, and the calibration period.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "reports/LoadReportEvaluation.h"
+
+namespace {
+
+LOADCHANNELS Channels(std::initializer_list<int> channels) {
+  LOADCHANNELS active{};
+  for (int c : channels) active[c - 1] = true;
+  return active;
+}
+
+TEST(LoadReportEvaluation, RopeServiceLifeComesInQuarterStepsAndItsGainFollowsTheClampRule) {
+  // L(q) = 170.75 e^(-2.151 q), rounded down to a multiple of 0.25.
+  const std::pair<float, float> lives[] = {{0.0f, 170.75f}, {0.01f, 167.0f}, {0.02f, 163.5f},
+                                           {0.05f, 153.25f}, {0.3f, 89.5f}};
+  for (const auto& [q, life] : lives) EXPECT_FLOAT_EQ(RopeServiceLife(q), life) << q;
+
+  struct Case {
+    float before, after, gain;
+  } const cases[] = {
+      {0.02f, 0.01f, 3.5f},     // both below 0.05: used as they are
+      {0.5f, 0.02f, 63.75f},    // clamped to 0.3 and 0.05
+      {0.4f, 0.35f, RopeServiceLife(0.35f) - RopeServiceLife(0.4f)},  // both above 0.3: unclamped
+      {0.01f, 0.02f, -3.5f},    // a tighter spread before: a loss
+      {0.0209f, 0.0101f, 3.5f}, // cut to three decimals first
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(RopeServiceLifeGain(c.before, c.after), c.gain) << c.before;
+}
+
+TEST(LoadReportEvaluation, SingleWeightsGiveTotalAverageAndSpreadOfTheActiveRopes) {
+  LOADWEIGHTS w{};
+  w[1] = 500;  // channel 2
+  w[4] = 520;  // channel 5
+  w[8] = 480;  // channel 9
+  w[11] = 7;   // inactive, still in the total
+  const SINGLEWEIGHTSEVAL e = EvaluateSingleWeights(w, Channels({2, 5, 9}));
+  EXPECT_DOUBLE_EQ(e.total, 1507);
+  EXPECT_NEAR(e.average, 1507.0 / 3, 1e-9);
+  const double a = 1507.0 / 3;
+  EXPECT_NEAR(e.avdevload, (std::fabs(500 - a) + std::fabs(520 - a) + std::fabs(480 - a)) / 3, 1e-9);
+  ASSERT_TRUE(e.maxdevload.has_value());
+  EXPECT_DOUBLE_EQ(*e.maxdevload, 40);
+  EXPECT_NEAR(e.maxdev, 40.0 / 520 * 100, 1e-9);
+
+  // An average of 0 keeps the marks; no active sensor leaves no spread at all.
+  const SINGLEWEIGHTSEVAL zero = EvaluateSingleWeights(LOADWEIGHTS{}, Channels({1, 2}));
+  EXPECT_DOUBLE_EQ(zero.avdev, 999.99);
+  EXPECT_DOUBLE_EQ(zero.maxdev, 999.9);
+  const SINGLEWEIGHTSEVAL none = EvaluateSingleWeights(w, LOADCHANNELS{});
+  EXPECT_FALSE(none.maxdevload.has_value());
+  EXPECT_DOUBLE_EQ(none.average, 0);
+}
+
+TEST(LoadReportEvaluation, TensioningComparesBeforeAndAfter) {
+  LOADWEIGHTS before{}, after{};
+  // Spread before (600 - 400) / 500 = 0.4 -> clamped 0.3; after (505 - 495) / 500 = 0.02 -> 0.05.
+  before[0] = 400, before[1] = 500, before[2] = 600;
+  after[0] = 495, after[1] = 500, after[2] = 505;
+  const TENSIONINGEVAL e = EvaluateTensioning(before, after, Channels({1, 2, 3}));
+  EXPECT_DOUBLE_EQ(e.averageBefore, 500);
+  EXPECT_DOUBLE_EQ(e.maxdevloadBefore, 200);
+  EXPECT_DOUBLE_EQ(e.maxdevloadAfter, 10);
+  EXPECT_NEAR(e.avdevBefore, 200.0 / 3 / 500 * 100, 1e-9);
+  EXPECT_NEAR(e.maxdevBefore, 200.0 / 600 * 100, 1e-9);
+  EXPECT_FLOAT_EQ(e.gain, 63.75f);
+
+  const TENSIONINGEVAL none = EvaluateTensioning(before, after, LOADCHANNELS{});
+  EXPECT_FLOAT_EQ(none.gain, 0.0f);
+  EXPECT_DOUBLE_EQ(none.avdevBefore, 999.99);
+  // Unloaded ropes: no division by zero.
+  const TENSIONINGEVAL unloaded = EvaluateTensioning(LOADWEIGHTS{}, LOADWEIGHTS{}, Channels({1, 2}));
+  EXPECT_TRUE(std::isfinite(unloaded.gain));
+  EXPECT_DOUBLE_EQ(unloaded.maxdevAfter, 999.99);
+}
+
+TEST(LoadReportEvaluation, BalanceAndTractionGuardTheirDivisions) {
+  struct Case {
+    const char* name;
+    double car, cw, rated;
+    bool ratio;
+    double num, den, speed;
+    TRACTIONEVAL expected;
+  } const cases[] = {
+      {"plain", 1000, 1450, 1000, false, 0, 0, 1.0,
+       {0.45, 1.45, std::pow(1.45, 1 / 1.1), 1.45 * 1450 - 1000, std::pow(1.45, 1 / 1.1) * 1450 - 1000}},
+      {"rated 0", 1000, 1450, 0, false, 0, 0, 1.0,
+       {0, 1.45, std::pow(1.45, 1 / 1.1), 1.45 * 1450 - 1000, std::pow(1.45, 1 / 1.1) * 1450 - 1000}},
+      {"ratio 2/1", 1000, 1450, 1000, true, 2, 1, 0.0, {0.45, 0.725, 0, 0.725 * 1450 - 1000, 0}},
+      {"ratio over 0", 1000, 1450, 1000, true, 2, 0, 1.0, {0.45, 0, 0, 0, 0}},
+      {"no car", 0, 1450, 1000, false, 0, 0, 1.0, {1.45, 0, 0, 0, 0}},
+      {"no counterweight", 1000, 0, 1000, false, 0, 0, 1.0, {-1, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TRACTIONEVAL e = EvaluateTraction(c.car, c.cw, c.rated, c.ratio, c.num, c.den, c.speed);
+    EXPECT_NEAR(e.balance, c.expected.balance, 1e-12) << c.name;
+    EXPECT_NEAR(e.staticTraction, c.expected.staticTraction, 1e-12) << c.name;
+    EXPECT_NEAR(e.dynamicTraction, c.expected.dynamicTraction, 1e-12) << c.name;
+    EXPECT_NEAR(e.staticMaxLoad, c.expected.staticMaxLoad, 1e-9) << c.name;
+    EXPECT_NEAR(e.dynamicMaxLoad, c.expected.dynamicMaxLoad, 1e-9) << c.name;
+  }
+}
+
+TEST(LoadReportEvaluation, ATwoYearDeviceIsCalibratedFor730DaysUnlessTheDefaultIsLonger) {
+  EXPECT_EQ(CalibrationLimitDays(365, false), 365);
+  EXPECT_EQ(CalibrationLimitDays(365, true), 730);
+  EXPECT_EQ(CalibrationLimitDays(1000, true), 1000);
+}
+
+}  // namespace

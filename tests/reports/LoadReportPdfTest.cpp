@@ -1,0 +1,324 @@
+// The load-measurement reports of the project page, printed to PDF from load-device files built
+// byte by byte and read back as text: single weights in kg and kN with the sensor rows of the
+// active channels and their calibration state, the tensioning gain, balancing and traction,
+// the comb plate's force unit, the chart picture, and the failures that are told.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ReportLocaleTestSupport.h"
+#include "TestTAVFiles.h"
+#include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
+#include "platform/MessageBox.h"
+#include "platform/report/CReportDocument.h"
+#include "projects/ChartPrintRequest.h"
+#include "reports/CLoadReportPrinter.h"
+#include "reports/ReportTemplates.h"
+#include "support/PdfText.h"
+#include "tml/CTMLFileSound.h"
+
+using namespace reporttest;
+using tmltest::Bytes;
+using tmltest::Record;
+
+namespace {
+
+// The kinds, written out.
+constexpr int kSingle = 3, kAdjust = 4, kBalance = 5, kLoadChart = 6, kTraction = 20, kCombPlate = 24;
+
+struct SENSOR {
+  int channel;           // 1..12
+  int day, month, year;  // calibration date (year - 2000)
+  int dateFlag;          // 0: no calibration date recorded
+};
+
+// A sensor table with the given channels active, type 1 ("QJX1"), serial 00 00 00 00 00 <channel>.
+QByteArray Sensors(std::initializer_list<SENSOR> sensors) {
+  QByteArray table(192, '\0');
+  for (const SENSOR& s : sensors) {
+    char* p = table.data() + 16 * (s.channel - 1);
+    p[5] = static_cast<char>(s.channel);
+    p[6] = static_cast<char>(s.day);
+    p[7] = static_cast<char>(s.month);
+    p[8] = static_cast<char>(s.year);
+    p[10] = 1;
+    p[11] = 1;
+    p[12] = static_cast<char>(s.dateFlag);
+  }
+  return table;
+}
+
+// Twelve int16 weights, little-endian, the given channels set.
+QByteArray Weights(std::initializer_list<std::pair<int, int>> channelWeights) {
+  QByteArray out(24, '\0');
+  for (const auto& [channel, weight] : channelWeights) {
+    out[2 * (channel - 1)] = static_cast<char>(weight & 0xFF);
+    out[2 * (channel - 1) + 1] = static_cast<char>((weight >> 8) & 0xFF);
+  }
+  return out;
+}
+
+// Channels 2, 5 and 9; measured 2024-03-05. Channel 2 calibrated 367 days before, channel 5
+// 731 days before, channel 9 without a date.
+const QByteArray kThreeSensors = Sensors({{2, 4, 3, 23, 1}, {5, 5, 3, 22, 1}, {9, 0, 0, 0, 0}});
+
+class LoadReportPdf : public ReportUnitsTest {
+protected:
+  void SetUp() override {
+    ReportUnitsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
+      m_boxes << box.strText;
+      return IDOK;
+    });
+    m_printer.SetPreview([this](const CReportDocument& document, QWidget*) {
+      ++m_previews;
+      ASSERT_TRUE(document.WritePdf(m_work.filePath("report.pdf"), "Load report"));
+    });
+    m_project.Name = "Tower 7";
+    m_project.aFabriknummer = "SN-4711";
+    m_project.aPLZ = "8000";
+    m_project.aOrt = "Zurich";
+    m_project.ropeDia_mm = 10;
+    m_project.ratedSpeed = 1.0;
+  }
+  void TearDown() override {
+    SetMessageBoxHandler({});
+    SetReportTemplateFolder({});
+    ReportUnitsTest::TearDown();
+  }
+
+  // A load-device file: the header records with `sensors` and suspension 2:1, then `records`.
+  QString File(const char* name, const QByteArray& records, const QByteArray& sensors = kThreeSensors,
+               std::uint32_t parameterFlags = 0) {
+    tavtest::Header header;
+    header.sensors = Record("Sensordata", sensors);
+    header.parameters = Record("Parameters", tavtest::WithSum(tavtest::ParameterBlock(parameterFlags)));
+    const QString path = m_work.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(tmltest::WriteFile(path, header.All() + records + tavtest::Comment() + tavtest::kEnd));
+    return path;
+  }
+  // Prints the measurement through the page's request and answers the report's text with its
+  // blanks run together.
+  QString Print(int kind, const QString& path) {
+    QFile::remove(m_work.filePath("report.pdf"));
+    const int templ = kind == kSingle ? 166 : kind == kAdjust ? 165 : kind == kBalance ? 164
+                    : kind == kTraction ? 318 : 352;
+    EXPECT_TRUE(PrintLoadReportRequest(templ, kind, m_project, path, QString(), m_printer));
+    return testsupport::PdfText(m_work.filePath("report.pdf")).simplified().replace(" %", "%");
+  }
+  // A blank before "%" may or may not come out of the PDF: compared without it.
+  static void Shows(const QString& text, QString expected) {
+    expected.replace(" %", "%");
+    EXPECT_TRUE(text.contains(expected)) << "[" << expected.toStdString() << "] in\n" << text.toStdString();
+  }
+
+  QTemporaryDir m_work;
+  CLoadReportPrinter m_printer;
+  PROJECTRECORD m_project;
+  QStringList m_boxes;
+  int m_previews = 0;
+};
+
+TEST_F(LoadReportPdf, SingleWeightsShowTotalsAndDeviationsInTheLoadUnit) {
+  // 500, 520 and 480 kg on 2:1 suspension.
+  const QString path = File("single.tml", Record("Singleweights", Weights({{2, 500}, {5, 520}, {9, 480}})));
+  struct Case {
+    int unit;
+    const char* total;
+    const char* avdev;
+    const char* maxdev;  // behind "Max. deviation "
+    const char* row2;
+  } const cases[] = {
+      {0, "Total 3000 kg", "Average deviation 27 kg (2.67 %)", "80 kg (7.7 %)", "1000 kg"},
+      {1, "Total 29.43 kN", "Average deviation 0.26 kN (2.67 %)", "0.78 kN (7.7 %)", "9.81 kN"},
+  };
+  for (const Case& c : cases) {
+    SetUnit("Load", c.unit);
+    const QString text = Print(kSingle, path);
+    Shows(text, "Rope Load Report");
+    Shows(text, "Project Tower 7");
+    Shows(text, "ZIP/City 8000 Zurich");
+    Shows(text, "Rope diameter 10.00 mm");
+    Shows(text, "Suspension 2:1");
+    Shows(text, QString::fromUtf8(c.total).replace('.', SystemSeparator()));
+    Shows(text, QString::fromUtf8(c.avdev).replace('.', SystemSeparator()));
+    Shows(text, "Max. deviation " + QString::fromUtf8(c.maxdev).replace('.', SystemSeparator()));
+    Shows(text, QStringLiteral("2 QJX1 0000 00000002"));
+    Shows(text, QString::fromUtf8(c.row2).replace('.', SystemSeparator()));
+  }
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+}
+
+TEST_F(LoadReportPdf, SensorRowsFollowTheActiveChannelsWithTheirCalibrationState) {
+  struct Case {
+    std::uint32_t flags;
+    bool channel2Expired;
+  } const cases[] = {{0, true}, {0x80, false}};
+  for (const Case& c : cases) {
+    const QString path =
+        File("rows.tml", Record("Singleweights", Weights({{2, 500}, {5, 520}, {9, 480}})), kThreeSensors, c.flags);
+    const QString text = Print(kSingle, path);
+    const qsizetype row2 = text.indexOf("2 QJX1 0000 00000002");
+    const qsizetype row5 = text.indexOf("5 QJX1 0000 00000005");
+    const qsizetype row9 = text.indexOf("9 QJX1 0000 00000009");
+    ASSERT_TRUE(row2 >= 0 && row5 > row2 && row9 > row5) << text.toStdString();
+    const QString second = text.mid(row2, row5 - row2);
+    const QString fifth = text.mid(row5, row9 - row5);
+    const QString ninth = text.mid(row9, 80);
+    EXPECT_EQ(second.contains("Calibration expired"), c.channel2Expired) << c.flags;
+    EXPECT_TRUE(fifth.contains("Calibration expired")) << c.flags;  // 731 days, beyond both periods
+    EXPECT_TRUE(ninth.contains("unknown"));
+    EXPECT_FALSE(ninth.contains("Calibration expired"));
+    EXPECT_FALSE(text.contains(" 1 QJX1") || text.contains(" 3 QJX1"));
+  }
+  EXPECT_EQ(m_previews, 2);
+}
+
+TEST_F(LoadReportPdf, TensioningShowsTheServiceLifeGain) {
+  // Spread before 0.4 and after 0.02: clamped to 0.3 and 0.05, a gain of 63.75 %.
+  const QString path = File("adjust.tml", Record("SingleweightsB", Weights({{2, 400}, {5, 500}, {9, 600}})) +
+                                              Record("SingleweightsA", Weights({{2, 495}, {5, 500}, {9, 505}})));
+  const QString text = Print(kAdjust, path);
+  Shows(text, "Tensioning Report");
+  Shows(text, "Adjustment of the rope will increase its service life by 63.8 %");
+  Shows(text, "Max. deviation 400 kg");  // (600 - 400) x 2
+  Shows(text, "20 kg");                  // after: (505 - 495) x 2
+}
+
+TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
+  // Car 1000 kg, counterweight 1450 kg, rated load 1000 kg or 0.
+  auto balance = [](int rated, const QByteArray& traction) {
+    return Record("CarWeight", tmltest::LE16({1000})) + Record("CounterWeight", tmltest::LE16({1450})) +
+           Record("RatedLoad", tmltest::LE16({rated})) + Record("WeightBalance", Bytes({0, 0})) + traction;
+  };
+  const QByteArray ratioOverZero = Record("Traction", Bytes({0, 2, 0, 1, 0, 0}));
+  const QByteArray plain = Record("Traction", Bytes({0, 0, 0, 0, 0, 0}));
+  struct Case {
+    const char* name;
+    int kind;
+    int rated;
+    QByteArray traction;
+    double speed;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  } const cases[] = {
+      {"balance", kBalance, 1000, {}, 1.0, {"Half-load Compensation Report", "Balancing factor 45 %"}, {"Static traction"}},
+      {"rated 0", kBalance, 0, {}, 1.0, {"Balancing factor 0 %"}, {}},
+      {"ratio over 0", kTraction, 1000, ratioOverZero, 1.0,
+       {"Static traction 0.00 0 kg", "Dynamic traction 0.00 0 kg"}, {}},
+      {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1103 kg", "Dynamic traction 0.00 0 kg"}, {}},
+      {"no record", kTraction, 1000, {}, 1.0, {"Balancing factor 45 %"}, {"Static traction"}},
+  };
+  for (const Case& c : cases) {
+    m_project.ratedSpeed = c.speed;
+    const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction)));
+    for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', SystemSeparator()));
+    for (const char* line : c.absent) EXPECT_FALSE(text.contains(line)) << c.name;
+  }
+}
+
+TEST_F(LoadReportPdf, CombPlateForceIsInNewtonOrPoundForce) {
+  // Trigger 50 kg on channel index 2; no sensor active: one blank row.
+  const QString path = File("comb.tml", Record("Combplate", Bytes({50, 0, 1, 2})), Sensors({}));
+  const std::pair<int, const char*> cases[] = {{0, "Trigger force 490 N"}, {1, "Trigger force 490 N"}, {2, "Trigger force 110 lbf"}};
+  for (const auto& [unit, line] : cases) {
+    SetUnit("Load", unit);
+    const QString text = Print(kCombPlate, path);
+    Shows(text, "Combplate Switch Report");
+    Shows(text, line);
+    Shows(text, "Measuring channel 3");
+  }
+}
+
+TEST_F(LoadReportPdf, TheRopeDiameterIsInMillimetresOrAnInchFraction) {
+  const QString path = File("rope.tml", Record("Singleweights", Weights({{2, 500}})));
+  struct Case {
+    int unit;
+    double mm;
+    const char* shown;
+  } const cases[] = {
+      {0, 10.0, "Rope diameter 10.00 mm Measurement-ID"},
+      {1, 10.0, "Rope diameter 25/64 in. Measurement-ID"},
+      {1, 0.0, "Rope diameter Measurement-ID"},  // no fraction for 0
+  };
+  for (const Case& c : cases) {
+    SetUnit("RopeDiameter", c.unit);
+    m_project.ropeDia_mm = c.mm;
+    Shows(Print(kSingle, path), c.shown);
+  }
+}
+
+TEST_F(LoadReportPdf, ASoundChartNamesTheMeterAndFallsBackToTheFileName) {
+  // A recording without an id: its file name without ".TML" stands for it.
+  CTMLFileSound sound;
+  ASSERT_TRUE(sound.m_Version.SetVersion(1.0f));
+  ASSERT_TRUE(sound.m_DateTime.SetDateTime(COleDateTime(2024, 2, 29, 8, 0, 5)));
+  ASSERT_TRUE(sound.m_Measurement.SetPayload("", 0));
+  sound.m_Measurement.Decode();
+  const QString path = m_work.filePath("REC00042.TML");
+  ASSERT_TRUE(sound.Save(path));
+  EXPECT_TRUE(PrintLoadReportRequest(168, 8, m_project, path, QString(), m_printer));
+  const QString text = testsupport::PdfText(m_work.filePath("report.pdf")).simplified();
+  Shows(text, "Sound Level Measurement");
+  Shows(text, "Measurement-ID REC00042");
+  Shows(text, "- Sound level meter -");
+  EXPECT_TRUE(text.contains("Page 1 / 1"));
+  EXPECT_FALSE(text.contains("Calibration expired"));
+  EXPECT_EQ(m_previews, 1);
+}
+
+TEST_F(LoadReportPdf, ALoadChartPrintsItsPictureAndLeavesNothingBehind) {
+  const QString picture = m_work.filePath("chart.png");
+  QImage image(400, 200, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(picture));
+  MEASUREMENTREF ref;
+  ref.kind = kLoadChart;
+  ref.path = QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/MEAS367.TML");
+  ref.project = m_project;
+  // Remembers where the template went.
+  class CSpy : public CLoadReportPrinter {
+  public:
+    bool WriteReportResource(int id, const QString& type, const QString& path) override {
+      m_path = path;
+      return CLoadReportPrinter::WriteReportResource(id, type, path);
+    }
+    QString m_path;
+  } printer;
+  printer.SetPreview([&](const CReportDocument& document, QWidget*) {
+    EXPECT_TRUE(QFileInfo::exists(printer.m_path));
+    ASSERT_TRUE(document.WritePdf(m_work.filePath("chart.pdf"), "Chart"));
+  });
+  EXPECT_TRUE(PrintChartRequest(picture, ref, printer));
+  const QString text = testsupport::PdfText(m_work.filePath("chart.pdf")).simplified().replace(" %", "%");
+  Shows(text, "Load Measurement Chart");
+  Shows(text, "Project Tower 7");
+  EXPECT_FALSE(QFileInfo::exists(picture));
+  QProcess images;
+  images.start("pdfimages", {"-list", m_work.filePath("chart.pdf")});
+  ASSERT_TRUE(images.waitForFinished(10000));
+  EXPECT_GE(QString::fromUtf8(images.readAllStandardOutput()).count('\n'), 3);  // two header lines, one picture
+  ASSERT_FALSE(printer.m_path.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(printer.m_path).path()));  // the job's folder is gone
+}
+
+TEST_F(LoadReportPdf, AFileThatDoesNotLoadOrAMissingTemplatePrintsNothingAndSaysSo) {
+  EXPECT_FALSE(PrintLoadReportRequest(166, kSingle, m_project, m_work.filePath("missing.tml"), QString(), m_printer) &&
+               m_previews > 0);
+  ASSERT_EQ(m_boxes.size(), 1);
+  EXPECT_TRUE(m_boxes[0].contains("could not be read")) << m_boxes[0].toStdString();
+  EXPECT_FALSE(m_printer.WriteReportResource(9999, "REPORT", m_work.filePath("t.lst")));
+  EXPECT_FALSE(m_printer.WriteReportResource(166, "OTHER", m_work.filePath("t.lst")));
+  EXPECT_EQ(m_previews, 0);
+}
+
+}  // namespace
