@@ -27,8 +27,8 @@ inline void SetUiText(int id, const QString& text) {
               g_szLanguageStrings[slot]);
 }
 
-// Sets the UI strings of a catalogue file ("<id>\t<text>" lines, with \n, \t and \\
-// escaped); false when the file cannot be read.
+// Sets the UI strings of a catalogue file ("<id>\t<text>" lines, with newline, tab and
+// backslash escaped); false when the file cannot be read.
 inline bool LoadUiTextsFromCatalogue(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
