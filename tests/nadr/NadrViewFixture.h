@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTabWidget>
@@ -126,6 +127,20 @@ protected:
     QApplication::sendEvent(m_view, &event);
   }
   QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
+  // With QUILLON_SHOT set, saves the main window there as a picture; with QUILLON_SHOT_HOLD_MS
+  // set, keeps it open that long for a screen grab from outside (manual runs only).
+  void SaveShotAndHold() {
+    QCoreApplication::processEvents();
+    const QImage shot = m_main->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) {
+      EXPECT_TRUE(shot.save(path));
+    }
+    const int hold = qEnvironmentVariableIntValue("QUILLON_SHOT_HOLD_MS");
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
 
   std::unique_ptr<CQuillonDlg> m_main;
   CProjectDlg* m_page = nullptr;

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
-#include <QImage>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QLineEdit>
@@ -296,15 +294,7 @@ TEST_F(NadrView, ShotOfALoadedSet) {
   m_view->Runner().SetEvaluator(KindDoubles(true, false, {NADRTEST_BUFFER}));
   static_cast<QLineEdit*>(m_view->Control(1257))->setText("A. Witness");
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
-  QCoreApplication::processEvents();
-  const QImage shot = m_main->grab().toImage();
-  EXPECT_FALSE(shot.isNull());
-  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) EXPECT_TRUE(shot.save(path));
-  // Held open for a screen grab from outside (manual runs only).
-  const int hold = qEnvironmentVariableIntValue("QUILLON_SHOT_HOLD_MS");
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  SaveShotAndHold();
 }
 
 }  // namespace
