@@ -106,7 +106,7 @@ public:
   // Replaces the peak markers of one time chart by those of its current quantity.
   virtual void DrawPeakMarkers(int chart);
 
-  // --- Frequency analysis (CMorvaskViewSpectrum.cpp) ---
+  // --- Frequency analysis (CMorvaskViewFrequencyPanel.cpp) ---
   // Opens or closes the frequency-analysis panel under the analysed (maximised) chart.
   void ShowFrequencyAnalysis(bool show);
   // Shows or hides the panel; opening also sets the frame lines to the middle third of the

@@ -17,7 +17,7 @@
 #include "core/Profile.h"
 #include "rideview/PanelNumbers.h"
 #include "rideview/QuantityUnitText.h"
-#include "rideview/SpectrumMaximum.h"
+#include "rideview/FrequencyPanelMaximum.h"
 
 namespace {
 

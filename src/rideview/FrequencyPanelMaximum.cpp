@@ -1,4 +1,4 @@
-#include "rideview/SpectrumMaximum.h"
+#include "rideview/FrequencyPanelMaximum.h"
 
 namespace {
 

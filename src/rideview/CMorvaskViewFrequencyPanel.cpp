@@ -21,7 +21,7 @@
 #include "rideview/PanelNumbers.h"
 #include "rideview/QuantityUnitText.h"
 #include "rideview/RideViewTexts.h"
-#include "rideview/SpectrumMaximum.h"
+#include "rideview/FrequencyPanelMaximum.h"
 
 namespace {
 
