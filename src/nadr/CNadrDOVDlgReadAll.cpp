@@ -141,7 +141,9 @@ void CNadrDOVDlg::ReadAllAfterSync() {
   const bool oneAtATime = m_nReadAllMode != 1;
   if (oneAtATime) {
     if (m_steps.bSyncDone[NADRUNIT_KL2]) m_units.m_KL2.Close();
-    if (m_steps.bSyncDone[NADRUNIT_TAV]) m_units.m_TAV.Close();
+    // The load device's session ends with its link: a session left open is toggled shut by
+    // the probe of the next Bluetooth search, and the download would then find no unit.
+    if (m_steps.bSyncDone[NADRUNIT_TAV] && m_units.m_TAV.IsOpen()) m_units.DisconnectTAV();
   }
   if (!m_steps.bSyncDone[NADRUNIT_KL2] || !m_steps.bSyncDone[NADRUNIT_TAV]) {
     // Mode 2 swaps the sensor unit for the load device here; mode 1's other step still runs.

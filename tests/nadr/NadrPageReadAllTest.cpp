@@ -2,12 +2,14 @@
 // out as the prompts ask, the order of the unit jobs, the files it leaves, and the page back
 // in the user's hands after a normal end, a Cancel or a failure.
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 
 #include <algorithm>
 #include <functional>
 
+#include "../devices/DeviceTestSupport.h"
 #include "NadrPageFixture.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
@@ -81,6 +83,7 @@ protected:
   // every job is done.
   void RunReadAll(int button) {
     MakePage();
+    m_page->show();
     m_recorder = std::make_unique<testsupport::CMessageRecorder>(m_page.get());
     m_page->Button(button)->click();
     ASSERT_TRUE(WaitUntil([&] { return !m_page->IsReadAllRunning(); }));
@@ -130,6 +133,13 @@ TEST_F(ReadAllPage, AllUnitsOnUsbRunBothSyncStepsThenBothDownloadsWithoutAPrompt
   EXPECT_EQ(m_page->ReadAllMode(), 1);
   // All links stay open.
   EXPECT_TRUE(m_page->Units().m_KL2.IsOpen() && m_page->Units().m_TAV.IsOpen() && m_page->Units().m_DOV.IsOpen());
+  // With QUILLON_SHOT set, the page's picture is saved there; with QUILLON_ROOT_SHOT, the
+  // whole screen (run under a virtual X server).
+  QCoreApplication::sendPostedEvents();
+  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty())
+    EXPECT_TRUE(m_page->grab().toImage().save(path));
+  if (const QString path = qEnvironmentVariable("QUILLON_ROOT_SHOT"); !path.isEmpty())
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", path}), 0);
 }
 
 TEST_F(ReadAllPage, OneUnitAtATimeAsksForEachUnitInTurn) {
@@ -213,6 +223,60 @@ TEST_F(ReadAllPage, BluetoothPortsAreCheckedBeforeAnythingStarts) {
     EXPECT_FALSE(m_page->IsReadAllRunning());
   }
   QSettings().remove("Bluetooth");
+}
+
+// The three units behind Bluetooth serial ports 3 (sensor unit), 4 (test-control unit) and
+// 5 (load device), as their searches remembered them.
+class BluetoothReadAllPage : public ReadAllPage {
+protected:
+  void SetUp() override {
+    ReadAllPage::SetUp();
+    devtest::ClearProfile();
+    QSettings settings;
+    settings.setValue("Bluetooth/KL2", 3);
+    settings.setValue("Bluetooth/DOV", 4);
+    settings.setValue("Bluetooth/TAV12", 5);
+  }
+  void TearDown() override {
+    m_page.reset();  // its links close while the pseudo-terminals still exist
+    m_ptys.clear();
+    devtest::ClearProfile();
+    ReadAllPage::TearDown();
+  }
+  void Pair(CSimDevice& unit, int port) {
+    m_ptys.push_back(std::make_unique<CSimPty>(unit));
+    devtest::MapPort(m_dir, *m_ptys.back(), port, true);
+  }
+  std::vector<std::unique_ptr<CSimPty>> m_ptys;
+};
+
+TEST_F(BluetoothReadAllPage, OverBluetoothTheSameFilesAreWrittenAsOverUsb) {
+  FillUnits(TwoProjects());
+  Pair(m_kl2, 3);
+  Pair(m_dov, 4);
+  Pair(m_tav, 5);
+  RunReadAll(CNadrDOVDlg::IDC_READ_ALL_BLUETOOTH);
+
+  EXPECT_TRUE(m_boxes.empty()) << BoxTexts().join(" | ").toStdString();
+  EXPECT_EQ(m_page->ReadAllMode(), 3);
+  EXPECT_EQ(m_page->Units().m_DOV.m_nTransport, TRANSPORT_COM);
+  EXPECT_TRUE(AllTestFilesWritten());
+  EXPECT_TRUE(PageIsIdle());
+}
+
+TEST_F(BluetoothReadAllPage, AnUnpairedSensorUnitStopsTheChainBeforeTheLoadDevice) {
+  FillUnits(TwoProjects());
+  Pair(m_dov, 4);
+  Pair(m_tav, 5);
+  MakePage();
+  m_page->OnReadAllBluetooth();
+
+  ASSERT_EQ(BoxTexts(), QStringList{"At least one virtual bluetooth COM port has a malconfiguration.\n\n"
+                                    "Please verify the bluetooth pairing."});
+  EXPECT_TRUE(m_page->Units().m_DOV.IsOpen());
+  EXPECT_FALSE(m_page->Units().m_TAV.IsOpen());
+  EXPECT_EQ(m_page->ReadAllMode(), 0);
+  EXPECT_FALSE(m_page->IsReadAllRunning());
 }
 
 // A unit lost while the sequence runs, and a test-control unit with no project: the
