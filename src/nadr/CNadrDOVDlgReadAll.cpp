@@ -140,7 +140,8 @@ void CNadrDOVDlg::ReadAllConnectUnits() {
 void CNadrDOVDlg::ReadAllAfterSync() {
   const bool oneAtATime = m_nReadAllMode != 1;
   if (oneAtATime) {
-    if (m_steps.bSyncDone[NADRUNIT_KL2]) m_units.m_KL2.Close();
+    // Closed as its connect command closes it, so that its lamp goes out with the link.
+    if (m_steps.bSyncDone[NADRUNIT_KL2] && m_units.m_KL2.IsOpen()) m_units.CloseKL2();
     // The load device's session ends with its link: a session left open is toggled shut by
     // the probe of the next Bluetooth search, and the download would then find no unit.
     if (m_steps.bSyncDone[NADRUNIT_TAV] && m_units.m_TAV.IsOpen()) m_units.DisconnectTAV();
