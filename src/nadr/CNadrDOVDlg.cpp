@@ -156,6 +156,8 @@ CNadrDOVDlg::CNadrDOVDlg(QWidget* parent)
                              {WM_DOV_TESTS_DONE, &CNadrDOVDlg::OnDOVTestsDone},
                              {WM_DOV_ROW_UPDATE3, &CNadrDOVDlg::OnDOVRowUpdate3},
                              {WM_DOV_DOWNLOAD_DONE, &CNadrDOVDlg::OnDOVDownloadDone},
+                             {WM_DOV_SEQ_STEP29, &CNadrDOVDlg::OnDOVSeqStep29},
+                             {WM_DOV_SEQ_STEP30, &CNadrDOVDlg::OnDOVSeqStep30},
                          }) {
   CreateControls();
   OnInitDialog();
@@ -164,7 +166,7 @@ CNadrDOVDlg::CNadrDOVDlg(QWidget* parent)
 CNadrDOVDlg::~CNadrDOVDlg() {
   // Every job ends and is joined while the page and its units still exist.
   m_units.Stop();
-  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
+  SetWaitCursor(false);
 }
 
 void CNadrDOVDlg::CreateControls() {
@@ -229,6 +231,9 @@ void CNadrDOVDlg::CreateControls() {
   connect(Button(IDC_TAV_UPDATE), &QPushButton::clicked, this, &CNadrDOVDlg::OnUpdateTAV);
   connect(Button(IDC_KL2_UPDATE), &QPushButton::clicked, this, &CNadrDOVDlg::OnUpdateKL2);
   connect(Button(IDC_DOV_UPDATE), &QPushButton::clicked, this, &CNadrDOVDlg::OnUpdateDOV);
+  connect(Button(IDC_READ_ALL_USB), &QPushButton::clicked, this, &CNadrDOVDlg::OnReadAllUsb);
+  connect(Button(IDC_READ_INDIVIDUALLY), &QPushButton::clicked, this, &CNadrDOVDlg::OnReadIndividually);
+  connect(Button(IDC_READ_ALL_BLUETOOTH), &QPushButton::clicked, this, &CNadrDOVDlg::OnReadAllBluetooth);
 }
 
 void CNadrDOVDlg::OnInitDialog() {
@@ -487,9 +492,18 @@ LRESULT CNadrDOVDlg::OnDOVProjectData(PROGRAMMESSAGE& msg) {
   return 0;
 }
 
-LRESULT CNadrDOVDlg::OnDOVConnectNext(WPARAM, LPARAM) {
+LRESULT CNadrDOVDlg::OnDOVConnectNext(WPARAM wParam, LPARAM) {
+  if (wParam != 0) {
+    // The test-control unit could not be identified: nothing was listed.
+    if (m_bReadAllRunning) FailReadAll(NADRUNIT_DOV);
+    return 0;
+  }
   m_steps.bSyncDone[NADRUNIT_TAV] = false;
   m_steps.bSyncDone[NADRUNIT_KL2] = false;
+  if (m_nReadAllMode != 0) {
+    ReadAllStep(4);
+    return 0;
+  }
   const NADRREQUIREDUNITS required = NadrRequiredUnits(m_arrRows);
   const std::pair<NADRUNIT, bool> units[] = {{NADRUNIT_KL2, required.bSensorUnit}, {NADRUNIT_TAV, required.bLoadDevice}};
   for (const auto& [unit, needed] : units) {

@@ -104,6 +104,19 @@ public:
   void OnUpdateTAV();
   void OnUpdateKL2();
   void OnUpdateDOV();
+  // The read-all sequence over the three units: mode 1 (all on USB), 2 (one unit on USB at
+  // a time, the user asked to plug each in turn), 3 (all over their Bluetooth ports).
+  void OnReadAllUsb();
+  void OnReadIndividually();
+  void OnReadAllBluetooth();
+  // One step of the sequence (1 list the projects, 4 decide and connect the units needed,
+  // 29/30 start a sync step, 31 after a sync step, 32 after a download); other codes do
+  // nothing. Steps run only while a sequence runs.
+  int ReadAllStep(int step);
+  // Whether a read-all sequence runs (from its command until it ends, is cancelled or fails).
+  bool IsReadAllRunning() const { return m_bReadAllRunning; }
+  // Whether some listed record needs the sensor unit / the load device.
+  void GetRequiredUnits(bool& needsSensorUnit, bool& needsLoadDevice);
 
   // Measures (record) or places (not record) the controls that follow the page's size.
   void LayoutControls(bool record);
@@ -188,6 +201,29 @@ private:
   // A download ended (lParam 1 sensor unit, 0 load device; wParam 1 when it could not run);
   // once both have, the page is the user's again.
   LRESULT OnDOVDownloadDone(WPARAM wParam, LPARAM lParam);
+  // Starts the unit's download on the matched rows, with a waiting marquee while it is not linked.
+  void StartDownload(NADRUNIT unit);
+  // The wait cursor on or off (once each, however often asked).
+  void SetWaitCursor(bool wait);
+  // ---- read-all sequence (CNadrDOVDlgReadAll.cpp)
+  void StartReadAll(int mode);
+  LRESULT OnDOVSeqStep29(WPARAM wParam, LPARAM);
+  LRESULT OnDOVSeqStep30(WPARAM wParam, LPARAM);
+  void ReadAllListProjects();
+  void ReadAllConnectUnits();
+  void ReadAllAfterSync();
+  void ReadAllAfterDownload();
+  // The connection mode of the open and connect steps for the present read-all mode.
+  int ReadAllConnectionMode() const;
+  // Uses the unit when it answers, else opens it; while that fails asks the user to plug it
+  // in (Retry tries again after 500 ms). False when the user cancelled (the sequence ended).
+  bool AskForUnit(NADRUNIT unit);
+  // Closes the sensor unit as its connect command does, then its link once more.
+  void CloseKL2ForGood();
+  // Ends the sequence at a Cancel: the connect buttons shown, the read-all buttons enabled.
+  void CancelReadAll();
+  // Ends the sequence after a failure of `unit`'s job: the page back to idle, the unit named.
+  void FailReadAll(NADRUNIT unit);
   // Maps every row's tests onto the two recordings (NadrMatchRow) and shows the outcome.
   void MatchSyncTables();
   // The list row whose item data is `index`; -1 when none.
@@ -201,6 +237,10 @@ private:
   std::map<int, QWidget*> m_controls;
   CListCtrl_Category_Groups* m_pList = nullptr;
   int m_nReadAllMode = 0;
+  // The sequence runs; what step 4 found the listed records to need.
+  bool m_bReadAllRunning = false;
+  bool m_bReadAllNeedsKL2 = false;
+  bool m_bReadAllNeedsTAV = false;
   std::vector<NADRMEASLISTITEM> m_arrRows;
   // The steps after the listing, per unit (load device and sensor unit).
   struct NADRSTEPS {

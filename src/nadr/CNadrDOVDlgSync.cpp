@@ -68,12 +68,36 @@ LRESULT CNadrDOVDlg::OnDOVTestsDone(WPARAM wParam, LPARAM lParam) {
     ResetBar(Section(unit).progress);
     SetStatus(UiTextOfId(unit == NADRUNIT_KL2 ? 659 : 660));
     m_pList->setEnabled(true);
+    if (m_bReadAllRunning) FailReadAll(unit);
     return 0;
   }
   ResetBar(Section(unit).progress);
   m_steps.bSyncDone[unit] = true;
+  if (m_nReadAllMode != 0) {
+    m_steps.bDownloadDone = {};
+    ReadAllStep(31);
+    return 0;
+  }
   OnSyncDone();
   return 0;
+}
+
+void CNadrDOVDlg::SetWaitCursor(bool wait) {
+  if (wait == m_bWaitCursor) return;
+  if (wait)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QApplication::restoreOverrideCursor();
+  m_bWaitCursor = wait;
+}
+
+void CNadrDOVDlg::StartDownload(NADRUNIT unit) {
+  if (Led(unit)->GetLedState() == 0) ShowWaitingMarquee(Section(unit).progress);
+  if (unit == NADRUNIT_KL2)
+    m_units.StartDownloadKL2(NadrDownloadRows(m_arrRows), m_qwSensorBytesExpected, m_nReadAllMode);
+  else
+    m_units.StartDownloadTAV(NadrDownloadRows(m_arrRows), m_qwLoadBytesExpected, m_nReadAllMode);
+  SetWaitCursor(true);
 }
 
 void CNadrDOVDlg::OnSyncDone() {
@@ -88,18 +112,10 @@ void CNadrDOVDlg::OnSyncDone() {
   for (const auto& [unit, needed] : units) {
     m_steps.bDownloadDone[unit] = !needed;
     if (!needed) continue;
-    if (Led(unit)->GetLedState() == 0) ShowWaitingMarquee(Section(unit).progress);
-    if (unit == NADRUNIT_KL2)
-      m_units.StartDownloadKL2(NadrDownloadRows(m_arrRows), m_qwSensorBytesExpected, m_nReadAllMode);
-    else
-      m_units.StartDownloadTAV(NadrDownloadRows(m_arrRows), m_qwLoadBytesExpected, m_nReadAllMode);
+    StartDownload(unit);
     started = true;
   }
-  if (started) {
-    if (!m_bWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_bWaitCursor = true;
-    return;
-  }
+  if (started) return;
   PostMessage(this, WM_TAV_PROGRESS, 0, 100);
   PostMessage(this, WM_DOV_DOWNLOAD_DONE, 0, 0);
 }
@@ -130,10 +146,15 @@ LRESULT CNadrDOVDlg::OnDOVDownloadDone(WPARAM wParam, LPARAM lParam) {
     // The download could not run: the unit's test files are missing, and the page says so.
     SetStatus(QStringLiteral("The %1 could not be read.").arg(unit == NADRUNIT_KL2 ? QStringLiteral("sensor unit")
                                                                                     : QStringLiteral("load device")));
+    if (m_bReadAllRunning) {
+      FailReadAll(unit);
+      return 0;
+    }
   }
+  if (m_nReadAllMode != 0) ReadAllStep(32);
   if (!m_steps.bDownloadDone[NADRUNIT_TAV] || !m_steps.bDownloadDone[NADRUNIT_KL2]) return 0;
-  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
-  m_bWaitCursor = false;
+  m_bReadAllRunning = false;
+  SetWaitCursor(false);
   m_pList->setEnabled(true);
   for (int id : {IDC_DOV_CONNECT, IDC_KL2_CONNECT, IDC_TAV_CONNECT}) Button(id)->setVisible(true);
   for (int id : {IDC_READ_ALL_USB, IDC_READ_INDIVIDUALLY, IDC_READ_ALL_BLUETOOTH}) Button(id)->setEnabled(true);

@@ -156,6 +156,7 @@ void CNadrUnits::ConnectTAVThread() {
     Post(WM_TAV_ENABLE_CONTROLS, 0, 1);
     Post(WM_TAV_LINK_STATE, 0, 0);
     m_TAV.CancelIo();
+    Post(WM_DOV_SEQ_STEP30, 1, 0);
     m_bThread[NADRUNIT_TAV].store(0);
     return;
   }
@@ -180,6 +181,7 @@ void CNadrUnits::ConnectKL2Thread() {
     Post(WM_KL2_ENABLE_CONTROLS, 0, 1);
     Post(WM_DOV_STATUS_TEXT, 5, 0);
     m_KL2.CancelIo();
+    Post(WM_DOV_SEQ_STEP29, 1, 0);
     m_bThread[NADRUNIT_KL2].store(0);
     return;
   }
@@ -206,6 +208,7 @@ void CNadrUnits::ConnectDOVThread() {
     Post(WM_DOV_STATUS_TEXT, 0, 0);
     Post(WM_DOV_ENABLE_CONTROLS, 0, 1);
     m_DOV.CancelIo();
+    Post(WM_DOV_CONNECT_NEXT, 1, 0);
     m_bThread[NADRUNIT_DOV].store(0);
     return;
   }

@@ -36,7 +36,9 @@ public:
   CNadrUnits& operator=(const CNadrUnits&) = delete;
 
   // ---- connecting (mode: TAV_FIND_HID, TAV_FIND_BLUETOOTH or TAV_FIND_HID_THEN_BLUETOOTH)
-  // Opens the unit and starts its connect thread: true then, after posting the unit's
+  // Opens the unit and starts its connect thread (which ends with WM_DOV_SEQ_STEP30 for the
+  // load device, WM_DOV_SEQ_STEP29 for the sensor unit, WM_DOV_CONNECT_NEXT for the
+  // test-control unit; wParam 1 when it could not identify the unit): true then, after posting the unit's
   // enable-controls message with 0; when the open step fails, that message goes with 1 and
   // the result is false. A unit that is busy or runs a job is refused with false and no
   // message, so that a running job keeps its section disabled.

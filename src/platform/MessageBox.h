@@ -13,6 +13,7 @@ enum : unsigned {
   MB_OKCANCEL = 0x01,
   MB_YESNOCANCEL = 0x03,
   MB_YESNO = 0x04,
+  MB_RETRYCANCEL = 0x05,
   MB_ICONERROR = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
@@ -20,7 +21,7 @@ enum : unsigned {
 };
 
 // Answers.
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7 };
 
 struct MESSAGEBOXREQUEST {
   QWidget* pOwner = nullptr;
@@ -29,7 +30,7 @@ struct MESSAGEBOXREQUEST {
   unsigned nType = MB_OK;
 };
 
-// Shows a modal message box and returns the answer (IDOK, IDCANCEL, IDYES, IDNO).
+// Shows a modal message box and returns the answer (IDOK, IDCANCEL, IDRETRY, IDYES, IDNO).
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type);
 
 // Replaces the interactive box; an empty handler restores it. Used by tests.

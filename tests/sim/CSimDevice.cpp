@@ -125,6 +125,12 @@ void CSimDevice::Disconnect() {
   Notify();
 }
 
+void CSimDevice::Reconnect() {
+  std::lock_guard lock(m_lock);
+  m_bDisconnected = false;
+  m_outbox.clear();
+}
+
 // Output keeps its order on the line: a piece never falls due before the one ahead of it.
 void CSimDevice::Schedule(std::vector<uint8_t> bytes, int64_t start, bool disconnectAfter) {
   if (!m_outbox.empty()) start = std::max(start, m_outbox.back().due);

@@ -55,6 +55,8 @@ public:
   void SetByteGap(int64_t ms);
   // Drops the link now.
   void Disconnect();
+  // Plugs a dropped device in again: it is listed and answers from now on.
+  void Reconnect();
   // Number of replies sent so far (silenced ones included).
   uint64_t ReplyCount() const;
   // The device understands only bytes sent at this baud rate and, where the link carries
