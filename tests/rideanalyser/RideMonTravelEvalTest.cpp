@@ -114,6 +114,24 @@ TEST_F(RideMonTravelEvalTest, GeneratedTravelsGiveTheGeneratorsFigures) {
   }
 }
 
+TEST_F(RideMonTravelEvalTest, TwoTravelsInOneWindowGiveTwoPhases) {
+  std::vector<ridemontest::JERKSEGMENT> segments = Travel(1.0);
+  const std::vector<ridemontest::JERKSEGMENT> back = Travel(-1.0);
+  segments.insert(segments.end(), back.begin() + 1, back.end());  // 3 s stop between them
+  const FEDRIDE ride = MakeFedRide(segments, 200);
+  const FEDRIDE one = MakeFedRide(Travel(1.0), 200);
+  const TRUTH truth = TruthOf(one.truth, 200);
+  ASSERT_TRUE(Evaluate(ride, 200)) << "status " << RideMonStatus;
+  const RIDEMONTRAVELEVAL& ev = RideMonEval().travelEval[0];
+  ASSERT_EQ(ev.phaseCount, 2);
+  for (int i = 0; i < 2; ++i) {
+    const double sign = i == 0 ? 1.0 : -1.0;
+    EXPECT_NEAR(ev.maxSpeed[i], sign * truth.speed, 0.01 * truth.speed) << i;
+    EXPECT_NEAR(ev.travelDistance[i], sign * truth.distance, 0.02 * truth.distance) << i;
+  }
+  EXPECT_LT(ev.phases[0][4], ev.phases[1][1]);  // the second motion starts after the first
+}
+
 TEST_F(RideMonTravelEvalTest, ARecordWithoutMotionFindsNoRun) {
   const FEDRIDE ride = MakeFedRide({{12.0, 0.0}}, 200);
   ASSERT_TRUE(RideMonEvalInit(200, 40, 20.0, 10.0, -1.0));
