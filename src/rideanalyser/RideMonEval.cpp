@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "rideanalyser/RideMonBands.h"
+#include "rideanalyser/RideMonStatistics.h"
+#include "rideanalyser/RideMonTravel.h"
 
 std::int16_t RideMonStatus = RIDEMON_OK;
 
@@ -255,11 +257,36 @@ void RideMonSegmentSpectra(int slot, int firstVector, int begin, int end) {
 bool RideMonEvaluateSlot(int slot) {
   RIDEMONEVALSTATE& s = g_rideMonEval;
   if (!RideMonReadyOrStatus() || !RideMonSlotNumberValid(slot)) return false;
-  RideMonClearSlotResults(slot);
   const RIDEMONSLOT& record = s.evalSlots[slot];
-  // Door closing before the travel and door opening after it, in slot samples.
-  RideMonSegmentSpectra(slot, 0, 0, record.doorsClosed - record.recordStart);
-  RideMonSegmentSpectra(slot, 3, record.doorOpening - record.recordStart, record.count);
+  int offset = 0, length = 0;
+  RideMonEvaluationWindow(record, offset, length);
+  RIDEMONSLOT window = record;
+  window.count = length;
+  window.x = record.x + offset;
+  window.y = record.y + offset;
+  window.z = record.z + offset;
+  window.fourth = record.fourth + offset;
+
+  RideMonClearSlotResults(slot);
+  if (!RideMonEvaluateTravel(window, slot)) return false;
+  RIDEMONTRAVELEVAL& ev = s.travelEval[slot];
+  // Door closing before the travel and door opening after it, in slot samples, with the 95 %
+  // values of their three axes.
+  const int segments[2][2] = {{0, record.doorsClosed - record.recordStart},
+                              {record.doorOpening - record.recordStart, record.count}};
+  double (*a95[2])[RIDEMON_PHASES] = {ev.a95LeadIn, ev.a95RunOut};
+  for (int k = 0; k < 2; ++k) {
+    const int begin = segments[k][0], segmentEnd = segments[k][1];
+    RideMonSegmentSpectra(slot, 3 * k, begin, segmentEnd);
+    if (begin < 0 || segmentEnd > record.count || begin >= segmentEnd) continue;
+    const double* axes[3] = {record.x, record.y, record.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      double peak = 0.0;
+      RideMonPercentile(axes[axis] + begin, segmentEnd - begin, a95[k][axis][0], peak, record.sortWork);
+    }
+  }
+  // The constant speed of the first motion.
+  RideMonSegmentSpectra(slot, 6, offset + ev.phases[0][2], offset + ev.phases[0][3]);
   return true;
 }
 

@@ -163,10 +163,13 @@ std::uint8_t RideMonFeedTravel(std::span<const std::int16_t> x, std::span<const 
                                std::uint16_t travelStart, std::uint16_t travelStop,
                                std::uint16_t doorOpening, std::uint16_t recordEnd);
 
-// Evaluates a fed slot: clears its results, then computes the band spectra of the lead-in
-// segment [recordStart, doorsClosed) into vectors 0..2 and of the run-out segment
-// [doorOpening, recordEnd) into vectors 3..5; each failed or empty one clears its valid flag.
-// False with status 2 when not initialised; false for a slot number of 2 or more.
+// Evaluates a fed slot over its window (one second before the travel start to one second
+// after its end, within the record): clears its results, evaluates the travel into its
+// RIDEMONTRAVELEVAL (false with the status on a failure), then computes the band spectra of
+// the lead-in segment [recordStart, doorsClosed) into vectors 0..2 with their 95 % values,
+// of the run-out segment [doorOpening, recordEnd) into vectors 3..5 and of the first
+// motion's constant speed [P2, P3) into vectors 6..8; each failed or empty one clears its
+// valid flag. False with status 2 when not initialised; false for a slot number of 2 or more.
 bool RideMonEvaluateSlot(int slot);
 
 // The spectra of X, Y and Z over the slot samples [begin, end) into vectors first .. first+2

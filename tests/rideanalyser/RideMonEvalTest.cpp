@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "RideMonTravelEvalFixture.h"
 #include "rideanalyser/RideMonBands.h"
 #include "rideanalyser/RideMonEval.h"
 
@@ -261,21 +262,24 @@ TEST_F(RideMonEvalTest, FeedingTakesTheFirstFreeSlotAndFailsWhenBothAreBusy) {
 
 TEST_F(RideMonEvalTest, EvaluationComputesTheDoorSegmentSpectra) {
   ASSERT_TRUE(RideMonEvalInit(200, 20, 20.0, 10.0, 0.0));
-  SOURCE source(1200, 0);
-  source.x = SineCounts(1200, 12.0);  // band 1 (10..20 Hz)
-  source.z = SineCounts(1200, 33.0);  // band 3
-  ASSERT_EQ(source.Feed(0, 400, 450, 700, 800, 1200), 0);
+  // A generated travel (motion from 3 s to 11.2 s) with a 33 Hz vibration on Z and 12 Hz on X.
+  const ridemontest::FEDRIDE ride = ridemontest::MakeFedRide(ridemontest::Travel(1.0), 200);
+  const int n = static_cast<int>(ride.z.size());
+  SOURCE source(n, 0);
+  source.x = SineCounts(n, 12.0);  // band 1 (10..20 Hz)
+  source.z = SineCounts(n, 33.0);  // band 3
+  for (int i = 0; i < n; ++i) source.z[i] = static_cast<std::int16_t>(source.z[i] + ride.z[i]);
+  ASSERT_EQ(source.Feed(0, 400, 600, 2240, 2440, static_cast<std::uint16_t>(n)), 0);
   RIDEMONSPECTRA& spectra = RideMonEval().spectra[0];
-  spectra.valid[7] = 1;
+  spectra.valid[7] = 0;
   RideMonEval().travelEval[0].phaseCount = 3;
-  ASSERT_TRUE(RideMonEvaluateSlot(0));
-  EXPECT_EQ(RideMonEval().travelEval[0].phaseCount, 0);
-  const std::uint8_t expectedValid[RIDEMON_VECTORS] = {1, 1, 1, 1, 1, 1, 0, 0, 0};
-  for (int v = 0; v < RIDEMON_VECTORS; ++v) EXPECT_EQ(spectra.valid[v], expectedValid[v]) << v;
+  ASSERT_TRUE(RideMonEvaluateSlot(0)) << RideMonStatus;
+  EXPECT_EQ(RideMonEval().travelEval[0].phaseCount, 1);
+  for (int v = 0; v < RIDEMON_VECTORS; ++v) EXPECT_EQ(spectra.valid[v], 1) << v;
 
-  // Vector 3 is the run-out X, samples 800..1199 of the slot, as a direct call computes it.
+  // Vector 3 is the run-out X, samples 2440..n−1 of the slot, as a direct call computes it.
   std::vector<double> band(10), accumulator(4096), work(8192), window(8192), ones(8192);
-  ASSERT_EQ(RideMonWelchSpectrum(RideMonEval().evalSlots[0].x + 800, 400, 1, band.data(), 10, accumulator.data(),
+  ASSERT_EQ(RideMonWelchSpectrum(RideMonEval().evalSlots[0].x + 2440, n - 2440, 1, band.data(), 10, accumulator.data(),
                                  work.data(), window.data(), ones.data(), 0.005, 10.0),
             0);
   for (int b = 0; b < 10; ++b) EXPECT_EQ(spectra.vectors[3][b], band[b]) << b;
@@ -288,7 +292,7 @@ TEST_F(RideMonEvalTest, EvaluationComputesTheDoorSegmentSpectra) {
   EXPECT_EQ(output.busy, 1);
   for (int b = 0; b < 10; ++b) {
     EXPECT_EQ(output.vectors[3][b], band[b]);
-    EXPECT_EQ(output.vectors[6][b], 0.0);
+    EXPECT_EQ(output.vectors[6][b], spectra.vectors[6][b]);
   }
 }
 
@@ -298,6 +302,10 @@ TEST_F(RideMonEvalTest, EmptyDoorSegmentsLeaveTheirVectorsInvalid) {
   ASSERT_EQ(source.Feed(100, 100, 150, 700, 1000, 1000), 0);  // no lead-in, no run-out
   ASSERT_TRUE(RideMonEvaluateSlot(0));
   for (int v = 0; v < RIDEMON_VECTORS; ++v) EXPECT_EQ(RideMonEval().spectra[0].valid[v], 0) << v;
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(RideMonEval().travelEval[0].a95LeadIn[axis][0], 0.0);
+    EXPECT_EQ(RideMonEval().travelEval[0].a95RunOut[axis][0], 0.0);
+  }
   EXPECT_FALSE(RideMonEvaluateSlot(2));
   EXPECT_FALSE(RideMonEvaluateSlot(255));
 }
