@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTabWidget>
@@ -124,6 +125,18 @@ protected:
     m_view->resize(width, height);
     QResizeEvent event(m_view->size(), old);
     QApplication::sendEvent(m_view, &event);
+  }
+  // Saves `widget`'s picture to QUILLON_SHOT when set, and keeps the window open for
+  // QUILLON_SHOT_HOLD_MS for a screen grab from outside (manual runs only).
+  static void Shot(QWidget* widget) {
+    QCoreApplication::processEvents();
+    const QImage shot = widget->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) EXPECT_TRUE(shot.save(path));
+    const int hold = qEnvironmentVariableIntValue("QUILLON_SHOT_HOLD_MS");
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
 

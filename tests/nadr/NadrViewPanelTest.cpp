@@ -360,14 +360,7 @@ TEST_F(NadrViewPanels, ShotOfThePanels) {
   m_view->SetPanelLabelColor(1219, CNADRA17ViewDlg::FailColor());
   m_view->ShowPanelText(1224, "Remark");
   m_view->SetPanelLabelColor(1224, CNADRA17ViewDlg::RemarkColor());
-  QCoreApplication::processEvents();
-  const QImage shot = m_main->grab().toImage();
-  EXPECT_FALSE(shot.isNull());
-  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) EXPECT_TRUE(shot.save(path));
-  const int hold = qEnvironmentVariableIntValue("QUILLON_SHOT_HOLD_MS");
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  Shot(m_main.get());
 }
 
 }  // namespace

@@ -296,15 +296,7 @@ TEST_F(NadrView, ShotOfALoadedSet) {
   m_view->Runner().SetEvaluator(KindDoubles(true, false, {NADRTEST_BUFFER}));
   static_cast<QLineEdit*>(m_view->Control(1257))->setText("A. Witness");
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
-  QCoreApplication::processEvents();
-  const QImage shot = m_main->grab().toImage();
-  EXPECT_FALSE(shot.isNull());
-  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) EXPECT_TRUE(shot.save(path));
-  // Held open for a screen grab from outside (manual runs only).
-  const int hold = qEnvironmentVariableIntValue("QUILLON_SHOT_HOLD_MS");
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  Shot(m_main.get());
 }
 
 }  // namespace
