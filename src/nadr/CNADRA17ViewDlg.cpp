@@ -227,6 +227,7 @@ void CNADRA17ViewDlg::BuildControls() {
   m_controls[IDC_REPORT_CHART] = m_pReportChart;
   BuildResultPanel(du);
   connect(m_pList, &CListCtrl_Category_Groups::RowActivated, this, [this](int row) { OnTestActivate(row); });
+  connect(static_cast<QPushButton*>(Control(IDC_PRINT)), &QPushButton::clicked, this, [this] { OnPrintReport(); });
   const int radios[] = {IDC_EN81, IDC_A17, IDC_SS550};
   for (int s = 0; s < 3; ++s)
     connect(static_cast<QRadioButton*>(Control(radios[s])), &QRadioButton::clicked, this,

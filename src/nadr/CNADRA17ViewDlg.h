@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "projects/MeasurementRef.h"
 
 struct DIALOGUNITS;
+class CReportDocument;
 class CChartCtrl;
 class CColorStatic;
 class CListCtrl_Category_Groups;
@@ -170,6 +172,21 @@ public:
   CChartCtrl* TestChart() const noexcept { return m_pChart; }
   CChartCtrl* ReportChart() const noexcept { return m_pReportChart; }
 
+  // ---- report
+  // Print button: saves the header lines and prints the report of the reportable tests into
+  // the preview (template 255 when one of them is hydraulic, 221 otherwise).
+  void OnPrintReport();
+  // Whether list row `row` is a report record: checked, with an evaluation object and data.
+  bool IsReportableRow(int row) const;
+  // The report template the list asks for now.
+  int ReportTemplateId() const;
+  // The running job's private folder for the chart pictures; empty outside a job.
+  const QString& ReportFolder() const noexcept { return m_strReportFolder; }
+  bool ChainImperial() const noexcept { return m_facts.chainImperial; }
+  // Replaces the report preview window (tests write the document instead).
+  using ReportPreview = std::function<void(const CReportDocument&, QWidget*)>;
+  void SetReportPreview(ReportPreview preview) { m_reportPreview = std::move(preview); }
+
   // Writes the header lines to PROJDATA.TML and the profile; a failed save is reported.
   // False when the lines could not be stored.
   bool SaveReportHeaderLines();
@@ -218,6 +235,8 @@ private:
   std::array<bool, 38> m_panelVisibleBeforeEnlarging{};
   QStringList m_changedColumns;
   QString m_strSetupProblem;  // what went wrong while the list was built
+  QString m_strReportFolder;  // the running report job's private folder
+  ReportPreview m_reportPreview;
 
   std::map<int, QWidget*> m_controls;
   CListCtrl_Category_Groups* m_pList = nullptr;

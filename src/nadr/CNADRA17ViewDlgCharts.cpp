@@ -61,8 +61,7 @@ bool CNADRA17ViewDlg::ShowTestChart(int index) {
   const SINGLENADRTESTITEM test = m_runner.Tests()[static_cast<std::size_t>(index)];
   if (!test.dataValid) return false;
   m_pChart->EnableRefresh(false);
-  m_pChart->SetTitle(QStringLiteral("%1 %2").arg(test.date, test.name), ProfileFont(QStringLiteral("TitleFont"), QStringLiteral("Times New Roman"), 12),
-                     ProfileColour(QStringLiteral("TitleFont"), QStringLiteral("TextColor"), 0));
+  SetNadrChartTitle(*m_pChart, test.date, test.name);
   m_pChart->clearGraphs();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AddAccelSeries(m_pChart, index);

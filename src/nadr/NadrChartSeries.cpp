@@ -76,6 +76,12 @@ NADRCHARTSERIES NadrSafetiesForceSeries(const CNadrEval& eval) {
   return s;
 }
 
+void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name) {
+  chart.SetTitle(QStringLiteral("%1 %2").arg(date, name),
+                 ProfileFont(QStringLiteral("TitleFont"), QStringLiteral("Times New Roman"), 12),
+                 ProfileColour(QStringLiteral("TitleFont"), QStringLiteral("TextColor"), 0));
+}
+
 bool AddNadrChartSeries(CChartCtrl& chart, const CNadrEval& eval, const NADRCHARTSERIES& series) {
   if (series.row < 0 || series.row >= kNadrRows) return false;
   const double* row = eval.Row(series.row);

@@ -30,6 +30,9 @@ NADRCHARTSERIES NadrSpeedSeries();
 // Row 11 from the safeties result's tripIndex to stopIndex - 1, bounded by the row.
 NADRCHARTSERIES NadrSafetiesForceSeries(const CNadrEval& eval);
 
+// The chart's title: "<date> <name>" of a test, in the profile's title font.
+void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name);
+
 // Adds the series when its row has samples; false (chart unchanged) otherwise. The series'
 // vertical axis scales to its data.
 bool AddNadrChartSeries(CChartCtrl& chart, const CNadrEval& eval, const NADRCHARTSERIES& series);
