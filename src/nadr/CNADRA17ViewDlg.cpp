@@ -140,6 +140,9 @@ constexpr int kNadrTextFailed = 424;
 constexpr int kNadrTextError = 292;
 
 constexpr int kNadrColumnProgress = 2;
+// The report's chart pictures, in pixels.
+constexpr int kNadrReportChartWidth = 1187;
+constexpr int kNadrReportChartHeight = 500;
 constexpr int kNadrColumnVerdict = 3;
 
 QRect NadrDesignRect(const NADRVIEWCONTROL& c, const DIALOGUNITS& du) {
@@ -156,6 +159,8 @@ CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
   SetStatus(IDI_NEUTRAL, QString(), false, false);
   InsertListColumns();
   m_pList->GroupByColumn(1);
+  ApplyChartSettings(m_pChart);
+  ApplyChartSettings(m_pReportChart);
   SetLabels();
   ShowProjectData();
   ClearResultPanel();
@@ -217,11 +222,12 @@ void CNADRA17ViewDlg::BuildControls() {
   m_controls[IDC_CHART] = m_pChart;
   // The report draws each test into this hidden chart before saving it as a picture.
   m_pReportChart = new CChartCtrl(this, IDC_REPORT_CHART);
-  m_pReportChart->setGeometry(NadrDesignRect(kNadrChartDesign, du));
+  m_pReportChart->setGeometry(0, 0, kNadrReportChartWidth, kNadrReportChartHeight);
   m_pReportChart->hide();
   m_controls[IDC_REPORT_CHART] = m_pReportChart;
   BuildResultPanel(du);
   connect(m_pList, &CListCtrl_Category_Groups::RowActivated, this, [this](int row) { OnTestActivate(row); });
+  connect(static_cast<QPushButton*>(Control(IDC_PRINT)), &QPushButton::clicked, this, [this] { OnPrintReport(); });
   const int radios[] = {IDC_EN81, IDC_A17, IDC_SS550};
   for (int s = 0; s < 3; ++s)
     connect(static_cast<QRadioButton*>(Control(radios[s])), &QRadioButton::clicked, this,
@@ -318,6 +324,7 @@ void CNADRA17ViewDlg::LoadTests() {
   m_standard = static_cast<std::uint8_t>(setup.standard);
   m_safetyGearType = setup.safetyGearType;
   m_resultReady.assign(setup.tests.size(), false);
+  m_evaluatedArrived.assign(setup.tests.size(), false);
   m_pList->DeleteAllItems();
   for (std::size_t i = 0; i < setup.tests.size(); ++i) {
     const SINGLENADRTESTITEM& test = setup.tests[i];
@@ -395,6 +402,7 @@ QString CNADRA17ViewDlg::VerdictText(int index) const {
 
 void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_runner.Tests().size()) return;
+  if (static_cast<std::size_t>(index) < m_evaluatedArrived.size()) m_evaluatedArrived[static_cast<std::size_t>(index)] = true;
   const int row = RowOfTest(index);
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
   if (!test.hasResult) {

@@ -19,7 +19,9 @@
 
 #include <QColor>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "projects/MeasurementRef.h"
 
 struct DIALOGUNITS;
+class CReportDocument;
 class CChartCtrl;
 class CColorStatic;
 class CListCtrl_Category_Groups;
@@ -147,6 +150,43 @@ public:
   void ShowStaticPressureResult(int index);
   void ShowWeightByPressureResult(int index);
 
+  // ---- charts
+  // The profile's looks and the bottom, left and right axes of one chart control.
+  void ApplyChartSettings(CChartCtrl* chart);
+  // Draws test `index` into the test chart with its date and name as title; false (chart
+  // unchanged) when the test's data are not valid. A test whose rows a thread may still be
+  // writing gets its title and no series.
+  bool ShowTestChart(int index);
+  // The series of test `index` in `chart`: acceleration and load once the test is loaded,
+  // speed and safeties force once it is evaluated. False when nothing was drawn.
+  bool AddAccelSeries(CChartCtrl* chart, int index);
+  bool AddLoadSeries(CChartCtrl* chart, int index);
+  bool AddSpeedSeries(CChartCtrl* chart, int index);
+  bool AddSafetiesForceSeries(CChartCtrl* chart, int index);
+  // The pressure chart of a hydraulic test; adds nothing for a test without pressure data.
+  bool ShowPressureChart(CChartCtrl* chart, int index, bool weight, double pistonArea);
+  // WM_CHART_DBLCLK: a double click on the test chart enlarges it over the result panel, or
+  // restores it and the panel controls that were visible. Other controls' ids change nothing.
+  LRESULT OnChartDblClk(WPARAM wParam, LPARAM lParam);
+  bool ChartEnlarged() const noexcept { return m_bChartEnlarged; }
+  CChartCtrl* TestChart() const noexcept { return m_pChart; }
+  CChartCtrl* ReportChart() const noexcept { return m_pReportChart; }
+
+  // ---- report
+  // Print button: saves the header lines and prints the report of the reportable tests into
+  // the preview (template 255 when one of them is hydraulic, 221 otherwise).
+  void OnPrintReport();
+  // Whether list row `row` is a report record: checked, with an evaluation object and data.
+  bool IsReportableRow(int row) const;
+  // The report template the list asks for now.
+  int ReportTemplateId() const;
+  // The running job's private folder for the chart pictures; empty outside a job.
+  const QString& ReportFolder() const noexcept { return m_strReportFolder; }
+  bool ChainImperial() const noexcept { return m_facts.chainImperial; }
+  // Replaces the report preview window (tests write the document instead).
+  using ReportPreview = std::function<void(const CReportDocument&, QWidget*)>;
+  void SetReportPreview(ReportPreview preview) { m_reportPreview = std::move(preview); }
+
   // Writes the header lines to PROJDATA.TML and the profile; a failed save is reported.
   // False when the lines could not be stored.
   bool SaveReportHeaderLines();
@@ -175,6 +215,9 @@ private:
   void SaveOnLeaving();
   void SendProjectColumns();
   int RowOfTest(int index) const;
+  // Whether no thread may be writing test `index`'s rows and flags: no thread runs, or the
+  // test's evaluated state has arrived.
+  bool RowsSettled(int index) const;
 
   std::uint8_t m_standard = 0;
   MEASUREMENTREF m_measurement;
@@ -186,8 +229,14 @@ private:
   CSensorReportList m_reportSensors;
   // Per test: its evaluated state with a result has arrived since the last start.
   std::vector<bool> m_resultReady;
+  // Per test: its evaluated state (with or without result) has arrived since the last start.
+  std::vector<bool> m_evaluatedArrived;
+  // Per result-panel control (1264..1266, 1214..1248): visible when the chart was enlarged.
+  std::array<bool, 38> m_panelVisibleBeforeEnlarging{};
   QStringList m_changedColumns;
   QString m_strSetupProblem;  // what went wrong while the list was built
+  QString m_strReportFolder;  // the running report job's private folder
+  ReportPreview m_reportPreview;
 
   std::map<int, QWidget*> m_controls;
   CListCtrl_Category_Groups* m_pList = nullptr;
@@ -203,5 +252,6 @@ private:
   CMessageMap m_messageMap{this, {
       {WM_NADR_EVAL_STATE, &CNADRA17ViewDlg::OnEvalState},
       {WM_TAB_CLOSE, &CNADRA17ViewDlg::OnTabClose},
+      {WM_CHART_DBLCLK, &CNADRA17ViewDlg::OnChartDblClk},
   }};
 };

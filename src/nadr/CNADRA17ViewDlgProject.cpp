@@ -93,6 +93,7 @@ void CNADRA17ViewDlg::SetStandard(std::uint8_t standard) {
 
   m_runner.ClearEvaluated();
   m_resultReady.assign(m_resultReady.size(), false);
+  m_evaluatedArrived.assign(m_evaluatedArrived.size(), false);
   if (ApplyNadrSuspensionDefaults(m_measurement.project)) MarkChanged({"SuspIn", "SuspOut"});
   m_runner.SetLiftParameters(NadrLiftParametersOf(m_measurement.project, m_safetyGearType));
   for (int row = 0; row < m_pList->GetItemCount(); ++row) {

@@ -79,10 +79,7 @@ CNADRA17ViewDlg::PanelFunction CNADRA17ViewDlg::PanelFunctionOf(std::uint8_t cod
 }
 
 void CNADRA17ViewDlg::ClearResultPanel() {
-  if (m_bChartEnlarged) {
-    m_bChartEnlarged = false;
-    LayoutControls(false);
-  }
+  if (m_bChartEnlarged) OnChartDblClk(IDC_CHART, 0);
   for (int id : {1264, 1265, 1266, int(IDC_RESULT_NOTE)}) Control(id)->hide();
   for (int id = IDC_RESULT_LINE1; id <= ResultId(7, 4); ++id) Control(id)->hide();
   for (int id : kNadrResultLabels) SetPanelLabelColor(id, palette().color(QPalette::WindowText));
@@ -112,6 +109,7 @@ void CNADRA17ViewDlg::OnTestActivate(int row) {
   const std::intptr_t data = m_pList->GetItemData(row);
   if (data < 0 || static_cast<std::size_t>(data) >= m_runner.Tests().size()) return;
   const int index = static_cast<int>(data);
+  ShowTestChart(index);
   // A test's result is read only once its evaluated state has arrived: until then the
   // evaluation thread may still be writing it.
   const PanelFunction function = PanelFunctionOf(m_runner.Tests()[static_cast<std::size_t>(index)].type);

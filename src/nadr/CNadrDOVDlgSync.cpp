@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "controls/CLedButton.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"

@@ -12,6 +12,8 @@ struct NADRTRACTIONRESULT {
 // check of a safeties test.
 struct NADRSAFETIESRESULT {
   bool valid = false;
+  int tripIndex = 0;  // samples of row 11: the tripping point and the stop; braking runs
+  int stopIndex = 0;  // from tripIndex to stopIndex - 1
   bool ropeLoadSteady = true;
   bool sensorOverflow = false;
 };

@@ -147,6 +147,8 @@ bool CReportPrinter::Print() {
 
   if (m_bExport) {
     if (!Export()) return false;  // Export has failed the job
+  } else if (m_preview) {
+    m_preview(*job->Document(), m_pParent);
   } else {
     ShowReportPreview(*job->Document(), m_pParent, QStringLiteral("Preview"), QString::fromLatin1(kSettingsGroup));
   }

@@ -8,8 +8,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "reports/ReportCallbacks.h"
 
+class CReportDocument;
 class QWidget;
 
 class CReportPrinter {
@@ -36,6 +39,10 @@ public:
   void SetPdfExport(const QString& fileName, const QString& folder, const QString& mailSubject,
                     const QString& mailAttachments, const QString& mailRecipient);
 
+  // Replaces the preview window (tests write the document instead); none: the window.
+  using PREVIEW = std::function<void(const CReportDocument&, QWidget* parent)>;
+  void SetPreview(PREVIEW preview) { m_preview = std::move(preview); }
+
   // A private folder of this printer for the job's temporary files (chart pictures), removed
   // with the printer.
   QString JobFolder() const { return m_jobFolder.path(); }
@@ -51,6 +58,7 @@ private:
   bool Fail(const QString& text, const QString& caption, unsigned icon);
   bool Export();
 
+  PREVIEW m_preview;
   QWidget* m_pParent = nullptr;
   void* m_pContext = nullptr;
   int m_nJob = 0;

@@ -126,21 +126,19 @@ protected:
     QResizeEvent event(m_view->size(), old);
     QApplication::sendEvent(m_view, &event);
   }
-  QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
-  // With QUILLON_SHOT set, saves the main window there as a picture; with QUILLON_SHOT_HOLD_MS
-  // set, keeps it open that long for a screen grab from outside (manual runs only).
-  void SaveShotAndHold() {
+  // Saves `widget`'s picture to QUILLON_SHOT when set, and keeps the window open for
+  // QUILLON_SHOT_HOLD_MS for a screen grab from outside (manual runs only).
+  static void Shot(QWidget* widget) {
     QCoreApplication::processEvents();
-    const QImage shot = m_main->grab().toImage();
+    const QImage shot = widget->grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) {
-      EXPECT_TRUE(shot.save(path));
-    }
+    if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) EXPECT_TRUE(shot.save(path));
     const int hold = qEnvironmentVariableIntValue("QUILLON_SHOT_HOLD_MS");
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
+  QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
 
   std::unique_ptr<CQuillonDlg> m_main;
   CProjectDlg* m_page = nullptr;

@@ -359,7 +359,7 @@ TEST_F(NadrViewPanels, ShotOfThePanels) {
   m_view->SetPanelLabelColor(1219, CNADRA17ViewDlg::FailColor());
   m_view->ShowPanelText(1224, "Remark");
   m_view->SetPanelLabelColor(1224, CNADRA17ViewDlg::RemarkColor());
-  SaveShotAndHold();
+  Shot(m_main.get());
 }
 
 }  // namespace

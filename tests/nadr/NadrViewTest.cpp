@@ -294,7 +294,7 @@ TEST_F(NadrView, ShotOfALoadedSet) {
   m_view->Runner().SetEvaluator(KindDoubles(true, false, {NADRTEST_BUFFER}));
   static_cast<QLineEdit*>(m_view->Control(1257))->setText("A. Witness");
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
-  SaveShotAndHold();
+  Shot(m_main.get());
 }
 
 }  // namespace

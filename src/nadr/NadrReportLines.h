@@ -1,0 +1,30 @@
+#pragma once
+// The nine result lines of a test's report record, through which every kind's report section
+// hands its results to the templates. Line i has the fields results.text<i>.show (1 printed,
+// 0 left out), .color (0x00BBGGRR), .text, .val1.value, .val1.unit, .val2.value, .val2.unit,
+// always all nine lines. Because the engine prints numbers as written, the templates test and
+// colour the lines through display fields: shown.text<i> ("1", only for a printed line; line 0
+// follows line 1) and shown.color<i> ("#rrggbb").
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int kNadrReportLines = 9;
+
+struct NADRREPORTLINES {
+  std::array<std::uint8_t, kNadrReportLines> show{};
+  std::array<int, kNadrReportLines> color{};
+  std::array<QString, kNadrReportLines> text;
+  std::array<QString, kNadrReportLines> val1Value;
+  std::array<QString, kNadrReportLines> val1Unit;
+  std::array<QString, kNadrReportLines> val2Value;
+  std::array<QString, kNadrReportLines> val2Unit;
+};
+
+// The line colours of the sections besides black.
+inline constexpr int kNadrReportRed = 0x241ced;
+inline constexpr int kNadrReportBlue = 0xcc483f;
+
+// Defines the fields of all nine lines in the current record; false when the engine refused one.
+bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines);
