@@ -50,26 +50,26 @@ constexpr int kSoundCountPrefixId = 0;  // the "n=" text has no id of its own
 // The picture at the top left; the instruments beside it; the position count, K2A and the
 // uncertainty below them; the methods; then the table and Save.
 constexpr SOUNDCONTROL kSoundControls[] = {
-    {SoundDlg::IDC_INSTRUMENT_GROUP, SOUNDCTRL::Group, 140, 2, 376, 92},
-    {SoundDlg::IDC_RQ_COLUMN, SOUNDCTRL::Label, 216, 11, 98, 26},
-    {SoundDlg::IDC_ISO11201_COLUMN, SOUNDCTRL::Label, 316, 11, 98, 26},
-    {SoundDlg::IDC_ISO11205_COLUMN, SOUNDCTRL::Label, 416, 11, 98, 26},
-    {SoundDlg::IDC_MANUFACTURER_LABEL, SOUNDCTRL::Label, 144, 40, 70, 10},
-    {SoundDlg::IDC_SERIAL_LABEL, SOUNDCTRL::Label, 144, 53, 70, 10},
-    {SoundDlg::IDC_CALIBRATION_LABEL, SOUNDCTRL::Label, 144, 66, 70, 10},
-    {SoundDlg::IDC_VERSION_LABEL, SOUNDCTRL::Label, 144, 79, 70, 10},
-    {SoundDlg::IDC_RQ_MANUFACTURER, SOUNDCTRL::Edit, 216, 38, 96, 12},
-    {SoundDlg::IDC_RQ_SERIAL, SOUNDCTRL::Edit, 216, 51, 96, 12},
-    {SoundDlg::IDC_RQ_CALIBRATION, SOUNDCTRL::Edit, 216, 64, 96, 12},
-    {SoundDlg::IDC_RQ_VERSION, SOUNDCTRL::Edit, 216, 77, 96, 12},
-    {SoundDlg::IDC_ISO11201_MANUFACTURER, SOUNDCTRL::Edit, 316, 38, 96, 12},
-    {SoundDlg::IDC_ISO11201_SERIAL, SOUNDCTRL::Edit, 316, 51, 96, 12},
-    {SoundDlg::IDC_ISO11201_CALIBRATION, SOUNDCTRL::Edit, 316, 64, 96, 12},
-    {SoundDlg::IDC_ISO11201_VERSION, SOUNDCTRL::Edit, 316, 77, 96, 12},
-    {SoundDlg::IDC_ISO11205_MANUFACTURER, SOUNDCTRL::Edit, 416, 38, 96, 12},
-    {SoundDlg::IDC_ISO11205_SERIAL, SOUNDCTRL::Edit, 416, 51, 96, 12},
-    {SoundDlg::IDC_ISO11205_CALIBRATION, SOUNDCTRL::Edit, 416, 64, 96, 12},
-    {SoundDlg::IDC_ISO11205_VERSION, SOUNDCTRL::Edit, 416, 77, 96, 12},
+    {SoundDlg::IDC_INSTRUMENT_GROUP, SOUNDCTRL::Group, 140, 2, 376, 95},
+    {SoundDlg::IDC_RQ_COLUMN, SOUNDCTRL::Label, 216, 10, 98, 30},
+    {SoundDlg::IDC_ISO11201_COLUMN, SOUNDCTRL::Label, 316, 10, 98, 30},
+    {SoundDlg::IDC_ISO11205_COLUMN, SOUNDCTRL::Label, 416, 10, 98, 30},
+    {SoundDlg::IDC_MANUFACTURER_LABEL, SOUNDCTRL::Label, 144, 43, 70, 10},
+    {SoundDlg::IDC_SERIAL_LABEL, SOUNDCTRL::Label, 144, 56, 70, 10},
+    {SoundDlg::IDC_CALIBRATION_LABEL, SOUNDCTRL::Label, 144, 69, 70, 10},
+    {SoundDlg::IDC_VERSION_LABEL, SOUNDCTRL::Label, 144, 82, 70, 10},
+    {SoundDlg::IDC_RQ_MANUFACTURER, SOUNDCTRL::Edit, 216, 41, 96, 12},
+    {SoundDlg::IDC_RQ_SERIAL, SOUNDCTRL::Edit, 216, 54, 96, 12},
+    {SoundDlg::IDC_RQ_CALIBRATION, SOUNDCTRL::Edit, 216, 67, 96, 12},
+    {SoundDlg::IDC_RQ_VERSION, SOUNDCTRL::Edit, 216, 80, 96, 12},
+    {SoundDlg::IDC_ISO11201_MANUFACTURER, SOUNDCTRL::Edit, 316, 41, 96, 12},
+    {SoundDlg::IDC_ISO11201_SERIAL, SOUNDCTRL::Edit, 316, 54, 96, 12},
+    {SoundDlg::IDC_ISO11201_CALIBRATION, SOUNDCTRL::Edit, 316, 67, 96, 12},
+    {SoundDlg::IDC_ISO11201_VERSION, SOUNDCTRL::Edit, 316, 80, 96, 12},
+    {SoundDlg::IDC_ISO11205_MANUFACTURER, SOUNDCTRL::Edit, 416, 41, 96, 12},
+    {SoundDlg::IDC_ISO11205_SERIAL, SOUNDCTRL::Edit, 416, 54, 96, 12},
+    {SoundDlg::IDC_ISO11205_CALIBRATION, SOUNDCTRL::Edit, 416, 67, 96, 12},
+    {SoundDlg::IDC_ISO11205_VERSION, SOUNDCTRL::Edit, 416, 80, 96, 12},
     {SoundDlg::IDC_POSITIONS_LABEL, SOUNDCTRL::Label, 140, 100, 150, 10},
     {kSoundCountPrefixId, SOUNDCTRL::Label, 292, 100, 14, 10},
     {SoundDlg::IDC_POSITION_COUNT, SOUNDCTRL::Edit, 306, 98, 36, 12},
@@ -370,7 +370,9 @@ CTMLItemDoubleArrayEx* CEscalatorSoundDlg::ArrayOfColumn(int column) {
 void CEscalatorSoundDlg::FitSoundColumns() {
   const int columns = m_pList->columnCount();
   if (columns <= 1) return;
-  const int width = std::min(200, (m_pList->viewport()->width() - m_pList->columnWidth(0)) / (columns - 1));
+  // The list window's inner width, also before its viewport has followed a resize.
+  const int inner = m_pList->width() - 2 * m_pList->frameWidth();
+  const int width = std::min(200, (inner - m_pList->columnWidth(0)) / (columns - 1));
   for (int c = 1; c < columns; ++c) m_pList->setColumnWidth(c, std::max(1, width));
 }
 

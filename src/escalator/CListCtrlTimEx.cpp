@@ -25,6 +25,7 @@ int CListCtrlTimEx::InsertColumn(const QString& heading, Qt::Alignment align, in
   insertColumn(column);
   auto* header = new QTableWidgetItem(heading);
   header->setTextAlignment(align | Qt::AlignVCenter);
+  header->setToolTip(heading);  // a narrow column cuts its heading
   setHorizontalHeaderItem(column, header);
   setColumnWidth(column, width);
   m_editable.push_back(editable);
