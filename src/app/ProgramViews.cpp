@@ -8,6 +8,7 @@
 #include "app/CViewRegistry.h"
 #include "charts/CChartViewDlg.h"
 #include "escalator/CEscalatorCampaignDlg.h"
+#include "escalator/CEscalatorSoundDlg.h"
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
@@ -83,6 +84,13 @@ void RegisterProgramViews() {
         return view;
       },
       [](const VIEWREQUEST& request) { return CEscalatorCampaignDlg::TabTitle(*request.pRef); });
+  // An unreadable sound file leaves its tab without texts and table.
+  registry.Register(WM_OPEN_ESCALATOR_SOUND, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    auto view = std::make_unique<CEscalatorSoundDlg>(*request.pRef, parent);
+    view->OnInitDialog();
+    return view;
+  });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
   });

@@ -36,6 +36,19 @@ inline constexpr int kRideQualitySound = 532;
 inline constexpr int kLeft = 538;
 inline constexpr int kRight = 539;
 inline constexpr int kInSituForm = 551;
+// The sound tab's.
+inline constexpr int kSerialNo = 158;
+inline constexpr int kLastCalibration = 167;
+inline constexpr int kVersion = 356;
+inline constexpr int kRideQualityInstrument = 521;
+inline constexpr int kIso11201Instrument = 522;
+inline constexpr int kIso11205Instrument = 523;
+inline constexpr int kPosition = 527;
+inline constexpr int kUpperLanding = 528;
+inline constexpr int kLowerLanding = 529;
+inline constexpr int kAmbientMeasurement = 530;
+inline constexpr int kCorrectionValue = 531;
+inline constexpr int kMeasurementUncertainty = 544;
 
 // Texts the string table does not hold.
 inline QString CampaignNameLabel() { return QStringLiteral("Name of Measurement Campaign"); }
@@ -50,6 +63,14 @@ inline QString PleaseInsertValue() { return QStringLiteral("Please insert a valu
 inline QString RecordingNotUsable() {
   return QStringLiteral("Recording not usable (channel missing, channel rates differ or not enough memory)");
 }
+inline QString SoundInstrumentation() { return QStringLiteral("Sound Measuring Instrumentation"); }
+inline QString AdditionalLocations() { return QStringLiteral("No. of additional measurement locations"); }
+inline QString PositionCountPrefix() { return QStringLiteral("n="); }
+inline QString K2aLabel() { return QStringLiteral("K2a ="); }
+inline QString DecibelUnit() { return QStringLiteral("dB"); }
+inline QString EmissionMethodGroup() { return QStringLiteral("Emission sound pressure method (accuracy < 5 dB required)"); }
+inline QString LevelDifference() { return QStringLiteral("\u0394L"); }
+inline QString SoundSaveFailed() { return QStringLiteral("The sound data could not be saved:\n%1"); }
 inline QString SaveFailed() { return QStringLiteral("The campaign could not be saved:\n%1"); }
 
 // "%s 0x%04X" of "Error" and the code.
