@@ -133,7 +133,8 @@ bool CMorvaskViewDlg::PlotQuantity(int chartIndex, int quantity, int decimals, c
   chart.yAxis->setLabel(name + unitPart);
   chart.clearGraphs();
   def.nSpeedSerieId = 0;
-  def.pCursorTimeLabel = def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+  DropCursorTimeLabel(chartIndex);
+  def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
   const int width = VR3LineWidth();
   const int style = VR3LineStyle();
   QCPGraph* series = chart.CreateLineSeries(unitPart, colour, width, style);
@@ -200,7 +201,8 @@ bool CMorvaskViewDlg::PlotSpeed(int chartIndex, bool replace, int axisPosition) 
   if (replace) {
     chart.clearGraphs();
     def.nSpeedSerieId = 0;
-    def.pCursorTimeLabel = def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+    DropCursorTimeLabel(chartIndex);
+    def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
   }
   QCPGraph* series = chart.CreateLineSeries(unitPart, colour, VR3LineWidth(), VR3LineStyle());
   series->setValueAxis(axis);
