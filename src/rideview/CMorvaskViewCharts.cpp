@@ -222,6 +222,47 @@ bool CMorvaskViewDlg::PlotSpeed(int chartIndex, bool replace, int axisPosition) 
   return true;
 }
 
+bool CMorvaskViewDlg::DrawSensorChart(const SENSORCHART& sensor, int decimals, double factor) {
+  MORVASKCHARTDEF& def = m_chartDefs[0];
+  if (!def.pChart) return false;
+  CChartCtrl& chart = *def.pChart;
+  def.nQuantity = sensor.nQuantity;
+  RemoveLimitLines(0);
+  chart.EnableRefresh(false);
+  chart.yAxis->setLabel(sensor.strLeftTitle);
+  MakeAxisAutomatic(chart, chart.yAxis);
+  chart.clearGraphs();
+  def.nSpeedSerieId = 0;
+  DropCursorTimeLabel(0);
+  def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+  if (!sensor.strRightTitle.isEmpty()) {
+    // The right axis is kept once attached; later content leaves it there.
+    if (!chart.yAxis2->visible()) {
+      CChartStandardAxis::Attach(chart.yAxis2);
+      ApplyAxisLooks(chart.yAxis2, QStringLiteral("RightAxis"), 0);
+      chart.yAxis2->grid()->setVisible(false);
+      chart.yAxis2->setVisible(true);
+    }
+    chart.yAxis2->setLabel(sensor.strRightTitle);
+    MakeAxisAutomatic(chart, chart.yAxis2);
+  }
+  CSeriesBlockWriter writer;
+  for (const SENSORSERIES& line : sensor.series) {
+    QCPGraph* series = chart.CreateLineSeries(line.strName, line.colour, VR3LineWidth(), line.bProfileStyle ? VR3LineStyle() : 0);
+    if (line.bRightAxis) series->setValueAxis(chart.yAxis2);
+    if (line.bMouse) chart.RegisterMouseListener(series, &m_mouseListener);
+    writer.Write(series, static_cast<uint32_t>(line.values.size()), sensor.dPeriod, [&](uint32_t i) { return line.values[i]; });
+  }
+  chart.xAxis->setRange(0.0, std::max(sensor.dEndTime, 1e-9));
+  if (sensor.nQuantity != 0) {
+    DrawPeakMarkers(0);
+    DrawLimitLines(0, sensor.nQuantity, decimals, factor);
+  }
+  chart.RefreshCtrl();
+  chart.EnableRefresh(true);
+  return true;
+}
+
 void CMorvaskViewDlg::RemoveLimitLines(int chartIndex) {
   if (chartIndex < 0 || chartIndex >= kMorvaskTimeCharts) return;
   MORVASKCHARTDEF& def = m_chartDefs[static_cast<size_t>(chartIndex)];

@@ -37,6 +37,7 @@
 #include "rideview/MorvaskChartDef.h"
 #include "rideview/ProjectRecordMerge.h"
 #include "rideview/RideLoaders.h"
+#include "rideview/SensorSeries.h"
 
 class CChartBalloonLabel;
 class CChartCtrl;
@@ -89,7 +90,22 @@ public:
   // The speed as the chart's content (replace, left axis: position 0) or over it on a new
   // right axis (position 2; the series index + 1 goes to nSpeedSerieId).
   bool PlotSpeed(int chart, bool replace, int axisPosition);
+  // Replaces the top chart's content by sensor series; false without a top chart.
+  bool DrawSensorChart(const SENSORCHART& sensor, int decimals, double factor);
   void RemoveLimitLines(int chart);
+
+  // --- Additional sensor series on the top chart (CMorvaskViewSensors.cpp) ---
+  // Each reads the recording at path (a wear-monitor file) and answers false, leaving the
+  // chart as it was, when the file cannot be loaded or its record is absent or empty.
+  bool AddVTCounterSeries(const QString& path);
+  bool AddSampleTimeSeries(const QString& path);
+  bool AddDoorCurrentSeries(const QString& path);
+  bool AddTractionCurrentSeries(const QString& path, int vector);
+  bool AddTractionCurrentSeries2(const QString& path, int door);
+  bool AddSensorQuantitySeries(const QString& path, int decimals, const QString& unit, double factor, COLORREF colour,
+                               const QString& name);
+  // The engine's load channels; false without any.
+  bool AddLoadChannelSeries(int decimals, const QString& unit, double factor, const QString& name);
   void SetLimitLine(int chart, int line, int decimals, double value);
   bool DrawLimitLines(int chart, int quantity, int decimals, double factor);
   void ApplyAxisScaling();
