@@ -5,16 +5,12 @@
 #include "charts/CChartCtrl.h"
 #include "charts/CChartFont.h"
 
-CChartBalloonLabel::CChartBalloonLabel(QCPGraph* series, int index, const QString& text) {
+CChartBalloonLabel::CChartBalloonLabel(QCPGraph* series, int index, const QString& text) : m_pSeries(series) {
   QCustomPlot* plot = series->parentPlot();
   m_pAnchor = new QCPItemTracer(plot);
   m_pAnchor->setStyle(QCPItemTracer::tsNone);
   m_pAnchor->position->setAxes(series->keyAxis(), series->valueAxis());
-  const int count = series->dataCount();
-  if (count > 0) {
-    const auto point = series->data()->at(std::clamp(index, 0, count - 1));
-    m_pAnchor->position->setCoords(point->key, point->value);
-  }
+  SetPointIndex(index);
   m_pAnchor->setClipToAxisRect(false);
 
   m_pText = new QCPItemText(plot);
@@ -31,9 +27,27 @@ CChartBalloonLabel::CChartBalloonLabel(QCPGraph* series, int index, const QStrin
   m_pPointer->setClipToAxisRect(false);
 }
 
-void CChartBalloonLabel::SetText(const QString& text) { m_pText->setText(text); }
+CChartBalloonLabel::~CChartBalloonLabel() {
+  // The pointer line hangs on the text and the text on the anchor: they go in that order.
+  for (QCPAbstractItem* item : {static_cast<QCPAbstractItem*>(m_pPointer.data()), static_cast<QCPAbstractItem*>(m_pText.data()),
+                                static_cast<QCPAbstractItem*>(m_pAnchor.data())})
+    if (item) item->parentPlot()->removeItem(item);
+}
 
-QString CChartBalloonLabel::GetText() const { return m_pText->text(); }
+void CChartBalloonLabel::SetPointIndex(int index) {
+  m_nIndex = index;
+  if (!m_pSeries || !m_pAnchor) return;
+  const int count = m_pSeries->dataCount();
+  if (count <= 0) return;
+  const auto point = m_pSeries->data()->at(std::clamp(index, 0, count - 1));
+  m_pAnchor->position->setCoords(point->key, point->value);
+}
+
+void CChartBalloonLabel::SetText(const QString& text) {
+  if (m_pText) m_pText->setText(text);
+}
+
+QString CChartBalloonLabel::GetText() const { return m_pText ? m_pText->text() : QString(); }
 
 void CChartBalloonLabel::SetFont(const CChartFont& font) { m_pText->setFont(font.GetFont()); }
 

@@ -133,7 +133,8 @@ bool CMorvaskViewDlg::PlotQuantity(int chartIndex, int quantity, int decimals, c
   chart.yAxis->setLabel(name + unitPart);
   chart.clearGraphs();
   def.nSpeedSerieId = 0;
-  def.pCursorTimeLabel = def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+  DropCursorTimeLabel(chartIndex);
+  def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
   const int width = VR3LineWidth();
   const int style = VR3LineStyle();
   QCPGraph* series = chart.CreateLineSeries(unitPart, colour, width, style);
@@ -200,7 +201,8 @@ bool CMorvaskViewDlg::PlotSpeed(int chartIndex, bool replace, int axisPosition) 
   if (replace) {
     chart.clearGraphs();
     def.nSpeedSerieId = 0;
-    def.pCursorTimeLabel = def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+    DropCursorTimeLabel(chartIndex);
+    def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
   }
   QCPGraph* series = chart.CreateLineSeries(unitPart, colour, VR3LineWidth(), VR3LineStyle());
   series->setValueAxis(axis);
@@ -214,6 +216,47 @@ bool CMorvaskViewDlg::PlotSpeed(int chartIndex, bool replace, int axisPosition) 
     chart.xAxis->setRange(0.0, std::max(m_evaluator.m_nAllocated * m_evaluator.m_dSamplePeriod, 1e-9));
     DrawPeakMarkers(chartIndex);
     DrawLimitLines(chartIndex, RIDEQ_SPEED, decimals, factor);
+  }
+  chart.RefreshCtrl();
+  chart.EnableRefresh(true);
+  return true;
+}
+
+bool CMorvaskViewDlg::DrawSensorChart(const SENSORCHART& sensor, int decimals, double factor) {
+  MORVASKCHARTDEF& def = m_chartDefs[0];
+  if (!def.pChart) return false;
+  CChartCtrl& chart = *def.pChart;
+  def.nQuantity = sensor.nQuantity;
+  RemoveLimitLines(0);
+  chart.EnableRefresh(false);
+  chart.yAxis->setLabel(sensor.strLeftTitle);
+  MakeAxisAutomatic(chart, chart.yAxis);
+  chart.clearGraphs();
+  def.nSpeedSerieId = 0;
+  DropCursorTimeLabel(0);
+  def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+  if (!sensor.strRightTitle.isEmpty()) {
+    // The right axis is kept once attached; later content leaves it there.
+    if (!chart.yAxis2->visible()) {
+      CChartStandardAxis::Attach(chart.yAxis2);
+      ApplyAxisLooks(chart.yAxis2, QStringLiteral("RightAxis"), 0);
+      chart.yAxis2->grid()->setVisible(false);
+      chart.yAxis2->setVisible(true);
+    }
+    chart.yAxis2->setLabel(sensor.strRightTitle);
+    MakeAxisAutomatic(chart, chart.yAxis2);
+  }
+  CSeriesBlockWriter writer;
+  for (const SENSORSERIES& line : sensor.series) {
+    QCPGraph* series = chart.CreateLineSeries(line.strName, line.colour, VR3LineWidth(), line.bProfileStyle ? VR3LineStyle() : 0);
+    if (line.bRightAxis) series->setValueAxis(chart.yAxis2);
+    if (line.bMouse) chart.RegisterMouseListener(series, &m_mouseListener);
+    writer.Write(series, static_cast<uint32_t>(line.values.size()), sensor.dPeriod, [&](uint32_t i) { return line.values[i]; });
+  }
+  chart.xAxis->setRange(0.0, std::max(sensor.dEndTime, 1e-9));
+  if (sensor.nQuantity != 0) {
+    DrawPeakMarkers(0);
+    DrawLimitLines(0, sensor.nQuantity, decimals, factor);
   }
   chart.RefreshCtrl();
   chart.EnableRefresh(true);

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "charts/CChartBalloonLabel.h"
 #include "charts/CChartCtrl.h"
 #include "controls/CAxisSelectDlg.h"
 #include "core/LanguageStrings.h"
@@ -519,8 +520,5 @@ LRESULT CMorvaskViewDlg::OnChartValueAtMessage(PROGRAMMESSAGE& msg) {
   return 0;
 }
 
-// The reports and the add-ons complete these.
-void CMorvaskViewDlg::ShowVectorChart() {}
-void CMorvaskViewDlg::PrintReport() {}
-void CMorvaskViewDlg::PrintIsoReport() {}
+// The add-ons complete this.
 void CMorvaskViewDlg::OnEvalRangePoint(double) {}

@@ -14,11 +14,14 @@
 // rotating-part panel changed are saved into the project (WM_SAVE_PROJECT_DATA, sent), then
 // WM_TAB_CLOSED is posted to the main window.
 #include <QPointer>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -34,7 +37,9 @@
 #include "rideview/MorvaskChartDef.h"
 #include "rideview/ProjectRecordMerge.h"
 #include "rideview/RideLoaders.h"
+#include "rideview/SensorSeries.h"
 
+class CChartBalloonLabel;
 class CChartCtrl;
 class CChartCursorInfoText;
 class CChartDragLineCursor;
@@ -85,7 +90,22 @@ public:
   // The speed as the chart's content (replace, left axis: position 0) or over it on a new
   // right axis (position 2; the series index + 1 goes to nSpeedSerieId).
   bool PlotSpeed(int chart, bool replace, int axisPosition);
+  // Replaces the top chart's content by sensor series; false without a top chart.
+  bool DrawSensorChart(const SENSORCHART& sensor, int decimals, double factor);
   void RemoveLimitLines(int chart);
+
+  // --- Additional sensor series on the top chart (CMorvaskViewSensors.cpp) ---
+  // Each reads the recording at path (a wear-monitor file) and answers false, leaving the
+  // chart as it was, when the file cannot be loaded or its record is absent or empty.
+  bool AddVTCounterSeries(const QString& path);
+  bool AddSampleTimeSeries(const QString& path);
+  bool AddDoorCurrentSeries(const QString& path);
+  bool AddTractionCurrentSeries(const QString& path, int vector);
+  bool AddTractionCurrentSeries2(const QString& path, int door);
+  bool AddSensorQuantitySeries(const QString& path, int decimals, const QString& unit, double factor, COLORREF colour,
+                               const QString& name);
+  // The engine's load channels; false without any.
+  bool AddLoadChannelSeries(int decimals, const QString& unit, double factor, const QString& name);
   void SetLimitLine(int chart, int line, int decimals, double value);
   bool DrawLimitLines(int chart, int quantity, int decimals, double factor);
   void ApplyAxisScaling();
@@ -144,6 +164,11 @@ public:
   bool IsSpectrumShown() const noexcept { return m_bSpectrumShown; }
   bool IsChartMaximised() const noexcept { return m_bChartMaximised; }
   int SpectrumKind() const noexcept { return m_nSpectrumKind; }
+  // The popup menus of the vector and filter commands: the item texts and the menu's top left
+  // corner (screen) give the chosen item's id (1 ..), 0 for none. Tests answer in its place.
+  using POPUPMENUCHOOSER = std::function<int(const QStringList& items, QPoint topLeft)>;
+  void SetPopupMenuChooser(POPUPMENUCHOOSER chooser) { m_chooseFromMenu = std::move(chooser); }
+  CChartBalloonLabel* CursorTimeLabel(int chart) const { return m_chartDefs[static_cast<size_t>(chart)].pCursorTimeLabel; }
   void SetSpectrumShown(bool shown);
   // Reads the project's row on close (tests replace the database).
   void SetProjectRowReader(PROJECTROWREADER reader) { m_readProjectRow = std::move(reader); }
@@ -172,11 +197,15 @@ protected:
   // The part radio buttons (1066, 1074, 1084, 1076, 1080, 1088, 1092).
   virtual void OnRotatingPartSelected(int controlId);
   virtual void OnGearboxClicked();
-  virtual void OnChartCursorMoved(unsigned /*cursorId*/) {}
-  virtual void OnRawDataCharts() {}
-  virtual void OnIsoCharts() {}
-  virtual void OnFirFilterCharts() {}
-  virtual void OnChartCursorTime(double /*time*/) {}
+  // A range line was released: the frame lines write the frame edits, a boundary line moves
+  // its pair on every chart and sets travel 0's stop window.
+  virtual void OnChartCursorMoved(unsigned cursorId);
+  virtual void OnRawDataCharts();
+  virtual void OnIsoCharts();
+  // The axes filtered at the cutoff of edit 1099; refused while a worker uses the arrays.
+  virtual void OnFirFilterCharts();
+  // Each chart's value at the picked time (s), with the distance, in a balloon label.
+  virtual void OnChartCursorTime(double time);
   virtual void OnAddSensor() {}
   virtual void OnExportCsv() {}
   virtual void OnVibrationAddOn() {}
@@ -199,6 +228,13 @@ protected:
   // recording's file type code; without them says that the report is not available. True
   // when the print ran to its end.
   bool PrintRideReport(int user, int reportId);
+  // Shows a popup menu below a button (left edge, 3 px above its bottom) and returns the
+  // chosen id (1 ..), 0 for none.
+  int ChooseFromButtonMenu(int buttonId, const QStringList& items);
+  // Drops a chart's cursor-time label with its drawing (its curve is being replaced).
+  void DropCursorTimeLabel(int chart);
+  // Whether a worker owns the engine's arrays (evaluation or vibration peaks).
+  bool IsEngineBusy() const { return m_evaluator.m_bBusy || m_evaluator.m_bPeaksBusy; }
   // Stops and joins the loader and the evaluation.
   void StopWorkers();
   // The close sequence once no worker runs any more.
@@ -278,6 +314,9 @@ private:
   LRESULT OnCursorStepMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnChartValueAtMessage(PROGRAMMESSAGE& msg);
 
+  // The cursor-time labels of the time charts (def.pCursorTimeLabel points into these).
+  std::array<std::unique_ptr<CChartBalloonLabel>, kMorvaskTimeCharts> m_cursorTimeLabels;
+  POPUPMENUCHOOSER m_chooseFromMenu;
   std::map<int, QWidget*> m_controls;
   QWidget* m_pChartArea = nullptr;
   QWidget* m_pFrequencyPanel = nullptr;

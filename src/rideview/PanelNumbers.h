@@ -5,7 +5,11 @@
 #include <QLocale>
 #include <QString>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 
 // Without group separators, so that the text reads back as the same number.
@@ -33,4 +37,18 @@ inline std::optional<int> ParsePanelInt(const QString& text) {
   const int value = text.trimmed().toInt(&ok);
   if (!ok) return std::nullopt;
   return value;
+}
+
+// The whole number at the start of a text, as a "%d" scan reads it (blanks, a sign, at least
+// one digit; what follows is ignored); nothing without one or beyond the int range.
+inline std::optional<int> ParseLeadingInt(const QString& text) {
+  const QByteArray bytes = text.toLatin1();
+  const char* p = bytes.constData();
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+  if (!std::isdigit(static_cast<unsigned char>(*digits))) return std::nullopt;
+  errno = 0;
+  const long long value = std::strtoll(p, nullptr, 10);
+  if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
 }

@@ -25,3 +25,8 @@ std::optional<RIDEREPORTCALLBACKS> RideReportCallbacksFor(int fileTypeCode) {
   if (it == sets.end() || !IsUsableRideReportSet(it->second)) return std::nullopt;
   return it->second;
 }
+
+RIDECHARTREPORT ChooseRideChartReport(bool chartMaximised, bool spectrumShown) {
+  if (!chartMaximised) return {0, 4};
+  return spectrumShown ? RIDECHARTREPORT{2, 199} : RIDECHARTREPORT{1, 198};
+}

@@ -24,3 +24,11 @@ void SetRideReportCallbacks(int fileTypeCode, const RIDEREPORTCALLBACKS& callbac
 // The set of the code, else the one of kRideReportOtherFileTypes; nothing when neither is
 // registered or the set lacks its variables or fields callback.
 std::optional<RIDEREPORTCALLBACKS> RideReportCallbacksFor(int fileTypeCode);
+
+// The chart report of the ride view's state: all four charts (user value 0, REPORT 4), one
+// maximised chart (1, REPORT 198), or one maximised chart with its spectrum (2, REPORT 199).
+struct RIDECHARTREPORT {
+  int nUser;
+  int nReportId;
+};
+RIDECHARTREPORT ChooseRideChartReport(bool chartMaximised, bool spectrumShown);

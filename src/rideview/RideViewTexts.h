@@ -14,3 +14,6 @@ inline constexpr int kRideTextRawData = 319;
 inline constexpr int kRideTextNoTravel = 294;
 inline constexpr int kRideTextFrequency = 304;
 inline constexpr int kRideTextAmplitude = 305;
+inline constexpr int kRideTextVector = 318;
+inline constexpr int kRideTextLowPass = 323;
+inline constexpr int kRideTextHighPass = 324;

@@ -18,11 +18,19 @@ class CRideViewProbe : public CMorvaskViewDlg {
 public:
   using CMorvaskViewDlg::CMorvaskViewDlg;
   using CMorvaskViewDlg::FillRotatingParts;
+  using CMorvaskViewDlg::OnChartCursorMoved;
+  using CMorvaskViewDlg::OnChartCursorTime;
   using CMorvaskViewDlg::OnChartDblClk;
+  using CMorvaskViewDlg::OnDistanceChart;
+  using CMorvaskViewDlg::OnFirFilterCharts;
+  using CMorvaskViewDlg::OnIsoCharts;
+  using CMorvaskViewDlg::OnRawDataCharts;
   using CMorvaskViewDlg::OnFrequencyAnalysis;
   using CMorvaskViewDlg::OnNextTravel;
   using CMorvaskViewDlg::OnPrevTravel;
+  using CMorvaskViewDlg::m_bChartMaximised;
   using CMorvaskViewDlg::m_bDataLoaded;
+  using CMorvaskViewDlg::m_bSpectrumShown;
   using CMorvaskViewDlg::m_bEngineSpeedGiven;
   using CMorvaskViewDlg::m_bShowHarmonics;
   using CMorvaskViewDlg::m_dDiaTraction;

@@ -2,11 +2,13 @@
 // offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
 // evaluation finish (the view then shows the first travel with its results) and saves the
 // view as a picture, to look at:
-//   ride_view_shot OUT.png [spectrum]
-// With "spectrum" the Z chart is maximised and the frequency analysis opened on it.
+//   ride_view_shot OUT.png [spectrum] [filter]
+// With "spectrum" the Z chart is maximised and the frequency analysis opened on it; with
+// "filter" the axes are low-passed at 5 Hz and a time in the first travel is picked.
 // It also stays on screen for a moment when a display is there (xvfb-run + import).
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +62,15 @@ int main(int argc, char** argv) {
   main.show();
   if (!QTest::qWaitFor([&] { return view->IsDataLoaded() && view->Engine().m_bValid && !view->Engine().m_bBusy; }, 60000)) return 3;
   QTest::qWait(300);  // the evaluation's last messages
+  for (int i = 2; i < argc; ++i) {
+    if (QByteArray(argv[i]) != "filter") continue;
+    view->SetPopupMenuChooser([](const QStringList&, QPoint) { return 1; });
+    if (auto* edit = view->findChild<QLineEdit*>(QStringLiteral("ctrl1099"))) edit->setText(QStringLiteral("5"));
+    if (auto* button = view->findChild<QAbstractButton*>(QStringLiteral("ctrl1100"))) button->click();
+    const CRideEvaluator& engine = view->Engine();
+    const double middle = 0.5 * (engine.m_travel[0].nMoveStart + engine.m_travel[0].nMoveEnd) * engine.m_dSamplePeriod;
+    PostMessage(view, WM_CHART_CURSOR_TIME, 0, 0, MakeMessagePayload(middle));
+  }
   for (int i = 2; i < argc; ++i) {
     if (QByteArray(argv[i]) != "spectrum") continue;
     PostMessage(view, WM_CHART_DBLCLK, CMorvaskViewDlg::IDC_CHART_Z, 0);
