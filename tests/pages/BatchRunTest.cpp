@@ -273,3 +273,22 @@ TEST_F(BatchRun, FailuresAreShownAndNothingIsLost) {
   EXPECT_TRUE(QFileInfo::exists(converted + ".SND.SNC"));
   EXPECT_TRUE(page->Row(0)->bStored);
 }
+
+TEST_F(BatchRun, ARideAnalysisRecordingGoesToItsOwnFolderAlone) {
+  const QString source = m_dir.filePath("Ride.TML");
+  ASSERT_TRUE(WriteBytes(source, RideAnalysisBytes(std::vector<std::array<std::int16_t, 3>>(3000, {0, 0, 1000}), 100)));
+  auto page = SettledPage({source});
+  ASSERT_EQ(page->Row(0)->nFileType, BFT_RIDE_ANALYSIS);
+  AddCompanions(page->Row(0)->strConvertedPath);  // never taken along for this kind
+  m_target = m_dir.filePath("r.xlsx");
+  page->OnProcess();
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(InKind(MEASKIND_FENWYN, "00000010.TML")));
+  EXPECT_FALSE(QFileInfo::exists(InKind(MEASKIND_SOUND, "00000010.TML")));
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(m_main.files.size(), 1u);
+  EXPECT_EQ(m_main.files[0].message, WM_ADD_RIDE_ANALYSIS_FILE);
+  EXPECT_EQ(m_main.files[0].path, InKind(MEASKIND_FENWYN, "00000010.TML"));
+  for (const WORKBOOKCELL& c : ReadWorkbook(m_target).cells)
+    if (c.row >= 3 && c.column == 2) EXPECT_EQ(c.value, "Ride") << "its ID is the source's name";
+}
