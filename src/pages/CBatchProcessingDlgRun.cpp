@@ -90,6 +90,8 @@ void CBatchProcessingDlg::OnProcess() {
     if (item >= 0) m_pList->DeleteItem(item);
     row.bStored = true;
   }
+  // Grouped again, so that a file type whose rows have all gone loses its heading too.
+  if (!reported.empty()) m_pList->GroupByColumn(COL_FILE_TYPE);
   UpdateRunButton();
 }
 

@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   MEASUREMENTREF request;
   request.project.Name = QStringLiteral("Lift 3, Market Street");
   request.project.DataID = 12;
-  request.project.ratedSpeed = 1.0;
+  request.project.ratedSpeed = 1.6;
   request.project.limitID = 1;
   request.project.limitSet.limits[16] = 1.0;  // maxacc
   request.project.limitSet.limits[17] = 1.0;  // maxdec
@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     page->OnProcess();
   }
   const QDeadlineTimer hold(holdMs);
-  while (!hold.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!hold.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // No event loop runs here, so the widgets the list let go of are deleted by hand.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   return tabs.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
