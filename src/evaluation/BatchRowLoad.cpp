@@ -209,3 +209,20 @@ BATCHROWLOAD LoadBatchRow(CRideEvaluator& e, const QString& path) {
   if (result.bDataLoaded) LoadBatchSound(e, path);
   return result;
 }
+
+BATCHFILEIDENTITY ReadBatchFileIdentity(const QString& path, bool bRideAnalysis) {
+  BATCHFILEIDENTITY result;
+  if (bRideAnalysis) {
+    CTMLFileFenwyn fenwyn;
+    if (!fenwyn.Load(path, kTMLAllRecords)) return result;
+    result.strId = fenwyn.m_ID.Get();
+    result.strDate = BatchDateText(fenwyn.m_Date.GetDateTime());
+  } else {
+    CTMLFileVR3 vr3;
+    if (!vr3.Load(path, kTMLAllRecords)) return result;
+    result.strId = vr3.m_ID.GetID();
+    result.strDate = BatchDateText(vr3.m_DateTime.GetDateTime());
+  }
+  result.bLoaded = true;
+  return result;
+}

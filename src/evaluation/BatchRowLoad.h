@@ -27,6 +27,17 @@ struct BATCHROWLOAD {
 // when the file has one, the sound level. Sets neither the owner nor the id of the engine.
 BATCHROWLOAD LoadBatchRow(CRideEvaluator& e, const QString& path);
 
+// The identity of a converted batch file, read by the batch run before it reports the row.
+struct BATCHFILEIDENTITY {
+  bool bLoaded = false;  // the file loaded with all its records
+  QString strId;         // its ID text; empty when it has none
+  QString strDate;       // its recording date and time in the user's locale; empty when unknown
+};
+
+// Loads `path` with all its records, as a ride-analysis file when `bRideAnalysis` is set and
+// as an acceleration-device file otherwise.
+BATCHFILEIDENTITY ReadBatchFileIdentity(const QString& path, bool bRideAnalysis);
+
 // The rotation of an acceleration-device recording at rest: the mean raw accelerations
 // `m` (no axis matrix, no gravity removed) of its gravity window, turned by the axis matrix
 // `M`, are taken onto +Z. `C` = R M, `dGravity` = |m|. With no gravity measured (|M m| = 0

@@ -107,6 +107,7 @@ void CBatchProcessingDlg::CreateControls() {
   m_pCaption = new QLabel(UiTextOfId(554), this);
   m_pRun = new QPushButton(UiTextOfId(553), this);
   m_pRun->setAutoDefault(false);
+  connect(m_pRun, &QPushButton::clicked, this, &CBatchProcessingDlg::OnProcess);
   m_pSelectFiles = new QPushButton(UiTextOfId(762), this);
   m_pSelectFiles->setAutoDefault(false);
   connect(m_pSelectFiles, &QPushButton::clicked, this, &CBatchProcessingDlg::OnAddFiles);

@@ -15,6 +15,7 @@
 // WM_EVAL_ERROR with the row index. WM_TAB_CLOSE stops the converter between rows and the
 // evaluations, and answers WM_TAB_CLOSED once the converter has ended. The page's folder and
 // what is left in it are removed with the page.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -95,6 +97,16 @@ public:
   bool StartRowEvaluation(int row);
   // Refreshes the row's ID and evaluation columns and its image.
   void ShowRowEvaluation(int row);
+  // The run (button 1325): asks for the workbook's name, writes one line per travel of every
+  // finished row that is not stored yet (a row whose evaluation failed gets one line saying
+  // so), saves the workbook, and only then files the reported rows' recordings into the
+  // project and takes them off the list. A workbook that cannot be saved leaves every row on
+  // the page, so the run can be repeated.
+  void OnProcess();
+  // The verdict (BATCHVERDICT) of travel `travel` of `evaluator` against the page's project.
+  int CheckTravelLimits(const CRideEvaluator& evaluator, int travel) const;
+  // Receiver of the file-stored messages; the page's window when none is set.
+  void SetMainWindow(QObject* mainWindow) { m_pMainWindow = mainWindow; }
   // Enables the run button exactly when every row is settled: converted, and evaluated unless
   // its conversion failed. An empty page counts as settled.
   void UpdateRunButton();
@@ -133,8 +145,15 @@ private:
   void SettleRow(int row, bool bOk);
   void StopRowEvaluations();
   void FinishClose();
+  QObject* MainWindow() const;
+  // Moves the row's recording and its companion files into the project under the number
+  // after `lastNumber` (which it advances), announcing each stored file; failures are shown.
+  void StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t& lastNumber);
+  // Moves one file; shows `failureText` (with the two paths) when it cannot be moved.
+  bool MoveRowFile(const QString& from, const QString& to, const QString& failureText);
 
   MEASUREMENTREF m_request;
+  QPointer<QObject> m_pMainWindow;
   std::unique_ptr<QTemporaryDir> m_pFolder;
 
   // The rows. The container is guarded by m_rowsLock (the converter reads it while the page

@@ -2,12 +2,15 @@
 // recordings of the acceleration device, a hand-terminal download, a ride-analysis file
 // and a text file), with the English UI texts, and saves a picture of it. Not a test: run it
 // under a display (xvfb-run) to look at the page; it stays open for the given milliseconds
-// after the rows have settled, so that the screen can be captured from outside.
+// after the rows have settled, so that the screen can be captured from outside. With "run"
+// the batch run follows: the workbook goes to WORKBOOK (default: beside OUTPUT.png) and the
+// recordings into a temporary project, and the picture shows the page after the run.
 //
-//   batch_page_screenshot OUTPUT.png [MILLISECONDS]
+//   batch_page_screenshot OUTPUT.png [MILLISECONDS] [run [WORKBOOK]]
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -20,6 +23,11 @@
 #include "core/LanguageStrings.h"
 #include "evaluation/EvaluationThreads.h"
 #include "pages/CBatchProcessingDlg.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "projects/ProjectFolders.h"
+
+#include <cstdio>
 
 
 int main(int argc, char** argv) {
@@ -57,6 +65,11 @@ int main(int argc, char** argv) {
 
   MEASUREMENTREF request;
   request.project.Name = QStringLiteral("Lift 3, Market Street");
+  request.project.DataID = 12;
+  request.project.ratedSpeed = 1.6;
+  request.project.limitID = 1;
+  request.project.limitSet.limits[16] = 1.0;  // maxacc
+  request.project.limitSet.limits[17] = 1.0;  // maxdec
   QTabWidget tabs;
   auto* page = new CBatchProcessingDlg(request);
   tabs.addTab(page, UiTextOfId(553) + QStringLiteral("-") + request.project.Name);
@@ -73,7 +86,24 @@ int main(int argc, char** argv) {
     return !page->IsConverterBusy();
   };
   while (!settled() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (argc > 3 && QString::fromLocal8Bit(argv[3]) == QStringLiteral("run")) {
+    g_strDataRoot = dir.filePath("root");
+    CreateProjectFolderTree(ProjectFolderOfDataDir(ProjectDataDirName(page->Request().project.DataID)),
+                            PROJECTFOLDERS::All);
+    const QString workbook = argc > 4 ? QString::fromLocal8Bit(argv[4])
+                                      : QFileInfo(QString::fromLocal8Bit(argv[1])).dir().filePath("Batch.xlsx");
+    SetFileDialogHandler([workbook](const FILEDIALOGREQUEST&) { return workbook; });
+    SetMessageBoxHandler([](const MESSAGEBOXREQUEST& r) {
+      std::fprintf(stderr, "%s\n", r.strText.toLocal8Bit().constData());
+      return IDOK;
+    });
+    page->OnProcess();
+  }
   const QDeadlineTimer hold(holdMs);
-  while (!hold.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!hold.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // No event loop runs here, so the widgets the list let go of are deleted by hand.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
   return tabs.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 
 #include "projects/ProjectMeasListItem.h"
 
-class CCustomTreeChildCtrl;
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 
 class CDeviceMeasurementMimeData : public QMimeData {
   Q_OBJECT

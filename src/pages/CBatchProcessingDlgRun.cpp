@@ -1,0 +1,138 @@
+// The batch run: the result workbook, the limit verdicts and filing the reported recordings
+// into the project.
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <vector>
+
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/FileHelpers.h"
+#include "core/LanguageStrings.h"
+#include "core/Profile.h"
+#include "evaluation/BatchRowLoad.h"
+#include "pages/BatchReportLine.h"
+#include "pages/BatchTravelLimits.h"
+#include "pages/BatchWorkbook.h"
+#include "pages/CBatchProcessingDlg.h"
+#include "platform/CWaitCursor.h"
+#include "platform/FileDialog.h"
+#include "platform/FileMove.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/ProgramMessage.h"
+#include "platform/WindowMessages.h"
+#include "projects/MeasKind.h"
+#include "projects/ProjectFolders.h"
+
+QObject* CBatchProcessingDlg::MainWindow() const {
+  if (m_pMainWindow) return m_pMainWindow;
+  QWidget* top = window();
+  return top == this ? nullptr : top;
+}
+
+int CBatchProcessingDlg::CheckTravelLimits(const CRideEvaluator& evaluator, int travel) const {
+  const bool use10Hz = GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("Use10LPData"), 0) != 0;
+  return CheckBatchTravelLimits(evaluator, travel, m_request.project, use10Hz);
+}
+
+void CBatchProcessingDlg::OnProcess() {
+  FILEDIALOGREQUEST request;
+  request.pOwner = this;
+  request.bSave = true;
+  request.strFileName = QStringLiteral("Batch_%1.xlsx").arg(m_request.project.Name);
+  request.strFilter = QStringLiteral("Excel files (*.xlsx)");
+  request.strDefaultSuffix = QStringLiteral("xlsx");
+  request.strFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  const QString target = ShowFileDialog(request);
+  if (target.isEmpty()) return;
+
+  CWaitCursor wait;
+  CBatchWorkbook book;
+  if (!book.Create(target)) {
+    ShowMessageBox(this, QStringLiteral("Failed to store excel file!"), QString(), MB_OK);
+    return;
+  }
+
+  // The lines: one per travel of every finished row not stored yet.
+  std::vector<int> reported;
+  int sheetRow = kBatchReportFirstRow;
+  const int count = RowCount();
+  for (int i = 0; i < count; ++i) {
+    const BATCHARRAYDEF& row = *Row(i);
+    if (!row.bConverted || !row.bConversionOk || !row.bEvaluated || row.bStored) continue;
+    const BATCHFILEIDENTITY identity = ReadBatchFileIdentity(row.strConvertedPath, row.nFileType == BFT_RIDE_ANALYSIS);
+    if (!identity.bLoaded) continue;
+    const BATCHLINEFILE file{identity.strId, identity.strDate};
+    if (!row.bEvaluationOk) {
+      // Whatever a failed evaluation left behind is no result: one line says it failed.
+      book.WriteRow(sheetRow++, BatchFailedRowLine(row, file, UiTextOfId(424)));
+    } else {
+      for (int t = 0; t < row.evaluator.m_nTravels && t < kMaxTravels; ++t) {
+        const QString verdict = QString::fromLatin1(BatchVerdictText(CheckTravelLimits(row.evaluator, t)));
+        book.WriteRow(sheetRow++, BatchTravelLine(row, t, file, verdict));
+      }
+    }
+    reported.push_back(i);
+  }
+  if (!book.Save()) {
+    ShowMessageBox(this, QStringLiteral("Failed to store excel file!"), QString(), MB_OK);
+    return;
+  }
+
+  // The reported rows go into the project and leave the list.
+  const QString projectFolder = ProjectFolderOfDataDir(ProjectDataDirName(m_request.project.DataID));
+  std::uint32_t lastNumber = projectFolder.isEmpty() ? 0 : FindHighestTMLNumber(0, projectFolder);
+  for (int i : reported) {
+    BATCHARRAYDEF& row = *Row(i);
+    StoreRowFiles(row, lastNumber);
+    const int item = FindItem(i);
+    if (item >= 0) m_pList->DeleteItem(item);
+    row.bStored = true;
+  }
+  // Grouped again, so that a file type whose rows have all gone loses its heading too.
+  if (!reported.empty()) m_pList->GroupByColumn(COL_FILE_TYPE);
+  UpdateRunButton();
+}
+
+bool CBatchProcessingDlg::MoveRowFile(const QString& from, const QString& to, const QString& failureText) {
+  if (!to.isEmpty() && MoveFileNoReplace(from, to).ok()) return true;
+  ShowMessageBox(this, failureText.arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)), QString(), MB_OK);
+  return false;
+}
+
+void CBatchProcessingDlg::StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t& lastNumber) {
+  const int DataID = m_request.project.DataID;
+  const QString projectFolder = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
+  const std::uint32_t n = projectFolder.isEmpty() ? lastNumber + 1 : FindHighestTMLNumber(lastNumber + 1, projectFolder);
+  lastNumber = n;
+  const QString number = QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0')).toUpper();
+  auto inKind = [&](int kind, const QString& extension) {
+    const QString folder = KindFolderIn(projectFolder, kind);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(number + extension);
+  };
+  const QString& c = row.strConvertedPath;
+  const bool rideAnalysis = row.nFileType == BFT_RIDE_ANALYSIS;
+
+  const QString measTarget = inKind(rideAnalysis ? MEASKIND_FENWYN : MEASKIND_RIDE, QStringLiteral(".TML"));
+  if (MoveRowFile(c, measTarget, QStringLiteral("Failed to store acceleration data file %1 to %2!"))) {
+    PostMessage(MainWindow(), rideAnalysis ? WM_ADD_RIDE_ANALYSIS_FILE : WM_ADD_ACCEL_FILE,
+                static_cast<WPARAM>(DataID), 0, MakeMessagePayload(measTarget));
+  }
+  if (rideAnalysis) return;
+
+  // A recording without sound has no companions.
+  const QString sound = c + QStringLiteral(".SND");
+  if (!QFileInfo::exists(sound)) return;
+  const QString soundTarget = inKind(MEASKIND_SOUND, QStringLiteral(".TML"));
+  const bool soundStored = MoveRowFile(sound, soundTarget, QStringLiteral("Failed to store sound file %1 to %2!"));
+  if (soundStored) {
+    PostMessage(MainWindow(), WM_ADD_SOUND_FILE, static_cast<WPARAM>(DataID), 0, MakeMessagePayload(soundTarget));
+  }
+  MoveRowFile(c + QStringLiteral(".SNC"), inKind(MEASKIND_RIDE, QStringLiteral(".SNC")),
+              QStringLiteral("Failed to store acceleration sync file %1 to %2!"));
+  // The sound's sync file belongs with the sound and stays where it is when the sound did.
+  if (!soundStored) return;
+  MoveRowFile(c + QStringLiteral(".SND.SNC"), inKind(MEASKIND_SOUND, QStringLiteral(".SNC")),
+              QStringLiteral("Failed to store sound sync file %1 to %2!"));
+}
