@@ -399,6 +399,9 @@ LRESULT CEscalatorSoundDlg::OnSoundListEdit(WPARAM wParam, LPARAM lParam) {
   }
   CTMLItemDoubleArrayEx* array = ArrayOfColumn(column);
   if (array == nullptr || !ParseSoundNumber(typed, &value)) return 0;
+  // The two landings are listed in every file: a level typed there into a file that has no
+  // positions yet gives the file its two landings first, so the value is kept and not only shown.
+  if (row < 2 && !InsidePositions(row) && !ResizeSoundArrays(m_file, 2)) return 0;
   if (!InsidePositions(row) || !array->SetAt(row, value)) return 0;
   array->SetValid(true);
   m_pList->SetItemText(row, column, SoundLevelText(value));

@@ -213,6 +213,17 @@ TEST_F(EscalatorSoundTab, ACommaIsReadAsAPointAndBadTextChangesNothing) {
   EXPECT_EQ(Cell(1, tab->Columns().iso11201Down), "62.3");
 }
 
+// A new sound file has no positions: a level typed at a landing is stored, not only shown.
+TEST_F(EscalatorSoundTab, ALevelTypedAtALandingOfANewFileIsKept) {
+  Open();
+  ASSERT_FALSE(tab->File().m_NoOfMeasPos.IsValid() && tab->File().m_NoOfMeasPos.Get() >= 2);
+  Type(1, 2, "48,5");
+  EXPECT_EQ(tab->File().m_NoOfMeasPos.Get(), 2);
+  EXPECT_DOUBLE_EQ(tab->File().m_AmbientArray.GetAt(1), 48.5);
+  EXPECT_EQ(Cell(1, 2), "48.5");
+  EXPECT_FALSE(tab->IsSaved());
+}
+
 TEST_F(EscalatorSoundTab, TheGridPostsItsEditAndTheTabStoresIt) {
   Open();
   Edit(SoundDlg::IDC_POSITION_COUNT)->setText("0");
