@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "EscalatorTabFixture.h"
 #include "EscalatorTestRecordings.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/UiTextsForTest.h"
@@ -29,26 +30,16 @@ namespace {
 using namespace escalatortest;
 using Dlg = CEscalatorCampaignDlg;
 
-class EscalatorCampaignTab : public ::testing::Test {
+class EscalatorCampaignTab : public EscalatorTabFixture<Dlg> {
 protected:
   void SetUp() override {
     InstallEvaluationBodies();
-    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
-    ASSERT_TRUE(dir.isValid());
-    campaign = MakeCampaign(dir.path());
-    ASSERT_FALSE(campaign.isEmpty());
+    EscalatorTabFixture::SetUp();
+    if (HasFatalFailure()) return;
     ref.path = HeaderPath(campaign);
     ref.kind = 12;
     ref.project.escalator_angle = 30.0;
     ref.project.escalator_direction = 2;
-    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
-      boxes.push_back(box.strText);
-      return answer;
-    });
-  }
-  void TearDown() override {
-    tab.reset();
-    SetMessageBoxHandler({});
   }
   void Write(const char* name, const RECORDING& spec) {
     ASSERT_TRUE(WriteRecording(QDir(campaign).filePath(QString::fromLatin1(name)), spec));
@@ -56,7 +47,7 @@ protected:
   // Opens the tab inside a top-level window that stands for the main window.
   void Open() {
     tab = std::make_unique<Dlg>(ref, kTreeItem, &mainWindow);
-    recorder = std::make_unique<testsupport::CMessageRecorder>(&mainWindow);
+    RecordMainWindowMessages();
     tab->OnInitDialog();
   }
   // Lets the evaluation run to its end (it ends within a few seconds even under sanitizers).
@@ -66,23 +57,10 @@ protected:
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return tab->IsEvaluationDone();
   }
-  int CountMessages(unsigned message) {
-    int n = 0;
-    for (const auto& m : recorder->Messages()) n += m.message == message ? 1 : 0;
-    return n;
-  }
   QString Text(int row, int column) const { return tab->List()->GetItemText(row, column); }
   QLineEdit* NameEdit() const { return static_cast<QLineEdit*>(tab->Control(Dlg::IDC_NAME)); }
 
   static constexpr WPARAM kTreeItem = 77;
-  QTemporaryDir dir;
-  QString campaign;
-  MEASUREMENTREF ref;
-  QWidget mainWindow;
-  std::unique_ptr<Dlg> tab;
-  std::unique_ptr<testsupport::CMessageRecorder> recorder;
-  int answer = IDNO;
-  std::vector<QString> boxes;
 };
 
 TEST_F(EscalatorCampaignTab, TwoStepRecordingsThenTheHandrailThenTheSoundRow) {

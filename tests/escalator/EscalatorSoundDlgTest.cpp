@@ -14,6 +14,7 @@
 #include <climits>
 #include <memory>
 
+#include "EscalatorTabFixture.h"
 #include "EscalatorTestRecordings.h"
 #include "core/UiTextsForTest.h"
 #include "escalator/CEscalatorCampaignDlg.h"
@@ -41,23 +42,13 @@ void StorePositions(CTMLFileEscalatorSound& file, int count) {
     array->SetValid(true);
 }
 
-class EscalatorSoundTab : public ::testing::Test {
+class EscalatorSoundTab : public EscalatorTabFixture<SoundDlg> {
 protected:
   void SetUp() override {
-    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
-    ASSERT_TRUE(dir.isValid());
-    campaign = MakeCampaign(dir.path());
-    ASSERT_FALSE(campaign.isEmpty());
+    EscalatorTabFixture::SetUp();
+    if (HasFatalFailure()) return;
     ref.path = SoundPath(campaign);
     ref.kind = 15;
-    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
-      boxes.push_back(box.strText);
-      return answer;
-    });
-  }
-  void TearDown() override {
-    tab.reset();
-    SetMessageBoxHandler({});
   }
   // Changes the stored file before the tab opens it.
   template <typename Change>
@@ -69,7 +60,7 @@ protected:
   }
   void Open() {
     tab = std::make_unique<SoundDlg>(ref, &mainWindow);
-    recorder = std::make_unique<testsupport::CMessageRecorder>(&mainWindow);
+    RecordMainWindowMessages();
     ASSERT_TRUE(tab->OnInitDialog());
   }
   QLineEdit* Edit(int id) const { return static_cast<QLineEdit*>(tab->Control(id)); }
@@ -90,20 +81,6 @@ protected:
   }
   bool K2AWarning() const { return tab->IsWarningShown(SoundDlg::IDC_K2A_WARNING); }
   bool NotApplicable() const { return tab->IsWarningShown(SoundDlg::IDC_NOT_APPLICABLE_WARNING); }
-  int CountMessages(unsigned message) {
-    int n = 0;
-    for (const auto& m : recorder->Messages()) n += m.message == message ? 1 : 0;
-    return n;
-  }
-
-  QTemporaryDir dir;
-  QString campaign;
-  MEASUREMENTREF ref;
-  QWidget mainWindow;
-  std::unique_ptr<SoundDlg> tab;
-  std::unique_ptr<testsupport::CMessageRecorder> recorder;
-  int answer = IDNO;
-  std::vector<QString> boxes;
 };
 
 TEST_F(EscalatorSoundTab, PositionCountSetsTheRowsAndKeepsEnteredValues) {
