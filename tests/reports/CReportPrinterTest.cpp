@@ -157,24 +157,33 @@ TEST_F(ReportPrinter, DefineFieldsIsRequiredInTableModeToo) {
   EXPECT_TRUE(Trace().filter("DefineTableFields").isEmpty());
 }
 
-TEST_F(ReportPrinter, ThePageLimitStopsTheRecordLoop) {
-  // Records of about 27 lines: two to a page, and the template allows two pages.
-  SCRIPT script{.nRecords = 10};
-  script.onFields = [](int job, int record) {
-    QStringList lines;
-    for (int i = 0; i < 25; ++i) lines << QString("record %1 line %2").arg(record).arg(i);
+// A script of `records` records of `lines` lines each, in the tall-record report's single table.
+SCRIPT TallRecords(int records, int lines) {
+  SCRIPT script{.nRecords = records};
+  script.onFields = [lines](int job, int record) {
+    QStringList text;
+    for (int i = 0; i < lines; ++i) text << QString("record %1 line %2").arg(record).arg(i);
     ReportJobDefineField(job, "Row.index", QString::number(record));
-    ReportJobDefineField(job, "Row.text", lines.join('\n'));
+    ReportJobDefineField(job, "Row.text", text.join('\n'));
   };
-  Reset(script);
-  CReportPrinter printer = SingleTable(kTallRecordReport, nullptr);
+  return script;
+}
+
+// Prints through the preview and answers how many pages it showed (-1 when the print failed).
+int PrintedPages(CReportPrinter& printer) {
   int pages = 0;
   OnPreview([&pages](QPrintPreviewDialog& preview) {
     if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
     preview.reject();
   });
-  EXPECT_TRUE(printer.Print());
-  EXPECT_EQ(pages, 2);
+  return printer.Print() ? pages : -1;
+}
+
+TEST_F(ReportPrinter, ThePageLimitStopsTheRecordLoop) {
+  // Records of about 27 lines: two to a page, and the template allows two pages.
+  Reset(TallRecords(10, 25));
+  CReportPrinter printer = SingleTable(kTallRecordReport, nullptr);
+  EXPECT_EQ(PrintedPages(printer), 2);
   // Record 4 opened page 3; no record after it was defined.
   EXPECT_EQ(Trace().filter("DefineFields").last(), "DefineFields 4 u7");
   EXPECT_EQ(Trace().last(), "End u7 null");
@@ -183,22 +192,9 @@ TEST_F(ReportPrinter, ThePageLimitStopsTheRecordLoop) {
 TEST_F(ReportPrinter, AnEndThatDoesNotFitTheLastPageMovesToANewOne) {
   // Two records of 32 lines fill the first page: what follows them goes on page 2 instead of
   // being tried on the full page for ever.
-  SCRIPT script{.nRecords = 2};
-  script.onFields = [](int job, int record) {
-    QStringList lines;
-    for (int i = 0; i < 32; ++i) lines << QString("record %1 line %2").arg(record).arg(i);
-    ReportJobDefineField(job, "Row.index", QString::number(record));
-    ReportJobDefineField(job, "Row.text", lines.join('\n'));
-  };
-  Reset(script);
+  Reset(TallRecords(2, 32));
   CReportPrinter printer = SingleTable(kTallRecordReport, nullptr);
-  int pages = 0;
-  OnPreview([&pages](QPrintPreviewDialog& preview) {
-    if (auto* widget = preview.findChild<QPrintPreviewWidget*>()) pages = widget->pageCount();
-    preview.reject();
-  });
-  EXPECT_TRUE(printer.Print());
-  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(PrintedPages(printer), 2);
 }
 
 TEST_F(ReportPrinter, CancelInTheProgressBoxStopsWithoutAMessage) {
