@@ -142,6 +142,9 @@ TEST(NadrTestRunner, StopEndsTheEvaluationBeforeItsNextTest) {
   ASSERT_TRUE(WaitForState(recorder, NADREVAL_LOADED));
   ASSERT_TRUE(runner->StartEvaluation());
   ASSERT_TRUE(WaitForState(recorder, NADREVAL_EVALUATING));
+  // The state is posted before the first test's evaluation begins: stop only once it runs.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (calls.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   runner.reset();  // stops and joins
   EXPECT_EQ(calls.load(), 1);
   const std::vector<int> states = States(recorder);
