@@ -155,6 +155,24 @@ std::int16_t RideMonClampInt16(double v) {
 
 RIDEMONRUNSTATE& RideMonRun() { return g_rideMonRun; }
 
+void RideMonClearTimeStatistics() {
+  RIDEMONTIMESTATS& t = g_rideMonRun.timeStats;
+  for (RIDEMONHOURSTAT& h : t.hours) {
+    h.valid = 0;
+    h.mean = h.longest = -1.0f;
+    for (auto& week : h.weeks) week[0] = week[1] = -1.0f;
+  }
+  t.started = false;
+  t.weekday = t.hour = 0;
+  t.lastTime = 0;
+  t.sum = t.longest = 0.0;
+  t.count = 0;
+  t.busy = false;
+  t.emptyCounting = true;
+  t.travels = t.emptyTravels = t.countStart = 0;
+  t.lastRatio = 0.0f;
+}
+
 std::uint32_t RideMonSecondsToSamples(std::uint16_t rate, float seconds, double limitSeconds) {
   if (!std::isfinite(seconds) || seconds <= 0.0f || seconds >= limitSeconds) return 0;
   const double samples = std::trunc(static_cast<double>(rate) * seconds);
@@ -297,6 +315,9 @@ bool RideMonInit(const RIDEMONCONFIG& config) {
   if (s.relevelSamples >= 65535) s.relevelSamples = 0;
   s.doorOperationSamples = RideMonSecondsToSamples(r, config.doorOperationLimit, 65535.0);
   for (double& v : s.weekdayHours) v = -1.0;
+  RideMonClearTimeStatistics();
+  s.anomalousRope = -1;
+  s.trendTravels = 100;
 
   // Speeds, drive constants, zones, ropes and the APS.
   s.inspectionSpeed = config.inspectionSpeed;

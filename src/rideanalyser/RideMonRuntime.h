@@ -343,6 +343,35 @@ struct RIDEMONSAMPLESTATE {
   std::uint32_t driveMaxPosition[2];
 };
 
+// Rope ranking of one direction: the travels counted and, per rope, the travels in which it
+// carried the smallest and the largest mean load.
+struct RIDEMONROPESTATS {
+  std::uint32_t travels;
+  std::uint16_t least[RIDEMON_ROPES];
+  std::uint16_t most[RIDEMON_ROPES];
+};
+
+// Standstill between travels for one hour of the week; −1 means no value.
+struct RIDEMONHOURSTAT {
+  std::uint8_t valid;
+  float mean, longest;       // s
+  float weeks[4][2];         // (mean, longest) of the last four weeks, oldest first
+};
+
+// Running values of the hour statistics and the empty-car counting.
+struct RIDEMONTIMESTATS {
+  RIDEMONHOURSTAT hours[168];  // weekday × 24 + hour, weekday 0 Sunday
+  bool started;
+  std::int32_t weekday, hour;
+  std::int64_t lastTime;       // s since 1970
+  double sum, longest;         // intervals in the running hour
+  std::uint32_t count;
+  volatile bool busy;          // set while a record is read
+  bool emptyCounting;          // set by RideMonInit
+  std::uint32_t travels, emptyTravels, countStart;
+  float lastRatio;
+};
+
 // The whole run-time state.
 struct RIDEMONRUNSTATE {
   bool ready;
@@ -369,6 +398,13 @@ struct RIDEMONRUNSTATE {
   bool standstillScoreOn;
   std::uint16_t loadHistUp[RIDEMON_LOAD_BINS], loadHistDown[RIDEMON_LOAD_BINS];
   std::uint16_t loadHistUpCount, loadHistDownCount;
+  std::uint16_t loadSmoothUp[RIDEMON_LOAD_BINS], loadSmoothDown[RIDEMON_LOAD_BINS];
+  bool loadKpiRunning;  // the load figures are being evaluated
+  RIDEMONROPESTATS ropeStats[2];  // up, down
+  std::int16_t anomalousRope;     // rope number, −1 none
+  RIDEMONTIMESTATS timeStats;
+  std::uint16_t trendTravels;     // travels per trend average (0: 100)
+  std::uint64_t firedTrends;      // masks of the trend monitors fired by the last result
   double weekdayHours[168];
   float ucmTimeSeconds, apsIncInMm, levelTolerance, ropeWeight, floorZoneLimit;
   float inspectionSpeed, ratedSpeed, countsPerMetreUp, countsPerMetreDown, driveRatio;
@@ -412,6 +448,9 @@ bool RideMonInit(const RIDEMONCONFIG& config);
 void RideMonFree();
 
 void RideMonResetTravelState();
+
+// Hour statistics without values, empty-car counting on and restarted (RideMonInit).
+void RideMonClearTimeStatistics();
 
 // Loads 13 floor positions (magnitudes) and the travel height; false, changing nothing, for
 // a floor number above 12.
