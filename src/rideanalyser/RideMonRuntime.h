@@ -368,7 +368,8 @@ struct RIDEMONTIMESTATS {
   std::uint32_t count;
   volatile bool busy;          // set while a record is read
   bool emptyCounting;          // set by RideMonInit
-  std::uint32_t travels, emptyTravels, countStart;
+  std::uint32_t travels, emptyTravels;
+  std::int64_t countStart;     // s since 1970 when the counts started; 0 before the first
   float lastRatio;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "rideanalyser/RideMonTimeStatistics.h"
 #include "rideanalyser/RideMonTravelDetector.h"
 
 namespace {
@@ -15,9 +16,6 @@ std::uint16_t RideMonSampleEvalIndex() {
   const RIDEMONRUNSTATE& s = RideMonRun();
   return RideMonRingOffset(s.detector.ringIndex, -static_cast<std::int64_t>(s.params.delay));
 }
-
-// The standstill score is switched off in every run; it then stays at 1.
-float RideMonStandstillScore() { return 1.0f; }
 
 void RideMonCountDoorOpen() {
   RIDEMONRUNSTATE& s = RideMonRun();
