@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rideanalyser/RideMonStatus.h"
+#include "rideanalyser/RideMonSummary.h"
 
 inline constexpr int RIDEMON_DOORS = 4;
 inline constexpr int RIDEMON_FLOORS = 13;
@@ -406,6 +407,10 @@ struct RIDEMONRUNSTATE {
   RIDEMONTIMESTATS timeStats;
   std::uint16_t trendTravels;     // travels per trend average (0: 100)
   std::uint64_t firedTrends;      // masks of the trend monitors fired by the last result
+  RIDEMONSUMMARY summary;         // the last completed travel
+  bool travelEndHeld;             // the caller works on the copied travel
+  bool travelEndPending;          // the copied travel's end figures are still to be computed
+  double rollbackSpeed;           // m/s against the travel direction before the acceleration ended
   double weekdayHours[168];
   float ucmTimeSeconds, apsIncInMm, levelTolerance, ropeWeight, floorZoneLimit;
   float inspectionSpeed, ratedSpeed, countsPerMetreUp, countsPerMetreDown, driveRatio;

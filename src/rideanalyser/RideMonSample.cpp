@@ -100,7 +100,9 @@ RIDEMONEVENT RideMonFinishTravel() {
   RIDEMONRUNSTATE& s = RideMonRun();
   RIDEMONDETECTOR& d = s.detector;
   RIDEMONEVENT kept = s.event;
-  if (RideMonCompleteTravel()) kept.low |= RIDEMON_EV_TRAVEL_COPIED;
+  // While the caller still holds the last copy the travel stays pending for the next sample.
+  if (!RideMonCompleteTravel()) return s.event;
+  kept.low |= RIDEMON_EV_TRAVEL_COPIED;
   std::uint16_t reference = s.anyOpenSignal ? d.marks[15] : s.anyClosedSignal ? d.marks[14] : d.marks[13];
   if (reference == RIDEMON_NO_MARK) reference = d.evalIndex;
   const std::uint16_t current = d.ringIndex;
