@@ -197,4 +197,60 @@ TEST_F(RideMonCompleteTravelTest, TheTravelEndAddsTheLoadOnceAndComputesFloorAnd
   EXPECT_TRUE(RideMonCompleteTravel());
 }
 
+// Without an APS: the rollback comes from the speed before the end of acceleration, the
+// levelling from the level switch replayed over the copied inputs after the stop.
+TEST_F(RideMonCompleteTravelTest, WithoutApsTheSpeedGivesTheRollbackAndTheSwitchTheLevelling) {
+  config.apsIncInMm = 0.0f;
+  config.thresholdRollbackMM = 150.0f;  // mm/s against the travel direction
+  config.levelSignalPort = 3;
+  config.debounceFrame = 4;
+  const struct {
+    int backSamples;  // samples of −835 counts (≈ −1 m/s²) before the car turns
+    bool rollback;
+    int levelFrom;    // relative index from which the level switch is active
+    std::uint8_t levelled;
+  } cases[] = {{20, true, 620, 1}, {10, false, 698, 0}};
+  for (const auto& c : cases) {
+    Build();
+    RIDEMONRUNSTATE& s = RideMonRun();
+    // Back for n samples and forward again for n: the mean over the window stays 0 and the
+    // speed reaches −n / 100 m/s (about −0.2 and −0.1 m/s).
+    for (int k = 40; k < 40 + 2 * c.backSamples; ++k) {
+      Ring<std::int16_t>(RIDEMON_CH_Z)[At(k)] = k < 40 + c.backSamples ? -835 : 835;
+    }
+    for (int k = 0; k <= kNow; ++k) Ring<std::uint32_t>(RIDEMON_CH_DIGITAL)[At(k)] = (k >= c.levelFrom ? 0x4u : 0u) | 0x1u;
+    s.event.high = 0;
+    ASSERT_TRUE(RideMonCompleteTravel());
+    EXPECT_EQ((s.event.high & RIDEMON_EVH_ROLLBACK) != 0, c.rollback) << c.backSamples;
+    EXPECT_NEAR(s.rollbackSpeed, c.backSamples / 100.0, 0.001);
+    RideMonTravelEnd(true);
+    EXPECT_EQ(s.summary.levelled, c.levelled) << c.levelFrom;
+    EXPECT_EQ(s.summary.referencePassed, 0);
+    EXPECT_EQ(s.summary.stopFloor, -1);
+    RideMonTravelEnd(false);
+  }
+}
+
+TEST_F(RideMonCompleteTravelTest, DoorFiguresAreCopiedInSecondsAndForceUnits) {
+  config.doors[0].forceScale = 2.0f;
+  Build();
+  RIDEMONDOOR& d = RideMonRun().doors[0];
+  d.closeCounter = 3;
+  d.openingReversals = 1;
+  d.cycleTime = 450.0f;  // samples
+  d.lastClosingTime = 150.0f;
+  d.closingForcePeak = 60.0f;
+  RideMonRun().doors[2].cycleTime = 500.0f;
+  ASSERT_TRUE(RideMonCompleteTravel());
+  const RIDEMONSUMMARY& sum = RideMonRun().summary;
+  EXPECT_EQ(sum.doors[0].closeCount, 3);
+  EXPECT_EQ(sum.doors[0].openingReversals, 1);
+  EXPECT_FLOAT_EQ(sum.doors[0].cycleTime, 4.5f);
+  EXPECT_FLOAT_EQ(sum.doors[0].closingTime, 1.5f);
+  EXPECT_FLOAT_EQ(sum.doors[0].closingPeak, 120.0f);
+  EXPECT_EQ(sum.doorMaxima.closeCount, 3);
+  EXPECT_FLOAT_EQ(sum.doorMaxima.cycleTime, 5.0f);
+  EXPECT_FLOAT_EQ(sum.doorMaxima.closingPeak, 120.0f);
+}
+
 }  // namespace

@@ -158,6 +158,31 @@ TEST_F(RideMonLoadTest, TwoPeaksGiveOffsetsBalanceFrictionPayloadAndEnergy) {
   EXPECT_EQ(RideMonRun().loadHistUpCount, 120);
 }
 
+TEST_F(RideMonLoadTest, TheEmptyShareComesFromTheCountingOrFromThePeaks) {
+  const struct {
+    bool counting;
+    std::uint32_t travels, empty;
+    float lastRatio;
+    double share;
+  } cases[] = {
+      {true, 8, 2, 0.9f, 25.0},
+      {true, 0, 0, 0.4f, 40.0},               // nothing counted yet: the last kept ratio
+      {false, 8, 2, 0.9f, 140.0 / 240.0 * 100},  // travels up to both peaks, 70 of 120 each
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    FeedTwoPeaks();
+    RIDEMONTIMESTATS& t = RideMonRun().timeStats;
+    t.emptyCounting = c.counting;
+    t.travels = c.travels;
+    t.emptyTravels = c.empty;
+    t.lastRatio = c.lastRatio;
+    RIDEMONLOADKPI out;
+    ASSERT_EQ(RideMonEvaluateLoadKpi(out), 0);
+    EXPECT_NEAR(out.emptyShare, c.share, 1e-4) << c.counting << c.travels;
+  }
+}
+
 TEST_F(RideMonLoadTest, FailedPeaksKeepTheOffsets) {
   RIDEMONRUNSTATE& s = RideMonRun();
   struct CASE {
