@@ -5,6 +5,7 @@
 #include "RideMonSampleFixture.h"
 #include "rideanalyser/RideMonRuntime.h"
 #include "rideanalyser/RideMonSample.h"
+#include "rideanalyser/RideMonTravelEnd.h"
 
 namespace {
 
@@ -104,6 +105,27 @@ TEST_F(RideMonSampleTravelTest, TravelsAcrossTheRingWrap) {
     EXPECT_EQ(m.marks[14] - m.marks[3], completed[0].marks[14] - completed[0].marks[3]);
   }
   EXPECT_EQ(RideMonRun().doorStateNow[RideMonRingOffset(RideMonRun().detector.ringIndex, -10)], 1);
+}
+
+// A caller that still holds the first travel's copy keeps the second one pending: it is
+// copied with the first sample after the release.
+TEST_F(RideMonSampleTravelTest, AHeldCopyKeepsTheNextTravelPendingUntilReleased) {
+  Init();
+  std::vector<JERKSEGMENT> segments = Travel(1.0, 3.0, 2.0);
+  for (const JERKSEGMENT& s : Travel(-1.0, 3.0, 2.0)) segments.push_back(s);
+  const RIDESAMPLES ride = GenerateRide(segments, 200);
+  for (double a : ride.accel) {
+    Feed(a);
+    if (completed.size() == 1 && !RideMonRun().travelEndHeld) RideMonTravelEnd(true);
+  }
+  for (int k = 0; k < 400; ++k) Feed(0.0);
+  ASSERT_EQ(completed.size(), 1u);
+  EXPECT_TRUE(RideMonRun().detector.complete);
+  RideMonTravelEnd(false);
+  Feed(0.0);
+  ASSERT_EQ(completed.size(), 2u);
+  EXPECT_EQ(directions, (std::vector<int>{1, 2}));
+  EXPECT_EQ(RideMonRun().summary.direction, 2);
 }
 
 }  // namespace
