@@ -134,19 +134,21 @@ TEST_F(NadrHydraulicEval, SystemPressureNeedsMoreThanOneSecond) {
 }
 
 // Odd sample intervals: a window of 5 samples (not divisible by 4) keeps the walk's index in
-// the row; a window of 3 samples has no quarter step and ends without a result.
+// the row (the pressure never falls off, so the walk visits every window); a window of 3
+// samples has no quarter step and ends without a result.
 TEST_F(NadrHydraulicEval, SystemPressureWindowsOfOddIntervals) {
   const int n = 400;
   std::vector<double> p(n), s(n), t(n);
   for (int i = 0; i < n; ++i) {
     t[static_cast<std::size_t>(i)] = i * 0.2;
-    p[static_cast<std::size_t>(i)] = s[static_cast<std::size_t>(i)] = i < 200 ? 10.0 * i : 2000.0 - 9.0 * (i - 200);
+    p[static_cast<std::size_t>(i)] = s[static_cast<std::size_t>(i)] = i < 200 ? 1000.0 + 10.0 * i : 3000.0 - 5.0 * (i - 200);
   }
   CNadrEval eval;
   HYDRESISTRESULT block;
   ASSERT_TRUE(eval.EvaluatePressureResistance(p.data(), s.data(), t.data(), n, block, 0.2));
   EXPECT_TRUE(block.valid);
-  EXPECT_GT(block.maximum, 1900.0);
+  EXPECT_GT(block.maximum, 2900.0);
+  EXPECT_NEAR(block.minimum, 1000.0 + 10.0 * 2, 1e-6);  // the first window's middle sample
   block.maximum = 42.0;
   EXPECT_FALSE(eval.EvaluatePressureResistance(p.data(), s.data(), t.data(), n, block, 0.3));
   EXPECT_FALSE(block.valid);
