@@ -183,8 +183,18 @@ TEST_F(NadrViewHydraulic, ThePressureChartByKind) {
   EXPECT_NEAR(Chart().GetSeries(1)->data()->at(4000)->value, 4567.0 / 4000.0, 0.001);
   EXPECT_DOUBLE_EQ(Chart().xAxis->range().upper, 4.0);
 
-  // Another kind: the right axis holds the factors at 0..2, the weight is a line at 0.
+  // Another kind: the right axis holds the factors at 0..2, the weight is a line at 0. The
+  // pressure takes the profile's pen style, the other series are solid.
+  ProfileValues pens{{"VR3Chart/LineStyle", 1}, {"VR3Chart/LineWidth", 2}};
   m_view->OnTestActivate(RowOf('E'));
+  const std::pair<int, QColor> colours[] = {{0, QColor(0, 0, 128)}, {1, QColor(153, 51, 0)}, {2, QColor(0, 176, 80)},
+                                            {4, QColor(255, 201, 14)}, {5, QColor(255, 128, 0)},
+                                            {6, QColor(255, 0, 128)}, {7, QColor(128, 128, 0)}};
+  for (const auto& [series, colour] : colours) {
+    EXPECT_EQ(Chart().GetSeries(series)->pen().color(), colour) << series;
+    EXPECT_EQ(Chart().GetSeries(series)->pen().width(), 2) << series;
+    EXPECT_EQ(Chart().GetSeries(series)->pen().style(), series == 0 ? Qt::DashLine : Qt::SolidLine) << series;
+  }
   ASSERT_EQ(Chart().GetSeriesCount(), 8);
   EXPECT_EQ(Chart().GetSeries(1)->valueAxis(), Chart().yAxis2);
   EXPECT_EQ(Chart().GetSeries(3)->valueAxis(), Chart().yAxis);
