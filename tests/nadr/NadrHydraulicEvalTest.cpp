@@ -24,12 +24,12 @@ protected:
   // An evaluation object with the lift parameters set and `pressure` (kPa, 2000 samples/s)
   // loaded from a generated pressure file.
   bool Load(CNadrEval& eval, const std::vector<double>& pressure, bool inputs = false) {
-    SIMPRESSUREFILE spec;
-    spec.pressure = pressure;
-    spec.withInputs = inputs;
+    SIMPRESSUREFILE recording;
+    recording.pressure = pressure;
+    recording.withInputs = inputs;
     const QString path = m_dir.filePath(QString::asprintf("%08X.TML", m_files++));
     eval.paramsSet = true;
-    return SimWritePressureFile(path, spec) && eval.LoadPressureFile(path, 19);
+    return SimWritePressureFile(path, recording) && eval.LoadPressureFile(path, 19);
   }
   QTemporaryDir m_dir;
   int m_files = 0;
