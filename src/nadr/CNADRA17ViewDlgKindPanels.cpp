@@ -7,13 +7,3 @@ void CNADRA17ViewDlg::ShowSafetiesResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowTractionResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowBufferResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowUimResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowOverPressureSwitchResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowPressureReliefValveResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowHandPumpReliefValveResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowRelevellingResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowRuptureValveResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowOneWayRestrictorResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowPipeRuptureSafetyResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowSystemPressureResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowStaticPressureResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowWeightByPressureResult(int) { ClearResultPanel(); }

@@ -9,6 +9,7 @@
 #include "core/LanguageStrings.h"
 #include "nadr/CNADRA17ViewDlg.h"
 #include "nadr/NadrChartSeries.h"
+#include "nadr/NadrPressureChart.h"
 #include "nadr/NadrProjectPanel.h"
 #include "nadr/NadrReportJob.h"
 #include "nadr/NadrReportSections.h"
@@ -130,6 +131,9 @@ void NadrReportTestFields(CNADRA17ViewDlg& view, int job, const SINGLENADRTESTIT
   NadrReportAccelSeries(chart, &eval);
   NadrReportLoadSeries(chart, &eval);
   NadrReportSpeedSeries(chart, &eval);
+  NadrReportPressureChart(&chart, &eval, test.type == NADRTEST_WEIGHT_BY_PRESSURE,
+                          view.Measurement().project.hyd_eff_area_total, view.Measurement().project.hyd_static_pressure,
+                          view.Measurement().project.hyd_static_meas_pressure);
   chart.EnableRefresh(true);
 
   if (!view.ReportFolder().isEmpty() && !test.chartPicture.isEmpty()) {

@@ -134,6 +134,11 @@ bool CNadrEval::Evaluate(std::uint8_t code) {
     case NADRTEST_OVER_PRESSURE_SWITCH: return EvaluateHydraulicPeak(hydOverPressure);
     case NADRTEST_PRESSURE_RELIEF_VALVE: return EvaluateHydraulicPeak(hydReliefValve);
     case NADRTEST_RELEVELLING: return EvaluateHydraulicPeak(hydRelevelling);
+    case NADRTEST_HAND_PUMP_RELIEF_VALVE: return EvaluateHandPumpRelief();
+    case NADRTEST_RUPTURE_VALVE: return EvaluateHydraulicDrop(hydRuptureValve);
+    case NADRTEST_ONE_WAY_RESTRICTOR: return EvaluateHydraulicDrop(hydRestrictor);
+    case NADRTEST_PIPE_RUPTURE_SAFETY: return EvaluateHydraulicDrop(hydPipeRupture);
+    case NADRTEST_SYSTEM_PRESSURE: return EvaluateHydraulicResistance();
     case NADRTEST_STATIC_PRESSURE: return EvaluateHydraulicMean(hydStaticPressure);
     case NADRTEST_WEIGHT_BY_PRESSURE: return EvaluateHydraulicMean(hydWeightByPressure);
     // The other kinds produce no result until their evaluations exist.

@@ -82,6 +82,19 @@ public:
   // code is no test kind (nothing is changed then).
   bool Evaluate(std::uint8_t code);
 
+  // Hydraulic kinds 'C', 'E'..'G' and 'H' (NadrHydraulicEval.cpp). Each fills its block,
+  // sets the three verdict bytes to passed and returns true, or returns false with valid 0.
+  // The hand pump relief valve: the peak of row 21 and the minimum after it.
+  bool EvaluateHandPumpRelief();
+  // A pressure drop over the smoothed row of n samples at dt: its minimum and its range.
+  // Needs a recording longer than half a second.
+  bool EvaluatePressureDrop(const double* smoothed, const double* time, int n, HYDDROPRESULT& block, double dt);
+  // The system pressure resistance: lines fitted over one-second windows of the pressure
+  // row; the largest line value and the smallest one until the pressure has fallen off.
+  // Needs a recording longer than one second.
+  bool EvaluatePressureResistance(const double* pressure, const double* smoothed, const double* time, int n,
+                                  HYDRESISTRESULT& block, double dt);
+
   // The brake run kernel of the brake and unintended-movement tests on rows 0, 7, 6, 9 and
   // 8 of n samples at dt: velocity into v12 and distance into d13 (caller-allocated), the
   // runs and their braking measured into `result`, the verdict bytes set when the result is
@@ -148,6 +161,10 @@ private:
   void StartFromLoadedAccelRows();
   bool EvaluateHydraulicPeak(HYDPEAKRESULT& block);
   bool EvaluateHydraulicMean(HYDMEANRESULT& block);
+  // Evaluate's guard of 'E'..'H' (parameters set, rows 19, 21 and 22 with samples) and the call.
+  bool HydraulicRowsReady() const noexcept;
+  bool EvaluateHydraulicDrop(HYDDROPRESULT& block);
+  bool EvaluateHydraulicResistance();
   void SetAllVerdicts(bool passed) noexcept;
 
   std::vector<LOADEDROW> m_loadedAccel;

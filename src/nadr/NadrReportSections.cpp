@@ -52,13 +52,3 @@ void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) { NadrReportDe
 void NadrReportTractionSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
 void NadrReportBufferSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
 void NadrReportUimSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportOverPressureSwitchSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportPressureReliefValveSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportHandPumpReliefValveSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportRelevellingSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportRuptureValveSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportOneWayRestrictorSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportPipeRuptureSafetySection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportSystemPressureSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportStaticPressureSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportWeightByPressureSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }

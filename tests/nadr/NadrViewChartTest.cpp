@@ -38,23 +38,6 @@ CNadrTestRunner::Evaluator ChartDoubles(int trip, int stop) {
   };
 }
 
-// Profile values for one test, removed again at its end.
-class ProfileValues {
-public:
-  ProfileValues(std::initializer_list<std::pair<const char*, int>> values) {
-    for (const auto& [key, value] : values) {
-      QSettings().setValue(key, value);
-      m_keys << key;
-    }
-  }
-  ~ProfileValues() {
-    for (const QString& key : m_keys) QSettings().remove(key);
-  }
-
-private:
-  QStringList m_keys;
-};
-
 class NadrViewCharts : public NadrView {
 protected:
   // Opens the full set with the chart doubles and waits for the evaluation.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,23 @@ CNadrTestRunner::Evaluator KindDoubles(bool en81, bool a17, std::vector<std::uin
     return true;
   };
 }
+
+// Profile values for one test, removed again at its end.
+class ProfileValues {
+public:
+  ProfileValues(std::initializer_list<std::pair<const char*, int>> values) {
+    for (const auto& [key, value] : values) {
+      QSettings().setValue(key, value);
+      m_keys << key;
+    }
+  }
+  ~ProfileValues() {
+    for (const QString& key : m_keys) QSettings().remove(key);
+  }
+
+private:
+  QStringList m_keys;
+};
 
 class NadrView : public ::testing::Test {
 protected:

@@ -1,0 +1,62 @@
+#pragma once
+// How the hydraulic tests' results are presented, shared by the result panel, the pressure
+// charts and the report sections: pressures in the profile's pressure unit, pressure factors
+// against the static pressure at rated load, the weight a pressure carries on the piston area,
+// the duration of a recording, and the result lines of each hydraulic test kind.
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class CNadrEval;
+struct PROJECTRECORD;
+
+// The display units of profile "Units": "Pressure" (0 kPa, 1 bar, 2 Torr, 3 psi, 4 ksi) and
+// "Load" (0 kg, 1 kN, 2 lbs, 3 tn.sh., 4 tn.l.).
+struct NADRHYDUNITS {
+  int pressureUnit = 0;
+  double pressureFactor = 1.0;  // from kPa
+  QString pressureText;
+  int pressureDecimals = 0;
+  int loadUnit = 0;
+  double loadFactor = 1.0;      // from kg
+  QString loadText;
+  int loadDecimals = 0;
+};
+
+NADRHYDUNITS NadrHydraulicUnits(int pressureUnit, int loadUnit);
+// The units the profile selects.
+NADRHYDUNITS NadrHydraulicUnitsOfProfile();
+
+// Decimals of a pressure unit: 1 for bar, 3 for ksi, none for the others.
+int NadrPressureDecimals(int pressureUnit);
+// A pressure in kPa in the display unit with its decimals (no unit text).
+QString NadrPressureText(double kPa, const NADRHYDUNITS& units);
+// A pressure divided by a static pressure at rated load (kPa); 0 when that is 0.
+double NadrPressureFactor(double kPa, double reference);
+// The factor with one decimal, "-" when the reference is 0.
+QString NadrPressureFactorText(double kPa, double reference);
+// "Factor (given)" or "Factor (meas.)".
+QString NadrPressureFactorLabel(bool measured);
+// The weight in kg that a pressure (kPa) carries on a piston area (mm²): pressure in Pa times
+// the area in m² divided by standard gravity.
+double NadrWeightByPressure(double kPa, double areaMm2);
+// A weight in kg in the load unit with its decimals (no unit text).
+QString NadrWeightText(double kg, const NADRHYDUNITS& units);
+// The length of the pressure recording (row 19) in s, "%.1f".
+QString NadrRecordingDurationText(const CNadrEval& eval);
+
+// One result line of a hydraulic test: label, value and, for pressures, weights and the
+// duration, a unit. Factor lines have no unit.
+struct NADRHYDLINE {
+  bool shown = false;
+  bool hasUnit = false;
+  QString label;
+  QString value;
+  QString unit;
+};
+// Lines 1..7 (index 0 stays empty) of test kind `code` ('A'..'J') from the kind's result
+// block, as it stands; no line for another code.
+using NADRHYDLINES = std::array<NADRHYDLINE, 8>;
+NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const PROJECTRECORD& project,
+                                const NADRHYDUNITS& units);

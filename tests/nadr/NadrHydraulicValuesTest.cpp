@@ -1,0 +1,132 @@
+// How hydraulic results are presented: pressure units and decimals, pressure factors, weight
+// by pressure, and the result lines of each kind.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "core/UiTextsForTest.h"
+#include "core/UnitSystem.h"
+#include "nadr/CNadrEval.h"
+#include "nadr/NadrHydraulicValues.h"
+#include "projects/ProjectRecord.h"
+
+TEST(NadrHydraulicValues, PressureInTheDisplayUnit) {
+  struct Case {
+    int unit;
+    double kPa;
+    const char* text;
+    const char* unitText;
+  };
+  const Case cases[] = {
+      {PRESS_KPA, 4567.4, "4567", "kPa"}, {PRESS_BAR, 4567.0, "45.7", "bar"},
+      {PRESS_TORR, 100.0, "750", "Torr"}, {PRESS_PSI, 4567.0, "662", "psi"},
+      {PRESS_KSI, 4567.0, "0.662", "ksi"}, {9, 4567.0, "4567", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const NADRHYDUNITS units = NadrHydraulicUnits(c.unit, LOAD_KG);
+    EXPECT_EQ(NadrPressureText(c.kPa, units), c.text);
+    EXPECT_EQ(units.pressureText, c.unitText);
+  }
+}
+
+TEST(NadrHydraulicValues, FactorsAgainstTheStaticPressure) {
+  EXPECT_EQ(NadrPressureFactorText(4567.0, 3000.0), "1.5");
+  EXPECT_EQ(NadrPressureFactorText(4567.0, 0.0), "-");
+  EXPECT_EQ(NadrPressureFactor(4567.0, 0.0), 0.0);
+  EXPECT_DOUBLE_EQ(NadrPressureFactor(6000.0, 3000.0), 2.0);
+  EXPECT_EQ(NadrPressureFactorLabel(false), "Factor (given)");
+  EXPECT_EQ(NadrPressureFactorLabel(true), "Factor (meas.)");
+}
+
+TEST(NadrHydraulicValues, WeightByPressure) {
+  EXPECT_NEAR(NadrWeightByPressure(4000.0, 11349.0), 4629.10, 0.005);
+  EXPECT_EQ(NadrWeightByPressure(4000.0, 0.0), 0.0);
+  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0), NadrHydraulicUnits(PRESS_KPA, LOAD_KG)), "4629");
+  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0), NadrHydraulicUnits(PRESS_KPA, LOAD_KN)), "45.41");
+}
+
+class NadrHydraulicLinesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetUiText(574, QStringLiteral("Static pressure at rated load"));
+    m_project.hyd_static_pressure = 3000;
+    m_project.hyd_static_meas_pressure = 2500;
+    m_project.hyd_eff_area_total = 11349;
+    m_eval.hydOverPressure.peak = 4567.0;
+    m_eval.hydHandPump = {true, 4200.0, 100.0};
+    m_eval.hydRuptureValve = {true, 1500.0, 2500.0};
+    m_eval.hydSystemPressure = {true, 4500.0, 3000.0};
+    m_eval.hydStaticPressure.mean = 2600.0;
+    m_eval.hydWeightByPressure.mean = 4000.0;
+    m_eval.AllocChannel(19, 8000, 0.0005);
+  }
+  NADRHYDLINES Lines(std::uint8_t code, int pressureUnit = PRESS_BAR, int loadUnit = LOAD_KG) const {
+    return NadrHydraulicLines(code, m_eval, m_project, NadrHydraulicUnits(pressureUnit, loadUnit));
+  }
+  static int Shown(const NADRHYDLINES& lines) {
+    int shown = 0;
+    for (const NADRHYDLINE& line : lines) shown += line.shown ? 1 : 0;
+    return shown;
+  }
+  CNadrEval m_eval;
+  PROJECTRECORD m_project;
+};
+
+TEST_F(NadrHydraulicLinesTest, EachKindShowsItsLinesFromLineOne) {
+  const std::pair<char, int> counts[] = {{'A', 3}, {'B', 3}, {'C', 3}, {'D', 3}, {'E', 4}, {'F', 4},
+                                         {'G', 4}, {'H', 7}, {'I', 2}, {'J', 2}, {'8', 0}};
+  for (const auto& [code, count] : counts) {
+    SCOPED_TRACE(code);
+    const NADRHYDLINES lines = Lines(static_cast<std::uint8_t>(code));
+    EXPECT_EQ(Shown(lines), count);
+    EXPECT_FALSE(lines[0].shown);
+    for (int i = 1; i <= count; ++i) EXPECT_TRUE(lines[static_cast<std::size_t>(i)].shown) << i;
+  }
+}
+
+TEST_F(NadrHydraulicLinesTest, ValuesLabelsAndUnits) {
+  const NADRHYDLINES a = Lines('A');
+  EXPECT_EQ(a[1].label, "Max. pressure");
+  EXPECT_EQ(a[1].value, "45.7");
+  EXPECT_EQ(a[1].unit, "bar");
+  EXPECT_EQ(a[2].label, "Factor (given)");
+  EXPECT_EQ(a[2].value, "1.5");
+  EXPECT_FALSE(a[2].hasUnit);
+  EXPECT_EQ(a[3].value, "1.8");
+
+  const NADRHYDLINES e = Lines('E', PRESS_KPA);
+  EXPECT_EQ(e[1].label, "Min. pressure");
+  EXPECT_EQ(e[1].value, "1500");
+  EXPECT_EQ(e[4].label, "Max. pressure drop");
+  EXPECT_EQ(e[4].value, "2500");
+  EXPECT_EQ(e[4].unit, "kPa");
+
+  const NADRHYDLINES h = Lines('H');
+  EXPECT_EQ(h[4].label, "Min. pressure");
+  EXPECT_EQ(h[5].value, "1.0");
+  EXPECT_EQ(h[7].label, "Duration");
+  EXPECT_EQ(h[7].value, "4.0");
+  EXPECT_EQ(h[7].unit, "s");
+
+  const NADRHYDLINES i = Lines('I');
+  EXPECT_EQ(i[1].label, "Avg. pressure");
+  EXPECT_EQ(i[1].value, "26.0");
+  EXPECT_EQ(i[2].label, "Static pressure at rated load (meas.)");
+  EXPECT_EQ(i[2].value, "25.0");
+  EXPECT_EQ(i[2].unit, "bar");
+
+  const NADRHYDLINES j = Lines('J', PRESS_KPA, LOAD_KN);
+  EXPECT_EQ(j[1].value, "4000");
+  EXPECT_EQ(j[2].label, "Avg. measured weight");
+  EXPECT_EQ(j[2].value, "45.41");
+  EXPECT_EQ(j[2].unit, "kN");
+  m_project.hyd_eff_area_total = 0;
+  EXPECT_EQ(Lines('J')[2].value, "0");
+
+  // No static pressure given: the given factors read "-".
+  m_project.hyd_static_pressure = 0;
+  EXPECT_EQ(Lines('H')[2].value, "-");
+  EXPECT_EQ(Lines('H')[5].value, "-");
+  EXPECT_EQ(Lines('H')[3].value, "1.8");
+}

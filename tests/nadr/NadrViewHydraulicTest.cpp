@@ -1,0 +1,328 @@
+// The hydraulic tests in the inspection test view: their result panels, their pressure chart,
+// their report sections in template 255 and the report's pressure picture.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "NadrViewFixture.h"
+#include "charts/CChartCtrl.h"
+#include "nadr/CNadrEval.h"
+#include "nadr/NadrLiftParameters.h"
+#include "nadr/NadrPressureChart.h"
+#include "nadr/NadrReportJob.h"
+#include "nadr/NadrTestTypes.h"
+#include "platform/report/CReportDocument.h"
+#include "reports/ReportTemplates.h"
+#include "support/PdfText.h"
+
+namespace {
+
+using namespace nadrviewtest;
+
+// A pressure recording (kPa at 2000 samples/s): up to `top` in one second, held for two,
+// down to half of it in half a second and held to the end of 4 s.
+std::vector<double> HydRecording(double top) {
+  std::vector<double> p(8000);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const double t = static_cast<double>(i) * 0.0005;
+    p[i] = t < 1.0 ? top * t : t < 3.0 ? top : t < 3.5 ? top * (1.0 - (t - 3.0)) : top / 2.0;
+  }
+  return p;
+}
+
+class NadrViewHydraulic : public NadrView {
+protected:
+  // Opens a view of ten tests and makes them the hydraulic tests 'A'..'J' on pressure
+  // recordings (optical inputs by `inputs`), evaluated by the evaluation object itself.
+  void OpenHydraulic(const std::function<void(PROJECTRECORD&)>& change = {}, bool inputs = true) {
+    CSimNadrTestSet set;
+    for (int i = 0; i < 10; ++i) set.AddTest(NADRTEST_TRACTION, ShortRun());
+    ASSERT_TRUE(Write(set));
+    ASSERT_NE(Open(change), nullptr);
+    m_view->Runner().SetEvaluator(KindDoubles(true, true));
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+
+    // The tests become pressure tests: the view's list rows keep their test indices.
+    std::vector<SINGLENADRTESTITEM> tests = m_view->Runner().Tests();
+    ASSERT_EQ(tests.size(), 10u);
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+      tests[i].type = static_cast<std::uint8_t>('A' + i);
+      tests[i].accelFile.clear();
+      tests[i].loadFile.clear();
+      tests[i].pressureFile = QDir(m_folder).filePath(QString::asprintf("P%02d.TML", static_cast<int>(i)));
+      tests[i].evaluated = tests[i].hasResult = false;
+      tests[i].loaded = true;
+      SIMPRESSUREFILE file;
+      file.pressure = HydRecording(4567.0);
+      file.withInputs = inputs;
+      for (std::size_t k = 0; inputs && k < file.pressure.size(); ++k) file.inputs.push_back(k < 4000 ? 0x5u : 0xAu);
+      ASSERT_TRUE(SimWritePressureFile(tests[i].pressureFile, file));
+    }
+    m_view->Runner().SetTests(tests);
+    m_view->Runner().SetLiftParameters(NADRLIFTPARAMETERS{});
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(m_view->Runner().Eval(i)->LoadPressureFile(tests[static_cast<std::size_t>(i)].pressureFile, 19));
+    m_view->Runner().SetEvaluator([](CNadrEval& eval, std::uint8_t code) { return eval.Evaluate(code); });
+    m_recorder = std::make_unique<CMessageRecorder>(m_view);
+    ASSERT_TRUE(m_view->Runner().StartEvaluation());
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  }
+  int RowOf(std::uint8_t code) const {
+    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row)
+      if (m_view->Runner().Tests()[static_cast<std::size_t>(m_view->TestList()->GetItemData(row))].type == code) return row;
+    return -1;
+  }
+  int IndexOf(std::uint8_t code) const { return static_cast<int>(m_view->TestList()->GetItemData(RowOf(code))); }
+  QString Text(int id) const {
+    QWidget* control = m_view->Control(id);
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    return {};
+  }
+  // The panel as "label|value|unit" per line 1..7, "" for a hidden control and hidden lines
+  // left out; the second value and unit must stay hidden.
+  QStringList Panel() const {
+    QStringList lines;
+    for (int line = 1; line <= 7; ++line) {
+      QStringList cells;
+      for (int column = 0; column < 3; ++column) {
+        const int id = CNADRA17ViewDlg::ResultId(line, column);
+        cells << (m_view->Control(id)->isHidden() ? QString() : Text(id));
+      }
+      EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::ResultId(line, 3))->isHidden());
+      EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::ResultId(line, 4))->isHidden());
+      if (!cells.join(QString()).isEmpty()) lines << cells.join('|');
+    }
+    return lines;
+  }
+  CChartCtrl& Chart() const { return *m_view->TestChart(); }
+};
+
+TEST_F(NadrViewHydraulic, PanelsShowTheirLinesInTheDisplayUnit) {
+  ProfileValues units{{"Units/Pressure", 1}};
+  OpenHydraulic([](PROJECTRECORD& p) {
+    p.hyd_static_pressure = 0;
+    p.hyd_eff_area_total = 11349;
+  });
+  // The static-pressure test measured the static pressure at rated load: its mean.
+  const int measured = m_view->Measurement().project.hyd_static_meas_pressure;
+  ASSERT_GT(measured, 3000);
+  const QString meas = QString::asprintf("%.1f", 4567.0 / measured);
+  struct Case {
+    std::uint8_t code;
+    QStringList panel;
+  };
+  const Case cases[] = {
+      {'A', {"Max. pressure|45.7|bar", "Factor (given)|-|", "Factor (meas.)|" + meas + "|"}},
+      {'C', {"Max. pressure|45.7|bar", "Factor (given)|-|", "Factor (meas.)|" + meas + "|"}},
+      {'E', {"Min. pressure|0.0|bar", "Factor (given)|-|", "Factor (meas.)|0.0|", "Max. pressure drop|45.7|bar"}},
+      {'H', {"Max. pressure|45.7|bar", "Factor (given)|-|", "Factor (meas.)|" + meas + "|", "Min. pressure|22.8|bar",
+             "Factor (given)|-|", QString("Factor (meas.)|%1|").arg(QString::asprintf("%.1f", 2283.5 / measured)),
+             "Duration|4.0|s"}},
+      {'I', {QString("Avg. pressure|%1|bar").arg(QString::asprintf("%.1f", measured / 100.0)),
+             QString("Static pressure at rated load (meas.)|%1|bar").arg(QString::asprintf("%.1f", measured / 100.0))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    m_view->OnTestActivate(RowOf(c.code));
+    EXPECT_EQ(Panel(), c.panel);
+  }
+  // Weight by pressure: the mean pressure on the piston area, in the load unit.
+  ProfileValues load{{"Units/Load", 1}};
+  m_view->OnTestActivate(RowOf('J'));
+  const double mean = m_view->Runner().Eval(IndexOf('J'))->hydWeightByPressure.mean;
+  const QStringList panel = Panel();
+  ASSERT_EQ(panel.size(), 2);
+  EXPECT_EQ(panel[1], QString("Avg. measured weight|%1|kN")
+                          .arg(QString::asprintf("%.2f", float(mean * 1000.0 * 0.011349 / 9.80665) * 206.0 / 21.0 / 1000.0)));
+  // The list shows no verdict for a hydraulic test.
+  for (int row = 0; row < 10; ++row) EXPECT_EQ(Cell(row, 3), "-") << row;
+}
+
+TEST_F(NadrViewHydraulic, AChangeOfStandardChangesNoHydraulicResult) {
+  OpenHydraulic();
+  const auto results = [&] {
+    std::vector<double> values;
+    for (int i = 0; i < 10; ++i) {
+      const CNadrEval& e = *m_view->Runner().Eval(i);
+      values.insert(values.end(), {e.hydOverPressure.peak, e.hydHandPump.peak, e.hydRuptureValve.drop,
+                                   e.hydSystemPressure.minimum, e.hydStaticPressure.mean, double(e.verdictA17),
+                                   double(e.verdictEN81), double(e.verdictSS550)});
+    }
+    return values;
+  };
+  const std::vector<double> before = results();
+  m_recorder = std::make_unique<CMessageRecorder>(m_view);
+  m_view->SetStandard(NADRSTANDARD_SS550);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(results(), before);
+}
+
+TEST_F(NadrViewHydraulic, ThePressureChartByKind) {
+  OpenHydraulic([](PROJECTRECORD& p) {
+    p.hyd_static_pressure = 4000;
+    p.hyd_eff_area_total = 11349;
+  });
+  // Weight by pressure: the factors on the pressure axis, the load on the right.
+  m_view->OnTestActivate(RowOf('J'));
+  ASSERT_EQ(Chart().GetSeriesCount(), 8);
+  EXPECT_EQ(Chart().GetSeries(0)->name(), "Pressure");
+  for (int i : {0, 1, 2}) EXPECT_EQ(Chart().GetSeries(i)->valueAxis(), Chart().yAxis) << i;
+  EXPECT_EQ(Chart().GetSeries(3)->valueAxis(), Chart().yAxis2);
+  EXPECT_EQ(Chart().GetSeries(3)->name(), "Load");
+  EXPECT_EQ(Chart().yAxis->label(), "Pressure [kPa]");
+  EXPECT_EQ(Chart().yAxis2->label(), "Load [kg]");
+  const auto& weight = *Chart().GetSeries(3)->data();
+  EXPECT_NEAR(weight.at(4000)->value, 4567.0 * 1000.0 * 0.011349 / 9.80665, 2.0);
+  EXPECT_NEAR(Chart().GetSeries(1)->data()->at(4000)->value, 4567.0 / 4000.0, 0.001);
+  EXPECT_DOUBLE_EQ(Chart().xAxis->range().upper, 4.0);
+
+  // Another kind: the right axis holds the factors at 0..2, the weight is a line at 0. The
+  // pressure takes the profile's pen style, the other series are solid.
+  ProfileValues pens{{"VR3Chart/LineStyle", 1}, {"VR3Chart/LineWidth", 2}};
+  m_view->OnTestActivate(RowOf('E'));
+  const std::pair<int, QColor> colours[] = {{0, QColor(0, 0, 128)}, {1, QColor(153, 51, 0)}, {2, QColor(0, 176, 80)},
+                                            {4, QColor(255, 201, 14)}, {5, QColor(255, 128, 0)},
+                                            {6, QColor(255, 0, 128)}, {7, QColor(128, 128, 0)}};
+  for (const auto& [series, colour] : colours) {
+    EXPECT_EQ(Chart().GetSeries(series)->pen().color(), colour) << series;
+    EXPECT_EQ(Chart().GetSeries(series)->pen().width(), 2) << series;
+    EXPECT_EQ(Chart().GetSeries(series)->pen().style(), series == 0 ? Qt::DashLine : Qt::SolidLine) << series;
+  }
+  ASSERT_EQ(Chart().GetSeriesCount(), 8);
+  EXPECT_EQ(Chart().GetSeries(1)->valueAxis(), Chart().yAxis2);
+  EXPECT_EQ(Chart().GetSeries(3)->valueAxis(), Chart().yAxis);
+  for (const QCPGraphData& point : *Chart().GetSeries(3)->data()) ASSERT_EQ(point.value, 0.0);
+  EXPECT_EQ(Chart().yAxis2->label(), "Factor");
+  EXPECT_EQ(Chart().yAxis2->range(), QCPRange(0.0, 2.0));
+  // Optical inputs 1..4 from the words 0x5 then 0xA.
+  for (int bit = 0; bit < 4; ++bit) {
+    const auto& input = *Chart().GetSeries(4 + bit)->data();
+    ASSERT_EQ(input.size(), 8000);
+    EXPECT_EQ(input.at(100)->value, (0x5 >> bit) & 1) << bit;
+    EXPECT_EQ(input.at(7000)->value, (0xA >> bit) & 1) << bit;
+    EXPECT_EQ(Chart().GetSeries(4 + bit)->valueAxis(), Chart().yAxis2);
+  }
+}
+
+TEST_F(NadrViewHydraulic, NoOpticalWordsNoOpticalSeries) {
+  OpenHydraulic({}, false);
+  m_view->OnTestActivate(RowOf('B'));
+  EXPECT_EQ(Chart().GetSeriesCount(), 4);
+}
+
+// The optical series never get more points than the pressure row has x values; a shorter
+// row gives as many as it holds. Without pressure samples nothing is added.
+TEST_F(NadrViewHydraulic, OpticalSeriesLengthAndTestsWithoutPressure) {
+  CChartCtrl chart;
+  for (const auto& [words, points] : {std::pair{150, 100}, std::pair{60, 60}}) {
+    SCOPED_TRACE(words);
+    CNadrEval eval;
+    ASSERT_TRUE(eval.AllocChannel(20, 100, 0.0005));
+    ASSERT_TRUE(eval.AllocChannel(23, words, 0.0005));
+    std::fill_n(eval.Row(23), words, 1.0);
+    chart.clearGraphs();
+    ASSERT_TRUE(AddNadrPressureChart(chart, eval, NADRPRESSURECHART{}));
+    ASSERT_EQ(chart.GetSeriesCount(), 8);
+    EXPECT_EQ(chart.GetSeries(0)->dataCount(), 100);
+    EXPECT_EQ(chart.GetSeries(4)->dataCount(), points);
+  }
+  CNadrEval none;
+  chart.clearGraphs();
+  EXPECT_FALSE(AddNadrPressureChart(chart, none, NADRPRESSURECHART{}));
+  EXPECT_FALSE(NadrReportPressureChart(&chart, nullptr, false, 0.0, 0.0, 0.0));
+  EXPECT_EQ(chart.GetSeriesCount(), 0);
+}
+
+TEST_F(NadrViewHydraulic, ATractionTestGetsNoPressureSeries) {
+  CSimNadrTestSet set;
+  set.AddTest(NADRTEST_TRACTION, ShortRun());
+  ASSERT_TRUE(Write(set));
+  ASSERT_NE(Open(), nullptr);
+  m_view->Runner().SetEvaluator(KindDoubles(true, true));
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  m_view->OnTestActivate(0);
+  const int series = Chart().GetSeriesCount();
+  EXPECT_FALSE(m_view->ShowPressureChart(&Chart(), 0, false, 0.0));
+  EXPECT_EQ(Chart().GetSeriesCount(), series);
+}
+
+TEST_F(NadrViewHydraulic, TheReportPictureHasALegendUnlessTheProfileSaysNo) {
+  OpenHydraulic();
+  CChartCtrl& report = *m_view->ReportChart();
+  const CNadrEval* eval = m_view->Runner().Eval(IndexOf('J'));
+  report.clearGraphs();
+  ASSERT_TRUE(NadrReportPressureChart(&report, eval, true, 11349.0, 4000.0, 3000.0));
+  EXPECT_TRUE(report.legend->visible());
+  QStringList names;
+  for (int i = 0; i < report.legend->itemCount(); ++i)
+    if (auto* item = qobject_cast<QCPPlottableLegendItem*>(report.legend->item(i))) names << item->plottable()->name();
+  EXPECT_EQ(names, QStringList({"Pressure", "Factor (given)", "Factor (meas.)", "Load"}));
+  ProfileValues hidden{{"ChartingCtrl/ShowLegend", 0}};
+  report.clearGraphs();
+  ASSERT_TRUE(NadrReportPressureChart(&report, eval, true, 11349.0, 4000.0, 3000.0));
+  EXPECT_FALSE(report.legend->visible());
+}
+
+TEST_F(NadrViewHydraulic, TheReportPrintsEachKindsLines) {
+  SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  OpenHydraulic([](PROJECTRECORD& p) {
+    p.hyd_static_pressure = 0;
+    p.hyd_eff_area_total = 11349;
+  });
+  for (int row = 0; row < 10; ++row) m_view->TestList()->SetCheck(row, true);
+  ASSERT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR_HYD);
+  const QString pdf = QDir(m_folder).filePath("../hydraulic.pdf");
+  int pictures = 0;
+  m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) {
+    pictures = static_cast<int>(QDir(m_view->ReportFolder()).entryList({"tmpBMP*.bmp"}, QDir::Files).size());
+    ASSERT_TRUE(document.WritePdf(pdf, "Report"));
+  });
+  m_view->OnPrintReport();
+  SetReportTemplateFolder({});
+  const QString text = testsupport::PdfText(pdf);
+  if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
+    QFile::remove(keep);
+    QFile::copy(pdf, keep);
+  }
+  EXPECT_EQ(pictures, 10);
+  // 'A'..'D' one factor pair each, 'E'..'G' one, 'H' two: given factors read "-".
+  EXPECT_EQ(text.count("Factor (given)"), 9) << text.toStdString();
+  EXPECT_EQ(text.count("Factor (meas.)"), 9);
+  EXPECT_EQ(text.count("Max. pressure drop"), 3);
+  EXPECT_EQ(text.count("Min. pressure"), 4);
+  EXPECT_EQ(text.count("Max. pressure"), 5 + 3);  // with the three drops
+  EXPECT_EQ(text.count("Avg. pressure"), 2);
+  EXPECT_EQ(text.count("Duration"), 1);
+  EXPECT_TRUE(text.contains(QRegularExpression("Duration\\s+4\\.0\\s+s")));
+  EXPECT_TRUE(text.contains(QRegularExpression("Factor \\(given\\)\\s+-\\s+Factor \\(meas\\.\\)\\s+1\\.\\d\\s")));
+  const int measured = m_view->Measurement().project.hyd_static_meas_pressure;
+  ASSERT_GT(measured, 3000);
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Static pressure at rated load \\(meas\\.\\)\\s+%1\\s+kPa").arg(measured))))
+      << text.toStdString();
+  const double mean = m_view->Runner().Eval(IndexOf('J'))->hydWeightByPressure.mean;
+  const QString kg = QString::asprintf("%.0f", float(mean * 1000.0 * 0.011349 / 9.80665));
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Avg\\. measured weight\\s+%1\\s+kg").arg(kg))))
+      << text.toStdString();
+}
+
+TEST_F(NadrViewHydraulic, ShotOfASystemPressureTest) {
+  m_main->resize(1600, 1000);
+  m_main->show();
+  OpenHydraulic([](PROJECTRECORD& p) {
+    p.hyd_static_pressure = 4000;
+    p.hyd_eff_area_total = 11349;
+  });
+  ResizeView(1300, 820);
+  m_view->OnTestActivate(RowOf('H'));
+  QCoreApplication::processEvents();
+  Shot(m_view);
+}
+
+}  // namespace
