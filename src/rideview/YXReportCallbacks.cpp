@@ -166,11 +166,12 @@ bool YXReportDefineVariables(int job, int kind, void* context) {
   YXVARIABLES v{job};
   DefineYXCommonVariables(v, *view, *file);
   const QString folder = view->ReportFolder();
-  if (folder.isEmpty()) return v.ok;
   switch (kind) {
     case kYXReportAllCharts:
     case kYXReportChart:
     case kYXReportChartSpectrum: {
+      // Without a folder there are no pictures to name.
+      if (folder.isEmpty()) return v.ok;
       static const char* const kNames[] = {"Chart1", "Chart2", "Chart3", "Chart4"};
       for (int number = 1; number <= YXPictureCount(kind); ++number)
         v.Text("Bilder", kNames[number - 1], YXPicturePath(folder, number));
