@@ -23,6 +23,7 @@
 #include "rideanalyser/RideMonGlobals.h"
 #include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
+#include "rideview/CYXViewDlg.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -61,6 +62,14 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_RIDE_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     auto view = std::make_unique<CMorvaskViewDlg>(parent);
+    view->SetMeasurement(*request.pRef);
+    view->OnInitDialog();
+    return view;
+  });
+  // A recording of the lift inspection measuring device (kind 11, not a raw ".cal" file).
+  registry.Register(WM_OPEN_YX_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    auto view = std::make_unique<CYXViewDlg>(parent);
     view->SetMeasurement(*request.pRef);
     view->OnInitDialog();
     return view;

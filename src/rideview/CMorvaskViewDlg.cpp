@@ -344,8 +344,10 @@ void CMorvaskViewDlg::SetSpectrumShown(bool shown) {
 
 // --- Loader ----------------------------------------------------------------------------------
 
+RIDELOADERCHOICE CMorvaskViewDlg::ChooseLoader() const { return ChooseRideLoader(m_measurement.kind, m_measurement.path); }
+
 bool CMorvaskViewDlg::StartLoader() {
-  const RIDELOADERCHOICE choice = ChooseRideLoader(m_measurement.kind, m_measurement.path);
+  const RIDELOADERCHOICE choice = ChooseLoader();
   if (choice.loader == RIDELOADER_NONE) return false;
   if (choice.loader == RIDELOADER_VR3 && choice.bVR3Parameters) {
     if (QWidget* cepstrum = Control(1055)) cepstrum->setEnabled(true);
@@ -423,8 +425,11 @@ LRESULT CMorvaskViewDlg::OnViewDataLoadedMessage(PROGRAMMESSAGE& msg) {
     if (const auto& set = RideMonitorStateHooks().setTravelIndices) set(*result->vtIndices);
   }
   if (result->bShowStatus) SetStatus(kIconBusy, UiTextOfId(kRideTextEvaluating), true, true);
-  for (int id : {IDC_VECTOR, IDC_RAW_DATA, IDC_FILTER, IDC_ADD_SENSOR})
+  for (int id : {IDC_VECTOR, IDC_RAW_DATA, IDC_FILTER})
     if (QWidget* control = Control(id)) control->setEnabled(true);
+  if (result->bAdditionalSensors) {
+    if (QWidget* control = Control(IDC_ADD_SENSOR)) control->setEnabled(true);
+  }
   if (result->bSpeedAndDistance) {
     for (int id : {IDC_SPEED, IDC_DISTANCE})
       if (QWidget* control = Control(id)) control->setEnabled(true);

@@ -34,9 +34,11 @@
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
 #include "projects/MeasurementRef.h"
+#include "reports/CReportPrinter.h"
 #include "rideview/MorvaskChartDef.h"
 #include "rideview/ProjectRecordMerge.h"
 #include "rideview/RideLoaders.h"
+#include "rideview/RideReportRegistry.h"
 #include "rideview/SensorSeries.h"
 
 class CChartBalloonLabel;
@@ -174,6 +176,10 @@ public:
   void SetProjectRowReader(PROJECTROWREADER reader) { m_readProjectRow = std::move(reader); }
   // The project record the rotating-part panel edits.
   PROJECTRECORD& EditedProject() noexcept { return m_measurement.project; }
+  // The running report job's private folder (its chart pictures); empty between jobs.
+  const QString& ReportFolder() const noexcept { return m_strReportFolder; }
+  // Replaces the reports' preview window (tests write the document instead); none: the window.
+  void SetReportPreview(CReportPrinter::PREVIEW preview) { m_reportPreview = std::move(preview); }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -219,6 +225,8 @@ protected:
   // Draws what a loader brought: raw X, Y, Z on charts 1..3 and the sound level on chart 0.
   virtual void OnViewDataLoaded();
 
+  // The loader of the measurement (a derived view reads its one file family).
+  virtual RIDELOADERCHOICE ChooseLoader() const;
   // Starts the loader of the measurement on the view's worker thread; false when none fits.
   bool StartLoader();
   // The project's ratios and diameters become the rotating parts' working values and are
@@ -228,6 +236,9 @@ protected:
   // recording's file type code; without them says that the report is not available. True
   // when the print ran to its end.
   bool PrintRideReport(int user, int reportId);
+  // Prints a ride report with the given callbacks (context: the view); the job's private
+  // folder is ReportFolder() while it runs. True when the print ran to its end.
+  bool PrintRideReportWith(const RIDEREPORTCALLBACKS& callbacks, int user, int reportId);
   // Shows a popup menu below a button (left edge, 3 px above its bottom) and returns the
   // chosen id (1 ..), 0 for none.
   int ChooseFromButtonMenu(int buttonId, const QStringList& items);
@@ -324,6 +335,8 @@ private:
   QLabel* m_pStatusIcon = nullptr;
   QLabel* m_pStatusText = nullptr;
   PROJECTROWREADER m_readProjectRow = ReadProjectRowFromDatabase;
+  QString m_strReportFolder;  // the running report job's private folder
+  CReportPrinter::PREVIEW m_reportPreview;
   std::atomic<bool> m_bLoaderRunning{false};
   std::jthread m_loader;  // declared last of the workers' state: joined first
 

@@ -78,10 +78,22 @@ bool CMorvaskViewDlg::PrintRideReport(int user, int reportId) {
     ShowMessageBox(this, QStringLiteral("This report is not available yet."), UiTextOfId(kRideTextError), MB_OK | MB_ICONWARNING);
     return false;
   }
-  CReportPrinter printer(user, reportId, this, callbacks->pfnDefineFields, callbacks->pfnCountRecords,
-                         callbacks->pfnDefineVariables, callbacks->pfnSaveCharts, callbacks->pfnDeleteCharts, nullptr,
-                         nullptr, nullptr);
-  return printer.Print();
+  return PrintRideReportWith(*callbacks, user, reportId);
+}
+
+bool CMorvaskViewDlg::PrintRideReportWith(const RIDEREPORTCALLBACKS& callbacks, int user, int reportId) {
+  bool printed = false;
+  {
+    CReportPrinter printer(user, reportId, this, callbacks.pfnDefineFields, callbacks.pfnCountRecords,
+                           callbacks.pfnDefineVariables, callbacks.pfnSaveCharts, callbacks.pfnDeleteCharts, nullptr,
+                           nullptr, nullptr);
+    if (m_reportPreview) printer.SetPreview(m_reportPreview);
+    // The callbacks keep their pictures in the printer's own folder, removed with it.
+    m_strReportFolder = printer.JobFolder();
+    printed = printer.Print();
+  }
+  m_strReportFolder.clear();
+  return printed;
 }
 
 // --- Travels ---------------------------------------------------------------------------------

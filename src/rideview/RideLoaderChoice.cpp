@@ -61,6 +61,7 @@ RIDELOADRESULT LoadRideRecording(RIDELOADER loader, CRideEvaluator& engine, cons
     case RIDELOADER_BUFFER: return LoadBufferSimulationRecording(engine, path, host);
     case RIDELOADER_VR3: return LoadVR3Recording(engine, path, host);
     case RIDELOADER_TML: return LoadTmlRecording(engine, path, host);
+    case RIDELOADER_CALDRIX: return LoadCaldrixRecording(engine, path, host);
     case RIDELOADER_NONE: break;
   }
   return {};

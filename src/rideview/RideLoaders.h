@@ -27,6 +27,8 @@ enum RIDELOADER : int {
   RIDELOADER_BUFFER,       // buffer simulation (kind 23)
   RIDELOADER_VR3,          // acceleration-device recording (any other kind)
   RIDELOADER_TML,          // older lift-ride file (any other kind that is no VR3 file)
+  RIDELOADER_CALDRIX,      // binary recording of the lift inspection measuring device (kind 11,
+                           // its own view only)
 };
 
 // The file type code that the lift-ride loader writes into the view's measurement entry.
@@ -59,6 +61,7 @@ struct RIDELOADRESULT {
   double dInclination = -1.0;    // inclination to evaluate with
   bool bSpeedAndDistance = false;  // the recording brings speed and distance (buffer simulation)
   bool bShowStatus = true;       // show "Evaluating..." while the evaluation runs
+  bool bAdditionalSensors = true;  // the recording may carry additional sensor series
   // The wear monitor's travel index words (ride-monitor words 1..10 and 13..15).
   std::optional<std::array<uint16_t, 13>> vtIndices;
 };
@@ -68,6 +71,9 @@ RIDELOADRESULT LoadOstrelRecording(CRideEvaluator& engine, const QString& path, 
 RIDELOADRESULT LoadFenwynRecording(CRideEvaluator& engine, const QString& path, const RIDELOADHOST& host);
 RIDELOADRESULT LoadBufferSimulationRecording(CRideEvaluator& engine, const QString& path, const RIDELOADHOST& host);
 RIDELOADRESULT LoadVR3Recording(CRideEvaluator& engine, const QString& path, const RIDELOADHOST& host);
+// X, Y and Z of the inspection device's binary recording as they stand (m/s²), each without
+// its mean over the recording; the project's inclination. No additional sensor series.
+RIDELOADRESULT LoadCaldrixRecording(CRideEvaluator& engine, const QString& path, const RIDELOADHOST& host);
 RIDELOADRESULT LoadTmlRecording(CRideEvaluator& engine, const QString& path, const RIDELOADHOST& host);
 
 // Runs the loader of a choice; a result without bLoaded for RIDELOADER_NONE.

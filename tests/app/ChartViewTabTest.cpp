@@ -1,5 +1,5 @@
-// The chart window opens as a tab of the main window on WM_OPEN_CHART_VIEW and answers the
-// close handshake.
+// The measurement views open as tabs of the main window: the chart window on
+// WM_OPEN_CHART_VIEW and the inspection device's ride view on WM_OPEN_YX_VIEW.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,26 +13,56 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/MeasKind.h"
+#include "rideview/CYXViewDlg.h"
 
 namespace {
 
-TEST(ChartViewTab, MainWindowOpensTheChartWindowOfAMeasurementRequest) {
-  FillUiTextsWithIds();
-  RegisterProgramViews();
-  CQuillonDlg main;
-  MEASUREMENTREF ref;
-  ref.kind = MEASKIND_SOUND;
-  ref.path = QStringLiteral("/nonexistent/sound.TML");
-  ref.measName = QStringLiteral("Sound 3");
-  ref.projectName = QStringLiteral("Hall B");
-  PostMessage(&main, WM_OPEN_CHART_VIEW, 0, 0, MakeMessagePayload(ref));
+// Posts the open request of a measurement to the main window; the tab it opened (null for
+// none) and that tab's title.
+QWidget* OpenMeasurementTab(CQuillonDlg& main, unsigned message, const MEASUREMENTREF& ref, QString& title) {
+  PostMessage(&main, message, 0, 0, MakeMessagePayload(ref));
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
-  ASSERT_NE(pane, nullptr);
-  auto* view = dynamic_cast<CChartViewDlg*>(pane->currentWidget());
+  if (pane == nullptr) return nullptr;
+  title = pane->tabText(pane->currentIndex());
+  return pane->currentWidget();
+}
+
+MEASUREMENTREF MeasurementOf(int kind, const char* path, const char* name) {
+  MEASUREMENTREF ref;
+  ref.kind = kind;
+  ref.path = QLatin1String(path);
+  ref.measName = QLatin1String(name);
+  ref.projectName = QStringLiteral("Hall B");
+  return ref;
+}
+
+// The main window with the program's views registered.
+class ChartViewTab : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    FillUiTextsWithIds();
+    RegisterProgramViews();
+  }
+  CQuillonDlg main;
+  QString title;
+};
+
+TEST_F(ChartViewTab, MainWindowOpensTheChartWindowOfAMeasurementRequest) {
+  const MEASUREMENTREF ref = MeasurementOf(MEASKIND_SOUND, "/nonexistent/sound.TML", "Sound 3");
+  auto* view = dynamic_cast<CChartViewDlg*>(OpenMeasurementTab(main, WM_OPEN_CHART_VIEW, ref, title));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->GetRequest(), ref);
-  EXPECT_TRUE(pane->tabText(pane->currentIndex()).contains(QStringLiteral("Sound 3")));
+  EXPECT_TRUE(title.contains(QStringLiteral("Sound 3")));
+}
+
+TEST_F(ChartViewTab, MainWindowOpensTheInspectionDeviceRideView) {
+  const MEASUREMENTREF ref = MeasurementOf(MEASKIND_CALDRIX, "/nonexistent/ride.yxr", "Ride 4");
+  auto* view = dynamic_cast<CYXViewDlg*>(OpenMeasurementTab(main, WM_OPEN_YX_VIEW, ref, title));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Measurement().path, ref.path);
+  EXPECT_TRUE(title.contains(QStringLiteral("Ride 4")));
+  EXPECT_TRUE(view->Control(CMorvaskViewDlg::IDC_DEVICE_ALGORITHMS)->isHidden());
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
 // evaluation finish (the view then shows the first travel with its results) and saves the
 // view as a picture, to look at:
-//   ride_view_shot OUT.png [spectrum] [filter]
+//   ride_view_shot OUT.png [spectrum] [filter] [yx]
 // With "spectrum" the Z chart is maximised and the frequency analysis opened on it; with
-// "filter" the axes are low-passed at 5 Hz and a time in the first travel is picked.
+// "filter" the axes are low-passed at 5 Hz and a time in the first travel is picked; with
+// "yx" the ride is the inspection device's binary recording (250 Hz) in that device's view.
 // It also stays on screen for a moment when a display is there (xvfb-run + import).
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 
+#include "CaldrixRecordingWriter.h"
 #include "RideTestFiles.h"
 #include "SyntheticRide.h"
 #include "UiTextsForTest.h"
@@ -21,6 +23,7 @@
 #include "evaluation/EvaluationThreads.h"
 #include "platform/Messaging.h"
 #include "rideview/CMorvaskViewDlg.h"
+#include "rideview/CYXViewDlg.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -38,16 +41,27 @@ int main(int argc, char** argv) {
     z[i] = vertical * std::cos(tilt) - ride.x[i] * std::sin(tilt);
   }
   fast.assign(6 * z.size(), 0.0);
+  bool yx = false;
+  for (int i = 2; i < argc; ++i) yx = yx || QByteArray(argv[i]) == "yx";
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("ride.tml"));
-  if (!ridetest::WriteVR3Samples(path, 0x7, x, ride.y, z, fast)) return 1;
+  QString path = dir.filePath(QStringLiteral("ride.tml"));
+  if (yx) {
+    // The device records at 250 Hz: every fourth sample.
+    caldrixtest::RECORDING recording;
+    for (std::size_t i = 0; i < z.size(); i += 4)
+      recording.samples.push_back({static_cast<float>(x[i]), static_cast<float>(ride.y[i]), static_cast<float>(z[i])});
+    path = dir.filePath(QStringLiteral("ride.yxr"));
+    if (!caldrixtest::WriteRecording(path, recording)) return 1;
+  } else if (!ridetest::WriteVR3Samples(path, 0x7, x, ride.y, z, fast)) {
+    return 1;
+  }
 
   QWidget main;
   main.resize(1400, 900);
-  auto* view = new CMorvaskViewDlg(&main);
+  CMorvaskViewDlg* view = yx ? new CYXViewDlg(&main) : new CMorvaskViewDlg(&main);
   MEASUREMENTREF ref;
   ref.path = path;
-  ref.kind = 7;
+  ref.kind = yx ? 11 : 7;
   ref.projectName = QStringLiteral("Tower A");
   ref.measName = QStringLiteral("Ride 1");
   ref.project.limitID = 1;
