@@ -4,6 +4,8 @@
 // units (their journals) with and without AutoDelete, and the Delete key.
 #include <QDialog>
 #include <QDrag>
+#include <QHBoxLayout>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -324,6 +326,91 @@ TEST_F(StorePage, TheDeleteKeyAsksFirstAndDeletesOnTheUnitsButKeepsTheSetsOnTheP
   EXPECT_EQ(Deleted(m_tav.Files()).filter("PR/P1").size(), 5);  // the recording, its table, two weighings, the folder
   EXPECT_TRUE(Deleted(m_tav.Files()).filter("PR/P3").isEmpty());
   EXPECT_TRUE(QDir(Temp("P1")).exists() && QDir(Temp("P3")).exists());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StorePage, AFailedStoreOrABusyUnitIsNamedAndNothingOfTheFailedDropIsDeleted) {
+  Download();
+  const auto journalsEmpty = [this] {
+    for (const CSimFileSystem* files : {&m_dov.Files(), &m_kl2.Files(), &m_tav.Files()})
+      if (!Deleted(*files).isEmpty()) return false;
+    return true;
+  };
+  const auto clearJournals = [this] {
+    for (CSimFileSystem* files : {&m_dov.Files(), &m_kl2.Files(), &m_tav.Files()}) files->ClearJournal();
+    m_boxes.clear();
+  };
+
+  // A busy load device: P2 is stored and deleted on the test-control unit; the skip is said.
+  m_page->Units().SetBusy(NADRUNIT_TAV, true);
+  DragRow("P2", ProjectNode(7));
+  m_page->Units().SetBusy(NADRUNIT_TAV, false);
+  EXPECT_EQ(StoredSets(7), QStringList{"P2"});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, "The load device is busy; not deleted there: P2");
+  EXPECT_EQ(Deleted(m_dov.Files()), Deletions("P2", {"P2.TML", "SYNCTABL.TML"}));
+  EXPECT_TRUE(Deleted(m_tav.Files()).isEmpty());
+
+  // P3's set is gone from the PC: the dragged P1 is stored, P3 is named, and nothing of this
+  // drop is deleted on the units.
+  clearJournals();
+  ASSERT_TRUE(QDir(Temp("P3")).removeRecursively());
+  m_page->List()->SetCheck(RowOf("P3"), true);
+  DragRow("P1", ProjectNode(8));
+  EXPECT_EQ(StoredSets(8), QStringList{"P1"});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("\"SIM LIFT\" (P3)")) << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(m_boxes[0].strText.contains("Nothing was deleted on the units."));
+  EXPECT_TRUE(journalsEmpty());
+  EXPECT_GE(RowOf("P3"), 0);
+  EXPECT_EQ(m_projects.m_main.m_stored.size(), 2u);  // P2's and P1's comparisons
+
+  // A set whose project file cannot be read is stored but not shown; nothing is deleted.
+  clearJournals();
+  ASSERT_TRUE(QDir().mkpath(Temp("P3") + "/DOV"));
+  CProjectPageForDrops::Write(Temp("P3") + "/DOV/PROJDATA.TML", "no project file");
+  DragRow("P3", ProjectNode(9));
+  EXPECT_EQ(StoredSets(9), QStringList{"P3"});
+  EXPECT_TRUE(NodePaths(9).isEmpty());
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("cannot be read")) << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(journalsEmpty());
+  EXPECT_EQ(m_projects.m_main.m_stored.size(), 2u);  // none for P3
+}
+
+// The project tree beside the page after a store, as a user sees it. With QUILLON_SHOT set,
+// the screen is saved there.
+TEST_F(StorePage, TheTreeShowsTheStoredSetBesideTheRowsLeft) {
+  Download();
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  layout->addWidget(m_projects.m_page.get(), 1);
+  layout->addWidget(m_page.get(), 3);
+  window.resize(1600, 800);
+  window.show();
+  m_page->List()->SetCheck(RowOf("P3"), true);
+  DragRow("P1", ProjectNode(8));
+  const HTREEITEM folder = m_projects.Folder(8, kStoreNadrFolder);
+  m_projects.Tree().Expand(ProjectNode(8), true);
+  m_projects.Tree().Expand(folder, true);
+  CProjectPageForDrops::Deliver();
+  const HTREEITEM set = m_projects.Tree().GetChildItem(folder);
+  ASSERT_NE(set, 0u);
+  EXPECT_TRUE(m_projects.Tree().GetItemText(set).contains("SIM LIFT")) << m_projects.Tree().GetItemText(set).toStdString();
+  EXPECT_EQ(m_page->List()->GetItemCount(), 1);
+  if (const QString path = qEnvironmentVariable("QUILLON_SHOT"); !path.isEmpty()) {
+    // Only for the picture: the X server draws the window before the screen is taken.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    QTest::qWait(300);
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", path}), 0);
+  }
+  // The pages go back to their owners before the window goes.
+  m_projects.m_page->setParent(nullptr);
+  m_page->setParent(nullptr);
 }
 
 }  // namespace
