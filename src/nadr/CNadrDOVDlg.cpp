@@ -158,6 +158,7 @@ CNadrDOVDlg::CNadrDOVDlg(QWidget* parent)
                              {WM_DOV_DOWNLOAD_DONE, &CNadrDOVDlg::OnDOVDownloadDone},
                              {WM_DOV_SEQ_STEP29, &CNadrDOVDlg::OnDOVSeqStep29},
                              {WM_DOV_SEQ_STEP30, &CNadrDOVDlg::OnDOVSeqStep30},
+                             {WM_DELETE_SELECTED_MEAS, &CNadrDOVDlg::OnDeleteSelectedMeas},
                          }) {
   CreateControls();
   OnInitDialog();
@@ -224,6 +225,8 @@ void CNadrDOVDlg::CreateControls() {
   Control(IDC_DOV_GROUP)->lower();
   Control(IDC_READ_ALL_BLUETOOTH)->hide();
   m_pList->SetSingleSelection(true);
+  m_pList->SetRowDragging(true);
+  connect(m_pList, &CListCtrl_Category_Groups::RowDragStarted, this, &CNadrDOVDlg::OnBeginDragList);
 
   connect(Button(IDC_TAV_CONNECT), &QPushButton::clicked, this, &CNadrDOVDlg::OnConnectTAV);
   connect(Button(IDC_KL2_CONNECT), &QPushButton::clicked, this, &CNadrDOVDlg::OnConnectKL2);

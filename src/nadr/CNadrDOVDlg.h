@@ -13,7 +13,10 @@
 // nothing here. It lives as long as the main window.
 #include <QWidget>
 
+#include <QPointer>
+
 #include <array>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -23,7 +26,10 @@
 #include "platform/MessageMap.h"
 
 class CColorStatic;
+class CCustomTreeChildCtrl;
 class CLedButton;
+class QDrag;
+struct NADRDELETIONLISTS;
 class CListCtrl_Category_Groups;
 class QLabel;
 class QProgressBar;
@@ -117,6 +123,26 @@ public:
   bool IsReadAllRunning() const { return m_bReadAllRunning; }
   // Whether some listed record needs the sensor unit / the load device.
   void GetRequiredUnits(bool& needsSensorUnit, bool& needsLoadDevice);
+
+  // ---- storing test sets in projects and deleting them on the units (CNadrDOVDlgStore.cpp)
+  // Runs a row drag to its end; by default QDrag::exec. Tests play the drop.
+  using DragRunner = std::function<void(QDrag& drag)>;
+  void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+  // Where the stored set's project data goes (WM_DOV_PROJECT_DATA); without one, the
+  // top-level window.
+  void SetMainWindow(QObject* window) { m_pMainWindow = window; }
+  // Stores the dragged row, then the checked rows in list order, in the project that holds
+  // the drop tree's selected node; only rows whose test set is complete are stored. Then the
+  // stored sets are deleted on the units when the profile's AutoDelete (default 1) says so.
+  void StoreMeasurementInProject();
+  // The Delete key of the list: after the question, the selected and the checked rows leave
+  // the list and their folders are deleted on the units; the sets on the PC stay.
+  LRESULT OnDeleteSelectedMeas(WPARAM, LPARAM);
+  // Deletes the project folder d on one unit; false when the unit could not be reached (the
+  // user cancelled), was busy or did not answer.
+  bool DeleteDOVFiles(const QString& d);
+  bool DeleteTAVFiles(const QString& d);
+  bool DeleteKL2Files(const QString& d);
 
   // Measures (record) or places (not record) the controls that follow the page's size.
   void LayoutControls(bool record);
@@ -218,6 +244,22 @@ private:
   // Uses the unit when it answers, else opens it; while that fails asks the user to plug it
   // in (Retry tries again after 500 ms). False when the user cancelled (the sequence ended).
   bool AskForUnit(NADRUNIT unit);
+  // ---- storing and deleting (CNadrDOVDlgStore.cpp)
+  // The list's drag of `row`: the drop tree and the store once the drag has ended.
+  void OnBeginDragList(int row);
+  // Stores one row's set in project DataID; false when the store is to end (said to the user).
+  bool StoreRow(int row, int DataID, bool autoDelete, bool dragged, NADRDELETIONLISTS& lists);
+  // The deletions of the lists, sensor unit first, then test-control unit, then load device;
+  // names a busy unit skipped.
+  void RunDeletions(const NADRDELETIONLISTS& lists);
+  enum class UNITDELETE { Sent, Cancelled, Busy, NoAnswer };
+  UNITDELETE DeleteUnitFolder(NADRUNIT unit, const QString& d);
+  // Whether the unit answers now (the sensor unit's answer is posted as its link state).
+  bool UnitAnswers(NADRUNIT unit);
+  // The record of a list row; nullptr for a row or item data out of range.
+  const NADRMEASLISTITEM* RecordOfRow(int row) const;
+  // The text that names a row in messages: its project name and folder.
+  QString RowName(int row) const;
   // Closes the sensor unit as its connect command does, then its link once more.
   void CloseKL2ForGood();
   // Ends the sequence at a Cancel: the connect buttons shown, the read-all buttons enabled.
@@ -262,6 +304,12 @@ private:
     QSize pictureSize;
     int pictureTop = 0, pictureRight = 0;
   } m_layout;
+
+  // The row drag: the row being dragged or stored (-1 none), the tree it was dropped on.
+  int m_nDragRow = -1;
+  QPointer<CCustomTreeChildCtrl> m_pDropTree;
+  DragRunner m_dragRunner;
+  QObject* m_pMainWindow = nullptr;
 
   CNadrUnits m_units{this};
   // Last, so that no message reaches a handler before the members above exist.

@@ -212,18 +212,7 @@ int CNadrDOVDlg::ReadAllConnectionMode() const {
 bool CNadrDOVDlg::AskForUnit(NADRUNIT unit) {
   // A unit whose job runs holds its link; the job's own wait takes care of it.
   if (m_units.IsThreadRunning(unit)) return true;
-  bool answers = false;
-  switch (unit) {
-    case NADRUNIT_KL2:
-      if (m_units.m_KL2.IsOpen()) {
-        answers = m_units.m_KL2.GetStatus() != 0;
-        PostMessage(this, WM_VR3_LINK_STATE, 0, answers ? 1 : 0);
-      }
-      break;
-    case NADRUNIT_TAV: answers = m_units.m_TAV.IsOpen() && m_units.m_TAV.IsAlive(); break;
-    default: answers = m_units.m_DOV.IsOpen() && m_units.m_DOV.IsAlive(); break;
-  }
-  if (answers) return true;
+  if (UnitAnswers(unit)) return true;
   const int mode = ReadAllConnectionMode();
   const auto open = [&] {
     switch (unit) {
@@ -241,6 +230,19 @@ bool CNadrDOVDlg::AskForUnit(NADRUNIT unit) {
     CClock::Get().SleepMs(kReadAllRetryPauseMs);
   }
   return true;
+}
+
+bool CNadrDOVDlg::UnitAnswers(NADRUNIT unit) {
+  switch (unit) {
+    case NADRUNIT_KL2: {
+      if (!m_units.m_KL2.IsOpen()) return false;
+      const bool answers = m_units.m_KL2.GetStatus() != 0;
+      PostMessage(this, WM_VR3_LINK_STATE, 0, answers ? 1 : 0);
+      return answers;
+    }
+    case NADRUNIT_TAV: return m_units.m_TAV.IsOpen() && m_units.m_TAV.IsAlive();
+    default: return m_units.m_DOV.IsOpen() && m_units.m_DOV.IsAlive();
+  }
 }
 
 void CNadrDOVDlg::CloseKL2ForGood() {
@@ -262,9 +264,7 @@ void CNadrDOVDlg::FailReadAll(NADRUNIT unit) {
   CancelReadAll();
   m_pList->setEnabled(true);
   Button(IDC_DOV_CONNECT)->setEnabled(!m_units.IsBusy(NADRUNIT_DOV));
-  static const char* const kUnitNames[NADRUNIT_COUNT] = {"load device", "sensor unit", "test-control unit"};
-  const QString text =
-      QStringLiteral("Reading all stopped: the %1 could not be read.").arg(QLatin1String(kUnitNames[unit]));
+  const QString text = QStringLiteral("Reading all stopped: the %1 could not be read.").arg(NadrUnitName(unit));
   SetStatus(text);
   // The status line is shared with the units' jobs; the box keeps the word from being lost.
   ShowMessageBox(this, text, UiTextOfId(182), MB_OK | MB_ICONERROR);

@@ -36,7 +36,7 @@ std::optional<CNadrMeasurementFolder> CNadrMeasurementFolder::Temporary(const QS
 
 std::optional<CNadrMeasurementFolder> CNadrMeasurementFolder::Stored(const QString& projectFolder, const QString& d,
                                                                      int suffix) {
-  if (!IsPlainFileName(d) || suffix < 0 || suffix > 99) return std::nullopt;
+  if (!IsPlainFileName(d) || suffix < 0) return std::nullopt;
   const QString folder = suffix == 0 ? d : d + QString::asprintf("_%02d", suffix);
   return CNadrMeasurementFolder(LayoutJoin(projectFolder, kNadrStoredFolder) + QLatin1Char('/') + folder, d);
 }

@@ -54,8 +54,9 @@ public:
   // IsPlainFileName) or the path would not lie directly inside the Temp folder, so a name
   // from a unit's listing never reaches another folder.
   static std::optional<CNadrMeasurementFolder> Temporary(const QString& nadrFolder, const QString& d);
-  // "<project folder>/NADR/<d>", or "<d>_%02d" with `suffix` 1..99 when the plain name is
-  // taken; nothing for a name that is not plain.
+  // "<project folder>/NADR/<d>", or "<d>_%02d" with `suffix` 1, 2, ... (100 and more have
+  // three digits) when the plain name is taken; the suffix goes after the whole name, also
+  // after a dot in it. Nothing for a name that is not plain or a negative suffix.
   static std::optional<CNadrMeasurementFolder> Stored(const QString& projectFolder, const QString& d, int suffix = 0);
   // "<project folder>/NADR/00000000".
   static CNadrMeasurementFolder Imported(const QString& projectFolder);

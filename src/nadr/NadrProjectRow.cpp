@@ -61,6 +61,18 @@ bool NadrRowReady(const NADRMEASLISTITEM& row) {
   return true;
 }
 
+bool NadrRowStorable(const NADRMEASLISTITEM& row) {
+  if (row.nSyncPercent < 3 * kNadrRowSyncShare) return false;
+  if (!row.bNeedsLoadDevice && !row.bNeedsSensorUnit && !row.bHasWeighings) return true;
+  return NadrRowReady(row);
+}
+
+void NADRDELETIONLISTS::Add(const NADRMEASLISTITEM& row) {
+  controlUnit.push_back(row.strFolder);
+  if (row.bNeedsSensorUnit) sensorUnit.push_back(row.strFolder);
+  if (row.bNeedsLoadDevice || row.bHasWeighings) loadDevice.push_back(row.strFolder);
+}
+
 QString NadrPercentText(int percent) { return QStringLiteral("%1 %").arg(percent); }
 
 bool BuildNadrProjectRow(const CNadrMeasurementFolder& folder, NADRMEASLISTITEM& record, NADRROWTEXTS& texts) {

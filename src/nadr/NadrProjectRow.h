@@ -64,5 +64,22 @@ int NadrRowDownloadPercent(std::uint64_t expected, std::uint64_t done);
 // ready row may have its data removed from the units.
 bool NadrRowReady(const NADRMEASLISTITEM& row);
 
+// Whether a row's test set may be stored in a project (and then deleted on the units): its
+// sync percent holds all three shares, and its data is all on the PC (NadrRowReady) unless
+// the row needs neither unit nor weighings. Column texts do not count: they show 100 % also
+// for a row whose sync failed and left nothing to expect.
+bool NadrRowStorable(const NADRMEASLISTITEM& row);
+
+// The folders d to delete on each unit after rows were stored or deleted: every row's d on
+// the test-control unit, on the sensor unit only when that row needs it, on the load device
+// only when that row needs it or has weighings there.
+struct NADRDELETIONLISTS {
+  std::vector<QString> sensorUnit;
+  std::vector<QString> controlUnit;
+  std::vector<QString> loadDevice;
+  void Add(const NADRMEASLISTITEM& row);
+  bool Empty() const { return controlUnit.empty() && sensorUnit.empty() && loadDevice.empty(); }
+};
+
 // "%d %" as the list writes a percentage.
 QString NadrPercentText(int percent);

@@ -58,3 +58,8 @@ std::optional<QString> NadrStatusText(uintptr_t code) {
     default: return std::nullopt;
   }
 }
+
+QString NadrUnitName(NADRUNIT unit) {
+  static const char* const names[NADRUNIT_COUNT] = {"load device", "sensor unit", "test-control unit"};
+  return unit >= 0 && unit < NADRUNIT_COUNT ? QLatin1String(names[unit]) : QString();
+}

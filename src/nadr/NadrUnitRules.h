@@ -17,6 +17,9 @@ enum NADRUNIT : int {
   NADRUNIT_COUNT = 3,
 };
 
+// The unit's name in the page's messages ("load device", "sensor unit", "test-control unit").
+QString NadrUnitName(NADRUNIT unit);
+
 // The firmware version below which a unit's firmware is updated.
 float NadrFirmwareThreshold(NADRUNIT unit);
 

@@ -48,3 +48,17 @@ QPixmap MeasurementDragPicture(bool withCheckedRows) {
   painter.drawPolyline(QPolygonF({QPointF(20.5, 24), QPointF(23, 26.8), QPointF(27.8, 21)}));
   return picture;
 }
+
+QPixmap NoDropCursorPicture() {
+  const int size = ScaleForDpi(kDragPictureUnits);
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(static_cast<double>(size) / kDragPictureUnits, static_cast<double>(size) / kDragPictureUnits);
+  painter.setPen(QPen(QColor(200, 0, 0), 3.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(QPointF(12, 12), 9, 9);
+  painter.drawLine(QPointF(5.6, 5.6), QPointF(18.4, 18.4));
+  return picture;
+}

@@ -5,3 +5,7 @@
 #include <QPixmap>
 
 QPixmap MeasurementDragPicture(bool withCheckedRows);
+
+// The "no" cursor of such a drag where it cannot be dropped on a node: a red circle with a
+// bar, for QDrag::setDragCursor.
+QPixmap NoDropCursorPicture();

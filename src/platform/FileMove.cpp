@@ -1,6 +1,8 @@
 #include "platform/FileMove.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -77,6 +79,73 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
   return {FILEPLACE::Done, {}};
 }
 
+// Copies the folder tree `from` into the new folder `to`, made exclusively: every file copied
+// and flushed, every folder flushed. Links and special files are refused, so the copy never
+// reaches outside the tree. A copy that fails removes what it made at `to`.
+FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
+  const QByteArray dst = QFile::encodeName(to);
+  struct stat st {};
+  if (::lstat(QFile::encodeName(from).constData(), &st) != 0) return {FILEPLACE::Failed, ErrnoText("cannot find", from, errno)};
+  if (::mkdir(dst.constData(), (st.st_mode & 0777) | 0700) != 0) {
+    const int err = errno;
+    return {err == EEXIST ? FILEPLACE::Exists : FILEPLACE::Failed, ErrnoText("cannot create", to, err)};
+  }
+  FILEPLACERESULT result{FILEPLACE::Done, {}};
+  const QFileInfoList entries =
+      QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QFileInfo& entry : entries) {
+    const QString target = to + QLatin1Char('/') + entry.fileName();
+    struct stat es {};
+    if (::lstat(QFile::encodeName(entry.filePath()).constData(), &es) != 0) {
+      result = {FILEPLACE::Failed, ErrnoText("cannot find", entry.filePath(), errno)};
+    } else if (S_ISDIR(es.st_mode)) {
+      result = CopyFolderTree(entry.filePath(), target);
+    } else if (S_ISREG(es.st_mode)) {
+      result = CopyBytes(entry.filePath(), target);
+    } else {
+      result = {FILEPLACE::Failed, QStringLiteral("\"%1\" is neither a file nor a folder").arg(entry.filePath())};
+    }
+    if (!result.ok()) break;
+  }
+  if (result.ok()) {
+    const int fd = ::open(dst.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) result = {FILEPLACE::Failed, ErrnoText("cannot flush", to, errno)};
+    if (fd >= 0) ::close(fd);
+  }
+  if (!result.ok()) {
+    // An existing name inside the new folder cannot be: whatever failed, the move failed.
+    result.status = FILEPLACE::Failed;
+    QDir(to).removeRecursively();
+    return result;
+  }
+  SyncParentFolder(dst);
+  return result;
+}
+
+// Moves the folder `from` to the new folder `to` across file systems: the whole tree is
+// copied and flushed first; then the source is renamed aside in one step (so that it is
+// either whole or gone) and removed. When it cannot be taken away, the copy is removed again.
+FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
+  FILEPLACERESULT copied = CopyFolderTree(from, to);
+  if (!copied.ok()) return copied;
+  const QByteArray src = QFile::encodeName(from);
+  QByteArray aside;
+  int err = EEXIST;
+  for (int n = 0; n < 1000 && err == EEXIST; ++n) {
+    aside = src + ".moved~" + QByteArray::number(n);
+    err = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  }
+  if (err != 0) {
+    QDir(to).removeRecursively();
+    return {FILEPLACE::Failed, ErrnoText("cannot remove", from, err)};
+  }
+  // The data is safe at the target; a remainder that cannot be removed stays under the
+  // aside name and is no longer taken for the source.
+  QDir(QFile::decodeName(aside)).removeRecursively();
+  SyncParentFolder(src);
+  return {FILEPLACE::Done, {}};
+}
+
 }  // namespace
 
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to) { return CopyBytes(from, to); }
@@ -105,6 +174,7 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
   }
   if (err == EEXIST) return {FILEPLACE::Exists, ErrnoText("cannot move onto", to, err)};
   if (err != EXDEV) return {FILEPLACE::Failed, ErrnoText("cannot move", from, err)};
+  if (S_ISDIR(st.st_mode)) return MoveFolderByCopy(from, to);
   if (!S_ISREG(st.st_mode)) {
     return {FILEPLACE::Failed, QStringLiteral("\"%1\" cannot be moved to another file system").arg(from)};
   }

@@ -4,7 +4,8 @@
 // A move first tries an atomic rename that refuses an existing target. Across file systems
 // a file is copied to a new target (created exclusively), flushed to disk, and only then is
 // the source removed; a copy that fails removes its partial target and leaves the source.
-// Folders move by rename only.
+// A folder is copied whole (every file and folder flushed) before its source is taken away,
+// so the set is either at the target or still at the source.
 #include <QString>
 
 enum class FILEPLACE {
@@ -19,8 +20,9 @@ struct FILEPLACERESULT {
   bool ok() const noexcept { return status == FILEPLACE::Done; }
 };
 
-// Moves the file or folder `from` to `to`, never replacing an existing `to`. With
-// `forceCopy` a file takes the copy path even on one file system (callers that test it).
+// Moves the file or folder `from` to `to`, never replacing an existing `to` (not even an
+// empty folder). With `forceCopy` the copy path is taken even on one file system (callers
+// that test it).
 FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy = false);
 
 // Copies the file `from` to the new file `to`, flushed to disk; Exists when `to` exists.

@@ -115,3 +115,56 @@ TEST(NadrDownloadRules, ARowIsReadyOnlyWithEveryNeededFile) {
   row.bMatched = false;
   EXPECT_FALSE(NadrRowReady(row));
 }
+
+// A row is stored (and deleted on the units) only by its states: all three sync shares and
+// its data on the PC; a row that needs no unit needs only the shares.
+TEST(NadrDownloadRules, ARowIsStorableOnlyWhenSynchronisedAndComplete) {
+  struct CASE {
+    const char* name;
+    int syncPercent;
+    bool needsSensor, needsLoad, weighings, matched, written;
+    bool storable;
+  };
+  const CASE cases[] = {
+      {"complete", 100, true, true, false, true, true, true},
+      {"a test file missing", 100, true, true, false, true, false, false},
+      {"sync incomplete", 66, true, true, false, true, true, false},
+      {"never matched (sync failed)", 100, true, false, false, false, false, false},
+      {"no unit needed, three shares", 99, false, false, false, false, false, true},
+      {"no unit needed, no sync table", 66, false, false, false, false, false, false},
+      {"only weighings, not copied", 99, false, false, true, true, false, false},
+  };
+  for (const CASE& c : cases) {
+    NADRMEASLISTITEM row;
+    row.nSyncPercent = c.syncPercent;
+    row.bNeedsSensorUnit = c.needsSensor;
+    row.bNeedsLoadDevice = c.needsLoad;
+    row.bHasWeighings = c.weighings;
+    row.bMatched = c.matched;
+    if (c.needsSensor || c.needsLoad) {
+      row.nTestCount = 1;
+      row.aTests[0].window = {c.needsSensor ? NADRWINDOW_MAPPED : NADRWINDOW_NOT_NEEDED,
+                              c.needsLoad ? NADRWINDOW_MAPPED : NADRWINDOW_NOT_NEEDED, NADRWINDOW_MAPPED};
+      row.aTests[0].written = {c.written, c.written, c.written};
+    }
+    EXPECT_EQ(NadrRowStorable(row), c.storable) << c.name;
+  }
+}
+
+TEST(NadrDownloadRules, EachRowIsDeletedOnlyOnTheUnitsItNeeds) {
+  NADRDELETIONLISTS lists;
+  const auto row = [](const char* d, bool sensor, bool load, bool weighings) {
+    NADRMEASLISTITEM r;
+    r.strFolder = QString::fromLatin1(d);
+    r.bNeedsSensorUnit = sensor;
+    r.bNeedsLoadDevice = load;
+    r.bHasWeighings = weighings;
+    return r;
+  };
+  for (const NADRMEASLISTITEM& r : {row("A", true, true, false), row("B", false, true, false), row("C", true, false, false),
+                                    row("D", false, false, true), row("E", false, false, false)})
+    lists.Add(r);
+  EXPECT_EQ(lists.controlUnit, (std::vector<QString>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(lists.sensorUnit, (std::vector<QString>{"A", "C"}));
+  EXPECT_EQ(lists.loadDevice, (std::vector<QString>{"A", "B", "D"}));
+}

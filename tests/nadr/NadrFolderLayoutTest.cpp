@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <vector>
 
 #include "nadr/NadrFolderLayout.h"
 #include "nadr/NadrTestFiles.h"
+#include "nadr/NadrTestSetMove.h"
 
 namespace {
 
@@ -87,3 +92,69 @@ TEST(NadrFolderLayout, SkeletonHoldsTheTestFoldersAndDov) {
 }
 
 }  // namespace
+
+// ---- a temporary set moved into a project
+
+namespace {
+class NadrSetMove : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(Nadr() + "/Temp/P.1/DOV"));
+    ASSERT_TRUE(QDir().mkpath(Nadr() + "/Temp/P.1/ACC/KL2"));
+    ASSERT_TRUE(QDir().mkpath(Project()));
+    Write(Nadr() + "/Temp/P.1/DOV/PROJDATA.TML", "project");
+    Write(Nadr() + "/Temp/P.1/ACC/KL2/P.1.SNC", "sync");
+  }
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  static QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+  QString Nadr() const { return m_dir.filePath("NADRDATA"); }
+  QString Project() const { return m_dir.filePath("Projects/projdt4"); }
+  void ExpectSetAt(const QString& folder) const {
+    EXPECT_EQ(Read(folder + "/DOV/PROJDATA.TML"), "project");
+    EXPECT_EQ(Read(folder + "/ACC/KL2/P.1.SNC"), "sync");
+  }
+  QTemporaryDir m_dir;
+};
+}  // namespace
+
+// By rename and by the copy across file systems: taken names (also empty folders) are
+// passed over; the suffix goes after the whole name, dot and all.
+TEST_P(NadrSetMove, TheSetTakesTheFirstFreeNumberedName) {
+  for (const char* taken : {"NADR/P.1", "NADR/P.1_01/DOV"}) ASSERT_TRUE(QDir(Project()).mkpath(taken));
+  const NADRSETMOVE moved = NadrMoveTestSetToProject(Nadr(), "P.1", Project(), GetParam());
+  ASSERT_TRUE(moved.result.ok()) << moved.result.error.toStdString();
+  EXPECT_EQ(moved.target, Project() + "/NADR/P.1_02");
+  ExpectSetAt(moved.target);
+  EXPECT_FALSE(QFileInfo::exists(Nadr() + "/Temp/P.1"));
+  EXPECT_TRUE(QDir(Project() + "/NADR/P.1").isEmpty());
+}
+
+TEST_P(NadrSetMove, AFailedMoveLeavesTheSetWholeAndNothingInTheProject) {
+  // A pipe inside the set: no copy takes it; the rename is refused by a missing project.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Nadr() + "/Temp/P.1/DOV/pipe").constData(), 0600), 0);
+  const QString project = GetParam() ? Project() : m_dir.filePath("Projects/projdt5");
+  const NADRSETMOVE moved = NadrMoveTestSetToProject(Nadr(), "P.1", project, GetParam());
+  EXPECT_EQ(moved.result.status, FILEPLACE::Failed);
+  EXPECT_FALSE(moved.result.error.isEmpty());
+  EXPECT_TRUE(moved.target.isEmpty());
+  ExpectSetAt(Nadr() + "/Temp/P.1");
+  EXPECT_TRUE(QDir(Project() + "/NADR").isEmpty());
+  // A set that is gone is named as such.
+  EXPECT_FALSE(NadrMoveTestSetToProject(Nadr(), "P2", Project(), GetParam()).result.ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(RenameAndCopy, NadrSetMove, ::testing::Values(false, true));
+
+TEST(NadrFolderLayout, StoredNamesGoOnPastNinetyNine) {
+  EXPECT_EQ(CNadrMeasurementFolder::Stored("/p", "P1", 99)->Path(), "/p/NADR/P1_99");
+  EXPECT_EQ(CNadrMeasurementFolder::Stored("/p", "P1", 100)->Path(), "/p/NADR/P1_100");
+  EXPECT_FALSE(CNadrMeasurementFolder::Stored("/p", "P1", -1));
+}

@@ -27,13 +27,14 @@
 #include "projects/ProjectFolders.h"
 
 // The main window between the two pages: project selections go to the device page, the
-// stored-file messages (load or acceleration files) to the project page; the stored files
-// are counted on the way.
+// stored-file messages (load or acceleration files) and the inspection page's project data
+// files to the project page; the files are counted on the way.
 class CDropsMainWindow : public QObject {
 public:
   static constexpr unsigned kProjectSelected = 0x807F;
   static constexpr unsigned kAddLoadFile = 0x8038;
   static constexpr unsigned kAddAccelFile = 0x8034;
+  static constexpr unsigned kDovProjectData = 0x8049;
 
   QObject* m_pDevicePage = nullptr;
   QObject* m_pProjectPage = nullptr;
@@ -55,11 +56,20 @@ public:
     return 0;
   }
 
+  // The project data file of a stored inspection test set: lParam the DataID.
+  LRESULT OnDovProjectData(PROGRAMMESSAGE& msg) {
+    if (const QString* path = msg.Payload<QString>())
+      m_stored.push_back({msg.message, static_cast<WPARAM>(msg.lParam), *path});
+    PostMessage(m_pProjectPage, std::move(msg));
+    return 0;
+  }
+
 private:
   CMessageMap m_map{this,
                     {{kProjectSelected, &CDropsMainWindow::OnProjectSelected},
                      {kAddLoadFile, &CDropsMainWindow::OnAddFile},
-                     {kAddAccelFile, &CDropsMainWindow::OnAddFile}}};
+                     {kAddAccelFile, &CDropsMainWindow::OnAddFile},
+                     {kDovProjectData, &CDropsMainWindow::OnDovProjectData}}};
 };
 
 class CProjectPageForDrops {

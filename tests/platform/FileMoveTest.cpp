@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "platform/FileMove.h"
 
 namespace {
@@ -63,21 +65,59 @@ TEST_P(FileMove, FailuresLeaveTheSourceAndNoTarget) {
 
 INSTANTIATE_TEST_SUITE_P(RenameAndCopy, FileMove, ::testing::Values(false, true));
 
-TEST(FileMoveFolders, AFolderMovesByRenameOnly) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkpath("set/inner"));
-  ASSERT_TRUE(QDir(dir.path()).mkpath("target"));
-  Write(dir.filePath("set/inner/x"), "x");
+// A folder tree, by rename and by the copy taken across file systems.
+class FileMoveFolders : public FileMove {
+protected:
+  void MakeSet() {
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("set/inner/deeper"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("set/empty"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("target"));
+    Write(P("set/top.tml"), "top");
+    Write(P("set/inner/deeper/x.snc"), QByteArray(70000, 'x'));
+  }
+  void ExpectSetAt(const QString& root) const {
+    EXPECT_EQ(Read(root + "/top.tml"), "top");
+    EXPECT_EQ(Read(root + "/inner/deeper/x.snc"), QByteArray(70000, 'x'));
+    EXPECT_TRUE(QFileInfo(root + "/empty").isDir());
+  }
+};
 
-  FILEPLACERESULT copied = MoveFileNoReplace(dir.filePath("set"), dir.filePath("target/set"), true);
-  EXPECT_EQ(copied.status, FILEPLACE::Failed);
-  EXPECT_FALSE(QFileInfo::exists(dir.filePath("target/set")));
-  EXPECT_EQ(Read(dir.filePath("set/inner/x")), "x");
+TEST_P(FileMoveFolders, TheWholeTreeMovesAndNoExistingFolderIsReplaced) {
+  const bool forceCopy = GetParam();
+  MakeSet();
+  // An empty folder of the target's name is kept, as is the source.
+  ASSERT_TRUE(QDir(m_dir.path()).mkpath("target/taken"));
+  const FILEPLACERESULT clash = MoveFileNoReplace(P("set"), P("target/taken"), forceCopy);
+  EXPECT_EQ(clash.status, FILEPLACE::Exists);
+  EXPECT_TRUE(QDir(P("target/taken")).isEmpty());
+  ExpectSetAt(P("set"));
 
-  FILEPLACERESULT moved = MoveFileNoReplace(dir.filePath("set"), dir.filePath("target/set"));
-  EXPECT_TRUE(moved.ok());
-  EXPECT_EQ(Read(dir.filePath("target/set/inner/x")), "x");
+  const FILEPLACERESULT moved = MoveFileNoReplace(P("set"), P("target/set"), forceCopy);
+  ASSERT_TRUE(moved.ok()) << moved.error.toStdString();
+  ExpectSetAt(P("target/set"));
+  EXPECT_FALSE(QFileInfo::exists(P("set")));
+  // Nothing is left beside the source either.
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"target"});
 }
+
+TEST_P(FileMoveFolders, ACopyThatFailsLeavesTheSetAtTheSourceAndNothingAtTheTarget) {
+  const bool forceCopy = GetParam();
+  MakeSet();
+  // A pipe inside the tree is nothing a copy may take.
+  ASSERT_EQ(::mkfifo(QFile::encodeName(P("set/inner/pipe")).constData(), 0600), 0);
+  const FILEPLACERESULT moved = MoveFileNoReplace(P("set"), P("target/set"), true);
+  EXPECT_EQ(moved.status, FILEPLACE::Failed);
+  EXPECT_FALSE(moved.error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(P("target/set")));
+  ExpectSetAt(P("set"));
+  // The rename takes the tree as it is.
+  if (!forceCopy) {
+    EXPECT_TRUE(MoveFileNoReplace(P("set"), P("target/set")).ok());
+    ExpectSetAt(P("target/set"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RenameAndCopy, FileMoveFolders, ::testing::Values(false, true));
 
 TEST(FileMoveCopy, CopyKeepsTheSourceAndRefusesAnExistingTarget) {
   QTemporaryDir dir;

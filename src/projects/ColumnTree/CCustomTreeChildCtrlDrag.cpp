@@ -129,6 +129,10 @@ namespace {
 bool IsDeviceMeasurementDrag(const QMimeData* data) {
   return data != nullptr && data->hasFormat(CDeviceMeasurementMimeData::MimeType());
 }
+// A drag that the tree takes also off a node (for the selected node's project).
+bool TakesWholeTree(const QMimeData* data) {
+  return data != nullptr && data->hasFormat(CDeviceMeasurementMimeData::WholeTreeMimeType());
+}
 }  // namespace
 
 HTREEITEM CCustomTreeChildCtrl::TrackDeviceDrag(const QPoint& point) {
@@ -152,12 +156,19 @@ void CCustomTreeChildCtrl::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CCustomTreeChildCtrl::dragMoveEvent(QDragMoveEvent* event) {
-  if (!IsDeviceMeasurementDrag(event->mimeData()) || TrackDeviceDrag(event->position().toPoint()) == 0) {
+  if (!IsDeviceMeasurementDrag(event->mimeData())) {
     event->ignore();
     return;
   }
-  event->setDropAction(Qt::MoveAction);
-  event->accept();
+  if (TrackDeviceDrag(event->position().toPoint()) != 0) {
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+  } else if (TakesWholeTree(event->mimeData())) {
+    event->setDropAction(Qt::LinkAction);
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
 void CCustomTreeChildCtrl::dragLeaveEvent(QDragLeaveEvent* event) {
@@ -171,11 +182,11 @@ void CCustomTreeChildCtrl::dropEvent(QDropEvent* event) {
   const HTREEITEM node = data ? TrackDeviceDrag(event->position().toPoint()) : 0;
   m_dropTarget = 0;
   viewport()->update();
-  if (node == 0) {
+  if (node == 0 && !(data && TakesWholeTree(data))) {
     event->ignore();
     return;
   }
   data->SetDropTarget(this, node);
-  event->setDropAction(Qt::MoveAction);
+  event->setDropAction(node != 0 ? Qt::MoveAction : Qt::LinkAction);
   event->accept();
 }

@@ -4,6 +4,10 @@
 
 QString CDeviceMeasurementMimeData::MimeType() { return QStringLiteral("application/x-quillon-device-measurements"); }
 
+QString CDeviceMeasurementMimeData::WholeTreeMimeType() {
+  return QStringLiteral("application/x-quillon-whole-tree-drop");
+}
+
 CDeviceMeasurementMimeData::CDeviceMeasurementMimeData() { setData(MimeType(), QByteArray("")); }
 
 void CDeviceMeasurementMimeData::SetDropTarget(CCustomTreeChildCtrl* tree, HTREEITEM node) const {

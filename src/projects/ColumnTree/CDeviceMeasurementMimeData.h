@@ -18,6 +18,11 @@ class CDeviceMeasurementMimeData : public QMimeData {
 public:
   // The type's name; a drag carries it with an empty value.
   static QString MimeType();
+  // A second type for a drag that the tree takes anywhere over it: released off a node, it
+  // goes to the project of the node selected last (DropNode() is then 0). The tree shows
+  // that no node is under the cursor by the drop action Qt::LinkAction, for which the
+  // dragging page sets its "no" cursor.
+  static QString WholeTreeMimeType();
 
   CDeviceMeasurementMimeData();
 
