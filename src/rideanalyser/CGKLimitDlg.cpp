@@ -46,13 +46,15 @@ void CGKLimitDlg::BuildControls() {
   // Names: printable Latin-1 without ";", so that each travels as one byte per character
   // and cannot split the device's fields.
   const QRegularExpression nameText(QStringLiteral("[\\x{20}-\\x{3A}\\x{3C}-\\x{7E}\\x{A0}-\\x{FF}]*"));
+  // Room for six significant digits of a small limit ("0.00917745") and a sign.
+  const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("-0.000000000")) + 12;
   for (int c = 0; c < kLimitColumns; ++c) {
     QLineEdit* name = new QLineEdit(this);
     name->setObjectName(QString::number(IDC_NAME_FIRST + c));
     name->setMaxLength(kLimitNameChars);
     name->setValidator(new QRegularExpressionValidator(nameText, name));
     name->setAlignment(Qt::AlignCenter);
-    name->setMaximumWidth(70);
+    name->setFixedWidth(valueWidth);
     grid->addWidget(name, 0, 1 + 2 * c);
     m_pNames[static_cast<size_t>(c)] = name;
   }
@@ -63,7 +65,7 @@ void CGKLimitDlg::BuildControls() {
       QLineEdit* value = new QLineEdit(this);
       value->setObjectName(QString::number(ValueId(c, r)));
       value->setAlignment(Qt::AlignRight);
-      value->setMaximumWidth(70);
+      value->setFixedWidth(valueWidth);
       QLabel* unit = new QLabel(this);
       unit->setObjectName(QString::number(ValueId(c, r) + 1));
       grid->addWidget(value, r + 1, 1 + 2 * c);
