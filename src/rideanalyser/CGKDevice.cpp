@@ -1,7 +1,6 @@
 #include "rideanalyser/CGKDevice.h"
 
-#include <cstring>
-#include <vector>
+#include <string>
 
 #include "platform/CClock.h"
 #include "platform/Endian.h"
@@ -35,10 +34,9 @@ bool CGKDevice::WaitQueued(int count, int polls, int pauseMs) const {
 }
 
 bool CGKDevice::WriteCommand(const char* text) {
-  std::vector<uint8_t> bytes(text, text + std::strlen(text));
-  bytes.push_back(kCR);
-  const int length = static_cast<int>(bytes.size());
-  return Write(bytes.data(), length, false) == length;
+  std::string bytes(text);
+  bytes += static_cast<char>(kCR);
+  return WriteBytes(bytes);
 }
 
 bool CGKDevice::ReadExactly(uint8_t* buffer, int count) {

@@ -58,9 +58,9 @@ protected:
 
   int64_t Elapsed(int64_t start) const { return CClock::Get().TickMs() - start; }
 
-  // The 5000 ms answers and the 1000 ms settling then take a quarter of a second or less;
-  // the short polls of 50 ms still get 2.5 ms of real time.
-  CClockSpeedScope m_speed{20.0};
+  // The 1000 ms settling then takes an eighth of a second; the 30 short polls of an echo
+  // still wait 190 ms of real time in all. Tests whose waits are meant to run out go faster.
+  CClockSpeedScope m_speed{8.0};
   CSimFenwyn m_sim;
   CSimPty m_pty{m_sim};
   CGKDevice m_device;
@@ -112,6 +112,7 @@ TEST_F(GKDeviceSettings, ReadBackIsComparedAtThreeDecimalsAndNamesExactly) {
 TEST_F(GKDeviceSettings, EmptyNameMakesTheReadBackRunOut) {
   LIMITNAMES names = kNames;
   names[3].clear();
+  CClockSpeedScope fast(40.0);
   const int64_t start = CClock::Get().TickMs();
   EXPECT_FALSE(m_device.SetLimitMatrix(PatternColumns(), names));
   EXPECT_GE(Elapsed(start), 6000);  // settling, then the whole answer time
@@ -163,6 +164,7 @@ TEST_F(GKDeviceSettings, BadLimitAnswersFailAndLeaveTheCallersValues) {
       {"cut short", CSimFault::Short(300), kSimNames, true},
       {"name of 300 characters", CSimFault::Extra({}), {std::string(300, 'n'), "B", "C", "D", "E", "F"}, false},
   };
+  CClockSpeedScope fast(40.0);
   for (const CASE& c : cases) {
     m_sim.SetLimitMatrix(c.names, PatternRows());
     m_sim.InjectFault(c.fault);
@@ -197,6 +199,7 @@ TEST_F(GKDeviceSettings, PasswordFailures) {
   EXPECT_FALSE(m_device.SetPassword(QStringLiteral("\u20AC")));
   EXPECT_TRUE(m_sim.Received().empty());
 
+  CClockSpeedScope fast(40.0);  // the first answer's wait is meant to run out
   m_sim.InjectFault(CSimFault::Short(3));  // no CR
   QString password = QStringLiteral("keep");
   EXPECT_FALSE(m_device.GetPassword(password));
