@@ -20,6 +20,7 @@
 #include "projects/CLimitDlg.h"
 #include "projects/CProjectDlg.h"
 #include "platform/WindowMessages.h"
+#include "rideanalyser/CGKLimitDlg.h"
 #include "rideanalyser/RideMonGlobals.h"
 #include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
@@ -121,5 +122,9 @@ void RegisterProgramViews() {
   CAdminDlg::Tools().iso8041Calc = [](QWidget* owner) {
     CISO8041CalcDlg dlg(owner);
     dlg.exec();
+  };
+  CAdminDlg::Tools().fenwynLimits = [](QWidget* owner) {
+    CGKLimitDlg dlg(owner);
+    dlg.DoModal();
   };
 }

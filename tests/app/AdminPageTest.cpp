@@ -20,6 +20,7 @@
 #include "core/UiTextsForTest.h"
 #include "app/CAdminDlg.h"
 #include "app/CQuillonDlg.h"
+#include "app/ProgramViews.h"
 #include "devices/CSerialPort.h"
 #include "platform/CClock.h"
 #include "platform/CMailSettingsDlg.h"
@@ -124,6 +125,17 @@ TEST_F(AdminPage, ToolButtonsRunTheirDialogsWithTheRideAnalysersPort) {
   QSettings().setValue("Fenwyn/Port", 4);
   page->Button(1215)->click();  // read again for every command
   EXPECT_EQ(runs, (std::vector<std::pair<std::string, int>>{{"limits", 1}, {"iso", 1}, {"temp", 1}, {"splash", 4}}));
+}
+
+TEST_F(AdminPage, LimitMatrixButtonRunsTheLimitDialog) {
+  RegisterProgramViews();
+  QSettings().setValue("Fenwyn/Port", 97);  // no device there
+  QWidget main;
+  auto* page = new CAdminDlg(&main);
+  ASSERT_TRUE(page->Button(1211)->isEnabled());
+  page->Button(1211)->click();  // the offline question, answered with OK (not Yes): it ends
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("No connection to a Fenwyn device possible!\n\nCreate an offline file instead?"));
 }
 
 TEST_F(AdminPage, NewsletterLinkFollowsTheLanguageSetting) {

@@ -1,15 +1,44 @@
 #include "sim/CSimFenwyn.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string_view>
 
+#include "platform/CClock.h"
+
 namespace {
-constexpr std::string_view kGet = "get_hwoption\r";
-constexpr std::string_view kSet = "set_hwoption=";
-constexpr size_t kSetLength = 18;  // "set_hwoption=", 4 bytes, CR
 constexpr uint8_t kFenwynCR = 0x0D;
 
-bool StartsWith(const std::vector<uint8_t>& data, std::string_view text) {
+enum class FENWYNCMD {
+  GetOption, SetOption, GetLimits, SetLimits, GetPassword, SetPassword,
+  SetCalib, GetCustomer, SetCustomer, StartStream, StopStream,
+};
+
+// A command: its head, then a fixed number of body bytes and CR (body > 0), or a text up to
+// CR (body < 0), or nothing (body 0: the head carries its CR).
+struct FENWYNCOMMAND {
+  std::string_view head;
+  int body;
+  FENWYNCMD kind;
+};
+constexpr FENWYNCOMMAND kFenwynCommands[] = {
+    {"get_hwoption\r", 0, FENWYNCMD::GetOption},
+    {"set_hwoption=", 4, FENWYNCMD::SetOption},
+    {"get_limitmatrix\r", 0, FENWYNCMD::GetLimits},
+    {"set_limitmatrix=", -1, FENWYNCMD::SetLimits},
+    {"get_password\r", 0, FENWYNCMD::GetPassword},
+    {"set_password=", -1, FENWYNCMD::SetPassword},
+    {"set_calibTemp=", 12, FENWYNCMD::SetCalib},
+    {"get_customer\r", 0, FENWYNCMD::GetCustomer},
+    {"set_customer=", 1, FENWYNCMD::SetCustomer},
+    {"start_calibTemp\r", 0, FENWYNCMD::StartStream},
+    {"stop_calibTemp\r", 0, FENWYNCMD::StopStream},
+};
+
+bool FenwynStartsWith(const std::vector<uint8_t>& data, std::string_view text) {
   const size_t n = std::min(data.size(), text.size());
   return std::equal(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), data.begin());
 }
@@ -17,7 +46,45 @@ bool StartsWith(const std::vector<uint8_t>& data, std::string_view text) {
 std::vector<uint8_t> WordAndCR(uint32_t word) {
   return {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24), kFenwynCR};
 }
+
+void AppendFloatLE(std::vector<uint8_t>& out, float value) {
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(bits >> (8 * i)));
+}
+
+void AppendI16LE(std::vector<uint8_t>& out, int16_t value) {
+  out.push_back(uint8_t(uint16_t(value)));
+  out.push_back(uint8_t(uint16_t(value) >> 8));
+}
+
+// The device's own reading of a written matrix: six fields up to ";" (empty ones too), then
+// 96 numbers each followed by ";", white space allowed before each.
+bool ParseWrittenMatrix(std::string_view text, std::array<std::string, 6>& names, std::array<float, 96>& values) {
+  size_t at = 0;
+  for (std::string& name : names) {
+    const size_t end = text.find(';', at);
+    if (end == std::string_view::npos) return false;
+    name = std::string(text.substr(at, end - at));
+    at = end + 1;
+  }
+  for (float& value : values) {
+    while (at < text.size() && std::strchr(" \t\r\n", text[at]) && text[at] != '\0') ++at;
+    const auto [end, ec] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() + text.size() || *end != ';') return false;
+    at = static_cast<size_t>(end - text.data()) + 1;
+  }
+  return true;
+}
 }  // namespace
+
+CSimFenwyn::CSimFenwyn(uint32_t option) : m_nOption(option) {
+  m_streamer = std::jthread([this](std::stop_token stop) { StreamCalibFrames(stop); });
+}
+
+CSimFenwyn::~CSimFenwyn() {
+  m_streamer.request_stop();
+  if (m_streamer.joinable()) m_streamer.join();
+}
 
 uint32_t CSimFenwyn::Option() const {
   std::lock_guard lock(m_stateLock);
@@ -39,32 +106,235 @@ int CSimFenwyn::WriteCount() const {
   return m_nWrites;
 }
 
+std::array<std::string, 6> CSimFenwyn::LimitNames() const {
+  std::lock_guard lock(m_stateLock);
+  return m_names;
+}
+
+std::array<float, 96> CSimFenwyn::LimitValues() const {
+  std::lock_guard lock(m_stateLock);
+  return m_values;
+}
+
+void CSimFenwyn::SetLimitMatrix(const std::array<std::string, 6>& names, const std::array<float, 96>& rowValues) {
+  std::lock_guard lock(m_stateLock);
+  m_names = names;
+  m_values = rowValues;
+}
+
+int CSimFenwyn::LimitWriteCount() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nLimitWrites;
+}
+
+void CSimFenwyn::SetLimitDrift(float delta) {
+  std::lock_guard lock(m_stateLock);
+  m_fDrift = delta;
+}
+
+void CSimFenwyn::SetNameRoom(size_t room) {
+  std::lock_guard lock(m_stateLock);
+  m_nNameRoom = room;
+}
+
+std::string CSimFenwyn::Password() const {
+  std::lock_guard lock(m_stateLock);
+  return m_strPassword;
+}
+
+void CSimFenwyn::SetPassword(const std::string& password) {
+  std::lock_guard lock(m_stateLock);
+  m_strPassword = password;
+}
+
+int CSimFenwyn::PasswordWriteCount() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nPasswordWrites;
+}
+
+std::array<float, 3> CSimFenwyn::CalibFactors() const {
+  std::lock_guard lock(m_stateLock);
+  return m_factors;
+}
+
+void CSimFenwyn::SetRoundFactors(bool round) {
+  std::lock_guard lock(m_stateLock);
+  m_bRoundFactors = round;
+}
+
+int CSimFenwyn::CustomerIndex() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nCustomer;
+}
+
+void CSimFenwyn::SetCustomerIndex(uint8_t index) {
+  std::lock_guard lock(m_stateLock);
+  m_nCustomer = index;
+}
+
+int CSimFenwyn::CustomerWriteCount() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nCustomerWrites;
+}
+
+void CSimFenwyn::SetCalibSample(int16_t x, int16_t y, int16_t z, int16_t temperature) {
+  std::lock_guard lock(m_stateLock);
+  m_calibSample = {x, y, z, temperature};
+}
+
+bool CSimFenwyn::IsStreaming() const {
+  std::lock_guard lock(m_stateLock);
+  return m_bStreaming;
+}
+
+int CSimFenwyn::FramesSent() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nFrames;
+}
+
+void CSimFenwyn::SetGarbageBeforeAnswer(std::vector<uint8_t> bytes) {
+  std::lock_guard lock(m_stateLock);
+  m_garbage = std::move(bytes);
+}
+
+std::vector<uint8_t> CSimFenwyn::WithGarbage(std::vector<uint8_t> answer) {
+  answer.insert(answer.begin(), m_garbage.begin(), m_garbage.end());
+  m_garbage.clear();
+  return answer;
+}
+
+std::vector<uint8_t> CSimFenwyn::LimitMatrixAnswer() const {
+  std::string text;
+  for (const std::string& name : m_names) text += name + ';';
+  text += "\r\n";
+  for (int r = 0; r < 16; ++r) {
+    for (int c = 0; c < 6; ++c) {
+      char number[64];
+      const auto [end, ec] = std::to_chars(number, number + sizeof number, double(m_values[r * 6 + c]),
+                                           std::chars_format::fixed, 6);
+      text.append(number, ec == std::errc() ? end : number);
+      text += ';';
+    }
+    text += "\r\n";
+  }
+  std::vector<uint8_t> answer(text.begin(), text.end());
+  answer.push_back(0);  // the device ends its text like a C string
+  return answer;
+}
+
+void CSimFenwyn::StoreLimitMatrix(const std::string& text) {
+  std::array<std::string, 6> names;
+  std::array<float, 96> values{};
+  if (!ParseWrittenMatrix(text, names, values)) return;
+  for (std::string& name : names)
+    if (m_nNameRoom > 0 && name.size() > m_nNameRoom) name.resize(m_nNameRoom);
+  for (float& value : values) value += m_fDrift;
+  m_names = names;
+  m_values = values;
+}
+
+bool CSimFenwyn::HandleCommand(std::vector<std::vector<uint8_t>>& replies) {
+  for (const FENWYNCOMMAND& command : kFenwynCommands) {
+    if (!FenwynStartsWith(m_pending, command.head)) continue;
+    if (m_pending.size() < command.head.size()) return false;
+    size_t total = 0;
+    if (command.body == 0) {
+      total = command.head.size();
+    } else if (command.body > 0) {
+      total = command.head.size() + static_cast<size_t>(command.body) + 1;
+      if (m_pending.size() < total) return false;
+    } else {
+      const auto cr = std::find(m_pending.begin() + static_cast<std::ptrdiff_t>(command.head.size()),
+                                m_pending.end(), kFenwynCR);
+      if (cr == m_pending.end()) return false;
+      total = static_cast<size_t>(cr - m_pending.begin()) + 1;
+    }
+    const uint8_t* body = m_pending.data() + command.head.size();
+    const size_t bodySize = command.body == 0 ? 0 : total - command.head.size() - 1;
+    const bool endsInCR = m_pending[total - 1] == kFenwynCR;
+    switch (command.kind) {
+      case FENWYNCMD::GetOption: replies.push_back(WordAndCR(m_nOption)); break;
+      case FENWYNCMD::SetOption:
+        if (!endsInCR) break;
+        ++m_nWrites;
+        if (!m_bIgnoreWrites) m_nOption = uint32_t(body[0]) | uint32_t(body[1]) << 8 | uint32_t(body[2]) << 16 | uint32_t(body[3]) << 24;
+        replies.push_back({body[0], body[1], body[2], body[3], kFenwynCR});
+        break;
+      case FENWYNCMD::GetLimits: replies.push_back(WithGarbage(LimitMatrixAnswer())); break;
+      case FENWYNCMD::SetLimits:
+        ++m_nLimitWrites;
+        StoreLimitMatrix(std::string(reinterpret_cast<const char*>(body), bodySize));
+        break;
+      case FENWYNCMD::GetPassword: {
+        std::vector<uint8_t> answer(m_strPassword.begin(), m_strPassword.end());
+        answer.push_back(kFenwynCR);
+        replies.push_back(WithGarbage(std::move(answer)));
+        break;
+      }
+      case FENWYNCMD::SetPassword:
+        ++m_nPasswordWrites;
+        m_strPassword.assign(reinterpret_cast<const char*>(body), bodySize);
+        break;
+      case FENWYNCMD::SetCalib: {
+        if (!endsInCR) break;
+        std::vector<uint8_t> echo;
+        for (int i = 0; i < 3; ++i) {
+          float factor = 0;
+          std::memcpy(&factor, body + 4 * i, 4);  // little-endian host
+          if (m_bRoundFactors) factor = std::round(factor * 1000.0f) / 1000.0f;
+          m_factors[static_cast<size_t>(i)] = factor;
+          AppendFloatLE(echo, factor);
+        }
+        echo.push_back(kFenwynCR);
+        replies.push_back(std::move(echo));
+        break;
+      }
+      case FENWYNCMD::GetCustomer: replies.push_back({m_nCustomer, kFenwynCR}); break;
+      case FENWYNCMD::SetCustomer:
+        if (!endsInCR) break;
+        ++m_nCustomerWrites;
+        m_nCustomer = body[0];
+        replies.push_back({body[0], kFenwynCR});
+        break;
+      case FENWYNCMD::StartStream:
+        m_bStreaming = true;
+        m_streamWake.notify_all();
+        break;
+      case FENWYNCMD::StopStream:
+        m_bStreaming = false;
+        m_streamWake.notify_all();
+        break;
+    }
+    m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(total));
+    return true;
+  }
+  m_pending.erase(m_pending.begin());
+  return true;
+}
+
 void CSimFenwyn::OnReceive(std::span<const uint8_t> bytes) {
   std::vector<std::vector<uint8_t>> replies;
   {
     std::lock_guard lock(m_stateLock);
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
-    while (!m_pending.empty()) {
-      if (StartsWith(m_pending, kGet)) {
-        if (m_pending.size() < kGet.size()) break;
-        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(kGet.size()));
-        replies.push_back(WordAndCR(m_nOption));
-        continue;
-      }
-      if (StartsWith(m_pending, kSet)) {
-        if (m_pending.size() < kSetLength) break;
-        if (m_pending[kSetLength - 1] == kFenwynCR) {
-          const uint32_t word = uint32_t(m_pending[13]) | uint32_t(m_pending[14]) << 8 |
-                                uint32_t(m_pending[15]) << 16 | uint32_t(m_pending[16]) << 24;
-          ++m_nWrites;
-          if (!m_bIgnoreWrites) m_nOption = word;
-          replies.push_back(WordAndCR(word));
-        }
-        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(kSetLength));
-        continue;
-      }
-      m_pending.erase(m_pending.begin());
+    while (!m_pending.empty() && HandleCommand(replies)) {
     }
   }
   for (const auto& reply : replies) Send(reply);
+}
+
+void CSimFenwyn::StreamCalibFrames(std::stop_token stop) {
+  std::unique_lock lock(m_stateLock);
+  while (!stop.stop_requested()) {
+    if (!m_streamWake.wait(lock, stop, [this] { return m_bStreaming; })) break;
+    // Frame: 0x02, X, Y, Z, temperature (signed 16-bit little-endian each), 0x03.
+    std::vector<uint8_t> frame = {0x02};
+    for (const int16_t value : m_calibSample) AppendI16LE(frame, value);
+    frame.push_back(0x03);
+    ++m_nFrames;
+    lock.unlock();
+    Send(frame);
+    lock.lock();
+    m_streamWake.wait_for(lock, stop, CClock::Get().RealDuration(kCalibFrameMs), [this] { return !m_bStreaming; });
+  }
 }

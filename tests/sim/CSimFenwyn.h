@@ -1,18 +1,39 @@
 #pragma once
-// The ride analyser's side of its option-word exchanges: "get_hwoption" CR is answered with
-// the 32-bit option word, least significant byte first, and CR; "set_hwoption=", four bytes
-// and CR stores the word and echoes the four bytes and CR. Bytes that start no command are
-// dropped. Faults: the harness's reply faults and a device that echoes but keeps its old word.
+// The ride analyser's side of its serial text protocol (commands end in CR):
+//   "get_hwoption"             -> the 32-bit option word little-endian, CR
+//   "set_hwoption=" 4 bytes    -> stores the word, echoes the 4 bytes and CR
+//   "get_limitmatrix"          -> "n0;..;n5;" CR LF, 16 rows of six "%f;" CR LF, NUL
+//   "set_limitmatrix=" text    -> stores the names and values it parses (no answer)
+//   "get_password"             -> the password, CR
+//   "set_password=" text       -> stores the password (no answer)
+//   "set_calibTemp=" 12 bytes  -> stores X, Y, Z (floats little-endian), echoes them and CR
+//   "get_customer"             -> the customer index byte, CR
+//   "set_customer=" 1 byte     -> stores the index, echoes it and CR
+//   "start_calibTemp"          -> 10-byte calibration frames every kCalibFrameMs of program
+//                                 time until "stop_calibTemp"
+// Bytes that start no command are dropped. Faults, beyond the harness's reply faults: bytes
+// sent before the next text answers, a device that keeps each limit off by a fixed amount,
+// cuts names to a room of its own, rounds the calibration factors, or echoes a "set_hwoption"
+// but keeps its old word.
+#include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/CSimDevice.h"
 
 class CSimFenwyn : public CSimDevice {
 public:
-  explicit CSimFenwyn(uint32_t option = 0) : m_nOption(option) {}
+  // Calibration frames follow each other this far apart (program time).
+  static constexpr int64_t kCalibFrameMs = 20;
 
+  explicit CSimFenwyn(uint32_t option = 0);
+  ~CSimFenwyn() override;
+
+  // ---- option word
   uint32_t Option() const;
   void SetOption(uint32_t option);
   // Echo "set_hwoption" but keep the word held so far.
@@ -20,13 +41,73 @@ public:
   // Number of "set_hwoption" commands received.
   int WriteCount() const;
 
+  // ---- limit matrix: names in column order, values in row order (index r × 6 + c), m/s²
+  std::array<std::string, 6> LimitNames() const;
+  std::array<float, 96> LimitValues() const;
+  void SetLimitMatrix(const std::array<std::string, 6>& names, const std::array<float, 96>& rowValues);
+  // Number of "set_limitmatrix" commands received.
+  int LimitWriteCount() const;
+  // Every value stored from now on is kept `delta` off the value sent.
+  void SetLimitDrift(float delta);
+  // Names stored from now on are cut to `room` characters (0: kept whole).
+  void SetNameRoom(size_t room);
+
+  // ---- password
+  std::string Password() const;
+  void SetPassword(const std::string& password);
+  int PasswordWriteCount() const;
+
+  // ---- temperature factors X, Y, Z
+  std::array<float, 3> CalibFactors() const;
+  // Factors are stored and echoed rounded to three decimals.
+  void SetRoundFactors(bool round);
+
+  // ---- customer index
+  int CustomerIndex() const;
+  void SetCustomerIndex(uint8_t index);
+  int CustomerWriteCount() const;
+
+  // ---- calibration stream: the raw X, Y, Z and the temperature of the frames sent
+  void SetCalibSample(int16_t x, int16_t y, int16_t z, int16_t temperature);
+  bool IsStreaming() const;
+  // Number of frames sent since the device started.
+  int FramesSent() const;
+
+  // ---- faults
+  // These bytes go out just before the next limit-matrix or password answer, as its start.
+  void SetGarbageBeforeAnswer(std::vector<uint8_t> bytes);
+
 protected:
   void OnReceive(std::span<const uint8_t> bytes) override;
 
 private:
+  // Handles the command at the start of m_pending: false when it needs more bytes.
+  bool HandleCommand(std::vector<std::vector<uint8_t>>& replies);
+  std::vector<uint8_t> LimitMatrixAnswer() const;
+  void StoreLimitMatrix(const std::string& text);
+  std::vector<uint8_t> WithGarbage(std::vector<uint8_t> answer);
+  void StreamCalibFrames(std::stop_token stop);
+
   mutable std::mutex m_stateLock;
+  std::condition_variable_any m_streamWake;
   std::vector<uint8_t> m_pending;
   uint32_t m_nOption = 0;
   bool m_bIgnoreWrites = false;
   int m_nWrites = 0;
+  std::array<std::string, 6> m_names;
+  std::array<float, 96> m_values{};
+  int m_nLimitWrites = 0;
+  float m_fDrift = 0.0f;
+  size_t m_nNameRoom = 0;
+  std::string m_strPassword;
+  int m_nPasswordWrites = 0;
+  std::array<float, 3> m_factors{};
+  bool m_bRoundFactors = false;
+  uint8_t m_nCustomer = 0;
+  int m_nCustomerWrites = 0;
+  std::array<int16_t, 4> m_calibSample{};
+  bool m_bStreaming = false;
+  int m_nFrames = 0;
+  std::vector<uint8_t> m_garbage;
+  std::jthread m_streamer;  // last: started once everything it reads exists
 };
