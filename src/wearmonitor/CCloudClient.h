@@ -78,7 +78,8 @@ public:
   // The floor labels 0, 1, ... up to the first missing one; emptied first.
   int GetElevator(QStringList& labels);
   int GetTimeSeries(const COleDateTime& from, const COleDateTime& to, const QString& seriesKey, QJsonObject& reply);
-  int GetMessages(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply);
+  // Page `page` (from 0) of the messages, up to 10000 per page.
+  int GetMessages(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply, int page = 0);
   int GetSingleRides(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply);
 
   // Device actions --------------------------------------------------------------------------
