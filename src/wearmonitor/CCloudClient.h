@@ -109,6 +109,16 @@ public:
   bool RequestRawDataFileContent(const QString& serial, quint64 offset, quint32 count, const QString& fileName,
                                  const QString& localPath, bool append);
 
+  // While a session lives, the client's requests may share their connection (a series of
+  // reads on one thread).
+  class Session {
+  public:
+    explicit Session(CCloudClient& client) : m_session(client.m_transport) {}
+
+  private:
+    CCloudTransport::Session m_session;
+  };
+
   // Requests stop as soon as `*run` is false (null: never).
   void SetRunFlag(const std::atomic<bool>* run) noexcept { m_transport.SetRunFlag(run); }
   // What the last failed operation failed on.

@@ -225,6 +225,7 @@ void CQVReportData::ReportDataThread() {
   m_nFailedRequests = 0;
   auto client = std::make_unique<CCloudClient>();
   client->SetRunFlag(&m_bRunning);
+  const CCloudClient::Session session(*client);
   ResetPeriodResults(m_resPeriod);
   ResetPeriodResults(m_resCompare);
 
