@@ -67,14 +67,19 @@ QByteArray CSimWearLift::IniFile(int floorCount, const QString& leave) {
   return ini;
 }
 
-bool CSimWearLift::LoadRides(const QString& path) {
+bool CSimWearLift::LoadFixture(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QJsonDocument json = QJsonDocument::fromJson(file.readAll());
-  if (!json.isArray()) return false;
-  for (const QJsonValue& element : json.array()) {
+  if (!json.isObject()) return false;
+  for (const QJsonValue& element : json.object().value("rides").toArray()) {
     const QJsonObject entry = element.toObject();
     rides.append({static_cast<qint64>(entry.value("t").toDouble()), entry.value("ride").toObject()});
+  }
+  const QJsonObject keys = json.object().value("series").toObject();
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    for (const QJsonValue& sample : it.value().toArray())
+      series[it.key()].append({static_cast<qint64>(sample.toArray().at(0).toDouble()), sample.toArray().at(1)});
   }
   return true;
 }

@@ -43,8 +43,9 @@ public:
   // "2019-08-20T11:59:05.400Z"
   static QString CloudTime(qint64 utcMs);
   static qint64 UtcMs(int year, int month, int day, int hour, int minute, int second, int ms = 0);
-  // Reads rides from a JSON array of {"t": UTC ms, "ride": {...}} (the reference fixtures).
-  bool LoadRides(const QString& path);
+  // Reads rides and series of a reference fixture: {"rides": [{"t": UTC ms, "ride": {...}}],
+  // "series": {key: [[UTC ms, value], ...]}}.
+  bool LoadFixture(const QString& path);
 
   // Answers the cloud's floor labels, series, messages and single rides from this lift.
   void InstallOn(CSimWearCloud& cloud);
