@@ -165,6 +165,7 @@ QString CQVReportData::FailedRequestsText() const {
 }
 
 int CQVReportData::CountRequest(int code) {
+  if (!m_bRunning) return code;  // aborted by a stop request, not failed
   ++m_nRequests;
   if (code != kCloudReadOk) ++m_nFailedRequests;
   return code;
@@ -219,8 +220,8 @@ bool CQVReportData::ReadDeviceSettings(const QString& iniPath) {
 }
 
 void CQVReportData::ReportDataThread() {
-  m_bRunning = true;  // already set by StartReportData; a direct call sets it here
-  m_bIdle = false;
+  // m_bRunning and m_bIdle were set by the starter, so that a stop asked for before this
+  // line is not lost.
   m_nRequests = 0;
   m_nFailedRequests = 0;
   auto client = std::make_unique<CCloudClient>();

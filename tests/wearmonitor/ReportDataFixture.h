@@ -95,9 +95,13 @@ protected:
     m_report.m_dtCompareStart = COleDateTime(compareFirst.year(), compareFirst.month(), compareFirst.day(), 0, 0, 0);
     m_report.m_dtCompareEnd = COleDateTime(compareLast.year(), compareLast.month(), compareLast.day(), 23, 59, 59);
     m_lift.InstallOn(m_cloud);
-    m_report.m_bRunning = true;
-    m_report.m_bIdle = false;
-    m_report.ReportDataThread();
+    RunHere(m_report);
+  }
+  // The data thread's body run on this thread, flagged as a started thread.
+  static void RunHere(CQVReportData& report) {
+    report.m_bRunning = true;
+    report.m_bIdle = false;
+    report.ReportDataThread();
   }
   void RunDay(QDate day) { Run(day, day, day.addDays(-1), day.addDays(-1)); }
   // Requests whose path contains `part`.

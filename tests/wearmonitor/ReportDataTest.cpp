@@ -34,7 +34,7 @@ TEST_F(ReportDataTest, OneDayIsSlicedAsTheDeviceCloudExpectsInEveryZone) {
     report.m_dtReportEnd = COleDateTime(2026, 3, 8, 23, 59, 59);
     report.m_dtCompareStart = COleDateTime(2026, 3, 7, 0, 0, 0);
     report.m_dtCompareEnd = COleDateTime(2026, 3, 7, 23, 59, 59);
-    report.ReportDataThread();
+    RunHere(report);
     EXPECT_EQ(report.Codes().mid(report.Codes().size() - 2), (QList<int>{QVRS_PRINT, QVRS_ENDED}));
 
     const qint64 periodStart = LocalMs(kDay, 0, 0, 0);
@@ -162,7 +162,7 @@ TEST_F(ReportDataTest, ElementsAtASliceBoundaryCountOnce) {
     report.m_dtReportEnd = COleDateTime(2026, 3, 8, 23, 59, 59);
     report.m_dtCompareStart = COleDateTime(2026, 3, 1, 0, 0, 0);
     report.m_dtCompareEnd = COleDateTime(2026, 3, 1, 23, 59, 59);
-    report.ReportDataThread();
+    RunHere(report);
     EXPECT_EQ(report.m_resPeriod.trips, 1);
     EXPECT_EQ(report.m_alertsPeriod.size(), 1);
   }
@@ -226,7 +226,7 @@ TEST_F(ReportDataTest, SettingsAndLabelProblemsEndTheThread) {
     m_lift.labels.clear();
     for (int i = 0; i < c.labels; ++i) m_lift.labels << QString::number(i);
     m_lift.InstallOn(m_cloud);
-    report.ReportDataThread();
+    RunHere(report);
     EXPECT_EQ(report.Codes(), c.codes) << c.ini.toStdString();
     EXPECT_FALSE(report.m_bRunning);
     EXPECT_TRUE(report.m_bIdle);
