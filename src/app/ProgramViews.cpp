@@ -25,6 +25,7 @@
 #include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/CYXViewDlg.h"
+#include "wearmonitor/CQVReportDlg.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -98,6 +99,12 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_ESCALATOR_SOUND, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     auto view = std::make_unique<CEscalatorSoundDlg>(*request.pRef, parent);
+    view->OnInitDialog();
+    return view;
+  });
+  registry.Register(WM_OPEN_OSTREL_REPORT, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    if (!request.pRef) return nullptr;
+    auto view = std::make_unique<CQVReportDlg>(*request.pRef, parent);
     view->OnInitDialog();
     return view;
   });

@@ -547,9 +547,9 @@ inline constexpr unsigned WM_OSTREL_LIST_PROGRESS = 0x8089;
 // project page: the project number; to main: payload MEASUREMENTREF.
 inline constexpr unsigned WM_OPEN_OSTREL_REPORT = 0x808A;
 
-// post. From wear-monitor report thread to CQVReportDlg. wParam: stage or value of the collection.
-// lParam: result code.
-inline constexpr unsigned WM_OSTREL_REPORT_READY = 0x808B;
+// post. From wear-monitor report data thread to CQVReportDlg. wParam: status code 0..18 of the
+// collection. lParam: progress in percent (low 16 bits) for the reading codes, else 0.
+inline constexpr unsigned WM_OSTREL_REPORT_STATUS = 0x808B;
 
 // post → main → project page. From batch evaluation to main, project page. wParam: project number.
 // lParam: payload QString: stored ride-analysis file (tree node kind 21).
@@ -721,7 +721,7 @@ inline constexpr std::array kProgramMessages{
     PROGRAMMESSAGENAME{WM_PRESSURE_CHART, "WM_PRESSURE_CHART"},
     PROGRAMMESSAGENAME{WM_OSTREL_LIST_PROGRESS, "WM_OSTREL_LIST_PROGRESS"},
     PROGRAMMESSAGENAME{WM_OPEN_OSTREL_REPORT, "WM_OPEN_OSTREL_REPORT"},
-    PROGRAMMESSAGENAME{WM_OSTREL_REPORT_READY, "WM_OSTREL_REPORT_READY"},
+    PROGRAMMESSAGENAME{WM_OSTREL_REPORT_STATUS, "WM_OSTREL_REPORT_STATUS"},
     PROGRAMMESSAGENAME{WM_ADD_RIDE_ANALYSIS_FILE, "WM_ADD_RIDE_ANALYSIS_FILE"},
     PROGRAMMESSAGENAME{WM_TAV_FILE_COMBPLAT, "WM_TAV_FILE_COMBPLAT"},
     PROGRAMMESSAGENAME{WM_OSTREL_STATUS_REFRESH, "WM_OSTREL_STATUS_REFRESH"},

@@ -210,11 +210,11 @@ int CCloudClient::GetTimeSeries(const COleDateTime& from, const COleDateTime& to
                     from, to, {{QStringLiteral("resolution"), QStringLiteral("RAW")}}, reply);
 }
 
-int CCloudClient::GetMessages(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply) {
+int CCloudClient::GetMessages(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply, int page) {
   return ReadPeriod(QStringLiteral("/api/time-series-service/messages/") + CloudPathSegment(m_strDeviceId), from, to,
                     {{QStringLiteral("sort"), QStringLiteral("timestamp,asc")},
                      {QStringLiteral("size"), QStringLiteral("10000")},
-                     {QStringLiteral("page"), QStringLiteral("0")}},
+                     {QStringLiteral("page"), QString::number(page)}},
                     reply);
 }
 

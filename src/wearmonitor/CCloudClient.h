@@ -78,7 +78,8 @@ public:
   // The floor labels 0, 1, ... up to the first missing one; emptied first.
   int GetElevator(QStringList& labels);
   int GetTimeSeries(const COleDateTime& from, const COleDateTime& to, const QString& seriesKey, QJsonObject& reply);
-  int GetMessages(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply);
+  // Page `page` (from 0) of the messages, up to 10000 per page.
+  int GetMessages(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply, int page = 0);
   int GetSingleRides(const COleDateTime& from, const COleDateTime& to, QJsonObject& reply);
 
   // Device actions --------------------------------------------------------------------------
@@ -107,6 +108,16 @@ public:
   // One chunk of `count` bytes from `offset`, appended to `localPath` or replacing it.
   bool RequestRawDataFileContent(const QString& serial, quint64 offset, quint32 count, const QString& fileName,
                                  const QString& localPath, bool append);
+
+  // While a session lives, the client's requests may share their connection (a series of
+  // reads on one thread).
+  class Session {
+  public:
+    explicit Session(CCloudClient& client) : m_session(client.m_transport) {}
+
+  private:
+    CCloudTransport::Session m_session;
+  };
 
   // Requests stop as soon as `*run` is false (null: never).
   void SetRunFlag(const std::atomic<bool>* run) noexcept { m_transport.SetRunFlag(run); }

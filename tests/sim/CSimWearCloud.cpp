@@ -93,6 +93,7 @@ struct CSimWearCloud::State {
   QByteArray appKey = "app-key-1";
   QString deviceId = QStringLiteral("QZJ011412345678");
   QHash<int, QByteArray> reads;
+  QHash<int, CSimWearCloud::ReadHandler> handlers;
   QByteArray ini;
   QList<SIMWEARFILE> files;
   int nPageLimit = 0;
@@ -223,6 +224,8 @@ QByteArray CSimWearCloud::State::Read(const SIMCLOUDREQUEST& request, const QStr
     return HttpResponse(404, JsonError("no such route"));
   }
   if (id != deviceId) return HttpResponse(404, JsonError("unknown device"));
+  const auto handler = handlers.constFind(static_cast<int>(read));
+  if (handler != handlers.constEnd() && *handler) return HttpResponse(200, (*handler)(request));
   return HttpResponse(200, reads.value(static_cast<int>(read), "{}"));
 }
 
@@ -444,6 +447,11 @@ void CSimWearCloud::SetDeviceId(const QString& id) {
 void CSimWearCloud::SetReadReply(SimCloudRead read, const QByteArray& body) {
   const QMutexLocker locker(&m_state->lock);
   m_state->reads.insert(static_cast<int>(read), body);
+}
+
+void CSimWearCloud::SetReadHandler(SimCloudRead read, ReadHandler handler) {
+  const QMutexLocker locker(&m_state->lock);
+  m_state->handlers.insert(static_cast<int>(read), std::move(handler));
 }
 
 void CSimWearCloud::SetIniFile(const QByteArray& ini) {

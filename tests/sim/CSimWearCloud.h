@@ -20,6 +20,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // One request as it arrived.
@@ -98,6 +99,10 @@ public:
 
   // The JSON body of a read (default "{}").
   void SetReadReply(SimCloudRead read, const QByteArray& body);
+  // Answers a read from the request (its path and query) in place of the fixed body; runs on
+  // the server's thread and must not call back into the cloud. Null: the fixed body again.
+  using ReadHandler = std::function<QByteArray(const SIMCLOUDREQUEST& request)>;
+  void SetReadHandler(SimCloudRead read, ReadHandler handler);
 
   // The scripted device.
   void SetIniFile(const QByteArray& ini);

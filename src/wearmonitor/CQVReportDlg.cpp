@@ -1,0 +1,264 @@
+#include "wearmonitor/CQVReportDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/DialogUnits.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+CQVReportDlg::PrintHook& QvReportPrintHook() {
+  static CQVReportDlg::PrintHook hook;
+  return hook;
+}
+
+constexpr int kQvReportWidth = 409;
+constexpr int kQvReportHeight = 314;
+
+QDate QvReportDateOf(const COleDateTime& value) { return value.ToQDateTime().date(); }
+COleDateTime QvReportAt(QDate date, int hour, int minute, int second) {
+  return COleDateTime(date.year(), date.month(), date.day(), hour, minute, second);
+}
+}  // namespace
+
+void CQVReportDlg::SetPrintHook(PrintHook hook) { QvReportPrintHook() = std::move(hook); }
+
+CQVReportDlg::CQVReportDlg(const MEASUREMENTREF& request, QWidget* parent)
+    : QWidget(parent),
+      m_messageMap(this, {
+                             {WM_OSTREL_REPORT_STATUS, &CQVReportDlg::OnReportStatus},
+                             {WM_TAB_CLOSE, &CQVReportDlg::OnTabClose},
+                         }) {
+  setObjectName(QStringLiteral("QVReportPage"));
+  m_measRef = request;
+  CreateControls();
+}
+
+CQVReportDlg::~CQVReportDlg() {
+  StopAndJoin();
+  FreeStatistics();
+}
+
+void CQVReportDlg::CreateControls() {
+  const DIALOGUNITS du = DialogUnits(font());
+  auto place = [&](QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(static_cast<int>(x * du.x), static_cast<int>(y * du.y), static_cast<int>(width * du.x),
+                   static_cast<int>(height * du.y));
+  };
+  auto label = [&](const QString& text, int x, int y, int width, int height) {
+    auto* l = new QLabel(text, this);
+    place(l, x, y, width, height);
+    return l;
+  };
+  QFont title = font();
+  title.setBold(true);
+  label(QStringLiteral("Report Generator for Ostrel Device"), 7, 7, 212, 10)->setFont(title);
+  label(QStringLiteral("Report period"), 69, 28, 82, 9);
+  label(QStringLiteral("Comparison period"), 181, 28, 82, 9);
+  label(QStringLiteral("Period start"), 7, 43, 54, 9);
+  label(QStringLiteral("Period end"), 7, 60, 54, 9);
+  QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+  if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  auto picker = [&](int x, int y) {
+    auto* edit = new QDateEdit(this);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(format);
+    edit->setAlignment(Qt::AlignRight);
+    place(edit, x, y, 66, 15);
+    return edit;
+  };
+  m_pReportStart = picker(69, 39);
+  m_pReportEnd = picker(69, 56);
+  m_pCompareStart = picker(181, 39);
+  m_pCompareEnd = picker(181, 56);
+  m_pStatus = label(QString(), 7, 82, 250, 8);
+  m_progress = new QProgressBar(this);
+  m_progress->setTextVisible(false);
+  place(m_progress, 7, 91, 240, 9);
+  m_pWithLoad = new QCheckBox(QStringLiteral("Include load sensor related data"), this);
+  place(m_pWithLoad, 7, 107, 238, 11);
+  m_pWithAps = new QCheckBox(QStringLiteral("Include absolute positioning system related data"), this);
+  place(m_pWithAps, 7, 120, 238, 11);
+  m_pGenerate = new QPushButton(QStringLiteral("Generate report"), this);
+  place(m_pGenerate, 7, 167, 114, 19);
+  connect(m_pGenerate, &QPushButton::clicked, this, [this] { OnGenerate(); });
+  resize(static_cast<int>(kQvReportWidth * du.x), static_cast<int>(kQvReportHeight * du.y));
+}
+
+QDateEdit* CQVReportDlg::DateEdit(int id) const {
+  switch (id) {
+    case 1429: return m_pReportStart;
+    case 1430: return m_pReportEnd;
+    case 1433: return m_pCompareStart;
+    case 1434: return m_pCompareEnd;
+    default: return nullptr;
+  }
+}
+
+void CQVReportDlg::OnInitDialog() {
+  BuildIgnoredAlerts();
+  SetDefaultPeriods(QDateTime::currentDateTime());
+  m_progress->setRange(0, 100);
+  m_progress->setValue(0);
+}
+
+void CQVReportDlg::SetDefaultPeriods(const QDateTime& now) {
+  const COleDateTime today = COleDateTime::FromQDateTime(now);
+  m_dtReportStart = COleDateTime(today.m_dt - 7);
+  m_dtReportEnd = COleDateTime(m_dtReportStart.m_dt + 6);
+  m_dtCompareStart = COleDateTime(m_dtReportStart.m_dt - 7);
+  m_dtCompareEnd = COleDateTime(m_dtReportEnd.m_dt - 7);
+  UpdateData(false);
+}
+
+void CQVReportDlg::UpdateData(bool save) {
+  const std::pair<QDateEdit*, COleDateTime*> dates[] = {
+      {m_pReportStart, &m_dtReportStart}, {m_pReportEnd, &m_dtReportEnd},
+      {m_pCompareStart, &m_dtCompareStart}, {m_pCompareEnd, &m_dtCompareEnd}};
+  for (const auto& [edit, value] : dates) {
+    if (save) {
+      const QTime time = value->ToQDateTime().time();
+      *value = COleDateTime::FromQDateTime(QDateTime(edit->date(), time.isValid() ? time : QTime(0, 0)));
+    } else {
+      edit->setDate(QvReportDateOf(*value));
+    }
+  }
+  if (save) {
+    m_bWithLoadData = m_pWithLoad->isChecked();
+    m_bWithApsData = m_pWithAps->isChecked();
+  } else {
+    m_pWithLoad->setChecked(m_bWithLoadData);
+    m_pWithAps->setChecked(m_bWithApsData);
+  }
+}
+
+void CQVReportDlg::OnGenerate() {
+  if (m_bRunning) {
+    RequestStop();
+    return;
+  }
+  if (!m_bIdle) return;
+  UpdateData(true);
+  m_dtReportStart = QvReportAt(QvReportDateOf(m_dtReportStart), 0, 0, 0);
+  m_dtReportEnd = QvReportAt(QvReportDateOf(m_dtReportEnd), 23, 59, 59);
+  m_dtCompareStart = QvReportAt(QvReportDateOf(m_dtCompareStart), 0, 0, 0);
+  m_dtCompareEnd = QvReportAt(QvReportDateOf(m_dtCompareEnd), 23, 59, 59);
+  // A reversed or very long period would ask the cloud for nothing or for years of data.
+  for (const auto& [start, end] : {std::pair{m_dtReportStart, m_dtReportEnd}, std::pair{m_dtCompareStart, m_dtCompareEnd}}) {
+    if (end.m_dt < start.m_dt) {
+      SetStatusText(QStringLiteral("The period ends before it starts!"));
+      return;
+    }
+    if (PeriodDays(start, end) > kMaxPeriodDays) {
+      SetStatusText(QStringLiteral("A period may cover at most %1 days!").arg(kMaxPeriodDays));
+      return;
+    }
+  }
+  m_pGenerate->setText(QStringLiteral("Stopp"));
+  StartReportData();
+}
+
+void CQVReportDlg::PostReportStatus(int code, int percent) {
+  PostMessage(this, WM_OSTREL_REPORT_STATUS, static_cast<WPARAM>(code), static_cast<LPARAM>(percent));
+}
+
+QString CQVReportDlg::PeriodText(const COleDateTime& start, const COleDateTime& end) const {
+  const QLocale locale = QLocale::system();
+  return QStringLiteral("%1 - %2").arg(locale.toString(QvReportDateOf(start), QLocale::ShortFormat),
+                                        locale.toString(QvReportDateOf(end), QLocale::ShortFormat));
+}
+
+LRESULT CQVReportDlg::OnReportStatus(WPARAM wParam, LPARAM lParam) {
+  static const char* const kFixedTexts[] = {
+      "",
+      "Missing server credentials!",
+      "Cloud login failed!",
+      "Failed to get settings!",
+      "Cloud login successful!",
+      "Settings read succesfully!",
+      "Failed to read settings!",
+      "Some setting items are missing!",
+      "KPI history to short for the specified periods!",
+      "Creating report\u2026",
+      "Failed to allocate enough memory!",
+  };
+  const int code = static_cast<int>(wParam);
+  const int percent = static_cast<int>(lParam & 0xFFFF);
+  auto reset = [this] {
+    if (m_progress->value() != 0) m_progress->setValue(0);
+  };
+  auto progress = [&](const QString& what, const COleDateTime& start, const COleDateTime& end) {
+    SetStatusText(what + ' ' + PeriodText(start, end));
+    if (m_progress->value() != percent) m_progress->setValue(std::min(percent, m_progress->maximum()));
+  };
+  // Failed requests cost data: the user sees it at the end of a run.
+  auto withFailures = [this](const QString& text) {
+    const QString failed = FailedRequestsText();
+    return failed.isEmpty() ? text : text.isEmpty() ? failed : text + QStringLiteral(" (") + failed + ')';
+  };
+  switch (code) {
+    case QVRS_ENDED:
+      SetStatusText(withFailures(QString()));
+      reset();
+      m_pGenerate->setText(QStringLiteral("Generate report"));
+      break;
+    case QVRS_RIDES_PERIOD: progress(QStringLiteral("Reading ride data for period"), m_dtReportStart, m_dtReportEnd); break;
+    case QVRS_RIDES_COMPARE: progress(QStringLiteral("Reading ride data for period"), m_dtCompareStart, m_dtCompareEnd); break;
+    case QVRS_KPI_PERIOD: progress(QStringLiteral("Reading KPI histories for period"), m_dtReportStart, m_dtReportEnd); break;
+    case QVRS_KPI_COMPARE: progress(QStringLiteral("Reading KPI histories for period"), m_dtCompareStart, m_dtCompareEnd); break;
+    case QVRS_ALERTS_PERIOD: progress(QStringLiteral("Reading alerts for period"), m_dtReportStart, m_dtReportEnd); break;
+    case QVRS_ALERTS_COMPARE: progress(QStringLiteral("Reading alerts for period"), m_dtCompareStart, m_dtCompareEnd); break;
+    case QVRS_LABELS_FAILED:
+      SetStatusText(QStringLiteral("Read floor labels failed!"));
+      reset();
+      break;
+    case QVRS_FLOOR_MISMATCH:
+      SetStatusText(QStringLiteral("Floor count mismatched in cloud settings!"));
+      reset();
+      break;
+    case QVRS_PRINT:
+      SetStatusText(withFailures(QString::fromUtf8(kFixedTexts[code])));
+      reset();
+      PrintReport();
+      break;
+    default:
+      if (code < 1 || code > QVRS_NO_MEMORY) break;  // not a status of the thread
+      SetStatusText(QString::fromUtf8(kFixedTexts[code]));
+      reset();
+      break;
+  }
+  return 0;
+}
+
+void CQVReportDlg::PrintReport() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (QvReportPrintHook()) QvReportPrintHook()(*this);
+  FreeStatistics();
+  QApplication::restoreOverrideCursor();
+  SetStatusText(QString());
+}
+
+LRESULT CQVReportDlg::OnTabClose(WPARAM wParam, LPARAM lParam) {
+  // The stop aborts the request in progress, so the thread ends within moments.
+  RequestStop();
+  while (!m_bIdle) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  StopAndJoin();
+  PostMessage(window(), WM_TAB_CLOSED, wParam, lParam);
+  return 0;
+}
+
+void CQVReportDlg::SetStatusText(const QString& text) {
+  if (m_pStatus->text() != text) m_pStatus->setText(text);
+}
+
+QString CQVReportDlg::StatusText() const { return m_pStatus->text(); }
+int CQVReportDlg::Progress() const { return m_progress->value(); }
