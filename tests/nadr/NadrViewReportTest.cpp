@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+
+#include <string>
 
 #include "NadrViewFixture.h"
 #include "nadr/CNadrEval.h"
@@ -13,6 +17,7 @@
 #include "nadr/NadrTestTypes.h"
 #include "platform/report/CReportDocument.h"
 #include "platform/report/CReportJob.h"
+#include "reports/CReportPrinter.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
 
@@ -137,6 +142,160 @@ TEST_F(NadrViewReport, UncheckedRowsAreNoRecordsAndNoneCheckedIsAnError) {
   EXPECT_FALSE(NadrReportDefineRecord(0, 0, 0, m_view));
   EXPECT_FALSE(NadrReportHasOwner(0, nullptr));
   EXPECT_TRUE(NadrReportCleanup(0, nullptr));
+}
+
+// The callbacks of the report, each noting its call before doing its work; a record number
+// may ask for the progress box to be cancelled while that record is defined.
+std::vector<std::string> g_nadrReportCalls;
+int g_nadrReportCancelAt = -1;
+
+bool RecordedBegin(int user, void* owner) {
+  g_nadrReportCalls.push_back("Begin");
+  return NadrReportHasOwner(user, owner);
+}
+int RecordedCount(int user, void* owner) {
+  g_nadrReportCalls.push_back("RecordCount");
+  return NadrReportCountRecords(user, owner);
+}
+bool RecordedVariables(int job, int user, void* owner) {
+  g_nadrReportCalls.push_back("DefineVariables");
+  return NadrReportDefineVariables(job, user, owner);
+}
+bool RecordedFields(int job, int record, int user, void* owner) {
+  g_nadrReportCalls.push_back("DefineFields(" + std::to_string(record) + ")");
+  if (record == g_nadrReportCancelAt)
+    for (QProgressDialog* box : static_cast<QWidget*>(owner)->findChildren<QProgressDialog*>()) box->cancel();
+  return NadrReportDefineRecord(job, record, user, owner);
+}
+bool RecordedEnd(int user, void* owner) {
+  g_nadrReportCalls.push_back("End");
+  return NadrReportCleanup(user, owner);
+}
+
+TEST_F(NadrViewReport, TheCallbacksComeInTheirOrderAlsoWhenTheJobFails) {
+  OpenEvaluated();
+  const std::vector<std::string> head = {"Begin", "RecordCount", "DefineVariables", "DefineFields(0)"};
+  const auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> calls = head;
+    calls.insert(calls.end(), tail.begin(), tail.end());
+    return calls;
+  };
+  QTemporaryDir noTemplates;
+  struct CASE {
+    const char* what;
+    std::function<void()> arrange;
+    std::vector<std::string> calls;
+    int previews;
+  };
+  const CASE cases[] = {
+      {"all records", [] {},
+       with({"DefineFields(0)", "DefineFields(1)", "DefineFields(2)", "DefineFields(3)", "DefineFields(4)",
+             "DefineFields(5)", "DefineFields(6)", "End"}),
+       1},
+      {"cancelled in the progress box", [] { g_nadrReportCancelAt = 1; },
+       with({"DefineFields(0)", "DefineFields(1)", "End"}), 0},
+      {"no template", [&] { SetReportTemplateFolder(noTemplates.path()); }, with({"End"}), 0},
+      {"no checked test",
+       [&] {
+         for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) m_view->TestList()->SetCheck(row, false);
+       },
+       with({"End"}), 0},
+      {"no project file", [&] { QFile::remove(QDir(m_folder).filePath("DOV/PROJDATA.TML")); },
+       {"Begin", "RecordCount", "DefineVariables", "End"}, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_nadrReportCalls.clear();
+    g_nadrReportCancelAt = -1;
+    m_previews = 0;
+    c.arrange();
+    {
+      CReportPrinter printer(0, m_view->ReportTemplateId(), m_view, &RecordedFields, &RecordedCount,
+                             &RecordedVariables, &RecordedBegin, &RecordedEnd, nullptr, nullptr, nullptr);
+      printer.SetPreview([this](const CReportDocument&, QWidget*) { ++m_previews; });
+      printer.Print();
+    }
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    EXPECT_EQ(g_nadrReportCalls, c.calls);
+    EXPECT_EQ(m_previews, c.previews);
+  }
+}
+
+TEST_F(NadrViewReport, ACheckedHydraulicTestPrintsTheHydraulicTemplate) {
+  OpenEvaluated();
+  // The buffer test stands in for a hydraulic one, as the hydraulic view lists them.
+  std::vector<SINGLENADRTESTITEM> tests = m_view->Runner().Tests();
+  const auto buffer = std::find_if(tests.begin(), tests.end(), [](const auto& t) { return t.type == NADRTEST_BUFFER; });
+  ASSERT_NE(buffer, tests.end());
+  const int index = static_cast<int>(buffer - tests.begin());
+  buffer->type = 'A';
+  buffer->name = NadrTestListText('A');
+  const QString name = buffer->name;
+  m_view->Runner().SetTests(tests);
+  CListCtrl_Category_Groups* list = m_view->TestList();
+  int hydraulicRow = -1;
+  for (int row = 0; row < list->GetItemCount(); ++row)
+    if (static_cast<int>(list->GetItemData(row)) == index) hydraulicRow = row;
+  ASSERT_GE(hydraulicRow, 0);
+  ASSERT_TRUE(m_view->IsReportableRow(hydraulicRow));
+
+  EXPECT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR_HYD);
+  const QString text = PrintText();
+  EXPECT_EQ(m_previews, 1);
+  EXPECT_TRUE(text.contains(name)) << text.toStdString();
+  EXPECT_TRUE(InOrder(text, CheckedHeadersOnScreen())) << text.toStdString();
+  EXPECT_EQ(m_picturesDuringJob.size(), 7);
+
+  // Unchecked, the hydraulic test neither prints nor chooses the template.
+  list->SetCheck(hydraulicRow, false);
+  EXPECT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR);
+  EXPECT_FALSE(PrintText().contains(name));
+}
+
+// The result lines the two templates print: lines 1..7 by their own "show", line 0 only in
+// the traction template and only with line 1, line 8 never.
+TEST(NadrReportTemplates, TheResultLinesPrintByTheirShowValues) {
+  SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  QTemporaryDir dir;
+  struct CASE {
+    int reportId;
+    bool lineOneShown;
+    QStringList printed;
+    QStringList left;
+  };
+  const CASE cases[] = {
+      {IDR_REPORT_NADR, true, {"Caption0", "Caption1", "Caption5", "Caption7"}, {"Caption3", "Caption8"}},
+      {IDR_REPORT_NADR, false, {"Caption5", "Caption7"}, {"Caption0", "Caption1", "Caption3", "Caption8"}},
+      {IDR_REPORT_NADR_HYD, true, {"Caption1", "Caption5", "Caption7"}, {"Caption0", "Caption3", "Caption8"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reportId << " " << c.lineOneShown);
+    const int handle = CReportJob::Open();
+    CReportJob* job = CReportJob::Find(handle);
+    ASSERT_NE(job, nullptr);
+    NADRREPORTLINES lines;
+    for (int i = 0; i < kNadrReportLines; ++i) {
+      lines.text[static_cast<std::size_t>(i)] = QStringLiteral("Caption%1").arg(i);
+      lines.val1Value[static_cast<std::size_t>(i)] = QStringLiteral("%1.25").arg(i);
+      lines.val1Unit[static_cast<std::size_t>(i)] = "kN";
+    }
+    lines.show = {1, static_cast<std::uint8_t>(c.lineOneShown ? 1 : 0), 0, 0, 0, 1, 0, 1, 1};
+    lines.color[5] = kNadrReportRed;
+    ASSERT_TRUE(DefineNadrReportLines(handle, lines));
+    ASSERT_EQ(job->PrintStart(ReportTemplatePath(c.reportId), nullptr, "Printing"), 0);
+    job->PrintPageObjects();
+    job->PrintFields();
+    job->PrintFieldsEnd();
+    job->PrintEnd();
+    const QString pdf = dir.filePath("lines.pdf");
+    ASSERT_TRUE(job->Document()->WritePdf(pdf, "Lines"));
+    CReportJob::Close(handle);
+    const QString text = testsupport::PdfText(pdf);
+    for (const QString& caption : c.printed) EXPECT_TRUE(text.contains(caption)) << caption.toStdString() << "\n" << text.toStdString();
+    for (const QString& caption : c.left) EXPECT_FALSE(text.contains(caption)) << caption.toStdString();
+    if (c.printed.contains("Caption5")) EXPECT_TRUE(text.contains("5.25")) << text.toStdString();
+  }
+  SetReportTemplateFolder({});
 }
 
 TEST(NadrReportFields, PassedFollowsTheStandard) {
