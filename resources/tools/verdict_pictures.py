@@ -6,9 +6,9 @@ Standard library only.
     python3 resources/tools/verdict_pictures.py resources/images
 """
 import math
-import struct
 import sys
-import zlib
+
+from pngfile import png
 
 SIZE = 64
 SAMPLES = 4  # per axis, for smooth edges
@@ -51,15 +51,6 @@ def pixel(x, y, colour, strokes):
     if covered == 0:
         return (0, 0, 0, 0)
     return tuple(int(v / covered) for v in rgb) + (int(255 * covered / SAMPLES ** 2),)
-
-
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in rows)
-    chunk = lambda tag, data: struct.pack(">I", len(data)) + tag + data + struct.pack(
-        ">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def main(folder):

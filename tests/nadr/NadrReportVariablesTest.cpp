@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "NadrViewDataFixture.h"
+#include "NadrViewReportFixture.h"
 #include "core/Profile.h"
 #include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
@@ -78,28 +78,17 @@ protected:
   std::function<QString(const QString&)> Define() {
     m_job = CReportJob::Open();
     EXPECT_TRUE(DefineNadrReportVariables(m_job, m_source));
-    return [job = m_job](const QString& name) {
-      const REPORTVALUE* value = CReportJob::Find(job)->Variables().Find(name);
-      return value != nullptr ? value->strContents : QStringLiteral("<none>");
-    };
+    return [job = m_job](const QString& name) { return JobValue(CReportJob::Find(job)->Variables(), name); };
   }
   // The front page and the tension tables printed with the traction template.
   QString Printed() {
     SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
     const int handle = CReportJob::Open();
-    CReportJob* job = CReportJob::Find(handle);
     EXPECT_TRUE(DefineNadrReportVariables(handle, m_source));
-    job->DefineField("shown.front", "1");
-    EXPECT_EQ(job->PrintStart(ReportTemplatePath(IDR_REPORT_NADR), nullptr, "Printing"), 0);
-    job->PrintPageObjects();
-    while (job->PrintFields() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
-    while (job->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
-    job->PrintEnd();
-    const QString pdf = m_measurement.m_root.filePath("variables.pdf");
-    EXPECT_TRUE(job->Document()->WritePdf(pdf, "Variables"));
-    CReportJob::Close(handle);
+    CReportJob::Find(handle)->DefineField("shown.front", "1");
+    const QString text = PrintOneRecord(handle, IDR_REPORT_NADR, m_measurement.m_root.filePath("variables.pdf"));
     SetReportTemplateFolder({});
-    return testsupport::PdfText(pdf);
+    return text;
   }
   void Close() {
     CReportJob::Close(m_job);

@@ -7,10 +7,34 @@
 #include "NadrViewFixture.h"
 #include "nadr/NadrTestTypes.h"
 #include "platform/report/CReportDocument.h"
+#include "platform/report/CReportJob.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
 
 namespace nadrviewtest {
+
+// A value of a job by name; "<none>" for a name not defined.
+inline QString JobValue(const CReportValues& values, const QString& name) {
+  const REPORTVALUE* value = values.Find(name);
+  return value != nullptr ? value->strContents : QStringLiteral("<none>");
+}
+
+// Prints one record with the values defined in job `handle` and the template of `reportId`
+// into `pdf`, laid out page by page as the report printer does; closes the job and returns
+// the PDF's text.
+inline QString PrintOneRecord(int handle, int reportId, const QString& pdf) {
+  CReportJob* job = CReportJob::Find(handle);
+  QString text;
+  if (job != nullptr && job->PrintStart(ReportTemplatePath(reportId), nullptr, "Printing") == REPORT_OK) {
+    job->PrintPageObjects();
+    while (job->PrintFields() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
+    while (job->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
+    job->PrintEnd();
+    if (job->Document()->WritePdf(pdf, "Report")) text = testsupport::PdfText(pdf);
+  }
+  CReportJob::Close(handle);
+  return text;
+}
 
 class NadrViewReport : public NadrView {
 protected:
@@ -49,6 +73,14 @@ protected:
       QFile::copy(m_pdf, keep);
     }
     return testsupport::PdfText(m_pdf);
+  }
+  // Leaves the first `count` checked rows checked (a shorter report where the number of
+  // records does not matter) and the row of test `alsoTest` when not -1.
+  void KeepChecked(int count, int alsoTest = -1) {
+    CListCtrl_Category_Groups* list = m_view->TestList();
+    for (int row = 0; row < list->GetItemCount(); ++row)
+      if (list->GetCheck(row) && static_cast<int>(list->GetItemData(row)) != alsoTest && count-- <= 0)
+        list->SetCheck(row, false);
   }
   // The headers of the checked rows from the top of the list, as the report shows them.
   QStringList CheckedHeadersOnScreen() const {

@@ -63,6 +63,7 @@ protected:
 
 TEST_F(NadrViewMail, TheReportAndTheArchiveGoToTheMailProgram) {
   OpenEvaluated([](PROJECTRECORD& r) { r.aFabriknummer = "S-100"; });
+  KeepChecked(2);
   SetMail("Report", 1, 1, "tech@example.org", 1);
   const QStringList args = Mail();
   ASSERT_EQ(args.size(), 8) << args.join(' ').toStdString() << m_boxes.join('|').toStdString();
@@ -92,6 +93,7 @@ TEST_F(NadrViewMail, TheReportAndTheArchiveGoToTheMailProgram) {
 
 TEST_F(NadrViewMail, SubjectRecipientAndAttachmentsFollowTheSettings) {
   OpenEvaluated([](PROJECTRECORD& r) { r.aFabriknummer = "S-100"; });
+  KeepChecked(1);
   struct CASE {
     const char* subject;
     int addName, addSerial;
@@ -129,6 +131,7 @@ TEST_F(NadrViewMail, SubjectRecipientAndAttachmentsFollowTheSettings) {
 TEST_F(NadrViewMail, AnArchiveThatCannotBeWrittenIsAskedAbout) {
   // A project the database does not know: the project page writes no archive.
   OpenEvaluated([](PROJECTRECORD& r) { r.DataID = 4711; });
+  KeepChecked(1);
   SetMail("Report", 0, 0, "", 1);
   const int before = HandedOver();
   m_answer = IDNO;

@@ -166,6 +166,7 @@ TEST_F(NadrViewReport, ACheckedHydraulicTestPrintsTheHydraulicTemplate) {
   buffer->name = NadrTestListText('A');
   const QString name = buffer->name;
   m_view->Runner().SetTests(tests);
+  KeepChecked(2, index);
   CListCtrl_Category_Groups* list = m_view->TestList();
   int hydraulicRow = -1;
   for (int row = 0; row < list->GetItemCount(); ++row)
@@ -178,7 +179,7 @@ TEST_F(NadrViewReport, ACheckedHydraulicTestPrintsTheHydraulicTemplate) {
   EXPECT_EQ(m_previews, 1);
   EXPECT_TRUE(text.contains(name)) << text.toStdString();
   EXPECT_TRUE(InOrder(text, CheckedHeadersOnScreen())) << text.toStdString();
-  EXPECT_EQ(m_picturesDuringJob.size(), 7);
+  EXPECT_EQ(m_picturesDuringJob.size(), 3);
 
   // Unchecked, the hydraulic test neither prints nor chooses the template.
   list->SetCheck(hydraulicRow, false);
@@ -216,15 +217,7 @@ TEST(NadrReportTemplates, TheResultLinesPrintByTheirShowValues) {
     lines.show = {1, static_cast<std::uint8_t>(c.lineOneShown ? 1 : 0), 0, 0, 0, 1, 0, 1, 1};
     lines.color[5] = kNadrReportRed;
     ASSERT_TRUE(DefineNadrReportLines(handle, lines));
-    ASSERT_EQ(job->PrintStart(ReportTemplatePath(c.reportId), nullptr, "Printing"), 0);
-    job->PrintPageObjects();
-    job->PrintFields();
-    job->PrintFieldsEnd();
-    job->PrintEnd();
-    const QString pdf = dir.filePath("lines.pdf");
-    ASSERT_TRUE(job->Document()->WritePdf(pdf, "Lines"));
-    CReportJob::Close(handle);
-    const QString text = testsupport::PdfText(pdf);
+    const QString text = PrintOneRecord(handle, c.reportId, dir.filePath("lines.pdf"));
     for (const QString& caption : c.printed) EXPECT_TRUE(text.contains(caption)) << caption.toStdString() << "\n" << text.toStdString();
     for (const QString& caption : c.left) EXPECT_FALSE(text.contains(caption)) << caption.toStdString();
     if (c.printed.contains("Caption5")) EXPECT_TRUE(text.contains("5.25")) << text.toStdString();
@@ -282,11 +275,7 @@ TEST(NadrReportFields, AllNineLinesAreDefinedWithTheirDisplayFields) {
   lines.show[3] = 1;
   lines.show[8] = 1;
   EXPECT_TRUE(DefineNadrReportLines(job, lines));
-  const CReportValues& fields = CReportJob::Find(job)->Fields();
-  const auto value = [&](const QString& name) {
-    const REPORTVALUE* v = fields.Find(name);
-    return v != nullptr ? v->strContents : QStringLiteral("<none>");
-  };
+  const auto value = [fields = &CReportJob::Find(job)->Fields()](const QString& name) { return JobValue(*fields, name); };
   for (int i = 0; i < kNadrReportLines; ++i) {
     SCOPED_TRACE(i);
     for (const char* name : {"show", "color", "text", "val1.value", "val1.unit", "val2.value", "val2.unit"})
