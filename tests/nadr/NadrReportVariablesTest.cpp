@@ -86,8 +86,13 @@ protected:
     const int handle = CReportJob::Open();
     EXPECT_TRUE(DefineNadrReportVariables(handle, m_source));
     CReportJob::Find(handle)->DefineField("shown.front", "1");
-    const QString text = PrintOneRecord(handle, IDR_REPORT_NADR, m_measurement.m_root.filePath("variables.pdf"));
+    const QString pdf = m_measurement.m_root.filePath("variables.pdf");
+    const QString text = PrintOneRecord(handle, IDR_REPORT_NADR, pdf);
     SetReportTemplateFolder({});
+    if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
+      QFile::remove(keep);
+      QFile::copy(pdf, keep);
+    }
     return text;
   }
   void Close() {
