@@ -7,9 +7,9 @@ lamps of the acceleration device's axes (133 and its variants). Standard library
     python3 resources/tools/led_strip.py resources/images
 """
 import math
-import struct
 import sys
-import zlib
+
+from pngfile import png
 
 # bitmap id -> width of one lamp in pixels (96, 120, 144 dpi and any other resolution)
 STRIPS = {130: 16, 275: 20, 276: 24, 277: 32,
@@ -34,15 +34,6 @@ def lamp_pixel(x, y, size, colour):
         hl = max(0.0, 1.0 - math.hypot(x - c * 0.7, y - c * 0.7) / (r * 0.9))
         rgb = tuple(min(255, int(v + (255 - v) * 0.6 * hl)) for v in colour)
     return rgb + (alpha,)
-
-
-def png(width, height, rows):
-    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in rows)
-    chunk = lambda tag, data: struct.pack(">I", len(data)) + tag + data + struct.pack(
-        ">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-    return (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def main(folder):

@@ -104,7 +104,7 @@ constexpr NADRVIEWCONTROL kNadrViewControls[] = {
     {CNADRA17ViewDlg::IDC_SS550, NADRCTRL::Radio, 406, 84, 64, 11, "SS 550"},
     {CNADRA17ViewDlg::IDC_VERSION, NADRCTRL::Label, 406, 104, 64, 10, "V 3.14.2"},
     {CNADRA17ViewDlg::IDC_PRINT, NADRCTRL::Button, 208, 280, 60, 14, "Print"},
-    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, 272, 280, 60, 14, ""},
+    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, 272, 280, 60, 14, "E-mail"},
     {CNADRA17ViewDlg::IDC_STATUS_ANIMATION, NADRCTRL::Progress, 208, 384, 40, 10, nullptr},
     {CNADRA17ViewDlg::IDC_STATUS_ICON, NADRCTRL::Icon, 252, 382, 14, 14, nullptr},
     {CNADRA17ViewDlg::IDC_STATUS_TEXT, NADRCTRL::Label, 268, 384, 180, 10, ""},
@@ -228,6 +228,7 @@ void CNADRA17ViewDlg::BuildControls() {
   BuildResultPanel(du);
   connect(m_pList, &CListCtrl_Category_Groups::RowActivated, this, [this](int row) { OnTestActivate(row); });
   connect(static_cast<QPushButton*>(Control(IDC_PRINT)), &QPushButton::clicked, this, [this] { OnPrintReport(); });
+  connect(static_cast<QPushButton*>(Control(IDC_EMAIL)), &QPushButton::clicked, this, [this] { OnEmailReport(); });
   const int radios[] = {IDC_EN81, IDC_A17, IDC_SS550};
   for (int s = 0; s < 3; ++s)
     connect(static_cast<QRadioButton*>(Control(radios[s])), &QRadioButton::clicked, this,

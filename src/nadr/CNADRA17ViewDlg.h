@@ -42,6 +42,13 @@ class QLabel;
 class QProgressBar;
 class QRadioButton;
 
+// What the inspection report's e-mail asks for.
+struct NADRMAILREQUEST {
+  QString subject;
+  QString recipient;
+  bool withArchive = false;
+};
+
 class CNADRA17ViewDlg : public QWidget {
 public:
   // Control ids of the view.
@@ -187,6 +194,13 @@ public:
   using ReportPreview = std::function<void(const CReportDocument&, QWidget*)>;
   void SetReportPreview(ReportPreview preview) { m_reportPreview = std::move(preview); }
 
+  // E-mail button: saves the header lines and hands the report as a PDF (template as for
+  // printing), with the project's archive when the mail settings ask for it, to the mail
+  // program. An archive that cannot be written is asked about; no mail names a missing file.
+  void OnEmailReport();
+  // The mail settings of the profile section "NADRreportEmail" for this view's project.
+  NADRMAILREQUEST MailRequest() const;
+
   // Writes the header lines to PROJDATA.TML and the profile; a failed save is reported.
   // False when the lines could not be stored.
   bool SaveReportHeaderLines();
@@ -213,6 +227,8 @@ private:
   void MarkChanged(std::initializer_list<const char*> columns);
   // Stops the threads, saves the lines and sends the changed columns; once.
   void SaveOnLeaving();
+  // Asks the project page for the project's archive at `path`; true when it was written.
+  bool ExportProjectArchive(const QString& path);
   void SendProjectColumns();
   int RowOfTest(int index) const;
   // Whether no thread may be writing test `index`'s rows and flags: no thread runs, or the

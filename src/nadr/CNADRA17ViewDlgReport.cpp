@@ -13,14 +13,13 @@
 #include "nadr/NadrProjectPanel.h"
 #include "nadr/NadrReportJob.h"
 #include "nadr/NadrReportSections.h"
+#include "nadr/NadrReportVariables.h"
 #include "nadr/NadrTestTypes.h"
 #include "platform/report/CReportJob.h"
 #include "reports/CReportPrinter.h"
 #include "reports/ReportDefinitions.h"
 
 namespace {
-constexpr int kNadrReportTextPassed = 423;
-constexpr int kNadrReportTextFailed = 424;
 constexpr int kNadrReportPictureWidth = 1187;
 constexpr int kNadrReportPictureHeight = 500;
 
@@ -77,11 +76,15 @@ int NadrReportCountRecords(int user, void* owner) {
 bool NadrReportDefineVariables(int job, int, void* owner) {
   CNADRA17ViewDlg* view = NadrReportView(owner);
   if (view == nullptr || !ReportJobDefineVariableStart(job)) return false;
-  NADRPROJECTFACTS facts;
-  if (!ReadNadrProjectFacts(view->Measurement().path, facts)) return false;
-  bool ok = ReportDefineTextField(job, QStringLiteral("templ"), QStringLiteral("passed"), UiTextOfId(kNadrReportTextPassed));
-  ok &= ReportDefineTextField(job, QStringLiteral("templ"), QStringLiteral("failed"), UiTextOfId(kNadrReportTextFailed));
-  return ok;
+  NADRREPORTSOURCE source;
+  source.measurementFolder = view->Measurement().path;
+  source.projectName = view->Measurement().projectName;
+  source.project = &view->Measurement().project;
+  source.sensors = &view->ReportSensors();
+  // A picture that cannot be written is left out of the report, the verdict word still prints.
+  if (!view->ReportFolder().isEmpty())
+    WriteNadrVerdictPictures(view->ReportFolder(), source.passedPicture, source.failedPicture);
+  return DefineNadrReportVariables(job, source);
 }
 
 bool NadrReportDefineRecord(int job, int record, int, void* owner) {
@@ -93,6 +96,8 @@ bool NadrReportDefineRecord(int job, int record, int, void* owner) {
     const int index = NadrReportTestOfRow(*view, row);
     NadrReportTestFields(*view, job, view->Runner().Tests()[static_cast<std::size_t>(index)], *view->Runner().Eval(index),
                          view->Standard(), view->ChainImperial());
+    // The first record carries the report's front page (lift, header lines, equipment, lift data).
+    if (record == 0) ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("front"), QStringLiteral("1"));
     return true;
   }
   return false;

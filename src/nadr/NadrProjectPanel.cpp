@@ -74,15 +74,6 @@ void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& 
   }
 }
 
-QString NadrEmergencyBrakeText(int type) {
-  switch (type) {
-    case 0: return NadrPanelText(417);
-    case 1: return NadrPanelText(418);
-    case 2: return NadrPanelText(419);
-    case 3: return NadrPanelText(420);
-    default: return {};
-  }
-}
 }  // namespace
 
 bool ReadNadrProjectFacts(const QString& measurementFolder, NADRPROJECTFACTS& facts) {
@@ -157,6 +148,16 @@ QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {
     if (type == 1) return NadrPanelText(650);
   }
   return {};
+}
+
+QString NadrEmergencyBrakeText(int type) {
+  switch (type) {
+    case 0: return NadrPanelText(417);
+    case 1: return NadrPanelText(418);
+    case 2: return NadrPanelText(419);
+    case 3: return NadrPanelText(420);
+    default: return {};
+  }
 }
 
 QString NadrBeltName(int type) {

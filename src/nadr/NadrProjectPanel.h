@@ -70,6 +70,8 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
 // The name of a safeties type under a standard ("Type B" under A17, "progressive" under EN 81
 // and SS 550); empty for a type the standard has no name for and without a parameter block.
 QString NadrSafetiesTypeText(int standard, bool parametersValid, int type);
+// The name of an emergency-brake type; empty for an unknown type.
+QString NadrEmergencyBrakeText(int type);
 // The name of a belt type; empty outside the table.
 QString NadrBeltName(int type);
 // "Results" followed by the standard's short name; "Results" alone for no standard.

@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTemporaryDir>
 
-#include "NadrViewFixture.h"
+#include <string>
+
+#include "NadrViewReportFixture.h"
 #include "nadr/CNadrEval.h"
 #include "nadr/NadrReportJob.h"
 #include "nadr/NadrReportLines.h"
@@ -13,78 +17,13 @@
 #include "nadr/NadrTestTypes.h"
 #include "platform/report/CReportDocument.h"
 #include "platform/report/CReportJob.h"
+#include "reports/CReportPrinter.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
 
 namespace {
 
 using namespace nadrviewtest;
-
-class NadrViewReport : public NadrView {
-protected:
-  void SetUp() override {
-    NadrView::SetUp();
-    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
-    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
-      m_boxes << box.strText;
-      return IDOK;
-    });
-  }
-  void TearDown() override {
-    SetReportTemplateFolder({});
-    NadrView::TearDown();
-  }
-  // Opens the full set evaluated, with the preview writing the PDF and noting the pictures
-  // the job's folder holds while the report shows.
-  void OpenEvaluated(const std::function<void(PROJECTRECORD&)>& change = {}) {
-    ASSERT_TRUE(Write(FullTractionSet()));
-    ASSERT_NE(Open(change), nullptr);
-    m_view->Runner().SetEvaluator(KindDoubles(true, false));
-    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
-    m_pdf = QDir(m_folder).filePath("../report.pdf");
-    m_view->SetReportPreview([this](const CReportDocument& document, QWidget*) {
-      ++m_previews;
-      m_folderDuringJob = m_view->ReportFolder();
-      m_picturesDuringJob = QDir(m_folderDuringJob).entryList({"tmpBMP*.bmp"}, QDir::Files);
-      ASSERT_TRUE(document.WritePdf(m_pdf, "Report"));
-    });
-  }
-  QString PrintText() {
-    QFile::remove(m_pdf);
-    m_view->OnPrintReport();
-    if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
-      QFile::remove(keep);
-      QFile::copy(m_pdf, keep);
-    }
-    return testsupport::PdfText(m_pdf);
-  }
-  // The headers of the checked rows from the top of the list, as the report shows them.
-  QStringList CheckedHeadersOnScreen() const {
-    QStringList headers;
-    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) {
-      if (!m_view->TestList()->GetCheck(row)) continue;
-      const SINGLENADRTESTITEM& test = m_view->Runner().Tests()[static_cast<std::size_t>(m_view->TestList()->GetItemData(row))];
-      headers << (test.type == NADRTEST_UIM ? "UIM - " + test.name : test.name);
-    }
-    return headers;
-  }
-  // The positions of `headers` in `text`, which must be ascending.
-  static bool InOrder(const QString& text, const QStringList& headers) {
-    qsizetype at = -1;
-    for (const QString& header : headers) {
-      const qsizetype next = text.indexOf(header, at + 1);
-      if (next <= at) return false;
-      at = next;
-    }
-    return true;
-  }
-
-  QString m_pdf;
-  int m_previews = 0;
-  QString m_folderDuringJob;
-  QStringList m_picturesDuringJob;
-  QStringList m_boxes;
-};
 
 TEST_F(NadrViewReport, TheCheckedTestsPrintInScreenOrderWithTheirPictures) {
   OpenEvaluated();
@@ -139,6 +78,153 @@ TEST_F(NadrViewReport, UncheckedRowsAreNoRecordsAndNoneCheckedIsAnError) {
   EXPECT_TRUE(NadrReportCleanup(0, nullptr));
 }
 
+// The callbacks of the report, each noting its call before doing its work; a record number
+// may ask for the progress box to be cancelled while that record is defined.
+std::vector<std::string> g_nadrReportCalls;
+int g_nadrReportCancelAt = -1;
+
+bool RecordedBegin(int user, void* owner) {
+  g_nadrReportCalls.push_back("Begin");
+  return NadrReportHasOwner(user, owner);
+}
+int RecordedCount(int user, void* owner) {
+  g_nadrReportCalls.push_back("RecordCount");
+  return NadrReportCountRecords(user, owner);
+}
+bool RecordedVariables(int job, int user, void* owner) {
+  g_nadrReportCalls.push_back("DefineVariables");
+  return NadrReportDefineVariables(job, user, owner);
+}
+bool RecordedFields(int job, int record, int user, void* owner) {
+  g_nadrReportCalls.push_back("DefineFields(" + std::to_string(record) + ")");
+  if (record == g_nadrReportCancelAt)
+    for (QProgressDialog* box : static_cast<QWidget*>(owner)->findChildren<QProgressDialog*>()) box->cancel();
+  return NadrReportDefineRecord(job, record, user, owner);
+}
+bool RecordedEnd(int user, void* owner) {
+  g_nadrReportCalls.push_back("End");
+  return NadrReportCleanup(user, owner);
+}
+
+TEST_F(NadrViewReport, TheCallbacksComeInTheirOrderAlsoWhenTheJobFails) {
+  OpenEvaluated();
+  const std::vector<std::string> head = {"Begin", "RecordCount", "DefineVariables", "DefineFields(0)"};
+  const auto with = [&](std::vector<std::string> tail) {
+    std::vector<std::string> calls = head;
+    calls.insert(calls.end(), tail.begin(), tail.end());
+    return calls;
+  };
+  QTemporaryDir noTemplates;
+  struct CASE {
+    const char* what;
+    std::function<void()> arrange;
+    std::vector<std::string> calls;
+    int previews;
+  };
+  const CASE cases[] = {
+      {"all records", [] {},
+       with({"DefineFields(0)", "DefineFields(1)", "DefineFields(2)", "DefineFields(3)", "DefineFields(4)",
+             "DefineFields(5)", "DefineFields(6)", "End"}),
+       1},
+      {"cancelled in the progress box", [] { g_nadrReportCancelAt = 1; },
+       with({"DefineFields(0)", "DefineFields(1)", "End"}), 0},
+      {"no template", [&] { SetReportTemplateFolder(noTemplates.path()); }, with({"End"}), 0},
+      {"no checked test",
+       [&] {
+         for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) m_view->TestList()->SetCheck(row, false);
+       },
+       with({"End"}), 0},
+      {"no project file", [&] { QFile::remove(QDir(m_folder).filePath("DOV/PROJDATA.TML")); },
+       {"Begin", "RecordCount", "DefineVariables", "End"}, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_nadrReportCalls.clear();
+    g_nadrReportCancelAt = -1;
+    m_previews = 0;
+    c.arrange();
+    {
+      CReportPrinter printer(0, m_view->ReportTemplateId(), m_view, &RecordedFields, &RecordedCount,
+                             &RecordedVariables, &RecordedBegin, &RecordedEnd, nullptr, nullptr, nullptr);
+      printer.SetPreview([this](const CReportDocument&, QWidget*) { ++m_previews; });
+      printer.Print();
+    }
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    EXPECT_EQ(g_nadrReportCalls, c.calls);
+    EXPECT_EQ(m_previews, c.previews);
+  }
+}
+
+TEST_F(NadrViewReport, ACheckedHydraulicTestPrintsTheHydraulicTemplate) {
+  OpenEvaluated();
+  // The buffer test stands in for a hydraulic one, as the hydraulic view lists them.
+  std::vector<SINGLENADRTESTITEM> tests = m_view->Runner().Tests();
+  const auto buffer = std::find_if(tests.begin(), tests.end(), [](const auto& t) { return t.type == NADRTEST_BUFFER; });
+  ASSERT_NE(buffer, tests.end());
+  const int index = static_cast<int>(buffer - tests.begin());
+  buffer->type = 'A';
+  buffer->name = NadrTestListText('A');
+  const QString name = buffer->name;
+  m_view->Runner().SetTests(tests);
+  KeepChecked(2, index);
+  CListCtrl_Category_Groups* list = m_view->TestList();
+  int hydraulicRow = -1;
+  for (int row = 0; row < list->GetItemCount(); ++row)
+    if (static_cast<int>(list->GetItemData(row)) == index) hydraulicRow = row;
+  ASSERT_GE(hydraulicRow, 0);
+  ASSERT_TRUE(m_view->IsReportableRow(hydraulicRow));
+
+  EXPECT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR_HYD);
+  const QString text = PrintText();
+  EXPECT_EQ(m_previews, 1);
+  EXPECT_TRUE(text.contains(name)) << text.toStdString();
+  EXPECT_TRUE(InOrder(text, CheckedHeadersOnScreen())) << text.toStdString();
+  EXPECT_EQ(m_picturesDuringJob.size(), 3);
+
+  // Unchecked, the hydraulic test neither prints nor chooses the template.
+  list->SetCheck(hydraulicRow, false);
+  EXPECT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR);
+  EXPECT_FALSE(PrintText().contains(name));
+}
+
+// The result lines the two templates print: lines 1..7 by their own "show", line 0 only in
+// the traction template and only with line 1, line 8 never.
+TEST(NadrReportTemplates, TheResultLinesPrintByTheirShowValues) {
+  SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  QTemporaryDir dir;
+  struct CASE {
+    int reportId;
+    bool lineOneShown;
+    QStringList printed;
+    QStringList left;
+  };
+  const CASE cases[] = {
+      {IDR_REPORT_NADR, true, {"Caption0", "Caption1", "Caption5", "Caption7"}, {"Caption3", "Caption8"}},
+      {IDR_REPORT_NADR, false, {"Caption5", "Caption7"}, {"Caption0", "Caption1", "Caption3", "Caption8"}},
+      {IDR_REPORT_NADR_HYD, true, {"Caption1", "Caption5", "Caption7"}, {"Caption0", "Caption3", "Caption8"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.reportId << " " << c.lineOneShown);
+    const int handle = CReportJob::Open();
+    CReportJob* job = CReportJob::Find(handle);
+    ASSERT_NE(job, nullptr);
+    NADRREPORTLINES lines;
+    for (int i = 0; i < kNadrReportLines; ++i) {
+      lines.text[static_cast<std::size_t>(i)] = QStringLiteral("Caption%1").arg(i);
+      lines.val1Value[static_cast<std::size_t>(i)] = QStringLiteral("%1.25").arg(i);
+      lines.val1Unit[static_cast<std::size_t>(i)] = "kN";
+    }
+    lines.show = {1, static_cast<std::uint8_t>(c.lineOneShown ? 1 : 0), 0, 0, 0, 1, 0, 1, 1};
+    lines.color[5] = kNadrReportRed;
+    ASSERT_TRUE(DefineNadrReportLines(handle, lines));
+    const QString text = PrintOneRecord(handle, c.reportId, dir.filePath("lines.pdf"));
+    for (const QString& caption : c.printed) EXPECT_TRUE(text.contains(caption)) << caption.toStdString() << "\n" << text.toStdString();
+    for (const QString& caption : c.left) EXPECT_FALSE(text.contains(caption)) << caption.toStdString();
+    if (c.printed.contains("Caption5")) EXPECT_TRUE(text.contains("5.25")) << text.toStdString();
+  }
+  SetReportTemplateFolder({});
+}
+
 TEST(NadrReportFields, PassedFollowsTheStandard) {
   struct CASE {
     std::uint8_t code;
@@ -189,11 +275,7 @@ TEST(NadrReportFields, AllNineLinesAreDefinedWithTheirDisplayFields) {
   lines.show[3] = 1;
   lines.show[8] = 1;
   EXPECT_TRUE(DefineNadrReportLines(job, lines));
-  const CReportValues& fields = CReportJob::Find(job)->Fields();
-  const auto value = [&](const QString& name) {
-    const REPORTVALUE* v = fields.Find(name);
-    return v != nullptr ? v->strContents : QStringLiteral("<none>");
-  };
+  const auto value = [fields = &CReportJob::Find(job)->Fields()](const QString& name) { return JobValue(*fields, name); };
   for (int i = 0; i < kNadrReportLines; ++i) {
     SCOPED_TRACE(i);
     for (const char* name : {"show", "color", "text", "val1.value", "val1.unit", "val2.value", "val2.unit"})

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "ReportTestCallbacks.h"
+#include "support/FakeMailProgram.h"
 #include "platform/MailSettings.h"
 #include "platform/MessageBox.h"
 #include "reports/CReportPrinter.h"
@@ -22,32 +23,6 @@
 using namespace reporttest;
 
 namespace {
-
-// A mail program that writes its arguments, one a line, beside itself.
-QString WriteFakeMailProgram(const QString& folder) {
-  const QString path = QDir(folder).filePath("fake-mail");
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("#!/bin/sh\nout=\"$(dirname \"$0\")/args.txt\"\nprintf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
-  file.close();
-  file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  return path;
-}
-
-// The fake program's arguments once it has run (it runs detached).
-QStringList WaitForArguments(const QString& folder) {
-  const QString path = QDir(folder).filePath("args.txt");
-  QDeadlineTimer deadline(5000);
-  while (!QFileInfo::exists(path) && !deadline.hasExpired()) {
-    QCoreApplication::processEvents();
-    QThread::msleep(2);
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-  lines.removeLast();
-  return lines;
-}
 
 // Export tests: the test templates, and message boxes recorded.
 class ReportExport : public ::testing::Test {
@@ -87,7 +62,7 @@ TEST_F(ReportExport, APdfExportIsWrittenWithoutAskingAndHandedToTheMailProgram) 
   QTemporaryDir& work = m_work;
   QStringList& boxes = m_boxes;
   MAILSETTINGS settings;
-  settings.strProgram = WriteFakeMailProgram(work.path());
+  settings.strProgram = testsupport::WriteFakeMailProgram(work.path());
   settings.strTo = "office@example.org";
   settings.Save();
   const QString archive = work.filePath("export.cpf");
@@ -113,7 +88,7 @@ TEST_F(ReportExport, APdfExportIsWrittenWithoutAskingAndHandedToTheMailProgram) 
   EXPECT_TRUE(text.contains(QRegularExpression("Average: 0,123")));
   EXPECT_TRUE(text.contains("Page 1 of 1"));
 
-  const QStringList args = WaitForArguments(work.path());
+  const QStringList args = testsupport::WaitForArguments(work.path());
   ASSERT_EQ(args.size(), 9) << args.join(' ').toStdString();
   EXPECT_EQ(args.mid(0, 3), QStringList({"--utf8", "--subject", "Inspection report"}));
   EXPECT_EQ(args[3], "--attach");

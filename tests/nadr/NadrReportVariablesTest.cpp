@@ -1,0 +1,312 @@
+// The variables of the inspection report: lift, test header and lift data by the project
+// record, PROJDATA.TML and the units; the equipment list; the rope-tension tables from the
+// weighing files; and what the templates print of them.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "NadrViewReportFixture.h"
+#include "core/Profile.h"
+#include "core/SensorRegistry.h"
+#include "core/UiTextsForTest.h"
+#include "core/UnitSystem.h"
+#include "nadr/NadrProjectPanel.h"
+#include "nadr/NadrReportJob.h"
+#include "nadr/NadrReportVariables.h"
+#include "nadr/NadrTestFiles.h"
+#include "platform/report/CReportJob.h"
+#include "projects/ProjectRecord.h"
+#include "reports/ReportTemplates.h"
+#include "sim/SimNadrFileParts.h"
+#include "support/PdfText.h"
+#include "tml/CTMLFileTAVWeight.h"
+
+namespace {
+
+using namespace nadrviewtest;
+
+// A car weighing file: `weights` (kg) on the first positions, each of them active.
+bool WriteCarWeighing(const QString& path, const std::vector<std::int16_t>& weights, int suspensionCode) {
+  CTMLFileTAVWeight file;
+  std::uint8_t bytes[24] = {};
+  for (std::size_t c = 0; c < weights.size(); ++c) {
+    bytes[2 * c] = static_cast<std::uint8_t>(weights[c] & 0xFF);
+    bytes[2 * c + 1] = static_cast<std::uint8_t>((weights[c] >> 8) & 0xFF);
+  }
+  return SimSetLoadHeader(file, 3.67f, static_cast<int>(weights.size()), false, false) &&
+         file.m_Suspension.SetSuspension(suspensionCode) && file.m_SingleWeights.SetPayload(bytes, sizeof bytes) &&
+         file.m_SingleWeights.Decode() && file.Save(path);
+}
+
+class NadrReportVariables : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS))); }
+  void SetUp() override {
+    QSettings().remove("Units");
+    QSettings().remove("Report");
+    CSimNadrTestSet set;
+    set.AddTest(NADRTEST_TRACTION, ShortRun());
+    ASSERT_TRUE(m_measurement.Write(set));
+    m_project.Name = "Lift A";
+    m_project.aPLZ = "12345";
+    m_project.aOrt = "Town";
+    m_project.ratedLoad = 630;
+    m_project.weightCar = 800;
+    m_project.weightCW = 1115;
+    m_source.measurementFolder = m_measurement.m_folder;
+    m_source.projectName = "Lift A";
+    m_source.project = &m_project;
+    m_source.sensors = &m_sensors;
+  }
+  void TearDown() override { QSettings().remove("Units"); QSettings().remove("Report"); }
+
+  // The option bits and the unit-system byte of PROJDATA.TML.
+  bool SetProjectFile(std::uint8_t flags, int unitSystem = 0) {
+    return EditProjectFile(m_measurement.m_folder, [&](CTMLFileDOV& file) {
+      DOVPROJECTDATA project = file.m_ProjectData.m_ProjectData;
+      project.byFlags = flags;
+      file.m_ProjectData.SetProjectData(project);
+      DOVPARAMETERS parameters = file.m_Parameters.m_Parameters;
+      parameters.byUnitSystem = static_cast<std::uint8_t>(unitSystem);
+      file.m_Parameters.SetParameters(parameters);
+    });
+  }
+  // The variables as defined; "<none>" for a name not defined.
+  std::function<QString(const QString&)> Define() {
+    m_job = CReportJob::Open();
+    EXPECT_TRUE(DefineNadrReportVariables(m_job, m_source));
+    return [job = m_job](const QString& name) { return JobValue(CReportJob::Find(job)->Variables(), name); };
+  }
+  // The front page and the tension tables printed with the traction template.
+  QString Printed() {
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    const int handle = CReportJob::Open();
+    EXPECT_TRUE(DefineNadrReportVariables(handle, m_source));
+    CReportJob::Find(handle)->DefineField("shown.front", "1");
+    const QString pdf = m_measurement.m_root.filePath("variables.pdf");
+    const QString text = PrintOneRecord(handle, IDR_REPORT_NADR, pdf);
+    SetReportTemplateFolder({});
+    if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
+      QFile::remove(keep);
+      QFile::copy(pdf, keep);
+    }
+    return text;
+  }
+  void Close() {
+    CReportJob::Close(m_job);
+    m_job = 0;
+  }
+
+  CNadrMeasurementFolder m_measurement;
+  PROJECTRECORD m_project;
+  CSensorReportList m_sensors;
+  NADRREPORTSOURCE m_source;
+  int m_job = 0;
+};
+
+TEST_F(NadrReportVariables, LiftHeaderAndLiftDataFollowTheRecordTheFileAndTheUnits) {
+  struct CASE {
+    const char* what;
+    std::function<void(PROJECTRECORD&)> record;
+    std::uint8_t flags;
+    int unitSystem;
+    int ropeDiameterUnit;
+    std::vector<std::pair<QString, QString>> expected;
+  };
+  const CASE cases[] = {
+      {"zip and city", [](PROJECTRECORD&) {}, 0, 0, 0,
+       {{"data.elevator.city", "12345 Town"}, {"data.elevator.project", "Lift A"},
+        {"data.testHeader.version", "1.99"}, {"data.testHeader.Code", "EN 81"},
+        {"data.elevatorData.Weights.Balance.value", "50"}, {"data.elevatorData.Weights.Balance.unit", "%"},
+        {"data.elevatorData.SafetyComponents.Safeties", "-"}, {"data.elevatorData.SafetyComponents.EBrake", "-"},
+        {"templ.elevatorData.Weights.Header", "Weights"}}},
+      {"no zip", [](PROJECTRECORD& r) { r.aPLZ.clear(); }, 0, 0, 0, {{"data.elevator.city", "Town"}}},
+      {"rope diameter in inches",
+       [](PROJECTRECORD& r) { r.ropeDia_mm = 8.0; }, 0, 0, ROPEDIA_IN,
+       {{"data.elevatorData.Suspension.DiaType", "5/16 " + GetRopeDiaUnitName(ROPEDIA_IN)},
+        {"data.elevatorData.Suspension.MeansType", "Rope"}}},
+      {"no rope diameter in inches", [](PROJECTRECORD& r) { r.ropeDia_mm = 0.0; }, 0, 0, ROPEDIA_IN,
+       {{"data.elevatorData.Suspension.DiaType", ""}}},
+      {"belt of a direct hydraulic lift",
+       [](PROJECTRECORD& r) {
+         r.typeRope = 1;
+         r.Elevator_Type = 1;
+       },
+       0, 0, 0,
+       {{"data.elevatorData.Suspension.MeansType", ""}, {"data.elevatorData.Suspension.DiaType", ""},
+        {"data.elevatorData.InstallationDetails.Type", "direct hydraulic"}}},
+      {"belt outside the table",
+       [](PROJECTRECORD& r) {
+         r.typeRope = 1;
+         r.typeBelt = 9;
+       },
+       0, 0, 0, {{"data.elevatorData.Suspension.MeansType", "Belt"}, {"data.elevatorData.Suspension.DiaType", ""}}},
+      {"compensation 5",
+       [](PROJECTRECORD& r) {
+         r.typeCompensation = 5;
+         r.weightTieComp = 350;
+       },
+       0, 0, 0,
+       {{"data.elevatorData.Compensation.Type", "Tie-Down"}, {"data.elevatorData.Compensation.Weight.value", "350"},
+        {"data.elevatorData.Compensation.Weight.unit", "kg"}}},
+      {"chain in lbs/ft",
+       [](PROJECTRECORD& r) {
+         r.typeCompensation = 1;
+         r.chainWeight = 2.0;
+       },
+       0, 1, 0,
+       {{"data.elevatorData.Compensation.Weight.value", UiNumberText("1.3")},
+        {"data.elevatorData.Compensation.Weight.unit", "lbs/ft"}}},
+      {"rated load 0", [](PROJECTRECORD& r) { r.ratedLoad = 0; }, 0, 0, 0,
+       {{"data.elevatorData.Weights.Balance.value", "0"}, {"data.elevatorData.Weights.Balance.unit", "%"}}},
+      {"emergency brake and safeties reported", [](PROJECTRECORD& r) { r.typeEmergencyBrake = 1; r.typeSafeties = 1; },
+       NADROPTION_EMERGENCY_BRAKE | NADROPTION_SAFETIES | NADROPTION_WEIGHING, 0, 0,
+       {{"data.elevatorData.SafetyComponents.EBrake", "Rope Brake"},
+        {"data.elevatorData.SafetyComponents.Safeties", "instantaneous"},
+        {"templ.elevatorData.Weights.Header", "Weights (Measured)"}}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    PROJECTRECORD original = m_project;
+    c.record(m_project);
+    ASSERT_TRUE(SetProjectFile(c.flags, c.unitSystem));
+    WriteProfileInt("Units", "RopeDiameter", c.ropeDiameterUnit);
+    const auto value = Define();
+    for (const auto& [name, expected] : c.expected) EXPECT_EQ(value(name), expected) << name.toStdString();
+    Close();
+    m_project = original;
+  }
+}
+
+TEST_F(NadrReportVariables, TheStandardNamesTheCodeAndTheSafeties) {
+  m_project.typeSafeties = 4;
+  ASSERT_TRUE(SetProjectFile(NADROPTION_SAFETIES));
+  ASSERT_TRUE(EditProjectFile(m_measurement.m_folder, [](CTMLFileDOV& file) {
+    DOVPARAMETERS parameters = file.m_Parameters.m_Parameters;
+    parameters.byStandard = NADRSTANDARD_A17;
+    file.m_Parameters.SetParameters(parameters);
+  }));
+  auto value = Define();
+  EXPECT_EQ(value("data.testHeader.Code"), "A17.1/B44");
+  EXPECT_EQ(value("data.elevatorData.SafetyComponents.Safeties"), "Type B");
+  Close();
+
+  // Without a parameter block: no code, no safeties; the chain counts in lbs/ft.
+  ASSERT_TRUE(SimRemoveRecord(NadrProjectFilePath(m_measurement.m_folder), "Parameters"));
+  m_project.typeCompensation = 1;
+  m_project.chainWeight = 2.0;
+  value = Define();
+  EXPECT_EQ(value("data.testHeader.Code"), "");
+  EXPECT_EQ(value("data.elevatorData.SafetyComponents.Safeties"), "-");
+  EXPECT_EQ(value("data.elevatorData.Compensation.Weight.unit"), "lbs/ft");
+  Close();
+
+  // Without the project file nothing is defined.
+  QFile::remove(NadrProjectFilePath(m_measurement.m_folder));
+  const int job = CReportJob::Open();
+  EXPECT_FALSE(DefineNadrReportVariables(job, m_source));
+  EXPECT_EQ(CReportJob::Find(job)->Variables().Find("templ.Header"), nullptr);
+  CReportJob::Close(job);
+}
+
+TEST_F(NadrReportVariables, TheRopeTensionsOfTheWeighingFiles) {
+  const QString car = m_measurement.File("Load/MEAS/carweigh.tml");
+  ASSERT_TRUE(WriteCarWeighing(car, {100, 110, 90, 100, 100}, 1));  // 2:1
+  ASSERT_TRUE(SetProjectFile(NADROPTION_WEIGHING));
+  auto value = Define();
+  EXPECT_EQ(value("data.tensionCar.bPrint"), "1");
+  const char* values[] = {"200", "220", "180", "200", "200", "0"};
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_EQ(value(QStringLiteral("data.tensionCar.%1.value").arg(k)), QString::number(atof(values[k - 1]), 'f', 6)) << k;
+    EXPECT_EQ(value(QStringLiteral("data.tensionCar.%1.name").arg(k)), QString::number(k));
+  }
+  EXPECT_EQ(value("shown.tensionCar.6"), "-");
+  EXPECT_EQ(value("data.tensionCar.avdev.value"), "8.000000");
+  EXPECT_EQ(value("data.tensionCar.avdev.percent"), "4.000000");
+  EXPECT_EQ(value("data.tensionCar.maxdev.value"), "20.000000");
+  EXPECT_EQ(value("data.tensionCar.maxdev.percent"), "10.000000");
+  EXPECT_EQ(value("data.tensionCar.a17dev.value"), "40.000000");
+  EXPECT_EQ(value("data.tensionCar.a17dev.percent"), "18.181818");
+  EXPECT_EQ(value("data.tensionCar.unit"), "kg");
+  EXPECT_EQ(value("data.tensionCar.Header"), "Rope tensions above the car");
+  // The generated counterweight file is there too.
+  EXPECT_EQ(value("data.tensionCW.bPrint"), "1");
+  Close();
+
+  const QString text = Printed();
+  EXPECT_TRUE(text.contains("Rope tensions above the car")) << text.toStdString();
+  EXPECT_TRUE(text.contains(UiNumberText("18.18"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("220")) << text.toStdString();
+
+  // No counterweight file: only the car table.
+  QFile::remove(m_measurement.File("Load/MEAS/cw_weigh.tml"));
+  value = Define();
+  EXPECT_EQ(value("data.tensionCar.bPrint"), "1");
+  EXPECT_EQ(value("data.tensionCW.bPrint"), "0");
+  EXPECT_EQ(value("data.tensionCW.1.name"), "");
+  EXPECT_EQ(value("data.tensionCW.unit"), "");
+  EXPECT_EQ(value("data.tensionCW.Header"), "Rope tensions above the counterweight");
+  Close();
+  EXPECT_FALSE(Printed().contains("Rope tensions above the counterweight"));
+
+  // Not printed by the setting, or without the weighing option: no tables.
+  for (const auto& [setting, flags] : {std::pair{0, NADROPTION_WEIGHING}, std::pair{1, std::uint8_t{0}}}) {
+    SCOPED_TRACE(setting);
+    WriteProfileInt("Report", "PrintTensioninNADR", setting);
+    ASSERT_TRUE(SetProjectFile(flags));
+    value = Define();
+    EXPECT_EQ(value("data.tensionCar.bPrint"), "0");
+    EXPECT_EQ(value("data.tensionCar.1.value"), "0.000000");
+    Close();
+    EXPECT_FALSE(Printed().contains("Rope tensions"));
+  }
+}
+
+TEST(NadrReportTensions, PercentagesWithoutAnActiveSensorOrWeightAreDefined) {
+  struct CASE {
+    std::array<std::int16_t, 12> weights;
+    std::array<bool, 12> active;
+    int total;
+    double spread, spreadPercent, averagePercent;
+  };
+  const CASE cases[] = {
+      {{100, 110, 90, 100, 100}, {true, true, true, true, true}, 500, 20, 100.0 * 20 / 110, 4},
+      {{}, {}, 0, 0, 999.99, 999.99},                              // no active sensor
+      {{0, 0}, {true, true}, 0, 0, 999.99, 999.99},                // all weights 0
+      {{-50, 50}, {true, true}, 0, 100, 200, 999.99},              // mean 0
+  };
+  for (const CASE& c : cases) {
+    const NADRTENSIONS t = NadrTensions(c.weights, c.active, c.total);
+    EXPECT_DOUBLE_EQ(t.spread, c.spread);
+    EXPECT_NEAR(t.spreadPercent, c.spreadPercent, 1e-9);
+    EXPECT_NEAR(t.averagePercent, c.averagePercent, 1e-9);
+  }
+}
+
+TEST_F(NadrReportVariables, TheEquipmentListShowsItsSensorsAndTheirExpiredCalibrations) {
+  const QDateTime longAgo(QDate(2019, 1, 1), QTime(0, 0));
+  const QDateTime recent(QDate(2026, 6, 1), QTime(0, 0));
+  const QDateTime used(QDate(2026, 7, 1), QTime(0, 0));
+  ASSERT_TRUE(AddSensorReportItem(m_sensors, "003700001122", recent, recent, used, "1.20", 365));
+  ASSERT_TRUE(AddSensorReportItem(m_sensors, "000700003001", longAgo, longAgo, used, "", 365));
+  ASSERT_TRUE(AddSensorReportItem(m_sensors, "000700003002", recent, recent, used, "", 365));
+  auto value = Define();
+  for (int k = 1; k <= 15; ++k) EXPECT_EQ(value(QStringLiteral("data.Sensor%1.Installed").arg(k)), k <= 3 ? "1" : "0") << k;
+  EXPECT_EQ(value("data.Sensor1.Serial"), "00001122");
+  EXPECT_EQ(value("data.Sensor2.CalibValid"), "0");
+  EXPECT_EQ(value("data.Sensor3.CalibValid"), "1");
+  EXPECT_EQ(value("data.Sensor9.Serial"), "");
+  Close();
+
+  const QString text = Printed();
+  EXPECT_EQ(text.count("Calibration expired"), 1) << text.toStdString();
+  const QString expiredLine = text.section('\n', text.left(text.indexOf("Calibration expired")).count('\n'),
+                                           text.left(text.indexOf("Calibration expired")).count('\n'));
+  EXPECT_TRUE(expiredLine.contains("00003001")) << expiredLine.toStdString();
+  EXPECT_TRUE(text.contains("00003002"));
+}
+
+}  // namespace
