@@ -84,14 +84,14 @@ CMeasurementDlg::CMeasurementDlg(int projectNumber, QWidget* parent) : QWidget(p
   m_pRecord = new QPushButton(UiTextOfId(374), this);
   m_pRecord->setEnabled(false);
   connect(m_pRecord, &QPushButton::clicked, this, &CMeasurementDlg::OnRecord);
-  top->addWidget(new QLabel(QStringLiteral("ID"), this));
+  top->addWidget(new QLabel(UiTextOfId(122), this));
   top->addWidget(m_pId);
   top->addWidget(m_pRecord);
   top->addStretch(1);
   layout->addLayout(top);
   layout->addWidget(BuildPanel(MEAS_DEV_ACCEL, UiTextOfId(270)), 1);
   layout->addWidget(BuildPanel(MEAS_DEV_SOUND, UiTextOfId(379)), 1);
-  layout->addWidget(BuildPanel(MEAS_DEV_LOAD, QStringLiteral("Load device")), 1);
+  layout->addWidget(BuildPanel(MEAS_DEV_LOAD, UiText(2)), 1);
 }
 
 CMeasurementDlg::~CMeasurementDlg() { StopThreads(); }
@@ -105,10 +105,10 @@ QWidget* CMeasurementDlg::BuildPanel(int device, const QString& title) {
   panel.calibration = new CColorStatic(group);
   panel.stateText = new QLabel(group);
   panel.stateIcon = new QLabel(group);
-  row->addWidget(new QLabel(QStringLiteral("Device:"), group));
+  row->addWidget(new QLabel(UiText(8), group));
   row->addWidget(panel.name);
   row->addSpacing(20);
-  row->addWidget(new QLabel(QStringLiteral("Calibrated:"), group));
+  row->addWidget(new QLabel(UiText(9), group));
   row->addWidget(panel.calibration);
   row->addStretch(1);
   row->addWidget(panel.stateIcon);
