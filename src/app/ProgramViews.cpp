@@ -15,6 +15,7 @@
 #include "nadr/CNADRA17ViewDlg.h"
 #include "nadr/CNadrDOVDlg.h"
 #include "pages/CBatchProcessingDlg.h"
+#include "pages/CMeasurementDlg.h"
 #include "pages/CTAVDlg.h"
 #include "pages/CVR3Dlg.h"
 #include "projects/CLimitDlg.h"
@@ -105,6 +106,12 @@ void RegisterProgramViews() {
   registry.Register(WM_OPEN_OSTREL_REPORT, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
     auto view = std::make_unique<CQVReportDlg>(*request.pRef, parent);
+    view->OnInitDialog();
+    return view;
+  });
+  // A project-name request: lParam the project number.
+  registry.Register(WM_OPEN_ONLINE_MEAS, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    auto view = std::make_unique<CMeasurementDlg>(static_cast<int>(request.lParam), parent);
     view->OnInitDialog();
     return view;
   });

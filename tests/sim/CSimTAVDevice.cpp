@@ -29,6 +29,28 @@ CSimTAVDevice::CSimTAVDevice() : CSimTAVDevice(kBlockLength) {
   m_Channels.resize(kChannelTableSize);
   for (size_t i = 0; i < kChannelTableSize; ++i) m_Channels[i] = static_cast<uint8_t>(255 - i);
   m_Version = {'V', ' ', 3, '.', 0, 8, 0};
+  m_pLoadStream = std::make_unique<CSimRecordStream>(*this, 100.0, [](uint32_t counter, bool badEnd) {
+    std::vector<uint8_t> frame{'S', static_cast<uint8_t>(counter), static_cast<uint8_t>(counter >> 8)};
+    for (int k = 0; k < 12; ++k) {
+      const auto value = static_cast<uint16_t>(LoadValue(static_cast<uint16_t>(counter), k));
+      frame.push_back(static_cast<uint8_t>(value));
+      frame.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    frame.push_back(badEnd ? uint8_t{0x11} : uint8_t{0x10});
+    return frame;
+  });
+}
+
+void CSimTAVDevice::SetSuspensionCode(uint8_t code) {
+  std::lock_guard lock(m_stateLock);
+  m_nSuspension = code;
+}
+
+// A slow swing of its own per channel around 100 * (channel + 1) counts.
+int16_t CSimTAVDevice::LoadValue(uint16_t counter, int channel) {
+  const int phase = (counter * (channel + 1)) % 200;
+  const int swing = phase < 100 ? phase : 200 - phase;
+  return static_cast<int16_t>(100 * (channel + 1) + swing - 50);
 }
 
 uint16_t CSimTAVDevice::BlockChecksum(const std::vector<uint8_t>& block) const { return ByteSum(block); }
@@ -218,6 +240,22 @@ size_t CSimTAVDevice::OnCommand(std::span<const uint8_t> input) {
     case 'V':
       CountCommand(letter);
       Reply(letter, m_Version);
+      return 1;
+    case 'A':
+      if (!m_pLoadStream) return kNotACommand;
+      CountCommand(letter);
+      Reply(letter, {'A', m_nSuspension});
+      return 1;
+    case 'S':
+      if (!m_pLoadStream) return kNotACommand;
+      CountCommand(letter);
+      m_pLoadStream->Start();
+      return 1;
+    case 'X':
+      if (!m_pLoadStream) return kNotACommand;
+      CountCommand(letter);
+      m_pLoadStream->Stop();
+      Reply(letter, {'X'});
       return 1;
     case 'P': {
       CountCommand(letter);

@@ -11,6 +11,10 @@
 //   "DSM"            file-system mode; "DSMO"
 //   "D.." file commands   in file-system mode only (CSimFileSystem); taken unanswered outside it
 //   'Q'              releases the instrument: session and file-system mode end; no answer
+//   'A'              'A', the suspension code (the load device itself, not the family)
+//   'S'              starts the frame stream: 100 frames a second of 'S', the frame counter
+//                    (u16 LE), 12 channel values (i16 LE), 0x10 (the load device itself)
+//   'X'              ends the stream; 'X'
 //   '+'              with a boot loader set (SetBootLoader): '+' once the echo delay passed
 //                    since the first '+', and the boot loader runs from then on
 //
@@ -37,11 +41,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "sim/CSimDevice.h"
+#include "sim/CSimRecordStream.h"
 #include "sim/CSimFileSystem.h"
 
 class CSimTAVDevice : public CSimDevice {
@@ -77,6 +83,12 @@ public:
   int CommandCount(uint8_t letter) const;
   int SessionToggles() const;
 
+  // ---- the frame stream (the load device itself)
+  void SetSuspensionCode(uint8_t code);
+  // Rate, first counter and faults of the stream; null on the family's other instruments.
+  CSimRecordStream* LoadStream() { return m_pLoadStream.get(); }
+  // The value channel `channel` (0..11) carries in the frame with `counter`.
+  static int16_t LoadValue(uint16_t counter, int channel);
   // ---- boot loader
   // The instrument echoes '+' (and enters its boot loader) once `echoAfterMs` of program
   // time passed since the first '+' came; -1: it never does.
@@ -180,4 +192,6 @@ private:
   size_t m_nLine = 0;
   int m_nLineSends = 0;
   std::map<size_t, std::deque<std::vector<uint8_t>>> m_LineAnswers;
+  uint8_t m_nSuspension = 0;
+  std::unique_ptr<CSimRecordStream> m_pLoadStream;
 };

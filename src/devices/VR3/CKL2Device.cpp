@@ -1,5 +1,7 @@
 #include "devices/VR3/CKL2Device.h"
 
+#include "devices/VR3/VR3SampleRecord.h"
+
 CKL2Device::CKL2Device() { SetModel(g_VR3Models[VR3MODEL_KL2]); }
 
 CKL2Device::~CKL2Device() = default;
@@ -10,8 +12,7 @@ bool CKL2Device::ReadMeasurementSamples(uint32_t first, int& count, uint8_t* buf
       buffer, kSampleRecordSize, 1, total);
   if (!read) return false;
   for (int i = 0; i < count; ++i) {
-    const uint8_t* record = buffer + size_t(i) * kSampleRecordSize;
-    if (record[0] != 'S' || record[kSampleRecordSize - 1] != 0x13) return false;
+    if (!IsFramedVR3Record(buffer + size_t(i) * kSampleRecordSize)) return false;
   }
   return true;
 }

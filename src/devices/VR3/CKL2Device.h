@@ -5,7 +5,7 @@
 
 class CKL2Device : public CVR3Device {
 public:
-  static constexpr int kSampleRecordSize = 24;
+  static constexpr int kSampleRecordSize = 24;  // kVR3SampleRecordSize
 
   CKL2Device();
   ~CKL2Device() override;

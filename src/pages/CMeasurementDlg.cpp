@@ -1,0 +1,352 @@
+#include "pages/CMeasurementDlg.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+#include "charts/ChartLooks.h"
+#include "controls/CColorStatic.h"
+#include "core/AppGlobals.h"
+#include "core/FileHelpers.h"
+#include "core/LanguageStrings.h"
+#include "core/UnitSystem.h"
+#include "pages/OnlineStreamRecords.h"
+#include "pages/OnlineStreams.h"
+#include "platform/CClock.h"
+#include "platform/Messaging.h"
+
+namespace {
+constexpr double kMeasGravity = 9.80665;
+constexpr double kMeasWindowSeconds = 10.0;
+constexpr int kMeasChannelsOf[] = {4, 1, 12};
+
+QColor MeasColour(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+Qt::PenStyle MeasPenStyle(int style) {
+  switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+  }
+}
+
+QPixmap MeasStateIcon(int state) {
+  static const QColor kColours[] = {QColor(160, 160, 160), QColor(30, 170, 60), QColor(200, 40, 40), QColor(230, 160, 20)};
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setBrush(kColours[state >= 0 && state < 4 ? state : 0]);
+  painter.setPen(Qt::darkGray);
+  painter.drawEllipse(1, 1, 14, 14);
+  return pixmap;
+}
+}  // namespace
+
+CMeasurementDlg::CMeasurementDlg(int projectNumber, QWidget* parent) : QWidget(parent), m_shared(this) {
+  m_shared.projectNumber = projectNumber;
+  m_shared.devices[MEAS_DEV_ACCEL].nominalRate = 1000.0;
+  m_shared.devices[MEAS_DEV_ACCEL].secondRate = 6000.0;
+  m_shared.devices[MEAS_DEV_SOUND].nominalRate = 1.0;
+  m_shared.devices[MEAS_DEV_LOAD].nominalRate = 100.0;
+  // A store failure is shown on the page's own thread; the device thread goes on.
+  m_shared.storeFailed = [this](const QString& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+          m_storeFailures.push_back(text);
+          if (QGuiApplication::platformName() != QLatin1String("offscreen")) QMessageBox::warning(this, QString(), text);
+        },
+        Qt::QueuedConnection);
+  };
+  QSettings profile;
+  m_panels[MEAS_DEV_ACCEL].unitFactor = GetAccUnitFactor(ACC_MS2, profile.value("Units/Acceleration", ACC_MS2).toInt());
+  m_panels[MEAS_DEV_LOAD].unitFactor = GetLoadUnitFactor(LOAD_KG, profile.value("Units/Load", LOAD_KG).toInt());
+
+  auto* layout = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  m_pId = new QLineEdit(this);
+  m_pId->setMaxLength(16);
+  m_pRecord = new QPushButton(UiTextOfId(374), this);
+  m_pRecord->setEnabled(false);
+  connect(m_pRecord, &QPushButton::clicked, this, &CMeasurementDlg::OnRecord);
+  top->addWidget(new QLabel(UiTextOfId(122), this));
+  top->addWidget(m_pId);
+  top->addWidget(m_pRecord);
+  top->addStretch(1);
+  layout->addLayout(top);
+  layout->addWidget(BuildPanel(MEAS_DEV_ACCEL, UiTextOfId(270)), 1);
+  layout->addWidget(BuildPanel(MEAS_DEV_SOUND, UiTextOfId(379)), 1);
+  layout->addWidget(BuildPanel(MEAS_DEV_LOAD, UiText(2)), 1);
+}
+
+CMeasurementDlg::~CMeasurementDlg() { StopThreads(); }
+
+QWidget* CMeasurementDlg::BuildPanel(int device, const QString& title) {
+  PANEL& panel = m_panels[static_cast<size_t>(device)];
+  auto* group = new QGroupBox(title, this);
+  auto* layout = new QVBoxLayout(group);
+  auto* row = new QHBoxLayout;
+  panel.name = new QLabel(group);
+  panel.calibration = new CColorStatic(group);
+  panel.stateText = new QLabel(group);
+  panel.stateIcon = new QLabel(group);
+  row->addWidget(new QLabel(UiText(8), group));
+  row->addWidget(panel.name);
+  row->addSpacing(20);
+  row->addWidget(new QLabel(UiText(9), group));
+  row->addWidget(panel.calibration);
+  row->addStretch(1);
+  row->addWidget(panel.stateIcon);
+  row->addWidget(panel.stateText);
+  layout->addLayout(row);
+  panel.chart = new QCustomPlot(group);
+  panel.chart->setMinimumHeight(120);
+  layout->addWidget(panel.chart, 1);
+  return group;
+}
+
+void CMeasurementDlg::OnInitDialog() {
+  for (int i = 0; i < static_cast<int>(m_nDeviceCount); ++i) {
+    UpdateDevicePanel(i);
+    SetupChartAxes(i);
+    SetupChartSeries(i);
+  }
+  m_shared.fileNumber = static_cast<int>(FindHighestTMLNumber(0, m_shared.ProjectFolder()));
+  m_threads.emplace_back([this] { RunAccelStream(m_shared); });
+  m_threads.emplace_back([this] { RunLoadStream(m_shared); });
+}
+
+void CMeasurementDlg::StopThreads() {
+  m_shared.run = 0;
+  for (std::jthread& thread : m_threads) {
+    if (thread.joinable()) thread.join();
+  }
+  m_threads.clear();
+}
+
+void CMeasurementDlg::SetupChartAxes(int device) {
+  QCustomPlot* chart = m_panels[static_cast<size_t>(device)].chart;
+  QSettings profile;
+  const COLORREF grid = ProfileColour(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0);
+  ApplyAxisLooks(chart->xAxis, QStringLiteral("BottomAxis"), grid);
+  ApplyAxisLooks(chart->yAxis, QStringLiteral("LeftAxis"), grid);
+  chart->yAxis->setPadding(60);
+  chart->setBackground(palette().button());
+  chart->legend->setVisible(profile.value("ChartingCtrl/ShowLegend", 0).toInt() != 0);
+  if (profile.value("OnlineMeasurement/AxisLabel", 0).toInt() != 0) {
+    chart->xAxis->setLabel(UiTextOfId(190) + QStringLiteral(" [s]"));
+    if (device == MEAS_DEV_ACCEL)
+      chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(279), GetAccUnitName(profile.value("Units/Acceleration", 0).toInt())));
+    else if (device == MEAS_DEV_SOUND)
+      chart->yAxis->setLabel(QStringLiteral("%1 [dB(A)]").arg(UiTextOfId(358)));
+    else
+      chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(172), GetLoadUnitName(profile.value("Units/Load", 0).toInt())));
+  }
+}
+
+void CMeasurementDlg::SetupChartSeries(int device) {
+  PANEL& panel = m_panels[static_cast<size_t>(device)];
+  QCustomPlot* chart = panel.chart;
+  chart->clearGraphs();
+  panel.series.fill(nullptr);
+  chart->xAxis->setRange(-kMeasWindowSeconds, 0);
+  QSettings profile;
+  auto addSeries = [&](int k, COLORREF colour, const QString& section) {
+    QCPGraph* graph = chart->addGraph();
+    QPen pen(MeasColour(colour));
+    pen.setWidth(profile.value(section + QStringLiteral("/LineWidth"), 1).toInt());
+    pen.setStyle(MeasPenStyle(profile.value(section + QStringLiteral("/LineStyle"), 0).toInt()));
+    graph->setPen(pen);
+    graph->setAdaptiveSampling(true);
+    panel.series[static_cast<size_t>(k)] = graph;
+  };
+  if (device == MEAS_DEV_ACCEL) {
+    const QString vr3 = QStringLiteral("VR3Chart");
+    addSeries(0, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisX"), 0x241CED), vr3);
+    addSeries(1, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisY"), 0x8000), vr3);
+    addSeries(2, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisZ"), 0xA00000), vr3);
+    addSeries(3, 0x800080, vr3);
+    if (profile.value("VR3Chart/Scaling", 1).toInt() == 2) {
+      double m = 0;
+      for (const char* key : {"ManualScalingX", "ManualScalingY", "ManualScalingZ"})
+        m = std::max(m, profile.value(QStringLiteral("VR3Chart/") + QLatin1String(key), 200).toDouble());
+      chart->yAxis->setRange(-m / 1000.0, m / 1000.0);
+    }
+  } else if (device == MEAS_DEV_SOUND) {
+    addSeries(0, ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040), QStringLiteral("SoundChart"));
+  } else {
+    static constexpr COLORREF kLoadColours[] = {0xC07000, 0xC0,   0xC0FF, 0x6600FF, 0x50B000, 0,
+                                                0xA03070, 0x50D092, 0xFFCC66, 0xCCCC, 0x3399, 0xF0B000};
+    for (int k = 0; k < 12; ++k)
+      addSeries(k, ProfileColour(QStringLiteral("LoadChart"), QStringLiteral("ColorCH%1").arg(k + 1), kLoadColours[k]),
+                QStringLiteral("SoundChart"));
+  }
+  chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CMeasurementDlg::UpdateDevicePanel(int device) {
+  if (device < 0 || device >= static_cast<int>(m_nDeviceCount) || !m_shared.run) return;
+  PANEL& panel = m_panels[static_cast<size_t>(device)];
+  const MEASDEVICETEXTS live = m_shared.Texts(device);
+  if (!panel.shownOnce || live.name != panel.shown.name) panel.name->setText(live.name);
+  const bool dateChanged = !live.calibrationDate.isValid() || !panel.shown.calibrationDate.isValid() ||
+                           std::abs(live.calibrationDate.msecsTo(panel.shown.calibrationDate)) >= 500;
+  if (!panel.shownOnce || dateChanged) {
+    if (!live.calibrationDate.isValid()) {
+      panel.calibration->setText(QString());
+      panel.calibration->SetTextColor(palette().windowText().color());
+      panel.calibration->SetBackgroundColor(palette().button().color());
+    } else {
+      panel.calibration->setText(QLocale::system().toString(live.calibrationDate.date(), QLocale::ShortFormat));
+      const bool overdue = live.calibrationDate.daysTo(QDateTime::currentDateTime()) > g_nDefaultCalibDays;
+      panel.calibration->SetTextColor(overdue ? QColor(Qt::white) : palette().windowText().color());
+      panel.calibration->SetBackgroundColor(overdue ? QColor(0x7F, 0, 0) : palette().button().color());
+    }
+    panel.calibration->update();
+  }
+  if (!panel.shownOnce || live.state != panel.shown.state) {
+    static const int kStateTexts[] = {0, 376, 377, 378};
+    const int state = live.state >= 0 && live.state < 4 ? live.state : 0;
+    panel.stateText->setText(kStateTexts[state] == 0 ? QString() : UiTextOfId(kStateTexts[state]));
+    panel.stateIcon->setPixmap(MeasStateIcon(state));
+  }
+  panel.shown = live;
+  panel.shownOnce = true;
+  bool anyReady = false;
+  for (unsigned i = 0; i < m_nDeviceCount; ++i) anyReady = anyReady || m_shared.devices[i].state == MEAS_STATE_READY;
+  m_pRecord->setEnabled(anyReady);
+}
+
+QString CMeasurementDlg::StateText(int device) const { return m_panels[static_cast<size_t>(device)].stateText->text(); }
+QString CMeasurementDlg::CalibrationText(int device) const {
+  return m_panels[static_cast<size_t>(device)].calibration->text();
+}
+QString CMeasurementDlg::NameText(int device) const { return m_panels[static_cast<size_t>(device)].name->text(); }
+
+int CMeasurementDlg::PointCount(int device) const {
+  int points = 0;
+  for (QCPGraph* graph : m_panels[static_cast<size_t>(device)].series)
+    if (graph) points += graph->dataCount();
+  return points;
+}
+
+void CMeasurementDlg::OnRecord() {
+  if (!m_shared.recording) {
+    m_shared.SetMeasurementId(m_pId->text().left(16));
+    m_shared.fileNumber = static_cast<int>(FindHighestTMLNumber(0, m_shared.ProjectFolder()) + 1);
+    for (unsigned i = 0; i < m_nDeviceCount; ++i) {
+      SetupChartSeries(static_cast<int>(i));
+      m_shared.devices[i].lastCounter = 0;
+    }
+    m_pRecord->setText(UiTextOfId(298));
+    m_pId->setEnabled(false);
+    m_shared.recording = 1;
+  } else {
+    m_pRecord->setText(UiTextOfId(374));
+    m_pId->clear();
+    m_shared.SetMeasurementId(QString());
+    m_pId->setEnabled(true);
+    m_shared.recording = 0;
+  }
+}
+
+LRESULT CMeasurementDlg::OnDeviceState(WPARAM wParam, LPARAM) {
+  UpdateDevicePanel(static_cast<int>(wParam));
+  return 0;
+}
+
+LRESULT CMeasurementDlg::OnChannelGain(WPARAM wParam, LPARAM lParam) {
+  const auto device = static_cast<size_t>(wParam & 0xFF), channel = static_cast<size_t>((wParam >> 8) & 0xFF);
+  if (device < m_nDeviceCount && channel < 12) m_panels[device].gains[channel] = static_cast<uint16_t>(lParam);
+  return 0;
+}
+
+LRESULT CMeasurementDlg::OnChannelOffset(WPARAM wParam, LPARAM lParam) {
+  const auto device = static_cast<size_t>(wParam & 0xFF), channel = static_cast<size_t>((wParam >> 8) & 0xFF);
+  if (device < m_nDeviceCount && channel < 12) m_panels[device].offsets[channel] = static_cast<uint16_t>(lParam);
+  return 0;
+}
+
+void CMeasurementDlg::ArmRefreshTick(int device) {
+  const int rate = QSettings().value("OnlineMeasurement/RefreshRate", 50).toInt();
+  std::atomic<uint8_t>& ready = m_shared.devices[static_cast<size_t>(device)].displayReady;
+  QTimer::singleShot(CClock::Get().RealMs(RefreshIntervalMs(rate)), this, [&ready] { ready = 1; });
+}
+
+void CMeasurementDlg::AppendPoints(int device, double t, const std::array<double, 12>& values, int channels) {
+  PANEL& panel = m_panels[static_cast<size_t>(device)];
+  for (int k = 0; k < channels; ++k) {
+    QCPGraph* graph = panel.series[static_cast<size_t>(k)];
+    if (graph == nullptr || panel.gains[static_cast<size_t>(k)] == 0) continue;
+    // Points that left the window are dropped, so a long recording draws no more than it shows.
+    graph->data()->removeBefore(t - kMeasWindowSeconds);
+    graph->addData(t, values[static_cast<size_t>(k)]);
+  }
+  panel.chart->xAxis->setRange(t - kMeasWindowSeconds, t);
+  if (device != MEAS_DEV_ACCEL || QSettings().value("VR3Chart/Scaling", 1).toInt() != 2) panel.chart->yAxis->rescale();
+  panel.chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+LRESULT CMeasurementDlg::OnAccelData(PROGRAMMESSAGE& msg) {
+  MEASDEVICE& dev = m_shared.devices[MEAS_DEV_ACCEL];
+  const ACCSTREAMREC* rec = msg.Payload<ACCSTREAMREC>();
+  if (rec == nullptr || !dev.displayReady) return 0;
+  dev.displayReady = 0;
+  const PANEL& panel = m_panels[MEAS_DEV_ACCEL];
+  const double t = rec->counter / 1000.0;
+  std::array<double, 12> values{};
+  double secondZ = 0;
+  for (const uint16_t s : rec->secondZ) secondZ += s;
+  const double raw[4] = {double(rec->x), double(rec->y), double(rec->z), secondZ / 6.0};
+  for (size_t k = 0; k < 4; ++k) {
+    if (panel.gains[k] == 0) continue;
+    double value = (raw[k] - panel.offsets[k]) * 2.0 * kMeasGravity / panel.gains[k];
+    if (k >= 2) value -= kMeasGravity;
+    values[k] = value * panel.unitFactor;
+  }
+  AppendPoints(MEAS_DEV_ACCEL, t, values, kMeasChannelsOf[MEAS_DEV_ACCEL]);
+  ArmRefreshTick(MEAS_DEV_ACCEL);
+  return 0;
+}
+
+LRESULT CMeasurementDlg::OnLoadData(PROGRAMMESSAGE& msg) {
+  MEASDEVICE& dev = m_shared.devices[MEAS_DEV_LOAD];
+  const LOADSTREAMREC* rec = msg.Payload<LOADSTREAMREC>();
+  if (rec == nullptr) return 0;
+  dev.displayReady = 0;
+  const PANEL& panel = m_panels[MEAS_DEV_LOAD];
+  const double t = rec->counter / dev.nominalRate.load();
+  std::array<double, 12> values{};
+  for (size_t k = 0; k < 12; ++k)
+    values[k] = (rec->values[k] - static_cast<int16_t>(panel.offsets[k])) * double(panel.gains[k]) * panel.unitFactor;
+  AppendPoints(MEAS_DEV_LOAD, t, values, kMeasChannelsOf[MEAS_DEV_LOAD]);
+  ArmRefreshTick(MEAS_DEV_LOAD);
+  return 0;
+}
+
+LRESULT CMeasurementDlg::OnAddFile(PROGRAMMESSAGE& msg) {
+  QWidget* main = window();
+  if (main != this) PostMessage(main, std::move(msg));
+  return 0;
+}
+
+LRESULT CMeasurementDlg::OnTabClose(WPARAM wParam, LPARAM lParam) {
+  StopThreads();
+  PostMessage(window(), WM_TAB_CLOSED, wParam, lParam);
+  return 0;
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The online measurement page: records the acceleration device and the load device of one
+// project at once. One panel per device (name, calibration date, state), a live chart per
+// device with a sliding 10-second window, the measurement id and one record button. The
+// device threads (OnlineStreams.h) do the device work and report through the page's
+// messages; the page owns the shared state and joins the threads before it closes.
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "pages/OnlineMeasurementState.h"
+#include "platform/MessageMap.h"
+#include "platform/WindowMessages.h"
+
+class CColorStatic;
+class QCPGraph;
+class QCustomPlot;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CMeasurementDlg : public QWidget {
+  Q_OBJECT
+
+public:
+  // `projectNumber`: the project's data id; its folder is "projdt<number>".
+  explicit CMeasurementDlg(int projectNumber, QWidget* parent = nullptr);
+  ~CMeasurementDlg() override;
+
+  // Texts, panels, charts and the file number; then the device threads start.
+  void OnInitDialog();
+
+  MEASSHARED& Shared() { return m_shared; }
+  bool IsRecording() const { return m_shared.recording != 0; }
+  QPushButton* RecordButton() const { return m_pRecord; }
+  QLineEdit* IdEdit() const { return m_pId; }
+  QCustomPlot* Chart(int device) const { return m_panels[static_cast<size_t>(device)].chart; }
+  QString StateText(int device) const;
+  QString CalibrationText(int device) const;
+  QString NameText(int device) const;
+  // Live points drawn so far on the chart of `device` (all channels).
+  int PointCount(int device) const;
+  // Texts of the store failures reported so far.
+  const QStringList& StoreFailures() const { return m_storeFailures; }
+
+  // Record/stop (button 1147).
+  void OnRecord();
+
+  LRESULT OnDeviceState(WPARAM wParam, LPARAM lParam);
+  LRESULT OnChannelGain(WPARAM wParam, LPARAM lParam);
+  LRESULT OnChannelOffset(WPARAM wParam, LPARAM lParam);
+  LRESULT OnAccelData(PROGRAMMESSAGE& msg);
+  LRESULT OnLoadData(PROGRAMMESSAGE& msg);
+  LRESULT OnAddFile(PROGRAMMESSAGE& msg);
+  LRESULT OnTabClose(WPARAM wParam, LPARAM lParam);
+
+private:
+  struct PANEL {
+    QLabel* name = nullptr;
+    CColorStatic* calibration = nullptr;
+    QLabel* stateText = nullptr;
+    QLabel* stateIcon = nullptr;
+    QCustomPlot* chart = nullptr;
+    std::array<QCPGraph*, 12> series{};
+    std::array<uint16_t, 12> gains{};
+    std::array<uint16_t, 12> offsets{};
+    double unitFactor = 1.0;
+    MEASDEVICETEXTS shown;
+    bool shownOnce = false;
+  };
+
+  QWidget* BuildPanel(int device, const QString& title);
+  void SetupChartAxes(int device);
+  void SetupChartSeries(int device);
+  void UpdateDevicePanel(int device);
+  // Lets the device post its next live point once the refresh interval has passed.
+  void ArmRefreshTick(int device);
+  // Appends one point per shown channel at `t` seconds and moves the window to [t - 10, t].
+  void AppendPoints(int device, double t, const std::array<double, 12>& values, int channels);
+  void StopThreads();
+
+  MEASSHARED m_shared;
+  unsigned m_nDeviceCount = 3;
+  std::array<PANEL, 3> m_panels;
+  QPushButton* m_pRecord = nullptr;
+  QLineEdit* m_pId = nullptr;
+  std::vector<std::jthread> m_threads;
+  QStringList m_storeFailures;
+  CMessageMap m_messageMap{this,
+                           {
+                               {WM_DEVICE_STATE, &CMeasurementDlg::OnDeviceState},
+                               {WM_MEAS_CHANNEL_PARAM1, &CMeasurementDlg::OnChannelGain},
+                               {WM_MEAS_CHANNEL_PARAM2, &CMeasurementDlg::OnChannelOffset},
+                               {WM_MEAS_ACCEL_DATA, &CMeasurementDlg::OnAccelData},
+                               {WM_MEAS_LOAD_DATA, &CMeasurementDlg::OnLoadData},
+                               {WM_ADD_ACCEL_FILE, &CMeasurementDlg::OnAddFile},
+                               {WM_ADD_SOUND_FILE, &CMeasurementDlg::OnAddFile},
+                               {WM_ADD_LOAD_FILE, &CMeasurementDlg::OnAddFile},
+                               {WM_TAB_CLOSE, &CMeasurementDlg::OnTabClose},
+                           }};
+};

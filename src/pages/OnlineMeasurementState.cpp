@@ -1,0 +1,60 @@
+#include "pages/OnlineMeasurementState.h"
+
+#include <QDir>
+
+#include "core/FileHelpers.h"
+#include "platform/FileMove.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "projects/ProjectFolders.h"
+
+MEASSHARED::MEASSHARED(QObject* receiver)
+    : receiver(receiver), m_tempDir(QDir::tempPath() + QStringLiteral("/quillon-online-XXXXXX")) {}
+
+QString MEASSHARED::MeasurementId() const {
+  std::lock_guard lock(m_lock);
+  return m_strId;
+}
+
+void MEASSHARED::SetMeasurementId(const QString& id) {
+  std::lock_guard lock(m_lock);
+  m_strId = id;
+}
+
+MEASDEVICETEXTS MEASSHARED::Texts(int device) const {
+  std::lock_guard lock(m_lock);
+  const MEASDEVICE& d = devices[static_cast<size_t>(device)];
+  return {d.state.load(), d.calibrationDate, d.name};
+}
+
+void MEASSHARED::SetTexts(int device, const QDateTime& calibrationDate, const QString& name,
+                          const std::array<uint8_t, 6>& identification) {
+  std::lock_guard lock(m_lock);
+  MEASDEVICE& d = devices[static_cast<size_t>(device)];
+  d.calibrationDate = calibrationDate;
+  d.name = name;
+  d.identification = identification;
+}
+
+void MEASSHARED::SetState(int device, int state) {
+  devices[static_cast<size_t>(device)].state = state;
+  PostMessage(receiver, WM_DEVICE_STATE, static_cast<WPARAM>(device), 0);
+}
+
+QString MEASSHARED::TemporaryFile(const QString& name) const {
+  return m_tempDir.isValid() ? m_tempDir.filePath(name) : QString();
+}
+
+QString MEASSHARED::ProjectFolder() const {
+  return ProjectFolderOfDataDir(ProjectDataDirName(projectNumber.load()));
+}
+
+QString MEASSHARED::StoreRecording(const QString& temporary, const QString& kind, const QString& sub) const {
+  const QString project = ProjectFolder();
+  if (project.isEmpty()) return {};
+  const QString folder = QDir(project).filePath(kind + QLatin1Char('/') + sub);
+  if (!QDir().mkpath(folder)) return {};
+  const QString name = QStringLiteral("%1").arg(static_cast<uint32_t>(fileNumber.load()), 8, 16, QLatin1Char('0')).toUpper();
+  const QString target = QDir(folder).filePath(name + QStringLiteral(".TML"));
+  return MoveFileNoReplace(temporary, target).ok() ? target : QString();
+}

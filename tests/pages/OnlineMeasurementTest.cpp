@@ -1,0 +1,182 @@
+// The online measurement page with both device threads against the simulated acceleration
+// and load devices: the panels, a recording into numbered project files, gaps and faults in
+// the streams, the load device's firmware and suspension, unplugging, and closing the page
+// in the middle of a recording.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <set>
+
+#include "OnlineMeasurementFixture.h"
+#include "tml/CTMLFileTAVContinousData.h"
+#include "tml/CTMLFileVR3.h"
+
+namespace {
+using testsupport::RECORDEDMESSAGE;
+
+class OnlineMeasurement : public OnlineMeasurementFixture {};
+
+// The counters of the acceleration file's records, in file order.
+std::vector<uint32_t> StoredCounters(const CTMLFileVR3& file) {
+  std::vector<uint32_t> counters;
+  const uint8_t* data = file.m_Measurement.GetData();
+  for (uint32_t at = 0; data != nullptr && at + kVR3SampleRecordSize <= file.m_Measurement.GetLength();
+       at += kVR3SampleRecordSize)
+    counters.push_back(VR3RecordCounter(data + at));
+  return counters;
+}
+
+TEST_F(OnlineMeasurement, PanelsShowBothDevicesReadyWithNameAndCalibration) {
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_ACCEL) == "#376"; }));
+  EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_LOAD) == "#376"; }));
+  EXPECT_EQ(m_page->StateText(MEAS_DEV_SOUND), "");
+  EXPECT_EQ(m_page->NameText(MEAS_DEV_ACCEL), "0A362C3D4E5F");
+  const QString calibrated = QLocale::system().toString(QDate(2025, 3, 15), QLocale::ShortFormat);
+  EXPECT_EQ(m_page->CalibrationText(MEAS_DEV_ACCEL), calibrated);
+  EXPECT_EQ(m_page->CalibrationText(MEAS_DEV_LOAD), calibrated);
+  // Gains: the acceleration device's own per axis; the load device's suspension factor
+  // (code 3: ten) for the channels in use and 0 for the others.
+  std::map<WPARAM, LPARAM> gains;
+  for (const RECORDEDMESSAGE& m : m_pageMessages->Messages())
+    if (m.message == WM_MEAS_CHANNEL_PARAM1) gains[m.wParam] = m.lParam;
+  for (WPARAM k = 0; k < 4; ++k) EXPECT_EQ(gains[MEAS_DEV_ACCEL | k << 8], 16384) << k;
+  for (WPARAM k = 0; k < 12; ++k) EXPECT_EQ(gains[MEAS_DEV_LOAD | k << 8], k < 4 ? 10 : 0) << k;
+}
+
+TEST_F(OnlineMeasurement, RecordingStoresBothStreamsNumberedAboveTheHighestFileAndDrawsLive) {
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  m_page->IdEdit()->setText("SHAFT 3");
+  ASSERT_TRUE(RecordFor(3000, 300));
+  EXPECT_EQ(m_page->RecordButton()->text(), "#298");
+  EXPECT_FALSE(m_page->IdEdit()->isEnabled());
+  ASSERT_TRUE(WaitFor([this] { return m_page->PointCount(MEAS_DEV_ACCEL) > 0 && m_page->PointCount(MEAS_DEV_LOAD) > 0; }));
+  ASSERT_TRUE(StopAndWaitStored());
+  EXPECT_EQ(m_page->RecordButton()->text(), "#374");
+  EXPECT_TRUE(m_page->IdEdit()->text().isEmpty());
+
+  const QString accelPath = ProjectPath("ACC/VR3/0000000B.TML");
+  const QString loadPath = ProjectPath("Load/MEAS/0000000B.TML");
+  for (const RECORDEDMESSAGE& m : m_mainMessages.Messages())
+    if (m.message == WM_ADD_ACCEL_FILE || m.message == WM_ADD_LOAD_FILE) EXPECT_EQ(m.wParam, WPARAM(kProject));
+
+  CTMLFileVR3 accel;
+  ASSERT_TRUE(accel.Load(accelPath, kTMLAllRecords)) << accel.LastError().toStdString();
+  EXPECT_EQ(accel.m_ID.GetID(), "SHAFT 3");
+  const std::vector<uint32_t> counters = StoredCounters(accel);
+  ASSERT_GE(counters.size(), 3000u);
+  EXPECT_EQ(counters, m_accel.AccelStream().SentCounters()) << counters.size() << " " << m_accel.AccelStream().SentCounters().size();
+  EXPECT_EQ(accel.m_Measurement.GetSampleCount(0), int(counters.size()));
+
+  CTMLFileTAVContinousData load;
+  ASSERT_TRUE(load.Load(loadPath, kTMLAllRecords)) << load.LastError().toStdString();
+  EXPECT_EQ(load.m_ID.GetID(), "SHAFT 3");
+  const std::vector<uint32_t> frames = m_load.LoadStream()->SentCounters();
+  ASSERT_EQ(load.m_Measurement.GetSampleCount(), frames.size());
+  for (unsigned j = 0; j < frames.size(); j += 97)
+    EXPECT_EQ(load.m_Measurement.GetValue(j, 2), CSimTAVDevice::LoadValue(uint16_t(frames[j]), 2)) << j;
+  // Nothing stays behind in the page's temporary folder; the sensors are registered.
+  EXPECT_TRUE(QDir(QFileInfo(m_page->Shared().TemporaryFile("x")).path()).entryList(QDir::Files).isEmpty());
+  ASSERT_GE(g_arrSensors.GetSize(), 1);
+  EXPECT_EQ(GetSensorSerial(g_arrSensors, 0), "0A362C3D4E5F");
+}
+
+TEST_F(OnlineMeasurement, GapsAreFilledWithStampedRecordsAndBrokenRecordsAreDropped) {
+  SIMSTREAMFAULTS accelFaults;
+  accelFaults.dropped = {500, 501, 502, 900};
+  accelFaults.badEnd = {700};
+  m_accel.AccelStream().SetFirstCounter(100);
+  m_accel.AccelStream().SetFaults(accelFaults);
+  SIMSTREAMFAULTS loadFaults;
+  loadFaults.badEnd = {20, 21};
+  m_load.LoadStream()->SetFaults(loadFaults);
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  ASSERT_TRUE(RecordFor(1500, 100));
+  ASSERT_TRUE(StopAndWaitStored());
+
+  CTMLFileVR3 accel;
+  ASSERT_TRUE(accel.Load(ProjectPath("ACC/VR3/0000000B.TML"), kTMLAllRecords));
+  const std::vector<uint32_t> counters = StoredCounters(accel);
+  ASSERT_FALSE(counters.empty());
+  EXPECT_EQ(counters.front(), 100u);
+  // One record per counter value from the first to the last: the file keeps its length.
+  for (size_t i = 0; i < counters.size(); ++i) ASSERT_EQ(counters[i], counters.front() + i) << i;
+  EXPECT_EQ(accel.m_Measurement.GetLength(), kVR3SampleRecordSize * (counters.back() - counters.front() + 1));
+  EXPECT_EQ(accel.m_Measurement.GetSampleCount(0), int(counters.size()));
+
+  CTMLFileTAVContinousData load;
+  ASSERT_TRUE(load.Load(ProjectPath("Load/MEAS/0000000B.TML"), kTMLAllRecords));
+  EXPECT_EQ(load.m_Measurement.GetSampleCount(), m_load.LoadStream()->SentCounters().size());
+  EXPECT_EQ(load.m_Measurement.GetSampleCount(), m_load.LoadStream()->Made() - 2);
+}
+
+struct FIRMWARECASE {
+  uint8_t tenths, hundredths;
+  uint32_t recordSize;
+};
+
+class OnlineLoadFirmware : public OnlineMeasurementFixture, public ::testing::WithParamInterface<FIRMWARECASE> {};
+
+TEST_P(OnlineLoadFirmware, SelectsTheStoredRecordSize) {
+  m_load.SetVersion(3, GetParam().tenths, GetParam().hundredths);
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  ASSERT_TRUE(RecordFor(0, 50));
+  ASSERT_TRUE(StopAndWaitStored());
+  CTMLFileTAVContinousData load;
+  ASSERT_TRUE(load.Load(ProjectPath("Load/MEAS/0000000B.TML"), kTMLAllRecords));
+  const size_t frames = m_load.LoadStream()->SentCounters().size();
+  EXPECT_EQ(load.m_Measurement.GetSampleCount(), frames);
+  EXPECT_EQ(load.m_Measurement.GetLength(), GetParam().recordSize * frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OnlineLoadFirmware,
+                         ::testing::Values(FIRMWARECASE{1, 4, 29}, FIRMWARECASE{1, 3, 24}));
+
+TEST_F(OnlineMeasurement, UnpluggedDeviceKeepsWhatCameAndIsReportedAbsent) {
+  SIMSTREAMFAULTS faults;
+  faults.unplugAfter = 1200;
+  m_accel.AccelStream().SetFaults(faults);
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  ASSERT_TRUE(RecordFor(1199, 100));
+  ASSERT_TRUE(StopAndWaitStored());
+  ASSERT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_ACCEL) == "#377"; }));
+  CTMLFileVR3 accel;
+  ASSERT_TRUE(accel.Load(ProjectPath("ACC/VR3/0000000B.TML"), kTMLAllRecords));
+  EXPECT_EQ(StoredCounters(accel).size(), 1200u);
+  // The load device, prepared again after its recording, is ready for the next one.
+  EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_LOAD) == "#376"; }));
+}
+
+TEST_F(OnlineMeasurement, ClosingMidRecordingStopsEveryThreadAndStoresBothFilesWhole) {
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  ASSERT_TRUE(RecordFor(2000, 200));
+  m_page->OnTabClose(3, 4);
+  for (int d : {MEAS_DEV_ACCEL, MEAS_DEV_LOAD}) EXPECT_EQ(m_page->Shared().devices[size_t(d)].finished, 1) << d;
+  ASSERT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_TAB_CLOSED) == 1; }));
+  const std::vector<RECORDEDMESSAGE>& main = m_mainMessages.Messages();
+  EXPECT_NE(std::find(main.begin(), main.end(), RECORDEDMESSAGE{WM_TAB_CLOSED, 3, 4}), main.end());
+  EXPECT_EQ(Count(m_mainMessages, WM_ADD_ACCEL_FILE), 1);
+  EXPECT_EQ(Count(m_mainMessages, WM_ADD_LOAD_FILE), 1);
+  CTMLFileVR3 accel;
+  ASSERT_TRUE(accel.Load(ProjectPath("ACC/VR3/0000000B.TML"), kTMLAllRecords));
+  EXPECT_GE(StoredCounters(accel).size(), 2000u);
+  CTMLFileTAVContinousData load;
+  ASSERT_TRUE(load.Load(ProjectPath("Load/MEAS/0000000B.TML"), kTMLAllRecords));
+  EXPECT_GE(load.m_Measurement.GetSampleCount(), 200u);
+  EXPECT_FALSE(m_accel.AccelStream().Running());
+  EXPECT_FALSE(m_load.LoadStream()->Running());
+}
+
+TEST_F(OnlineMeasurement, TwoPagesNeverShareATemporaryFile) {
+  OpenPage();
+  CMeasurementDlg other(kProject, &m_main);
+  EXPECT_NE(m_page->Shared().TemporaryFile("accel.tml"), other.Shared().TemporaryFile("accel.tml"));
+  EXPECT_FALSE(other.Shared().TemporaryFile("accel.tml").isEmpty());
+}
+}  // namespace
