@@ -221,9 +221,10 @@ TEST_F(NadrViewSafeties, ShotOfTheSafetiesPanel) {
   m_main->show();
   OpenEvaluated(NADRSTANDARD_EN81, 0);
   ASSERT_TRUE(m_eval->safeties.valid);
+  ResizeView(1300, 820);
   for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row)
     if (m_view->TestList()->GetItemData(row) == m_index) m_view->OnTestActivate(row);
-  Shot(m_main.get());
+  Shot(m_view);
 }
 
 }  // namespace
