@@ -147,7 +147,8 @@ TEST_F(SafetiesTexts, EmergencyStopTextWithTheDefaultSettings) {
   NADRSAFETIESRESULT r;
   r.estopPeak = 0.6 * 9.80665;
   r.estopPeakDuration = 12.34;
-  EXPECT_EQ(NadrEStopText(r), N("max. 0.60 g, Max. peak duration 12.3 ms (>2.50 g) [40 Hz LP filt.]"));
+  EXPECT_EQ(NadrEStopText(r), "max. " + N("0.60") + " g, Max. peak duration " + N("12.3") + " ms (>" + N("2.50") +
+                                  " g) [40 Hz LP filt.]");
 }
 
 TEST_F(SafetiesTexts, MetricAndImperialUnits) {
@@ -174,9 +175,9 @@ TEST_F(SafetiesTexts, MetricAndImperialUnits) {
   t = NadrSafetiesTexts(r);
   EXPECT_EQ(t.value1[1] + t.unit1[1], QStringLiteral("10586lbf"));  // 47088 × 0.224809
   EXPECT_EQ(t.value1[3] + t.unit1[3], N("0.60g"));
-  EXPECT_EQ(t.value2[4] + t.unit2[4], N("5.1in."));                    // 130.73 / 25.4
-  EXPECT_EQ(t.value1[6] + t.unit1[6], N("0.38in./ft"));                // 32.046 × 0.3048 / 25.4
-  EXPECT_EQ(t.value2[6] + t.unit2[6], N("1.89in."));                   // 48.069 / 25.4
+  EXPECT_EQ(t.value2[4] + t.unit2[4], N("5.1") + "in.");      // 130.73 / 25.4
+  EXPECT_EQ(t.value1[6] + t.unit1[6], N("0.38") + "in./ft");   // 32.046 × 0.3048 / 25.4
+  EXPECT_EQ(t.value2[6] + t.unit2[6], N("1.89") + "in.");      // 48.069 / 25.4
 }
 
 struct FAILCASE {

@@ -96,7 +96,7 @@ TEST_F(NadrViewSafeties, ThePanelShowsTheEvaluatedSafetiesTest) {
   // No remarks; the braking's peak as the note.
   EXPECT_FALSE(Shown(Id(7, 0)));
   ASSERT_TRUE(Shown(CNADRA17ViewDlg::IDC_RESULT_NOTE));
-  EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).endsWith(UiNumberText("(>2.50 g) [40 Hz LP filt.]")))
+  EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).endsWith("(>" + UiNumberText("2.50") + " g) [40 Hz LP filt.]"))
       << Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).toStdString();
   for (int line = 3; line <= 5; ++line) EXPECT_EQ(LabelColor(Id(line, 0)), m_view->palette().color(QPalette::WindowText)) << line;
 }
@@ -127,7 +127,7 @@ TEST_F(NadrViewSafeties, FailedChecksRemarksLevelAndNegativePeaksInThePanel) {
   m_view->ShowSafetiesResult(m_index);
   WriteProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
   EXPECT_EQ(Text(Id(1, 2)), "lbf");
-  EXPECT_EQ(Text(Id(4, 3)) + Text(Id(4, 4)), UiNumberText("17.7in."));
+  EXPECT_EQ(Text(Id(4, 3)) + Text(Id(4, 4)), UiNumberText("17.7") + "in.");
   EXPECT_EQ(Text(Id(3, 2)), "g");
 }
 
@@ -211,7 +211,7 @@ TEST_F(NadrViewSafeties, TheReportPrintsTheSectionBesideItsLabels) {
   EXPECT_TRUE(text.contains("est. deceleration with rated load and freely falling")) << text.toStdString();
   EXPECT_TRUE(text.contains(UiNumberText("0.29") + " g")) << text.toStdString();
   EXPECT_TRUE(text.contains("Platform out of level 0 mm/m")) << text.toStdString();
-  EXPECT_TRUE(text.contains(UiNumberText("(>2.50 g)"))) << text.toStdString();
+  EXPECT_TRUE(text.contains("(>" + UiNumberText("2.50") + " g)")) << text.toStdString();
   EXPECT_TRUE(text.contains("[40 Hz LP filt.]")) << text.toStdString();
 }
 
