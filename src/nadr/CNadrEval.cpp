@@ -141,6 +141,7 @@ bool CNadrEval::Evaluate(std::uint8_t code) {
     case NADRTEST_SYSTEM_PRESSURE: return EvaluateHydraulicResistance();
     case NADRTEST_STATIC_PRESSURE: return EvaluateHydraulicMean(hydStaticPressure);
     case NADRTEST_WEIGHT_BY_PRESSURE: return EvaluateHydraulicMean(hydWeightByPressure);
+    case NADRTEST_SAFETIES: return EvaluateSafeties();
     // The other kinds produce no result until their evaluations exist.
     default: return false;
   }

@@ -106,6 +106,44 @@ public:
                        double massCW, double massTie, double ratedMass, double massAux, double speedRated,
                        double loadFactor, double ratio);
 
+  // The rows the safeties analysis reads and writes (see AnalyseSafetiesRun).
+  struct SAFETIESROWS {
+    double* a0 = nullptr;           // row 0, scaled in place
+    double* a6 = nullptr;           // row 6, scaled in place
+    double* a7 = nullptr;           // row 7, scaled in place
+    const double* t9 = nullptr;     // row 9
+    int n = 0;                      // samples of rows 0, 6, 7 and 9
+    double dt = 0.0;
+    const double* load2 = nullptr;  // rope-load sum through the low-pass, kg
+    const double* load3 = nullptr;  // value of its 30 ms line, kg
+    int loadCount = 0;              // samples of the load rows
+    double dtLoad = 0.0;
+    const double* tilt17 = nullptr; // optional: channel 1 through the low-pass
+    int tiltCount = 0;
+    double dtTilt = 0.0;
+    double* v12 = nullptr;          // written: velocity, distance, force, smoothed force
+    double* d13 = nullptr;
+    double* f10 = nullptr;
+    double* f11 = nullptr;
+  };
+
+  // A safeties test (code 4): checks rows 0, 1, 2, 3, 6, 7 and 9 and the parameters, makes
+  // rows 10..13 and runs AnalyseSafetiesRun. False, with nothing changed, without them.
+  bool EvaluateSafeties();
+  // The safeties kernel: the tripping point and the stop, the tripping speed, the
+  // decelerations and forces, the estimates with rated load, the platform level, the
+  // emergency-stop peak and the plausibility flags into `result`; the verdict bytes when the
+  // result is valid. Rows 0, 6 and 7 are corrected in place. True with result.valid 0 for a
+  // run that cannot be analysed; false when the load rows do not reach the samples the
+  // analysis needs or the safeties force is not positive.
+  bool AnalyseSafetiesRun(const SAFETIESROWS& rows, NADRSAFETIESRESULT& result, double massCar, double massCW,
+                          double ratedMass, double massAux, double speedRated);
+  // Whether the reported stopping distance meets `standard` (NADRSTANDARD) for the safety
+  // gear of safetyGearType; false for a value that is no standard.
+  bool CheckSafeties(int standard) const;
+  // The three verdict bytes from the safeties result.
+  void UpdateSafetiesVerdicts();
+
   // Filters (shared designs, NadrFirDesigns.h).
   const double* fir1000;
   int fir1000Taps;

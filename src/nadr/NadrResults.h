@@ -9,13 +9,29 @@ struct NADRTRACTIONRESULT {
 };
 
 // Set up with ropeLoadSteady 1; sensorOverflow is where the view stores the loader's range
-// check of a safeties test.
+// check of a safeties test. Units N, m/s², mm, mm/m, ms.
 struct NADRSAFETIESRESULT {
   bool valid = false;
+  bool ropeLoadSteady = true;      // false: the rope load rose by more than 3 % while braking
+  bool sensorOverflow = false;     // kept only together with a correction factor above 1.05
+  bool lowForceShare = false;      // force above the car mass in less than 60 % of the braking
+  bool lowTestSpeed = false;       // rated speed above 1.2 × the tripping speed
+  bool belowRecommendedOverspeed = false;
   int tripIndex = 0;  // samples of row 11: the tripping point and the stop; braking runs
   int stopIndex = 0;  // from tripIndex to stopIndex - 1
-  bool ropeLoadSteady = true;
-  bool sensorOverflow = false;
+  double measuredDeceleration = 0.0;
+  double ropeForce = 0.0;
+  double meanSafetiesForce = 0.0;
+  double maxSafetiesForce = 0.0;
+  double estDecelRopesIntact = 0.0;
+  double estDecelFreeFall = 0.0;
+  double stoppingDistance = 0.0;
+  bool stoppingDistanceA17Ok = false;
+  bool levelValid = false;
+  double outOfLevel = 0.0;
+  double outOfLevelAtRails = 0.0;  // mm between the guide rails
+  double estopPeak = 0.0;          // signed, m/s²
+  double estopPeakDuration = 0.0;
 };
 
 // The brake run analysis: per-run arrays indexed by run number (only the first run's values

@@ -231,7 +231,8 @@ TEST_F(NadrViewCharts, ADoubleClickEnlargesTheChartAndASecondRestoresIt) {
   OpenEvaluated();
   ResizeView(1200, 800);
   m_view->OnTestActivate(RowOfCode(NADRTEST_SAFETIES));
-  // Some panel controls shown, some hidden.
+  // Some panel controls shown, some hidden (the safeties panel cleared first).
+  m_view->ClearResultPanel();
   m_view->ShowPanelText(1264, "Title");
   m_view->ShowPanelText(CNADRA17ViewDlg::ResultId(2, 1), "1.0");
   m_view->ShowPanelText(CNADRA17ViewDlg::ResultId(7, 4), "kg");

@@ -1,0 +1,41 @@
+#pragma once
+// What the result panel and the report section show of a safeties test: the texts of the
+// title row and lines 1..6 in the display units, the remark text chosen by the plausibility
+// flags, the emergency-stop text and which line labels turn red under a standard. Values that
+// are not finite read "-". Reads the unit and "EStopAnalysis" settings of the profile.
+#include <QString>
+
+#include <array>
+
+class CNadrEval;
+struct NADRSAFETIESRESULT;
+
+// Index 0 is the title row ("supporting force from counterweight"), 1..6 the lines.
+inline constexpr int kNadrSafetiesLines = 7;
+
+struct NADRSAFETIESTEXTS {
+  std::array<QString, kNadrSafetiesLines> label;
+  std::array<QString, kNadrSafetiesLines> value1;
+  std::array<QString, kNadrSafetiesLines> unit1;
+  std::array<QString, kNadrSafetiesLines> value2;
+  std::array<QString, kNadrSafetiesLines> unit2;
+};
+
+NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& result);
+
+// The remarks, one per line ending in "\n"; empty unless the stopping distance failed the
+// A17 table and the safety gear type is 1 or 4.
+QString NadrResultRemarks(const NADRSAFETIESRESULT& result, int safetyGearType);
+
+// "max. <peak> g, Max. peak duration <ms> ms (><limit> g) [<Hz> Hz LP filt.]".
+QString NadrEStopText(const NADRSAFETIESRESULT& result);
+
+// Lines 3..6 whose label is red under `standard` for the gear type of the evaluation; every
+// one for a value that is no standard.
+struct NADRSAFETIESFAILS {
+  bool line3 = false;
+  bool line4 = false;
+  bool line5 = false;
+  bool line6 = false;
+};
+NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard);
