@@ -34,9 +34,9 @@ QString CalibFailureText(int code) {
   }
 }
 
-// A factor the device can take: found (not -1) and a finite single-precision number.
-bool IsWritableFactor(double factor) {
-  return factor != -1.0 && std::isfinite(factor) && std::isfinite(static_cast<float>(factor));
+// A factor the device can take: found, and a finite single-precision number.
+bool IsWritableFactor(const std::optional<double>& factor) {
+  return factor && std::isfinite(*factor) && std::isfinite(static_cast<float>(*factor));
 }
 }  // namespace
 
@@ -147,7 +147,7 @@ void CGKTempCalibDlg::OnStart() {
     m_worker.request_stop();
     m_worker.join();
   }
-  m_factors = {-1.0, -1.0, -1.0};
+  m_factors = {};
   m_shown.reference = -1;
   m_bRunning.store(true);
   m_bWorkerDone.store(false);
@@ -177,8 +177,8 @@ void CGKTempCalibDlg::OnWrite() {
   }
   // Reset closes the port: a later write opens it again.
   if (!OpenPort()) return;
-  if (m_port.SetCalibTemp(static_cast<float>(m_factors[0]), static_cast<float>(m_factors[1]),
-                          static_cast<float>(m_factors[2])))
+  if (m_port.SetCalibTemp(static_cast<float>(*m_factors[0]), static_cast<float>(*m_factors[1]),
+                          static_cast<float>(*m_factors[2])))
     ShowMessageBox(this, QStringLiteral("Calibration factors successful written into Fenwyn device!"),
                    QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
   else
@@ -251,6 +251,5 @@ void CGKTempCalibDlg::Refresh() {
                         ? QString()
                         : QStringLiteral("Delta = %1 °C").arg(m_shown.temperature - m_shown.reference));
   for (size_t axis = 0; axis < 3; ++axis)
-    m_pFactors[axis]->setText(m_factors[axis] == -1.0 ? QStringLiteral("-")
-                                                      : QLocale().toString(m_factors[axis], 'f', 3));
+    m_pFactors[axis]->setText(m_factors[axis] ? QLocale().toString(*m_factors[axis], 'f', 3) : QStringLiteral("-"));
 }

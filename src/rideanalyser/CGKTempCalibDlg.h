@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/MessageMap.h"
@@ -53,7 +54,7 @@ public:
   QWidget* Control(int id) const;
   QPushButton* Button(int id) const;
   bool IsRunning() const { return m_bRunning.load(); }
-  const std::array<double, 3>& Factors() const { return m_factors; }
+  const std::array<std::optional<double>, 3>& Factors() const { return m_factors; }
 
   // Escape and the close box end the dialog only when no run is on.
   void reject() override;
@@ -72,7 +73,7 @@ private:
 
   CGKDevice m_port;
   int m_nPort = 1;
-  std::array<double, 3> m_factors{-1.0, -1.0, -1.0};
+  std::array<std::optional<double>, 3> m_factors{};
   CALIBSHOWN m_shown;
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bWorkerDone{true};

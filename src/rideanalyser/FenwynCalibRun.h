@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 
 #include "rideanalyser/CGKDevice.h"
@@ -30,14 +31,14 @@ enum : int {
 };
 
 // What the dialog shows: the last refreshed frame, the reference temperature (-1: none yet)
-// and the factors (-1: none yet).
+// and the factors (none until the fit found them; any slope, -1 too, is a factor).
 struct CALIBSHOWN {
   int16_t x = 0;
   int16_t y = 0;
   int16_t z = 0;
   int16_t temperature = 0;
   int reference = -1;
-  std::array<double, 3> factors{-1.0, -1.0, -1.0};
+  std::array<std::optional<double>, 3> factors{};
 };
 
 // The port and the flags a run shares with its owner. Every command goes out under

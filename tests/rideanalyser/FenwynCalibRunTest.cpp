@@ -100,9 +100,10 @@ TEST_F(FenwynCalibRun, RampOfSixDegreesGivesTheDriftOfEachAxis) {
   ASSERT_GE(reports.size(), 2u);
   EXPECT_EQ(LastCode(reports), CALIB_DONE);
   const CALIBSHOWN& last = reports.back().shown;
-  EXPECT_NEAR(last.factors[0], 3.5, 0.01);
-  EXPECT_NEAR(last.factors[1], -1.25, 0.01);
-  EXPECT_NEAR(last.factors[2], 0.8, 0.01);
+  ASSERT_TRUE(last.factors[0] && last.factors[1] && last.factors[2]);
+  EXPECT_NEAR(*last.factors[0], 3.5, 0.01);
+  EXPECT_NEAR(*last.factors[1], -1.25, 0.01);
+  EXPECT_NEAR(*last.factors[2], 0.8, 0.01);
   EXPECT_EQ(reports[reports.size() - 2].code, CALIB_REFRESH);  // the factors are shown before the end
   EXPECT_FALSE(m_running.load());
   ASSERT_TRUE(m_sim.WaitReceived(std::string("start_calibTemp\rstop_calibTemp\r").size()));
@@ -115,7 +116,7 @@ TEST_F(FenwynCalibRun, RampOfSixDegreesGivesTheDriftOfEachAxis) {
   EXPECT_EQ(first.reference, 20);
   EXPECT_EQ(first.temperature, 20);
   EXPECT_NEAR(first.x, 1200, 2);
-  EXPECT_EQ(first.factors[0], -1.0);
+  EXPECT_FALSE(first.factors[0]);
   const long refreshes = std::count_if(reports.begin(), reports.end(), [](const CALIBREPORT& r) { return r.code == CALIB_REFRESH; });
   EXPECT_EQ(refreshes, (5 * 2100 + 2000 - 1) / 100 + 1);
 }
@@ -143,9 +144,10 @@ TEST_F(FenwynCalibRun, DisturbedStreamsStillEndWithTheDrift) {
     const std::vector<CALIBREPORT> reports = Run(run);
     ASSERT_EQ(LastCode(reports), CALIB_DONE) << c.name;
     const CALIBSHOWN& last = reports.back().shown;
-    EXPECT_NEAR(last.factors[0], 3.0, 1e-9) << c.name;
-    EXPECT_NEAR(last.factors[1], -1.0, 1e-9) << c.name;
-    EXPECT_NEAR(last.factors[2], 2.0, 1e-9) << c.name;
+    ASSERT_TRUE(last.factors[0] && last.factors[1] && last.factors[2]) << c.name;
+    EXPECT_NEAR(*last.factors[0], 3.0, 1e-9) << c.name;
+    EXPECT_NEAR(*last.factors[1], -1.0, 1e-9) << c.name;
+    EXPECT_NEAR(*last.factors[2], 2.0, 1e-9) << c.name;
     EXPECT_EQ(last.reference, 20) << c.name;
   }
 }
@@ -187,7 +189,7 @@ TEST_F(FenwynCalibRun, JumpStraightToFiveDegreesLeavesBinsEmptyAndFailsTheFit) {
   run.temperatures = {{20, 150}, {25, 1}};
   const std::vector<CALIBREPORT> reports = Run(run);
   ASSERT_EQ(LastCode(reports), CALIB_FIT_X);
-  EXPECT_EQ(reports.back().shown.factors, (std::array<double, 3>{-1.0, -1.0, -1.0}));
+  EXPECT_FALSE(reports.back().shown.factors[0] || reports.back().shown.factors[1] || reports.back().shown.factors[2]);
   EXPECT_TRUE(m_running.load());
   EXPECT_TRUE(m_sim.IsStreaming());  // the stream runs on until Stop
   EXPECT_FALSE(Has(m_sim.Received(), "set_calibTemp"));
@@ -199,7 +201,7 @@ TEST_F(FenwynCalibRun, StopBeforeFiveDegreesEndsTheRunShort) {
   const std::vector<CALIBREPORT> reports = Run(run, 5);
   EXPECT_TRUE(m_bStopSent);
   ASSERT_EQ(LastCode(reports), CALIB_TOO_SHORT);
-  EXPECT_EQ(reports.back().shown.factors[0], -1.0);
+  EXPECT_FALSE(reports.back().shown.factors[0]);
   ASSERT_TRUE(m_sim.WaitReceived(std::string("start_calibTemp\rstop_calibTemp\r").size()));
   EXPECT_FALSE(m_sim.IsStreaming());
 }
