@@ -25,13 +25,7 @@ using FORM = SIMCALIBRUN::FORM;
 // per °C. The run completes once 2000 frames came at 25 °C: before the ramp goes on, or at
 // a top of 25 °C held for ever.
 SIMCALIBRUN DriftingRun(int framesPerDegree, double noise = 0.0, int16_t top = 25) {
-  SIMCALIBRUN run;
-  run.temperatures = SIMCALIBRUN::Ramp(20, top, framesPerDegree);
-  run.base = {1200, -800, 16384};
-  run.drift = {3.5, -1.25, 0.8};
-  run.noise = noise;
-  run.framesPerTick = 25;
-  return run;
+  return SIMCALIBRUN::Warming(20, top, framesPerDegree, {3.5, -1.25, 0.8}, noise);
 }
 
 struct CALIBREPORT {

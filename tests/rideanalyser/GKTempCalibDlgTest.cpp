@@ -30,12 +30,7 @@ const QString kNoFactors = QStringLiteral("No valid calibration factors availabl
 
 // 20 °C up to `top`, `framesPerDegree` frames a degree, with whole-digit drifts 3, -1, 2.
 SIMCALIBRUN CalibRamp(int16_t top, int framesPerDegree = 150) {
-  SIMCALIBRUN run;
-  run.temperatures = SIMCALIBRUN::Ramp(20, top, framesPerDegree);
-  run.base = {1200, -800, 16384};
-  run.drift = {3.0, -1.0, 2.0};
-  run.framesPerTick = 25;
-  return run;
+  return SIMCALIBRUN::Warming(20, top, framesPerDegree, {3.0, -1.0, 2.0});
 }
 
 class GKTempCalibDlg : public ::testing::Test {
@@ -87,13 +82,7 @@ protected:
 }  // namespace
 
 TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
-  SIMCALIBRUN run;
-  run.temperatures = SIMCALIBRUN::Ramp(20, 26, 2100);
-  run.base = {1200, -800, 16384};
-  run.drift = {3.5, -1.25, 0.8};
-  run.noise = 1.0;
-  run.framesPerTick = 25;
-  m_sim.SetCalibRun(run);
+  m_sim.SetCalibRun(SIMCALIBRUN::Warming(20, 26, 2100, {3.5, -1.25, 0.8}, 1.0));
   CGKTempCalibDlg dlg(kTempCalibPort);
   // Nothing shown before the first refresh.
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_TEMPERATURE), QStringLiteral("- "));

@@ -187,6 +187,17 @@ std::vector<std::pair<int16_t, int>> SIMCALIBRUN::Ramp(int16_t from, int16_t to,
   return steps;
 }
 
+SIMCALIBRUN SIMCALIBRUN::Warming(int16_t from, int16_t to, int framesPerDegree, std::array<double, 3> drift,
+                                 double noise) {
+  SIMCALIBRUN run;
+  run.temperatures = Ramp(from, to, framesPerDegree);
+  run.base = {1200, -800, 16384};
+  run.drift = drift;
+  run.noise = noise;
+  run.framesPerTick = 25;
+  return run;
+}
+
 void CSimFenwyn::SetCalibSample(int16_t x, int16_t y, int16_t z, int16_t temperature) {
   SIMCALIBRUN run;
   run.temperatures = {{temperature, 1}};

@@ -54,6 +54,10 @@ struct SIMCALIBRUN {
   static constexpr std::array<uint8_t, 5> kGarbage{0x55, 0x02, 0x03, 0xAA, 0x02};
   // A rise from `from` to `to` °C, `framesPerDegree` frames per degree, then held at `to`.
   static std::vector<std::pair<int16_t, int>> Ramp(int16_t from, int16_t to, int framesPerDegree);
+  // A device warming along Ramp(from, to, framesPerDegree), 25 frames a batch, its axes at
+  // 1200, -800 and 16384 digits at `from` and drifting by `drift`.
+  static SIMCALIBRUN Warming(int16_t from, int16_t to, int framesPerDegree, std::array<double, 3> drift,
+                             double noise = 0.0);
 };
 
 class CSimFenwyn : public CSimDevice {
