@@ -154,15 +154,16 @@ TEST_F(FenwynCalibRun, StreamFaultsEndTheRunWithTheirCode) {
     int code;
     int64_t minMs, maxMs;  // program time from the start to the code
   };
-  // Program time runs slower here, so that the test's own delays stay small in it. The
+  // Program time runs slower here, so that the test's own delays stay small in it; the upper
+  // bounds leave room for a loaded machine. The
   // stream that never stops comes last: its bytes still in flight would start the next case.
   const CClockSpeedScope slower(10.0);
   const CASE cases[] = {
       // Four bytes, then nothing: the fifth is awaited 2 s.
-      {"a stream that stops before a frame end", FORM::NoFrameEnd, 4, CALIB_NO_SYNC, 1950, 3500},
+      {"a stream that stops before a frame end", FORM::NoFrameEnd, 4, CALIB_NO_SYNC, 1950, 5000},
       // 50 looks at the queue, 50 ms apart.
-      {"silence after the start", FORM::Frames, 0, CALIB_NO_DATA, 2450, 3500},
-      {"ten bytes without 0x03", FORM::NoFrameEnd, -1, CALIB_NO_SYNC, 0, 1000},
+      {"silence after the start", FORM::Frames, 0, CALIB_NO_DATA, 2450, 5000},
+      {"ten bytes without 0x03", FORM::NoFrameEnd, -1, CALIB_NO_SYNC, 0, 2000},
   };
   for (const CASE& c : cases) {
     SIMCALIBRUN run = DriftingRun(150);

@@ -67,6 +67,13 @@ protected:
     const std::vector<uint8_t> bytes = m_sim.Received();
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
   }
+  // Waits until the device has stopped streaming and its last frames have come, as they
+  // have long before a user presses the next button.
+  bool SettleAfterRun() {
+    if (!RunUntil([&] { return !m_sim.IsStreaming(); })) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+  }
   // Starts a run and waits until it is done (Start enabled again) or a box came.
   bool StartAndWait(CGKTempCalibDlg& dlg) {
     dlg.Button(CGKTempCalibDlg::IDC_START)->click();
@@ -115,6 +122,7 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_DELTA), QStringLiteral("Delta = 5 °C"));
   EXPECT_TRUE(Sent("stop_calibTemp\r"));
 
+  ASSERT_TRUE(SettleAfterRun());
   dlg.Button(CGKTempCalibDlg::IDC_WRITE)->click();
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].strText, QStringLiteral("Calibration factors successful written into Fenwyn device!"));
@@ -219,6 +227,7 @@ TEST_F(GKTempCalibDlg, ResetWritesZerosKeepsTheShownFactorsAndWriteStillWorks) {
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_FACTOR_X + 1), QLocale().toString(-1.0, 'f', 3));
   const QString shownX = Text(dlg, CGKTempCalibDlg::IDC_FACTOR_X);
 
+  ASSERT_TRUE(SettleAfterRun());
   m_nAnswer = IDYES;
   dlg.Button(CGKTempCalibDlg::IDC_RESET)->click();
   ASSERT_EQ(m_boxes.size(), 2u);
