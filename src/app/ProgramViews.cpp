@@ -22,6 +22,8 @@
 #include "projects/CProjectDlg.h"
 #include "platform/WindowMessages.h"
 #include "rideanalyser/CGKLimitDlg.h"
+#include "rideanalyser/CGKSplashScreenDlg.h"
+#include "rideanalyser/CGKTempCalibDlg.h"
 #include "rideanalyser/RideMonGlobals.h"
 #include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
@@ -139,6 +141,14 @@ void RegisterProgramViews() {
   };
   CAdminDlg::Tools().fenwynLimits = [](QWidget* owner) {
     CGKLimitDlg dlg(owner);
+    dlg.DoModal();
+  };
+  CAdminDlg::Tools().fenwynTempCalib = [](QWidget* owner, int port) {
+    CGKTempCalibDlg dlg(port, owner);
+    dlg.DoModal();
+  };
+  CAdminDlg::Tools().fenwynSplashScreen = [](QWidget* owner, int port) {
+    CGKSplashScreenDlg dlg(port, owner);
     dlg.DoModal();
   };
 }

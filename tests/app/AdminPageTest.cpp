@@ -127,6 +127,26 @@ TEST_F(AdminPage, ToolButtonsRunTheirDialogsWithTheRideAnalysersPort) {
   EXPECT_EQ(runs, (std::vector<std::pair<std::string, int>>{{"limits", 1}, {"iso", 1}, {"temp", 1}, {"splash", 4}}));
 }
 
+TEST_F(AdminPage, CalibrationAndStartUpScreenButtonsRunTheirDialogs) {
+  RegisterProgramViews();
+  QWidget main;
+  auto* page = new CAdminDlg(&main);
+  for (const auto& [id, title] : {std::pair{1213, "Fenwyn Temperature Calibration"},
+                                  std::pair{1215, "Fenwyn Splashscreen Selection"}}) {
+    ASSERT_TRUE(page->Button(id)->isEnabled()) << id;
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        shown = dialog->windowTitle();
+        dialog->reject();
+      }
+    });
+    page->Button(id)->click();
+    EXPECT_EQ(shown, QString::fromUtf8(title)) << id;
+  }
+  EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(AdminPage, LimitMatrixButtonRunsTheLimitDialog) {
   RegisterProgramViews();
   QSettings().setValue("Fenwyn/Port", 97);  // no device there

@@ -1,6 +1,8 @@
 #include "sim/CSimFenwyn.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -177,9 +179,43 @@ int CSimFenwyn::CustomerWriteCount() const {
   return m_nCustomerWrites;
 }
 
+std::vector<std::pair<int16_t, int>> SIMCALIBRUN::Ramp(int16_t from, int16_t to, int framesPerDegree) {
+  std::vector<std::pair<int16_t, int>> steps;
+  const int step = to >= from ? 1 : -1;
+  for (int t = from; t != to; t += step) steps.push_back({int16_t(t), framesPerDegree});
+  steps.push_back({to, 1});
+  return steps;
+}
+
+SIMCALIBRUN SIMCALIBRUN::Warming(int16_t from, int16_t to, int framesPerDegree, std::array<double, 3> drift,
+                                 double noise) {
+  SIMCALIBRUN run;
+  run.temperatures = Ramp(from, to, framesPerDegree);
+  run.base = {1200, -800, 16384};
+  run.drift = drift;
+  run.noise = noise;
+  run.framesPerTick = 25;
+  return run;
+}
+
 void CSimFenwyn::SetCalibSample(int16_t x, int16_t y, int16_t z, int16_t temperature) {
+  SIMCALIBRUN run;
+  run.temperatures = {{temperature, 1}};
+  run.base = {x, y, z};
+  SetCalibRun(run);
+}
+
+void CSimFenwyn::SetCalibRun(const SIMCALIBRUN& run) {
   std::lock_guard lock(m_stateLock);
-  m_calibSample = {x, y, z, temperature};
+  m_calibRun = run;
+  if (m_calibRun.temperatures.empty()) m_calibRun.temperatures = {{20, 1}};
+  m_calibRun.framesPerTick = std::max(1, m_calibRun.framesPerTick);
+  m_calibRun.garbageEvery = std::max(1, m_calibRun.garbageEvery);
+}
+
+int CSimFenwyn::StreamStarts() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nStreamStarts;
 }
 
 bool CSimFenwyn::IsStreaming() const {
@@ -298,6 +334,11 @@ bool CSimFenwyn::HandleCommand(std::vector<std::vector<uint8_t>>& replies) {
         break;
       case FENWYNCMD::StartStream:
         m_bStreaming = true;
+        ++m_nStreamStarts;
+        m_nRunFrames = 0;
+        m_nRunBytes = 0;
+        m_calibCarry.clear();
+        m_calibNoise.seed(m_calibRun.seed);
         m_streamWake.notify_all();
         break;
       case FENWYNCMD::StopStream:
@@ -327,14 +368,65 @@ void CSimFenwyn::StreamCalibFrames(std::stop_token stop) {
   std::unique_lock lock(m_stateLock);
   while (!stop.stop_requested()) {
     if (!m_streamWake.wait(lock, stop, [this] { return m_bStreaming; })) break;
-    // Frame: 0x02, X, Y, Z, temperature (signed 16-bit little-endian each), 0x03.
-    std::vector<uint8_t> frame = {0x02};
-    for (const int16_t value : m_calibSample) AppendI16LE(frame, value);
-    frame.push_back(0x03);
-    ++m_nFrames;
-    lock.unlock();
-    Send(frame);
-    lock.lock();
+    std::vector<uint8_t> batch = NextCalibBatch();
+    if (!batch.empty()) {
+      lock.unlock();
+      Send(batch);
+      lock.lock();
+    }
     m_streamWake.wait_for(lock, stop, CClock::Get().RealDuration(kCalibFrameMs), [this] { return !m_bStreaming; });
   }
+}
+
+std::vector<uint8_t> CSimFenwyn::NextCalibFrame() {
+  const SIMCALIBRUN& run = m_calibRun;
+  // The temperature step of this frame: the last step holds for ever.
+  int64_t left = m_nRunFrames;
+  int16_t temperature = run.temperatures.back().first;
+  for (const auto& [t, frames] : run.temperatures) {
+    if (left < frames) {
+      temperature = t;
+      break;
+    }
+    left -= frames;
+  }
+  const double rise = double(temperature) - double(run.temperatures.front().first);
+  std::uniform_real_distribution<double> noise(-run.noise, run.noise);
+  // Frame: 0x02, X, Y, Z, temperature (signed 16-bit little-endian each), 0x03.
+  std::vector<uint8_t> frame = {0x02};
+  for (size_t axis = 0; axis < 3; ++axis) {
+    const double value = run.base[axis] + run.drift[axis] * rise + (run.noise > 0 ? noise(m_calibNoise) : 0.0);
+    AppendI16LE(frame, int16_t(std::clamp<long>(std::lround(value), INT16_MIN, INT16_MAX)));
+  }
+  AppendI16LE(frame, temperature);
+  frame.push_back(0x03);
+  ++m_nRunFrames;
+  ++m_nFrames;
+  if (run.form == SIMCALIBRUN::FORM::NoFrameEnd) {
+    for (uint8_t& byte : frame)
+      if (byte == 0x03) byte = 0x13;
+  }
+  if (run.form == SIMCALIBRUN::FORM::Garbage && m_nRunFrames % run.garbageEvery == 0)
+    frame.insert(frame.end(), SIMCALIBRUN::kGarbage.begin(), SIMCALIBRUN::kGarbage.end());
+  return frame;
+}
+
+std::vector<uint8_t> CSimFenwyn::NextCalibBatch() {
+  std::vector<uint8_t> batch = std::move(m_calibCarry);
+  m_calibCarry.clear();
+  for (int i = 0; i < m_calibRun.framesPerTick; ++i) {
+    const std::vector<uint8_t> frame = NextCalibFrame();
+    batch.insert(batch.end(), frame.begin(), frame.end());
+  }
+  if (m_calibRun.form == SIMCALIBRUN::FORM::Split) {
+    // Three bytes of the last frame wait for the next batch: the host reads a frame in two.
+    m_calibCarry.assign(batch.end() - 3, batch.end());
+    batch.resize(batch.size() - 3);
+  }
+  if (m_calibRun.stopAfterBytes >= 0) {
+    const int64_t room = std::max<int64_t>(0, m_calibRun.stopAfterBytes - m_nRunBytes);
+    if (static_cast<int64_t>(batch.size()) > room) batch.resize(static_cast<size_t>(room));
+  }
+  m_nRunBytes += static_cast<int64_t>(batch.size());
+  return batch;
 }

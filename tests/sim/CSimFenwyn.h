@@ -9,8 +9,8 @@
 //   "set_calibTemp=" 12 bytes  -> stores X, Y, Z (floats little-endian), echoes them and CR
 //   "get_customer"             -> the customer index byte, CR
 //   "set_customer=" 1 byte     -> stores the index, echoes it and CR
-//   "start_calibTemp"          -> 10-byte calibration frames every kCalibFrameMs of program
-//                                 time until "stop_calibTemp"
+//   "start_calibTemp"          -> 10-byte calibration frames, SIMCALIBRUN::framesPerTick of them
+//                                 every kCalibFrameMs of program time, until "stop_calibTemp"
 // Bytes that start no command are dropped. Faults, beyond the harness's reply faults: bytes
 // sent before the next text answers, a device that keeps each limit off by a fixed amount,
 // cuts names to a room of its own, rounds the calibration factors, or echoes a "set_hwoption"
@@ -19,11 +19,46 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <random>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 #include "sim/CSimDevice.h"
+
+// How the device's temperature and axes move while it streams calibration frames, and how the
+// stream goes wrong. Each start of the stream begins the run anew.
+struct SIMCALIBRUN {
+  enum class FORM {
+    Frames,      // whole frames
+    NoFrameEnd,  // frames without their 0x03, and no 0x03 anywhere in them
+    Split,       // the last bytes of every batch of frames go out with the next batch
+    Garbage,     // kGarbage goes out after every garbageEvery-th frame
+  };
+  // Temperature steps: each temperature is held for its number of frames; the last one for ever.
+  std::vector<std::pair<int16_t, int>> temperatures{{20, 1}};
+  // Raw X, Y, Z at the first step's temperature, and their drift in digits per °C.
+  std::array<int16_t, 3> base{};
+  std::array<double, 3> drift{};
+  // Every raw value is off by up to this many digits, evenly spread (seeded, repeatable).
+  double noise = 0.0;
+  uint32_t seed = 1;
+  int framesPerTick = 1;
+  FORM form = FORM::Frames;
+  int garbageEvery = 50;
+  // The stream goes quiet after this many bytes (-1: never; 0: it sends nothing at all).
+  int64_t stopAfterBytes = -1;
+
+  // Bytes that hold a 0x02 and a 0x03 (not ten apart) to mislead a reader out of step.
+  static constexpr std::array<uint8_t, 5> kGarbage{0x55, 0x02, 0x03, 0xAA, 0x02};
+  // A rise from `from` to `to` °C, `framesPerDegree` frames per degree, then held at `to`.
+  static std::vector<std::pair<int16_t, int>> Ramp(int16_t from, int16_t to, int framesPerDegree);
+  // A device warming along Ramp(from, to, framesPerDegree), 25 frames a batch, its axes at
+  // 1200, -800 and 16384 digits at `from` and drifting by `drift`.
+  static SIMCALIBRUN Warming(int16_t from, int16_t to, int framesPerDegree, std::array<double, 3> drift,
+                             double noise = 0.0);
+};
 
 class CSimFenwyn : public CSimDevice {
 public:
@@ -68,7 +103,11 @@ public:
   int CustomerWriteCount() const;
 
   // ---- calibration stream: the raw X, Y, Z and the temperature of the frames sent
+  // Every frame the same sample.
   void SetCalibSample(int16_t x, int16_t y, int16_t z, int16_t temperature);
+  void SetCalibRun(const SIMCALIBRUN& run);
+  // Number of "start_calibTemp" commands received.
+  int StreamStarts() const;
   bool IsStreaming() const;
   // Number of frames sent since the device started.
   int FramesSent() const;
@@ -87,6 +126,9 @@ private:
   void StoreLimitMatrix(const std::string& text);
   std::vector<uint8_t> WithGarbage(std::vector<uint8_t> answer);
   void StreamCalibFrames(std::stop_token stop);
+  // The bytes of the next batch of frames of the run (state under m_stateLock).
+  std::vector<uint8_t> NextCalibBatch();
+  std::vector<uint8_t> NextCalibFrame();
 
   mutable std::mutex m_stateLock;
   std::condition_variable_any m_streamWake;
@@ -105,9 +147,14 @@ private:
   bool m_bRoundFactors = false;
   uint8_t m_nCustomer = 0;
   int m_nCustomerWrites = 0;
-  std::array<int16_t, 4> m_calibSample{};
+  SIMCALIBRUN m_calibRun;
   bool m_bStreaming = false;
   int m_nFrames = 0;
+  int m_nStreamStarts = 0;
+  int64_t m_nRunFrames = 0;  // frames of the current run
+  int64_t m_nRunBytes = 0;   // bytes of the current run sent
+  std::vector<uint8_t> m_calibCarry;  // held back for the next batch (split frames)
+  std::mt19937 m_calibNoise;
   std::vector<uint8_t> m_garbage;
   std::jthread m_streamer;  // last: started once everything it reads exists
 };

@@ -1,0 +1,89 @@
+#include "rideanalyser/CGKSplashScreenDlg.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/MessageBox.h"
+#include "rideanalyser/FenwynCustomerIndex.h"
+
+namespace {
+const QString kSplashDlgError = QStringLiteral("Error");
+// The start-up screens in the order of their customer index.
+const char* const kSplashScreenNames[] = {"Korvane (Standard", "Vantori", "Customer screen 1", "Customer screen 2"};
+}  // namespace
+
+CGKSplashScreenDlg::CGKSplashScreenDlg(int port, QWidget* parent) : QDialog(parent), m_nPort(port) {
+  setWindowTitle(QStringLiteral("Fenwyn Splashscreen Selection"));
+  auto* top = new QVBoxLayout(this);
+  auto* box = new QGroupBox(this);
+  auto* radios = new QVBoxLayout(box);
+  m_pGroup = new QButtonGroup(this);
+  for (int i = 0; i <= kFenwynMaxCustomerIndex; ++i) {
+    auto* radio = new QRadioButton(QString::fromLatin1(kSplashScreenNames[i]), box);
+    m_pGroup->addButton(radio, i);
+    radios->addWidget(radio);
+    m_pRadios[static_cast<size_t>(i)] = radio;
+  }
+  top->addWidget(box);
+  auto* buttons = new QHBoxLayout;
+  struct BUTTON {
+    int id;
+    const char* text;
+  };
+  for (const BUTTON& b : {BUTTON{IDC_READ, "Read settings"}, BUTTON{IDC_WRITE, "Write settings"}, BUTTON{IDC_CLOSE, "Close"}}) {
+    auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+    button->setObjectName(QString::number(b.id));
+    // Enter runs no command: the dialog has no OK.
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  top->addLayout(buttons);
+  connect(qobject_cast<QPushButton*>(Control(IDC_READ)), &QPushButton::clicked, this, &CGKSplashScreenDlg::OnRead);
+  connect(qobject_cast<QPushButton*>(Control(IDC_WRITE)), &QPushButton::clicked, this, &CGKSplashScreenDlg::OnWrite);
+  connect(qobject_cast<QPushButton*>(Control(IDC_CLOSE)), &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CGKSplashScreenDlg::~CGKSplashScreenDlg() = default;
+
+QWidget* CGKSplashScreenDlg::Control(int id) const { return findChild<QWidget*>(QString::number(id)); }
+
+int CGKSplashScreenDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+
+int CGKSplashScreenDlg::Selection() const { return m_pGroup->checkedId(); }
+
+bool CGKSplashScreenDlg::OpenPort() {
+  if (m_port.Open(m_nPort) && m_port.Configure(CGKDevice::kBaudRate, 0, 0, 0, 0, false)) return true;
+  ShowMessageBox(this, QStringLiteral("Unable to connect to Fenwyn!"), kSplashDlgError, MB_OK | MB_ICONERROR);
+  return false;
+}
+
+void CGKSplashScreenDlg::ShowSelection(int index) {
+  // An exclusive group keeps one button checked: it lets go while all are cleared.
+  m_pGroup->setExclusive(false);
+  for (int i = 0; i <= kFenwynMaxCustomerIndex; ++i) m_pRadios[static_cast<size_t>(i)]->setChecked(i == index);
+  m_pGroup->setExclusive(true);
+}
+
+void CGKSplashScreenDlg::OnRead() {
+  if (!OpenPort()) return;
+  // A failed read shows no box: no radio button is checked.
+  m_nSelection = ReadFenwynCustomerIndex(m_port);
+  ShowSelection(m_nSelection);
+}
+
+void CGKSplashScreenDlg::OnWrite() {
+  m_nSelection = Selection();
+  if (!OpenPort()) return;
+  if (WriteFenwynCustomerIndex(m_port, m_nSelection))
+    ShowMessageBox(this,
+                   QStringLiteral("Splash screen successfully chnaged for the Fenwyn device!\n\nRestart the device for "
+                                  "the changes to take effect."),
+                   QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
+  else
+    ShowMessageBox(this, QStringLiteral("Not able to change the splash screen for the Fenwyn device!"), kSplashDlgError,
+                   MB_OK | MB_ICONERROR);
+}
