@@ -29,6 +29,7 @@
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/CYXViewDlg.h"
 #include "wearmonitor/CQVReportDlg.h"
+#include "wearmonitor/WearReport.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -47,6 +48,7 @@ void RegisterProgramViews() {
   RegisterRideImportConverter();
   RegisterRideMonitorState();
   RegisterLoadReportPrinter();
+  RegisterWearReportPrinter();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {

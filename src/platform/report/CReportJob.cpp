@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/report/CReportTextDocument.h"
@@ -42,6 +43,25 @@ bool CReportJob::DefineVariable(const QString& name, const QString& contents, un
 
 bool CReportJob::DefineField(const QString& name, const QString& contents, unsigned type) {
   return m_fields.Set(name, contents, type);
+}
+
+bool CReportJob::DefineTable(const QString& name, const QString& displayName) {
+  Q_UNUSED(displayName);
+  if (name.isEmpty() || std::find(m_tables.begin(), m_tables.end(), name) != m_tables.end()) return false;
+  m_tables.push_back(name);
+  return true;
+}
+
+bool CReportJob::DefineRelation(const QString& child, const QString& parent, const QString& relation) {
+  const auto declared = [this](const QString& table) {
+    return std::find(m_tables.begin(), m_tables.end(), table) != m_tables.end();
+  };
+  if (relation.isEmpty() || !declared(child) || !declared(parent)) return false;
+  for (const RELATION& r : m_relations) {
+    if (r.strName == relation) return false;
+  }
+  m_relations.push_back({child, parent, relation});
+  return true;
 }
 
 int CReportJob::PrintStart(const QString& templatePath, QWidget* boxParent, const QString& boxTitle) {
@@ -268,4 +288,14 @@ bool ReportJobDefineFieldStart(int job) {
 bool ReportJobDefineField(int job, const QString& name, const QString& contents, unsigned type) {
   CReportJob* p = CReportJob::Find(job);
   return p && p->DefineField(name, contents, type);
+}
+
+bool ReportJobDefineTable(int job, const QString& name, const QString& displayName) {
+  CReportJob* p = CReportJob::Find(job);
+  return p && p->DefineTable(name, displayName);
+}
+
+bool ReportJobDefineRelation(int job, const QString& child, const QString& parent, const QString& relation) {
+  CReportJob* p = CReportJob::Find(job);
+  return p && p->DefineRelation(child, parent, relation);
 }

@@ -40,6 +40,17 @@ public:
   void DefineFieldStart() { m_fields.Clear(); }
   bool DefineField(const QString& name, const QString& contents, unsigned type = REPORT_TYPE_TEXT);
   const CReportValues& Variables() const { return m_variables; }
+  // Declares a table of the data for the report designer (the template decides what prints);
+  // false for an empty or an already declared name.
+  bool DefineTable(const QString& name, const QString& displayName);
+  // Declares `child` a sub-table of `parent` under the relation's name; false unless both
+  // tables are declared and the relation's name is new and not empty.
+  bool DefineRelation(const QString& child, const QString& parent, const QString& relation);
+  struct RELATION {
+    QString strChild, strParent, strName;
+  };
+  const std::vector<QString>& DeclaredTables() const { return m_tables; }
+  const std::vector<RELATION>& DeclaredRelations() const { return m_relations; }
   const CReportValues& Fields() const { return m_fields; }
 
   // Reads the template and starts printing with a progress box (owned by boxParent, which may
@@ -77,6 +88,8 @@ private:
 
   CReportValues m_variables;
   CReportValues m_fields;
+  std::vector<QString> m_tables;
+  std::vector<RELATION> m_relations;
   std::shared_ptr<CReportDocument> m_pDocument;
   QPointer<QProgressDialog> m_pBox;
   bool m_bPrinting = false;
@@ -91,3 +104,5 @@ bool ReportJobDefineVariableStart(int job);
 bool ReportJobDefineVariable(int job, const QString& name, const QString& contents, unsigned type = REPORT_TYPE_TEXT);
 bool ReportJobDefineFieldStart(int job);
 bool ReportJobDefineField(int job, const QString& name, const QString& contents, unsigned type = REPORT_TYPE_TEXT);
+bool ReportJobDefineTable(int job, const QString& name, const QString& displayName);
+bool ReportJobDefineRelation(int job, const QString& child, const QString& parent, const QString& relation);

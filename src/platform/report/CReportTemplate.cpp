@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <kainjow/mustache.hpp>
 
@@ -11,8 +12,19 @@
 namespace mustache = kainjow::mustache;
 
 struct CReportTemplate::COMPILED {
-  explicit COMPILED(const std::string& text) : tmpl(text) {}
+  explicit COMPILED(const std::string& text) : tmpl(text) {
+    // The first name component of every tag: a part only ever reaches values below these, so
+    // rendering builds the data of those alone (a table row of a report with hundreds of
+    // variables stays cheap). A part that changes the delimiters gets every value.
+    const QString source = QString::fromStdString(text);
+    if (source.contains(QLatin1String("{{="))) return;
+    static const QRegularExpression tag(QStringLiteral(R"(\{\{\{?\s*[#^/&]?\s*([^\s.{}]+))"));
+    for (auto it = tag.globalMatch(source); it.hasNext();) roots.insert(it.next().captured(1));
+    filtered = true;
+  }
   mutable mustache::mustache tmpl;
+  bool filtered = false;
+  QSet<QString> roots;
 };
 
 namespace {
@@ -197,7 +209,10 @@ bool CReportTemplate::HasPart(const QString& part) const { return m_parts.count(
 QString CReportTemplate::Render(const QString& part, const CReportValues& values) const {
   const auto it = m_parts.find(part);
   if (it == m_parts.end()) return QString();
+  const COMPILED& compiled = *it->second;
   NODE root;
-  for (const auto& [name, value] : values.Items()) Insert(root, name, value);
-  return QString::fromStdString(it->second->tmpl.render(ToData(root)));
+  for (const auto& [name, value] : values.Items()) {
+    if (!compiled.filtered || compiled.roots.contains(name.section(QLatin1Char('.'), 0, 0))) Insert(root, name, value);
+  }
+  return QString::fromStdString(compiled.tmpl.render(ToData(root)));
 }
