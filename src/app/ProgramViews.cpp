@@ -9,6 +9,7 @@
 #include "charts/CChartViewDlg.h"
 #include "escalator/CEscalatorCampaignDlg.h"
 #include "escalator/CEscalatorSoundDlg.h"
+#include "escalator/CEscalatorViewDlg.h"
 #include "escalator/EscalatorRecordingQuestion.h"
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
@@ -42,6 +43,20 @@
 //   registry.RegisterPage(CQuillonDlg::PAGE_TAV, [](QWidget* parent) { ... });
 // The administration page's tool dialogs join the same way, through CAdminDlg::Tools():
 //   CAdminDlg::Tools().fenwynLimits = [](QWidget* owner) { ... run the dialog modally ... };
+namespace {
+
+// A ride view (or a view built on it) of the request's measurement.
+template <typename View>
+std::unique_ptr<QWidget> OpenRideViewOf(const VIEWREQUEST& request, QWidget* parent) {
+  if (!request.pRef) return nullptr;
+  auto view = std::make_unique<View>(parent);
+  view->SetMeasurement(*request.pRef);
+  view->OnInitDialog();
+  return view;
+}
+
+}  // namespace
+
 void RegisterProgramViews() {
   InstallEvaluationBodies();
   RegisterEscalatorRecordingQuestion();
@@ -66,21 +81,11 @@ void RegisterProgramViews() {
     if (!request.pRef) return nullptr;
     return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
   });
-  registry.Register(WM_OPEN_RIDE_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
-    if (!request.pRef) return nullptr;
-    auto view = std::make_unique<CMorvaskViewDlg>(parent);
-    view->SetMeasurement(*request.pRef);
-    view->OnInitDialog();
-    return view;
-  });
+  registry.Register(WM_OPEN_RIDE_VIEW, OpenRideViewOf<CMorvaskViewDlg>);
   // A recording of the lift inspection measuring device (kind 11, not a raw ".cal" file).
-  registry.Register(WM_OPEN_YX_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
-    if (!request.pRef) return nullptr;
-    auto view = std::make_unique<CYXViewDlg>(parent);
-    view->SetMeasurement(*request.pRef);
-    view->OnInitDialog();
-    return view;
-  });
+  registry.Register(WM_OPEN_YX_VIEW, OpenRideViewOf<CYXViewDlg>);
+  // A handrail or step recording of an escalator measurement set (tree kinds 13 and 14).
+  registry.Register(WM_OPEN_ESCALATOR_VIEW, OpenRideViewOf<CEscalatorViewDlg>);
   // The limit-set editor works on the project page's database.
   registry.Register(WM_OPEN_LIMIT_SETS, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     auto* projects = request.pMainWnd == nullptr

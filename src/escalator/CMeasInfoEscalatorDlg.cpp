@@ -63,9 +63,10 @@ int CMeasInfoEscalatorDlg::RunDialog() {
   Check(positioning, m_nPositioning);
   Check(direction, m_nDirection);
   Check(side, m_nHandrailSide);
-  // The side belongs to a handrail recording only.
+  // The side belongs to a handrail recording only: the side choices start disabled unless
+  // the recording is preset as a handrail, and follow the choice of the kind.
   auto sideFollowsPositioning = [positioning, side] {
-    const bool handrail = positioning->checkedId() != kSteps;
+    const bool handrail = positioning->checkedId() == kHandrail;
     for (QAbstractButton* button : side->buttons()) button->setEnabled(handrail);
   };
   sideFollowsPositioning();

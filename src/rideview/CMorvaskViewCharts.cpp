@@ -134,7 +134,7 @@ bool CMorvaskViewDlg::PlotQuantity(int chartIndex, int quantity, int decimals, c
   chart.clearGraphs();
   def.nSpeedSerieId = 0;
   DropCursorTimeLabel(chartIndex);
-  def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+  DropRangeLabels(chartIndex);
   const int width = VR3LineWidth();
   const int style = VR3LineStyle();
   QCPGraph* series = chart.CreateLineSeries(unitPart, colour, width, style);
@@ -202,7 +202,7 @@ bool CMorvaskViewDlg::PlotSpeed(int chartIndex, bool replace, int axisPosition) 
     chart.clearGraphs();
     def.nSpeedSerieId = 0;
     DropCursorTimeLabel(chartIndex);
-    def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+    DropRangeLabels(chartIndex);
   }
   QCPGraph* series = chart.CreateLineSeries(unitPart, colour, VR3LineWidth(), VR3LineStyle());
   series->setValueAxis(axis);
@@ -234,7 +234,7 @@ bool CMorvaskViewDlg::DrawSensorChart(const SENSORCHART& sensor, int decimals, d
   chart.clearGraphs();
   def.nSpeedSerieId = 0;
   DropCursorTimeLabel(0);
-  def.pRangeStartLabel = def.pRangeEndLabel = nullptr;
+  DropRangeLabels(0);
   if (!sensor.strRightTitle.isEmpty()) {
     // The right axis is kept once attached; later content leaves it there.
     if (!chart.yAxis2->visible()) {

@@ -92,11 +92,7 @@ void CMorvaskViewDlg::OnChartCursorTime(double time) {
       def.pCursorTimeLabel->SetText(text);
       def.pCursorTimeLabel->SetPointIndex(k);
     } else {
-      auto label = std::make_unique<CChartBalloonLabel>(series, k, text);
-      label->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont")));
-      label->SetColours(ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("LineColor"), 0),
-                        ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("BackColor"), 0xE1FFFF));
-      m_cursorTimeLabels[static_cast<size_t>(d)] = std::move(label);
+      m_cursorTimeLabels[static_cast<size_t>(d)] = MakeInfoToolLabel(series, k, text);
       def.pCursorTimeLabel = m_cursorTimeLabels[static_cast<size_t>(d)].get();
     }
     def.pChart->RefreshCtrl();
@@ -107,4 +103,12 @@ void CMorvaskViewDlg::DropCursorTimeLabel(int chart) {
   if (chart < 0 || chart >= kMorvaskTimeCharts) return;
   m_chartDefs[static_cast<size_t>(chart)].pCursorTimeLabel = nullptr;
   m_cursorTimeLabels[static_cast<size_t>(chart)].reset();
+}
+
+std::unique_ptr<CChartBalloonLabel> CMorvaskViewDlg::MakeInfoToolLabel(QCPGraph* series, int index, const QString& text) {
+  auto label = std::make_unique<CChartBalloonLabel>(series, index, text);
+  label->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont")));
+  label->SetColours(ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("LineColor"), 0),
+                    ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("BackColor"), 0xE1FFFF));
+  return label;
 }

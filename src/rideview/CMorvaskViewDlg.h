@@ -46,6 +46,7 @@ class CChartCtrl;
 class CChartCursorInfoText;
 class CChartDragLineCursor;
 class QCPBars;
+class QCPGraph;
 class QLabel;
 class QPushButton;
 
@@ -127,6 +128,14 @@ public:
   void ShowTravel(int travel, bool zoom);
   // Replaces the peak markers of one time chart by those of its current quantity.
   virtual void DrawPeakMarkers(int chart);
+
+  // --- Evaluation range marks (CMorvaskViewEvalRange.cpp) ---
+  // Marks a picked evaluation range on every time chart: which = 1 (the start was just picked)
+  // places "Start" at t1 and turns an existing stop label into "-" at t2; which = 2 (the end
+  // was just picked) places "Stop" at t2. A time beyond a chart's curve moves no label there.
+  void MarkEvalRange(double t1, double t2, int which);
+  CChartBalloonLabel* RangeStartLabel(int chart) const { return m_chartDefs[static_cast<size_t>(chart)].pRangeStartLabel; }
+  CChartBalloonLabel* RangeEndLabel(int chart) const { return m_chartDefs[static_cast<size_t>(chart)].pRangeEndLabel; }
 
   // --- Frequency analysis (CMorvaskViewFrequencyPanel.cpp) ---
   // Opens or closes the frequency-analysis panel under the analysed (maximised) chart.
@@ -244,6 +253,10 @@ protected:
   int ChooseFromButtonMenu(int buttonId, const QStringList& items);
   // Drops a chart's cursor-time label with its drawing (its curve is being replaced).
   void DropCursorTimeLabel(int chart);
+  // Drops a chart's range labels with their drawing (its curve is being replaced).
+  void DropRangeLabels(int chart);
+  // A value label in the looks of the profile's info tool, on point `index` of the series.
+  static std::unique_ptr<CChartBalloonLabel> MakeInfoToolLabel(QCPGraph* series, int index, const QString& text);
   // Whether a worker owns the engine's arrays (evaluation or vibration peaks).
   bool IsEngineBusy() const { return m_evaluator.m_bBusy || m_evaluator.m_bPeaksBusy; }
   // Stops and joins the loader and the evaluation.
@@ -327,6 +340,9 @@ private:
 
   // The cursor-time labels of the time charts (def.pCursorTimeLabel points into these).
   std::array<std::unique_ptr<CChartBalloonLabel>, kMorvaskTimeCharts> m_cursorTimeLabels;
+  // The range labels of the time charts (def.pRangeStartLabel and pRangeEndLabel point into these).
+  std::array<std::unique_ptr<CChartBalloonLabel>, kMorvaskTimeCharts> m_rangeStartLabels;
+  std::array<std::unique_ptr<CChartBalloonLabel>, kMorvaskTimeCharts> m_rangeEndLabels;
   POPUPMENUCHOOSER m_chooseFromMenu;
   std::map<int, QWidget*> m_controls;
   QWidget* m_pChartArea = nullptr;

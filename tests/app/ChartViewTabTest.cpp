@@ -1,5 +1,6 @@
 // The measurement views open as tabs of the main window: the chart window on
-// WM_OPEN_CHART_VIEW and the inspection device's ride view on WM_OPEN_YX_VIEW.
+// WM_OPEN_CHART_VIEW, the inspection device's ride view on WM_OPEN_YX_VIEW and the escalator
+// ride view on WM_OPEN_ESCALATOR_VIEW.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include "app/ProgramViews.h"
 #include "charts/CChartViewDlg.h"
 #include "core/UiTextsForTest.h"
+#include "escalator/CEscalatorViewDlg.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/MeasKind.h"
@@ -63,6 +65,15 @@ TEST_F(ChartViewTab, MainWindowOpensTheInspectionDeviceRideView) {
   EXPECT_EQ(view->Measurement().path, ref.path);
   EXPECT_TRUE(title.contains(QStringLiteral("Ride 4")));
   EXPECT_TRUE(view->Control(CMorvaskViewDlg::IDC_DEVICE_ALGORITHMS)->isHidden());
+}
+
+TEST_F(ChartViewTab, MainWindowOpensTheEscalatorRideViewTitledWithTheRecordingAndTheSet) {
+  MEASUREMENTREF ref = MeasurementOf(MEASKIND_RIDE, "/nonexistent/Steps/00000001.TML", "00000001.TML");
+  ref.projectName = QStringLiteral("Set 1");
+  auto* view = dynamic_cast<CEscalatorViewDlg*>(OpenMeasurementTab(main, WM_OPEN_ESCALATOR_VIEW, ref, title));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Measurement().path, ref.path);
+  EXPECT_EQ(title, QStringLiteral("00000001.TML | Set 1"));
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ struct RECORDING {
   double runningZOffset = 0.5;                // m/s² added to Z while running (the low-passed
                                               // Z that the step evaluation finds movement by)
   int direction = -1, side = -1;              // -1: no record
+  int positioning = -1;                       // 1 handrail, 2 steps; -1: no record
   QString id = QStringLiteral("RUN");
   // Raw counts per axis and record, replacing the signal when set.
   std::function<std::int16_t(int axis, std::uint32_t record)> raw;
@@ -59,6 +60,7 @@ inline bool WriteRecording(const QString& path, const RECORDING& spec) {
   if (!file.m_Version.SetVersion(1.0f) || !file.m_Parameters.SetParameters(block) ||
       !file.m_DateTime.SetDateTime(COleDateTime(2024, 6, 14, 12, 30, 0)) || !file.m_ID.SetID(spec.id))
     return false;
+  if (spec.positioning >= 0) file.m_EscalatorMeasPositioning.Set(spec.positioning);
   if (spec.direction >= 0) file.m_EscalatorDirection.Set(spec.direction);
   if (spec.side >= 0) file.m_EscalatorHandrailSide.Set(spec.side);
   std::vector<std::int16_t> channels[3];

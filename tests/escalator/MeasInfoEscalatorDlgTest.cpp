@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 #include "escalator/CMeasInfoEscalatorDlg.h"
 #include "escalator/EscalatorRecordingQuestion.h"
@@ -68,6 +69,41 @@ TEST(MeasInfoEscalatorDlg, StepsDisableTheSideAndNeedOnlyTheDirection) {
   EXPECT_EQ(dlg.m_nPositioning, CMeasInfoEscalatorDlg::kSteps);
   EXPECT_EQ(dlg.m_nDirection, CMeasInfoEscalatorDlg::kUp);
   EXPECT_EQ(dlg.m_nHandrailSide, -1);
+}
+
+TEST(MeasInfoEscalatorDlg, TheSideStartsDisabledUnlessAHandrailIsPreset) {
+  const struct {
+    int preset;
+    bool sideEnabled;
+  } cases[] = {{-1, false}, {CMeasInfoEscalatorDlg::kSteps, false}, {CMeasInfoEscalatorDlg::kHandrail, true}};
+  for (const auto& c : cases) {
+    CMeasInfoEscalatorDlg dlg;
+    dlg.m_nPositioning = c.preset;
+    std::vector<bool> enabled;
+    OnModalDialog([&](QDialog& d) {
+      enabled = {Radio(d, "side0")->isEnabled(), Radio(d, "side1")->isEnabled()};
+      d.findChild<QPushButton*>("button2")->click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(enabled, (std::vector<bool>{c.sideEnabled, c.sideEnabled})) << "preset " << c.preset;
+  }
+}
+
+TEST(MeasInfoEscalatorDlg, ASideChosenForAHandrailIsKeptWhenStepsAreChosenAfterwards) {
+  CMeasInfoEscalatorDlg dlg;
+  bool sideStillChecked = false;
+  OnModalDialog([&](QDialog& d) {
+    Radio(d, "positioning0")->click();
+    Radio(d, "side1")->click();
+    Radio(d, "positioning1")->click();
+    sideStillChecked = Radio(d, "side1")->isChecked() && !Radio(d, "side1")->isEnabled();
+    Radio(d, "direction0")->click();
+    Apply(d);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_TRUE(sideStillChecked);
+  EXPECT_EQ(dlg.m_nPositioning, CMeasInfoEscalatorDlg::kSteps);
+  EXPECT_EQ(dlg.m_nHandrailSide, CMeasInfoEscalatorDlg::kRight);
 }
 
 TEST(MeasInfoEscalatorDlg, CancelLeavesTheChoicesUnset) {
