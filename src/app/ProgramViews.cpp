@@ -25,6 +25,7 @@
 #include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/CYXViewDlg.h"
+#include "rideview/RideReportCallbacks.h"
 #include "wearmonitor/CQVReportDlg.h"
 
 // One registration per open message, made as each view joins the program:
@@ -44,6 +45,7 @@ void RegisterProgramViews() {
   RegisterRideImportConverter();
   RegisterRideMonitorState();
   RegisterLoadReportPrinter();
+  RegisterRideReportCallbacks();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
