@@ -130,7 +130,9 @@ protected:
     ASSERT_TRUE(RunEventsUntil([this] { return m_view->IsDataLoaded(); }));
     QElapsedTimer timer;
     timer.start();
-    while (!(m_view->Engine().m_bValid && !m_view->Engine().m_bBusy) && timer.elapsed() < 20000)
+    const CRideEvaluator& e = m_view->Engine();
+    // The vibration worker finishes after the evaluation; the status shows its end.
+    while (!(e.m_bValid && !e.m_bBusy && !e.m_bPeaksBusy) && timer.elapsed() < 20000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(m_view->Engine().m_bValid);
     DeliverPostedMessages();
@@ -374,6 +376,39 @@ TEST_F(YXReportFields, RawValuesComeFromTheChosenBlocks) {
   EXPECT_EQ(CReportJob::Find(m_job)->Variables().Find("Special.Seitenumbruch")->nType, unsigned{REPORT_TYPE_RTF});
   EXPECT_EQ(Variable("sensor.model"), "Caldrix");
   EXPECT_EQ(Variable("data.city"), " Linz");  // no postal code: the blank stays
+}
+
+// A limit of 0 and a speed band without rated speed or percentage are no limits: nothing is
+// checked, no verdict is printed beside the empty limit.
+TEST_F(YXReportFields, WithoutALimitThereIsNoCheck) {
+  OpenWithTravels({1, -1});
+  const auto value = [this](const char* name) {
+    const QString field = Field(name);
+    return field == "<none>" ? Variable(name) : field;
+  };
+  const struct {
+    double ratedSpeed, minPercent;
+    const char* speedLimit;
+    const char* speedDeviation;
+  } cases[] = {{1.0, 95.0, "0.95 - 1.05", "OK"}, {0.0, 95.0, "", ""}, {1.0, 0.0, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speedLimit);
+    PROJECTRECORD& project = m_view->m_measurement.project;
+    project.ratedSpeed = c.ratedSpeed;
+    for (size_t i = 0; i < project.limitSet.limits.size(); ++i) {
+      if (qstrcmp(kLimitColumnNames[i], "minspeedpercent") == 0) project.limitSet.limits[i] = c.minPercent;
+      if (qstrcmp(kLimitColumnNames[i], "maxspeedpercent") == 0) project.limitSet.limits[i] = 105.0;
+      if (qstrcmp(kLimitColumnNames[i], "maxjerk") == 0) project.limitSet.limits[i] = 0.0;
+    }
+    ASSERT_TRUE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));
+    ASSERT_TRUE(DefineRideReportFieldsVR3(m_job, 0, RIDEREPORT_ISO, m_view));
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Speed.limit"), YXTestLocale(c.speedLimit));
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Speed.deviation"), c.speedDeviation);
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Speed.result"), "1");
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Jerk.limit"), "");
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Jerk.deviation"), "");
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Jerk.result"), "1");
+  }
 }
 
 TEST_F(YXReportFields, WhatTheCallbacksRefuse) {
