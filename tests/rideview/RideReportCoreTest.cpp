@@ -233,7 +233,7 @@ TEST(RideReportRecording, FamilyByKindCodeAndCommand) {
 }
 
 // An acceleration-device recording calibrated on 1.1.2024, recorded `days` later at noon.
-bool WriteCalibratedVR3(const QString& path, int days, const char* id, bool parameters = true) {
+bool WriteCalibratedVR3(const QString& path, int days, const char* id) {
   CTMLFileVR3 file;
   VR3CONFIGBLOCK block;
   block.wOffset = {ridetest::kZero, ridetest::kZero, ridetest::kZero, ridetest::kZero};
@@ -243,7 +243,7 @@ bool WriteCalibratedVR3(const QString& path, int days, const char* id, bool para
   block.bySerial = {0x00, 0x36, 0x01, 0x00, 0x12, 0x34};
   block.byCalibDate = {1, 1, 24};
   const COleDateTime recorded(COleDateTime(2024, 1, 1, 12, 0, 0).m_dt + days);
-  if (!file.m_Version.SetVersion(1.0f) || (parameters && !file.m_Parameters.SetParameters(block)) ||
+  if (!file.m_Version.SetVersion(1.0f) || !file.m_Parameters.SetParameters(block) ||
       !file.m_DateTime.SetDateTime(recorded) || !file.m_ID.SetID(id))
     return false;
   file.m_Comment.Set(QStringLiteral("after the service"));
@@ -276,7 +276,18 @@ TEST(RideReportRecording, AccelerationDeviceHeaderAndSensor) {
     EXPECT_EQ(r->sensor.expired, c.expired ? "Calibration expired" : "");
   }
   // No parameter record: no model, no serial, "unknown", and the calibration counts as expired.
-  if (WriteCalibratedVR3(path, 10, "", false)) {
+  {
+    // The record renamed to a tag the file class does not know.
+    ASSERT_TRUE(WriteCalibratedVR3(path, 10, ""));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_NE(bytes.indexOf("Parameters>"), -1);
+    bytes.replace("Parameters>", "Parametery>");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
     const std::optional<RIDEREPORTRECORDING> r = LoadRideReportRecording(RIDEREPORTFAMILY::VR3, path, COleDateTime());
     ASSERT_TRUE(r);
     EXPECT_EQ(r->sensor.model, "");
