@@ -29,6 +29,7 @@
 #include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/CYXViewDlg.h"
+#include "rideview/RideReportCallbacks.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
 
@@ -64,6 +65,7 @@ void RegisterProgramViews() {
   RegisterRideMonitorState();
   RegisterLoadReportPrinter();
   RegisterWearReportPrinter();
+  RegisterRideReportCallbacks();
 
   CViewRegistry& registry = CViewRegistry::Program();
   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {

@@ -12,6 +12,8 @@
 #include "core/UnitSystem.h"
 #include "platform/CWaitCursor.h"
 #include "rideview/CMorvaskViewDlg.h"
+
+#include "projects/MeasKind.h"
 #include "rideview/PanelNumbers.h"
 #include "rideview/RideReportRegistry.h"
 #include "rideview/RideViewTexts.h"
@@ -115,4 +117,9 @@ void CMorvaskViewDlg::PrintReport() {
   PrintRideReport(report.nUser, report.nReportId);
 }
 
-void CMorvaskViewDlg::PrintIsoReport() { PrintRideReport(kAxisChartsIsoReportUser, kAxisChartsIsoReportId); }
+// The ISO report has no buffer-simulation callbacks: those recordings print with the set of
+// every other file type code.
+void CMorvaskViewDlg::PrintIsoReport() {
+  const int code = m_measurement.kind == MEASKIND_BUFFER ? kRideReportOtherFileTypes : m_measurement.kind;
+  PrintRideReport(kAxisChartsIsoReportUser, kAxisChartsIsoReportId, code);
+}

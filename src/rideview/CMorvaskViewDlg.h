@@ -38,6 +38,7 @@
 #include "rideview/MorvaskChartDef.h"
 #include "rideview/ProjectRecordMerge.h"
 #include "rideview/RideLoaders.h"
+#include "rideview/RideReportRecording.h"
 #include "rideview/RideReportRegistry.h"
 #include "rideview/SensorSeries.h"
 
@@ -189,6 +190,11 @@ public:
   const QString& ReportFolder() const noexcept { return m_strReportFolder; }
   // Replaces the reports' preview window (tests write the document instead); none: the window.
   void SetReportPreview(CReportPrinter::PREVIEW preview) { m_reportPreview = std::move(preview); }
+  // The recording as the running report job prints it, read with the family's file class at
+  // the job's first call and kept until ReleaseReportRecording (the job's end); null when it
+  // does not load.
+  const RIDEREPORTRECORDING* ReportRecording(RIDEREPORTFAMILY family);
+  void ReleaseReportRecording();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -242,12 +248,15 @@ protected:
   // written into their edits (panel opening).
   void FillRotatingParts();
   // Prints a ride report (user value, report id) with the ride reports' callbacks of the
-  // recording's file type code; without them says that the report is not available. True
-  // when the print ran to its end.
-  bool PrintRideReport(int user, int reportId);
+  // recording's file type code (or the given one); without them says that the report is not
+  // available. True when the print ran to its end.
+  bool PrintRideReport(int user, int reportId, std::optional<int> fileTypeCode = std::nullopt);
   // Prints a ride report with the given callbacks (context: the view); the job's private
   // folder is ReportFolder() while it runs. True when the print ran to its end.
   bool PrintRideReportWith(const RIDEREPORTCALLBACKS& callbacks, int user, int reportId);
+  // Reads what the reports print of the recording (ReportRecording); views of recordings with
+  // a file class of their own replace it.
+  virtual std::optional<RIDEREPORTRECORDING> LoadReportRecording(RIDEREPORTFAMILY family) const;
   // Shows a popup menu below a button (left edge, 3 px above its bottom) and returns the
   // chosen id (1 ..), 0 for none.
   int ChooseFromButtonMenu(int buttonId, const QStringList& items);
@@ -352,6 +361,8 @@ private:
   QLabel* m_pStatusText = nullptr;
   PROJECTROWREADER m_readProjectRow = ReadProjectRowFromDatabase;
   QString m_strReportFolder;  // the running report job's private folder
+  std::optional<RIDEREPORTRECORDING> m_reportRecording;  // read by the running job
+  std::optional<RIDEREPORTFAMILY> m_reportRecordingFamily;  // set once the job has read it
   CReportPrinter::PREVIEW m_reportPreview;
   std::atomic<bool> m_bLoaderRunning{false};
   std::jthread m_loader;  // declared last of the workers' state: joined first

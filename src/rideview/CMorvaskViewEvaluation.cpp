@@ -72,13 +72,30 @@ void CMorvaskViewDlg::OnEvalProgress(int stage, int) {
   }
 }
 
-bool CMorvaskViewDlg::PrintRideReport(int user, int reportId) {
-  const std::optional<RIDEREPORTCALLBACKS> callbacks = RideReportCallbacksFor(m_measurement.kind);
+bool CMorvaskViewDlg::PrintRideReport(int user, int reportId, std::optional<int> fileTypeCode) {
+  const std::optional<RIDEREPORTCALLBACKS> callbacks = RideReportCallbacksFor(fileTypeCode.value_or(m_measurement.kind));
   if (!callbacks) {
     ShowMessageBox(this, QStringLiteral("This report is not available yet."), UiTextOfId(kRideTextError), MB_OK | MB_ICONWARNING);
     return false;
   }
   return PrintRideReportWith(*callbacks, user, reportId);
+}
+
+const RIDEREPORTRECORDING* CMorvaskViewDlg::ReportRecording(RIDEREPORTFAMILY family) {
+  if (m_reportRecordingFamily != family) {
+    m_reportRecording = LoadReportRecording(family);
+    m_reportRecordingFamily = family;
+  }
+  return m_reportRecording ? &*m_reportRecording : nullptr;
+}
+
+void CMorvaskViewDlg::ReleaseReportRecording() {
+  m_reportRecording.reset();
+  m_reportRecordingFamily.reset();
+}
+
+std::optional<RIDEREPORTRECORDING> CMorvaskViewDlg::LoadReportRecording(RIDEREPORTFAMILY family) const {
+  return LoadRideReportRecording(family, m_measurement.path, COleDateTime::GetCurrentTime());
 }
 
 bool CMorvaskViewDlg::PrintRideReportWith(const RIDEREPORTCALLBACKS& callbacks, int user, int reportId) {

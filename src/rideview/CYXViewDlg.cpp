@@ -1,7 +1,8 @@
 #include "rideview/CYXViewDlg.h"
 
 #include "projects/MeasKind.h"
-#include "rideview/YXReportCallbacks.h"
+#include "rideview/RideReportCallbacks.h"
+#include "rideview/RideReportValues.h"
 #include "tml/CTMLFileCaldrix.h"
 
 CYXViewDlg::CYXViewDlg(QWidget* parent) : CMorvaskViewDlg(parent) {}
@@ -19,23 +20,24 @@ RIDELOADERCHOICE CYXViewDlg::ChooseLoader() const {
   return choice;
 }
 
+// The ride reports' callbacks of every other recording read the device's file through
+// LoadReportRecording.
 void CYXViewDlg::PrintReport() {
   const RIDECHARTREPORT report = ChooseRideChartReport(m_bChartMaximised, m_bSpectrumShown);
-  PrintRideReportWith(YXReportCallbacks(), report.nUser, report.nReportId);
+  PrintRideReportWith(RideReportCallbacksOf(RIDEREPORTFAMILY::VR3), report.nUser, report.nReportId);
 }
 
-void CYXViewDlg::PrintIsoReport() { PrintRideReportWith(YXReportCallbacks(), kYXReportIso, IDR_REPORT_RIDE_ISO); }
-
-const CTMLFileCaldrix* CYXViewDlg::ReportFile() {
-  if (!m_bReportFileRead) {
-    m_bReportFileRead = true;
-    m_pReportFile = std::make_unique<CTMLFileCaldrix>();
-    if (!m_pReportFile->Load(m_measurement.path)) m_pReportFile.reset();
-  }
-  return m_pReportFile.get();
+void CYXViewDlg::PrintIsoReport() {
+  PrintRideReportWith(RideReportCallbacksOf(RIDEREPORTFAMILY::VR3), RIDEREPORT_ISO, IDR_REPORT_RIDE_ISO);
 }
 
-void CYXViewDlg::ReleaseReportFile() {
-  m_pReportFile.reset();
-  m_bReportFileRead = false;
+std::optional<RIDEREPORTRECORDING> CYXViewDlg::LoadReportRecording(RIDEREPORTFAMILY) const {
+  CTMLFileCaldrix file;
+  if (!file.Load(m_measurement.path)) return std::nullopt;
+  RIDEREPORTRECORDING r;
+  r.userId = RideReportUserId(file.GetName(), m_measurement.path);
+  r.recorded = file.GetDateTime();
+  r.sensor = {QStringLiteral("Caldrix"), file.GetSensorSerial(), RideCalibrationDateText(file.m_CalibDate),
+              RideCalibrationExpiredText(r.recorded, file.m_CalibDate)};
+  return r;
 }

@@ -26,7 +26,7 @@
 #include "reports/ReportTemplates.h"
 #include "reports/ReportValueFormat.h"
 #include "rideview/CYXViewDlg.h"
-#include "rideview/YXReportCallbacks.h"
+#include "rideview/RideReportCallbacks.h"
 #include "support/PdfText.h"
 
 namespace {
@@ -130,7 +130,9 @@ protected:
     ASSERT_TRUE(RunEventsUntil([this] { return m_view->IsDataLoaded(); }));
     QElapsedTimer timer;
     timer.start();
-    while (!(m_view->Engine().m_bValid && !m_view->Engine().m_bBusy) && timer.elapsed() < 20000)
+    const CRideEvaluator& e = m_view->Engine();
+    // The vibration worker finishes after the evaluation; the status shows its end.
+    while (!(e.m_bValid && !e.m_bBusy && !e.m_bPeaksBusy) && timer.elapsed() < 20000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(m_view->Engine().m_bValid);
     DeliverPostedMessages();
@@ -147,7 +149,7 @@ protected:
     QFile::remove(pdf);
     m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) {
       m_folderDuringJob = m_view->ReportFolder();
-      for (const QString& name : QDir(m_folderDuringJob).entryList({"*.bmp"}, QDir::Files))
+      for (const QString& name : QDir(m_folderDuringJob).entryList({"*.png"}, QDir::Files))
         m_pictures[name] = QImage(QDir(m_folderDuringJob).filePath(name)).size();
       ASSERT_TRUE(document.WritePdf(pdf, "Report"));
     });
@@ -223,7 +225,7 @@ TEST(YXChartPictures, HeightsFollowTheChartsOnScreen) {
     int h0, h3, upper, lowest;
   } cases[] = {{100, 130, 187, 244}, {150, 150, 201, 201}, {0, 0, 201, 201}, {0, 200, 0, 807}};
   for (const auto& c : cases) {
-    const YXALLCHARTSHEIGHTS h = YXAllChartsPictureHeights(c.h0, c.h3);
+    const RIDEALLCHARTSHEIGHTS h = RideAllChartsPictureHeights(c.h0, c.h3);
     EXPECT_EQ(h.nUpper, c.upper) << c.h0 << " " << c.h3;
     EXPECT_EQ(h.nLowest, c.lowest) << c.h0 << " " << c.h3;
   }
@@ -233,12 +235,12 @@ TEST_F(YXView, ChartReportsSaveThePicturesOfTheViewState) {
   OpenEvaluated();
   // All four charts: in their on-screen proportions, with the sensor of the recording.
   QString text = Print(false);
-  const YXALLCHARTSHEIGHTS h =
-      YXAllChartsPictureHeights(m_view->ChartDef(0).pChart->height(), m_view->ChartDef(3).pChart->height());
-  EXPECT_EQ(m_pictures, (std::map<QString, QSize>{{"temp1.bmp", {1397, h.nUpper}},
-                                                  {"temp2.bmp", {1397, h.nUpper}},
-                                                  {"temp3.bmp", {1397, h.nUpper}},
-                                                  {"temp4.bmp", {1397, h.nLowest}}}));
+  const RIDEALLCHARTSHEIGHTS h =
+      RideAllChartsPictureHeights(m_view->ChartDef(0).pChart->height(), m_view->ChartDef(3).pChart->height());
+  EXPECT_EQ(m_pictures, (std::map<QString, QSize>{{"temp1.png", {1397, h.nUpper}},
+                                                  {"temp2.png", {1397, h.nUpper}},
+                                                  {"temp3.png", {1397, h.nUpper}},
+                                                  {"temp4.png", {1397, h.nLowest}}}));
   EXPECT_TRUE(text.contains("Caldrix")) << text.toStdString();
   EXPECT_TRUE(text.contains("010401234567"));
   EXPECT_TRUE(text.contains("Tower A"));
@@ -252,10 +254,10 @@ TEST_F(YXView, ChartReportsSaveThePicturesOfTheViewState) {
   ASSERT_TRUE(m_view->IsChartMaximised());
   ASSERT_TRUE(m_view->IsSpectrumShown());
   Print(false);
-  EXPECT_EQ(m_pictures, (std::map<QString, QSize>{{"temp1.bmp", {1397, 485}}, {"temp2.bmp", {1397, 323}}}));
+  EXPECT_EQ(m_pictures, (std::map<QString, QSize>{{"temp1.png", {1397, 485}}, {"temp2.png", {1397, 323}}}));
   m_view->ShowFrequencyAnalysis(false);
   Print(false);
-  EXPECT_EQ(m_pictures, (std::map<QString, QSize>{{"temp1.bmp", {1397, 808}}}));
+  EXPECT_EQ(m_pictures, (std::map<QString, QSize>{{"temp1.png", {1397, 808}}}));
   EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
 }
 
@@ -341,8 +343,8 @@ TEST_F(YXReportFields, AverageRowsReadTheirOwnSlots) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lastTitle);
     OpenWithTravels(c.directions);
-    ASSERT_EQ(YXReportCountRecords(kYXReportIso, m_view), c.rows);
-    ASSERT_TRUE(YXReportDefineFields(m_job, c.rows - 1, kYXReportIso, m_view));
+    ASSERT_EQ(GetRideReportRecordCount(RIDEREPORT_ISO, m_view), c.rows);
+    ASSERT_TRUE(DefineRideReportFieldsVR3(m_job, c.rows - 1, RIDEREPORT_ISO, m_view));
     EXPECT_EQ(Field("Fahrabschnitt.Head.GesamtErgebnis"), c.lastTitle);
     EXPECT_EQ(Field("Fahrabschnitt.Performance.Speed.Max"), YXTestLocale(c.lastSpeed));
     CReportJob::Close(m_job);
@@ -353,20 +355,20 @@ TEST_F(YXReportFields, AverageRowsReadTheirOwnSlots) {
   // Averages off: one row per travel; no travel: none.
   WriteProfileInt("Report", "PrintISO18738Averages", 0);
   OpenWithTravels({1, 1, -1});
-  EXPECT_EQ(YXReportCountRecords(kYXReportIso, m_view), 3);
+  EXPECT_EQ(GetRideReportRecordCount(RIDEREPORT_ISO, m_view), 3);
   m_view->Engine().m_nTravels = 0;
-  EXPECT_EQ(YXReportCountRecords(kYXReportIso, m_view), 0);
+  EXPECT_EQ(GetRideReportRecordCount(RIDEREPORT_ISO, m_view), 0);
 }
 
 TEST_F(YXReportFields, RawValuesComeFromTheChosenBlocks) {
   OpenWithTravels({1, -1});
-  ASSERT_TRUE(YXReportDefineVariables(m_job, kYXReportIso, m_view));
-  ASSERT_TRUE(YXReportDefineFields(m_job, 0, kYXReportIso, m_view));
+  ASSERT_TRUE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));
+  ASSERT_TRUE(DefineRideReportFieldsVR3(m_job, 0, RIDEREPORT_ISO, m_view));
   EXPECT_EQ(Variable("Special.rawflag"), "");
   EXPECT_EQ(Field("Fahrabschnitt.RawX.Pk2Pk"), YXTestLocale("0.250"));
   WriteProfileInt("Report", "Use10LPDataForReport", 1);
-  ASSERT_TRUE(YXReportDefineVariables(m_job, kYXReportIso, m_view));
-  ASSERT_TRUE(YXReportDefineFields(m_job, 0, kYXReportIso, m_view));
+  ASSERT_TRUE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));
+  ASSERT_TRUE(DefineRideReportFieldsVR3(m_job, 0, RIDEREPORT_ISO, m_view));
   EXPECT_EQ(Variable("Special.rawflag"), "(10 Hz LP)");
   EXPECT_EQ(Field("Fahrabschnitt.RawX.Pk2Pk"), YXTestLocale("0.125"));
   EXPECT_EQ(Field("Fahrabschnitt.Analyse.maxrawhor.value"), YXTestLocale("0.125"));
@@ -376,35 +378,68 @@ TEST_F(YXReportFields, RawValuesComeFromTheChosenBlocks) {
   EXPECT_EQ(Variable("data.city"), " Linz");  // no postal code: the blank stays
 }
 
+// A limit of 0 and a speed band without rated speed or percentage are no limits: nothing is
+// checked, no verdict is printed beside the empty limit.
+TEST_F(YXReportFields, WithoutALimitThereIsNoCheck) {
+  OpenWithTravels({1, -1});
+  const auto value = [this](const char* name) {
+    const QString field = Field(name);
+    return field == "<none>" ? Variable(name) : field;
+  };
+  const struct {
+    double ratedSpeed, minPercent;
+    const char* speedLimit;
+    const char* speedDeviation;
+  } cases[] = {{1.0, 95.0, "0.95 - 1.05", "OK"}, {0.0, 95.0, "", ""}, {1.0, 0.0, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speedLimit);
+    PROJECTRECORD& project = m_view->m_measurement.project;
+    project.ratedSpeed = c.ratedSpeed;
+    for (size_t i = 0; i < project.limitSet.limits.size(); ++i) {
+      if (qstrcmp(kLimitColumnNames[i], "minspeedpercent") == 0) project.limitSet.limits[i] = c.minPercent;
+      if (qstrcmp(kLimitColumnNames[i], "maxspeedpercent") == 0) project.limitSet.limits[i] = 105.0;
+      if (qstrcmp(kLimitColumnNames[i], "maxjerk") == 0) project.limitSet.limits[i] = 0.0;
+    }
+    ASSERT_TRUE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));
+    ASSERT_TRUE(DefineRideReportFieldsVR3(m_job, 0, RIDEREPORT_ISO, m_view));
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Speed.limit"), YXTestLocale(c.speedLimit));
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Speed.deviation"), c.speedDeviation);
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Speed.result"), "1");
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Jerk.limit"), "");
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Jerk.deviation"), "");
+    EXPECT_EQ(value("Fahrabschnitt.Analyse.Jerk.result"), "1");
+  }
+}
+
 TEST_F(YXReportFields, WhatTheCallbacksRefuse) {
   OpenWithTravels({1, -1});
   // Results not valid: no row.
   m_view->Engine().m_bValid = false;
-  EXPECT_FALSE(YXReportDefineFields(m_job, 0, kYXReportIso, m_view));
+  EXPECT_FALSE(DefineRideReportFieldsVR3(m_job, 0, RIDEREPORT_ISO, m_view));
   m_view->Engine().m_bValid = true;
   // An unknown kind: no record, no picture, the variables after the common ones refused.
-  EXPECT_EQ(YXReportCountRecords(7, m_view), 0);
-  EXPECT_FALSE(YXReportSaveCharts(7, m_view));
-  EXPECT_FALSE(YXReportDefineFields(m_job, 0, 7, m_view));
+  EXPECT_EQ(GetRideReportRecordCount(7, m_view), 0);
+  EXPECT_FALSE(SaveRideReportCharts(7, m_view));
+  EXPECT_FALSE(DefineRideReportFieldsVR3(m_job, 0, 7, m_view));
   // Without a view.
-  EXPECT_EQ(YXReportCountRecords(kYXReportIso, nullptr), 0);
-  EXPECT_FALSE(YXReportDefineVariables(m_job, kYXReportIso, nullptr));
-  EXPECT_FALSE(YXReportSaveCharts(kYXReportIso, nullptr));
-  EXPECT_TRUE(YXReportDeleteCharts(kYXReportIso, nullptr));
+  EXPECT_EQ(GetRideReportRecordCount(RIDEREPORT_ISO, nullptr), 0);
+  EXPECT_FALSE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, nullptr));
+  EXPECT_FALSE(SaveRideReportCharts(RIDEREPORT_ISO, nullptr));
+  EXPECT_TRUE(DeleteRideReportCharts(RIDEREPORT_ISO, nullptr));
 }
 
 TEST_F(YXReportFields, TheRecordingIsReadOncePerJob) {
   OpenWithTravels({1, 1, -1});
-  YXReportSaveCharts(kYXReportIso, m_view);
-  ASSERT_TRUE(YXReportDefineVariables(m_job, kYXReportIso, m_view));
+  SaveRideReportCharts(RIDEREPORT_ISO, m_view);
+  ASSERT_TRUE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));
   ASSERT_TRUE(QFile::remove(m_view->Measurement().path));
   // The rows of the job keep the recording read for its variables.
-  for (int row = 0; row < 4; ++row) EXPECT_TRUE(YXReportDefineFields(m_job, row, kYXReportIso, m_view)) << row;
-  YXReportDeleteCharts(kYXReportIso, m_view);
+  for (int row = 0; row < 4; ++row) EXPECT_TRUE(DefineRideReportFieldsVR3(m_job, row, RIDEREPORT_ISO, m_view)) << row;
+  DeleteRideReportCharts(RIDEREPORT_ISO, m_view);
   // The next job reads it anew, and a recording that is gone stops it.
-  YXReportSaveCharts(kYXReportIso, m_view);
-  EXPECT_FALSE(YXReportDefineVariables(m_job, kYXReportIso, m_view));
-  EXPECT_FALSE(YXReportDefineFields(m_job, 0, kYXReportIso, m_view));
+  SaveRideReportCharts(RIDEREPORT_ISO, m_view);
+  EXPECT_FALSE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));
+  EXPECT_FALSE(DefineRideReportFieldsVR3(m_job, 0, RIDEREPORT_ISO, m_view));
 }
 
 }  // namespace
