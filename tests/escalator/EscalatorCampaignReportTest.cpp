@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -202,6 +203,22 @@ TEST_F(EscalatorCampaignReport, WithoutTheSoundFileTheIsoReportWarnsAndPrintsNot
   EXPECT_EQ(boxes, std::vector<QString>({"Error by calling LlDefineLayout"}));
   EXPECT_TRUE(tab->m_arrReportEntries.empty());
   EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(EscalatorCampaignReport, AHeaderThatCannotBeSavedStopsTheIsoReportButNotTheForm) {
+  OpenEvaluated();
+  static_cast<QLineEdit*>(tab->Control(Dlg::IDC_NAME))->setText(QStringLiteral("Edited"));
+  ASSERT_TRUE(tab->IsModified());
+  ASSERT_TRUE(QFile::remove(HeaderPath(campaign)));
+  Print(&Dlg::PrintIsoReport, "escalator-unsaved.pdf");
+  EXPECT_EQ(previews, 0);
+  ASSERT_EQ(boxes.size(), 1u);  // the save failure only: no report was started
+  EXPECT_NE(boxes[0], "Error by calling LlDefineLayout");
+  EXPECT_TRUE(tab->IsModified());
+  // The in-situ form does not save; without its campaign file it fails as the engine reports.
+  Print(&Dlg::PrintInSituForm, "escalator-unsaved-form.pdf");
+  EXPECT_EQ(previews, 0);
+  EXPECT_EQ(boxes.back(), "Error by calling LlDefineLayout");
 }
 
 TEST_F(EscalatorCampaignReport, TheInSituFormOfACampaignWithoutResultsIsOneRecord) {
