@@ -203,6 +203,9 @@ void CEscalatorCampaignDlg::BuildControls() {
       connect(text, &QPlainTextEdit::textChanged, this, [this] { OnHeaderChanged(); });
   }
   connect(static_cast<QPushButton*>(Control(IDC_SAVE)), &QPushButton::clicked, this, [this] { SaveCampaign(); });
+  connect(static_cast<QPushButton*>(Control(IDC_ISO_REPORT)), &QPushButton::clicked, this, [this] { PrintIsoReport(); });
+  connect(static_cast<QPushButton*>(Control(IDC_IN_SITU_FORM)), &QPushButton::clicked, this,
+          [this] { PrintInSituForm(); });
 }
 
 void CEscalatorCampaignDlg::SetControlTexts() {

@@ -17,12 +17,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
-#include "core/SensorReportItem.h"
+#include "core/SensorReportList.h"
 #include "escalator/EscalatorCampaign.h"
 #include "evaluation/CRideEvaluator.h"
 #include "platform/MessageMap.h"
@@ -30,6 +31,7 @@
 #include "projects/MeasurementRef.h"
 
 class CListCtrl_Category_Groups;
+class CReportDocument;
 class CTMLFileEscalator;
 class CTMLFileVR3;
 class QLabel;
@@ -111,8 +113,19 @@ public:
   int StatusIcon() const;
   CRideEvaluator& Engine() noexcept { return m_engine; }
 
+  // Command 1101: saves the header edits, then prints the ISO 8100-34 report (report 247)
+  // with the wait cursor shown while it is prepared.
+  void PrintIsoReport();
+  // Command 1104: prints the in-situ form (report 248), one record, without saving.
+  void PrintInSituForm();
+  // Refills m_arrSensors with the instruments of the recordings and the sound data.
+  void CollectReportSensors();
+  // Replaces the reports' preview window (tests write the document instead); none: the window.
+  using REPORTPREVIEW = std::function<void(const CReportDocument&, QWidget*)>;
+  void SetReportPreview(REPORTPREVIEW preview) { m_reportPreview = std::move(preview); }
+
   // Filled and read by the campaign report.
-  std::vector<SENSORREPORTITEM> m_arrSensors;
+  CSensorReportList m_arrSensors;
   std::vector<ESCALATOR_REPORT_ENTRY> m_arrReportEntries;
 
 protected:
@@ -168,6 +181,7 @@ private:
     int listRightMargin = 0, listTopGap = 0, listBottomGap = 0;
   } m_layout;
 
+  REPORTPREVIEW m_reportPreview;
   CRideEvaluator m_engine;
   std::jthread m_loader;
   CMessageMap m_messageMap{this, {

@@ -1,0 +1,21 @@
+#pragma once
+// The instruments a campaign report lists: the acceleration recorders of the step/pallet and
+// handrail recordings (one entry per serial), then the sound level meters of the sound data.
+// QtCore only.
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+#include "core/SensorReportList.h"
+#include "escalator/EscalatorCampaign.h"
+
+// Empties `list` and fills it from the recordings and, when the sound data are complete for the
+// project's running direction `direction`, from the sound file of `campaignFolder`. Files that
+// cannot be read add nothing.
+void CollectEscalatorReportSensors(CSensorReportList& list, const std::vector<ESCALATOR_EVAL_TYPE>& records,
+                                   const QString& campaignFolder, int direction);
+
+// A sound meter's calibration text read as a date in the user's short or long date format, or
+// as an ISO date; invalid when none of them reads it.
+QDateTime EscalatorSoundCalibDate(const QString& text);

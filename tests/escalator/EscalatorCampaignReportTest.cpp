@@ -1,0 +1,303 @@
+// The campaign tab's two printed documents: the ISO 8100-34 report and the in-situ form, read
+// back from their PDFs, and the variables and instruments both define.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <map>
+#include <memory>
+
+#include "EscalatorTabFixture.h"
+#include "EscalatorReportTestSupport.h"
+#include "EscalatorTestRecordings.h"
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
+#include "escalator/CEscalatorCampaignDlg.h"
+#include "escalator/EscalatorCampaignReport.h"
+#include "escalator/EscalatorReportRows.h"
+#include "evaluation/EvaluationThreads.h"
+#include "platform/report/CReportDocument.h"
+#include "platform/report/CReportJob.h"
+#include "reports/ReportTemplates.h"
+#include "reports/ReportValueFormat.h"
+#include "support/PdfText.h"
+#include "tml/CTMLFileEscalator.h"
+
+namespace {
+
+using namespace escalatortest;
+using Dlg = CEscalatorCampaignDlg;
+
+
+class EscalatorCampaignReport : public EscalatorTabFixture<Dlg> {
+protected:
+  void SetUp() override {
+    InstallEvaluationBodies();
+    EscalatorTabFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    QSettings().remove(QStringLiteral("Units"));
+    ref.path = HeaderPath(campaign);
+    ref.kind = 12;
+    ref.projectName = QStringLiteral("Mall");
+    ref.project.escalator_angle = 30.0;
+    ref.project.escalator_direction = 2;
+    ref.project.ratedSpeed = 0.5;
+    pdf = QDir(dir.path()).filePath(QStringLiteral("report.pdf"));
+  }
+  void TearDown() override {
+    EscalatorTabFixture::TearDown();
+    SetReportTemplateFolder({});
+    QSettings().remove(QStringLiteral("Units"));
+  }
+  void Write(const char* name, const RECORDING& spec) {
+    ASSERT_TRUE(WriteRecording(QDir(campaign).filePath(QString::fromLatin1(name)), spec));
+  }
+  // Opens the tab, lets its evaluation end and points its reports at the PDF.
+  void OpenEvaluated() {
+    tab = std::make_unique<Dlg>(ref, 77, &mainWindow);
+    tab->OnInitDialog();
+    QDeadlineTimer deadline(60000);
+    while (!tab->IsEvaluationDone() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(tab->IsEvaluationDone());
+    tab->SetReportPreview([this](const CReportDocument& document, QWidget*) {
+      ++previews;
+      pages = static_cast<int>(document.Pages().size());
+      ASSERT_TRUE(document.WritePdf(pdf, QStringLiteral("Report")));
+    });
+  }
+  // Prints with `print` and answers the PDF's text with runs of white space made one blank;
+  // QUILLON_ESCALATOR_REPORT_DIR keeps a copy named `keep` there.
+  QString Print(void (Dlg::*print)(), const char* keep) {
+    QFile::remove(pdf);
+    (tab.get()->*print)();
+    if (const QString folder = qEnvironmentVariable("QUILLON_ESCALATOR_REPORT_DIR"); !folder.isEmpty()) {
+      const QString copy = QDir(folder).filePath(QString::fromLatin1(keep));
+      QFile::remove(copy);
+      QFile::copy(pdf, copy);
+    }
+    return testsupport::PdfText(pdf).simplified();
+  }
+  void SetCampaignName(const QString& name) {
+    CTMLFileEscalator header;
+    ASSERT_TRUE(header.Load(HeaderPath(campaign), 0xFFFF));
+    header.m_CampaignName.Set(name);
+    header.m_Manufacturer.Set(QStringLiteral("Lifts & Co"));
+    ASSERT_TRUE(header.Save(HeaderPath(campaign)));
+  }
+  // Method 0 at two positions, every level present both ways; the meter's calibration `calib`.
+  void WriteSoundMethod0(const QString& calib) {
+    CTMLFileEscalatorSound sound;
+    ASSERT_TRUE(sound.Load(SoundPath(campaign), 0xFFFF));
+    sound.m_SoundLevelMethod.Set(0);
+    sound.m_NoOfMeasPos.Set(2);
+    sound.m_RQDeviceSerial.Set(QStringLiteral("SLM-0815"));
+    sound.m_RQDeviceManufacturer.Set(QStringLiteral("Acme"));
+    sound.m_RQDeviceVersion.Set(QStringLiteral("1.2"));
+    sound.m_RQDeviceLastCalib.Set(calib);
+    const std::pair<CTMLItemDoubleArrayEx*, std::array<double, 2>> arrays[] = {
+        {&sound.m_PositionArray, {0, 0}},  {&sound.m_AmbientArray, {50.0, 45.0}},  {&sound.m_RQupArray, {72.4, 60.0}},
+        {&sound.m_RQdownArray, {70.0, 61.0}}, {&sound.m_RQCorrectionArray, {2.0, 0.0}}};
+    for (const auto& [array, values] : arrays) {
+      ASSERT_TRUE(array->SetSize(2));
+      array->SetAt(0, values[0]);
+      array->SetAt(1, values[1]);
+      array->SetValid(true);
+    }
+    ASSERT_TRUE(sound.Save(SoundPath(campaign)));
+  }
+  // The variables EscalatorReportSetVariables defines in `mode`.
+  std::map<QString, QString> Variables(int mode) {
+    std::map<QString, QString> values;
+    const int job = CReportJob::Open();
+    EXPECT_TRUE(EscalatorReportSetVariables(job, mode, tab.get()));
+    for (const auto& [name, value] : CReportJob::Find(job)->Variables().Items()) values[name] = value.strContents;
+    CReportJob::Close(job);
+    return values;
+  }
+  static QStringList Lines(const std::vector<ESCALATOR_REPORT_ENTRY>& rows) {
+    QStringList lines;
+    for (const ESCALATOR_REPORT_ENTRY& r : rows)
+      lines << QStringList{QString::number(r.type), r.header1, r.subheader1, r.entry0, r.entry1, r.entry2, r.entry5}.join('|');
+    return lines;
+  }
+
+  QString pdf;
+  int previews = 0;
+  int pages = 0;
+};
+
+TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultRows) {
+  RECORDING steps;
+  steps.direction = 0;
+  Write("Steps/00000001.TML", steps);
+  Write("Steps/00000002.TML", steps);
+  RECORDING handrail = steps;
+  handrail.mask = 0x1;
+  handrail.side = 0;
+  handrail.id = QStringLiteral("HAND");
+  Write("Handrail/00000003.TML", handrail);
+  WriteSoundMethod0(QStringLiteral("2024-05-02"));
+  SetCampaignName(QStringLiteral("<b>Hall 7</b>"));
+  OpenEvaluated();
+  ASSERT_TRUE(tab->Control(Dlg::IDC_ISO_REPORT)->isEnabled());
+
+  const QString text = Print(&Dlg::PrintIsoReport, "escalator-iso-report.pdf");
+  EXPECT_EQ(previews, 1);
+  EXPECT_TRUE(boxes.empty());
+  for (const QString& expected : {
+           QStringLiteral("ISO 8100-34 Report Escalator/Moving Walk"),
+           QStringLiteral("1 Upper landing Up 50.0 dB(A) 70.4 dB(A) Correction value: 2.0 dB(A)"),
+           QStringLiteral("2 Upper landing Down 50.0 dB(A) 68.0 dB(A) Correction value: 2.0 dB(A)"),
+           QStringLiteral("4 Lower landing Down 45.0 dB(A) 61.0 dB(A)"),
+           QStringLiteral("Load carrying unit vibration measurement acc. ISO1838 part 2"),
+           QStringLiteral("Handrail vibration measurement acc. ISO1838 part 2"),
+           QStringLiteral("1 Up (Left)"),
+           QStringLiteral("<b>Hall 7</b>"),       // values are text, never markup
+           QStringLiteral("Lifts & Co"),
+           QStringLiteral("Running direction Both"),
+           QStringLiteral("Rated speed ") + Local("0.50 m/s"),
+           QStringLiteral("Acme"),
+           QStringLiteral("Quillon Version 1.99"),
+       })
+    EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+  // pdftotext sets the "-" of a zero length against its unit.
+  EXPECT_TRUE(text.contains(QRegularExpression("Length - ?m Width - ?m"))) << text.toStdString();
+
+  // Two instruments: the recorder of all three files and the sound level meter.
+  EXPECT_EQ(tab->m_arrSensors.GetSize(), 2);
+  const std::map<QString, QString> iso = Variables(ESCALATOR_REPORT_ISO);
+  for (int n = 1; n <= 15; ++n)
+    EXPECT_EQ(iso.at(QStringLiteral("data.Sensor%1.Installed").arg(n)), n <= 2 ? "1" : "0") << n;
+  EXPECT_EQ(iso.at("data.Sensor2.Model"), "Acme");
+  EXPECT_EQ(iso.at("data.Sensor2.Version"), "1.2");
+  EXPECT_EQ(iso.at("data.Sensor2.CalibValid"), "1");  // its three dates are one
+  EXPECT_EQ(iso.at("data.Sensor3.Serial"), "");
+  EXPECT_EQ(iso.at("data.Sensor3.CalibValid"), "0");
+
+  // A second ISO report rebuilds the rows; the in-situ form leaves them as they are.
+  const QStringList rows = Lines(tab->m_arrReportEntries);
+  ASSERT_FALSE(rows.isEmpty());
+  Print(&Dlg::PrintIsoReport, "escalator-iso-report-2.pdf");
+  EXPECT_EQ(Lines(tab->m_arrReportEntries), rows);
+  const QString form = Print(&Dlg::PrintInSituForm, "escalator-in-situ-form.pdf");
+  EXPECT_EQ(previews, 3);
+  EXPECT_TRUE(form.contains("In situ form Escalator/Moving Walk")) << form.toStdString();
+  EXPECT_TRUE(form.contains("<b>Hall 7</b>"));
+  EXPECT_FALSE(form.contains("Correction value"));
+  EXPECT_EQ(Lines(tab->m_arrReportEntries), rows);
+}
+
+TEST_F(EscalatorCampaignReport, WithoutTheSoundFileTheIsoReportWarnsAndPrintsNothing) {
+  ASSERT_TRUE(QFile::remove(SoundPath(campaign)));
+  OpenEvaluated();
+  tab->m_arrReportEntries.push_back(MakeEscalatorBlankRow());
+  Print(&Dlg::PrintIsoReport, "escalator-no-sound.pdf");
+  EXPECT_EQ(previews, 0);
+  EXPECT_EQ(boxes, std::vector<QString>({"Error by calling LlDefineLayout"}));
+  EXPECT_TRUE(tab->m_arrReportEntries.empty());
+  EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(EscalatorCampaignReport, AHeaderThatCannotBeSavedStopsTheIsoReportButNotTheForm) {
+  OpenEvaluated();
+  static_cast<QLineEdit*>(tab->Control(Dlg::IDC_NAME))->setText(QStringLiteral("Edited"));
+  ASSERT_TRUE(tab->IsModified());
+  ASSERT_TRUE(QFile::remove(HeaderPath(campaign)));
+  Print(&Dlg::PrintIsoReport, "escalator-unsaved.pdf");
+  EXPECT_EQ(previews, 0);
+  ASSERT_EQ(boxes.size(), 1u);  // the save failure only: no report was started
+  EXPECT_NE(boxes[0], "Error by calling LlDefineLayout");
+  EXPECT_TRUE(tab->IsModified());
+  // The in-situ form does not save; without its campaign file it fails as the engine reports.
+  Print(&Dlg::PrintInSituForm, "escalator-unsaved-form.pdf");
+  EXPECT_EQ(previews, 0);
+  EXPECT_EQ(boxes.back(), "Error by calling LlDefineLayout");
+}
+
+TEST_F(EscalatorCampaignReport, TheInSituFormOfACampaignWithoutResultsIsOneRecord) {
+  OpenEvaluated();
+  tab->m_arrReportEntries = {MakeEscalatorTitleRow(QStringLiteral("kept"), QString())};
+  const QString form = Print(&Dlg::PrintInSituForm, "escalator-in-situ-empty.pdf");
+  EXPECT_EQ(previews, 1);
+  EXPECT_EQ(pages, 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(form.contains("In situ form Escalator/Moving Walk")) << form.toStdString();
+  // The filler "_ " of the one record, which pdftotext reads as a line.
+  EXPECT_TRUE(form.contains("Upper landing Up ____")) << form.toStdString();
+  ASSERT_EQ(tab->m_arrReportEntries.size(), 1u);
+  EXPECT_EQ(tab->m_arrReportEntries[0].header1, "kept");
+
+  // The callbacks by mode, and without a tab.
+  EXPECT_EQ(EscalatorReportRecordCount(ESCALATOR_REPORT_IN_SITU, tab.get()), 1);
+  EXPECT_EQ(EscalatorReportRecordCount(ESCALATOR_REPORT_ISO, tab.get()), 1);
+  EXPECT_EQ(EscalatorReportRecordCount(ESCALATOR_REPORT_ISO, nullptr), 0);
+  const int job = CReportJob::Open();
+  EXPECT_TRUE(EscalatorReportDefineFields(job, 5, ESCALATOR_REPORT_IN_SITU, tab.get()));
+  EXPECT_FALSE(EscalatorReportDefineFields(job, 1, ESCALATOR_REPORT_ISO, tab.get()));
+  EXPECT_TRUE(EscalatorReportDefineFields(job, 0, ESCALATOR_REPORT_ISO, tab.get()));
+  const CReportValues& fields = CReportJob::Find(job)->Fields();
+  EXPECT_EQ(fields.Find("strings.type")->nType, REPORT_TYPE_NUMBER);
+  EXPECT_EQ(fields.Find("strings.type")->strContents, "0");
+  EXPECT_EQ(fields.Find("leer.leer")->strContents, "_ ");
+  EXPECT_NE(fields.Find("strings.isTitle"), nullptr);
+  EXPECT_EQ(fields.Find("strings.isValues"), nullptr);
+  CReportJob::Close(job);
+  EXPECT_FALSE(EscalatorReportDefineFields(1, 0, ESCALATOR_REPORT_ISO, nullptr));
+  EXPECT_FALSE(EscalatorReportSetVariables(1, ESCALATOR_REPORT_ISO, nullptr));
+  EXPECT_FALSE(EscalatorReportBuildRows(ESCALATOR_REPORT_ISO, nullptr));
+  EXPECT_TRUE(EscalatorReportBuildRows(ESCALATOR_REPORT_IN_SITU, tab.get()));
+}
+
+TEST_F(EscalatorCampaignReport, VariablesFollowTheProjectTheUnitsAndTheMode) {
+  struct CASE {
+    int direction;
+    double length;
+    int speedUnit;
+    const char* direction_text;
+    QString length_text;
+    QString speed_text;
+  };
+  const CASE cases[] = {
+      {2, 0.0, 0, "Both", "- m", Local("0.50 m/s")},
+      {-1, 12.346, 0, "Both", Local("12.35 m"), Local("0.50 m/s")},
+      {0, 3.0, 2, "Up", Local("3.00 m"), QStringLiteral("30 ") + GetSpeedUnitName(2)},
+      {1, 3.0, 0, "Down", Local("3.00 m"), Local("0.50 m/s")},
+  };
+  for (const CASE& c : cases) {
+    ref.project.escalator_direction = c.direction;
+    ref.project.escalator_length = c.length;
+    WriteProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), c.speedUnit);
+    OpenEvaluated();
+    std::map<QString, QString> iso = Variables(ESCALATOR_REPORT_ISO);
+    EXPECT_EQ(iso["data.escalator.direction"], c.direction_text) << c.direction;
+    EXPECT_EQ(iso["data.escalator.length"], c.length_text) << c.direction;
+    EXPECT_EQ(iso["data.elevator.speed"], c.speed_text) << c.direction;
+    EXPECT_EQ(iso["data.escalator.inclination"], QStringLiteral("30.0 \u00B0"));
+    EXPECT_EQ(iso["data.testHeader.version"], "1.99");
+    EXPECT_EQ(iso["data.elevator.project"], "Mall");
+    EXPECT_EQ(iso["templ.Header"], "ISO 8100-34 Report Escalator/Moving Walk");
+    EXPECT_EQ(iso["templ.escalator.inclination"], "Inclination");
+    EXPECT_EQ(iso["data.Sensor1.Installed"], "0");
+    // The in-situ form differs only in its header.
+    std::map<QString, QString> form = Variables(ESCALATOR_REPORT_IN_SITU);
+    EXPECT_EQ(form["templ.Header"], "In situ form Escalator/Moving Walk");
+    iso.erase("templ.Header");
+    form.erase("templ.Header");
+    EXPECT_EQ(iso, form);
+  }
+  // A campaign file that cannot be read: nothing is defined.
+  ASSERT_TRUE(QFile::remove(HeaderPath(campaign)));
+  const int job = CReportJob::Open();
+  EXPECT_FALSE(EscalatorReportSetVariables(job, ESCALATOR_REPORT_ISO, tab.get()));
+  EXPECT_TRUE(CReportJob::Find(job)->Variables().Items().empty());
+  CReportJob::Close(job);
+}
+
+}  // namespace

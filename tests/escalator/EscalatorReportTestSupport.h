@@ -1,0 +1,12 @@
+#pragma once
+// What the campaign report's tests share.
+#include <QString>
+
+#include "reports/ReportValueFormat.h"
+
+namespace escalatortest {
+
+// A text written with decimal points, with the separator reports use in this locale.
+inline QString Local(QString text) { return text.replace(QLatin1Char('.'), ReportDecimalSeparator()); }
+
+}  // namespace escalatortest
