@@ -521,9 +521,9 @@ LRESULT CQuillonDlg::OnRelayPost(PROGRAMMESSAGE& msg) {
 }
 
 LRESULT CQuillonDlg::OnRelaySend(PROGRAMMESSAGE& msg) {
-  // Returns to the sender only after the project page has handled the message, with the
-  // page's answer (the project archive tells whether it was written).
-  return SendMessage(m_pReceivers[PAGE_PROJECT], std::move(msg));
+  // Returns to the sender only after the project page has handled the message.
+  SendMessage(m_pReceivers[PAGE_PROJECT], std::move(msg));
+  return 0;
 }
 
 LRESULT CQuillonDlg::OnUnitLoadChanged(PROGRAMMESSAGE& msg) {

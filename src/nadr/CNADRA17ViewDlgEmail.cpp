@@ -35,10 +35,12 @@ NADRMAILREQUEST CNADRA17ViewDlg::MailRequest() const {
 bool CNADRA17ViewDlg::ExportProjectArchive(const QString& path) {
   QWidget* main = window();
   if (main == nullptr || main == this) return false;
+  // The main window answers 0 whatever the project page did; the send returns only once the
+  // page is done, and the path lies in this mail's own new folder, so the archive was written
+  // exactly when the file is there.
   QString target = path;
-  const LRESULT written = SendMessage(main, WM_EXPORT_PROJECT_TO_FILE, 0, m_measurement.project.DataID,
-                                      MakeMessagePayload(&target));
-  return written != 0 && QFileInfo(path).isFile();
+  SendMessage(main, WM_EXPORT_PROJECT_TO_FILE, 0, m_measurement.project.DataID, MakeMessagePayload(&target));
+  return QFileInfo(path).isFile();
 }
 
 void CNADRA17ViewDlg::OnEmailReport() {
