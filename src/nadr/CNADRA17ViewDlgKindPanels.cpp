@@ -4,8 +4,6 @@
 
 void CNADRA17ViewDlg::ShowBrakeResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowSafetiesResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowTractionResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowBufferResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowUimResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowOverPressureSwitchResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowPressureReliefValveResult(int) { ClearResultPanel(); }

@@ -49,8 +49,6 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
 
 void NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
 void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportTractionSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportBufferSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
 void NadrReportUimSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
 void NadrReportOverPressureSwitchSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
 void NadrReportPressureReliefValveSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
