@@ -1,4 +1,6 @@
 // The result panel filled from a kind's result lines.
+#include <QWidget>
+
 #include "nadr/CNADRA17ViewDlg.h"
 #include "nadr/NadrPanelLines.h"
 
@@ -8,6 +10,8 @@ void ShowNadrPanelLines(CNADRA17ViewDlg& view, const NADRREPORTLINES& lines) {
     if (lines.show[at] == 0) continue;
     const int label = CNADRA17ViewDlg::ResultId(line, 0);
     view.ShowPanelText(label, lines.text[at]);
+    // A caption longer than the label column is cut off; the tooltip holds it whole.
+    if (QWidget* control = view.Control(label)) control->setToolTip(lines.text[at]);
     if (lines.color[at] != 0) view.SetPanelLabelColor(label, NadrReportLineColor(lines.color[at]));
     const QString* fields[] = {&lines.val1Value[at], &lines.val1Unit[at], &lines.val2Value[at], &lines.val2Unit[at]};
     for (int column = 1; column <= 4; ++column)
