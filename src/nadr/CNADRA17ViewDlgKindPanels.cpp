@@ -3,6 +3,4 @@
 #include "nadr/CNADRA17ViewDlg.h"
 
 void CNADRA17ViewDlg::ShowBrakeResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowTractionResult(int) { ClearResultPanel(); }
-void CNADRA17ViewDlg::ShowBufferResult(int) { ClearResultPanel(); }
 void CNADRA17ViewDlg::ShowUimResult(int) { ClearResultPanel(); }

@@ -142,6 +142,11 @@ bool CNadrEval::Evaluate(std::uint8_t code) {
     case NADRTEST_STATIC_PRESSURE: return EvaluateHydraulicMean(hydStaticPressure);
     case NADRTEST_WEIGHT_BY_PRESSURE: return EvaluateHydraulicMean(hydWeightByPressure);
     case NADRTEST_SAFETIES: return EvaluateSafeties();
+    case NADRTEST_TRACTION:
+      return paramsSet && Row(3) != nullptr && Row(1) != nullptr &&
+             EvaluateTraction(Row(3), Row(1), std::min(channels.rowCount[1], channels.rowCount[3]), traction,
+                              channels.rowInterval[1], weightCar, weightCW, ratedLoad, ratedSpeed);
+    case NADRTEST_BUFFER: return EvaluateBuffer();
     // The other kinds produce no result until their evaluations exist.
     default: return false;
   }

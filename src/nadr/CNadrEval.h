@@ -143,6 +143,24 @@ public:
   bool CheckSafeties(int standard) const;
   // The three verdict bytes from the safeties result.
   void UpdateSafetiesVerdicts();
+  // The traction test on the smoothed load row s and the load row r (n samples at dt): the
+  // lowest load before the load rises again, the factors, payloads and verdict bytes
+  // (CNadrEvalTraction.cpp). False, with valid 0 and the verdict bytes unchanged, when no
+  // lowest load can be averaged or the factor is not within 0 .. 100.
+  bool EvaluateTraction(const double* s, const double* r, int n, NADRTRACTIONRESULT& result, double dt,
+                        double massCar, double massCW, double rated, double speed);
+  // Whether the static / dynamic half of the traction block passes under `standard`; false
+  // for a value that is no standard.
+  bool CheckStaticTraction(int standard) const;
+  bool CheckDynamicTraction(int standard) const;
+
+  // The buffer test on rows 0, 7, 6, 12, 13, 9 and 8 (CNadrEvalBuffer.cpp): allocates rows 12
+  // and 13 and analyses the run. AnalyseBufferRun writes the block, the verdict bytes, rows
+  // 7, 8, 12 and 13 and rescales rows 0, 6 and 7 over the stroke; false (valid 0, verdict
+  // bytes unchanged) when the run cannot be analysed.
+  bool EvaluateBuffer();
+  bool AnalyseBufferRun(double* a0, double* a7, double* a6, double* v12, double* d13, const double* t9, double* j8,
+                        int n, NADRBUFFERRESULT& result, double dt);
 
   // Filters (shared designs, NadrFirDesigns.h).
   const double* fir1000;

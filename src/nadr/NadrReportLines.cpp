@@ -4,6 +4,8 @@
 
 #include "reports/ReportDefinitions.h"
 
+QColor NadrReportLineColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines) {
   bool ok = true;
   for (int i = 0; i < kNadrReportLines; ++i) {
@@ -19,9 +21,8 @@ bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines) {
     // Line 0 is the heading of line 1 and shows with it.
     const bool shown = (i == 0 ? lines.show[1] : lines.show[at]) > 0;
     if (shown) ok &= ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("text%1").arg(i), QStringLiteral("1"));
-    const int bgr = lines.color[at];
-    const QColor colour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-    ok &= ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("color%1").arg(i), colour.name());
+    ok &= ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("color%1").arg(i),
+                                   NadrReportLineColor(lines.color[at]).name());
   }
   return ok;
 }

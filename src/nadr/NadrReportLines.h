@@ -5,6 +5,7 @@
 // always all nine lines. Because the engine prints numbers as written, the templates test and
 // colour the lines through display fields: shown.text<i> ("1", only for a printed line; line 0
 // follows line 1) and shown.color<i> ("#rrggbb").
+#include <QColor>
 #include <QString>
 
 #include <array>
@@ -25,6 +26,9 @@ struct NADRREPORTLINES {
 // The line colours of the sections besides black.
 inline constexpr int kNadrReportRed = 0x241ced;
 inline constexpr int kNadrReportBlue = 0xcc483f;
+
+// A line colour 0x00BBGGRR as a QColor.
+QColor NadrReportLineColor(int bgr);
 
 // Defines the fields of all nine lines in the current record; false when the engine refused one.
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines);

@@ -48,6 +48,4 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
 }
 
 void NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportTractionSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportBufferSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
 void NadrReportUimSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }

@@ -4,8 +4,20 @@
 #include <array>
 #include <vector>
 
+// The traction test: the lowest rope load before the load rises again and the factors and
+// payloads derived from it. Loads in kg; payloads and ratios are held in single precision.
 struct NADRTRACTIONRESULT {
   bool valid = false;
+  int riseIndex = 0;                  // sample where the load rises again (n: no rise)
+  double minLoad = 0.0;               // lowest moving mean of the load before riseIndex
+  double tractionFactor = 0.0;        // weightCW / minLoad
+  double loadDifference = 0.0;        // weightCW - minLoad
+  double staticTractionFactor = 0.0;  // = tractionFactor
+  double staticMaxPayload = 0.0;
+  double staticPayloadRatio = 0.0;    // payload / rated load; 0 without a rated load
+  double dynamicTractionFactor = 0.0; // tractionFactor ^ (1 / (ratedSpeed / 10 + 1))
+  double dynamicMaxPayload = 0.0;
+  double dynamicPayloadRatio = 0.0;
 };
 
 // Set up with ropeLoadSteady 1; sensorOverflow is where the view stores the loader's range
@@ -60,8 +72,12 @@ struct NADRBRAKERESULT {
   double staticForceRated = 0.0;
 };
 
+// The buffer test: the run onto the buffer. Units m/s², m/s, s.
 struct NADRBUFFERRESULT {
   bool valid = false;
+  double meanRetardation = 0.0;  // mean acceleration from the impact start to the stroke end
+  double impactSpeed = 0.0;      // mean velocity over the 10 ms before the impact; signed
+  double peakDuration = 0.0;     // longest stretch of the filtered acceleration at or above 2.5 g
 };
 
 // The brake force used starts from the smallest brake force of the emergency-brake tests

@@ -320,15 +320,30 @@ bool SimWritePressureFile(const QString& path, const SIMPRESSUREFILE& spec) {
 
 void CSimNadrTestSet::AddTest(std::uint8_t code, const SIMKINEMATICS& script) {
   const KINDNAME* kind = Kind(code);
-  m_tests.push_back({kind ? kind->storedKind : std::uint8_t{6}, code, script, {}});
+  m_tests.push_back({kind ? kind->storedKind : std::uint8_t{6}, code, script, {}, {}, {}});
   m_truth.push_back(SimGroundTruth(code, script));
 }
 
-void CSimNadrTestSet::AddHydraulicTest(std::uint8_t code, std::vector<double> pressure) {
-  m_tests.push_back({0xFF, code, {}, std::move(pressure)});
+void CSimNadrTestSet::AddRecordedTest(std::uint8_t code, std::vector<double> vertical, std::vector<double> load) {
+  const KINDNAME* kind = Kind(code);
+  TEST test{kind ? kind->storedKind : std::uint8_t{6}, code, {}, {}, std::move(vertical), std::move(load)};
+  SIMGROUNDTRUTH truth;
+  truth.code = code;
+  truth.duration = Duration(test);
+  m_tests.push_back(std::move(test));
+  m_truth.push_back(truth);
 }
 
-void CSimNadrTestSet::AddUnknownRecord(std::uint8_t storedKind) { m_tests.push_back({storedKind, 0, {}, {}}); }
+double CSimNadrTestSet::Duration(const TEST& test) const {
+  if (test.vertical.empty() && test.load.empty()) return SimGroundTruth(test.code, test.script).duration;
+  return std::max(static_cast<double>(test.vertical.size()) / kFastRate, static_cast<double>(test.load.size()) / 1000.0);
+}
+
+void CSimNadrTestSet::AddHydraulicTest(std::uint8_t code, std::vector<double> pressure) {
+  m_tests.push_back({0xFF, code, {}, std::move(pressure), {}, {}});
+}
+
+void CSimNadrTestSet::AddUnknownRecord(std::uint8_t storedKind) { m_tests.push_back({storedKind, 0, {}, {}, {}, {}}); }
 
 bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) const {
   const QDir root(folder);
@@ -344,7 +359,7 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
   std::int32_t counter = 1000;
   for (const TEST& test : m_tests) {
     if (test.storedKind == 0xFF) continue;
-    const auto duration = static_cast<std::int32_t>(SimGroundTruth(test.code, test.script).duration * 1000.0);
+    const auto duration = static_cast<std::int32_t>(Duration(test) * 1000.0);
     const std::int32_t start = counter, end = counter + duration;
     counter = end + 5000;
     records.append(static_cast<char>(test.storedKind));
@@ -385,18 +400,19 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
       if (!SimWritePressureFile(Path(testFolder, QString::asprintf("%08X.TML", number)), pressure)) return false;
       continue;
     }
-    const bool accel = test.code != 8;
-    const bool load = test.code == 4 || test.code == 8;
+    const bool recorded = !test.vertical.empty() || !test.load.empty();
+    const bool accel = recorded ? !test.vertical.empty() : test.code != 8;
+    const bool load = recorded ? !test.load.empty() : test.code == 4 || test.code == 8;
     if (accel) {
       SIMACCELFILE file;
-      file.vertical = SimVerticalAcceleration(test.script, kFastRate, seed++);
+      file.vertical = recorded ? test.vertical : SimVerticalAcceleration(test.script, kFastRate, seed++);
       file.vertical.resize(file.vertical.size() / kFastPerRecord * kFastPerRecord);
       if (!SimWriteAccelFile(Path(testFolder, QString::asprintf("ACCEL%03d.TML", accelCounter[sub]++)), file))
         return false;
     }
     if (load) {
       SIMLOADFILE file;
-      file.load = SimRopeLoad(test.script, 1000.0);
+      file.load = recorded ? test.load : SimRopeLoad(test.script, 1000.0);
       file.ropes = m_ropes;
       if (!SimWriteLoadFile(Path(testFolder, QString::asprintf("LOAD%04d.TML", loadCounter[sub]++)), file))
         return false;

@@ -95,6 +95,9 @@ public:
   void SetStandard(std::uint8_t standard) { m_standard = standard; }
   void SetRopes(int ropes) { m_ropes = ropes; }
   void AddTest(std::uint8_t code, const SIMKINEMATICS& script);
+  // A traction-lift test from recorded rows: vertical acceleration (m/s², 6000 samples/s)
+  // and rope load (kg, 1000 samples/s), each written when not empty.
+  void AddRecordedTest(std::uint8_t code, std::vector<double> vertical, std::vector<double> load);
   // A hydraulic test: pressure (kPa) at 2000 samples/s.
   void AddHydraulicTest(std::uint8_t code, std::vector<double> pressure);
   // A raw test record of a kind the unit does not know (6 or more).
@@ -112,7 +115,10 @@ private:
     std::uint8_t code;
     SIMKINEMATICS script;
     std::vector<double> pressure;
+    std::vector<double> vertical;  // recorded rows of AddRecordedTest
+    std::vector<double> load;
   };
+  double Duration(const TEST& test) const;
   std::vector<TEST> m_tests;
   std::vector<SIMGROUNDTRUTH> m_truth;
   std::uint8_t m_standard = 0;
