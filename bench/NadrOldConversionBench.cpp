@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "OldInspectionFixture.h"
+#include "OldNadrFixture.h"
 #include "nadr/NadrOldMeasurements.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 constexpr int kOldBenchValues = 3'600'000;
 
 void ConvertHourLongMeasurement(benchmark::State& state) {
-  COldInspectionFixture fixture;
+  COldNadrFixture fixture;
   std::vector<float> values(kOldBenchValues);
   for (int i = 0; i < kOldBenchValues; ++i) values[static_cast<std::size_t>(i)] = 500.0f + static_cast<float>(i % 100);
   if (!WriteOldGraphFile(fixture.DataFolder() + QStringLiteral("/graphs.dat"),

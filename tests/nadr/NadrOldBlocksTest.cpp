@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QMap>
 
-#include "OldInspectionFixture.h"
+#include "OldNadrFixture.h"
 #include "nadr/NadrOldMeasurements.h"
 #include "nadr/NadrOldProjectHeader.h"
 #include "tml/CTMLFileDOV.h"
@@ -35,7 +35,7 @@ TEST(OldConversionBlocks, MatchTheIndependentLayout) {
   ASSERT_EQ(reference.size(), 5);
 
   for (const int ropeSensorType : {2, 0}) {
-    COldInspectionFixture fixture;
+    COldNadrFixture fixture;
     ASSERT_TRUE(WriteOldGraphFile(fixture.DataFolder() + QStringLiteral("/graphs.dat"),
                                   {{kOldGraphLoad, 0.001, std::vector<float>(10, 100.0f)},
                                    {kOldGraphAcceleration, 0.001, std::vector<float>(6, 0.0f)}}));
@@ -62,7 +62,7 @@ TEST(OldConversionBlocks, MatchTheIndependentLayout) {
     EXPECT_FLOAT_EQ(accel.m_Version.GetVersion(), 1.15f);
   }
 
-  COldInspectionFixture fixture;
+  COldNadrFixture fixture;
   PROJECTRECORD record;
   ASSERT_TRUE(WriteOldProjectHeader(fixture.Database(), 1, 4, record, fixture.Path(QStringLiteral("m")), 1,
                                     COleDateTime(2006, 5, 4, 8, 30, 0)));

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "OldInspectionFixture.h"
+#include "OldNadrFixture.h"
 #include "nadr/NadrOldFields.h"
 #include "nadr/NadrOldMeasurements.h"
 #include "tml/CTMLFileTAVContinousData.h"
@@ -51,7 +51,7 @@ struct OldRun {
   QStringList Files() const { return QDir(TestFile(QString())).entryList(QDir::Files, QDir::Name); }
   QString TestFile(const QString& name) const { return fixture.Path(QStringLiteral("NADR/00000000/SEITEFAS/") + name); }
 
-  COldInspectionFixture fixture;
+  COldNadrFixture fixture;
 };
 
 struct LoadFile {

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QSqlQuery>
 
-#include "OldInspectionFixture.h"
+#include "OldNadrFixture.h"
 #include "nadr/NadrOldProjectHeader.h"
 #include "platform/Endian.h"
 #include "tml/CTMLFileDOV.h"
@@ -24,7 +24,7 @@ struct OldHeader {
     return {p[0], endian::LoadI32LE(p + 1), endian::LoadI32LE(p + 5)};
   }
 
-  COldInspectionFixture fixture;
+  COldNadrFixture fixture;
   PROJECTRECORD record;
   COleDateTime created{2006, 5, 4, 8, 30, 0};
   CTMLFileDOV file;

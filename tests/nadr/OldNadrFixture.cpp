@@ -1,4 +1,4 @@
-#include "OldInspectionFixture.h"
+#include "OldNadrFixture.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -30,7 +30,7 @@ bool WriteOldGraphFile(const QString& path, const std::vector<OLDTESTGRAPH>& gra
   return ar.Close() && out.Close();
 }
 
-COldInspectionFixture::COldInspectionFixture()
+COldNadrFixture::COldNadrFixture()
     : m_connection(QStringLiteral("old-inspection-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
   QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -47,14 +47,14 @@ COldInspectionFixture::COldInspectionFixture()
                         "witnessing1 TEXT, witnessing2 TEXT, witnessing3 TEXT, witnessing4 TEXT, comments TEXT)"));
 }
 
-COldInspectionFixture::~COldInspectionFixture() {
+COldNadrFixture::~COldNadrFixture() {
   { QSqlDatabase::database(m_connection, false).close(); }
   QSqlDatabase::removeDatabase(m_connection);
 }
 
-QSqlDatabase COldInspectionFixture::Database() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase COldNadrFixture::Database() const { return QSqlDatabase::database(m_connection, false); }
 
-bool COldInspectionFixture::AddDiagnose(const OLDTESTDIAGNOSE& r) {
+bool COldNadrFixture::AddDiagnose(const OLDTESTDIAGNOSE& r) {
   QSqlQuery q(Database());
   q.prepare(QStringLiteral("INSERT INTO Diagnose VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?)"));
   for (const QVariant& v : {QVariant(r.dataId), QVariant(r.file), QVariant(r.loadCalibration), QVariant(r.sensorNumber),
@@ -65,7 +65,7 @@ bool COldInspectionFixture::AddDiagnose(const OLDTESTDIAGNOSE& r) {
   return q.exec();
 }
 
-bool COldInspectionFixture::AddProjectExt(int dataId) {
+bool COldNadrFixture::AddProjectExt(int dataId) {
   static const char* const columns[] = {"company1",    "company2",    "company3",    "company4",   "conducting1",
                                         "conducting2", "conducting3", "conducting4", "witnessing1", "witnessing2",
                                         "witnessing3", "witnessing4", "comments"};

@@ -37,10 +37,10 @@ struct OLDTESTDIAGNOSE {
 // A temporary folder with an SQLite database holding the older program's tables
 // "Diagnose" and "ProjekteExt" (open under a connection name of its own) and a data folder
 // "Data" for graph files.
-class COldInspectionFixture {
+class COldNadrFixture {
 public:
-  COldInspectionFixture();
-  ~COldInspectionFixture();
+  COldNadrFixture();
+  ~COldNadrFixture();
 
   bool AddDiagnose(const OLDTESTDIAGNOSE& row);
   // A "ProjekteExt" row whose thirteen texts are "<column>-<dataId>".
