@@ -143,18 +143,9 @@ void RecordAccel(MEASSHARED& page, CVR3Device& device, CTMLFileVR3& file, const 
   dev.streaming = 0;
   file.m_DateTime.Rewrite(file);
   file.m_ID.Rewrite(file);
-  if (writeFailed || !file.EndStreamingSave(bytes)) {
-    if (page.storeFailed) page.storeFailed(QStringLiteral("Failed to store VR3 data file!"));
-    return;
-  }
-  RegisterAccelSensors(temporary);
-  const QString stored = page.StoreRecording(temporary, QStringLiteral("ACC"), QStringLiteral("VR3"));
-  if (stored.isEmpty()) {
-    if (page.storeFailed) page.storeFailed(QStringLiteral("Failed to store VR3 data file!"));
-    return;
-  }
-  PostMessage(page.receiver, WM_ADD_ACCEL_FILE, static_cast<WPARAM>(page.projectNumber.load()), 0,
-              MakeMessagePayload(stored));
+  const bool saved = !writeFailed && file.EndStreamingSave(bytes);
+  page.FileRecording(saved, temporary, &RegisterAccelSensors, QStringLiteral("ACC"), QStringLiteral("VR3"), WM_ADD_ACCEL_FILE,
+                     QStringLiteral("Failed to store VR3 data file!"));
 }
 
 // One pass of the device loop: find, prepare, wait ready, record. Returns when the device

@@ -138,18 +138,9 @@ void RecordLoad(MEASSHARED& page, CTAVDevice& device, CTMLFileTAVContinousData& 
   dev.streaming = 0;
   file.m_DateTime.Rewrite(file);
   file.m_ID.Rewrite(file);
-  if (writeFailed || !file.EndStreamingSave(bytes)) {
-    if (page.storeFailed) page.storeFailed(QStringLiteral("Failed to store TAV data file!"));
-    return;
-  }
-  RegisterLoadSensors(temporary);
-  const QString stored = page.StoreRecording(temporary, QStringLiteral("Load"), QStringLiteral("MEAS"));
-  if (stored.isEmpty()) {
-    if (page.storeFailed) page.storeFailed(QStringLiteral("Failed to store TAV data file!"));
-    return;
-  }
-  PostMessage(page.receiver, WM_ADD_LOAD_FILE, static_cast<WPARAM>(page.projectNumber.load()), 0,
-              MakeMessagePayload(stored));
+  const bool saved = !writeFailed && file.EndStreamingSave(bytes);
+  page.FileRecording(saved, temporary, &RegisterLoadSensors, QStringLiteral("Load"), QStringLiteral("MEAS"), WM_ADD_LOAD_FILE,
+                     QStringLiteral("Failed to store TAV data file!"));
 }
 
 void LoadDevicePass(MEASSHARED& page, CTAVDevice& device, const QString& temporary) {

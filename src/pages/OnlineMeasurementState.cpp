@@ -58,3 +58,18 @@ QString MEASSHARED::StoreRecording(const QString& temporary, const QString& kind
   const QString target = QDir(folder).filePath(name + QStringLiteral(".TML"));
   return MoveFileNoReplace(temporary, target).ok() ? target : QString();
 }
+
+void MEASSHARED::FileRecording(bool saved, const QString& temporary, void (*registerSensors)(const QString& path),
+                               const QString& kind, const QString& sub, unsigned addMessage,
+                               const QString& failText) const {
+  QString stored;
+  if (saved) {
+    registerSensors(temporary);
+    stored = StoreRecording(temporary, kind, sub);
+  }
+  if (stored.isEmpty()) {
+    if (storeFailed) storeFailed(failText);
+    return;
+  }
+  PostMessage(receiver, addMessage, static_cast<WPARAM>(projectNumber.load()), 0, MakeMessagePayload(stored));
+}

@@ -75,6 +75,11 @@ public:
   // Moves a finished recording to <project folder>/<kind>/<sub>/<file number>.TML, never
   // replacing a file. The new path, or empty (the file stays where it was).
   QString StoreRecording(const QString& temporary, const QString& kind, const QString& sub) const;
+  // Files a device's finished streaming recording: unless `saved` is false, registers its
+  // sensors, stores it under <kind>/<sub> and posts `addMessage` with the new path to the
+  // main window; a failed save or store is reported with `failText` instead.
+  void FileRecording(bool saved, const QString& temporary, void (*registerSensors)(const QString& path),
+                     const QString& kind, const QString& sub, unsigned addMessage, const QString& failText) const;
   // The project folder of the project number.
   QString ProjectFolder() const;
 
