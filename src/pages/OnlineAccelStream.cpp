@@ -7,6 +7,7 @@
 #include "core/AppGlobals.h"
 #include "core/SensorRegistry.h"
 #include "devices/VR3/CVR3Device.h"
+#include "pages/OnlineDeviceLoop.h"
 #include "pages/OnlineMeasurementState.h"
 #include "pages/OnlineStreamLink.h"
 #include "pages/OnlineStreamRecords.h"
@@ -22,7 +23,6 @@
 namespace {
 constexpr uint16_t kAccelProductId = 0x8982;
 constexpr int kAccelChannelMaskOffset = 64;
-constexpr int kAccelLoopPauseMs = 20;
 constexpr int kAccelMarkScan = 48;
 constexpr int kAccelRestTimeoutMs = 1000;
 constexpr int kAccelStopScan = 9600;
@@ -160,32 +160,13 @@ void AccelDevicePass(MEASSHARED& page, CVR3Device& device, const QString& tempor
   PublishAccelDevice(page, device);
   CTMLFileVR3 file;
   if (temporary.isEmpty() || !BeginAccelFile(file, device, page, temporary)) return;
-  page.SetState(MEAS_DEV_ACCEL, MEAS_STATE_READY);
-  page.devices[MEAS_DEV_ACCEL].streaming = 0;
-  while (page.run) {
-    if (device.GetStatus() == 0) {
-      page.SetState(MEAS_DEV_ACCEL, MEAS_STATE_ABSENT);
-      return;
-    }
-    if (page.recording) {
-      RecordAccel(page, device, file, temporary);
-      return;
-    }
-    CClock::Get().SleepMs(kAccelLoopPauseMs);
-  }
+  AwaitOnlineRecording(
+      page, MEAS_DEV_ACCEL, device, [](auto& d) { return d.GetStatus() != 0; },
+      [&] { RecordAccel(page, device, file, temporary); });
 }
 }  // namespace
 
 void RunAccelStream(MEASSHARED& page) {
-  MEASDEVICE& dev = page.devices[MEAS_DEV_ACCEL];
-  dev.finished = 0;
-  const QString temporary = page.TemporaryFile(QStringLiteral("accel.tml"));
-  while (page.run) {
-    {
-      CVR3Device device;
-      AccelDevicePass(page, device, temporary);
-    }  // the link closes with the device object
-    if (page.run) CClock::Get().SleepMs(kAccelLoopPauseMs);
-  }
-  dev.finished = 1;
+  RunOnlineDeviceLoop<CVR3Device>(page, MEAS_DEV_ACCEL, QStringLiteral("accel.tml"),
+                             [&page](auto& device, const QString& temporary) { AccelDevicePass(page, device, temporary); });
 }

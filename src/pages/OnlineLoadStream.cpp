@@ -10,6 +10,7 @@
 #include "core/AppGlobals.h"
 #include "core/SensorRegistry.h"
 #include "devices/TAV/CTAVDevice.h"
+#include "pages/OnlineDeviceLoop.h"
 #include "pages/OnlineMeasurementState.h"
 #include "pages/OnlineStreamLink.h"
 #include "pages/OnlineStreamRecords.h"
@@ -27,7 +28,6 @@ constexpr uint16_t kLoadProductId = 0x88C8;
 constexpr int kLoadChannels = 12;
 constexpr int kLoadChannelRecord = 16;
 constexpr int kLoadChannelInUseByte = 11;
-constexpr int kLoadLoopPauseMs = 20;
 constexpr int kLoadReplyTimeoutMs = 1000;
 constexpr int kLoadMarkScan = 52;
 constexpr int kLoadStopScan = 2600;
@@ -159,32 +159,13 @@ void LoadDevicePass(MEASSHARED& page, CTAVDevice& device, const QString& tempora
   PublishLoadDevice(page, device, *suspension);
   CTMLFileTAVContinousData file;
   if (temporary.isEmpty() || !BeginLoadFile(file, device, version, *suspension, page, temporary)) return;
-  page.SetState(MEAS_DEV_LOAD, MEAS_STATE_READY);
-  page.devices[MEAS_DEV_LOAD].streaming = 0;
-  while (page.run) {
-    if (device.GetStatus() < 1) {
-      page.SetState(MEAS_DEV_LOAD, MEAS_STATE_ABSENT);
-      return;
-    }
-    if (page.recording) {
-      RecordLoad(page, device, file, temporary);
-      return;
-    }
-    CClock::Get().SleepMs(kLoadLoopPauseMs);
-  }
+  AwaitOnlineRecording(
+      page, MEAS_DEV_LOAD, device, [](auto& d) { return d.GetStatus() >= 1; },
+      [&] { RecordLoad(page, device, file, temporary); });
 }
 }  // namespace
 
 void RunLoadStream(MEASSHARED& page) {
-  MEASDEVICE& dev = page.devices[MEAS_DEV_LOAD];
-  dev.finished = 0;
-  const QString temporary = page.TemporaryFile(QStringLiteral("load.tml"));
-  while (page.run) {
-    {
-      CTAVDevice device;
-      LoadDevicePass(page, device, temporary);
-    }  // the link closes with the device object
-    if (page.run) CClock::Get().SleepMs(kLoadLoopPauseMs);
-  }
-  dev.finished = 1;
+  RunOnlineDeviceLoop<CTAVDevice>(page, MEAS_DEV_LOAD, QStringLiteral("load.tml"),
+                             [&page](auto& device, const QString& temporary) { LoadDevicePass(page, device, temporary); });
 }
