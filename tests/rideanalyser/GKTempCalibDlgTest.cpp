@@ -120,9 +120,10 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   EXPECT_NEAR(factors[2], 0.8, 0.01);
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_FACTOR_X), QLocale().toString(factors[0], 'f', 3));
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_DELTA), QStringLiteral("Delta = 5 °C"));
-  EXPECT_TRUE(Sent("stop_calibTemp\r"));
 
+  // The device stops streaming once it has read the stop command.
   ASSERT_TRUE(SettleAfterRun());
+  EXPECT_TRUE(Sent("stop_calibTemp\r"));
   dlg.Button(CGKTempCalibDlg::IDC_WRITE)->click();
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].strText, QStringLiteral("Calibration factors successful written into Fenwyn device!"));

@@ -93,14 +93,7 @@ protected:
     m_view->resize(1200, 900);
     m_main.show();
     ASSERT_TRUE(RunEventsUntil([this] { return m_view->IsDataLoaded(); }));
-    QElapsedTimer timer;
-    timer.start();
-    const CRideEvaluator& e = m_view->Engine();
-    while (!(e.m_bValid && !e.m_bBusy && !e.m_bPeaksBusy) && timer.elapsed() < 20000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(m_view->Engine().m_bValid);
-    DeliverPostedMessages();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForRideEvaluation(*m_view));
   }
 
   // Prints through the view's command; the preview writes the PDF and notes the pictures of

@@ -84,6 +84,26 @@ inline void DeliverPostedMessages() {
   for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents();
 }
 
+// Lets a loaded view's evaluation run to its end: the engine is valid and idle, and the view
+// has heard of it and no longer shows it busy (the worker reports the end only after it has
+// cleared its busy flags).
+inline bool WaitForRideEvaluation(CMorvaskViewDlg& view, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  const CRideEvaluator& e = view.Engine();
+  const auto shownDone = [&view] {
+    const QWidget* icon = view.Control(CMorvaskViewDlg::IDC_STATUS_ICON);
+    return icon && icon->property("statusIcon").toInt() != CMorvaskViewDlg::kIconBusy;
+  };
+  while (!(e.m_bValid && !e.m_bBusy && !e.m_bPeaksBusy && shownDone())) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  DeliverPostedMessages();
+  QCoreApplication::processEvents();
+  return true;
+}
+
 struct RIDEVIEWFIXTURE {
   CRideMainStandIn main;
   CRideViewProbe* view = nullptr;

@@ -128,15 +128,7 @@ protected:
     ASSERT_FALSE(path.isEmpty());
     Open(path);
     ASSERT_TRUE(RunEventsUntil([this] { return m_view->IsDataLoaded(); }));
-    QElapsedTimer timer;
-    timer.start();
-    const CRideEvaluator& e = m_view->Engine();
-    // The vibration worker finishes after the evaluation; the status shows its end.
-    while (!(e.m_bValid && !e.m_bBusy && !e.m_bPeaksBusy) && timer.elapsed() < 20000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(m_view->Engine().m_bValid);
-    DeliverPostedMessages();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(WaitForRideEvaluation(*m_view));
   }
   bool Enabled(int id) const { return m_view->Control(id) && m_view->Control(id)->isEnabled(); }
 
