@@ -1,14 +1,6 @@
 #include "charts/CChartCsvExport.h"
 
-#include <QSaveFile>
-#include <QStringEncoder>
-
-#include <functional>
-
-#include "charts/ChartTexts.h"
 #include "charts/LoadChannels.h"
-#include "core/LanguageStrings.h"
-#include "platform/FileWrite.h"
 #include "projects/MeasKind.h"
 #include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileSound.h"
@@ -19,41 +11,7 @@ namespace {
 
 constexpr double kForceSamplesPerSecond = 5.25;
 
-// Collects the fields of one line and writes it as UTF-16LE.
-class CCsvLineWriter {
-public:
-  CCsvLineWriter(QSaveFile& file, const CSVSEPARATORS& separators) : m_file(file), m_separators(separators) {}
-
-  void Text(const QString& field) { m_line += field + m_separators.strList; }
-  void Number(double value) {
-    QString field = QString::number(value, 'f', 6);
-    field.replace(QLatin1Char('.'), m_separators.strDecimal);
-    Text(field);
-  }
-  bool End() {
-    m_line += QLatin1Char('\n');
-    const QByteArray bytes = m_encoder.encode(m_line);
-    m_line.clear();
-    return WriteAll(m_file, bytes.constData(), bytes.size());
-  }
-
-private:
-  QSaveFile& m_file;
-  const CSVSEPARATORS& m_separators;
-  QStringEncoder m_encoder{QStringConverter::Utf16LE};
-  QString m_line;
-};
-
-QString TimeHeader() { return QStringLiteral("%1 [s]").arg(UiTextOfId(kTextTime)); }
-
 }  // namespace
-
-CSVSEPARATORS CsvSeparatorsFor(const QLocale& locale) {
-  CSVSEPARATORS separators;
-  separators.strDecimal = locale.decimalPoint();
-  separators.strList = separators.strDecimal == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(",");
-  return separators;
-}
 
 CChartCsvExport::CChartCsvExport() = default;
 CChartCsvExport::~CChartCsvExport() = default;
@@ -83,55 +41,47 @@ bool CChartCsvExport::Load(int kind, const QString& path) {
 
 bool CChartCsvExport::Write(const QString& outPath, const QString& unitText, double unitFactor,
                             const CSVSEPARATORS& separators, QString& error) const {
-  QSaveFile file(outPath);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString();
-    return false;
-  }
-  CCsvLineWriter line(file, separators);
-  bool ok = true;
-  line.Text(TimeHeader());
-  if (m_pForce) {
-    line.Text(QStringLiteral("Force [N]"));
-    ok = line.End();
-    const std::uint32_t count = m_pForce->m_Measurement.GetSampleCount();
-    for (std::uint32_t i = 0; ok && i < count; ++i) {
-      line.Number(i / kForceSamplesPerSecond);
-      line.Number(m_pForce->m_Measurement.GetValue(i));
-      ok = line.End();
-    }
-  } else if (m_pSound) {
-    line.Text(QStringLiteral("Sound [dB]"));
-    ok = line.End();
-    const std::uint32_t count = m_pSound->m_Measurement.GetSampleCount();
-    for (std::uint32_t i = 0; ok && i < count; ++i) {
-      double time = 0.0;
-      double level = 0.0;
-      if (!m_pSound->m_Measurement.GetSample(i, time, level)) continue;
-      line.Number(time);
-      line.Number(level);
-      ok = line.End();
-    }
-  } else if (m_pLoad) {
-    const std::vector<int> channels = ActiveLoadChannels(m_pLoad->m_SensorData);
-    for (int ch : channels) line.Text(QString::asprintf("CH %02d [%s]", ch + 1, qUtf8Printable(unitText)));
-    ok = line.End();
-    const CTMLTAVItemContinousData& data = m_pLoad->m_Measurement;
-    const unsigned count = data.GetSampleCount();
-    const double rate = data.m_dRate > 0.0 ? data.m_dRate : 1.0;
-    for (unsigned i = 0; ok && i < count; ++i) {
-      line.Number(i / rate);
-      for (int ch : channels) line.Number(data.GetValue(i, static_cast<unsigned>(ch)) * unitFactor);
-      ok = line.End();
-    }
-  } else {
+  if (!m_pForce && !m_pSound && !m_pLoad) {
     error = QStringLiteral("Nothing was loaded.");
     return false;
   }
-  if (!ok || !file.commit()) {
-    error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  return true;
+  return WriteCsvTextFile(outPath, separators, [&](CCsvTextWriter& line) {
+    bool ok = true;
+    line.Text(CsvTimeHeader());
+    if (m_pForce) {
+      line.Text(QStringLiteral("Force [N]"));
+      ok = line.End();
+      const std::uint32_t count = m_pForce->m_Measurement.GetSampleCount();
+      for (std::uint32_t i = 0; ok && i < count; ++i) {
+        line.Number(i / kForceSamplesPerSecond);
+        line.Number(m_pForce->m_Measurement.GetValue(i));
+        ok = line.End();
+      }
+    } else if (m_pSound) {
+      line.Text(QStringLiteral("Sound [dB]"));
+      ok = line.End();
+      const std::uint32_t count = m_pSound->m_Measurement.GetSampleCount();
+      for (std::uint32_t i = 0; ok && i < count; ++i) {
+        double time = 0.0;
+        double level = 0.0;
+        if (!m_pSound->m_Measurement.GetSample(i, time, level)) continue;
+        line.Number(time);
+        line.Number(level);
+        ok = line.End();
+      }
+    } else {
+      const std::vector<int> channels = ActiveLoadChannels(m_pLoad->m_SensorData);
+      for (int ch : channels) line.Text(QString::asprintf("CH %02d [%s]", ch + 1, qUtf8Printable(unitText)));
+      ok = line.End();
+      const CTMLTAVItemContinousData& data = m_pLoad->m_Measurement;
+      const unsigned count = data.GetSampleCount();
+      const double rate = data.m_dRate > 0.0 ? data.m_dRate : 1.0;
+      for (unsigned i = 0; ok && i < count; ++i) {
+        line.Number(i / rate);
+        for (int ch : channels) line.Number(data.GetValue(i, static_cast<unsigned>(ch)) * unitFactor);
+        ok = line.End();
+      }
+    }
+    return ok;
+  }, error);
 }

@@ -2,31 +2,21 @@
 // The samples of a force, sound or load recording as a text file of separated values, read
 // again from the measurement file (load values unsmoothed, without the "Total" curve).
 //
-// File layout: UTF-16 little-endian code units without a byte-order mark; every line ends in
-// a single LF; every field, the last of a line too, is followed by the list separator.
-// Numbers are written with six decimals ("%f") and the locale's decimal separator.
+// File layout: the program's separated-values text (CsvTextWriter.h).
 //   force (16): "Time [s]" "Force [N]";           row i: i / 5.25, value i in N
 //   sound (8):  "Time [s]" "Sound [dB]";          row i: time and level of record i
 //   load (6):   "Time [s]" "CH nn [unit]" ...;    row i: i / rate, the active channels' values
 //                                                 in the display unit
 // "Time" is the UI text. A sound record that is not well-formed has no time and is left out.
-#include <QLocale>
 #include <QString>
 
 #include <memory>
 
+#include "charts/CsvTextWriter.h"
+
 class CTMLFileBRKForce;
 class CTMLFileSound;
 class CTMLFileTAVContinousData;
-
-struct CSVSEPARATORS {
-  QString strList = QStringLiteral(",");
-  QString strDecimal = QStringLiteral(".");
-};
-
-// The locale's decimal separator, and ";" as list separator where the decimal separator is a
-// comma, else ",".
-CSVSEPARATORS CsvSeparatorsFor(const QLocale& locale);
 
 class CChartCsvExport {
 public:

@@ -43,6 +43,10 @@
 #include "rideview/SensorSeries.h"
 
 class CChartBalloonLabel;
+class CTMLFile;
+class CTMLFileFenwyn;
+class CTMLFileOstrel;
+class CTMLFileVR3;
 class CChartCtrl;
 class CChartCursorInfoText;
 class CChartDragLineCursor;
@@ -162,6 +166,15 @@ public:
   // One result text: "%.1f Hz %.0f rpm", "%.1f Hz" or "%.0f rpm"; dashes for f < 0.
   void SetRotationText(int controlId, bool withRpm, bool withHz, double frequency);
 
+  // --- CSV export (CMorvaskViewCsvExport.cpp, RideCsvWriters.h) ---
+  // Each writes the file at `path` from the loaded recording through a temporary file; false,
+  // with the reason in `error` and an existing file left as it was, when it cannot be written
+  // or the recording gives no sample rate. `evaluator` may be null (no speed and distance).
+  static bool WriteCsvVR3(const QString& path, const CTMLFileVR3& file, const CRideEvaluator* evaluator, QString& error);
+  static bool WriteCsvOstrel(const QString& path, const CTMLFileOstrel& file, QString& error);
+  static bool WriteCsvTml(const QString& path, const CTMLFile& file, QString& error);
+  static bool WriteCsvFenwyn(const QString& path, const CTMLFileFenwyn& file, QString& error);
+
   // --- State for tests and derived views ---
   CRideEvaluator& Engine() noexcept { return m_evaluator; }
   const MEASUREMENTREF& Measurement() const noexcept { return m_measurement; }
@@ -228,7 +241,8 @@ protected:
   // Each chart's value at the picked time (s), with the distance, in a balloon label.
   virtual void OnChartCursorTime(double time);
   virtual void OnAddSensor() {}
-  virtual void OnExportCsv() {}
+  // The recording as a CSV file (CMorvaskViewCsvExport.cpp).
+  virtual void OnExportCsv();
   virtual void OnVibrationAddOn() {}
   virtual void OnEStopAddOn() {}
   virtual void OnShowBoundaries() {}

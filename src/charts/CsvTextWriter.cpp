@@ -1,0 +1,98 @@
+#include "charts/CsvTextWriter.h"
+
+#include <QFileDevice>
+#include <QSaveFile>
+
+#include <charconv>
+
+#include "core/LanguageStrings.h"
+#include "platform/FileWrite.h"
+
+namespace {
+
+// Written whenever the buffer holds this many bytes.
+constexpr std::size_t kCsvTextFlushBytes = 64 * 1024;
+
+// UI text "Time".
+constexpr int kCsvTextTime = 190;
+
+}  // namespace
+
+QString CsvTimeHeader() { return QStringLiteral("%1 [s]").arg(UiTextOfId(kCsvTextTime)); }
+
+CSVSEPARATORS CsvSeparatorsFor(const QLocale& locale) {
+  CSVSEPARATORS separators;
+  separators.strDecimal = locale.decimalPoint();
+  if (separators.strDecimal.isEmpty()) separators.strDecimal = QStringLiteral(".");
+  separators.strList = separators.strDecimal == QLatin1String(",") ? QStringLiteral(";") : QStringLiteral(",");
+  return separators;
+}
+
+CCsvTextWriter::CCsvTextWriter(QIODevice& out, const CSVSEPARATORS& separators)
+    : m_out(out), m_separators(separators), m_bPlainDecimal(separators.strDecimal == QLatin1String(".")) {
+  m_buffer.reserve(kCsvTextFlushBytes + 1024);
+}
+
+void CCsvTextWriter::Text(QStringView field) {
+  PutText(field);
+  PutText(m_separators.strList);
+}
+
+void CCsvTextWriter::Number(double value) {
+  // Wide enough for the largest double in fixed notation with six decimals.
+  char digits[400];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+  const char* last = ec == std::errc() ? end : digits;
+  for (const char* p = digits; p != last; ++p) {
+    if (*p == '.' && !m_bPlainDecimal)
+      PutText(m_separators.strDecimal);
+    else
+      PutUnit(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+  }
+  PutText(m_separators.strList);
+}
+
+void CCsvTextWriter::Empty() { PutText(m_separators.strList); }
+
+bool CCsvTextWriter::End() {
+  PutUnit(u'\n');
+  if (m_buffer.size() >= kCsvTextFlushBytes) return Flush();
+  return !m_bFailed;
+}
+
+bool CCsvTextWriter::Flush() {
+  if (m_bFailed) {
+    m_buffer.clear();
+    return false;
+  }
+  const char* data = m_buffer.data();
+  const auto size = static_cast<qint64>(m_buffer.size());
+  if (auto* file = qobject_cast<QFileDevice*>(&m_out)) {
+    m_bFailed = !WriteAll(*file, data, size);
+  } else {
+    for (qint64 done = 0; done < size && !m_bFailed;) {
+      const qint64 written = m_out.write(data + done, size - done);
+      if (written <= 0) m_bFailed = true;
+      done += written;
+    }
+  }
+  m_buffer.clear();
+  return !m_bFailed;
+}
+
+bool WriteCsvTextFile(const QString& path, const CSVSEPARATORS& separators,
+                      const std::function<bool(CCsvTextWriter&)>& lines, QString& error) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    error = file.errorString();
+    return false;
+  }
+  CCsvTextWriter writer(file, separators);
+  if (!lines(writer) || !writer.Flush() || !file.commit()) {
+    error = file.errorString();
+    if (error.isEmpty()) error = QStringLiteral("The file could not be written.");
+    file.cancelWriting();
+    return false;
+  }
+  return true;
+}
