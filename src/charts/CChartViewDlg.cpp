@@ -1,4 +1,5 @@
 #include "charts/CChartViewDlg.h"
+#include "charts/CsvSaveDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
@@ -314,17 +314,7 @@ bool CChartViewDlg::SaveToCSV() {
   CChartCsvExport csv;
   if (!csv.Load(m_request.kind, m_request.path)) return false;
 
-  FILEDIALOGREQUEST request;
-  request.pOwner = this;
-  request.bSave = true;
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  if (folder.isEmpty()) folder = QCoreApplication::applicationDirPath();
-  const QDir charts(QDir(folder).filePath(QStringLiteral("Charts")));
-  if (charts.exists()) request.strFolder = charts.path();
-  request.strFileName = QStringLiteral("*.csv");
-  request.strFilter = QStringLiteral("CSV files (*.csv)");
-  request.strDefaultSuffix = QStringLiteral("csv");
-  const QString path = ShowFileDialog(request);
+  const QString path = AskCsvSavePath(this, true);
   if (path.isEmpty()) return true;
 
   QString error;

@@ -3,12 +3,11 @@
 // only the path and, for acceleration-device recordings, its evaluator's speed and distance.
 #include <QDir>
 #include <QLocale>
-#include <QStandardPaths>
 
+#include "charts/CsvSaveDialog.h"
 #include "charts/CsvTextWriter.h"
 #include "core/LanguageStrings.h"
 #include "platform/CWaitCursor.h"
-#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/RideCsvWriters.h"
@@ -40,12 +39,6 @@ bool CsvExportWithRate(const QString& path, const FILE& file, bool (*lines)(CCsv
                           [&](CCsvTextWriter& out) { return lines(out, file); }, error);
 }
 
-// The folder the save dialog starts in: the desktop, else the home folder.
-QString CsvExportFolder() {
-  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  return !desktop.isEmpty() && QDir(desktop).exists() ? desktop : QDir::homePath();
-}
-
 }  // namespace
 
 bool CMorvaskViewDlg::WriteCsvVR3(const QString& path, const CTMLFileVR3& file, const CRideEvaluator* evaluator,
@@ -75,14 +68,7 @@ void CMorvaskViewDlg::OnExportCsv() {
     return;
   }
 
-  FILEDIALOGREQUEST request;
-  request.pOwner = this;
-  request.bSave = true;
-  request.strFolder = CsvExportFolder();
-  request.strFileName = QStringLiteral("*.csv");
-  request.strFilter = QStringLiteral("CSV files (*.csv)");
-  request.strDefaultSuffix = QStringLiteral("csv");
-  const QString target = ShowFileDialog(request);
+  const QString target = AskCsvSavePath(this, false);
   if (target.isEmpty()) return;
 
   const QString& source = m_measurement.path;
