@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "nadr/CNadrEval.h"
-#include "sim/CSimNadrTestSet.h"
+#include "BenchSafetiesFiles.h"
 
 namespace {
 
@@ -16,18 +16,7 @@ struct TESTFILES {
   QString load;
 
   TESTFILES() {
-    SIMKINEMATICS run;
-    run.restBefore = 20.0;
-    run.runTime = 30.0;
-    run.restAfter = 60.0 - 20.0 - 1.0 - 30.0 - 1.0 / 6.0;
-    SIMACCELFILE accelSpec;
-    accelSpec.vertical = SimVerticalAcceleration(run, 6000.0, 11);
-    accelSpec.vertical.resize(accelSpec.vertical.size() / 6 * 6);
-    SIMLOADFILE loadSpec;
-    loadSpec.load = SimRopeLoad(run, 1000.0);
-    accel = dir.filePath("ACCEL000.TML");
-    load = dir.filePath("LOAD0000.TML");
-    if (!SimWriteAccelFile(accel, accelSpec) || !SimWriteLoadFile(load, loadSpec)) accel.clear();
+    if (!benchsafeties::WriteSixtySecondTest(dir.path(), accel, load)) accel.clear();
   }
 };
 

@@ -215,6 +215,7 @@ void CNADRA17ViewDlg::BuildControls() {
     m_controls[c.id] = control;
   }
   m_pList = new CListCtrl_Category_Groups(this);
+  ConnectTestListMenu();
   m_pList->setGeometry(NadrDesignRect(kNadrListDesign, du));
   m_controls[IDC_TEST_LIST] = m_pList;
   m_pChart = new CChartCtrl(this, IDC_CHART);

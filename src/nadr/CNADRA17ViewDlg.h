@@ -15,6 +15,7 @@
 // destroyed without the handshake (the program ends) saves the same way.
 #include <QString>
 #include <QStringList>
+#include <QPoint>
 #include <QWidget>
 
 #include <QColor>
@@ -201,6 +202,20 @@ public:
   // The mail settings of the profile section "NADRreportEmail" for this view's project.
   NADRMAILREQUEST MailRequest() const;
 
+  // ---- test list menu (CNADRA17ViewDlgTestMenu.cpp)
+  // A right click at `pos` (list viewport): export and delete for every test, copy into the
+  // project's acceleration measurements for the codes 2, 16 and 32; beside the rows nothing.
+  void OnTestListRightClick(const QPoint& pos);
+  // The list's item-changed notification: nothing to do.
+  void OnTestListItemChanged() {}
+  // Writes test `index` (rows: acceleration, load, pressure) as CSV at `path`; false with the
+  // reason in `error` (an existing file is then left as it was).
+  bool ExportTestCsv(const QString& path, int index, int accelRow, int loadRow, int pressureRow, QString& error);
+  // The test menu's entries (ids 1 ..) and where it opens give the chosen id, 0 for none.
+  // Tests answer in its place.
+  using TESTMENUCHOOSER = std::function<int(const QStringList& items, const std::vector<int>& ids, QPoint at)>;
+  void SetTestMenuChooser(TESTMENUCHOOSER chooser) { m_chooseTestCommand = std::move(chooser); }
+
   // Writes the header lines to PROJDATA.TML and the profile; a failed save is reported.
   // False when the lines could not be stored.
   bool SaveReportHeaderLines();
@@ -235,6 +250,15 @@ private:
   // test's evaluated state has arrived.
   bool RowsSettled(int index) const;
 
+  // The test menu's commands (CNADRA17ViewDlgTestMenu.cpp).
+  void ConnectTestListMenu();
+  void OnExportTestCommand(int index);
+  void OnDeleteTestCommand(int row, int index);
+  void OnCopyTestCommand(int index);
+  // Whether `path` is a file (no link) inside the measurement's folder.
+  bool IsMeasurementFile(const QString& path) const;
+
+  TESTMENUCHOOSER m_chooseTestCommand;
   std::uint8_t m_standard = 0;
   MEASUREMENTREF m_measurement;
   bool m_bSyncCorrectionsApplied = false;

@@ -67,6 +67,10 @@ public:
   const std::vector<SINGLENADRTESTITEM>& Tests() const noexcept { return m_tests; }
   // The evaluation object of test `index`; null when it has none.
   CNadrEval* Eval(int index) const noexcept;
+  // Test `index` for the owner to change while no thread runs; null for another index.
+  SINGLENADRTESTITEM* EditTest(int index) noexcept {
+    return index >= 0 && static_cast<size_t>(index) < m_tests.size() ? &m_tests[static_cast<size_t>(index)] : nullptr;
+  }
 
   // Clears the evaluated flags, so that the next evaluation runs every test again.
   void ClearEvaluated();
