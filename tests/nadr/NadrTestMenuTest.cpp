@@ -2,6 +2,8 @@
 // test's recordings, the deletion of a test's files and the copy of its acceleration recording
 // into the project's acceleration measurements.
 #include <QFile>
+#include <QMenu>
+#include <QTimer>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -286,4 +288,27 @@ TEST_F(NadrTestMenu, CopyNumbersTheNamesAndAnnouncesEachCopy) {
   });
   RightClickRow(row, 3);
   EXPECT_EQ(told.size(), 1u);
+}
+
+TEST_F(NadrTestMenu, TheRealMenuOpensAtTheClickedRow) {
+  OpenSet(FullTractionSet());
+  m_view->SetTestMenuChooser({});
+  m_main->resize(1200, 800);
+  m_main->show();
+  const int row = RowOfCode(NADRTEST_BUFFER);
+  ASSERT_GE(row, 0);
+  CListCtrl_Category_Groups* list = m_view->TestList();
+  list->scrollToItem(list->RowItem(row));
+  QCoreApplication::processEvents();
+  QStringList shown;
+  QTimer::singleShot(50, [&shown] {
+    QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (const QAction* action : menu->actions()) shown << action->text();
+    // With QUILLON_SHOT set the window and its open menu are saved (a look at the menu).
+    NadrView::Shot(menu->window() == menu ? static_cast<QWidget*>(menu) : menu->window());
+    menu->close();
+  });
+  m_view->OnTestListRightClick(list->visualItemRect(list->RowItem(row)).center());
+  EXPECT_EQ(shown, (QStringList{"Export", "Delete", "Copy test to acceleration measurement"}));
 }
