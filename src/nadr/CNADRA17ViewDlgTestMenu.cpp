@@ -92,6 +92,11 @@ bool CNADRA17ViewDlg::ExportTestCsv(const QString& path, int index, int accelRow
     error = QStringLiteral("The test has no recordings.");
     return false;
   }
+  // The row counts are read; a thread may still be filling this test's rows.
+  if (!RowsSettled(index)) {
+    error = QStringLiteral("The test is still being loaded or evaluated. Please try again when it has finished.");
+    return false;
+  }
   return WriteNadrTestCsv(path, tests[static_cast<size_t>(index)], *eval, accelRow, loadRow, pressureRow,
                           CsvSeparatorsFor(QLocale::system()), error);
 }
