@@ -359,8 +359,10 @@ void CPV12Dlg::OnConnect() {
   if (m_bEdited) {
     const int answer = ShowMessageBox(this, UiTextOfId(346), UiTextOfId(149), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return;
-    if (answer == IDYES && !WriteSettings()) return;
-    if (m_bBusy) return;  // the written image is being read back
+    if (answer == IDYES) {
+      if (!WriteSettings()) return;
+      JoinThreads();  // the written image is read back before the unit goes
+    }
   }
   JoinThreads();
   m_device.Close();
@@ -388,14 +390,13 @@ LRESULT CPV12Dlg::OnPv12Connected(WPARAM, LPARAM) {
 }
 
 LRESULT CPV12Dlg::OnPv12Version(PROGRAMMESSAGE& msg) {
-  if (std::optional<QString> text = msg.TakePayload<QString>()) {
-    m_strVersion = *text;
-    static_cast<QLabel*>(Control(IDC_VERSION))->setText(*text);
-  }
+  std::optional<QString> text = msg.TakePayload<QString>();
+  if (text && m_device.IsOpen()) static_cast<QLabel*>(Control(IDC_VERSION))->setText(*text);
   return 0;
 }
 
 LRESULT CPV12Dlg::OnPv12Config(WPARAM, LPARAM) {
+  if (!m_device.IsOpen()) return 0;  // read before a disconnect
   const bool variant = m_device.IsVariant();
   const auto& id = variant ? m_device.m_VariantConfig.id : m_device.m_Config.id;
   QString text;
@@ -406,6 +407,7 @@ LRESULT CPV12Dlg::OnPv12Config(WPARAM, LPARAM) {
   else
     ShowConfig(m_device.m_Config);
   EnableConfigControls(true, variant);
+  UpdateRecordControls();
   return 0;
 }
 

@@ -229,7 +229,6 @@ private:
   int m_nReference = -1;
   int64_t m_nStartTick = 0;
   PROJECTRECORD m_project;
-  QString m_strVersion;
   // The kg behind each shown load field, with the text shown for it.
   std::map<int, std::pair<int16_t, QString>> m_shownLoads;
   std::thread m_connectThread;

@@ -128,9 +128,10 @@ void CPV12Dlg::OnRecord() {
   if (m_bEdited) {
     const int answer = ShowMessageBox(this, UiTextOfId(346), UiTextOfId(149), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL) return;
-    if (answer == IDYES && !WriteSettings()) return;
-    // The written image is read back first; the next press starts the recording.
-    if (m_bBusy) return;
+    if (answer == IDYES) {
+      if (!WriteSettings()) return;
+      JoinThreads();  // the written image is read back first
+    }
   }
   if (const auto limit = ParseUiNumber(m_pLimit->text())) m_dLimit = *limit;
   if (m_bMeasurementMode) BuildTimeChart();
@@ -237,6 +238,8 @@ LRESULT CPV12Dlg::OnPv12LiveData(PROGRAMMESSAGE& msg) {
       for (int k = 0; k < sensors; ++k)
         m_lines[static_cast<size_t>(k)]->addData(t, record->channels[static_cast<size_t>(k)].nLoad * factor);
       m_pChart->rescaleAxes();
+      // A little room above and below, so that no line runs along the axis.
+      m_pChart->GetLeftAxis()->scaleRange(1.1, m_pChart->GetLeftAxis()->range().center());
       m_pChart->replot(QCustomPlot::rpQueuedReplot);
     }
     if (m_bRun && end <= now) StopRecording();

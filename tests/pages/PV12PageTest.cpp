@@ -32,48 +32,10 @@
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/TMLRecordFlags.h"
 #include "DevicePageTestSupport.h"
+#include "PV12TestConfigs.h"
 
 namespace {
 constexpr int kPV12TestProject = 7;
-
-PV12CONFIG StandardConfig() {
-  PV12CONFIG c;
-  c.bySensors = 4;
-  c.nSuspension = 2;
-  c.nTare = 980;
-  c.nLimit = {1000, 2000, 3000, 4000};
-  c.byCloser = {0, 1, 0, 1};
-  c.nLoadDifference = 50;
-  c.nFullScale = 5000;
-  c.wCan = 3125;
-  c.wCobId = 0x181;
-  c.wInhibit = 15;
-  c.wEvent = 100;
-  c.wHeartbeat = 1000;
-  c.byAnalogOffset = 5;
-  c.bySensorType = 5;
-  c.wRecordA = 0x11;
-  c.wRecordB = 0x22;
-  c.id = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
-  c.reserved[7] = 0x77;
-  return c;
-}
-
-PV12VARIANTCONFIG VariantConfig() {
-  PV12VARIANTCONFIG c;
-  c.nSensors = 6;
-  c.nRatioFirst = 2;
-  c.nRatioSecond = 3;
-  c.bySensorType = 2;
-  c.byCarId = 4;
-  c.id = {1, 2, 3, 4, 5, 6};
-  c.dwEolTrips = 70000;
-  c.wEolRunTime = 300;
-  c.wDeformedMask = 0x0005;
-  c.wFloorTrips[0] = 1234;
-  c.byWdCount = 3;
-  return c;
-}
 }  // namespace
 
 class PV12Page : public ::testing::Test {
@@ -388,6 +350,20 @@ TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
   EXPECT_EQ(m_page->Line(3)->dataCount(), m_page->Line(0)->dataCount());
   EXPECT_EQ(m_page->Line(4)->dataCount(), 0);  // four sensors
   m_page->OnRecord();
+  WaitForPageWorker([this] { return m_page->IsBusy(0); });
+  EXPECT_TRUE(QFile::exists(ProjectPath(QStringLiteral("Load/MEAS/00000001.TML"))));
+}
+
+TEST_F(PV12Page, AMeasurementBelowOneMinuteStopsAtTheFirstLiveRecord) {
+  m_unit.SetFramePeriod(2);
+  Connect();
+  SelectProject(kPV12TestProject);
+  static_cast<QCheckBox*>(m_page->Control(CPV12Dlg::IDC_MODE))->click();
+  Edit(CPV12Dlg::IDC_LIMIT_VALUE)->setText(QStringLiteral("0.9"));
+  m_page->OnRecord();
+  ASSERT_TRUE(RunUntil([this] { return !m_page->IsRecording(); }));
+  EXPECT_EQ(m_page->Line(0)->dataCount(), 0);  // the limit had passed: no point drawn
+  EXPECT_TRUE(m_page->Control(CPV12Dlg::IDC_LIMIT_VALUE)->isEnabled());
   WaitForPageWorker([this] { return m_page->IsBusy(0); });
   EXPECT_TRUE(QFile::exists(ProjectPath(QStringLiteral("Load/MEAS/00000001.TML"))));
 }
