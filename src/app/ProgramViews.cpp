@@ -17,6 +17,7 @@
 #include "nadr/CNadrDOVDlg.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CMeasurementDlg.h"
+#include "pages/CPV12Dlg.h"
 #include "pages/CTAVDlg.h"
 #include "pages/CVR3Dlg.h"
 #include "projects/CLimitDlg.h"
@@ -142,6 +143,9 @@ void RegisterProgramViews() {
   });
   registry.RegisterPage(CQuillonDlg::PAGE_NADR, [](QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CNadrDOVDlg>(parent);
+  });
+  registry.RegisterPage(CQuillonDlg::PAGE_PV12, [](QWidget* parent) -> std::unique_ptr<QWidget> {
+    return std::make_unique<CPV12Dlg>(parent);
   });
 
   CAdminDlg::Tools().iso8041Calc = [](QWidget* owner) {

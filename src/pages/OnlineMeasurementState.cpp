@@ -3,9 +3,9 @@
 #include <QDir>
 
 #include "core/FileHelpers.h"
-#include "platform/FileMove.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "pages/RecordingStore.h"
 #include "projects/ProjectFolders.h"
 
 MEASSHARED::MEASSHARED(QObject* receiver)
@@ -50,13 +50,7 @@ QString MEASSHARED::ProjectFolder() const {
 }
 
 QString MEASSHARED::StoreRecording(const QString& temporary, const QString& kind, const QString& sub) const {
-  const QString project = ProjectFolder();
-  if (project.isEmpty()) return {};
-  const QString folder = QDir(project).filePath(kind + QLatin1Char('/') + sub);
-  if (!QDir().mkpath(folder)) return {};
-  const QString name = QStringLiteral("%1").arg(static_cast<uint32_t>(fileNumber.load()), 8, 16, QLatin1Char('0')).toUpper();
-  const QString target = QDir(folder).filePath(name + QStringLiteral(".TML"));
-  return MoveFileNoReplace(temporary, target).ok() ? target : QString();
+  return StoreRecordingInProject(temporary, ProjectFolder(), kind, sub, static_cast<uint32_t>(fileNumber.load()));
 }
 
 void MEASSHARED::FileRecording(bool saved, const QString& temporary, void (*registerSensors)(const QString& path),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -11,12 +12,16 @@
 #include "app/CQuillonDlg.h"
 #include "app/ProgramViews.h"
 #include "core/UiTextsForTest.h"
+#include "pages/CPV12Dlg.h"
 #include "pages/CTAVDlg.h"
 #include "pages/CVR3Dlg.h"
+#include "platform/CClock.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "projects/ProjectRecord.h"
+#include "sim/CSimPV12Unit.h"
+#include "sim/CSimSiBus.h"
 
 namespace {
 constexpr unsigned kProjectSelected = 0x807F;
@@ -103,3 +108,33 @@ TEST_F(DevicePages, AccelerationDevicePageTakesItsPlaceAndHearsTheSelectedProjec
   EXPECT_TRUE(dlg.CanClose());
 }
 }  // namespace
+
+TEST_F(DevicePages, TheCloseCheckClosesTheTwelveChannelUnitAndRefusesWhileItRecords) {
+  CClockSpeedScope speed(10.0);
+  CSimPV12Unit unit;
+  unit.SetImage(PackPV12Config(PV12CONFIG{}));
+  CSimSiBus bus;
+  const std::string path = bus.AddDevice(std::string(CPV12Device::kStandardSerial), &unit);
+  CQuillonDlg dlg;
+  auto* pv12 = qobject_cast<CPV12Dlg*>(dlg.Page(CQuillonDlg::PAGE_PV12));
+  ASSERT_NE(pv12, nullptr);
+  EXPECT_EQ(pv12->objectName(), "PV12Page");
+  auto settle = [pv12] {
+    QElapsedTimer timer;
+    timer.start();
+    while (pv12->IsBusy(0) && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Pump();
+  };
+  pv12->OnConnect();
+  settle();
+  ASSERT_EQ(bus.OpenNow(path), 1);
+  pv12->OnRecord();
+  ASSERT_TRUE(pv12->IsBusy(0));
+  EXPECT_FALSE(dlg.CanClose());
+  EXPECT_EQ(bus.OpenNow(path), 1);
+  pv12->OnRecord();
+  settle();
+  EXPECT_TRUE(dlg.CanClose());
+  EXPECT_EQ(bus.OpenNow(path), 0);
+  EXPECT_FALSE(pv12->IsConnected());
+}

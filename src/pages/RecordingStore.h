@@ -1,0 +1,13 @@
+#pragma once
+// Filing a recording the program made itself into a project: the private temporary file is
+// moved to <project folder>/<kind>/<sub>/<number as %08X>.TML, never replacing a file.
+#include <QString>
+
+#include <cstdint>
+
+// The new path, or empty when the project folder does not exist, the kind folder cannot be
+// made or the move failed; the temporary file then stays where it was.
+QString StoreRecordingInProject(const QString& temporary, const QString& projectFolder, const QString& kind,
+                                const QString& sub, uint32_t number);
+// The next free number of a project: one above the highest "%08X" name anywhere in it.
+uint32_t NextRecordingNumber(const QString& projectFolder);
