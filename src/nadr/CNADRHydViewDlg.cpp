@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 
 #include <cmath>
+#include <utility>
 
 #include "controls/CColorStatic.h"
 #include "core/LanguageStrings.h"
@@ -35,26 +36,26 @@ struct HYDVIEWCONTROL {
 // The hydraulic panel takes the place of the traction lift's project panel (top left); the
 // live values and the record button sit in the bottom row beside the print buttons.
 constexpr HYDVIEWCONTROL kHydViewControls[] = {
-    {CNADRHydViewDlg::IDC_USER_ID, HYDCTRL::Edit, 8, 4, 142, 12, false},
+    {CNADRHydViewDlg::IDC_USER_ID, HYDCTRL::Edit, 8, 4, 144, 12, false},
     {CNADRHydViewDlg::IDC_INSTALLATION_GROUP, HYDCTRL::Group, 4, 18, 150, 24, false},
     {CNADRHydViewDlg::IDC_DIRECT, HYDCTRL::Radio, 8, 28, 70, 10, false},
     {CNADRHydViewDlg::IDC_INDIRECT, HYDCTRL::Radio, 80, 28, 70, 10, false},
-    {CNADRHydViewDlg::IDC_SUSP_LABEL, HYDCTRL::Label, 8, 46, 70, 8, false},
-    {CNADRHydViewDlg::IDC_SUSP_IN, HYDCTRL::Edit, 80, 44, 30, 12, false},
-    {CNADRHydViewDlg::IDC_SUSP_OUT, HYDCTRL::Edit, 116, 44, 30, 12, false},
-    {CNADRHydViewDlg::IDC_RATED_LOAD_LABEL, HYDCTRL::Label, 8, 59, 70, 8, false},
-    {CNADRHydViewDlg::IDC_RATED_LOAD, HYDCTRL::Edit, 80, 57, 42, 12, false},
-    {CNADRHydViewDlg::IDC_LOAD_UNIT, HYDCTRL::Label, 124, 59, 26, 8, false},
-    {CNADRHydViewDlg::IDC_CAR_WEIGHT_LABEL, HYDCTRL::Label, 8, 72, 70, 8, false},
-    {CNADRHydViewDlg::IDC_CAR_WEIGHT, HYDCTRL::Edit, 80, 70, 42, 12, false},
-    {CNADRHydViewDlg::IDC_CAR_WEIGHT_UNIT, HYDCTRL::Label, 124, 72, 26, 8, false},
-    {CNADRHydViewDlg::IDC_STATIC_PRESSURE_LABEL, HYDCTRL::Label, 8, 83, 70, 16, false},
-    {CNADRHydViewDlg::IDC_STATIC_PRESSURE, HYDCTRL::Edit, 80, 84, 42, 12, false},
-    {CNADRHydViewDlg::IDC_PRESSURE_UNIT, HYDCTRL::Label, 124, 86, 26, 8, false},
-    {CNADRHydViewDlg::IDC_AREA_LABEL, HYDCTRL::Label, 8, 100, 70, 16, false},
-    {CNADRHydViewDlg::IDC_PISTON_AREA, HYDCTRL::Edit, 80, 101, 42, 12, false},
-    {CNADRHydViewDlg::IDC_AREA_UNIT, HYDCTRL::Label, 124, 103, 14, 8, false},
-    {CNADRHydViewDlg::IDC_HYD_DETAILS, HYDCTRL::Button, 139, 101, 13, 12, false},
+    {CNADRHydViewDlg::IDC_SUSP_LABEL, HYDCTRL::Label, 8, 46, 84, 8, false},
+    {CNADRHydViewDlg::IDC_SUSP_IN, HYDCTRL::Edit, 94, 44, 24, 12, false},
+    {CNADRHydViewDlg::IDC_SUSP_OUT, HYDCTRL::Edit, 124, 44, 24, 12, false},
+    {CNADRHydViewDlg::IDC_RATED_LOAD_LABEL, HYDCTRL::Label, 8, 59, 84, 8, false},
+    {CNADRHydViewDlg::IDC_RATED_LOAD, HYDCTRL::Edit, 94, 57, 34, 12, false},
+    {CNADRHydViewDlg::IDC_LOAD_UNIT, HYDCTRL::Label, 130, 59, 22, 8, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT_LABEL, HYDCTRL::Label, 8, 72, 84, 8, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT, HYDCTRL::Edit, 94, 70, 34, 12, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT_UNIT, HYDCTRL::Label, 130, 72, 22, 8, false},
+    {CNADRHydViewDlg::IDC_STATIC_PRESSURE_LABEL, HYDCTRL::Label, 8, 82, 84, 24, false},
+    {CNADRHydViewDlg::IDC_STATIC_PRESSURE, HYDCTRL::Edit, 94, 88, 34, 12, false},
+    {CNADRHydViewDlg::IDC_PRESSURE_UNIT, HYDCTRL::Label, 130, 90, 22, 8, false},
+    {CNADRHydViewDlg::IDC_AREA_LABEL, HYDCTRL::Label, 8, 106, 84, 14, false},
+    {CNADRHydViewDlg::IDC_PISTON_AREA, HYDCTRL::Edit, 94, 107, 30, 12, false},
+    {CNADRHydViewDlg::IDC_AREA_UNIT, HYDCTRL::Label, 126, 109, 14, 8, false},
+    {CNADRHydViewDlg::IDC_HYD_DETAILS, HYDCTRL::Button, 141, 107, 12, 12, false},
     {CNADRHydViewDlg::IDC_LIVE_PRESSURE, HYDCTRL::Live, 340, 278, 130, 18, true},
     {CNADRHydViewDlg::IDC_GIVEN_LABEL, HYDCTRL::Label, 340, 298, 40, 8, true},
     {CNADRHydViewDlg::IDC_FACTOR_LABEL, HYDCTRL::Label, 384, 298, 40, 8, true},
@@ -64,9 +65,9 @@ constexpr HYDVIEWCONTROL kHydViewControls[] = {
     {CNADRHydViewDlg::IDC_RECORD, HYDCTRL::Button, 340, 324, 80, 14, true},
 };
 
-// The traction lift's project panel, which the hydraulic panel replaces.
-constexpr int kHydHiddenFirst = 1185;
-constexpr int kHydHiddenLast = 1213;
+// The traction lift's project panel (suspension, compensation, safety components and the
+// weights), which the hydraulic panel replaces.
+constexpr std::pair<int, int> kHydHiddenRanges[] = {{1185, 1203}, {1207, 1213}};
 
 // The columns the save timer writes (lift type, hydraulic values, weights); the others wait
 // for the close.
@@ -101,8 +102,9 @@ QWidget* CNADRHydViewDlg::HydControl(int id) const {
 QLineEdit* CNADRHydViewDlg::Edit(int id) const { return qobject_cast<QLineEdit*>(HydControl(id)); }
 
 void CNADRHydViewDlg::BuildHydraulicControls() {
-  for (int id = kHydHiddenFirst; id <= kHydHiddenLast; ++id)
-    if (QWidget* control = Control(id)) control->hide();
+  for (const auto& [first, last] : kHydHiddenRanges)
+    for (int id = first; id <= last; ++id)
+      if (QWidget* control = Control(id)) control->hide();
   const DIALOGUNITS du = DialogUnits(font());
   for (const HYDVIEWCONTROL& c : kHydViewControls) {
     QWidget* control = nullptr;

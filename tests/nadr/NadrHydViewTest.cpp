@@ -3,7 +3,9 @@
 // database receiving the saves.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QLocale>
 #include <QRadioButton>
 
@@ -11,6 +13,9 @@
 
 #include "NadrViewFixture.h"
 #include "core/DeviceCharTable.h"
+#include "platform/ProgramMessageEvent.h"
+#include "projects/MeasurementItemReader.h"
+#include "nadr/CHydDetailsDlg.h"
 #include "nadr/CNADRHydViewDlg.h"
 #include "nadr/CNadrEval.h"
 #include "nadr/NadrHydraulicPanel.h"
@@ -24,6 +29,23 @@
 namespace {
 
 using namespace nadrviewtest;
+
+// Keeps the texts of the tree renames that reach the main window.
+class TreeTextCatcher : public QObject {
+public:
+  explicit TreeTextCatcher(QObject* main) { main->installEventFilter(this); }
+  std::vector<std::pair<WPARAM, QString>> texts;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == CProgramMessageEvent::EventType()) {
+      const PROGRAMMESSAGE& m = static_cast<CProgramMessageEvent*>(event)->Message();
+      if (m.message == WM_TREE_SET_ITEM_TEXT && m.Payload<QString>() != nullptr)
+        texts.emplace_back(m.wParam, *m.Payload<QString>());
+    }
+    return false;
+  }
+};
 
 class NadrHydView : public NadrView {
 protected:
@@ -302,7 +324,7 @@ TEST_F(NadrHydView, UserIdGoesIntoTheProjectFileAndTheTreeText) {
   WriteSet({});
   CNADRHydViewDlg* view = OpenHyd();
   ASSERT_NE(view, nullptr);
-  CMessageRecorder mainMessages(m_main.get());
+  TreeTextCatcher catcher(m_main.get());
   view->SetTreeItem(77);
   const QString typed = QStringLiteral("ABCDEFGHIJKLMNOPQRST");  // 20 characters
   Type(view, CNADRHydViewDlg::IDC_USER_ID, typed);
@@ -311,10 +333,95 @@ TEST_F(NadrHydView, UserIdGoesIntoTheProjectFileAndTheTreeText) {
   ASSERT_TRUE(file.Load(NadrProjectFilePath(m_folder), kTMLAllRecords));
   EXPECT_EQ(file.m_ProjectData.GetProjectName(), typed.left(16));
   EXPECT_TRUE(file.IsHydraulicLift());
-  bool renamed = false;
-  for (const auto& m : mainMessages.Messages())
-    if (m.message == WM_TREE_SET_ITEM_TEXT && m.wParam == 77) renamed = true;
-  EXPECT_TRUE(renamed);
+  QCoreApplication::sendPostedEvents(m_main.get());
+  ASSERT_EQ(catcher.texts.size(), 1u);
+  EXPECT_EQ(catcher.texts[0].first, 77u);
+  const QString date = FormatCaptionDateTime(COleDateTime(2026, 3, 5, 14, 7, 9).ToQDateTime());
+  EXPECT_EQ(catcher.texts[0].second, date + " " + typed.left(16));
+}
+
+TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
+  QStringList boxes;
+  SetMessageBoxHandler([&boxes](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    return IDNO;
+  });
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(m_folder).path()));  // the project's inspection folder
+  PostMessage(m_page, WM_OPEN_NADR_HYD_VIEW, 0, m_DataID);
+  auto* view = static_cast<CNADRHydViewDlg*>(nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    QTabWidget* pane = m_main->RightPane();
+    view = pane != nullptr ? dynamic_cast<CNADRHydViewDlg*>(pane->currentWidget()) : nullptr;
+    return view != nullptr || !boxes.isEmpty();
+  })) << boxes.join("|").toStdString();
+  ASSERT_NE(view, nullptr) << boxes.join("|").toStdString();
+  m_view = view;
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+  EXPECT_TRUE(QFile::exists(NadrProjectFilePath(view->Measurement().path)));
+  EXPECT_EQ(view->Measurement().project.Elevator_Type, 1);
+  EXPECT_TRUE(static_cast<QRadioButton*>(view->HydControl(CNADRHydViewDlg::IDC_DIRECT))->isChecked());
+  EXPECT_FALSE(EditOf(view, CNADRHydViewDlg::IDC_USER_ID)->text().isEmpty());
+  EXPECT_EQ(view->TestList()->GetItemCount(), 0);
+  EXPECT_FALSE(view->HydControl(CNADRHydViewDlg::IDC_RECORD)->isEnabled());
+  EXPECT_EQ(qobject_cast<QPushButton*>(view->HydControl(CNADRHydViewDlg::IDC_RECORD))->text(), "Neue Messung");
+  // Its first recording becomes its first test.
+  m_folder = view->Measurement().path;
+  WriteRecording("REVO/00000000.TML", 2000.0);
+  PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(QDir(m_folder).filePath("REVO/00000000.TML")));
+  ASSERT_TRUE(WaitFor([&] { return view->Runner().Tests().size() == 1u && view->Runner().Tests()[0].evaluated; }));
+  EXPECT_EQ(view->TestList()->GetItemCount(), 1);
+}
+
+// A hydraulic set with a pressure chart, for a look at the view (QUILLON_SHOT); the details
+// dialog beside it (QUILLON_SHOT_DETAILS).
+TEST_F(NadrHydView, ShowsASetWithItsPressureChart) {
+  ProfileValues units{{"Units/Pressure", 1}};
+  WriteSet({{"REVO/00000000.TML", 2000.0}, {"TATS/00000000.TML", 3000.0}, {"THGIEW/00000000.TML", 3100.0}});
+  // A recording with a rise and a fall for the chart.
+  SIMPRESSUREFILE file;
+  for (int i = 0; i < 8000; ++i) {
+    const double t = i * 0.0005;
+    file.pressure.push_back(t < 1.0 ? 2500.0 + 2000.0 * t : t < 3.0 ? 4500.0 : 4500.0 - 1500.0 * (t - 3.0));
+  }
+  file.withInputs = false;
+  ASSERT_TRUE(QDir(m_folder).mkpath("EPIP"));
+  ASSERT_TRUE(SimWritePressureFile(QDir(m_folder).filePath("EPIP/00000000.TML"), file));
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.ratedLoad = 1000.0;
+    r.weightCar = 800.0;
+    r.hyd_static_pressure = 3900;
+    r.hyd_eff_area_total = 11349;
+    r.Elevator_Type = 2;
+    r.SuspIn = 2;
+    r.SuspOut = 1;
+  });
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  m_main->resize(1900, 1050);
+  m_main->show();
+  int row = -1;
+  for (int r = 0; r < view->TestList()->GetItemCount(); ++r)
+    if (view->Runner().Tests()[static_cast<std::size_t>(view->TestList()->GetItemData(r))].type == 'G') row = r;
+  ASSERT_GE(row, 0);
+  view->TestList()->setCurrentItem(view->TestList()->topLevelItem(0));
+  view->OnTestActivate(row);
+  const SINGLENADRTESTITEM& shown = view->Runner().Tests()[static_cast<std::size_t>(view->TestList()->GetItemData(row))];
+  EXPECT_TRUE(shown.dataValid && shown.loaded && shown.evaluated) << shown.pressureFile.toStdString();
+  EXPECT_TRUE(view->ShowTestChart(static_cast<int>(view->TestList()->GetItemData(row))));
+  Shot(m_main.get());
+  if (const QString path = qEnvironmentVariable("QUILLON_SHOT_DETAILS"); !path.isEmpty()) {
+    view->SetDetailsRunner([&path](CHydDetailsDlg& dlg) {
+      qobject_cast<QLineEdit*>(dlg.Control(CHydDetailsDlg::IDC_JACKS))->setText("2");
+      static_cast<QRadioButton*>(dlg.Control(CHydDetailsDlg::IDC_SELECT_PISTON))->click();
+      static_cast<QComboBox*>(dlg.Control(CHydDetailsDlg::IDC_CATALOGUE))->setCurrentIndex(42);
+      dlg.show();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dlg.grab().save(path));
+      dlg.reject();
+      return dlg.result();
+    });
+    view->OnHydDetails();
+  }
 }
 
 }  // namespace
