@@ -163,7 +163,10 @@ TEST_F(NadrHydView, UnreadableProjectFileShowsNoTestsAndAnEmptyPanel) {
 
 TEST_F(NadrHydView, NewRecordingsBecomeTestsEvaluatedOnceEach) {
   WriteSet({{"REVO/00000000.TML", 2000.0}});
-  CNADRHydViewDlg* view = OpenHyd();
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.SuspIn = 3;
+    r.SuspOut = 2;
+  });
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   // Counts the evaluations of each evaluation object.
@@ -186,6 +189,9 @@ TEST_F(NadrHydView, NewRecordingsBecomeTestsEvaluatedOnceEach) {
   EXPECT_EQ(Cell(row, 1), NadrTestListText('G'));
   EXPECT_FALSE(Cell(row, 0).isEmpty());
   EXPECT_TRUE(view->Runner().Tests()[1].loaded);
+  // 3:2 is the integer ratio 1, for the scanned test and the new one.
+  EXPECT_EQ(view->Runner().Eval(0)->suspensionRatio, 1.0);
+  EXPECT_EQ(view->Runner().Eval(1)->suspensionRatio, 1.0);
   ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() == 1 && !view->Runner().IsRunning(); }));
   EXPECT_NE(Cell(row, 2), "0 %");
 
