@@ -13,6 +13,7 @@
 
 #include "NadrViewFixture.h"
 #include "core/DeviceCharTable.h"
+#include "core/LanguageStrings.h"
 #include "platform/ProgramMessageEvent.h"
 #include "projects/MeasurementItemReader.h"
 #include "nadr/CHydDetailsDlg.h"
@@ -211,6 +212,21 @@ TEST_F(NadrHydView, NewRecordingsBecomeTestsEvaluatedOnceEach) {
     EXPECT_TRUE(view->Runner().Tests()[static_cast<std::size_t>(i)].evaluated) << i;
   }
   EXPECT_EQ(counts->count(view->Runner().Eval(0)), 0u);  // evaluated before, not again
+}
+
+TEST_F(NadrHydView, UnreadableNewRecordingIsListedAndEndsWithoutResult) {
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_NO_TESTS));
+  const QString path = QDir(m_folder).filePath("REVO/00000000.TML");  // never written
+  PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(path));
+  ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() == 1 && !view->Runner().IsRunning(); }));
+  ASSERT_EQ(view->TestList()->GetItemCount(), 1);
+  EXPECT_TRUE(Cell(0, 0).isEmpty());
+  EXPECT_FALSE(view->Runner().Tests()[0].dataValid);
+  EXPECT_FALSE(view->Runner().Tests()[0].hasResult);
+  EXPECT_EQ(Cell(0, 2), UiTextOfId(292));
 }
 
 TEST_F(NadrHydView, StaticPressureTestSetsTheMeasuredPressureSavedWithTheHydraulicColumns) {
