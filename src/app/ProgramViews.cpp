@@ -14,6 +14,8 @@
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
 #include "nadr/CNADRA17ViewDlg.h"
+#include "nadr/CNADRHydViewDlg.h"
+#include "nadr/NadrTestSetup.h"
 #include "nadr/CNadrDOVDlg.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CMeasurementDlg.h"
@@ -57,6 +59,16 @@ std::unique_ptr<QWidget> OpenRideViewOf(const VIEWREQUEST& request, QWidget* par
   return view;
 }
 
+// The hydraulic inspection view of the request's measurement; the tree item follows the
+// view's initialisation, so filling the panel renames nothing.
+std::unique_ptr<QWidget> OpenNadrHydView(const VIEWREQUEST& request, QWidget* parent) {
+  if (!request.pRef) return nullptr;
+  auto view = std::make_unique<CNADRHydViewDlg>(*request.pRef, parent);
+  view->OnInitDialog();
+  view->SetTreeItem(request.wParam);
+  return view;
+}
+
 }  // namespace
 
 void RegisterProgramViews() {
@@ -77,13 +89,15 @@ void RegisterProgramViews() {
     if (!request.pRef) return nullptr;
     return std::make_unique<CBatchProcessingDlg>(*request.pRef, parent);
   });
-  // An inspection measurement opens the view of its lift kind. A hydraulic lift (PROJDATA.TML's
-  // "ElevatorType" 1 or 2, IsHydraulicNadrMeasurement) is shown by the traction view until the
-  // hydraulic view joins the program.
+  // An inspection measurement opens the view of its lift kind: a hydraulic lift (PROJDATA.TML's
+  // "ElevatorType" 1 or 2) the hydraulic view, which keeps the request's tree item.
   registry.Register(WM_OPEN_NADR_VIEW, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     if (!request.pRef) return nullptr;
+    if (IsHydraulicNadrMeasurement(request.pRef->path)) return OpenNadrHydView(request, parent);
     return std::make_unique<CNADRA17ViewDlg>(*request.pRef, parent);
   });
+  // A new hydraulic test set made by the project page.
+  registry.Register(WM_OPEN_NADR_HYD_VIEW, OpenNadrHydView);
   registry.Register(WM_OPEN_RIDE_VIEW, OpenRideViewOf<CMorvaskViewDlg>);
   // A recording of the lift inspection measuring device (kind 11, not a raw ".cal" file).
   registry.Register(WM_OPEN_YX_VIEW, OpenRideViewOf<CYXViewDlg>);

@@ -152,6 +152,9 @@ QRect NadrDesignRect(const NADRVIEWCONTROL& c, const DIALOGUNITS& du) {
 }  // namespace
 
 CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
+    : CNADRA17ViewDlg(request, parent, NADRTESTSOURCE::ProjectFile) {}
+
+CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent, NADRTESTSOURCE source)
     : QWidget(parent), m_measurement(request) {
   BuildControls();
   LayoutControls(true);
@@ -164,7 +167,7 @@ CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
   SetLabels();
   ShowProjectData();
   ClearResultPanel();
-  LoadTests();
+  if (source == NADRTESTSOURCE::ProjectFile) LoadTests();
 }
 
 CNADRA17ViewDlg::~CNADRA17ViewDlg() { SaveOnLeaving(); }
@@ -427,6 +430,11 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   }
   m_pList->SetCheck(row, true);
   m_pList->viewport()->update();
+}
+
+void CNADRA17ViewDlg::SyncTestStates() {
+  m_resultReady.resize(m_runner.Tests().size(), false);
+  m_evaluatedArrived.resize(m_runner.Tests().size(), false);
 }
 
 void CNADRA17ViewDlg::MarkChanged(std::initializer_list<const char*> columns) {

@@ -221,6 +221,20 @@ public:
   bool SaveReportHeaderLines();
 
 protected:
+  // Who lists the tests: the base from the test records of PROJDATA.TML, or a derived view
+  // that finds its tests elsewhere (the hydraulic view); then the base lists none and starts
+  // no loader, so that only the derived view's loader works on the test array.
+  enum class NADRTESTSOURCE { ProjectFile, DerivedView };
+  CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent, NADRTESTSOURCE source);
+
+  // The view's project record (the derived view's panel edits it).
+  PROJECTRECORD& Project() noexcept { return m_measurement.project; }
+  // Notes columns the view changed; they are saved when the view closes.
+  void MarkChanged(std::initializer_list<const char*> columns);
+  // Sizes the per-test states after tests were appended to the runner; existing states stay.
+  void SyncTestStates();
+  // A lasting remark for the status line, shown instead of the neutral texts.
+  void SetSetupProblem(const QString& problem) { m_strSetupProblem = problem; }
   // Builds the list from PROJDATA.TML and starts the loader.
   void LoadTests();
   LRESULT OnEvalState(WPARAM wParam, LPARAM lParam);
@@ -239,7 +253,6 @@ private:
   // The verdict word of test `index` under the view's standard.
   QString VerdictText(int index) const;
   void OnTestEvaluated(int index);
-  void MarkChanged(std::initializer_list<const char*> columns);
   // Stops the threads, saves the lines and sends the changed columns; once.
   void SaveOnLeaving();
   // Asks the project page for the project's archive at `path`; true when it was written.

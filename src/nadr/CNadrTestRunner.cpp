@@ -65,6 +65,14 @@ bool CNadrTestRunner::SetLiftParameters(const NADRLIFTPARAMETERS& lift) {
   return true;
 }
 
+int CNadrTestRunner::AppendTest(SINGLENADRTESTITEM test, std::unique_ptr<CNadrEval> eval) {
+  if (IsRunning() || m_tests.size() >= m_evals.size()) return -1;
+  const std::size_t index = m_tests.size();
+  m_tests.push_back(std::move(test));
+  m_evals[index] = std::move(eval);
+  return static_cast<int>(index);
+}
+
 bool CNadrTestRunner::StartLoading(const NADRLIFTPARAMETERS& lift) {
   if (IsRunning()) return false;
   m_evaluating = false;
@@ -114,6 +122,9 @@ void CNadrTestRunner::LoadBody(NADRLIFTPARAMETERS lift) {
       eval->LoadAccelFile(test.accelFile, 14, 1, nullptr);
     }
     if (!test.loadFile.isEmpty()) eval->LoadLoadFile(test.loadFile, 1);
+    // The loaded flag is set whatever the load gave: an empty row makes the evaluation
+    // report missing data.
+    if (!test.pressureFile.isEmpty()) eval->LoadPressureFile(test.pressureFile, 19);
     test.loaded = true;
   }
   // Finished before the last state goes out: the receiver may start the next thread on it.
@@ -127,7 +138,9 @@ void CNadrTestRunner::EvaluateBody() {
     if (m_stop) return;
     SINGLENADRTESTITEM& test = m_tests[i];
     CNadrEval* eval = m_evals[i].get();
-    if (eval == nullptr || !test.dataValid || test.evaluated) continue;
+    // A test has an evaluation object when its files could be read, or when it is a new
+    // recording appended by its view, which is evaluated whatever its file held.
+    if (eval == nullptr || test.evaluated) continue;
     bool hasResult = m_evaluator(*eval, test.type);
     test.evaluated = true;
     if (hasResult) hasResult = NadrResultValid(*eval, test.type);

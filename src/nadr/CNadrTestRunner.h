@@ -53,7 +53,13 @@ public:
   // evaluation thread runs.
   void SetEvaluator(Evaluator evaluator);
 
-  // Starts the loader with the lift data; false while a thread runs.
+  // Appends a test with its evaluation object, prepared by the caller (a new recording
+  // loaded on the user-interface thread); the next evaluation run evaluates it once. Answers
+  // its index, or -1 (nothing appended) while a thread runs or when every slot is taken.
+  int AppendTest(SINGLENADRTESTITEM test, std::unique_ptr<CNadrEval> eval);
+
+  // Starts the loader with the lift data; false while a thread runs. The loader puts each
+  // test's acceleration, load and pressure recordings into its evaluation object.
   bool StartLoading(const NADRLIFTPARAMETERS& lift);
   // Starts the evaluation thread; false while a thread runs.
   bool StartEvaluation();

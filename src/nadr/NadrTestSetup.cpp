@@ -46,11 +46,12 @@ QString NadrAlignOnce(CTMLFileDOV& file, const QString& projectFile, const QStri
 constexpr TMLRecordFlag kNadrHeaderRecordsVR3 = kTMLAllRecords & ~TMLVR3Record::Measurement;
 constexpr TMLRecordFlag kNadrHeaderRecordsTAV = kTMLAllRecords & ~TMLTAVRecord::Measurement;
 
+}  // namespace
+
 QString NadrRecordingTime(const COleDateTime& time) {
   if (!time.IsValid()) return {};
   return QLocale::system().toString(time.ToQDateTime(), QLocale::ShortFormat);
 }
-}  // namespace
 
 bool IsHydraulicNadrMeasurement(const QString& measurementFolder) {
   CTMLFileDOV file;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nadr/SINGLENADRTESTITEM.h"
+#include "platform/COleDateTime.h"
 
 struct NADRTESTSETUP {
   bool projectFileRead = false;   // false: no list, no threads
@@ -33,3 +34,7 @@ struct NADRTESTSETUP {
 bool IsHydraulicNadrMeasurement(const QString& measurementFolder);
 
 NADRTESTSETUP PrepareNadrTests(const QString& measurementFolder, int DataID, bool syncCorrectionsApplied);
+
+// A recording's start as the test list shows it (the user's short date and time); empty for
+// a time that is not valid.
+QString NadrRecordingTime(const COleDateTime& time);

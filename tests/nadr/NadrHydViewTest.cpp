@@ -1,0 +1,449 @@
+// The hydraulic test view as a tab of the main window: a hydraulic test set made as the
+// project page makes one, pressure recordings from the generator, the project page's own
+// database receiving the saves.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLocale>
+#include <QRadioButton>
+
+#include <map>
+
+#include "NadrViewFixture.h"
+#include "core/DeviceCharTable.h"
+#include "core/LanguageStrings.h"
+#include "platform/ProgramMessageEvent.h"
+#include "projects/MeasurementItemReader.h"
+#include "nadr/CHydDetailsDlg.h"
+#include "nadr/CNADRHydViewDlg.h"
+#include "nadr/CNadrEval.h"
+#include "nadr/NadrHydraulicPanel.h"
+#include "nadr/NadrTestFiles.h"
+#include "nadr/NadrTestTypes.h"
+#include "platform/CClock.h"
+#include "projects/HydraulicTestSet.h"
+#include "tml/CTMLFileDOV.h"
+#include "tml/TMLRecordFlags.h"
+
+namespace {
+
+using namespace nadrviewtest;
+
+// Keeps the texts of the tree renames that reach the main window.
+class TreeTextCatcher : public QObject {
+public:
+  explicit TreeTextCatcher(QObject* main) { main->installEventFilter(this); }
+  std::vector<std::pair<WPARAM, QString>> texts;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == CProgramMessageEvent::EventType()) {
+      const PROGRAMMESSAGE& m = static_cast<CProgramMessageEvent*>(event)->Message();
+      if (m.message == WM_TREE_SET_ITEM_TEXT && m.Payload<QString>() != nullptr)
+        texts.emplace_back(m.wParam, *m.Payload<QString>());
+    }
+    return false;
+  }
+};
+
+class NadrHydView : public NadrView {
+protected:
+  void SetUp() override {
+    FillDeviceCharTable();  // the user ID is stored in the devices' key codes
+    NadrView::SetUp();
+  }
+  // A hydraulic test set in the fixture's folder with the user ID "Tester" and the given
+  // pressure recordings (path inside the set, constant pressure in kPa).
+  void WriteSet(const std::vector<std::pair<QString, double>>& recordings) {
+    ASSERT_TRUE(QDir().mkpath(m_folder));
+    ASSERT_TRUE(WriteHydraulicTestFile(m_folder, 0x4A3B2C1D, Stored(), QStringLiteral("Tester"),
+                                       COleDateTime(2026, 3, 5, 14, 7, 9)));
+    for (const auto& [path, kPa] : recordings) WriteRecording(path, kPa);
+  }
+  void WriteRecording(const QString& path, double kPa) {
+    const QString full = QDir(m_folder).filePath(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(full).path()));
+    SIMPRESSUREFILE file;
+    file.pressure.assign(4000, kPa);
+    file.withInputs = false;
+    ASSERT_TRUE(SimWritePressureFile(full, file));
+  }
+  CNADRHydViewDlg* OpenHyd(const std::function<void(PROJECTRECORD&)>& change = {}) {
+    auto* view = dynamic_cast<CNADRHydViewDlg*>(Open(change));
+    EXPECT_NE(view, nullptr);
+    return view;
+  }
+  QLineEdit* EditOf(CNADRHydViewDlg* view, int id) { return qobject_cast<QLineEdit*>(view->HydControl(id)); }
+  // Types `text` into an edit as the user does (the change handler runs).
+  void Type(CNADRHydViewDlg* view, int id, const QString& text) { EditOf(view, id)->setText(text); }
+  template <class Pred>
+  bool WaitFor(Pred pred) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 15000) {
+      if (pred()) return true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return pred();
+  }
+  int TestEvaluatedStates() {
+    int n = 0;
+    for (const auto& m : m_recorder->Messages())
+      if (m.message == WM_NADR_EVAL_STATE && m.lParam == NADREVAL_TEST_EVALUATED) ++n;
+    return n;
+  }
+};
+
+// ---- the scan and the loader
+
+TEST_F(NadrHydView, ScanListsTheRecordingsOfTheTestFoldersAndOnlyItsLoaderLoadsThem) {
+  WriteSet({{"REVO/00000000.TML", 2000.0}, {"REVO/00000002.TML", 2500.0}, {"THGIEW/00000000.TML", 3000.0}});
+  // Not a pressure recording: not listed, no evaluation.
+  QFile broken(QDir(m_folder).filePath("REVO/00000001.tml"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("no recording");
+  broken.close();
+
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) { r.SuspIn = r.SuspOut = 0; });
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+
+  const std::vector<SINGLENADRTESTITEM>& tests = view->Runner().Tests();
+  ASSERT_EQ(tests.size(), 4u);
+  const std::uint8_t codes[] = {'A', 'A', 'A', 'J'};
+  const bool valid[] = {true, false, true, true};
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    EXPECT_EQ(tests[i].type, codes[i]) << i;
+    EXPECT_EQ(tests[i].dataValid, valid[i]) << i;
+    EXPECT_EQ(tests[i].chartPicture, QString::asprintf("tmpBMP%02d.bmp", static_cast<int>(i)));
+    EXPECT_EQ(view->Runner().Eval(static_cast<int>(i)) != nullptr, valid[i]) << i;
+    EXPECT_EQ(tests[i].loaded, valid[i]) << i;
+    EXPECT_EQ(tests[i].evaluated, valid[i]) << i;
+    EXPECT_TRUE(tests[i].accelFile.isEmpty() && tests[i].loadFile.isEmpty());
+  }
+  EXPECT_TRUE(tests[1].pressureFile.endsWith("00000001.tml"));
+  EXPECT_GT(view->Runner().Eval(0)->channels.rowCount[19], 0);
+  // Three rows, the unreadable file left out; grouped by the test name.
+  ASSERT_EQ(view->TestList()->GetItemCount(), 3);
+  std::vector<std::intptr_t> indices;
+  for (int row = 0; row < 3; ++row) {
+    indices.push_back(view->TestList()->GetItemData(row));
+    EXPECT_FALSE(Cell(row, 0).isEmpty());
+    EXPECT_NE(Cell(row, 2), "0 %");  // evaluated
+  }
+  std::sort(indices.begin(), indices.end());
+  EXPECT_EQ(indices, (std::vector<std::intptr_t>{0, 2, 3}));
+  // Only the hydraulic loader ran: one loading phase, one evaluation run.
+  const std::vector<int> states = States();
+  EXPECT_EQ(std::count(states.begin(), states.end(), NADREVAL_LOADING), 1);
+  EXPECT_EQ(std::count(states.begin(), states.end(), NADREVAL_NO_TESTS), 0);
+  EXPECT_EQ(std::count(states.begin(), states.end(), NADREVAL_EVALUATING), 1);
+  // The ratio 0:0 became 1:1 in the view's record and is saved at close.
+  EXPECT_EQ(view->Measurement().project.SuspIn, 1);
+  EXPECT_EQ(view->Measurement().project.SuspOut, 1);
+  CloseTab();
+  EXPECT_EQ(Stored().SuspIn, 1);
+  EXPECT_EQ(Stored().SuspOut, 1);
+}
+
+TEST_F(NadrHydView, UnreadableProjectFileShowsNoTestsAndAnEmptyPanel) {
+  WriteSet({{"REVO/00000000.TML", 2000.0}});
+  CNADRHydViewDlg* view = OpenHyd();
+  ASSERT_NE(view, nullptr);
+  // Made unreadable after opening picked the hydraulic view.
+  QFile::resize(NadrProjectFilePath(m_folder), 10);
+  CNADRHydViewDlg second(view->Measurement());
+  second.OnInitDialog();
+  EXPECT_EQ(second.TestList()->GetItemCount(), 0);
+  EXPECT_TRUE(second.Runner().Tests().empty());
+  EXPECT_TRUE(EditOf(&second, CNADRHydViewDlg::IDC_USER_ID)->text().isEmpty());
+  EXPECT_FALSE(static_cast<QRadioButton*>(second.HydControl(CNADRHydViewDlg::IDC_DIRECT))->isChecked());
+}
+
+TEST_F(NadrHydView, NewRecordingsBecomeTestsEvaluatedOnceEach) {
+  WriteSet({{"REVO/00000000.TML", 2000.0}});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.SuspIn = 3;
+    r.SuspOut = 2;
+  });
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  // Counts the evaluations of each evaluation object.
+  auto counts = std::make_shared<std::map<const CNadrEval*, int>>();
+  auto mutex = std::make_shared<std::mutex>();
+  view->Runner().SetEvaluator([counts, mutex](CNadrEval& eval, std::uint8_t code) {
+    std::lock_guard<std::mutex> lock(*mutex);
+    ++(*counts)[&eval];
+    return eval.Evaluate(code);
+  });
+  m_recorder->Clear();
+
+  // One recording: appended at the end with "0 %", evaluated without reopening.
+  WriteRecording("EPIP/00000000.TML", 2200.0);
+  PostMessage(view, WM_PRESSURE_FILE, 'G', 0, MakeMessagePayload(QDir(m_folder).filePath("EPIP/00000000.TML")));
+  QCoreApplication::sendPostedEvents(view);
+  ASSERT_EQ(view->Runner().Tests().size(), 2u);
+  const int row = view->TestList()->GetItemCount() - 1;
+  EXPECT_EQ(view->TestList()->GetItemData(row), 1);
+  EXPECT_EQ(Cell(row, 1), NadrTestListText('G'));
+  EXPECT_FALSE(Cell(row, 0).isEmpty());
+  EXPECT_TRUE(view->Runner().Tests()[1].loaded);
+  // 3:2 is the integer ratio 1, for the scanned test and the new one.
+  EXPECT_EQ(view->Runner().Eval(0)->suspensionRatio, 1.0);
+  EXPECT_EQ(view->Runner().Eval(1)->suspensionRatio, 1.0);
+  ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() == 1 && !view->Runner().IsRunning(); }));
+  EXPECT_NE(Cell(row, 2), "0 %");
+
+  // Two more while the first of them is evaluated: each evaluated once, none lost.
+  WriteRecording("TATS/00000000.TML", 3000.0);
+  WriteRecording("TATS/00000001.TML", 3100.0);
+  WriteRecording("REVO/00000003.TML", 3200.0);
+  PostMessage(view, WM_PRESSURE_FILE, 'I', 0, MakeMessagePayload(QDir(m_folder).filePath("TATS/00000000.TML")));
+  PostMessage(view, WM_PRESSURE_FILE, 'I', 0, MakeMessagePayload(QDir(m_folder).filePath("TATS/00000001.TML")));
+  PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(QDir(m_folder).filePath("REVO/00000003.TML")));
+  ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() == 4 && !view->Runner().IsRunning() && view->PendingRecordings() == 0; }));
+  ASSERT_EQ(view->Runner().Tests().size(), 5u);
+  EXPECT_EQ(view->TestList()->GetItemCount(), 5);
+  std::lock_guard<std::mutex> lock(*mutex);
+  for (int i = 1; i < 5; ++i) {
+    EXPECT_EQ((*counts)[view->Runner().Eval(i)], 1) << i;
+    EXPECT_TRUE(view->Runner().Tests()[static_cast<std::size_t>(i)].evaluated) << i;
+  }
+  EXPECT_EQ(counts->count(view->Runner().Eval(0)), 0u);  // evaluated before, not again
+}
+
+TEST_F(NadrHydView, UnreadableNewRecordingIsListedAndEndsWithoutResult) {
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_NO_TESTS));
+  const QString path = QDir(m_folder).filePath("REVO/00000000.TML");  // never written
+  PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(path));
+  ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() == 1 && !view->Runner().IsRunning(); }));
+  ASSERT_EQ(view->TestList()->GetItemCount(), 1);
+  EXPECT_TRUE(Cell(0, 0).isEmpty());
+  EXPECT_FALSE(view->Runner().Tests()[0].dataValid);
+  EXPECT_FALSE(view->Runner().Tests()[0].hasResult);
+  EXPECT_EQ(Cell(0, 2), UiTextOfId(292));
+}
+
+TEST_F(NadrHydView, StaticPressureTestSetsTheMeasuredPressureSavedWithTheHydraulicColumns) {
+  WriteSet({{"TATS/00000000.TML", 3000.0}});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.ratedLoad = 1000.0;
+    r.hyd_eff_area_total = 11349;
+    r.SuspIn = r.SuspOut = 1;
+    r.Elevator_Type = 2;
+  });
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  ASSERT_TRUE(view->Runner().Tests()[0].hasResult);
+  EXPECT_NEAR(view->Runner().Eval(0)->hydStaticPressure.mean, 3000.0, 1.0);
+  // 1000 kg × g / 11.349 cm²·10 = 864 kPa at rated load, plus the measured 3000.
+  EXPECT_EQ(view->Measurement().project.hyd_static_meas_pressure, 3864);
+  ASSERT_TRUE(WaitFor([&] { return Stored().hyd_static_meas_pressure == 3864; }));
+}
+
+TEST_F(NadrHydView, MoreRecordingsThanTestSlotsAreCountedNotListed) {
+  std::vector<std::pair<QString, double>> recordings;
+  for (int i = 0; i < kNadrMaxTests + 2; ++i) recordings.emplace_back(QString::asprintf("REVO/%08X.TML", i), 1000.0);
+  WriteSet(recordings);
+  CNADRHydViewDlg* view = OpenHyd();
+  ASSERT_NE(view, nullptr);
+  view->Runner().SetEvaluator([](CNadrEval&, std::uint8_t) { return false; });
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(view->Runner().Tests().size(), static_cast<std::size_t>(kNadrMaxTests));
+  EXPECT_TRUE(view->StatusText().startsWith("2 recording(s) not listed")) << view->StatusText().toStdString();
+  // A new recording finds no slot either.
+  PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(QDir(m_folder).filePath("REVO/00000000.TML")));
+  QCoreApplication::sendPostedEvents(view);
+  EXPECT_EQ(view->Runner().Tests().size(), static_cast<std::size_t>(kNadrMaxTests));
+  EXPECT_TRUE(view->StatusText().startsWith("3 recording(s) not listed"));
+}
+
+// ---- the panel
+
+TEST_F(NadrHydView, PanelShowsAndStoresValuesInTheDisplayUnits) {
+  ProfileValues units{{"Units/Pressure", 1}, {"Units/PistonArea", 1}};
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.hyd_static_pressure = 4000;
+    r.hyd_eff_area_total = 11349;
+    r.ratedLoad = 630.0;
+  });
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(EditOf(view, CNADRHydViewDlg::IDC_STATIC_PRESSURE)->text(), NadrHydNumberText(40.0, 1));
+  EXPECT_EQ(EditOf(view, CNADRHydViewDlg::IDC_PISTON_AREA)->text(), NadrHydNumberText(113.49, 2));
+  EXPECT_EQ(EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD)->text(), "630");
+  EXPECT_EQ(EditOf(view, CNADRHydViewDlg::IDC_USER_ID)->text(), "Tester");
+  EXPECT_TRUE(view->ChangedColumns().isEmpty());  // filling the panel changed nothing
+
+  struct CASE {
+    int id;
+    const char* text;
+    int expected;  // hyd_static_pressure, or the suspension in
+  };
+  const bool germanPoint = QLocale::system().decimalPoint() == QStringLiteral(",");
+  std::vector<CASE> cases = {
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "41.25", 4125},
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "abc", 4125},      // no number: unchanged
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "inf", 4125},      // not finite
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "1e300", 4125},    // beyond the int range
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "", 4125},
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, " 12.5 ", 1250},
+  };
+  if (germanPoint) cases.push_back({CNADRHydViewDlg::IDC_STATIC_PRESSURE, "41,25", 4125});
+  for (const CASE& c : cases) {
+    Type(view, c.id, QString::fromLatin1(c.text));
+    EXPECT_EQ(view->Measurement().project.hyd_static_pressure, c.expected) << c.text;
+  }
+  const CASE suspension[] = {{CNADRHydViewDlg::IDC_SUSP_IN, "3", 3}, {CNADRHydViewDlg::IDC_SUSP_IN, "0", 3},
+                             {CNADRHydViewDlg::IDC_SUSP_IN, "-2", 3}, {CNADRHydViewDlg::IDC_SUSP_IN, "2.5", 3}};
+  for (const CASE& c : suspension) {
+    Type(view, c.id, QString::fromLatin1(c.text));
+    EXPECT_EQ(view->Measurement().project.SuspIn, c.expected) << c.text;
+  }
+  Type(view, CNADRHydViewDlg::IDC_PISTON_AREA, NadrHydNumberText(200.5, 2));
+  EXPECT_EQ(view->Measurement().project.hyd_eff_area_total, 20050);
+}
+
+TEST_F(NadrHydView, TimerSavesTheHydraulicColumnsAndTheCloseEverythingElse) {
+  CClockSpeedScope fast(50.0);  // the second after the last change passes in 20 ms
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) { r.Elevator_Type = 1; });
+  ASSERT_NE(view, nullptr);
+  auto* direct = static_cast<QRadioButton*>(view->HydControl(CNADRHydViewDlg::IDC_DIRECT));
+  auto* indirect = static_cast<QRadioButton*>(view->HydControl(CNADRHydViewDlg::IDC_INDIRECT));
+  EXPECT_TRUE(direct->isChecked());
+  EXPECT_FALSE(view->HydControl(CNADRHydViewDlg::IDC_SUSP_IN)->isEnabled());
+
+  indirect->click();
+  EXPECT_TRUE(view->HydControl(CNADRHydViewDlg::IDC_SUSP_IN)->isEnabled());
+  EXPECT_TRUE(view->HydControl(CNADRHydViewDlg::IDC_SUSP_OUT)->isEnabled());
+  Type(view, CNADRHydViewDlg::IDC_RATED_LOAD, "1250");
+  EXPECT_EQ(view->Measurement().project.ratedLoad, 1250.0);  // at once
+  Type(view, CNADRHydViewDlg::IDC_CAR_WEIGHT, "800");
+  Type(view, CNADRHydViewDlg::IDC_STATIC_PRESSURE, "4200");
+  EXPECT_TRUE(view->SaveTimerPending());
+  ASSERT_TRUE(WaitFor([&] { return Stored().hyd_static_pressure == 4200; }));
+  const PROJECTRECORD timed = Stored();
+  EXPECT_EQ(timed.Elevator_Type, 2);
+  EXPECT_EQ(timed.weightCar, 800.0);
+  EXPECT_NE(timed.ratedLoad, 1250.0);  // not a column of the timer's save
+
+  direct->click();
+  EXPECT_FALSE(view->HydControl(CNADRHydViewDlg::IDC_SUSP_IN)->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return Stored().Elevator_Type == 1; }));
+
+  CloseTab();
+  EXPECT_FALSE(ViewIsOpen());
+  EXPECT_EQ(Stored().ratedLoad, 1250.0);
+}
+
+TEST_F(NadrHydView, UserIdGoesIntoTheProjectFileAndTheTreeText) {
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd();
+  ASSERT_NE(view, nullptr);
+  TreeTextCatcher catcher(m_main.get());
+  view->SetTreeItem(77);
+  const QString typed = QStringLiteral("ABCDEFGHIJKLMNOPQRST");  // 20 characters
+  Type(view, CNADRHydViewDlg::IDC_USER_ID, typed);
+  EXPECT_EQ(EditOf(view, CNADRHydViewDlg::IDC_USER_ID)->text(), typed);
+  CTMLFileDOV file;
+  ASSERT_TRUE(file.Load(NadrProjectFilePath(m_folder), kTMLAllRecords));
+  EXPECT_EQ(file.m_ProjectData.GetProjectName(), typed.left(16));
+  EXPECT_TRUE(file.IsHydraulicLift());
+  QCoreApplication::sendPostedEvents(m_main.get());
+  ASSERT_EQ(catcher.texts.size(), 1u);
+  EXPECT_EQ(catcher.texts[0].first, 77u);
+  const QString date = FormatCaptionDateTime(COleDateTime(2026, 3, 5, 14, 7, 9).ToQDateTime());
+  EXPECT_EQ(catcher.texts[0].second, date + " " + typed.left(16));
+}
+
+TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
+  QStringList boxes;
+  SetMessageBoxHandler([&boxes](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    return IDNO;
+  });
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(m_folder).path()));  // the project's inspection folder
+  PostMessage(m_page, WM_OPEN_NADR_HYD_VIEW, 0, m_DataID);
+  auto* view = static_cast<CNADRHydViewDlg*>(nullptr);
+  ASSERT_TRUE(WaitFor([&] {
+    QTabWidget* pane = m_main->RightPane();
+    view = pane != nullptr ? dynamic_cast<CNADRHydViewDlg*>(pane->currentWidget()) : nullptr;
+    return view != nullptr || !boxes.isEmpty();
+  })) << boxes.join("|").toStdString();
+  ASSERT_NE(view, nullptr) << boxes.join("|").toStdString();
+  m_view = view;
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
+  EXPECT_TRUE(QFile::exists(NadrProjectFilePath(view->Measurement().path)));
+  EXPECT_EQ(view->Measurement().project.Elevator_Type, 1);
+  EXPECT_TRUE(static_cast<QRadioButton*>(view->HydControl(CNADRHydViewDlg::IDC_DIRECT))->isChecked());
+  EXPECT_FALSE(EditOf(view, CNADRHydViewDlg::IDC_USER_ID)->text().isEmpty());
+  EXPECT_EQ(view->TestList()->GetItemCount(), 0);
+  EXPECT_FALSE(view->HydControl(CNADRHydViewDlg::IDC_RECORD)->isEnabled());
+  EXPECT_EQ(qobject_cast<QPushButton*>(view->HydControl(CNADRHydViewDlg::IDC_RECORD))->text(), "Neue Messung");
+  // Its first recording becomes its first test.
+  m_folder = view->Measurement().path;
+  WriteRecording("REVO/00000000.TML", 2000.0);
+  PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(QDir(m_folder).filePath("REVO/00000000.TML")));
+  ASSERT_TRUE(WaitFor([&] { return view->Runner().Tests().size() == 1u && view->Runner().Tests()[0].evaluated; }));
+  EXPECT_EQ(view->TestList()->GetItemCount(), 1);
+}
+
+// A hydraulic set with a pressure chart, for a look at the view (QUILLON_SHOT); the details
+// dialog beside it (QUILLON_SHOT_DETAILS).
+TEST_F(NadrHydView, ShowsASetWithItsPressureChart) {
+  ProfileValues units{{"Units/Pressure", 1}};
+  WriteSet({{"REVO/00000000.TML", 2000.0}, {"TATS/00000000.TML", 3000.0}, {"THGIEW/00000000.TML", 3100.0}});
+  // A recording with a rise and a fall for the chart.
+  SIMPRESSUREFILE file;
+  for (int i = 0; i < 8000; ++i) {
+    const double t = i * 0.0005;
+    file.pressure.push_back(t < 1.0 ? 2500.0 + 2000.0 * t : t < 3.0 ? 4500.0 : 4500.0 - 1500.0 * (t - 3.0));
+  }
+  file.withInputs = false;
+  ASSERT_TRUE(QDir(m_folder).mkpath("EPIP"));
+  ASSERT_TRUE(SimWritePressureFile(QDir(m_folder).filePath("EPIP/00000000.TML"), file));
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.ratedLoad = 1000.0;
+    r.weightCar = 800.0;
+    r.hyd_static_pressure = 3900;
+    r.hyd_eff_area_total = 11349;
+    r.Elevator_Type = 2;
+    r.SuspIn = 2;
+    r.SuspOut = 1;
+  });
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  m_main->resize(1900, 1050);
+  m_main->show();
+  int row = -1;
+  for (int r = 0; r < view->TestList()->GetItemCount(); ++r)
+    if (view->Runner().Tests()[static_cast<std::size_t>(view->TestList()->GetItemData(r))].type == 'G') row = r;
+  ASSERT_GE(row, 0);
+  view->TestList()->setCurrentItem(view->TestList()->topLevelItem(0));
+  view->OnTestActivate(row);
+  const SINGLENADRTESTITEM& shown = view->Runner().Tests()[static_cast<std::size_t>(view->TestList()->GetItemData(row))];
+  EXPECT_TRUE(shown.dataValid && shown.loaded && shown.evaluated) << shown.pressureFile.toStdString();
+  EXPECT_TRUE(view->ShowTestChart(static_cast<int>(view->TestList()->GetItemData(row))));
+  Shot(m_main.get());
+  if (const QString path = qEnvironmentVariable("QUILLON_SHOT_DETAILS"); !path.isEmpty()) {
+    view->SetDetailsRunner([&path](CHydDetailsDlg& dlg) {
+      qobject_cast<QLineEdit*>(dlg.Control(CHydDetailsDlg::IDC_JACKS))->setText("2");
+      static_cast<QRadioButton*>(dlg.Control(CHydDetailsDlg::IDC_SELECT_PISTON))->click();
+      static_cast<QComboBox*>(dlg.Control(CHydDetailsDlg::IDC_CATALOGUE))->setCurrentIndex(42);
+      dlg.show();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(dlg.grab().save(path));
+      dlg.reject();
+      return dlg.result();
+    });
+    view->OnHydDetails();
+  }
+}
+
+}  // namespace
