@@ -15,6 +15,7 @@
 #include "evaluation/EvaluationThreads.h"
 #include "nadr/CNADRA17ViewDlg.h"
 #include "nadr/CNadrDOVDlg.h"
+#include "pages/CBRKForceDlg.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CMeasurementDlg.h"
 #include "pages/CTAVDlg.h"
@@ -123,6 +124,12 @@ void RegisterProgramViews() {
   // A project-name request: lParam the project number.
   registry.Register(WM_OPEN_ONLINE_MEAS, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     auto view = std::make_unique<CMeasurementDlg>(static_cast<int>(request.lParam), parent);
+    view->OnInitDialog();
+    return view;
+  });
+  // A project-name request: lParam the project number.
+  registry.Register(WM_OPEN_FORCE, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    auto view = std::make_unique<CBRKForceDlg>(static_cast<int>(request.lParam), parent);
     view->OnInitDialog();
     return view;
   });
