@@ -81,6 +81,7 @@ void CBRKForceDlg::RecordForce(CBRKDevice& device) {
                file.m_Factor.Set(sensitivity) && file.m_Tare.Set(tare) && file.m_Range.Set(range) && file.m_ID.SetID(id);
   for (int k = 0; begun && k < CTMLFileBRKForce::kConverterConstants; ++k)
     begun = file.m_ConverterConstants.SetAt(k, double(device.m_nConstants[size_t(k)]));
+  file.m_ConverterConstants.SetValid(begun);
   begun = begun && file.BeginStreamingSave(path);
   if (!begun) {
     ReportStoreFailure(ForceStoreFailureText(FORCESTORE::MoveFailed));
