@@ -49,6 +49,7 @@ public:
   // a positive number.
   static float SensitivityFromProfile();
 
+  int DataID() const { return m_nDataID; }
   // Controls and state, for the page's tests.
   CLedButton* Lamp() const { return m_pLamp; }
   CColorStatic* ForceText() const { return m_pForce; }
