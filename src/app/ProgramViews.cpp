@@ -17,6 +17,7 @@
 #include "nadr/CNADRHydViewDlg.h"
 #include "nadr/NadrTestSetup.h"
 #include "nadr/CNadrDOVDlg.h"
+#include "pages/CBRKForceDlg.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CMeasurementDlg.h"
 #include "pages/CPV12Dlg.h"
@@ -138,6 +139,12 @@ void RegisterProgramViews() {
   // A project-name request: lParam the project number.
   registry.Register(WM_OPEN_ONLINE_MEAS, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
     auto view = std::make_unique<CMeasurementDlg>(static_cast<int>(request.lParam), parent);
+    view->OnInitDialog();
+    return view;
+  });
+  // A project-name request: lParam the project number.
+  registry.Register(WM_OPEN_FORCE, [](const VIEWREQUEST& request, QWidget* parent) -> std::unique_ptr<QWidget> {
+    auto view = std::make_unique<CBRKForceDlg>(static_cast<int>(request.lParam), parent);
     view->OnInitDialog();
     return view;
   });

@@ -171,3 +171,27 @@ bool CSerialPort::Close() {
   m_bOpen = 0;
   return true;
 }
+
+namespace {
+// Raises or drops one modem output line of `fd`.
+bool SerialPortSetModemLine(int fd, int line, bool on) {
+  if (fd < 0) return false;
+  return ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+}
+}  // namespace
+
+bool CSerialPort::SetDtr(bool on) { return m_bOpen && SerialPortSetModemLine(m_hPort, TIOCM_DTR, on); }
+
+bool CSerialPort::SetRts(bool on) { return m_bOpen && SerialPortSetModemLine(m_hPort, TIOCM_RTS, on); }
+
+bool CSerialPort::SetBreak(bool on) {
+  if (!m_bOpen || m_hPort < 0) return false;
+  return ioctl(m_hPort, on ? TIOCSBRK : TIOCCBRK) == 0;
+}
+
+std::optional<bool> CSerialPort::Cts() {
+  if (!m_bOpen || m_hPort < 0) return std::nullopt;
+  int status = 0;
+  if (ioctl(m_hPort, TIOCMGET, &status) != 0) return std::nullopt;
+  return (status & TIOCM_CTS) != 0;
+}

@@ -3,13 +3,16 @@
 // set to 8 data bits, no parity and one stop bit, written byte by byte and read only as far
 // as bytes are already queued. The port is opened exclusively.
 //
-// Configure, Write, Read, PurgeInput and QueuedInput are virtual so that a test can stand in
-// for a line whose timing a pseudo-terminal cannot produce (input that never stops coming).
+// Open, Configure, Write, Read, PurgeInput, QueuedInput and the modem lines are virtual so
+// that a test can stand in for a line that a pseudo-terminal cannot produce (input that never
+// stops coming, modem lines).
 #include <QString>
 
 #include <cstdint>
 
-class CSerialPort {
+#include "devices/ISerialLineControl.h"
+
+class CSerialPort : public ISerialLineControl {
 public:
   CSerialPort();
   virtual ~CSerialPort();
@@ -17,7 +20,7 @@ public:
   CSerialPort& operator=(const CSerialPort&) = delete;
 
   // Opens port `port`; true at once when this object has a port open already.
-  bool Open(int port);
+  virtual bool Open(int port);
   // Sets 8N1 at `baud` on a raw line (no echo, no line editing; flow control stays as the
   // port had it). With `keepState` the line settings are left exactly as they are. The
   // four middle values are not used. A failure closes the port.
@@ -39,6 +42,12 @@ public:
   // Discards queued input and closes the port; true also when nothing was open.
   bool Close();
   bool IsOpen() const { return m_bOpen != 0; }
+
+  // The modem lines (TIOCMBIS/TIOCMBIC, TIOCSBRK/TIOCCBRK, TIOCMGET on the open port).
+  bool SetDtr(bool on) override;
+  bool SetRts(bool on) override;
+  bool SetBreak(bool on) override;
+  std::optional<bool> Cts() override;
 
   // Read directly by the pages that drive modem lines and poll the input queue.
   int m_hPort = -1;      // file descriptor, -1 while closed

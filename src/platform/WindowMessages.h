@@ -477,7 +477,8 @@ inline constexpr unsigned WM_PRESSURE_FILE = 0x8077;
 // views). wParam: 0 Ctrl+Left, 1 Ctrl+Right. lParam: -1 or +1.
 inline constexpr unsigned WM_CURSOR_STEP = 0x8078;
 
-// post. From project page to main. wParam: payload QString: project name. lParam: project number.
+// post. From project tree → project page; project page → main. wParam: to the project page: the
+// project's tree node; to main: payload QString: project name. lParam: project number.
 inline constexpr unsigned WM_OPEN_FORCE = 0x8079;
 
 // post. From force-device thread to CBRKForceDlg. wParam: live force. lParam: 0.

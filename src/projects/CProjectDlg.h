@@ -145,6 +145,8 @@ public:
   LRESULT OnUnitDiameterChanged(WPARAM wParam, LPARAM lParam);
   LRESULT OnLimitsChanged(WPARAM wParam, LPARAM lParam);
   LRESULT OnOpenOnlineMeas(WPARAM wParam, LPARAM lParam);
+  // The force page for a project: the project is shown, then the main window is asked for it.
+  LRESULT OnOpenForce(WPARAM wParam, LPARAM lParam);
   LRESULT OnAddAccelFile(PROGRAMMESSAGE& msg);
   LRESULT OnAddSoundFile(PROGRAMMESSAGE& msg);
   LRESULT OnAddLoadFile(PROGRAMMESSAGE& msg);
@@ -291,6 +293,7 @@ private:
                                {WM_UNIT_DIAMETER_CHANGED, &CProjectDlg::OnUnitDiameterChanged},
                                {WM_LIMITS_CHANGED, &CProjectDlg::OnLimitsChanged},
                                {WM_OPEN_ONLINE_MEAS, &CProjectDlg::OnOpenOnlineMeas},
+                               {WM_OPEN_FORCE, &CProjectDlg::OnOpenForce},
                                {WM_ADD_ACCEL_FILE, &CProjectDlg::OnAddAccelFile},
                                {WM_ADD_SOUND_FILE, &CProjectDlg::OnAddSoundFile},
                                {WM_ADD_LOAD_FILE, &CProjectDlg::OnAddLoadFile},

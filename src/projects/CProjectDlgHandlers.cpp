@@ -234,6 +234,14 @@ LRESULT CProjectDlg::OnOpenOnlineMeas(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+LRESULT CProjectDlg::OnOpenForce(WPARAM, LPARAM lParam) {
+  const int DataID = DataIdOf(lParam);
+  PROJECTRECORD record;
+  if (!ShowRequestedProject(DataID, record)) return 0;
+  PostMessage(MainWindow(), WM_OPEN_FORCE, 0, DataID, MakeMessagePayload(record.Name));
+  return 0;
+}
+
 void CProjectDlg::AddStoredFile(PROGRAMMESSAGE& msg, int kind) {
   const std::optional<QString> path = msg.TakePayload<QString>();
   if (!path) return;

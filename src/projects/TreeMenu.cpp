@@ -6,6 +6,7 @@
 namespace {
 
 constexpr TREEMENUENTRY kNewMeasurement{TREECMD::NewMeasurement, 374, "New measurement"};
+constexpr TREEMENUENTRY kForceMeasurement{TREECMD::ForceMeasurement, 0, "Force measurement"};
 constexpr TREEMENUENTRY kExportProject{TREECMD::ExportProject, 282, "Export"};
 constexpr TREEMENUENTRY kBatch{TREECMD::BatchProcessing, 553, "Batch Processing"};
 constexpr TREEMENUENTRY kDeleteProject{TREECMD::DeleteProject, 280, "Delete"};
@@ -39,7 +40,7 @@ QString TREEMENUENTRY::Text() const {
 
 std::vector<TREEMENUENTRY> ProjectNodeMenu(std::uint32_t itemData) {
   if ((itemData & PROJECT_ITEM_FLAG) == 0 || DataIDOfItemData(itemData) == -1) return {};
-  return {kNewMeasurement, kExportProject, kBatch, kDeleteProject};
+  return {kNewMeasurement, kForceMeasurement, kExportProject, kBatch, kDeleteProject};
 }
 
 std::vector<TREEMENUENTRY> MeasurementNodeMenu(int kind) {

@@ -10,6 +10,7 @@
 enum class TREECMD {
   // project node
   NewMeasurement,   // post WM_OPEN_ONLINE_MEAS
+  ForceMeasurement, // post WM_OPEN_FORCE
   ExportProject,    // post WM_EXPORT_PROJECT
   BatchProcessing,  // post WM_OPEN_BATCH
   DeleteProject,    // post WM_TREE_DELETE_PROJECT

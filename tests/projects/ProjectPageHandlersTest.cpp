@@ -55,6 +55,7 @@ constexpr unsigned kSaveProjectData = 0x802A;
 constexpr unsigned kUnitSpeedChanged = 0x802D;
 constexpr unsigned kLimitsChanged = 0x802E;
 constexpr unsigned kOpenOnlineMeas = 0x802F;
+constexpr unsigned kOpenForce = 0x8079;
 constexpr unsigned kAddAccelFile = 0x8034;
 constexpr unsigned kAddLoadFile = 0x8038;
 constexpr unsigned kDovProjectData = 0x8049;
@@ -445,6 +446,27 @@ TEST_F(ProjectPageHandlers, ANewMeasurementOfALiftAsksForTheOnlineMeasurement) {
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].text, "Tower");
   EXPECT_EQ(requests[0].lParam, 3);
+  EXPECT_TRUE(m_main.Of(kOpenEscalatorCampaign).empty());
+  EXPECT_EQ(m_page->Edit(CProjectDlg::IDC_NAME)->text(), "");
+}
+
+TEST_F(ProjectPageHandlers, AForceMeasurementShowsTheProjectAndAsksForTheForcePage) {
+  AddProject(3, "Tower");
+  AddProject(5, "Mall", 1);  // escalators too: a force gauge is no lift-only instrument
+  Open();
+  Send(kOpenForce, static_cast<WPARAM>(Node(5)), 5);
+  EXPECT_EQ(m_page->Edit(CProjectDlg::IDC_NAME)->text(), "Mall");
+  Send(kOpenForce, static_cast<WPARAM>(Node(3)), 3);
+  EXPECT_EQ(m_page->Edit(CProjectDlg::IDC_NAME)->text(), "Tower");
+  Send(kOpenForce, static_cast<WPARAM>(Node(3)), 77);  // no such project: fields emptied, nothing opens
+  Deliver();
+  const auto requests = m_main.Of(kOpenForce);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].text, "Mall");
+  EXPECT_EQ(requests[0].lParam, 5);
+  EXPECT_EQ(requests[1].text, "Tower");
+  EXPECT_EQ(requests[1].lParam, 3);
+  EXPECT_TRUE(m_main.Of(kOpenOnlineMeas).empty());
   EXPECT_TRUE(m_main.Of(kOpenEscalatorCampaign).empty());
   EXPECT_EQ(m_page->Edit(CProjectDlg::IDC_NAME)->text(), "");
 }

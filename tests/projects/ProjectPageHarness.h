@@ -60,7 +60,8 @@ public:
   }
   std::vector<RECEIVED> m_received;
   // WM_PROJECT_SELECTED, WM_OPEN_BATCH, WM_OPEN_NADR_HYD_VIEW, WM_OPEN_OSTREL_REPORT,
-  // WM_OPEN_ONLINE_MEAS, WM_OPEN_ESCALATOR_CAMPAIGN, WM_OPEN_CHART_VIEW, WM_OPEN_RIDE_VIEW
+  // WM_OPEN_ONLINE_MEAS, WM_OPEN_ESCALATOR_CAMPAIGN, WM_OPEN_CHART_VIEW, WM_OPEN_RIDE_VIEW,
+  // WM_OPEN_FORCE
   CMessageMap m_map{this,
                     {{0x807F, &CMainWindowRecorder::OnMessage},
                      {0x8012, &CMainWindowRecorder::OnMessage},
@@ -69,7 +70,8 @@ public:
                      {0x806B, &CMainWindowRecorder::OnMessage},
                      {0x8071, &CMainWindowRecorder::OnMessage},
                      {0x8075, &CMainWindowRecorder::OnMessage},
-                     {0x808A, &CMainWindowRecorder::OnMessage}}};
+                     {0x808A, &CMainWindowRecorder::OnMessage},
+                     {0x8079, &CMainWindowRecorder::OnMessage}}};
 };
 
 class ProjectPageHarness : public ::testing::Test {

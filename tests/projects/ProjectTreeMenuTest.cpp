@@ -38,6 +38,7 @@ public:
   CMessageMap m_messageMap{this,
                            {{0x800F, &CMenuTestPage::Record}, {0x8011, &CMenuTestPage::Record},
                             {0x802F, &CMenuTestPage::Record}, {0x805D, &CMenuTestPage::Record},
+                            {0x8079, &CMenuTestPage::Record},
                             {0x8060, &CMenuTestPage::Record}, {0x8071, &CMenuTestPage::Record},
                             {0x8075, &CMenuTestPage::Record}, {0x8080, &CMenuTestPage::Record},
                             {0x8084, &CMenuTestPage::Record}, {0x808A, &CMenuTestPage::Record}}};
@@ -104,9 +105,12 @@ using M = CMenuTestPage::MSG;
 
 TEST_F(ProjectTreeMenu, ProjectNodeCommandsPostToThePage) {
   RightClick(m_project, TREECMD::NewMeasurement);
-  EXPECT_EQ(m_offered, (std::vector<TREECMD>{TREECMD::NewMeasurement, TREECMD::ExportProject,
-                                             TREECMD::BatchProcessing, TREECMD::DeleteProject}));
+  EXPECT_EQ(m_offered, (std::vector<TREECMD>{TREECMD::NewMeasurement, TREECMD::ForceMeasurement,
+                                             TREECMD::ExportProject, TREECMD::BatchProcessing,
+                                             TREECMD::DeleteProject}));
   EXPECT_EQ(m_page.Take(), (std::vector<M>{{0x802F, m_project, 42}}));
+  RightClick(m_project, TREECMD::ForceMeasurement);
+  EXPECT_EQ(m_page.Take(), (std::vector<M>{{0x8079, m_project, 42}}));
   RightClick(m_project, TREECMD::BatchProcessing);
   EXPECT_EQ(m_page.Take(), (std::vector<M>{{0x8071, 42, static_cast<LPARAM>(m_project)}}));
   RightClick(m_project, TREECMD::DeleteProject);

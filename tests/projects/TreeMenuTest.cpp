@@ -33,9 +33,10 @@ std::vector<QString> Texts(const std::vector<TREEMENUENTRY>& menu) {
 TEST(TreeMenu, ProjectNodes) {
   // 0x0F000000 is the project flag of the stored item data.
   EXPECT_EQ(Cmds(TreeNodeMenu(true, 0x0F000000u | 7u, 0)),
-            (std::vector<TREECMD>{C::NewMeasurement, C::ExportProject, C::BatchProcessing, C::DeleteProject}));
+            (std::vector<TREECMD>{C::NewMeasurement, C::ForceMeasurement, C::ExportProject, C::BatchProcessing,
+                                  C::DeleteProject}));
   EXPECT_EQ(Texts(TreeNodeMenu(true, 0x0F000007u, 0)),
-            (std::vector<QString>{"New measurement", "Export", "Batch Processing", "Delete"}));
+            (std::vector<QString>{"New measurement", "Force measurement", "Export", "Batch Processing", "Delete"}));
   // DataID -1 and a root without the flag: no menu.
   EXPECT_TRUE(TreeNodeMenu(true, 0x0F000000u + static_cast<std::uint32_t>(-1), 0).empty());
   EXPECT_TRUE(TreeNodeMenu(true, 7u, 0).empty());

@@ -54,6 +54,7 @@ void CCustomTreeChildCtrl::RunMenuCommand(TREECMD cmd, HTREEITEM node) {
   };
   switch (cmd) {
     case TREECMD::NewMeasurement: postNodeFirst(WM_OPEN_ONLINE_MEAS, project); break;
+    case TREECMD::ForceMeasurement: postNodeFirst(WM_OPEN_FORCE, project); break;
     case TREECMD::ExportProject: postNodeFirst(WM_EXPORT_PROJECT, project); break;
     case TREECMD::BatchProcessing: postIdFirst(WM_OPEN_BATCH, project); break;
     case TREECMD::DeleteProject: postNodeFirst(WM_TREE_DELETE_PROJECT, project); break;

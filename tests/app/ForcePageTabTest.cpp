@@ -1,0 +1,40 @@
+// The force page opens as a tab of the main window on WM_OPEN_FORCE for the project of the
+// request and leaves through the close handshake.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "app/CQuillonDlg.h"
+#include "app/ProgramViews.h"
+#include "core/UiTextsForTest.h"
+#include "pages/CBRKForceDlg.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+
+namespace {
+
+TEST(ForcePageTab, MainWindowOpensTheForcePageOfAProjectAndClosesIt) {
+  FillUiTextsWithIds();
+  RegisterProgramViews();
+  CQuillonDlg main;
+  PostMessage(&main, WM_OPEN_FORCE, 0, 12, MakeMessagePayload(QStringLiteral("Tower A")));
+  QApplication::processEvents();
+  QTabWidget* pane = main.RightPane();
+  ASSERT_NE(pane, nullptr);
+  QPointer<CBRKForceDlg> page = dynamic_cast<CBRKForceDlg*>(pane->currentWidget());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->DataID(), 12);
+  EXPECT_EQ(pane->tabText(pane->currentIndex()), "#374 - Tower A");
+
+  auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(pane->indexOf(page), QTabBar::RightSide));
+  ASSERT_NE(close, nullptr);
+  close->click();
+  for (int i = 0; i < 200 && page; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(page, nullptr);
+}
+
+}  // namespace
