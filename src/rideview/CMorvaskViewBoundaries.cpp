@@ -96,11 +96,15 @@ void CMorvaskViewDlg::DrawStopWindow(MORVASKCHARTDEF& def) {
 
 bool CMorvaskViewDlg::DrawBoundaries(int kind, int chartIndex) {
   if (chartIndex < 0 || chartIndex >= kMorvaskTimeCharts) return true;
-  ClearBoundaries(chartIndex);
   MORVASKCHARTDEF& def = m_chartDefs[static_cast<size_t>(chartIndex)];
-  if (!def.pChart) return true;
+  if (!def.pChart) {
+    ClearBoundaries(chartIndex);
+    return true;
+  }
   CChartCtrl& chart = *def.pChart;
+  // One redraw when the new lines stand, none for the clearing.
   chart.EnableRefresh(false);
+  ClearBoundaries(chartIndex);
   switch (kind) {
     case BOUNDARY_CALCULATION:
     case BOUNDARY_VELOCITY:
