@@ -341,6 +341,7 @@ protected:
   int m_nEvalRangeClicks = 0;
   std::array<double, 2> m_dEvalRangePoint{};  // s
   bool m_bRangeEvalQueued = false;
+  std::vector<int> m_rangeDisabledButtons;  // the buttons the queued range evaluation disabled
   // The ride monitor's positions kept with this view's evaluation.
   RIDEMONPOSITIONS m_rideMonPositions;
   bool m_bSimulationRunning = false;  // the running evaluation replays the device algorithms

@@ -86,8 +86,13 @@ void CMorvaskViewDlg::OnEvalRangePoint(double time) {
   // The labels follow the click order, the evaluation runs from the earlier time.
   if (m_dEvalRangePoint[0] > m_dEvalRangePoint[1]) std::swap(m_dEvalRangePoint[0], m_dEvalRangePoint[1]);
   SetStatus(kIconBusy, UiTextOfId(kRideTextEvaluating), true, true);
-  for (int id : kEvalRangeDisabled)
-    if (QWidget* control = Control(id)) control->setEnabled(false);
+  m_rangeDisabledButtons.clear();
+  for (int id : kEvalRangeDisabled) {
+    QWidget* control = Control(id);
+    if (!control || !control->isEnabled()) continue;
+    control->setEnabled(false);
+    m_rangeDisabledButtons.push_back(id);
+  }
   m_bRangeEvalQueued = true;
   // A running job reports its end; the range starts from there.
   StartQueuedRangeEvaluation();
@@ -99,5 +104,10 @@ void CMorvaskViewDlg::StartQueuedRangeEvaluation() {
   for (int chart = 0; chart < kMorvaskTimeCharts; ++chart) ClearBoundaries(chart);
   // The range evaluation uses the ordinary travel detection.
   m_evaluator.m_bSimulate = false;
-  m_evaluator.StartEvaluation(RIDEEVAL_RIDE, m_evaluator.m_dInclination, m_dEvalRangePoint[0], m_dEvalRangePoint[1]);
+  if (m_evaluator.StartEvaluation(RIDEEVAL_RIDE, m_evaluator.m_dInclination, m_dEvalRangePoint[0], m_dEvalRangePoint[1]))
+    return;
+  // A range the engine refuses (it reports why) leaves the previous results: their buttons
+  // are usable again.
+  for (int id : m_rangeDisabledButtons)
+    if (QWidget* control = Control(id)) control->setEnabled(true);
 }

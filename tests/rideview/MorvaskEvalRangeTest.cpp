@@ -178,3 +178,18 @@ TEST(MorvaskEvalRange, ARangeEvaluationRemovesTheBoundaryLines) {
   ASSERT_TRUE(f.Settled());
   for (int chart = 0; chart < kMorvaskTimeCharts; ++chart) EXPECT_FALSE(f.view->ChartDef(chart).marks[0].pCursor) << chart;
 }
+
+TEST(MorvaskEvalRange, ARefusedRangeLeavesThePreviousResultsUsable) {
+  PICKINGVIEW f;
+  f.view->Control(CMorvaskViewDlg::IDC_BOUNDARIES)->setEnabled(true);
+  f.view->Control(CMorvaskViewDlg::IDC_JERK)->setEnabled(true);
+  // The end lies beyond the 10 s recording: the engine refuses the range with error 3.
+  f.view->OnEvalRangePoint(5.0);
+  f.view->OnEvalRangePoint(30.0);
+  DeliverPostedMessages();
+  EXPECT_EQ(g_rangeBodyRuns, 0);
+  EXPECT_TRUE(f.view->Control(CMorvaskViewDlg::IDC_BOUNDARIES)->isEnabled());
+  EXPECT_TRUE(f.view->Control(CMorvaskViewDlg::IDC_JERK)->isEnabled());
+  EXPECT_FALSE(f.view->Control(CMorvaskViewDlg::IDC_ISO_REPORT)->isEnabled());
+  EXPECT_EQ(f.view->Control(CMorvaskViewDlg::IDC_STATUS_ICON)->property("statusIcon").toInt(), CMorvaskViewDlg::kIconError);
+}
