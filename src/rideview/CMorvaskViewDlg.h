@@ -285,7 +285,8 @@ protected:
   virtual void OnRopePartFrequencyChanged();
   // Button 1113: the recording evaluated again with the ride monitor's algorithms.
   virtual void OnSimulateDeviceAlgorithms();
-  // Draws what a loader brought: raw X, Y, Z on charts 1..3 and the sound level on chart 0.
+  // Draws what a loader brought: raw X, Y, Z on charts 1..3 and, when the recording has one,
+  // the sound level on chart 0 (else chart 0 keeps what it shows).
   virtual void OnViewDataLoaded();
 
   // The loader of the measurement (a derived view reads its one file family).
