@@ -47,18 +47,26 @@ void CChartDragLineCursor::Draw(QPainter& painter) {
   const int bottom = plot.top() + plot.height();
   const int p = m_nPixel;
   const bool horizontal = AxisIsHorizontal(m_pAxis);
+  // A line off the plot draws nothing: neither its label (left of it) nor its marker.
+  if (horizontal && (p < left || p > right)) return;
 
+  // The chart saves and restores the painter around each cursor.
   if (!m_strLabel.isEmpty()) {
-    painter.save();
-    painter.setFont(m_pAxis->tickLabelFont());
+    const QFont font = m_pAxis->tickLabelFont();
+    painter.setFont(font);
     painter.setPen(m_pAxis->tickLabelColor());
-    const QSize extent = painter.fontMetrics().size(Qt::TextSingleLine, m_strLabel);
+    // Measured again only when the text or the font changes (charts may carry hundreds).
+    if (m_strLabel != m_strMeasuredLabel || font != m_measuredFont) {
+      m_labelExtent = painter.fontMetrics().size(Qt::TextSingleLine, m_strLabel);
+      m_strMeasuredLabel = m_strLabel;
+      m_measuredFont = font;
+    }
+    const QSize extent = m_labelExtent;
     const int w = extent.width();
     const int h = extent.height();
     QPoint at = horizontal ? QPoint(p - w - 1, m_bLabelAtTop ? top + 1 : bottom - h - 1)
                            : QPoint(right - w - 1, m_bLabelAtTop ? p - h - 1 : p + 1);
     if (plot.contains(at) && plot.contains(at + QPoint(w, h))) painter.drawText(QRect(at, extent), Qt::TextSingleLine, m_strLabel);
-    painter.restore();
   }
 
   painter.setPen(QPen(ChartColor(m_colour), 1, Qt::SolidLine));

@@ -4,6 +4,8 @@
 // tick font only when it fits wholly inside the plot; the line is drawn in any case.
 // A line that is not fixed is dragged with the left button (grabbed within 3 px) and reports
 // its value to the listeners while it moves.
+#include <QFont>
+#include <QSize>
 #include <QString>
 
 #include "charts/CChartCursor.h"
@@ -36,6 +38,10 @@ private:
   int m_nPixel = 0;
   double m_dValue = 0.0;
   QString m_strLabel;
+  // The label's measured size and what it was measured for.
+  QSize m_labelExtent;
+  QString m_strMeasuredLabel;
+  QFont m_measuredFont;
   bool m_bLabelAtTop = true;
   bool m_bLineVisible = true;
   bool m_bMarker = false;

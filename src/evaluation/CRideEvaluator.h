@@ -283,6 +283,7 @@ public:
   std::atomic<bool> m_bPeaksBusy{false};  // the vibration-peak worker is running
   int32_t m_nId = -1;                     // lParam of every message
   bool m_bSimulate = false;
+  int32_t m_nProjectId = -1;  // the project whose device settings the simulation reads
 
 private:
   // The double arrays of m_nAllocated samples each (every double array but the high-rate Z).

@@ -16,5 +16,12 @@ void RegisterRideMonitorState() {
   RIDEMONITORSTATEHOOKS hooks;
   hooks.resetSeconds = [] { g_rideMonSeconds = 0; };
   hooks.setTravelIndices = SetRideMonTravelIndices;
+  hooks.readPositions = [] {
+    RIDEMONPOSITIONS positions;
+    positions.words = g_rideMonConfig;
+    positions.nSampleRate = g_rideMonSampleRate;
+    positions.nSeconds = g_rideMonSeconds;
+    return positions;
+  };
   SetRideMonitorStateHooks(std::move(hooks));
 }

@@ -18,6 +18,7 @@
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/UnitSystem.h"
 #include "evaluation/QuantityUnits.h"
 #include "platform/CWaitCursor.h"
 #include "projects/LimitSetDef.h"
@@ -447,6 +448,10 @@ void CMorvaskViewDlg::OnRmsCharts() {
 }
 
 void CMorvaskViewDlg::OnViewDataLoaded() {
+  // One redraw per chart at the end: a redraw that falls due meanwhile waits.
+  for (CChartCtrl* chart : m_charts)
+    if (chart) chart->EnableRefresh(false);
+  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
   CWaitCursor wait;
   const struct {
     int chart;
@@ -458,8 +463,13 @@ void CMorvaskViewDlg::OnViewDataLoaded() {
               {2, RIDEQ_ACC_Y, "ChartColorAccAxisY", 0x008000, "Y"},
               {3, RIDEQ_ACC_Z, "ChartColorAccAxisZ", 0xA00000, "Z"}};
   for (const auto& row : rows)
-    PlotAccelerationCommand(row.chart, row.quantity, QString::fromLatin1(row.name), VR3Colour(row.key, row.fallback));
-  PlotQuantity(0, RIDEQ_SOUND, GetQuantityDecimals(RIDEQ_SOUND), FormatQuantityUnit(RIDEQ_SOUND), 1.0,
-               ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("LineColor"), 0x000080), QStringLiteral("dB(A)"));
+    PlotQuantity(row.chart, row.quantity, GetAccUnitDecimals(unit), GetAccUnitName(unit), GetAccUnitFactor(ACC_MS2, unit),
+                 VR3Colour(row.key, row.fallback), QString::fromLatin1(row.name));
+  // Chart 0 keeps what it shows unless the recording has a sound level.
+  if (m_evaluator.GetCount(RIDEQ_SOUND) > 0)
+    PlotQuantity(0, RIDEQ_SOUND, 1, QStringLiteral("dB(A)"), 1.0,
+                 ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040), UiTextOfId(kRideTextSoundLevel));
   ApplyAxisScaling();
+  for (CChartCtrl* chart : m_charts)
+    if (chart) chart->EnableRefresh(true);
 }

@@ -68,33 +68,19 @@ void CMorvaskViewDlg::OnChartCursorMoved(unsigned cursorId) {
 
 void CMorvaskViewDlg::OnChartCursorTime(double time) {
   if (m_bSpectrumShown) return;
-  const int distanceUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
-  const int distanceDecimals = GetDistanceUnitDecimals(distanceUnit);
-  const QString distanceName = GetDistanceUnitName(distanceUnit);
-  const double distanceFactor = GetQuantityUnitFactor(RIDEQ_DISTANCE);
   for (int d = 0; d < kMorvaskTimeCharts; ++d) {
     MORVASKCHARTDEF& def = m_chartDefs[static_cast<size_t>(d)];
     if (!def.pChart) continue;
     const int q = def.nQuantity;
     const double distance = m_evaluator.GetValueAtTime(time, RIDEQ_DISTANCE);
     const double value = m_evaluator.GetValueAtTime(time, q);
-    const int decimals = GetQuantityDecimals(q) + 1;
     const double period = m_evaluator.GetSamplePeriod(q);
     const double index = period > 0.0 ? std::trunc(time / period) : -1.0;
-    QString text = QStringLiteral("%1 %2").arg(PanelNumberText(value * GetQuantityUnitFactor(q), decimals), FormatQuantityUnit(q));
-    if (q != RIDEQ_DISTANCE)
-      text += QStringLiteral(" @ %1 %2").arg(PanelNumberText(distance * distanceFactor, distanceDecimals), distanceName);
+    const QString text = ValueLabelText(q, value, distance);
 
     QCPGraph* series = def.pChart->GetSeriesCount() > 0 ? def.pChart->GetSeries(0) : nullptr;
     if (!series || !(index >= 0.0 && index < series->dataCount())) continue;
-    const int k = static_cast<int>(index);
-    if (def.pCursorTimeLabel) {
-      def.pCursorTimeLabel->SetText(text);
-      def.pCursorTimeLabel->SetPointIndex(k);
-    } else {
-      m_cursorTimeLabels[static_cast<size_t>(d)] = MakeInfoToolLabel(series, k, text);
-      def.pCursorTimeLabel = m_cursorTimeLabels[static_cast<size_t>(d)].get();
-    }
+    PlaceValueLabel(d, series, static_cast<int>(index), text);
     def.pChart->RefreshCtrl();
   }
 }

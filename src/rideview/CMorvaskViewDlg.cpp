@@ -23,6 +23,7 @@
 #include "charts/CChartCtrl.h"
 #include "controls/CAxisSelectDlg.h"
 #include "core/LanguageStrings.h"
+#include "evaluation/EvaluationThreads.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "projects/CProjectRecordWriter.h"
@@ -133,7 +134,11 @@ void CMorvaskViewDlg::OnInitDialog() {
   InitSpectrumChart();
   m_evaluator.m_pOwner = this;
   StartLoader();
-  if (QWidget* simulate = Control(IDC_DEVICE_ALGORITHMS)) simulate->setVisible(true);
+  if (QWidget* simulate = Control(IDC_DEVICE_ALGORITHMS)) {
+    simulate->setVisible(true);
+    // Usable once the ride monitor's algorithms are installed with the evaluation.
+    simulate->setEnabled(GetDeviceAlgorithmSimulation() != nullptr);
+  }
   StackTimeCharts();
 }
 
@@ -179,7 +184,7 @@ void CMorvaskViewDlg::BuildControls() {
                  IDC_ESTOP_ADDON, IDC_BOUNDARIES})
     column->addWidget(AddButton(this, id, QString()));
   // Shown by the initialisation (hidden until then, as the derived views expect).
-  QPushButton* simulate = AddButton(this, IDC_DEVICE_ALGORITHMS, QStringLiteral("Device algorithms"));
+  QPushButton* simulate = AddButton(this, IDC_DEVICE_ALGORITHMS, QStringLiteral("Lumora Algorithms"));
   simulate->setVisible(false);
   column->addWidget(simulate);
   column->addStretch(1);
@@ -298,9 +303,9 @@ void CMorvaskViewDlg::RouteCommands() {
   onClick(IDC_EXPORT, &CMorvaskViewDlg::OnExportCsv);
   onClick(IDC_VIBRATION_ADDON, &CMorvaskViewDlg::OnVibrationAddOn);
   onClick(IDC_ESTOP_ADDON, &CMorvaskViewDlg::OnEStopAddOn);
-  onClick(IDC_BOUNDARIES, &CMorvaskViewDlg::OnShowBoundaries);
-  onClick(IDC_SHOW_HARMONICS, &CMorvaskViewDlg::OnShowHarmonics);
-  onClick(IDC_DEVICE_ALGORITHMS, &CMorvaskViewDlg::OnDeviceAlgorithms);
+  onClick(IDC_BOUNDARIES, &CMorvaskViewDlg::OnBoundaries);
+  onClick(IDC_SHOW_HARMONICS, &CMorvaskViewDlg::OnHarmonicsOption);
+  onClick(IDC_DEVICE_ALGORITHMS, &CMorvaskViewDlg::OnSimulateDeviceAlgorithms);
   for (int kind = 0; kind < 3; ++kind) {
     if (auto* radio = qobject_cast<QAbstractButton*>(Control(1053 + kind)))
       connect(radio, &QAbstractButton::clicked, this, [this, kind] { OnSpectrumKind(kind); });
@@ -315,7 +320,11 @@ void CMorvaskViewDlg::RouteCommands() {
     connect(edit, &QLineEdit::textChanged, this, [this, id] {
       if (id == 1057) OnFrameStartChanged();
       else if (id == 1059) OnFrameEndChanged();
-      else if (id == 1107 || id >= 1357) OnFrequencyTextEdit(id);
+      else if (id == 1107) OnDriveRpmChanged();
+      else if (id == 1357) OnCarPartTextChanged();
+      else if (id == 1358) OnRopePartTextChanged();
+      else if (id == 1359) OnCarPartFrequencyChanged();
+      else if (id == 1360) OnRopePartFrequencyChanged();
       else OnRotatingPartEdit(id);
     });
   }
@@ -423,6 +432,7 @@ LRESULT CMorvaskViewDlg::OnViewDataLoadedMessage(PROGRAMMESSAGE& msg) {
   }
   if (result->vtIndices) {
     if (const auto& set = RideMonitorStateHooks().setTravelIndices) set(*result->vtIndices);
+    m_rideMonPositions = RIDEMONPOSITIONS::FromTravelIndices(*result->vtIndices);
   }
   if (result->bShowStatus) SetStatus(kIconBusy, UiTextOfId(kRideTextEvaluating), true, true);
   for (int id : {IDC_VECTOR, IDC_RAW_DATA, IDC_FILTER})
@@ -515,8 +525,9 @@ LRESULT CMorvaskViewDlg::OnEvalRangePointMessage(PROGRAMMESSAGE& msg) {
   return 0;
 }
 
-LRESULT CMorvaskViewDlg::OnCursorStepMessage(WPARAM wParam, LPARAM) {
-  if (wParam == 0 || wParam == 1) OnCursorStep(static_cast<int>(wParam));
+LRESULT CMorvaskViewDlg::OnCursorStepMessage(WPARAM wParam, LPARAM lParam) {
+  // lParam is the signed step in samples.
+  if (wParam == 0 || wParam == 1) OnCursorStep(static_cast<int>(lParam));
   return 0;
 }
 
@@ -525,5 +536,3 @@ LRESULT CMorvaskViewDlg::OnChartValueAtMessage(PROGRAMMESSAGE& msg) {
   return 0;
 }
 
-// The add-ons complete this.
-void CMorvaskViewDlg::OnEvalRangePoint(double) {}

@@ -26,6 +26,7 @@
 #include <memory>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "charts/CChartCursorFrame.h"
 #include "charts/CChartCustomMouseListener.h"
@@ -38,6 +39,7 @@
 #include "rideview/MorvaskChartDef.h"
 #include "rideview/ProjectRecordMerge.h"
 #include "rideview/RideLoaders.h"
+#include "rideview/RideMonitorState.h"
 #include "rideview/RideReportRecording.h"
 #include "rideview/RideReportRegistry.h"
 #include "rideview/SensorSeries.h"
@@ -175,6 +177,41 @@ public:
   static bool WriteCsvTml(const QString& path, const CTMLFile& file, QString& error);
   static bool WriteCsvFenwyn(const QString& path, const CTMLFileFenwyn& file, QString& error);
 
+  // --- Additional channels (CMorvaskViewSensors.cpp) ---
+  struct ADDSENSORENTRY {
+    int nId;
+    QString strText;
+    bool operator==(const ADDSENSORENTRY&) const = default;
+  };
+  // The additional-sensor menu of this recording in menu order, each entry with its fixed id
+  // (1 second Z, 2 sound, 3 load, 4 rope loads, 5 distance, 6 traction, 7 door current, 8 VT
+  // counter, 9 sample time, 10..13 door records, 14.. the inputs).
+  std::vector<ADDSENSORENTRY> AdditionalSensorEntries() const;
+  // Draws the channel of a menu id on chart 0, scales the axes and selects the travel again;
+  // false (nothing changed) for an id that draws nothing.
+  bool DrawAdditionalSensor(int id);
+
+  // --- Travel boundaries (CMorvaskViewBoundaries.cpp) ---
+  enum BOUNDARYKIND : int {
+    BOUNDARY_CALCULATION = 1, BOUNDARY_VELOCITY = 2, BOUNDARY_ESTOP_WINDOW = 4, BOUNDARY_RIDE_MONITOR = 5,
+  };
+  // Clears the chart's lines and draws those of the kind; true.
+  bool DrawBoundaries(int kind, int chart);
+  // Removes every boundary line and both window lines of one chart and redraws it.
+  void ClearBoundaries(int chart);
+  // The ride monitor's positions of this view's recording or last simulated evaluation.
+  const RIDEMONPOSITIONS& RideMonitorPositions() const noexcept { return m_rideMonPositions; }
+
+  // --- Range picking and value cursor (CMorvaskViewEvalRange.cpp, CMorvaskViewCursorStep.cpp) ---
+  // The last pick's number (0 none yet, then 1, 2, 1, 2 ...) and the picked times (which 1, 2).
+  int EvalRangeClicks() const noexcept { return m_nEvalRangeClicks; }
+  double EvalRangePoint(int which) const { return m_dEvalRangePoint[which == 2 ? 1 : 0]; }
+  // A picked range waits for the engine's running job to end.
+  bool IsRangeEvaluationQueued() const noexcept { return m_bRangeEvalQueued; }
+  // Moves the value labels of every chart by step samples (not before the first nor past the
+  // last sample of a chart's curve) and rewrites their texts.
+  void StepCursor(int step);
+
   // --- State for tests and derived views ---
   CRideEvaluator& Engine() noexcept { return m_evaluator; }
   const MEASUREMENTREF& Measurement() const noexcept { return m_measurement; }
@@ -240,18 +277,30 @@ protected:
   virtual void OnFirFilterCharts();
   // Each chart's value at the picked time (s), with the distance, in a balloon label.
   virtual void OnChartCursorTime(double time);
-  virtual void OnAddSensor() {}
+  // Button 1102: a menu of the recording's further channels; the chosen one on chart 0.
+  virtual void OnAddSensor();
   // The recording as a CSV file (CMorvaskViewCsvExport.cpp).
   virtual void OnExportCsv();
   virtual void OnVibrationAddOn() {}
   virtual void OnEStopAddOn() {}
-  virtual void OnShowBoundaries() {}
-  virtual void OnShowHarmonics() {}
-  virtual void OnChartValueAt(float /*x*/, float /*y*/) {}
-  virtual void OnCursorStep(int /*direction*/) {}
-  virtual void OnFrequencyTextEdit(int /*controlId*/) {}
-  virtual void OnDeviceAlgorithms() {}
-  // Draws what a loader brought: raw X, Y, Z on charts 1..3 and the sound level on chart 0.
+  // Button 1106: no lines, the boundaries of calculation or velocity, or the ride monitor's.
+  virtual void OnBoundaries();
+  // Check box 1355: the harmonics of the selected part on the spectrum.
+  virtual void OnHarmonicsOption();
+  // The mouse over a curve: "value @ time" in static 1356 (time and value -1: empty).
+  virtual void OnChartValueAt(float time, float value);
+  // Ctrl+Left / Ctrl+Right: the value labels by step samples.
+  virtual void OnCursorStep(int step);
+  // The rotating-part inputs: drive speed 1107, captions 1357/1358, frequencies 1359/1360.
+  virtual void OnDriveRpmChanged();
+  virtual void OnCarPartTextChanged();
+  virtual void OnRopePartTextChanged();
+  virtual void OnCarPartFrequencyChanged();
+  virtual void OnRopePartFrequencyChanged();
+  // Button 1113: the recording evaluated again with the ride monitor's algorithms.
+  virtual void OnSimulateDeviceAlgorithms();
+  // Draws what a loader brought: raw X, Y, Z on charts 1..3 and, when the recording has one,
+  // the sound level on chart 0 (else chart 0 keeps what it shows).
   virtual void OnViewDataLoaded();
 
   // The loader of the measurement (a derived view reads its one file family).
@@ -303,6 +352,15 @@ protected:
   bool m_bClosing = false;
   bool m_bCloseAnswered = false;
 
+  // Range picking (per view) and the range evaluation waiting for the engine.
+  int m_nEvalRangeClicks = 0;
+  std::array<double, 2> m_dEvalRangePoint{};  // s
+  bool m_bRangeEvalQueued = false;
+  std::vector<int> m_rangeDisabledButtons;  // the buttons the queued range evaluation disabled
+  // The ride monitor's positions kept with this view's evaluation.
+  RIDEMONPOSITIONS m_rideMonPositions;
+  bool m_bSimulationRunning = false;  // the running evaluation replays the device algorithms
+
   // Frequency analysis.
   int m_nSpectrumKind = -1;  // -1 none yet, 0 amplitude, 1 PSD, 2 squared cepstrum
   double m_dFrameStart = 0.0, m_dFrameEnd = 0.0;  // s
@@ -348,6 +406,23 @@ private:
   void TakeFrameEdit(int editId, double& edge, CChartCursorFrame* line);
   // Checks the radio button checkedId (none: -1) of a group and unchecks the others.
   void SetRadioChecks(std::span<const int> ids, int checkedId);
+  // Starts the queued range evaluation once the engine is free.
+  void StartQueuedRangeEvaluation();
+  // What an evaluation's end (finished, failed, vibration add-on done) hands on.
+  void OnEngineJobEnded(bool finished);
+  // One boundary line at a time on a chart; false when the chart kit gives none.
+  bool AddBoundaryLine(MORVASKCHARTDEF& def, double time, int number);
+  // The kind-4 window pair of the first travel on one chart.
+  void DrawStopWindow(MORVASKCHARTDEF& def);
+  // The value label's text of a quantity: its value with one decimal more than the quantity's
+  // and, except on the distance chart, the distance (SI values).
+  static QString ValueLabelText(int quantity, double value, double distance);
+  // Moves a chart's value label to the point with the text, or creates it there.
+  void PlaceValueLabel(int chart, QCPGraph* series, int index, const QString& text);
+  // A free part's frequency edit: a new frequency switches the part to it and recomputes.
+  void TakePartFrequency(int controlId, double& frequency, bool& diameterLeads);
+  // A frequency edit's number: the user's locale first, then C; finite and not negative.
+  std::optional<double> ReadPartNumber(int controlId) const;
 
   LRESULT OnTabCloseMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnChartRefreshedMessage(WPARAM wParam, LPARAM lParam);

@@ -35,6 +35,7 @@ void CMorvaskViewDlg::OnEvalError(int code, int) {
   if (code == RIDEERR_TRAVEL_COUNT || code == RIDEERR_NO_TRAVEL) text += UiTextOfId(kRideTextNoTravel);
   SetStatus(kIconError, text, false, true);
   SelectTravel(0, true);
+  OnEngineJobEnded(false);
 }
 
 void CMorvaskViewDlg::OnEvalProgress(int stage, int) {
@@ -63,10 +64,12 @@ void CMorvaskViewDlg::OnEvalProgress(int stage, int) {
       for (int chart = 0; chart < kMorvaskTimeCharts; ++chart) DrawPeakMarkers(chart);
       enable({IDC_ACCELERATION});
       if (!buffer) enable({IDC_ISO_REPORT});
+      OnEngineJobEnded(true);
       break;
     case RIDESTAGE_PEAKS:
       if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
       PrintRideReport(kMorvaskVibrationReportUser, kMorvaskVibrationReportId);
+      StartQueuedRangeEvaluation();
       break;
     default: break;
   }

@@ -17,3 +17,4 @@ inline constexpr int kRideTextAmplitude = 305;
 inline constexpr int kRideTextVector = 318;
 inline constexpr int kRideTextLowPass = 323;
 inline constexpr int kRideTextHighPass = 324;
+inline constexpr int kRideTextSoundLevel = 358;

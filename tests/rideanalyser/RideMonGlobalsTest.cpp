@@ -1,5 +1,6 @@
 // The ride monitor's globals as the ride view touches them: a new view clears the processed
-// seconds, a wear-monitor recording's travel indices land in the index words.
+// seconds, a wear-monitor recording's travel indices land in the index words, and the view
+// reads the positions the algorithms left.
 #include <gtest/gtest.h>
 
 #include "rideanalyser/RideMonGlobals.h"
@@ -20,4 +21,16 @@ TEST(RideMonGlobals, TheViewsResetClearsTheSeconds) {
   RegisterRideMonitorState();
   RideMonitorStateHooks().resetSeconds();
   EXPECT_EQ(g_rideMonSeconds, 0);
+}
+
+TEST(RideMonGlobals, TheViewReadsThePositionsTheAlgorithmsLeft) {
+  g_rideMonConfig.fill(9);
+  g_rideMonConfig[0] = 12;
+  g_rideMonSampleRate = 100;
+  g_rideMonSeconds = 7;
+  RegisterRideMonitorState();
+  const RIDEMONPOSITIONS positions = RideMonitorStateHooks().readPositions();
+  EXPECT_EQ(positions.words, g_rideMonConfig);
+  EXPECT_EQ(positions.nSampleRate, 100);
+  EXPECT_EQ(positions.nSeconds, 7);
 }

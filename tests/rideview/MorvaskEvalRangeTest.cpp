@@ -1,11 +1,16 @@
-// The ride view's marks of a picked evaluation range: "Start" and "Stop" on every chart at the
-// sample of the picked time, the previous stop turned into "-" by a new start, a time beyond a
-// curve moving nothing, and a replaced curve taking its labels with it.
+// The ride view's picked evaluation range: "Start" and "Stop" on every chart at the sample of
+// the picked time, the previous stop turned into "-" by a new start, a time beyond a curve
+// moving nothing, a replaced curve taking its labels with it; the evaluation of the sorted
+// range, picks kept per view, and a pick while the engine works waiting for its end.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "RideViewFixture.h"
 #include "UiTextsForTest.h"
 #include "charts/CChartBalloonLabel.h"
+#include "evaluation/EvaluationThreads.h"
 
 namespace {
 
@@ -67,3 +72,124 @@ TEST(MorvaskEvalRange, ANewCurveTakesItsChartsLabelsAlong) {
 }
 
 }  // namespace
+
+namespace {
+
+// A ride evaluation that holds the engine until released, then ends as the real one does (idle
+// and valid before its end message); it notes the range it was started with.
+std::atomic<bool> g_releaseRangeBody{true};
+std::atomic<int> g_rangeBodyRuns{0};
+double g_rangeBodyStart = 0.0, g_rangeBodyEnd = 0.0;
+int HeldRangeEvaluation(CRideEvaluator* engine) {
+  return RunEvaluationBody(engine, [](CRideEvaluator& e) {
+    ++g_rangeBodyRuns;
+    g_rangeBodyStart = e.m_dStart;
+    g_rangeBodyEnd = e.m_dEnd;
+    while (!g_releaseRangeBody && !e.IsStopRequested()) std::this_thread::yield();
+    if (e.IsStopRequested()) return kEvaluationStopped;
+    e.m_nTravels = 1;
+    return 0;
+  });
+}
+
+// Views of 10 s at 100 Hz whose ride evaluations run HeldRangeEvaluation.
+struct PICKINGVIEW : MARKEDVIEW {
+  PICKINGVIEW() {
+    SetEvaluationBody(RIDEEVAL_RIDE, HeldRangeEvaluation);
+    g_releaseRangeBody = true;
+    g_rangeBodyRuns = 0;
+    view->m_bDataLoaded = true;
+  }
+  ~PICKINGVIEW() {
+    g_releaseRangeBody = true;
+    view->Engine().StopEvaluation();
+    InstallEvaluationBodies();
+  }
+  bool Settled() { return WaitForRideEvaluation(*view); }
+};
+
+}  // namespace
+
+TEST(MorvaskEvalRange, TheSecondPickEvaluatesTheSortedRangeAndTheThirdOnlyMovesStart) {
+  PICKINGVIEW f;
+  f.view->OnEvalRangePoint(5.0);
+  EXPECT_EQ(g_rangeBodyRuns, 0);
+  f.view->OnEvalRangePoint(2.0);
+  ASSERT_TRUE(f.Settled());
+  EXPECT_EQ(g_rangeBodyRuns, 1);
+  EXPECT_DOUBLE_EQ(g_rangeBodyStart, 2.0);
+  EXPECT_DOUBLE_EQ(g_rangeBodyEnd, 5.0);
+  EXPECT_EQ(f.Labels(true), MARKEDVIEW::All("Start@500"));
+  EXPECT_EQ(f.Labels(false), MARKEDVIEW::All("Stop@200"));
+  f.view->OnEvalRangePoint(7.0);
+  DeliverPostedMessages();
+  EXPECT_EQ(g_rangeBodyRuns, 1);
+  EXPECT_EQ(f.view->EvalRangeClicks(), 1);
+  EXPECT_EQ(f.Labels(true), MARKEDVIEW::All("Start@700"));
+  // The stop label stays where the previous range ended (the sorted later time).
+  EXPECT_EQ(f.Labels(false), MARKEDVIEW::All("-@500"));
+}
+
+TEST(MorvaskEvalRange, EachViewKeepsItsOwnPicks) {
+  PICKINGVIEW first;
+  PICKINGVIEW second;
+  first.view->OnEvalRangePoint(3.0);
+  second.view->OnEvalRangePoint(6.0);
+  EXPECT_EQ(g_rangeBodyRuns, 0);
+  EXPECT_EQ(first.view->EvalRangeClicks(), 1);
+  EXPECT_EQ(second.view->EvalRangeClicks(), 1);
+  first.view->OnEvalRangePoint(4.0);
+  ASSERT_TRUE(first.Settled());
+  EXPECT_EQ(g_rangeBodyRuns, 1);
+  EXPECT_DOUBLE_EQ(g_rangeBodyStart, 3.0);
+  EXPECT_DOUBLE_EQ(g_rangeBodyEnd, 4.0);
+  EXPECT_FALSE(second.view->Engine().m_bValid);
+}
+
+TEST(MorvaskEvalRange, APickWhileTheEngineWorksRunsAfterItsEnd) {
+  PICKINGVIEW f;
+  g_releaseRangeBody = false;
+  ASSERT_TRUE(f.view->Engine().StartEvaluation(RIDEEVAL_RIDE, -1.0, -1.0, -1.0));
+  ASSERT_TRUE(RunEventsUntil([] { return g_rangeBodyRuns == 1; }));
+  f.view->OnEvalRangePoint(1.0);
+  f.view->OnEvalRangePoint(3.0);
+  EXPECT_TRUE(f.view->IsRangeEvaluationQueued());
+  EXPECT_EQ(f.view->Control(CMorvaskViewDlg::IDC_STATUS_ICON)->property("statusIcon").toInt(), CMorvaskViewDlg::kIconBusy);
+  EXPECT_FALSE(f.view->Control(CMorvaskViewDlg::IDC_BOUNDARIES)->isEnabled());
+  g_releaseRangeBody = true;
+  // The first job's end starts the queued range, whose end the view then shows.
+  ASSERT_TRUE(RunEventsUntil([] { return g_rangeBodyRuns == 2; }));
+  ASSERT_TRUE(f.Settled());
+  EXPECT_FALSE(f.view->IsRangeEvaluationQueued());
+  EXPECT_DOUBLE_EQ(g_rangeBodyStart, 1.0);
+  EXPECT_DOUBLE_EQ(g_rangeBodyEnd, 3.0);
+}
+
+TEST(MorvaskEvalRange, ARangeEvaluationRemovesTheBoundaryLines) {
+  PICKINGVIEW f;
+  CRideEvaluator& e = f.view->Engine();
+  e.m_nTravels = 1;
+  e.m_bValid = true;
+  e.m_phases[0] = {100, 200, 300, 400};
+  for (int chart = 0; chart < kMorvaskTimeCharts; ++chart) f.view->DrawBoundaries(1, chart);
+  ASSERT_TRUE(f.view->ChartDef(3).marks[0].pCursor);
+  f.view->OnEvalRangePoint(1.0);
+  f.view->OnEvalRangePoint(3.0);
+  ASSERT_TRUE(f.Settled());
+  for (int chart = 0; chart < kMorvaskTimeCharts; ++chart) EXPECT_FALSE(f.view->ChartDef(chart).marks[0].pCursor) << chart;
+}
+
+TEST(MorvaskEvalRange, ARefusedRangeLeavesThePreviousResultsUsable) {
+  PICKINGVIEW f;
+  f.view->Control(CMorvaskViewDlg::IDC_BOUNDARIES)->setEnabled(true);
+  f.view->Control(CMorvaskViewDlg::IDC_JERK)->setEnabled(true);
+  // The end lies beyond the 10 s recording: the engine refuses the range with error 3.
+  f.view->OnEvalRangePoint(5.0);
+  f.view->OnEvalRangePoint(30.0);
+  DeliverPostedMessages();
+  EXPECT_EQ(g_rangeBodyRuns, 0);
+  EXPECT_TRUE(f.view->Control(CMorvaskViewDlg::IDC_BOUNDARIES)->isEnabled());
+  EXPECT_TRUE(f.view->Control(CMorvaskViewDlg::IDC_JERK)->isEnabled());
+  EXPECT_FALSE(f.view->Control(CMorvaskViewDlg::IDC_ISO_REPORT)->isEnabled());
+  EXPECT_EQ(f.view->Control(CMorvaskViewDlg::IDC_STATUS_ICON)->property("statusIcon").toInt(), CMorvaskViewDlg::kIconError);
+}

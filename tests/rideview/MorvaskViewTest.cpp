@@ -55,7 +55,8 @@ TEST(MorvaskView, LoaderFillsTheEngineAndTheRawChartsAreDrawn) {
     EXPECT_EQ(f.view->TimeChart(chart)->GetSeries(0)->dataCount(), 800) << chart;
     EXPECT_EQ(f.view->ChartDef(chart).nQuantity, chart) << chart;
   }
-  EXPECT_EQ(f.view->ChartDef(0).nQuantity, RIDEQ_SOUND);
+  // Without a sound level the top chart is left to the evaluation's speed.
+  EXPECT_NE(f.view->ChartDef(0).nQuantity, RIDEQ_SOUND);
   for (int id : {CMorvaskViewDlg::IDC_VECTOR, CMorvaskViewDlg::IDC_RAW_DATA, CMorvaskViewDlg::IDC_FILTER, CMorvaskViewDlg::IDC_ADD_SENSOR})
     EXPECT_TRUE(f.view->Control(id)->isEnabled()) << id;
   EXPECT_FALSE(f.view->Control(CMorvaskViewDlg::IDC_SPEED)->isEnabled());

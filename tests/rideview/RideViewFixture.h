@@ -45,6 +45,16 @@ public:
   using CMorvaskViewDlg::m_pPartMarker;
   using CMorvaskViewDlg::m_pSpectrumSerie;
   using CMorvaskViewDlg::m_pSpectrumInfoText;
+  using CMorvaskViewDlg::m_rideMonPositions;
+  using CMorvaskViewDlg::m_bDiaOptCarGiven;
+  using CMorvaskViewDlg::m_bDiaOptRopeGiven;
+  using CMorvaskViewDlg::m_dFreqOptCar;
+  using CMorvaskViewDlg::m_dFreqOptRope;
+  using CMorvaskViewDlg::OnAddSensor;
+  using CMorvaskViewDlg::OnViewDataLoaded;
+  using CMorvaskViewDlg::OnBoundaries;
+  using CMorvaskViewDlg::OnChartValueAt;
+  using CMorvaskViewDlg::OnSimulateDeviceAlgorithms;
 };
 
 // The main window as far as the view talks to it.

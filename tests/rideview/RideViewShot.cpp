@@ -2,9 +2,11 @@
 // offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
 // evaluation finish (the view then shows the first travel with its results) and saves the
 // view as a picture, to look at:
-//   ride_view_shot OUT.png [spectrum] [filter] [yx]
+//   ride_view_shot OUT.png [spectrum] [filter] [boundaries] [yx]
 // With "spectrum" the Z chart is maximised and the frequency analysis opened on it; with
 // "filter" the axes are low-passed at 5 Hz and a time in the first travel is picked; with
+// "boundaries" a range around the first travel is evaluated and its velocity boundaries, a
+// value label and the value under the mouse are shown; with
 // "yx" the ride is the inspection device's binary recording (250 Hz) in that device's view.
 // It also stays on screen for a moment when a display is there (xvfb-run + import).
 #include <QAbstractButton>
@@ -84,6 +86,28 @@ int main(int argc, char** argv) {
     const CRideEvaluator& engine = view->Engine();
     const double middle = 0.5 * (engine.m_travel[0].nMoveStart + engine.m_travel[0].nMoveEnd) * engine.m_dSamplePeriod;
     PostMessage(view, WM_CHART_CURSOR_TIME, 0, 0, MakeMessagePayload(middle));
+  }
+  for (int i = 2; i < argc; ++i) {
+    if (QByteArray(argv[i]) != "boundaries") continue;
+    // A range around the first travel, picked end first; then its velocity boundaries, a value
+    // label stepped by two samples and the value under the mouse.
+    const CRideEvaluator& engine = view->Engine();
+    const double dt = engine.m_dSamplePeriod;
+    const double from = engine.m_travel[0].nMoveStart * dt - 2.0;
+    const double to = engine.m_travel[0].nMoveEnd * dt + 2.0;
+    PostMessage(view, WM_EVAL_RANGE_POINT, 0, 0, MakeMessagePayload(to));
+    PostMessage(view, WM_EVAL_RANGE_POINT, 0, 0, MakeMessagePayload(from));
+    QTest::qWait(100);
+    if (!QTest::qWaitFor([&] { return !view->IsRangeEvaluationQueued() && engine.m_bValid && !engine.m_bBusy; }, 60000)) return 3;
+    QTest::qWait(300);
+    view->SetPopupMenuChooser([](const QStringList&, QPoint) { return 3; });
+    if (auto* button = view->findChild<QAbstractButton*>(QStringLiteral("ctrl1106"))) button->click();
+    const double middle = 0.5 * (engine.m_travel[0].nMoveStart + engine.m_travel[0].nMoveEnd) * dt;
+    PostMessage(view, WM_CHART_CURSOR_TIME, 0, 0, MakeMessagePayload(middle));
+    QTest::qWait(100);
+    SendMessage(view, WM_CURSOR_STEP, 1, 1);
+    SendMessage(view, WM_CURSOR_STEP, 1, 1);
+    PostMessage(view, WM_CHART_VALUE_AT, 0, 0, MakeMessagePayload(std::pair<float, float>(static_cast<float>(middle), 0.042f)));
   }
   for (int i = 2; i < argc; ++i) {
     if (QByteArray(argv[i]) != "spectrum") continue;
