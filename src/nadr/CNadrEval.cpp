@@ -147,7 +147,12 @@ bool CNadrEval::Evaluate(std::uint8_t code) {
              EvaluateTraction(Row(3), Row(1), std::min(channels.rowCount[1], channels.rowCount[3]), traction,
                               channels.rowInterval[1], weightCar, weightCW, ratedLoad, ratedSpeed);
     case NADRTEST_BUFFER: return EvaluateBuffer();
-    // The other kinds produce no result until their evaluations exist.
+    case NADRTEST_MACHINE_BRAKE: return EvaluateBrake();
+    case NADRTEST_EMERGENCY_BRAKE:
+      if (!EvaluateBrake()) return false;
+      if (brake.valid) UpdateBrakeVerdicts();
+      return true;
+    case NADRTEST_UIM: return EvaluateUim();
     default: return false;
   }
 }

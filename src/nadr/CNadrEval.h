@@ -106,6 +106,32 @@ public:
                        double massCW, double massTie, double ratedMass, double massAux, double speedRated,
                        double loadFactor, double ratio);
 
+  // The emergency- and machine-brake tests (codes 2 and 32, CNadrEvalBrake.cpp): checks rows
+  // 7, 0, 6, 9 and 8, makes rows 12 and 13 and runs AnalyseBrakeRun. False without them or
+  // when the analysis fails.
+  bool EvaluateBrake();
+  // The three verdict bytes from the first run of the brake block: the brake holds the car
+  // with 125 % load (deceleration 125 % >= 0), and for A17 also 1.15 × |F| > static force rated.
+  void UpdateBrakeVerdicts();
+  // Whether the brake force meets `standard`: always for EN 81 and SS 550, for A17 when
+  // 1.15 × |F| > static force rated; false for a value that is no standard.
+  bool CheckBrake(int standard) const;
+
+  // The unintended-movement test (code 64): the brake run analysis as EvaluateBrake, then
+  // AnalyseUimRun on rows 12 and 13. False when either fails or ends early.
+  bool EvaluateUim();
+  // The unintended-movement analysis on the velocity v and distance x (n samples at dt) of the
+  // brake run analysis (CNadrEvalUim.cpp): the measured movement, the inertia of the rotating
+  // parts, and speed and stopping distance extrapolated to the car moving downward with rated
+  // and with `loadFactor` × rated load, braked by the smaller of result.brakeForceUsed and
+  // this recording's own brake force (brake.brakeForce of the first run). carLoad and
+  // speedRated are not used. True with result.valid 1 and the verdict bytes set; false with
+  // valid 0 when the analysis ends early (a zero divisor or a non-positive acceleration or
+  // deceleration).
+  bool AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRESULT& result, double dt, double massCar,
+                     double massCW, double massTie, double ratedMass, double carLoad, double speedRated,
+                     double loadFactor, double ratio);
+
   // The rows the safeties analysis reads and writes (see AnalyseSafetiesRun).
   struct SAFETIESROWS {
     double* a0 = nullptr;           // row 0, scaled in place
@@ -215,6 +241,10 @@ private:
   void KeepLoadedAccelRows();
   // Keeps the loaded rows on the first call after loading, restores them on the others.
   void StartFromLoadedAccelRows();
+  // Rows 7, 0, 6, 9 and 8 with samples of row 0's count, and rows 12 and 13 made with that
+  // count and interval; false otherwise (the buffer, brake and unintended-movement tests).
+  bool PrepareRunRows();
+  bool RunBrakeAnalysis();
   bool EvaluateHydraulicPeak(HYDPEAKRESULT& block);
   bool EvaluateHydraulicMean(HYDMEANRESULT& block);
   // Evaluate's guard of 'E'..'H' (parameters set, rows 19, 21 and 22 with samples) and the call.

@@ -56,16 +56,9 @@ BUFFERSTRETCH BufferStretchAround(const double* F, int peak, int low, int end, i
 }  // namespace
 
 bool CNadrEval::EvaluateBuffer() {
-  if (!paramsSet) return false;
-  for (int row : {7, 0, 6, 9, 8})
-    if (Row(row) == nullptr) return false;
-  const int n = channels.rowCount[0];
-  const double dt = channels.rowInterval[0];
-  // The derived rows come with the count of row 0; a row of another length is not read.
-  for (int row : {7, 6, 9, 8})
-    if (channels.rowCount[static_cast<std::size_t>(row)] != n) return false;
-  if (!AllocChannel(12, n, dt) || !AllocChannel(13, n, dt)) return false;
-  return AnalyseBufferRun(Row(0), Row(7), Row(6), Row(12), Row(13), Row(9), Row(8), n, buffer, dt);
+  if (!PrepareRunRows()) return false;
+  return AnalyseBufferRun(Row(0), Row(7), Row(6), Row(12), Row(13), Row(9), Row(8), channels.rowCount[0], buffer,
+                          channels.rowInterval[0]);
 }
 
 bool CNadrEval::AnalyseBufferRun(double* a, double* L, double* F, double* v, double* x, const double* t, double* j8,

@@ -25,9 +25,6 @@ const std::pair<std::uint8_t, NadrReportSection> kNadrReportSections[] = {
     {NADRTEST_STATIC_PRESSURE, &NadrReportStaticPressureSection},
     {NADRTEST_WEIGHT_BY_PRESSURE, &NadrReportWeightByPressureSection},
 };
-
-// The nine lines as defaults: the section of a kind whose lines come with its evaluation.
-void NadrReportDefaultLines(const NADRREPORTSECTIONARGS& args) { DefineNadrReportLines(args.job, NADRREPORTLINES{}); }
 }  // namespace
 
 NadrReportSection NadrReportSectionOf(std::uint8_t code) {
@@ -47,5 +44,3 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
   }
 }
 
-void NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }
-void NadrReportUimSection(const NADRREPORTSECTIONARGS& args) { NadrReportDefaultLines(args); }

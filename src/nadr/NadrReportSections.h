@@ -1,8 +1,7 @@
 #pragma once
 // The report record of one test, apart from its chart picture: the verdict field by standard,
 // and the report section of each test kind, which fills the nine result lines
-// (NadrReportLines.h). A kind without a section of its own yet defines the nine lines with
-// their defaults, so the templates always find them.
+// (NadrReportLines.h).
 #include <cstdint>
 
 class CNadrEval;

@@ -80,12 +80,20 @@ struct NADRBUFFERRESULT {
   double peakDuration = 0.0;     // longest stretch of the filtered acceleration at or above 2.5 g
 };
 
-// The brake force used starts from the smallest brake force of the emergency-brake tests
-// evaluated before the test; brakeForceUsedSet says whether one was.
+// The unintended-movement test. The brake force used starts from the smallest brake force of
+// the emergency-brake tests evaluated before the test (brakeForceUsedSet says whether one
+// was) and is lowered to the test's own brake force. Units N, m, s, m/s.
 struct NADRUIMRESULT {
   bool valid = false;
   double brakeForceUsed = 0.0;  // N, signed
   bool brakeForceUsedSet = false;
+  double measuredStoppingDistance = 0.0;  // from the start of the movement to the stop
+  double reactionTime = 0.0;              // from 75 mm travelled to the start of braking
+  double maxSpeed = 0.0;
+  double speedRated = 0.0;                // at the start of braking, rated load, downward
+  double stoppingDistanceRated = 0.0;
+  double speed125 = 0.0;                  // the same with the test load
+  double stoppingDistance125 = 0.0;
 };
 
 // Hydraulic blocks, pressures in kPa.

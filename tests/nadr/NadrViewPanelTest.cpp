@@ -141,13 +141,13 @@ TEST_F(NadrViewPanels, ActivatingATestHandsThePanelToItsKindOrClearsIt) {
 
   ASSERT_TRUE(Write(FullTractionSet()));
   ASSERT_NE(Open(), nullptr);
-  m_view->Runner().SetEvaluator(KindDoubles(true, false, {NADRTEST_BUFFER}));
+  m_view->Runner().SetEvaluator(KindDoubles(true, false, {NADRTEST_BUFFER, NADRTEST_MACHINE_BRAKE}));
   // Before its result has arrived a test shows the cleared panel.
   m_view->OnTestActivate(0);
   EXPECT_FALSE(PanelShown());
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
 
-  // A previous test's failing line, then the activation of a test whose evaluation failed.
+  // A previous test's failing line, then the activation of tests whose evaluation failed.
   const int buffer = RowOfCode(NADRTEST_BUFFER);
   ASSERT_EQ(Cell(buffer, 2), "Error");
   for (std::uint8_t code : {NADRTEST_BUFFER, NADRTEST_MACHINE_BRAKE}) {

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "NadrViewFixture.h"
+#include "NadrViewKindFixture.h"
 #include "controls/CColorStatic.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
@@ -24,19 +24,6 @@ namespace {
 using namespace nadrviewtest;
 
 constexpr double kKindViewG = 9.80665;
-
-// Sets profile units for the time of a scope and puts them back to the defaults.
-class CUnitsForTest {
-public:
-  CUnitsForTest(int load, int speed, int acceleration) {
-    WriteProfileInt("Units", "Load", load);
-    WriteProfileInt("Units", "Speed", speed);
-    WriteProfileInt("Units", "Acceleration", acceleration);
-  }
-  ~CUnitsForTest() {
-    for (const char* key : {"Load", "Speed", "Acceleration"}) WriteProfileInt("Units", key, 0);
-  }
-};
 
 // The traction block of the worked example (car 1000, CW 1500, rated 1000 kg, 1 m/s) for a
 // factor T.
@@ -166,7 +153,7 @@ TEST(NadrKindLines, BufferLinesInTheSpeedAndAccelerationUnits) {
 
 // The generated measurement: the traction slip of the worked example and the buffer run of
 // 1.0 m/s with a mean of 0.8 g and one 30 ms stretch above 2.5 g, evaluated by the view.
-class NadrViewKinds : public NadrView {
+class NadrViewKinds : public NadrViewKindPanel {
 protected:
   void OpenEvaluated() {
     CSimNadrTestSet set;
@@ -186,31 +173,6 @@ protected:
               }),
               nullptr);
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
-  }
-  int RowOfCode(std::uint8_t code) const {
-    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row)
-      if (m_view->Runner().Tests()[static_cast<std::size_t>(m_view->TestList()->GetItemData(row))].type == code) return row;
-    return -1;
-  }
-  QString Text(int id) const {
-    QWidget* control = m_view->Control(id);
-    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
-    return {};
-  }
-  // The ids of the shown panel controls.
-  std::vector<int> Shown() const {
-    std::vector<int> ids;
-    for (int id = 1214; id <= 1248; ++id)
-      if (!m_view->Control(id)->isHidden()) ids.push_back(id);
-    for (int id : {1264, 1265, 1266, 1267})
-      if (!m_view->Control(id)->isHidden()) ids.push_back(id);
-    return ids;
-  }
-  QColor LabelColor(int id) const { return static_cast<CColorStatic*>(m_view->Control(id))->TextColor(); }
-  // With QUILLON_SHOT_KIND naming the kind, the window is saved to QUILLON_SHOT.
-  void ShotOf(const char* kind) {
-    if (qEnvironmentVariable("QUILLON_SHOT_KIND") == kind) Shot(m_main.get());
   }
 };
 

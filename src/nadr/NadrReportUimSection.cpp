@@ -1,0 +1,77 @@
+// The result lines of the unintended-movement test and its report section.
+#include <cmath>
+
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
+#include "nadr/CNadrEval.h"
+#include "nadr/NadrBrakeLines.h"
+#include "nadr/NadrProjectPanel.h"
+#include "nadr/NadrReportSections.h"
+#include "tml/NadrCodes.h"
+
+namespace {
+
+const char* const kUimLineTexts[] = {
+    "meas. dynamic brake force",
+    "Max. speed empty car up",
+    "Stopping distance with empty car up",
+    "UIM reaction time (3in/75mm <-> decel start)",
+    "Calc. speed with rated load down",
+    "Calc. stopping distance with rated load down",
+    "Calc. speed with 125% load down",
+    "Calc. stopping distance with 125% load down",
+};
+
+const double kUimLinesMaxDistance = static_cast<double>(1.22f);  // m
+
+// Whether a stopping distance line is red under `standard`.
+bool UimDistanceFails(double distance, int standard) {
+  switch (standard) {
+    case NADRSTANDARD_EN81:
+    case NADRSTANDARD_SS550: return false;
+    case NADRSTANDARD_A17: return !(distance >= 0.0 && distance <= kUimLinesMaxDistance);
+    default: return true;
+  }
+}
+
+}  // namespace
+
+NADRREPORTLINES NadrUimLines(const CNadrEval& eval, int standard) {
+  const NADRFORCEUNIT force = NadrBrakeForceUnit();
+  const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
+  const double speedFactor = GetSpeedUnitFactor(SPEED_MS, speedUnit);
+  const int speedDecimals = GetSpeedUnitDecimals(speedUnit);
+  // Imperial distances are all shown in inches.
+  const int distanceSetting = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
+  const int distanceUnit = IsImperialDistance() ? DIST_IN : distanceSetting;
+  const double distanceFactor = GetDistanceUnitFactor(DIST_M, distanceUnit);
+  const int distanceDecimals = GetDistanceUnitDecimals(distanceUnit);
+
+  const NADRUIMRESULT& r = eval.uim;
+  NADRREPORTLINES lines;
+  for (std::size_t line = 0; line <= 7; ++line) {
+    lines.show[line] = 1;
+    lines.text[line] = QString::fromLatin1(kUimLineTexts[line]);
+  }
+  lines.val1Value[0] = NadrUiNumber(std::fabs(r.brakeForceUsed) * force.factor, 0);
+  lines.val1Unit[0] = force.name;
+  lines.val1Value[3] = NadrUiNumber(r.reactionTime * 1000.0, 0);
+  lines.val1Unit[3] = QStringLiteral("ms");
+  const std::pair<std::size_t, double> speeds[] = {{1, r.maxSpeed}, {4, r.speedRated}, {6, r.speed125}};
+  for (const auto& [line, speed] : speeds) {
+    lines.val1Value[line] = NadrUiNumber(speed * speedFactor, speedDecimals);
+    lines.val1Unit[line] = GetSpeedUnitName(speedUnit);
+  }
+  const std::pair<std::size_t, double> distances[] = {
+      {2, r.measuredStoppingDistance}, {5, r.stoppingDistanceRated}, {7, r.stoppingDistance125}};
+  for (const auto& [line, distance] : distances) {
+    lines.val1Value[line] = NadrUiNumber(distance * distanceFactor, distanceDecimals);
+    lines.val1Unit[line] = GetDistanceUnitName(distanceUnit);
+    if (UimDistanceFails(distance, standard)) lines.color[line] = kNadrReportRed;
+  }
+  return lines;
+}
+
+void NadrReportUimSection(const NADRREPORTSECTIONARGS& args) {
+  DefineNadrReportLines(args.job, args.eval != nullptr ? NadrUimLines(*args.eval, args.standard) : NADRREPORTLINES{});
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The inspection test view with a kind's result panel in front: the panel's texts, shown
+// controls and label colours, the profile's units for the time of a test, and a window shot.
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstdint>
+#include <vector>
+
+#include "NadrViewFixture.h"
+#include "controls/CColorStatic.h"
+#include "core/Profile.h"
+
+namespace nadrviewtest {
+
+// Sets profile units for the time of a scope and puts them back to the defaults.
+class CUnitsForTest {
+public:
+  CUnitsForTest(int load, int speed, int acceleration, int distance = 0) {
+    WriteProfileInt("Units", "Load", load);
+    WriteProfileInt("Units", "Speed", speed);
+    WriteProfileInt("Units", "Acceleration", acceleration);
+    WriteProfileInt("Units", "Distance", distance);
+  }
+  ~CUnitsForTest() {
+    for (const char* key : {"Load", "Speed", "Acceleration", "Distance"}) WriteProfileInt("Units", key, 0);
+  }
+};
+
+class NadrViewKindPanel : public NadrView {
+protected:
+  // The list row of the first test of `code`; -1 without one.
+  int RowOfCode(std::uint8_t code) const {
+    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row)
+      if (m_view->Runner().Tests()[static_cast<std::size_t>(m_view->TestList()->GetItemData(row))].type == code) return row;
+    return -1;
+  }
+  QString Text(int id) const {
+    QWidget* control = m_view->Control(id);
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    return {};
+  }
+  // The ids of the shown panel controls.
+  std::vector<int> Shown() const {
+    std::vector<int> ids;
+    for (int id = 1214; id <= 1248; ++id)
+      if (!m_view->Control(id)->isHidden()) ids.push_back(id);
+    for (int id : {1264, 1265, 1266, 1267})
+      if (!m_view->Control(id)->isHidden()) ids.push_back(id);
+    return ids;
+  }
+  QColor LabelColor(int id) const { return static_cast<CColorStatic*>(m_view->Control(id))->TextColor(); }
+  // With QUILLON_SHOT_KIND naming the kind, the window is saved to QUILLON_SHOT.
+  void ShotOf(const char* kind) {
+    if (qEnvironmentVariable("QUILLON_SHOT_KIND") == kind) Shot(m_main.get());
+  }
+};
+
+}  // namespace nadrviewtest
