@@ -189,7 +189,7 @@ LRESULT CProjectCloudJobs::OnOstrelFileList(WPARAM, LPARAM lParam) {
 
 void CProjectCloudJobs::CloudFileListThread(int DataID) {
   const WPARAM id = static_cast<WPARAM>(DataID);
-  PostMessage(m_page.MainWindow(), WM_OSTREL_LIST_PROGRESS, 0, 0);
+  OnGuiThread([this] { PostMessage(m_page.MainWindow(), WM_OSTREL_LIST_PROGRESS, 0, 0); });
   CCloudClient client;
   OSTRELSETTINGS settings;
   if (!ClientForProject(DataID, client, settings, &m_bRun)) return PostResult(id, OSTREL_RESULT_LOGIN);
@@ -261,11 +261,11 @@ void CProjectCloudJobs::CloudDownloadThread() {
   while (const std::optional<FTPDOWNLOADITEM> item = m_queue.TakeNext()) {
     const QString result = DownloadEntry(*item);
     const bool wanted = m_queue.Finish();
-    PostQueueStatus();
     if (!m_bRun) break;
     const HTREEITEM node = item->hItem;
     const int DataID = item->nDataID;
     OnGuiThread([this, node, DataID, result, wanted] {
+      PostQueueStatus();
       CCustomTreeChildCtrl& tree = m_page.Tree();
       const HTREEITEM folderNode = result.isEmpty() ? 0 : FolderNode(DataID);
       if (folderNode && tree.AddMeasurementItem(folderNode, result, MEASKIND_OSTREL, nullptr, 0, true)) {

@@ -89,6 +89,7 @@ private:
   // Runs `change` on the user-interface thread later (dropped when the jobs are gone).
   void OnGuiThread(std::function<void()> change);
   void PostResult(WPARAM wParam, int code);
+  // The counters to the main window's status line; on the user-interface thread.
   void PostQueueStatus();
   // The wear-monitor folder node of project DataID; 0 when the tree has none.
   HTREEITEM FolderNode(int DataID) const;

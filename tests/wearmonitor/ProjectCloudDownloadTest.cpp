@@ -33,7 +33,6 @@ protected:
         },
         kCloudJobsWaitMs);
   }
-  QString m_scratch = QDir::tempPath();
 };
 
 TEST_F(ProjectCloudDownloadTest, FileListAddsOneCloudNodePerFileWithProgress) {
@@ -61,7 +60,7 @@ TEST_F(ProjectCloudDownloadTest, QueueRemoveQueueAgainCountsOneFileAndItsSize) {
   AddWearProject(1, "Shop", true);
   OpenPage();
   // The worker is held up by the first file, so the second stays queued.
-  m_cloud.AddFault({SimCloudFault::Delay, "ZB_GetRawDataFileContent", 0, 1, 500, {}, {}, 3000});
+  m_cloud.AddFault({SimCloudFault::Delay, "ZB_GetRawDataFileContent", 0, 1, 500, {}, {}, 500});
   const QByteArray recording = Recording();
   ListFiles({{"1700000001.TXT", static_cast<quint32>(recording.size()), false, recording}, {"1700000002.TXT", 5000, false, recording + QByteArray(5000 - recording.size(), 0)}});
   const HTREEITEM first = CloudNode("1700000001.TXT");
@@ -90,19 +89,15 @@ TEST_F(ProjectCloudDownloadTest, DownloadsAreUnpackedByTypeAndReplaceTheirCloudN
   const QByteArray recording = Recording();
   ASSERT_FALSE(recording.isEmpty());
   const QString scratch = ProjectFolder(1) + "/../scratch.tgz";
-  m_cloud.SetRawFiles({{"17.TGZ", 0, false, TarGzBytes(scratch, {{"17.TML", recording}})},
-                       {"5.RGZ", 0, false, TarGzBytes(scratch, {{"5.INV", recording}})},
-                       {"1718454600.TXT", 0, false, recording}});
   QList<SIMWEARFILE> files{{"17.TGZ", 0, false, TarGzBytes(scratch, {{"17.TML", recording}})},
                            {"5.RGZ", 0, false, TarGzBytes(scratch, {{"5.INV", recording}})},
                            {"1718454600.TXT", 0, false, recording}};
   for (SIMWEARFILE& f : files) f.nSize = static_cast<quint32>(f.content.size());
-  m_cloud.SetRawFiles(files);
   OpenPage();
-  // The list of the device, and one file posted with path parts in its listed name.
+  // The device lists two files; the third comes with path parts in its listed name.
   ListFiles({files[1], files[2]});
-  auto record = std::make_unique<OSTRELFILERECORD>(OSTRELFILERECORD{"rec/2024/17.TGZ", files[0].nSize});
-  PostMessage(m_page.get(), WM_ADD_OSTREL_FILE, 1, 0, MakeMessagePayload(std::move(*record)));
+  PostMessage(m_page.get(), WM_ADD_OSTREL_FILE, 1, 0,
+              MakeMessagePayload(OSTRELFILERECORD{"rec/2024/17.TGZ", files[0].nSize}));
   Deliver();
   m_cloud.SetRawFiles(files);
   for (const QString name : {"rec/2024/17.TGZ", "5.RGZ", "1718454600.TXT"}) {
@@ -133,11 +128,12 @@ TEST_F(ProjectCloudDownloadTest, FailuresMarkTheNodeAndWriteNothingElse) {
   OpenPage();
   ListFiles(listed);
   // Names that are no plain local name fail before anything is asked of the cloud.
-  for (const QString hostile : {"a/..", "x/1 2.TML"}) {
+  for (const QString hostile : {"7\\..\\..\\qvset.dat", "x/1 2.TML", "8/.."}) {
     PostMessage(m_page.get(), WM_ADD_OSTREL_FILE, 1, 0, MakeMessagePayload(OSTRELFILERECORD{hostile, 10}));
   }
   Deliver();
   const std::size_t listedNodes = Entries(MEASKIND_OSTREL_REMOTE).size();
+  EXPECT_EQ(listedNodes, 5u);  // ".." begins with no number: never a node
   for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL_REMOTE)) Post(WM_OSTREL_QUEUE_ADD, 1, e.hItem);
   Deliver();
   ASSERT_TRUE(WaitForQueue(0));

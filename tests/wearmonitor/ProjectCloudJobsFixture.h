@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include "MockCloudProject.h"
 #include "ProjectPageHarness.h"
 #include "WhenDialogShows.h"
 #include "platform/Messaging.h"
@@ -39,19 +40,12 @@ public:
 
 class ProjectCloudJobsTest : public ProjectPageHarness {
 protected:
-  static constexpr const char* kSerial = "0114 1234 5678";
+  static constexpr const char* kSerial = kMockCloudSerial;
 
   void SetUp() override {
     ProjectPageHarness::SetUp();
     ASSERT_TRUE(m_cloud.Start());
-    QSettings settings;
-    settings.remove("WearMonitor");
-    // Only the first endpoint is the mock; the others name hosts that never answer.
-    for (int i = 1; i < 5; ++i)
-      settings.setValue(QStringLiteral("WearMonitor/Endpoint%1Host").arg(i), QStringLiteral("e%1.example.invalid").arg(i));
-    settings.setValue("WearMonitor/Endpoint0Host", m_cloud.Host());
-    settings.setValue("WearMonitor/Endpoint0ClientSecret", "test-client-secret");
-    settings.setValue("WearMonitor/CaCertificates", CSimWearCloud::CertificateFile());
+    PointProfileAtMockCloud(m_cloud.Host());
     CProjectCloudJobs::Register();
   }
   void TearDown() override {
@@ -67,8 +61,7 @@ protected:
     AddProject(DataID, name);
     ASSERT_TRUE(QDir().mkpath(WearFolder(DataID)));
     if (!withSettings) return;
-    const OSTRELSETTINGS s{m_cloud.Host(), kSerial, "tech", "pass word", kOstrelModePassword};
-    ASSERT_TRUE(WriteOstrelSettingsFile(WearFolder(DataID) + "/qvset.dat", s));
+    ASSERT_TRUE(WriteMockCloudSettings(DataID, m_cloud.Host()));
   }
   void OpenPage() {
     Open();
