@@ -1,6 +1,6 @@
-// The project page's download queue end to end: 100 cloud files of 1 MB each (tar-gzip
+// The project page's download queue end to end: 10 and 100 cloud files of 1 MB each (tar-gzip
 // archives of one recording), listed, queued at once, downloaded from the mock cloud on
-// loopback and unpacked, until the last cloud node is replaced by its recording's node.
+// loopback and unpacked, until every recording is in the wear-monitor folder.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kFiles = 100;
 constexpr int kFileBytes = 1 << 20;
 
 // One archive of about 1 MB: a recording member of incompressible bytes.
@@ -34,6 +33,7 @@ QByteArray MegabyteArchive(const QString& scratch, const QByteArray& member) {
 }
 
 void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
+  const int kFiles = static_cast<int>(state.range(0));
   QTemporaryDir root;
   g_strDataRoot = root.path();
   CSimWearCloud cloud;
@@ -67,19 +67,31 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
       return nodes;
     };
     PostMessage(page.get(), WM_OSTREL_FILE_LIST, 0, 1);
-    if (!QTest::qWaitFor([&] { return cloudNodes().size() == kFiles; }, 60000)) return state.SkipWithError("no list");
+    if (!QTest::qWaitFor([&] { return cloudNodes().size() == static_cast<std::size_t>(kFiles); }, 60000)) return state.SkipWithError("no list");
     state.ResumeTiming();
     for (HTREEITEM node : cloudNodes()) PostMessage(page.get(), WM_OSTREL_QUEUE_ADD, 1, static_cast<LPARAM>(node));
-    const bool done = QTest::qWaitFor([&] { return cloudNodes().empty(); }, 120000);
+    // The recordings are random bytes, which the tree does not list: their nodes end failed.
+    const bool done = QTest::qWaitFor(
+        [&] {
+          for (HTREEITEM node : cloudNodes()) {
+            int image = -1, selected = -1;
+            if (tree.GetItemImage(node, image, selected) && image == kImageCloudQueued) return false;
+          }
+          return QDir(root.filePath("Projects/projdt1/OSTREL")).entryList({"*.TML"}, QDir::Files).size() == kFiles;
+        },
+        600000);
     state.PauseTiming();
-    if (!done) state.SkipWithError("not every file arrived");
     page.reset();
+    if (!done) {
+      state.SkipWithError("not every file arrived");
+      break;
+    }
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles) * kFileBytes);
   SetProjectCloudJobsFactory({});
   QSettings().remove("WearMonitor");
 }
-BENCHMARK(BM_DownloadAndUnpackQueuedFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DownloadAndUnpackQueuedFiles)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
