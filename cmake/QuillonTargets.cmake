@@ -43,3 +43,23 @@ function(quillon_add_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# quillon_add_tsan_test(NAME SOURCES ...)
+#   A GoogleTest program of concurrent code once more under ThreadSanitizer. ThreadSanitizer
+#   cannot be combined with the sanitizers of the test build, so the program builds the sources
+#   under test itself (SOURCES, paths as given), with its own options, and links nothing built
+#   with the others but Qt Core. Registered as "tsan.NAME" with the label tsan.
+function(quillon_add_tsan_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    COMPILE_OPTIONS "-fsanitize=thread;-fno-omit-frame-pointer;-g;-Wall;-Wextra"
+    LINK_OPTIONS "-fsanitize=thread"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE Qt6::Core GTest::gtest_main)
+  add_test(NAME tsan.${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(tsan.${name} PROPERTIES
+    LABELS tsan
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+endfunction()

@@ -34,6 +34,7 @@
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/CYXViewDlg.h"
 #include "rideview/RideReportCallbacks.h"
+#include "wearmonitor/CProjectCloudJobs.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
 
@@ -79,6 +80,7 @@ void RegisterProgramViews() {
   RegisterRideMonitorState();
   RegisterLoadReportPrinter();
   RegisterWearReportPrinter();
+  CProjectCloudJobs::Register();
   RegisterRideReportCallbacks();
 
   CViewRegistry& registry = CViewRegistry::Program();

@@ -516,19 +516,19 @@ inline constexpr unsigned WM_OSTREL_FILE_LIST = 0x8081;
 // with code 3; the project number with code 8. lParam: result code 0 to 8.
 inline constexpr unsigned WM_OSTREL_CLOUD_RESULT = 0x8082;
 
-// Mapped by the project page; nothing sends it. wParam: project number. lParam: payload QString:
-// file (tree node kind 17).
+// Mapped by the project page; nothing sends it. wParam: project number. Payload
+// OSTRELFILERECORD: a cloud file's listed name and size (tree node kind 19).
 inline constexpr unsigned WM_ADD_OSTREL_FILE = 0x8083;
 
-// post. From project tree, project page to project page. wParam: the tree item. lParam: the
-// project number.
+// post. From project tree, project page to project page. wParam: the project number. lParam:
+// the tree item.
 inline constexpr unsigned WM_OSTREL_QUEUE_ADD = 0x8084;
 
 // post. From cloud download thread and queue handlers to main. wParam: number of queued files.
 // lParam: queued size in KiB.
 inline constexpr unsigned WM_OSTREL_QUEUE_STATUS = 0x8085;
 
-// post. From project tree to project page. wParam: the tree item. lParam: the project number.
+// post. From project tree to project page. wParam: the project number. lParam: the tree item.
 inline constexpr unsigned WM_OSTREL_QUEUE_REMOVE = 0x8086;
 
 // post. From load-device page download thread to CTAVDlg. wParam: 0. lParam: payload QString:

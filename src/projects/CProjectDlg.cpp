@@ -181,10 +181,13 @@ CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
   CLimitTable::AddPredefinedLimitSets(m_db);
   CSensorTable::LoadSensorRegistry(m_db);
   StartTreeLoader();
+  m_pCloudJobs = MakeProjectCloudJobs(*this);
 }
 
 CProjectDlg::~CProjectDlg() {
   StopWorkers();
+  // The cloud jobs use the tree and the database: they go first.
+  m_pCloudJobs.reset();
   if (m_pLoader) m_pLoader->Join();
   m_pLoader.reset();
   CSensorTable::SaveSensorRegistry(m_db);
@@ -414,10 +417,12 @@ void CProjectDlg::StartTreeLoader() {
 void CProjectDlg::StopWorkers() {
   m_bRun = false;
   if (m_pLoader) m_pLoader->Stop();
+  if (m_pCloudJobs) m_pCloudJobs->StopWorkers();
 }
 
 bool CProjectDlg::WorkersFinished() const {
-  return (!m_pLoader || m_pLoader->IsFinished()) && m_bCloudDownloadDone && m_bCloudStatusDone && m_bArchiveDone;
+  return (!m_pLoader || m_pLoader->IsFinished()) && (!m_pCloudJobs || m_pCloudJobs->WorkersFinished()) &&
+         m_bArchiveDone;
 }
 
 bool CProjectDlg::IsLoading() const { return !m_bLoaderEnded || !m_pendingBatches.empty(); }

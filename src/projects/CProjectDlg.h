@@ -29,6 +29,7 @@
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectTreeBatch.h"
+#include "projects/ProjectCloudJobs.h"
 #include "projects/ProjectRecord.h"
 
 class CColumnTreeCtrl;
@@ -117,6 +118,7 @@ public:
 
   // Where the page's announcements go; the main window unless set (tests).
   void SetMainWindow(QObject* window) { m_pMainWindow = window; }
+  QObject* MainWindow() const;
   // The report engine that prints the load reports and the chart window's charts; none: the
   // program's (ChartReportPrinter()), and without that nothing is printed.
   void SetChartReportPrinter(IChartReportPrinter* printer) { m_pChartPrinter = printer; }
@@ -183,6 +185,8 @@ public:
   LRESULT OnOpenBatch(WPARAM wParam, LPARAM lParam);
   LRESULT OnOpenOstrelReport(WPARAM wParam, LPARAM lParam);
   LRESULT OnNewHydraulicTest(WPARAM wParam, LPARAM lParam);
+  // The wear-monitor messages, handed to the page's cloud jobs (nothing without them).
+  LRESULT OnCloudJobMessage(PROGRAMMESSAGE& msg);
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -205,7 +209,6 @@ private:
   void InsertLoadedNodes();
   void EnableControls(bool enable);
   void SetModified();
-  QObject* MainWindow() const;
   // Asks whether unsaved edits are to be saved (Yes runs Save); nothing when there are none.
   void AskSaveChanges();
   // Before the fields show another project or nothing: unsaved edits are saved or given up.
@@ -247,11 +250,9 @@ private:
   bool m_bModified = false;
   int m_nCurrentProjectID = -1;
 
-  // Run flag of the workers, and the finished flags of the wear-monitoring cloud workers
-  // (none of which runs yet, so they stay set).
+  // Run flag of the workers; the wear-monitor jobs keep their own (m_pCloudJobs).
   std::atomic<bool> m_bRun{true};
-  std::atomic<bool> m_bCloudStatusDone{true};
-  std::atomic<bool> m_bCloudDownloadDone{true};
+  std::unique_ptr<IProjectCloudJobs> m_pCloudJobs;
   std::atomic<bool> m_bArchiveDone{true};  // no export or import runs
   bool m_bAskingSave = false;              // the save question is up
 
@@ -302,5 +303,12 @@ private:
                                {WM_COMPARE_CALDRIX_DATA, &CProjectDlg::OnCompareCaldrixData},
                                {WM_EDIT_MEAS_COMMENT, &CProjectDlg::OnEditMeasComment},
                                {WM_TREE_OPEN_ITEM, &CProjectDlg::OnOpenTreeItem},
+                               {WM_OSTREL_SETTINGS, &CProjectDlg::OnCloudJobMessage},
+                               {WM_OSTREL_FILE_LIST, &CProjectDlg::OnCloudJobMessage},
+                               {WM_OSTREL_CLOUD_RESULT, &CProjectDlg::OnCloudJobMessage},
+                               {WM_ADD_OSTREL_FILE, &CProjectDlg::OnCloudJobMessage},
+                               {WM_OSTREL_QUEUE_ADD, &CProjectDlg::OnCloudJobMessage},
+                               {WM_OSTREL_QUEUE_REMOVE, &CProjectDlg::OnCloudJobMessage},
+                               {WM_OSTREL_STATUS_REFRESH, &CProjectDlg::OnCloudJobMessage},
                            }};
 };

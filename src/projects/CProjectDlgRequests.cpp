@@ -240,3 +240,5 @@ LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
   PostMessage(MainWindow(), WM_OPEN_NADR_HYD_VIEW, static_cast<WPARAM>(node), 0, MakeMessagePayload(std::move(ref)));
   return 0;
 }
+
+LRESULT CProjectDlg::OnCloudJobMessage(PROGRAMMESSAGE& msg) { return m_pCloudJobs ? m_pCloudJobs->OnMessage(msg) : 0; }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "MockCloudProject.h"
 #include "core/AppGlobals.h"
 #include "sim/CSimWearCloud.h"
 #include "sim/CSimWearLift.h"
@@ -29,15 +30,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("QuillonDemo"));
   CSimWearCloud cloud;
   if (!cloud.Start()) return 1;
-  QSettings settings;
-  for (int i = 0; i < 5; ++i)
-    settings.setValue(QStringLiteral("WearMonitor/Endpoint%1Host").arg(i), i == 0 ? cloud.Host() : QStringLiteral("x%1.invalid").arg(i));
-  settings.setValue("WearMonitor/Endpoint0ClientSecret", "test-client-secret");
-  settings.setValue("WearMonitor/CaCertificates", CSimWearCloud::CertificateFile());
+  PointProfileAtMockCloud(cloud.Host());
   g_strDataRoot = home.filePath("Quillon");
-  QDir().mkpath(g_strDataRoot + "/Projects/projdt7/OSTREL");
-  OSTRELSETTINGS s{cloud.Host(), "0114 1234 5678", "tech", "pass word", kOstrelModePassword};
-  WriteOstrelSettingsFile(OstrelSettingsPath(7), s);
+  WriteMockCloudSettings(7, cloud.Host());
   cloud.SetIniFile(CSimWearLift::IniFile(6));
   CSimWearLift lift;
   lift.labels = QStringList{"-1", "0", "1", "2", "3", "4"};
@@ -58,6 +53,6 @@ int main(int argc, char** argv) {
   Shoot(QDir(shots).filePath("collecting.png"));
   QTest::qWaitFor([&] { return tab.m_bIdle && tab.GenerateButton()->text() == "Generate report"; }, 120000);
   Shoot(QDir(shots).filePath("generated.png"));
-  settings.clear();
+  QSettings().clear();
   return 0;
 }

@@ -1,0 +1,97 @@
+// The project page's download queue end to end: 10 and 100 cloud files of 1 MB each (tar-gzip
+// archives of one recording), listed, queued at once, downloaded from the mock cloud on
+// loopback and unpacked, until every recording is in the wear-monitor folder.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <random>
+
+#include "MockCloudProject.h"
+#include "TarGzFixture.h"
+#include "core/AppGlobals.h"
+#include "platform/Messaging.h"
+#include "projects/CProjectDlg.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/MeasKind.h"
+#include "sim/CSimWearCloud.h"
+#include "wearmonitor/CProjectCloudJobs.h"
+
+namespace {
+
+constexpr int kFileBytes = 1 << 20;
+
+// One archive of about 1 MB: a recording member of incompressible bytes.
+QByteArray MegabyteArchive(const QString& scratch, const QByteArray& member) {
+  std::mt19937 random(7);
+  QByteArray content(kFileBytes - 1024, Qt::Uninitialized);
+  for (char& c : content) c = static_cast<char>(random());
+  return TarGzBytes(scratch, {{member, content}});
+}
+
+void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
+  const int kFiles = static_cast<int>(state.range(0));
+  QTemporaryDir root;
+  g_strDataRoot = root.path();
+  CSimWearCloud cloud;
+  if (!cloud.Start()) return state.SkipWithError("no mock cloud");
+  PointProfileAtMockCloud(cloud.Host());
+  QDir().mkpath(root.filePath("Projects"));
+  if (!AddMockCloudProject(1, "Bench", cloud.Host())) return state.SkipWithError("no project");
+  const QString scratch = root.filePath("scratch.tgz");
+  QList<SIMWEARFILE> files;
+  for (int i = 0; i < kFiles; ++i) {
+    const QByteArray name = QByteArray::number(1718454600 + i * 60);
+    SIMWEARFILE file{name + ".TGZ", 0, false, MegabyteArchive(scratch, name + ".TML")};
+    file.nSize = static_cast<quint32>(file.content.size());
+    files.append(file);
+  }
+  cloud.SetRawFiles(files);
+  CProjectCloudJobs::Register();
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    QDir(root.filePath("Projects/projdt1/OSTREL")).removeRecursively();
+    QDir().mkpath(root.filePath("Projects/projdt1/OSTREL"));
+    WriteMockCloudSettings(1, cloud.Host());
+    auto page = std::make_unique<CProjectDlg>();
+    if (!QTest::qWaitFor([&] { return !page->IsLoading(); }, 60000)) return state.SkipWithError("tree not loaded");
+    CCustomTreeChildCtrl& tree = page->Tree();
+    auto cloudNodes = [&] {
+      std::vector<HTREEITEM> nodes;
+      for (const PROJECTMEASLISTITEM& e : tree.GetMeasList())
+        if (e.hItem && e.kind == MEASKIND_OSTREL_REMOTE) nodes.push_back(e.hItem);
+      return nodes;
+    };
+    PostMessage(page.get(), WM_OSTREL_FILE_LIST, 0, 1);
+    if (!QTest::qWaitFor([&] { return cloudNodes().size() == static_cast<std::size_t>(kFiles); }, 60000)) return state.SkipWithError("no list");
+    state.ResumeTiming();
+    for (HTREEITEM node : cloudNodes()) PostMessage(page.get(), WM_OSTREL_QUEUE_ADD, 1, static_cast<LPARAM>(node));
+    // The recordings are random bytes, which the tree does not list: their nodes end failed.
+    const bool done = QTest::qWaitFor(
+        [&] {
+          for (HTREEITEM node : cloudNodes()) {
+            int image = -1, selected = -1;
+            if (tree.GetItemImage(node, image, selected) && image == kImageCloudQueued) return false;
+          }
+          return QDir(root.filePath("Projects/projdt1/OSTREL")).entryList({"*.TML"}, QDir::Files).size() == kFiles;
+        },
+        600000);
+    state.PauseTiming();
+    page.reset();
+    if (!done) {
+      state.SkipWithError("not every file arrived");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles) * kFileBytes);
+  SetProjectCloudJobsFactory({});
+  QSettings().remove("WearMonitor");
+}
+BENCHMARK(BM_DownloadAndUnpackQueuedFiles)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

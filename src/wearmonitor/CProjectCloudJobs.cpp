@@ -1,0 +1,294 @@
+#include "wearmonitor/CProjectCloudJobs.h"
+
+#include <QDir>
+#include <QMetaObject>
+
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/PathNoCase.h"
+#include "platform/WindowMessages.h"
+#include "projects/CProjectDlg.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "projects/MeasKind.h"
+#include "wearmonitor/CCloudClient.h"
+#include "wearmonitor/CQVSensorStatusDlg.h"
+#include "wearmonitor/CloudFileUnpack.h"
+#include "wearmonitor/OstrelSettings.h"
+#include "wearmonitor/ProjectWearFolder.h"
+#include "wearmonitor/QvIniKeys.h"
+
+namespace {
+
+constexpr const char* kStatusFileName = "_status_.qvh";
+
+// A DataID carried in a message parameter; -1 when the value cannot be one.
+int CloudJobDataId(LPARAM value) { return value < 0 || value > INT32_MAX ? -1 : static_cast<int>(value); }
+
+// A client pointed at project DataID's settings, its requests watching `run`; false when the
+// project has no usable settings.
+bool ClientForProject(int DataID, CCloudClient& client, OSTRELSETTINGS& settings, const std::atomic<bool>* run) {
+  client.InitEndpoints();
+  client.SetRunFlag(run);
+  return ReadOstrelSettings(DataID, client, settings);
+}
+
+}  // namespace
+
+CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page) : m_page(page) {
+  m_downloader = std::thread([this] { CloudDownloadThread(); });
+}
+
+CProjectCloudJobs::~CProjectCloudJobs() {
+  StopWorkers();
+  if (m_downloader.joinable()) m_downloader.join();
+  std::lock_guard lock(m_jobsLock);
+  for (JOB& job : m_jobs) {
+    if (job.thread.joinable()) job.thread.join();
+  }
+}
+
+void CProjectCloudJobs::Register() {
+  SetProjectCloudJobsFactory([](CProjectDlg& page) { return std::make_unique<CProjectCloudJobs>(page); });
+}
+
+LRESULT CProjectCloudJobs::OnMessage(PROGRAMMESSAGE& msg) {
+  switch (msg.message) {
+    case WM_OSTREL_SETTINGS: return OnOstrelSettings(msg.wParam, msg.lParam);
+    case WM_OSTREL_STATUS_REFRESH: return OnOstrelStatusRefresh(msg.wParam, msg.lParam);
+    case WM_OSTREL_CLOUD_RESULT: return OnOstrelCloudResult(msg.wParam, msg.lParam);
+    case WM_OSTREL_FILE_LIST: return OnOstrelFileList(msg.wParam, msg.lParam);
+    case WM_ADD_OSTREL_FILE: return OnAddOstrelFile(msg);
+    case WM_OSTREL_QUEUE_ADD: return OnOstrelQueueAdd(msg.wParam, msg.lParam);
+    case WM_OSTREL_QUEUE_REMOVE: return OnOstrelQueueRemove(msg.wParam, msg.lParam);
+    default: return 0;
+  }
+}
+
+void CProjectCloudJobs::StopWorkers() {
+  m_bRun = false;
+  m_queue.Stop();
+}
+
+bool CProjectCloudJobs::WorkersFinished() const { return m_nRunningJobs == 0 && m_bDownloadFinished; }
+
+void CProjectCloudJobs::StartJob(std::function<void()> job) {
+  std::lock_guard lock(m_jobsLock);
+  // Threads that have ended are joined here, so the list stays short.
+  std::erase_if(m_jobs, [](JOB& j) {
+    if (!*j.done) return false;
+    j.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  ++m_nRunningJobs;
+  m_jobs.push_back(JOB{done, std::thread([this, done, job = std::move(job)] {
+                         job();
+                         *done = true;
+                         --m_nRunningJobs;
+                       })});
+}
+
+void CProjectCloudJobs::OnGuiThread(std::function<void()> change) {
+  QMetaObject::invokeMethod(&m_gui, std::move(change), Qt::QueuedConnection);
+}
+
+void CProjectCloudJobs::PostResult(WPARAM wParam, int code) {
+  // A job aborted by the close posts nothing: no box while the program ends.
+  if (m_bRun) PostMessage(&m_page, WM_OSTREL_CLOUD_RESULT, wParam, code);
+}
+
+void CProjectCloudJobs::PostQueueStatus() {
+  const DOWNLOADCOUNTS counts = m_queue.Counts();
+  PostMessage(m_page.MainWindow(), WM_OSTREL_QUEUE_STATUS, static_cast<WPARAM>(counts.nFiles), counts.KiB());
+}
+
+HTREEITEM CProjectCloudJobs::FolderNode(int DataID) const {
+  CCustomTreeChildCtrl& tree = m_page.Tree();
+  const HTREEITEM project = tree.FindProjectItem(DataID);
+  return project ? tree.FindItemInProject(project, MEASKIND_OSTREL) : 0;
+}
+
+// --- Status refresh -------------------------------------------------------------------------------
+
+LRESULT CProjectCloudJobs::OnOstrelStatusRefresh(WPARAM, LPARAM lParam) {
+  const int DataID = CloudJobDataId(lParam);
+  if (DataID < 0 || !m_bRun) return 0;
+  StartJob([this, DataID] { CloudStatusThread(DataID); });
+  return 0;
+}
+
+void CProjectCloudJobs::CloudStatusThread(int DataID) {
+  const WPARAM id = static_cast<WPARAM>(DataID);
+  CCloudClient client;
+  OSTRELSETTINGS settings;
+  if (!ClientForProject(DataID, client, settings, &m_bRun)) return PostResult(id, OSTREL_RESULT_LOGIN);
+  const QString folder = ProjectWearFolder(DataID, true);
+  const QString iniPath = JoinPathNoCase(folder, QvIniFileName());
+  if (folder.isEmpty() || !client.RequestIniFile(settings.strSerial, iniPath)) return PostResult(id, OSTREL_RESULT_NO_INI);
+  quint32 count = 0;
+  if (!client.GetRawDataFileList(settings.strSerial, false, &count)) return PostResult(id, OSTREL_RESULT_NO_DEVICE);
+  if (count == 0) return PostResult(id, OSTREL_RESULT_NO_FILES);
+  // The status file is taken only under its exact name and only when it has content.
+  for (qsizetype i = 0;; ++i) {
+    const RAWDATAFILEDEF entry = client.GetRawDataFile(i);
+    if (entry.strFileName.isEmpty()) break;
+    if (entry.strFileName != QLatin1String(kStatusFileName) || entry.nSize == 0) continue;
+    const bool fetched =
+        client.DownloadRawDataFile(settings.strSerial, entry.nSize, entry.strFileName, QvStatusPathOf(iniPath));
+    return PostResult(id, fetched ? OSTREL_RESULT_STATUS : OSTREL_RESULT_NO_STATUS);
+  }
+  PostResult(id, OSTREL_RESULT_NO_STATUS);
+}
+
+// --- Results --------------------------------------------------------------------------------------
+
+LRESULT CProjectCloudJobs::OnOstrelCloudResult(WPARAM wParam, LPARAM lParam) {
+  const QString error = QStringLiteral("Error");
+  auto box = [&](const QString& text, const QString& caption, unsigned icon) {
+    ShowMessageBox(&m_page, text, caption, MB_OK | icon);
+  };
+  switch (lParam) {
+    case OSTREL_RESULT_LOGIN:
+    case OSTREL_RESULT_LOGIN_2: box(QStringLiteral("Login failed"), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_NO_DEVICE: box(QStringLiteral("Ostrel device not available"), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_NO_INTERNET: box(QStringLiteral("Internet access failed"), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_LIST_DONE:
+      m_page.Tree().Invalidate();
+      box(QStringLiteral("%1\n\n%2 %3")
+              .arg(QStringLiteral("File list transfer completed!"))
+              .arg(static_cast<qulonglong>(wParam))
+              .arg(QStringLiteral("file(s) found")),
+          QStringLiteral("Information"), MB_ICONINFORMATION);
+      break;
+    case OSTREL_RESULT_NO_FILES: box(QStringLiteral("No raw data available!"), error, MB_ICONWARNING); break;
+    case OSTREL_RESULT_NO_INI: box(QStringLiteral("Unable to download configuration file!"), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_NO_STATUS: box(QStringLiteral("Unable to receive sensor status!"), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_STATUS: {
+      const int DataID = CloudJobDataId(static_cast<LPARAM>(wParam));
+      const QString folder = ProjectWearFolder(DataID, false);
+      if (DataID < 0 || folder.isEmpty()) break;
+      CQVSensorStatusDlg dialog(&m_page);
+      dialog.setObjectName(QStringLiteral("QVSensorStatusDlg"));
+      dialog.SetIniPath(JoinPathNoCase(folder, QvIniFileName()));
+      dialog.exec();
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+// --- File list ------------------------------------------------------------------------------------
+
+LRESULT CProjectCloudJobs::OnOstrelFileList(WPARAM, LPARAM lParam) {
+  const int DataID = CloudJobDataId(lParam);
+  if (DataID < 0 || !m_bRun) return 0;
+  StartJob([this, DataID] { CloudFileListThread(DataID); });
+  return 0;
+}
+
+void CProjectCloudJobs::CloudFileListThread(int DataID) {
+  const WPARAM id = static_cast<WPARAM>(DataID);
+  OnGuiThread([this] { PostMessage(m_page.MainWindow(), WM_OSTREL_LIST_PROGRESS, 0, 0); });
+  CCloudClient client;
+  OSTRELSETTINGS settings;
+  if (!ClientForProject(DataID, client, settings, &m_bRun)) return PostResult(id, OSTREL_RESULT_LOGIN);
+  const QString folder = ProjectWearFolder(DataID, true);
+  if (!folder.isEmpty()) client.RequestIniFile(settings.strSerial, JoinPathNoCase(folder, QvIniFileName()));
+  quint32 count = 0;
+  if (!client.GetRawDataFileList(settings.strSerial, true, &count)) return PostResult(id, OSTREL_RESULT_NO_DEVICE);
+  if (count == 0) return PostResult(id, OSTREL_RESULT_NO_FILES);
+  // The nodes are inserted on the user-interface thread, one per turn, each followed by its
+  // progress message.
+  qsizetype listed = 0;
+  for (;; ++listed) {
+    if (!m_bRun) return;
+    const RAWDATAFILEDEF entry = client.GetRawDataFile(listed);
+    if (entry.strFileName.isEmpty()) break;
+    OnGuiThread([this, DataID, entry, inserted = listed + 1, count] {
+      if (const HTREEITEM folderNode = FolderNode(DataID))
+        m_page.Tree().AddMeasurementItem(folderNode, entry.strFileName, MEASKIND_OSTREL_REMOTE, nullptr, entry.nSize, false);
+      PostMessage(m_page.MainWindow(), WM_OSTREL_LIST_PROGRESS, static_cast<WPARAM>(inserted), count);
+    });
+  }
+  OnGuiThread([this, listed] {
+    m_page.Tree().ClearGroupCaption();
+    PostResult(static_cast<WPARAM>(listed), OSTREL_RESULT_LIST_DONE);
+  });
+}
+
+LRESULT CProjectCloudJobs::OnAddOstrelFile(PROGRAMMESSAGE& msg) {
+  const OSTRELFILERECORD* file = msg.Payload<OSTRELFILERECORD>();
+  const int DataID = CloudJobDataId(static_cast<LPARAM>(msg.wParam));
+  if (!file || DataID < 0) return 0;
+  if (const HTREEITEM folderNode = FolderNode(DataID))
+    m_page.Tree().AddMeasurementItem(folderNode, file->strFileName, MEASKIND_OSTREL_REMOTE, nullptr, file->nSize, true);
+  return 0;
+}
+
+// --- Download queue -------------------------------------------------------------------------------
+
+LRESULT CProjectCloudJobs::OnOstrelQueueAdd(WPARAM wParam, LPARAM lParam) {
+  const HTREEITEM node = static_cast<HTREEITEM>(lParam);
+  const int DataID = CloudJobDataId(static_cast<LPARAM>(wParam));
+  if (node == 0 || DataID < 0) return 0;
+  CCustomTreeChildCtrl& tree = m_page.Tree();
+  const PROJECTMEASLISTITEM entry = tree.GetMeasListItem(node);
+  int image = -1;
+  int selected = -1;
+  if (entry.kind != MEASKIND_OSTREL_REMOTE || !tree.GetItemImage(node, image, selected)) return 0;
+  if (image != kImageCloudListed && image != kImageCloudFailed) return 0;
+  if (!m_queue.Add(FTPDOWNLOADITEM{entry.path, entry.kind, node, entry.size, DataID, DOWNLOAD_QUEUED})) return 0;
+  tree.SetItemImage(node, kImageCloudQueued, kImageCloudQueued);
+  PostQueueStatus();
+  return 0;
+}
+
+LRESULT CProjectCloudJobs::OnOstrelQueueRemove(WPARAM, LPARAM lParam) {
+  const HTREEITEM node = static_cast<HTREEITEM>(lParam);
+  if (node == 0) return 0;
+  CCustomTreeChildCtrl& tree = m_page.Tree();
+  int image = -1;
+  int selected = -1;
+  if (!tree.GetItemImage(node, image, selected) || image != kImageCloudQueued) return 0;
+  if (!m_queue.Remove(node)) return 0;
+  tree.SetItemImage(node, kImageCloudListed, kImageCloudListed);
+  PostQueueStatus();
+  return 0;
+}
+
+void CProjectCloudJobs::CloudDownloadThread() {
+  while (const std::optional<FTPDOWNLOADITEM> item = m_queue.TakeNext()) {
+    const QString result = DownloadEntry(*item);
+    const bool wanted = m_queue.Finish();
+    if (!m_bRun) break;
+    const HTREEITEM node = item->hItem;
+    const int DataID = item->nDataID;
+    OnGuiThread([this, node, DataID, result, wanted] {
+      PostQueueStatus();
+      CCustomTreeChildCtrl& tree = m_page.Tree();
+      const HTREEITEM folderNode = result.isEmpty() ? 0 : FolderNode(DataID);
+      if (folderNode && tree.AddMeasurementItem(folderNode, result, MEASKIND_OSTREL, nullptr, 0, true)) {
+        tree.DeleteItem(node);
+      } else if (wanted || !result.isEmpty()) {
+        // A download the user cancelled shows the cloud file as listed again.
+        tree.SetItemImage(node, kImageCloudFailed, kImageCloudFailed);
+      }
+    });
+  }
+  m_bDownloadFinished = true;
+}
+
+QString CProjectCloudJobs::DownloadEntry(const FTPDOWNLOADITEM& item) {
+  const QString localName = CloudLocalName(item.strFileName);
+  if (localName.isEmpty()) return {};
+  CCloudClient client;
+  OSTRELSETTINGS settings;
+  if (!ClientForProject(item.nDataID, client, settings, &m_queue.CurrentRun())) return {};
+  const QString folder = ProjectWearFolder(item.nDataID, true);
+  if (folder.isEmpty()) return {};
+  const QString localPath = QDir(folder).filePath(localName);
+  if (!client.DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) return {};
+  const CLOUDUNPACKRESULT unpacked = UnpackCloudFile(folder, localName);
+  return unpacked.ok ? unpacked.path : QString();
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The project page's wear-monitor jobs: the online settings of a project, the sensor status
+// refresh, the cloud file list, and the download queue with its worker, which fetches each
+// queued cloud file, unpacks it (CloudFileUnpack.h) and replaces the cloud node by the file's
+// node.
+//
+// Every job takes the DataID it was started for and builds its own cloud client from that
+// project's settings file, so jobs of different projects never share a request. The workers
+// never touch the tree or a window: they post to the page and the main window, and hand the
+// tree's changes to the user-interface thread without waiting for them, so stopping and
+// joining them can never wait on that thread. StopWorkers aborts every request in progress.
+//
+// Results of the status refresh and the file list reach the page as WM_OSTREL_CLOUD_RESULT
+// (wParam the DataID, or the number of files with code 3; lParam the code):
+//   0 no usable settings, 1 the device's file list failed, 3 the file list is in the tree,
+//   5 the device has no files, 6 the ini file failed, 7 no status file, 8 status file fetched.
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "projects/ProjectCloudJobs.h"
+#include "wearmonitor/CloudDownloadQueue.h"
+
+class CProjectDlg;
+
+// The payload of WM_ADD_OSTREL_FILE: one cloud file to show below the wear-monitor folder.
+struct OSTRELFILERECORD {
+  QString strFileName;
+  std::uint64_t nSize = 0;
+};
+
+// Result codes of WM_OSTREL_CLOUD_RESULT.
+enum OSTRELCLOUDRESULT : int {
+  OSTREL_RESULT_LOGIN = 0,
+  OSTREL_RESULT_NO_DEVICE = 1,
+  OSTREL_RESULT_NO_INTERNET = 2,
+  OSTREL_RESULT_LIST_DONE = 3,
+  OSTREL_RESULT_LOGIN_2 = 4,
+  OSTREL_RESULT_NO_FILES = 5,
+  OSTREL_RESULT_NO_INI = 6,
+  OSTREL_RESULT_NO_STATUS = 7,
+  OSTREL_RESULT_STATUS = 8,
+};
+
+// Images of the page's tree image list that cloud file nodes show.
+inline constexpr int kImageCloudListed = 18;  // listed, not queued
+inline constexpr int kImageCloudQueued = 20;
+inline constexpr int kImageCloudFailed = 21;  // download or unpacking failed
+
+class CProjectCloudJobs final : public IProjectCloudJobs {
+public:
+  // Starts the download worker.
+  explicit CProjectCloudJobs(CProjectDlg& page);
+  // Stops and joins every worker.
+  ~CProjectCloudJobs() override;
+
+  // Makes every new project page build its jobs with this class.
+  static void Register();
+
+  LRESULT OnMessage(PROGRAMMESSAGE& msg) override;
+  void StopWorkers() override;
+  bool WorkersFinished() const override;
+
+  LRESULT OnOstrelSettings(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOstrelStatusRefresh(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOstrelCloudResult(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOstrelFileList(WPARAM wParam, LPARAM lParam);
+  LRESULT OnAddOstrelFile(PROGRAMMESSAGE& msg);
+  LRESULT OnOstrelQueueAdd(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOstrelQueueRemove(WPARAM wParam, LPARAM lParam);
+
+  const CCloudDownloadQueue& Queue() const noexcept { return m_queue; }
+
+private:
+  void CloudStatusThread(int DataID);
+  void CloudFileListThread(int DataID);
+  void CloudDownloadThread();
+  // Downloads and unpacks one entry; the resulting file, or empty on failure.
+  QString DownloadEntry(const FTPDOWNLOADITEM& item);
+  // Runs `job` on a thread of its own, counted while it runs.
+  void StartJob(std::function<void()> job);
+  // Runs `change` on the user-interface thread later (dropped when the jobs are gone).
+  void OnGuiThread(std::function<void()> change);
+  void PostResult(WPARAM wParam, int code);
+  // The counters to the main window's status line; on the user-interface thread.
+  void PostQueueStatus();
+  // The wear-monitor folder node of project DataID; 0 when the tree has none.
+  HTREEITEM FolderNode(int DataID) const;
+
+  CProjectDlg& m_page;
+  QObject m_gui;  // lives on the user-interface thread; the context of OnGuiThread
+  std::atomic<bool> m_bRun{true};
+  std::atomic<int> m_nRunningJobs{0};
+
+  struct JOB {
+    std::shared_ptr<std::atomic<bool>> done;
+    std::thread thread;
+  };
+  std::mutex m_jobsLock;
+  std::vector<JOB> m_jobs;
+
+  CCloudDownloadQueue m_queue;
+  std::atomic<bool> m_bDownloadFinished{false};
+  std::thread m_downloader;
+};

@@ -1,0 +1,162 @@
+#include "wearmonitor/CloudFileUnpack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "platform/PathNoCase.h"
+#include "projects/WearMonitorUnpack.h"
+
+namespace {
+
+struct ArchiveCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+
+// Replaces `target` by `source` in one step (both in the same folder tree).
+bool RenameOver(const QString& source, const QString& target, QString& error) {
+  std::error_code ec;
+  std::filesystem::rename(std::filesystem::path(source.toStdString()), std::filesystem::path(target.toStdString()), ec);
+  if (ec) error = QString::fromStdString(ec.message());
+  return !ec;
+}
+
+// A private work folder inside `parent`, gone with the object.
+std::unique_ptr<QTemporaryDir> WorkFolderIn(const QString& parent) {
+  auto dir = std::make_unique<QTemporaryDir>(QDir(parent).filePath(QStringLiteral(".unpack-XXXXXX")));
+  if (!dir->isValid()) return nullptr;
+  return dir;
+}
+
+// The existing file of `name` in `folder` whatever its case, else the name as spelt.
+QString TargetIn(const QString& folder, const QString& name) { return JoinPathNoCase(folder, name); }
+
+// The member name as the archive spells it, without a leading "./".
+QString MemberName(archive_entry* entry) {
+  const char* raw = archive_entry_pathname(entry);
+  QString name = raw ? QString::fromLocal8Bit(raw) : QString();
+  while (name.startsWith(QLatin1String("./"))) name.remove(0, 2);
+  return name;
+}
+
+}  // namespace
+
+QString CloudLocalName(const QString& listedName) {
+  QString name = listedName.mid(listedName.lastIndexOf(QLatin1Char('/')) + 1);
+  if (name.endsWith(QChar(0))) name.chop(1);
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,14}$"));
+  if (name == QLatin1String(".") || name == QLatin1String("..") || !plain.match(name).hasMatch()) return {};
+  return name;
+}
+
+bool ExtractTarGzMember(const QString& archivePath, const QString& member, const QString& target,
+                        const QString& workParent, std::uint64_t maxBytes, QString& error) {
+  std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
+  archive_read_support_filter_gzip(reader.get());
+  archive_read_support_format_tar(reader.get());
+  if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
+    error = QStringLiteral("Not a readable archive: %1").arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+    return false;
+  }
+  archive_entry* entry = nullptr;
+  int rc = ARCHIVE_OK;
+  while ((rc = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+    if (MemberName(entry).compare(member, Qt::CaseInsensitive) != 0) continue;
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+      error = QStringLiteral("%1 is not a regular file in the archive").arg(member);
+      return false;
+    }
+    if (archive_entry_size_is_set(entry) && static_cast<std::uint64_t>(archive_entry_size(entry)) > maxBytes) {
+      error = QStringLiteral("%1 is too large").arg(member);
+      return false;
+    }
+    const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(workParent);
+    if (!work) {
+      error = QStringLiteral("No work folder in %1").arg(workParent);
+      return false;
+    }
+    const QString part = work->filePath(member);
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      error = out.errorString();
+      return false;
+    }
+    std::uint64_t written = 0;
+    char buffer[64 * 1024];
+    for (;;) {
+      const la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
+      if (n == 0) break;
+      if (n < 0) {
+        error = QStringLiteral("Damaged archive: %1").arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+        return false;
+      }
+      written += static_cast<std::uint64_t>(n);
+      if (written > maxBytes) {
+        error = QStringLiteral("%1 is too large").arg(member);
+        return false;
+      }
+      if (out.write(buffer, n) != n) {
+        error = out.errorString();
+        return false;
+      }
+    }
+    if (!out.flush() || !out.handle() || ::fsync(out.handle()) != 0) {
+      error = QStringLiteral("Cannot write %1").arg(part);
+      return false;
+    }
+    out.close();
+    return RenameOver(part, target, error);
+  }
+  error = rc == ARCHIVE_EOF ? QStringLiteral("%1 is not in the archive").arg(member)
+                            : QStringLiteral("Damaged archive: %1").arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+  return false;
+}
+
+CLOUDUNPACKRESULT UnpackCloudFile(const QString& folder, const QString& localName) {
+  CLOUDUNPACKRESULT result;
+  const QString download = QDir(folder).filePath(localName);
+  const QString name = localName.toUpper();
+  const QString type = name.right(3);
+  if (type == QLatin1String("TGZ") || type == QLatin1String("RGZ")) {
+    QString member = name;
+    member.replace(QLatin1String("TGZ"), QLatin1String("TML")).replace(QLatin1String("RGZ"), QLatin1String("INV"));
+    const QString target = TargetIn(folder, member);
+    if (!ExtractTarGzMember(download, member, target, folder, kMaxUnpackedCloudFileBytes, result.error)) return result;
+    QFile::remove(download);
+    result.path = target;
+  } else if (type == QLatin1String("TPQ") || type == QLatin1String("TC1") || type == QLatin1String("TC2") ||
+             type == QLatin1String("TC3")) {
+    const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(folder);
+    if (!work) {
+      result.error = QStringLiteral("No work folder in %1").arg(folder);
+      return result;
+    }
+    const MEASFILERESULT unpacked = UnpackWearMonitorFile(download, work->path());
+    if (!unpacked.ok) {
+      result.error = unpacked.error;
+      return result;
+    }
+    const bool tpq = type == QLatin1String("TPQ");
+    QString targetName = name;
+    if (tpq) targetName.replace(QLatin1String("TPQ"), QLatin1String("TML"));
+    const QString target = tpq ? TargetIn(folder, targetName) : download;
+    if (!RenameOver(unpacked.path, target, result.error)) return result;
+    if (tpq) QFile::remove(download);
+    result.path = target;
+  } else {
+    result.path = download;
+  }
+  result.ok = true;
+  return result;
+}

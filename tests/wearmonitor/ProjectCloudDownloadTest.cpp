@@ -1,0 +1,204 @@
+// The project page's cloud file list, download queue and download worker.
+#include "ProjectCloudJobsFixture.h"
+#include "TarGzFixture.h"
+#include "platform/ProgramMessage.h"
+
+namespace {
+
+class ProjectCloudDownloadTest : public ProjectCloudJobsTest {
+protected:
+  // Lists `files` through the file-list job and waits for its box.
+  void ListFiles(const QList<SIMWEARFILE>& files) {
+    m_cloud.SetRawFiles(files);
+    m_boxes.clear();
+    Post(WM_OSTREL_FILE_LIST, 0, 1);
+    ASSERT_TRUE(WaitForBoxes(1));
+  }
+  HTREEITEM CloudNode(const QString& name) const {
+    for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL_REMOTE))
+      if (e.path == name) return e.hItem;
+    return 0;
+  }
+  QStringList LocalFiles() const {
+    return QDir(WearFolder(1)).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  }
+  // Waits until the queue status says `files` files are left and no cloud node shows queued.
+  bool WaitForQueue(int files) {
+    return QTest::qWaitFor(
+        [&] {
+          if (m_cloudMain.m_status.empty() || m_cloudMain.m_status.back().first != static_cast<WPARAM>(files)) return false;
+          for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL_REMOTE))
+            if (Image(e.hItem) == kImageCloudQueued) return false;
+          return true;
+        },
+        kCloudJobsWaitMs);
+  }
+};
+
+TEST_F(ProjectCloudDownloadTest, FileListAddsOneCloudNodePerFileWithProgress) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  ListFiles({{"1700000001.TGZ", 100}, {"1700000002.RGZ", 200}, {"1700000003.TXT", 300}});
+  EXPECT_EQ(m_boxes[0].strText, "File list transfer completed!\n\n3 file(s) found");
+  EXPECT_EQ(m_boxes[0].strCaption, "Information");
+  const std::vector<PROJECTMEASLISTITEM> nodes = Entries(MEASKIND_OSTREL_REMOTE);
+  ASSERT_EQ(nodes.size(), 3u);
+  for (const PROJECTMEASLISTITEM& node : nodes) {
+    EXPECT_EQ(Image(node.hItem), kImageCloudListed);
+    EXPECT_EQ(Tree().GetProjectOfItem(node.hItem), Tree().FindProjectItem(1));
+  }
+  EXPECT_EQ(CloudNode("1700000002.RGZ") != 0, true);
+  EXPECT_EQ(Tree().GetMeasListItem(CloudNode("1700000003.TXT")).size, 300u);
+  const std::vector<std::pair<WPARAM, LPARAM>> expected{{0, 0}, {1, 3}, {2, 3}, {3, 3}};
+  EXPECT_EQ(m_cloudMain.m_received, expected);
+  // A second list of the same files adds nothing beside them.
+  ListFiles({{"1700000001.TGZ", 100}, {"1700000002.RGZ", 200}, {"1700000003.TXT", 300}});
+  EXPECT_EQ(Entries(MEASKIND_OSTREL_REMOTE).size(), 3u);
+}
+
+TEST_F(ProjectCloudDownloadTest, QueueRemoveQueueAgainCountsOneFileAndItsSize) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  // The worker is held up by the first file, so the second stays queued.
+  m_cloud.AddFault({SimCloudFault::Delay, "ZB_GetRawDataFileContent", 0, 1, 500, {}, {}, 500});
+  const QByteArray recording = Recording();
+  ListFiles({{"1700000001.TXT", static_cast<quint32>(recording.size()), false, recording}, {"1700000002.TXT", 5000, false, recording + QByteArray(5000 - recording.size(), 0)}});
+  const HTREEITEM first = CloudNode("1700000001.TXT");
+  const HTREEITEM second = CloudNode("1700000002.TXT");
+  Post(WM_OSTREL_QUEUE_ADD, 1, first);
+  Post(WM_OSTREL_QUEUE_ADD, 1, second);
+  Post(WM_OSTREL_QUEUE_ADD, 1, second);  // shows queued: not twice
+  Post(WM_OSTREL_QUEUE_REMOVE, 1, second);
+  Post(WM_OSTREL_QUEUE_ADD, 1, second);
+  Deliver();
+  ASSERT_GE(m_cloudMain.m_status.size(), 4u);
+  // 1256 + 5000 bytes: 6 KiB.
+  EXPECT_EQ(m_cloudMain.m_status[0], (std::pair<WPARAM, LPARAM>{1, 1}));
+  EXPECT_EQ(m_cloudMain.m_status[1], (std::pair<WPARAM, LPARAM>{2, 6}));
+  EXPECT_EQ(m_cloudMain.m_status[2], (std::pair<WPARAM, LPARAM>{1, 1}));
+  EXPECT_EQ(m_cloudMain.m_status[3], (std::pair<WPARAM, LPARAM>{2, 6}));
+  EXPECT_EQ(Image(second), kImageCloudQueued);
+  ASSERT_TRUE(WaitForQueue(0));
+  EXPECT_EQ(LocalFiles(), QStringList({"1700000001.TXT", "1700000002.TXT", "qv.ini", "qvset.dat"}));
+  EXPECT_EQ(Entries(MEASKIND_OSTREL_REMOTE).size(), 0u);
+  EXPECT_EQ(Entries(MEASKIND_OSTREL).size(), 2u);
+}
+
+TEST_F(ProjectCloudDownloadTest, DownloadsAreUnpackedByTypeAndReplaceTheirCloudNode) {
+  AddWearProject(1, "Shop", true);
+  const QByteArray recording = Recording();
+  ASSERT_FALSE(recording.isEmpty());
+  const QString scratch = ProjectFolder(1) + "/../scratch.tgz";
+  QList<SIMWEARFILE> files{{"17.TGZ", 0, false, TarGzBytes(scratch, {{"17.TML", recording}})},
+                           {"5.RGZ", 0, false, TarGzBytes(scratch, {{"5.INV", recording}})},
+                           {"1718454600.TXT", 0, false, recording}};
+  for (SIMWEARFILE& f : files) f.nSize = static_cast<quint32>(f.content.size());
+  OpenPage();
+  // The device lists two files; the third comes with path parts in its listed name.
+  ListFiles({files[1], files[2]});
+  PostMessage(m_page.get(), WM_ADD_OSTREL_FILE, 1, 0,
+              MakeMessagePayload(OSTRELFILERECORD{"rec/2024/17.TGZ", files[0].nSize}));
+  Deliver();
+  m_cloud.SetRawFiles(files);
+  for (const QString name : {"rec/2024/17.TGZ", "5.RGZ", "1718454600.TXT"}) {
+    ASSERT_NE(CloudNode(name), 0u) << name.toStdString();
+    Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode(name));
+  }
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  EXPECT_EQ(LocalFiles(), QStringList({"17.TML", "1718454600.TXT", "5.INV", "qv.ini", "qvset.dat"}));
+  QStringList shown;
+  for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL)) shown << QFileInfo(e.path).fileName();
+  shown.sort();
+  EXPECT_EQ(shown, QStringList({"17.TML", "1718454600.TXT", "5.INV"}));
+  EXPECT_TRUE(Entries(MEASKIND_OSTREL_REMOTE).empty());
+  EXPECT_EQ(m_cloudMain.m_status.back(), (std::pair<WPARAM, LPARAM>{0, 0}));
+}
+
+TEST_F(ProjectCloudDownloadTest, FailuresMarkTheNodeAndWriteNothingElse) {
+  AddWearProject(1, "Shop", true);
+  const QString scratch = ProjectFolder(1) + "/../scratch.tgz";
+  const QList<SIMWEARFILE> files{
+      {"1.TGZ", 0, false, TarGzBytes(scratch, {{"../1.TML", "evil"}, {"/tmp/1.TML", "evil"}})},
+      {"2.TGZ", 0, false, TarGzBytes(scratch, {{"qvset.dat", "evil"}, {"qv.ini", "evil"}})},
+      {"3.TGZ", 0, false, TarGzBytes(scratch, {{"3.TML", "", "/etc/passwd"}})},
+  };
+  QList<SIMWEARFILE> listed = files;
+  for (SIMWEARFILE& f : listed) f.nSize = static_cast<quint32>(f.content.size());
+  OpenPage();
+  ListFiles(listed);
+  // Names that are no plain local name fail before anything is asked of the cloud.
+  for (const QString hostile : {"7\\..\\..\\qvset.dat", "x/1 2.TML", "8/.."}) {
+    PostMessage(m_page.get(), WM_ADD_OSTREL_FILE, 1, 0, MakeMessagePayload(OSTRELFILERECORD{hostile, 10}));
+  }
+  Deliver();
+  const std::size_t listedNodes = Entries(MEASKIND_OSTREL_REMOTE).size();
+  EXPECT_EQ(listedNodes, 5u);  // ".." begins with no number: never a node
+  for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL_REMOTE)) Post(WM_OSTREL_QUEUE_ADD, 1, e.hItem);
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  EXPECT_EQ(LocalFiles(), QStringList({"1.TGZ", "2.TGZ", "3.TGZ", "qv.ini", "qvset.dat"}));
+  EXPECT_FALSE(QFile::exists(ProjectFolder(1) + "/1.TML"));
+  OSTRELSETTINGS settings;
+  EXPECT_TRUE(ReadOstrelSettingsFile(WearFolder(1) + "/qvset.dat", settings));
+  ASSERT_EQ(Entries(MEASKIND_OSTREL_REMOTE).size(), listedNodes);
+  for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL_REMOTE))
+    EXPECT_EQ(Image(e.hItem), kImageCloudFailed) << e.path.toStdString();
+  // A failed node can be queued again.
+  const HTREEITEM again = Entries(MEASKIND_OSTREL_REMOTE).front().hItem;
+  Post(WM_OSTREL_QUEUE_ADD, 1, again);
+  Deliver();
+  EXPECT_EQ(m_cloudMain.m_status.back().first, 1u);
+  ASSERT_TRUE(WaitForQueue(0));
+}
+
+TEST_F(ProjectCloudDownloadTest, AFailedDownloadLeavesTheStatusLineAsBefore) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  ListFiles({{"1700000001.TXT", 2048}});
+  m_cloud.AddFault({SimCloudFault::Status, "ZB_GetRawDataFileContent", 0, -1});
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000001.TXT"));
+  Deliver();
+  EXPECT_EQ(m_cloudMain.m_status.front(), (std::pair<WPARAM, LPARAM>{1, 2}));
+  ASSERT_TRUE(WaitForQueue(0));
+  EXPECT_EQ(m_cloudMain.m_status.back(), (std::pair<WPARAM, LPARAM>{0, 0}));
+  EXPECT_EQ(Image(CloudNode("1700000001.TXT")), kImageCloudFailed);
+  EXPECT_EQ(LocalFiles(), QStringList({"qv.ini", "qvset.dat"}));
+}
+
+// --- Close -----------------------------------------------------------------------------------------
+
+TEST_F(ProjectCloudDownloadTest, CloseWhileIdleEndsTheWorkerAtOnce) {
+  OpenPage();
+  QElapsedTimer timer;
+  timer.start();
+  m_page->StopWorkers();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
+  EXPECT_LT(timer.elapsed(), 200);
+}
+
+TEST_F(ProjectCloudDownloadTest, CloseDuringADelayedDownloadAbortsIt) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  ListFiles({{"1700000001.TXT", 2048}});
+  m_cloud.AddFault({SimCloudFault::Silence, "ZB_GetRawDataFileContent", 0, -1});
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000001.TXT"));
+  Deliver();
+  // The worker's request has reached the cloud.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const SIMCLOUDREQUEST& r : m_cloud.Requests())
+          if (r.path.contains("ZB_GetRawDataFileContent")) return true;
+        return false;
+      },
+      kCloudJobsWaitMs));
+  EXPECT_FALSE(m_page->WorkersFinished());
+  QElapsedTimer timer;
+  timer.start();
+  m_page->StopWorkers();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
+  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_EQ(LocalFiles(), QStringList({"qv.ini", "qvset.dat"}));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The project page's wear-monitor jobs: status refresh, results and settings.
+#include "ProjectCloudJobsFixture.h"
+#include "projects/CProjectTable.h"
+#include "wearmonitor/COstrelConnDlg.h"
+#include "wearmonitor/CQVSensorStatusDlg.h"
+
+namespace {
+
+// --- Status refresh and results ----------------------------------------------------------------
+
+TEST_F(ProjectCloudJobsTest, StatusRefreshEndsInOneBoxOrTheSensorStatus) {
+  struct CASE {
+    const char* what;
+    bool settings;
+    QList<SIMWEARFILE> files;
+    QString box;  // empty: the sensor status dialog opens
+  } cases[] = {
+      {"no settings", false, {}, "Login failed"},
+      {"no files", true, {}, "No raw data available!"},
+      {"status file empty", true, {{"_status_.qvh", 0}, {"1.TGZ", 10}}, "Unable to receive sensor status!"},
+      {"status file in capitals", true, {{"_STATUS_.QVH", 40}}, "Unable to receive sensor status!"},
+      {"status file", true, {{"1.TGZ", 10}, {"_status_.qvh", 0, false, "[sensor_health]\nacc=1\n"}}, ""},
+  };
+  int DataID = 1;
+  for (const CASE& c : cases) AddWearProject(DataID++, c.what, c.settings);
+  m_cloud.SetIniFile("[general]\nlift_id=A12\n");
+  OpenPage();
+  DataID = 1;
+  for (CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (SIMWEARFILE& f : c.files) f.nSize = f.content.isEmpty() ? f.nSize : static_cast<quint32>(f.content.size());
+    m_cloud.SetRawFiles(c.files);
+    m_boxes.clear();
+    QString shownStatus;
+    bool shown = false;
+    if (c.box.isEmpty()) {
+      WhenDialogShows("QVSensorStatusDlg", [&](QDialog& d) {
+        shownStatus = static_cast<CQVSensorStatusDlg&>(d).StatusPath();
+        shown = true;
+        d.reject();
+      });
+    }
+    Post(WM_OSTREL_STATUS_REFRESH, 0, DataID);
+    if (c.box.isEmpty()) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, kCloudJobsWaitMs));
+      EXPECT_EQ(QFileInfo(shownStatus).absoluteFilePath(), QFileInfo(WearFolder(DataID) + "/_status_.qvh").absoluteFilePath());
+      QFile status(shownStatus);
+      ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+      EXPECT_EQ(status.readAll(), "[sensor_health]\nacc=1\n");
+      EXPECT_TRUE(QFile::exists(WearFolder(DataID) + "/qv.ini"));
+    } else {
+      ASSERT_TRUE(WaitForBoxes(1));
+      EXPECT_EQ(m_boxes[0].strText, c.box);
+      EXPECT_EQ(m_boxes[0].strCaption, "Error");
+    }
+    QTest::qWait(0);
+    Deliver();
+    EXPECT_EQ(m_boxes.size(), c.box.isEmpty() ? 0u : 1u);
+    ++DataID;
+  }
+}
+
+TEST_F(ProjectCloudJobsTest, TwoRefreshesPostedBackToBackEachUseTheirProject) {
+  AddWearProject(1, "Without settings", false);
+  AddWearProject(2, "With settings", true);
+  m_cloud.SetRawFiles({{"_status_.qvh", 3, false, "x=1"}});
+  OpenPage();
+  QString shownStatus;
+  WhenDialogShows("QVSensorStatusDlg", [&](QDialog& d) {
+    shownStatus = static_cast<CQVSensorStatusDlg&>(d).StatusPath();
+    d.reject();
+  });
+  Post(WM_OSTREL_STATUS_REFRESH, 0, 2);
+  Post(WM_OSTREL_STATUS_REFRESH, 0, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !shownStatus.isEmpty() && !m_boxes.empty(); }, kCloudJobsWaitMs));
+  EXPECT_TRUE(shownStatus.contains("projdt2/")) << shownStatus.toStdString();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, "Login failed");
+  EXPECT_FALSE(QFile::exists(WearFolder(1) + "/_status_.qvh"));
+}
+
+TEST_F(ProjectCloudJobsTest, ResultCodesShowTheirBox) {
+  OpenPage();
+  struct CASE {
+    int code;
+    WPARAM wParam;
+    QString text;
+    QString caption;
+    unsigned icon;
+  } cases[] = {
+      {0, 1, "Login failed", "Error", MB_ICONERROR},
+      {1, 1, "Ostrel device not available", "Error", MB_ICONERROR},
+      {2, 1, "Internet access failed", "Error", MB_ICONERROR},
+      {3, 3, "File list transfer completed!\n\n3 file(s) found", "Information", MB_ICONINFORMATION},
+      {4, 1, "Login failed", "Error", MB_ICONERROR},
+      {5, 1, "No raw data available!", "Error", MB_ICONWARNING},
+      {6, 1, "Unable to download configuration file!", "Error", MB_ICONERROR},
+      {7, 1, "Unable to receive sensor status!", "Error", MB_ICONERROR},
+  };
+  for (const CASE& c : cases) {
+    m_boxes.clear();
+    Post(WM_OSTREL_CLOUD_RESULT, c.wParam, c.code);
+    Deliver();
+    ASSERT_EQ(m_boxes.size(), 1u) << c.code;
+    EXPECT_EQ(m_boxes[0].strText, c.text);
+    EXPECT_EQ(m_boxes[0].strCaption, c.caption);
+    EXPECT_EQ(m_boxes[0].nType & 0xF0u, c.icon);
+  }
+  m_boxes.clear();
+  for (int code : {9, 10, 1000, -1}) Post(WM_OSTREL_CLOUD_RESULT, 1, code);
+  Deliver();
+  EXPECT_TRUE(m_boxes.empty());
+}
+
+// --- Settings ------------------------------------------------------------------------------------
+
+TEST_F(ProjectCloudJobsTest, SettingsAreWrittenAndTheLiftDataTakenOverOnYes) {
+  struct CASE {
+    const char* what;
+    QByteArray ini;
+    int answer;
+    QString name;
+    QString city;
+    double load;
+  } cases[] = {
+      {"lift id", "[general]\nlift_id=A12\ncity=Bern\n[weight]\nmax_load=630\n", IDYES, "Shop (A12)", "Bern", 630},
+      {"empty lift id", "[general]\nlift_id=\ncity=\n[weight]\nmax_load=0\n", IDYES, "Shop", "Thun", 450},
+      {"answered No", "[general]\nlift_id=A12\n", IDNO, "Shop", "Thun", 450},
+      {"answered Cancel", "[general]\nlift_id=A12\n", IDCANCEL, "Shop", "Thun", 450},
+  };
+  int DataID = 1;
+  for (const CASE& c : cases) {
+    AddWearProject(DataID, "Shop", false);
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE Projekte SET aOrt='Thun', ratedLoad=450 WHERE DataID=%1").arg(DataID)));
+    QFile ini(WearFolder(DataID) + "/qv.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(c.ini);
+    ++DataID;
+  }
+  OpenPage();
+  DataID = 1;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_answers = {c.answer};
+    m_boxes.clear();
+    bool emptyFields = false;
+    WhenDialogShows("OstrelConnDlg", [&](QDialog& d) {
+      auto& dialog = static_cast<COstrelConnDlg&>(d);
+      emptyFields = dialog.ServerEdit()->text().isEmpty() && dialog.SerialEdit()->text().isEmpty();
+      dialog.ServerEdit()->setText(m_cloud.Host());
+      dialog.SerialEdit()->setText(kSerial);
+      dialog.UserEdit()->setText("tech");
+      dialog.PasswordEdit()->setText("pass word");
+      dialog.m_bTested = true;  // as after its Test button fetched qv.ini
+      dialog.accept();
+    });
+    Post(WM_OSTREL_SETTINGS, 0, DataID);
+    Deliver();
+    EXPECT_TRUE(emptyFields);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, "Transfer project data from the Ostrel device to Korvane Telvar?");
+    OSTRELSETTINGS stored;
+    ASSERT_TRUE(ReadOstrelSettingsFile(WearFolder(DataID) + "/qvset.dat", stored));
+    EXPECT_EQ(stored.strSerial, kSerial);
+    EXPECT_EQ(stored.strServer, m_cloud.Host());
+    PROJECTRECORD record;
+    ASSERT_TRUE(CProjectTable::LoadProjectRecord(m_page->Database(), DataID, record));
+    EXPECT_EQ(record.Name, c.name);
+    EXPECT_EQ(record.aOrt, c.city);
+    EXPECT_DOUBLE_EQ(record.ratedLoad, c.load);
+    ++DataID;
+  }
+}
+
+TEST_F(ProjectCloudJobsTest, SettingsThatCannotBeWrittenAreReported) {
+  AddWearProject(1, "Shop", false);
+  ASSERT_TRUE(QDir().mkpath(WearFolder(1) + "/qvset.dat"));  // a folder holds the name
+  OpenPage();
+  WhenDialogShows("OstrelConnDlg", [&](QDialog& d) {
+    auto& dialog = static_cast<COstrelConnDlg&>(d);
+    dialog.ServerEdit()->setText(m_cloud.Host());
+    dialog.SerialEdit()->setText(kSerial);
+    dialog.PasswordEdit()->setText("pass word");
+    dialog.accept();
+  });
+  Post(WM_OSTREL_SETTINGS, 0, 1);
+  Deliver();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("The online settings could not be saved.")) << m_boxes[0].strText.toStdString();
+  EXPECT_EQ(m_boxes[0].strCaption, "Error");
+}
+
+}  // namespace
