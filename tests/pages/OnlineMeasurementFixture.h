@@ -131,6 +131,7 @@ protected:
   CSimTAVDevice m_load;
   CSimHidBridge m_bridge;  // after the devices: they outlive it
   CSimSoundMeter m_meter{1};  // plugged in by PlugMeter
+  CSimSoundMeter m_textMeter{0};
   CSimSiBus m_siBus;
   std::string m_accelPath, m_loadPath;
   QWidget m_main;

@@ -77,8 +77,11 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
     EXPECT_NEAR(level * 10, std::round(level * 10), 1e-4) << i;  // one decimal
     previous = t;
   }
-  for (const RECORDEDMESSAGE& m : m_mainMessages.Messages())
-    if (m.message == WM_ADD_SOUND_FILE) EXPECT_EQ(m.wParam, WPARAM(kProject));
+  for (const RECORDEDMESSAGE& m : m_mainMessages.Messages()) {
+    if (m.message == WM_ADD_SOUND_FILE) {
+      EXPECT_EQ(m.wParam, WPARAM(kProject));
+    }
+  }
 
   // Each file logs every sync point of every streaming device, one entry per device and
   // pass; the entries of its own sync points carry its own rising counter.
@@ -105,6 +108,20 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
     EXPECT_GT(mapping.dFactor, 0.5) << other;
     EXPECT_LT(mapping.dFactor, 2.0) << other;
   }
+}
+
+TEST_F(OnlineSoundAndSync, MeterOfTheOtherModelIsServedWithItsProtocolAfterTheNextSearch) {
+  PlugMeter();
+  OpenPage();
+  ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_SOUND].state == MEAS_STATE_READY; }));
+  m_meter.Disconnect();
+  ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_SOUND].state != MEAS_STATE_READY; }));
+  const std::string path = m_siBus.AddDevice(std::string("527164"), &m_textMeter);
+  ASSERT_TRUE(WaitFor([&] {
+    return m_siBus.OpenNow(path) == 1 && m_page->Shared().devices[MEAS_DEV_SOUND].state == MEAS_STATE_READY;
+  }));
+  EXPECT_EQ(m_siBus.Line(path).baud, 2400u);
+  EXPECT_TRUE(m_textMeter.Received().empty());  // no opening exchange for this model
 }
 
 TEST_F(OnlineSoundAndSync, LoadDeviceAloneGetsTheOnlySyncFile) {

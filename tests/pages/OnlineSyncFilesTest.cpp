@@ -16,6 +16,7 @@ namespace {
 constexpr std::array<uint8_t, 6> kSyncAccelId = {0x0A, '6', 0x2C, 0x3D, 0x4E, 0x5F};
 constexpr std::array<uint8_t, 6> kSyncSoundId = {'A', 'Z', '8', '9', '2', '2'};
 constexpr std::array<uint8_t, 6> kSyncLoadId = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+}  // namespace
 
 class OnlineSyncFiles : public ::testing::Test {
 protected:
@@ -49,7 +50,6 @@ protected:
 
   QTemporaryDir m_dir;
 };
-}  // namespace
 
 TEST_F(OnlineSyncFiles, EachStreamingDeviceLogsEverySyncPointWithItsOwnCounter) {
   const auto paths = Paths();

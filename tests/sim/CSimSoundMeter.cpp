@@ -60,8 +60,8 @@ std::vector<uint8_t> CSimSoundMeter::Frame(uint32_t n) const {
   if (m_bQuiet) return {};
   const int tenths = m_levels(n);
   if (m_nModel == 0) {
-    char text[16];
-    std::snprintf(text, sizeof text, ":%3d.%ddB", tenths / 10, tenths % 10);
+    char text[32];
+    std::snprintf(text, sizeof text, ":%3d.%ddB", tenths / 10 % 1000, tenths % 10);
     std::vector<uint8_t> frame{'N'};
     for (int i = 0; i < 8; ++i) frame.push_back(static_cast<uint8_t>(text[i]));
     frame.push_back(0x0A);

@@ -19,6 +19,7 @@ SOUNDLEVELTEXT MeterText(const char* chars) {
   text[9] = 0x0D;
   return text;
 }
+}  // namespace
 
 class SoundMeterDevice : public ::testing::Test {
 protected:
@@ -41,7 +42,6 @@ protected:
   std::string m_path;
   CSoundMeterDevice m_device;
 };
-}  // namespace
 
 TEST(SoundMeterModels, OnlyTheExactSerialStringsAreMeters) {
   EXPECT_EQ(CSoundMeterDevice::ModelOfSerial("527164"), CSoundMeterDevice::MODEL_TEXT);
@@ -117,7 +117,9 @@ TEST(SoundMeterDecoding, TextFramesNeedTheirLineEndAndANumber) {
   for (const Case& c : cases) {
     const std::optional<float> level = CSoundMeterDevice::DecodeTextLevel(c.text);
     ASSERT_EQ(level.has_value(), c.level.has_value()) << std::string(c.text.begin(), c.text.begin() + 8);
-    if (level) EXPECT_FLOAT_EQ(*level, *c.level);
+    if (level) {
+      EXPECT_FLOAT_EQ(*level, *c.level);
+    }
   }
 }
 
@@ -198,7 +200,9 @@ TEST_F(SoundMeterDevice, QuietMeterOrBrokenFrameGivesNoLevel) {
     float level = -1;
     SOUNDLEVELTEXT text{};
     refused = !m_device.ReadLevel(level, text);
-    if (refused) EXPECT_FLOAT_EQ(level, -1);  // the level is left untouched
+    if (refused) {
+      EXPECT_FLOAT_EQ(level, -1);  // the level is left untouched
+    }
   }
   EXPECT_TRUE(refused);
 }
