@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "core/FileHelpers.h"
 #include "core/LanguageStrings.h"
 #include "core/UnitSystem.h"
+#include "pages/OnlineFrequencyAnalysis.h"
 #include "pages/OnlineStreamRecords.h"
 #include "pages/OnlineStreams.h"
 #include "platform/CClock.h"
@@ -111,6 +113,7 @@ QWidget* CMeasurementDlg::BuildPanel(int device, const QString& title) {
   row->addWidget(new QLabel(UiText(9), group));
   row->addWidget(panel.calibration);
   row->addStretch(1);
+  if (device == MEAS_DEV_ACCEL) row->addWidget(BuildSpectrumAxisGroup(group));
   row->addWidget(panel.stateIcon);
   row->addWidget(panel.stateText);
   layout->addLayout(row);
@@ -118,6 +121,26 @@ QWidget* CMeasurementDlg::BuildPanel(int device, const QString& title) {
   panel.chart->setMinimumHeight(120);
   layout->addWidget(panel.chart, 1);
   return group;
+}
+
+QWidget* CMeasurementDlg::BuildSpectrumAxisGroup(QWidget* parent) {
+  auto* box = new QGroupBox(UiTextOfId(300), parent);
+  auto* layout = new QHBoxLayout(box);
+  for (int axis = 0; axis < 4; ++axis) {
+    auto* radio = new QRadioButton(UiTextOfId(274 + axis), box);
+    radio->setAutoExclusive(false);  // the page shows exactly the chosen axis itself
+    connect(radio, &QRadioButton::clicked, this, [this, axis] { OnSpectrumAxis(axis); });
+    layout->addWidget(radio);
+    m_spectrumRadios[static_cast<size_t>(axis)] = radio;
+  }
+  OnSpectrumAxis(m_shared.spectrumAxis);
+  return box;
+}
+
+void CMeasurementDlg::OnSpectrumAxis(int axis) {
+  if (axis < 0 || axis >= 4) return;
+  m_shared.spectrumAxis = static_cast<uint8_t>(axis);
+  for (int k = 0; k < 4; ++k) m_spectrumRadios[static_cast<size_t>(k)]->setChecked(k == axis);
 }
 
 void CMeasurementDlg::OnInitDialog() {
@@ -128,7 +151,9 @@ void CMeasurementDlg::OnInitDialog() {
   }
   m_shared.fileNumber = static_cast<int>(FindHighestTMLNumber(0, m_shared.ProjectFolder()));
   m_threads.emplace_back([this] { RunAccelStream(m_shared); });
+  m_threads.emplace_back([this] { RunSoundStream(m_shared); });
   m_threads.emplace_back([this] { RunLoadStream(m_shared); });
+  m_threads.emplace_back([this] { RunSyncFiles(m_shared); });
 }
 
 void CMeasurementDlg::StopThreads() {
@@ -137,6 +162,7 @@ void CMeasurementDlg::StopThreads() {
     if (thread.joinable()) thread.join();
   }
   m_threads.clear();
+  if (m_spectrumThread.joinable()) m_spectrumThread.join();
 }
 
 void CMeasurementDlg::SetupChartAxes(int device) {
@@ -148,22 +174,39 @@ void CMeasurementDlg::SetupChartAxes(int device) {
   chart->yAxis->setPadding(60);
   chart->setBackground(palette().button());
   chart->legend->setVisible(profile.value("ChartingCtrl/ShowLegend", 0).toInt() != 0);
+  if (device == MEAS_DEV_ACCEL) {
+    // The spectrum's frequency on the top axis, its amplitude on the right one.
+    ApplyAxisLooks(chart->xAxis2, QStringLiteral("BottomAxis"), grid);
+    ApplyAxisLooks(chart->yAxis2, QStringLiteral("LeftAxis"), grid);
+    chart->xAxis2->setVisible(true);
+    chart->yAxis2->setVisible(true);
+    chart->xAxis2->setRange(0, 500);
+  }
   if (profile.value("OnlineMeasurement/AxisLabel", 0).toInt() != 0) {
     chart->xAxis->setLabel(UiTextOfId(190) + QStringLiteral(" [s]"));
-    if (device == MEAS_DEV_ACCEL)
+    if (device == MEAS_DEV_ACCEL) {
       chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(279), GetAccUnitName(profile.value("Units/Acceleration", 0).toInt())));
-    else if (device == MEAS_DEV_SOUND)
+      chart->yAxis2->setLabel(chart->yAxis->label());
+      chart->xAxis2->setLabel(UiTextOfId(304) + QStringLiteral(" [Hz]"));
+    } else if (device == MEAS_DEV_SOUND) {
       chart->yAxis->setLabel(QStringLiteral("%1 [dB(A)]").arg(UiTextOfId(358)));
-    else
+    } else {
       chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(172), GetLoadUnitName(profile.value("Units/Load", 0).toInt())));
+    }
   }
 }
 
 void CMeasurementDlg::SetupChartSeries(int device) {
   PANEL& panel = m_panels[static_cast<size_t>(device)];
   QCustomPlot* chart = panel.chart;
-  chart->clearGraphs();
+  chart->clearPlottables();
   panel.series.fill(nullptr);
+  if (device == MEAS_DEV_ACCEL) {
+    m_pSpectrumBars = new QCPBars(chart->xAxis2, chart->yAxis2);
+    m_pSpectrumBars->setPen(QPen(MeasColour(0xE8A200)));
+    m_pSpectrumBars->setBrush(MeasColour(0xE8A200));
+    m_pSpectrumBars->setWidthType(QCPBars::wtPlotCoords);
+  }
   chart->xAxis->setRange(-kMeasWindowSeconds, 0);
   QSettings profile;
   auto addSeries = [&](int k, COLORREF colour, const QString& section) {
@@ -284,8 +327,17 @@ LRESULT CMeasurementDlg::OnChannelOffset(WPARAM wParam, LPARAM lParam) {
 
 void CMeasurementDlg::ArmRefreshTick(int device) {
   const int rate = QSettings().value("OnlineMeasurement/RefreshRate", 50).toInt();
-  std::atomic<uint8_t>& ready = m_shared.devices[static_cast<size_t>(device)].displayReady;
-  QTimer::singleShot(CClock::Get().RealMs(RefreshIntervalMs(rate)), this, [&ready] { ready = 1; });
+  QTimer::singleShot(CClock::Get().RealMs(RefreshIntervalMs(rate)), this, [this, device] {
+    // A spectrum that waited for the chart takes this turn; the live points the next one.
+    if (device == MEAS_DEV_ACCEL && m_pendingSpectrum) {
+      const ONLINESPECTRUM spectrum = std::move(*m_pendingSpectrum);
+      m_pendingSpectrum.reset();
+      DrawSpectrum(spectrum);
+      ArmRefreshTick(device);
+      return;
+    }
+    m_shared.devices[static_cast<size_t>(device)].displayReady = 1;
+  });
 }
 
 void CMeasurementDlg::AppendPoints(int device, double t, const std::array<double, 12>& values, int channels) {
@@ -305,7 +357,7 @@ void CMeasurementDlg::AppendPoints(int device, double t, const std::array<double
 LRESULT CMeasurementDlg::OnAccelData(PROGRAMMESSAGE& msg) {
   MEASDEVICE& dev = m_shared.devices[MEAS_DEV_ACCEL];
   const ACCSTREAMREC* rec = msg.Payload<ACCSTREAMREC>();
-  if (rec == nullptr || !dev.displayReady) return 0;
+  if (rec == nullptr || !dev.displayReady || !m_shared.spectrumIdle) return 0;
   dev.displayReady = 0;
   const PANEL& panel = m_panels[MEAS_DEV_ACCEL];
   const double t = rec->counter / 1000.0;
@@ -320,7 +372,69 @@ LRESULT CMeasurementDlg::OnAccelData(PROGRAMMESSAGE& msg) {
     values[k] = value * panel.unitFactor;
   }
   AppendPoints(MEAS_DEV_ACCEL, t, values, kMeasChannelsOf[MEAS_DEV_ACCEL]);
+  StartSpectrum();
   ArmRefreshTick(MEAS_DEV_ACCEL);
+  return 0;
+}
+
+void CMeasurementDlg::StartSpectrum() {
+  if (!m_shared.spectrumIdle || !m_shared.run) return;
+  // The last spectrum thread has set the idle flag as its last step: it is ending.
+  if (m_spectrumThread.joinable()) m_spectrumThread.join();
+  const PANEL& panel = m_panels[MEAS_DEV_ACCEL];
+  const int axis = m_shared.spectrumAxis;
+  const SPECTRUMAXIS params{axis, panel.offsets[static_cast<size_t>(axis)], panel.gains[static_cast<size_t>(axis)],
+                            panel.unitFactor};
+  m_shared.spectrumIdle = 0;
+  m_spectrumThread = std::jthread([this, params] { RunSpectrumThread(m_shared, params); });
+}
+
+LRESULT CMeasurementDlg::OnSpectrumReady(PROGRAMMESSAGE& msg) {
+  ONLINESPECTRUM* spectrum = msg.Payload<ONLINESPECTRUM>();
+  if (spectrum == nullptr || spectrum->values.empty() || spectrum->fs <= 0) return 0;
+  std::atomic<uint8_t>& ready = m_shared.devices[MEAS_DEV_ACCEL].displayReady;
+  if (!ready) {
+    // Drawn when the chart's refresh interval has passed (ArmRefreshTick).
+    m_pendingSpectrum = std::move(*spectrum);
+    return 0;
+  }
+  ready = 0;
+  DrawSpectrum(*spectrum);
+  ArmRefreshTick(MEAS_DEV_ACCEL);
+  return 0;
+}
+
+void CMeasurementDlg::DrawSpectrum(const ONLINESPECTRUM& spectrum) {
+  if (m_pSpectrumBars == nullptr) return;
+  const int points = static_cast<int>(spectrum.values.size());
+  // Bin i lies at i × fs / L, L = 2 × the number of bins.
+  const double df = spectrum.fs / (2.0 * points);
+  QVector<double> frequencies(points), values(points);
+  for (int i = 0; i < points; ++i) {
+    frequencies[i] = i * df;
+    values[i] = spectrum.values[static_cast<size_t>(i)];
+  }
+  m_pSpectrumBars->setWidth(df);
+  m_pSpectrumBars->setData(frequencies, values, true);
+  QCustomPlot* chart = m_panels[MEAS_DEV_ACCEL].chart;
+  chart->xAxis2->setRange(0, points * df);
+  m_pSpectrumBars->rescaleValueAxis(false, true);
+  chart->replot(QCustomPlot::rpQueuedReplot);
+}
+
+int CMeasurementDlg::SpectrumPointCount() const { return m_pSpectrumBars ? m_pSpectrumBars->data()->size() : 0; }
+
+double CMeasurementDlg::SpectrumTopFrequency() const {
+  return m_panels[MEAS_DEV_ACCEL].chart->xAxis2->range().upper;
+}
+
+LRESULT CMeasurementDlg::OnSoundData(WPARAM wParam, LPARAM lParam) {
+  m_shared.devices[MEAS_DEV_SOUND].displayReady = 0;
+  const PANEL& panel = m_panels[MEAS_DEV_SOUND];
+  std::array<double, 12> values{};
+  if (panel.gains[0] != 0) values[0] = (double(lParam) - panel.offsets[0]) / panel.gains[0] * panel.unitFactor;
+  AppendPoints(MEAS_DEV_SOUND, static_cast<uint32_t>(wParam) / 1000.0, values, kMeasChannelsOf[MEAS_DEV_SOUND]);
+  ArmRefreshTick(MEAS_DEV_SOUND);
   return 0;
 }
 

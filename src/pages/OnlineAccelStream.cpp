@@ -9,6 +9,7 @@
 #include "devices/VR3/CVR3Device.h"
 #include "pages/OnlineDeviceLoop.h"
 #include "pages/OnlineMeasurementState.h"
+#include "pages/OnlineFrequencyAnalysis.h"
 #include "pages/OnlineStreamLink.h"
 #include "pages/OnlineStreamRecords.h"
 #include "pages/OnlineStreams.h"
@@ -54,6 +55,12 @@ void PublishAccelDevice(MEASSHARED& page, CVR3Device& device) {
   const uint16_t second = AccelBlockU16(device, CVR3Device::kRateOffset + 6);
   dev.nominalRate = rate == 0 ? 1000.0 : rate;
   dev.secondRate = second == 0 ? 6000.0 : second;
+  std::array<uint16_t, kSpectrumAxes> offsets{}, gains{};
+  for (size_t k = 0; k < offsets.size(); ++k) {
+    offsets[k] = AccelBlockU16(device, static_cast<int>(2 * k));
+    gains[k] = AccelBlockU16(device, static_cast<int>(8 + 2 * k));
+  }
+  page.rings.Prepare(dev.nominalRate, dev.secondRate, offsets, gains);
   std::array<uint8_t, 6> id{};
   std::copy_n(device.m_Params.begin() + CVR3Device::kDeviceIdOffset, id.size(), id.begin());
   page.SetTexts(MEAS_DEV_ACCEL, date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime(),
@@ -135,8 +142,10 @@ void RecordAccel(MEASSHARED& page, CVR3Device& device, CTMLFileVR3& file, const 
       }
       bytes += static_cast<uint32_t>(out.size());
       dev.lastCounter = static_cast<int>(VR3RecordCounter(record.data()));
+      const ACCSTREAMREC samples = DecodeAccelRecord(record.data());
+      page.rings.Push(samples);
       if (++received % kAccelLiveEvery == 0 && dev.displayReady)
-        PostMessage(page.receiver, WM_MEAS_ACCEL_DATA, 0, 0, MakeMessagePayload(DecodeAccelRecord(record.data())));
+        PostMessage(page.receiver, WM_MEAS_ACCEL_DATA, 0, 0, MakeMessagePayload(samples));
     }
   }
   FinishStream(device, reader, echoed, kAccelStopScan, page.run ? kAccelStopSettleMs : 0);

@@ -97,6 +97,9 @@ void RecordLoad(MEASSHARED& page, CTAVDevice& device, CTMLFileTAVContinousData& 
   int64_t stopDeadline = 0;
   const uint8_t start = 'S';
   CStreamReader reader(device);
+  // The sync files take the frame counter with its wraps carried on (the stored frames keep
+  // the device's 16-bit counter).
+  CFrameCounterUnwrap counter;
   if (reader.Purge() && device.Write(&start, 1) == 1) {
     dev.streaming = 1;
     while (page.run) {
@@ -123,7 +126,7 @@ void RecordLoad(MEASSHARED& page, CTAVDevice& device, CTMLFileTAVContinousData& 
       if (reader.Read(frame.data(), kLoadFrameSize, kLoadReplyTimeoutMs) != kLoadFrameSize) continue;
       const std::optional<LOADSTREAMREC> rec = DecodeLoadFrame(std::span<const uint8_t, kLoadFrameSize>(frame));
       if (!rec) continue;
-      dev.lastCounter = rec->counter;
+      dev.lastCounter = static_cast<int>(counter.Next(rec->counter));
       CTMLTAVItemContinousData::WriteSample(layout, rec->counter, rec->values.data(), sample.data());
       if (!file.Write(sample.data(), static_cast<int64_t>(sample.size()))) {
         writeFailed = true;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <mutex>
 
+#include "pages/OnlineFrequencyAnalysis.h"
+
 enum MEAS_STATE : int {
   MEAS_STATE_NONE = 0,
   MEAS_STATE_READY = 1,
@@ -56,6 +58,12 @@ public:
   std::atomic<int> projectNumber{0};
   std::atomic<int> fileNumber{0};
   std::array<MEASDEVICE, kMeasMaxDevices> devices;
+  // The last 10 seconds of the acceleration axes, for the live spectrum.
+  CSpectrumRings rings;
+  // The axis the live spectrum shows (0..3: x, y, z, second z).
+  std::atomic<uint8_t> spectrumAxis{2};
+  // 0 while a spectrum is being computed.
+  std::atomic<uint8_t> spectrumIdle{1};
   QObject* const receiver;
   // Called from a device thread when a finished recording could not be stored; the page
   // shows the text. Set before the threads start.
@@ -64,6 +72,7 @@ public:
   QString MeasurementId() const;
   void SetMeasurementId(const QString& id);
   MEASDEVICETEXTS Texts(int device) const;
+  std::array<uint8_t, 6> Identification(int device) const;
   void SetTexts(int device, const QDateTime& calibrationDate, const QString& name,
                 const std::array<uint8_t, 6>& identification);
   // Sets the device's state and posts WM_DEVICE_STATE for it.
@@ -72,19 +81,31 @@ public:
   // The page's own temporary file for the device's recording; never shared with another
   // page or a later page. Empty when no temporary folder could be made.
   QString TemporaryFile(const QString& name) const;
-  // Moves a finished recording to <project folder>/<kind>/<sub>/<file number>.TML, never
-  // replacing a file. The new path, or empty (the file stays where it was).
-  QString StoreRecording(const QString& temporary, const QString& kind, const QString& sub) const;
+  // Moves a finished recording to <project folder>/<kind>/<sub>/<file number>.<ext> (`sub`
+  // may be empty), never replacing a file. The new path, or empty (the file stays where it was).
+  QString StoreRecording(const QString& temporary, const QString& kind, const QString& sub,
+                         const QString& extension = QStringLiteral("TML")) const;
   // Files a device's finished streaming recording: unless `saved` is false, registers its
-  // sensors, stores it under <kind>/<sub> and posts `addMessage` with the new path to the
-  // main window; a failed save or store is reported with `failText` instead.
+  // sensors (when `registerSensors` is given), stores it under <kind>/<sub> and posts
+  // `addMessage` with the new path to the main window; a failed save or store is reported
+  // with `failText` instead, followed by the path where the recording was kept.
   void FileRecording(bool saved, const QString& temporary, void (*registerSensors)(const QString& path),
                      const QString& kind, const QString& sub, unsigned addMessage, const QString& failText) const;
+  // A file that could not be stored in the project: moved to a name of its own in the
+  // page's private folder, which is then kept when the page goes, so that the next
+  // recording does not overwrite it; the failure is reported with `failText` and that path.
+  void KeepUnstored(const QString& temporary, const QString& kind, const QString& sub, const QString& extension,
+                    const QString& failText) const;
   // The project folder of the project number.
   QString ProjectFolder() const;
+
+  ~MEASSHARED();
+  MEASSHARED(const MEASSHARED&) = delete;
+  MEASSHARED& operator=(const MEASSHARED&) = delete;
 
 private:
   mutable std::mutex m_lock;
   QString m_strId;
   QTemporaryDir m_tempDir;
+  mutable std::atomic<bool> m_bKeepTempDir{false};
 };

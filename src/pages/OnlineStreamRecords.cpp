@@ -43,4 +43,10 @@ uint16_t LoadSuspensionFactor(int code) {
   return code >= 0 && code < 6 ? kFactors[code] : 1;
 }
 
+uint32_t CFrameCounterUnwrap::Next(uint16_t counter) {
+  // The step from the last frame, taken modulo 2^16: always forward.
+  m_value = m_value ? *m_value + static_cast<uint16_t>(counter - static_cast<uint16_t>(*m_value)) : counter;
+  return *m_value;
+}
+
 int RefreshIntervalMs(int rate) { return rate <= 0 ? 500 : 1000 / rate; }

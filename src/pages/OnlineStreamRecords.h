@@ -50,5 +50,16 @@ std::optional<LOADSTREAMREC> DecodeLoadFrame(std::span<const uint8_t, kLoadFrame
 // The channel factor of the load device's suspension code (1 for an unknown code).
 uint16_t LoadSuspensionFactor(int code);
 
+// The load device's frame counter is 16 bits and wraps after 65536 frames (about 11 minutes
+// at 100 frames a second). The sync files need a counter that keeps rising over a longer
+// recording: this one carries the wraps on into 32 bits, starting at the first frame's counter.
+class CFrameCounterUnwrap {
+public:
+  uint32_t Next(uint16_t counter);
+
+private:
+  std::optional<uint32_t> m_value;
+};
+
 // The live charts' refresh interval in milliseconds for a refresh rate per second.
 int RefreshIntervalMs(int rate);

@@ -8,12 +8,12 @@
 #include "projects/ProjectFolders.h"
 
 QString StoreRecordingInProject(const QString& temporary, const QString& projectFolder, const QString& kind,
-                                const QString& sub, uint32_t number) {
+                                const QString& sub, uint32_t number, const QString& extension) {
   // A project that is not there is not made here: its folder belongs to the project page.
   if (projectFolder.isEmpty() || !QFileInfo(projectFolder).isDir()) return {};
-  const QString folder = ProjectSubFolder(projectFolder, kind + QLatin1Char('/') + sub);
+  const QString folder = ProjectSubFolder(projectFolder, sub.isEmpty() ? kind : kind + QLatin1Char('/') + sub);
   if (!QDir().mkpath(folder)) return {};
-  const QString name = QStringLiteral("%1.TML").arg(number, 8, 16, QLatin1Char('0')).toUpper();
+  const QString name = QStringLiteral("%1.%2").arg(number, 8, 16, QLatin1Char('0')).toUpper().arg(extension);
   const QString target = QDir(folder).filePath(name);
   return MoveFileNoReplace(temporary, target).ok() ? target : QString();
 }

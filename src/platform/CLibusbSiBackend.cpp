@@ -1,5 +1,8 @@
 #include "platform/CLibusbSiBackend.h"
 
+#include <QRegularExpression>
+#include <QSettings>
+
 #include <libusb.h>
 
 #include <algorithm>
@@ -152,7 +155,37 @@ bool FindBulkInterface(libusb_device* device, int* interface, uint8_t* in, uint8
 }
 }  // namespace
 
+namespace {
+void AppendSiUsbIdOnce(std::vector<CLibusbSiBackend::USB_ID>& ids, const CLibusbSiBackend::USB_ID& id) {
+  const bool known = std::any_of(ids.begin(), ids.end(), [&](const CLibusbSiBackend::USB_ID& other) {
+    return other.vendorId == id.vendorId && other.productId == id.productId;
+  });
+  if (!known) ids.push_back(id);
+}
+}  // namespace
+
 std::vector<CLibusbSiBackend::USB_ID> CLibusbSiBackend::DefaultIds() { return {{0x10C4, 0xEA61}, {0x10C4, 0xEA60}}; }
+
+std::vector<CLibusbSiBackend::USB_ID> CLibusbSiBackend::ParseIds(const QString& text) {
+  std::vector<USB_ID> ids;
+  static const QRegularExpression kSeparators(QStringLiteral("[,;\\s]+"));
+  static const QRegularExpression kPair(QStringLiteral("^([0-9A-Fa-f]{1,4}):([0-9A-Fa-f]{1,4})$"));
+  for (const QString& entry : text.split(kSeparators, Qt::SkipEmptyParts)) {
+    const QRegularExpressionMatch match = kPair.match(entry);
+    if (!match.hasMatch()) continue;
+    const USB_ID id{static_cast<uint16_t>(match.captured(1).toUInt(nullptr, 16)),
+                    static_cast<uint16_t>(match.captured(2).toUInt(nullptr, 16))};
+    AppendSiUsbIdOnce(ids, id);
+  }
+  return ids;
+}
+
+std::vector<CLibusbSiBackend::USB_ID> CLibusbSiBackend::ConfiguredIds() {
+  std::vector<USB_ID> ids = DefaultIds();
+  for (const USB_ID& id : ParseIds(QSettings().value(QStringLiteral("USBXpress/FurtherIds")).toString()))
+    AppendSiUsbIdOnce(ids, id);
+  return ids;
+}
 
 CLibusbSiBackend::CLibusbSiBackend(std::vector<USB_ID> ids) : m_ids(std::move(ids)) {
   if (libusb_init(&m_pContext) != 0) m_pContext = nullptr;

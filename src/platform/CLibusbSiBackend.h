@@ -6,6 +6,8 @@
 // side is emptied.
 #include "platform/CSiBackend.h"
 
+#include <QString>
+
 #include <vector>
 
 struct libusb_context;
@@ -18,6 +20,11 @@ public:
   };
   // The ids the vendor's driver takes by default: the USBXpress id and the UART bridge's id.
   static std::vector<USB_ID> DefaultIds();
+  // The default ids and those of the profile value "USBXpress"/"FurtherIds": a list of
+  // "VVVV:PPPP" pairs in hexadecimal, separated by commas or blanks, for instruments that
+  // carry ids of their own. Entries that are no such pair are left out.
+  static std::vector<USB_ID> ConfiguredIds();
+  static std::vector<USB_ID> ParseIds(const QString& text);
 
   explicit CLibusbSiBackend(std::vector<USB_ID> ids = DefaultIds());
   ~CLibusbSiBackend() override;

@@ -32,7 +32,8 @@ CSiBackend& SiBackend() {
     std::lock_guard lock(g_siLock);
     if (g_pSiBackend) return *g_pSiBackend;
   }
-  static CLibusbSiBackend libusb;
+  // The USB ids come from the profile when the first call lists or opens a device.
+  static CLibusbSiBackend libusb(CLibusbSiBackend::ConfiguredIds());
   return libusb;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The online measurement page against both simulated devices behind the simulated HID
-// bridge, on a sped-up clock: the acceleration device with four axes (offset 32768, 16384
+// bridge (and an empty USBXpress bus, where a test may plug a sound level meter), on a
+// sped-up clock: the acceleration device with four axes (offset 32768, 16384
 // counts for 2 g), the load device with firmware 3.14, channels 1-4 in use and suspension
 // code 3. The page sits in a main-window stand-in whose messages are recorded; project 7's
 // folder holds a recording numbered 0A already.
@@ -22,6 +23,8 @@
 #include "pages/CMeasurementDlg.h"
 #include "platform/CClock.h"
 #include "sim/CSimHidBridge.h"
+#include "sim/CSimSiBus.h"
+#include "sim/CSimSoundMeter.h"
 #include "sim/CSimTAVDevice.h"
 #include "sim/CSimVR3Device.h"
 #include "support/MessageRecorder.h"
@@ -73,6 +76,12 @@ protected:
     return QDir(m_dir.path()).filePath(QStringLiteral("Projects/projdt%1/").arg(kProject) + sub);
   }
 
+  // The sound level meter (model 1) on the USBXpress bus, beside a device of another kind.
+  void PlugMeter() {
+    m_siBus.AddDevice(std::string("381926"), nullptr);
+    m_siBus.AddDevice(std::string("pcemsm4"), &m_meter);
+  }
+
   void OpenPage() {
     m_page = std::make_unique<CMeasurementDlg>(kProject, &m_main);
     m_pageMessages = std::make_unique<testsupport::CMessageRecorder>(m_page.get());
@@ -121,6 +130,9 @@ protected:
   CSimVR3Device m_accel;
   CSimTAVDevice m_load;
   CSimHidBridge m_bridge;  // after the devices: they outlive it
+  CSimSoundMeter m_meter{1};  // plugged in by PlugMeter
+  CSimSoundMeter m_textMeter{0};
+  CSimSiBus m_siBus;
   std::string m_accelPath, m_loadPath;
   QWidget m_main;
   testsupport::CMessageRecorder m_mainMessages{&m_main};

@@ -31,7 +31,8 @@ TEST_F(OnlineMeasurement, PanelsShowBothDevicesReadyWithNameAndCalibration) {
   ASSERT_TRUE(BothReady());
   EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_ACCEL) == "#376"; }));
   EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_LOAD) == "#376"; }));
-  EXPECT_EQ(m_page->StateText(MEAS_DEV_SOUND), "");
+  // No sound level meter on the USBXpress bus: its panel says so.
+  EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_SOUND) == "#377"; }));
   EXPECT_EQ(m_page->NameText(MEAS_DEV_ACCEL), "0A362C3D4E5F");
   const QString calibrated = QLocale::system().toString(QDate(2025, 3, 15), QLocale::ShortFormat);
   EXPECT_EQ(m_page->CalibrationText(MEAS_DEV_ACCEL), calibrated);
@@ -78,7 +79,9 @@ TEST_F(OnlineMeasurement, RecordingStoresBothStreamsNumberedAboveTheHighestFileA
   for (unsigned j = 0; j < frames.size(); j += 97)
     EXPECT_EQ(load.m_Measurement.GetValue(j, 2), CSimTAVDevice::LoadValue(uint16_t(frames[j]), 2)) << j;
   // Nothing stays behind in the page's temporary folder; the sensors are registered.
-  EXPECT_TRUE(QDir(QFileInfo(m_page->Shared().TemporaryFile("x")).path()).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(WaitFor([this] {
+    return QDir(QFileInfo(m_page->Shared().TemporaryFile("x")).path()).entryList(QDir::Files).isEmpty();
+  }));
   ASSERT_GE(g_arrSensors.GetSize(), 1);
   EXPECT_EQ(GetSensorSerial(g_arrSensors, 0), "0A362C3D4E5F");
 }

@@ -1,5 +1,6 @@
-// The online measurement page recording both simulated devices at their real rates, left
-// on the screen for a picture (run under a display): argument 1 the seconds to stay,
+// The online measurement page recording the three simulated devices (acceleration device,
+// sound level meter, load device) at their real rates, with the live spectrum, left on the
+// screen for a picture (run under a display): argument 1 the seconds to stay,
 // argument 2 the language of the texts.
 #include <QApplication>
 #include <QDir>
@@ -7,10 +8,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cmath>
+
 #include "ScreenshotTexts.h"
 #include "core/AppGlobals.h"
 #include "pages/CMeasurementDlg.h"
 #include "sim/CSimHidBridge.h"
+#include "sim/CSimSiBus.h"
+#include "sim/CSimSoundMeter.h"
 #include "sim/CSimTAVDevice.h"
 #include "sim/CSimVR3Device.h"
 
@@ -40,6 +45,13 @@ int main(int argc, char** argv) {
   CSimHidBridge bridge;
   bridge.AddDevice(0x10C4, 0x8982, QString("VR30001"), &accel);
   bridge.AddDevice(0x10C4, 0x88C8, QString("TAV0001"), &load);
+  // A meter sending ten levels a second: a lift's drive swelling and fading around 55 dB.
+  CSimSoundMeter meter(1, 10.0);
+  meter.SetLevels([](uint32_t n) {
+    return 550 + static_cast<int>(80 * std::sin(n / 15.0) + 25 * std::sin(n * 1.7));
+  });
+  CSimSiBus siBus;
+  siBus.AddDevice(std::string("pcemsm4"), &meter);
 
   auto* page = new CMeasurementDlg(1);
   page->setWindowTitle(QStringLiteral("Quillon - online measurement"));
@@ -47,10 +59,11 @@ int main(int argc, char** argv) {
   page->show();
   page->OnInitDialog();
   page->IdEdit()->setText(QStringLiteral("SHAFT 2"));
-  // Recording starts once both devices are ready, and runs until the picture is taken.
+  // Recording starts once the three devices are ready, and runs until the picture is taken.
   auto* poll = new QTimer(page);
   QObject::connect(poll, &QTimer::timeout, [page, poll] {
     if (page->Shared().devices[MEAS_DEV_ACCEL].state == MEAS_STATE_READY &&
+        page->Shared().devices[MEAS_DEV_SOUND].state == MEAS_STATE_READY &&
         page->Shared().devices[MEAS_DEV_LOAD].state == MEAS_STATE_READY) {
       poll->stop();
       page->OnRecord();

@@ -1,7 +1,11 @@
 // The USBXpress layer against simulated devices on a simulated bus.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include <vector>
+
+#include "platform/CLibusbSiBackend.h"
 
 #include "platform/CClock.h"
 #include "platform/SiUSBXp.h"
@@ -186,3 +190,30 @@ TEST_F(SiUSBXp, UnpluggedDeviceFailsEveryCallAndLeavesTheList) {
   m_handle = nullptr;
 }
 }  // namespace
+
+TEST(SiUsbIds, FurtherIdsFromTheProfileJoinTheDefaultOnes) {
+  using ID = CLibusbSiBackend::USB_ID;
+  auto pairs = [](const std::vector<ID>& ids) {
+    std::vector<std::pair<int, int>> out;
+    for (const ID& id : ids) out.emplace_back(id.vendorId, id.productId);
+    return out;
+  };
+  struct Case {
+    const char* text;
+    std::vector<std::pair<int, int>> ids;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"10C4:8A5D", {{0x10C4, 0x8A5D}}},
+      {"1234:abcd, 0403:6001;10c4:8a5d", {{0x1234, 0xABCD}, {0x0403, 0x6001}, {0x10C4, 0x8A5D}}},
+      {"1234:abcd 1234:ABCD", {{0x1234, 0xABCD}}},        // named twice, listed once
+      {"12345:0001 xyz:0001 10C4 :8A5D 1:2", {{1, 2}}},  // no such pair: left out
+  };
+  for (const Case& c : cases) EXPECT_EQ(pairs(CLibusbSiBackend::ParseIds(c.text)), c.ids) << c.text;
+
+  QSettings().setValue("USBXpress/FurtherIds", "10C4:EA60 10C4:8A5D");
+  EXPECT_EQ(pairs(CLibusbSiBackend::ConfiguredIds()),
+            (std::vector<std::pair<int, int>>{{0x10C4, 0xEA61}, {0x10C4, 0xEA60}, {0x10C4, 0x8A5D}}));
+  QSettings().remove("USBXpress");
+  EXPECT_EQ(pairs(CLibusbSiBackend::ConfiguredIds()), pairs(CLibusbSiBackend::DefaultIds()));
+}

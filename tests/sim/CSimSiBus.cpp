@@ -95,11 +95,12 @@ std::string CSimSiBus::AddDevice(std::optional<std::string> serial, CSimDevice* 
   slot->description = std::move(description);
   slot->device = device;
   if (device) {
-    Slot* raw = slot.get();
-    device->SetOutputListener([raw] {
+    // The listener keeps the slot alive: a device that sends on its own thread may call a
+    // copy of it while the bus is going.
+    device->SetOutputListener([slot] {
       // Taking the lock orders the wake-up after a reader's check of the outbox.
-      std::lock_guard slotLock(raw->lock);
-      raw->output.notify_all();
+      std::lock_guard slotLock(slot->lock);
+      slot->output.notify_all();
     });
   }
   m_slots.push_back(slot);
