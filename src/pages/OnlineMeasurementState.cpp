@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/FileHelpers.h"
+#include "platform/FileMove.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "pages/RecordingStore.h"
@@ -69,7 +70,7 @@ void MEASSHARED::KeepUnstored(const QString& temporary, const QString& kind, con
   if (QFile::exists(temporary) && m_tempDir.isValid()) {
     // "<kind>-<sub>-<number>.<ext>", with "_01", "_02", ... before the dot on a clash.
     QString name = kind + (sub.isEmpty() ? QString() : QLatin1Char('-') + sub) + QLatin1Char('-') +
-                   OnlineFileName(fileNumber.load(), extension);
+                   RecordingFileName(static_cast<uint32_t>(fileNumber.load()), extension);
     name.chop(extension.size() + 1);
     const QString dotExtension = QLatin1Char('.') + extension;
     QString target = m_tempDir.filePath(name + dotExtension);

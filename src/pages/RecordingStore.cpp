@@ -13,9 +13,12 @@ QString StoreRecordingInProject(const QString& temporary, const QString& project
   if (projectFolder.isEmpty() || !QFileInfo(projectFolder).isDir()) return {};
   const QString folder = ProjectSubFolder(projectFolder, sub.isEmpty() ? kind : kind + QLatin1Char('/') + sub);
   if (!QDir().mkpath(folder)) return {};
-  const QString name = QStringLiteral("%1.%2").arg(number, 8, 16, QLatin1Char('0')).toUpper().arg(extension);
-  const QString target = QDir(folder).filePath(name);
+  const QString target = QDir(folder).filePath(RecordingFileName(number, extension));
   return MoveFileNoReplace(temporary, target).ok() ? target : QString();
+}
+
+QString RecordingFileName(uint32_t number, const QString& extension) {
+  return QStringLiteral("%1").arg(number, 8, 16, QLatin1Char('0')).toUpper() + QLatin1Char('.') + extension;
 }
 
 uint32_t NextRecordingNumber(const QString& projectFolder) { return FindHighestTMLNumber(0, projectFolder) + 1; }

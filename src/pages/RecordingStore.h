@@ -10,5 +10,7 @@
 QString StoreRecordingInProject(const QString& temporary, const QString& projectFolder, const QString& kind,
                                 const QString& sub, uint32_t number,
                                 const QString& extension = QStringLiteral("TML"));
+// A recording's file name: the number as "%08X" with the extension.
+QString RecordingFileName(uint32_t number, const QString& extension = QStringLiteral("TML"));
 // The next free number of a project: one above the highest "%08X" name anywhere in it.
 uint32_t NextRecordingNumber(const QString& projectFolder);
