@@ -240,6 +240,7 @@ public:
   const QString& ReportFolder() const noexcept { return m_strReportFolder; }
   // Replaces the reports' preview window (tests write the document instead); none: the window.
   void SetReportPreview(CReportPrinter::PREVIEW preview) { m_reportPreview = std::move(preview); }
+  const CReportPrinter::PREVIEW& ReportPreview() const noexcept { return m_reportPreview; }
   // The recording as the running report job prints it, read with the family's file class at
   // the job's first call and kept until ReleaseReportRecording (the job's end); null when it
   // does not load.

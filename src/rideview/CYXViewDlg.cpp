@@ -1,9 +1,26 @@
 #include "rideview/CYXViewDlg.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
+
 #include "projects/MeasKind.h"
+#include "rideview/CaldrixTestReport.h"
 #include "rideview/RideReportCallbacks.h"
 #include "rideview/RideReportValues.h"
 #include "tml/CTMLFileCaldrix.h"
+
+namespace {
+
+// The box layout below `layout` that holds `widget` directly.
+QBoxLayout* YXLayoutHolding(QLayout* layout, QWidget* widget) {
+  if (layout == nullptr) return nullptr;
+  if (auto* box = qobject_cast<QBoxLayout*>(layout); box && box->indexOf(widget) >= 0) return box;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QBoxLayout* found = YXLayoutHolding(layout->itemAt(i)->layout(), widget)) return found;
+  return nullptr;
+}
+
+}  // namespace
 
 CYXViewDlg::CYXViewDlg(QWidget* parent) : CMorvaskViewDlg(parent) {}
 
@@ -12,7 +29,16 @@ CYXViewDlg::~CYXViewDlg() = default;
 void CYXViewDlg::OnInitDialog() {
   CMorvaskViewDlg::OnInitDialog();
   if (QWidget* simulate = Control(IDC_DEVICE_ALGORITHMS)) simulate->setVisible(false);
+  QWidget* iso = Control(IDC_ISO_REPORT);
+  QBoxLayout* column = iso ? YXLayoutHolding(layout(), iso) : nullptr;
+  if (column == nullptr || findChild<QPushButton*>(QStringLiteral("ctrl%1").arg(IDC_TEST_REPORT))) return;
+  auto* button = new QPushButton(QStringLiteral("Test report"), this);
+  button->setObjectName(QStringLiteral("ctrl%1").arg(IDC_TEST_REPORT));
+  connect(button, &QPushButton::clicked, this, &CYXViewDlg::PrintTestReport);
+  column->insertWidget(column->indexOf(iso) + 1, button);
 }
+
+void CYXViewDlg::PrintTestReport() { PrintCaldrixTestReport(this, m_measurement, ReportPreview()); }
 
 RIDELOADERCHOICE CYXViewDlg::ChooseLoader() const {
   RIDELOADERCHOICE choice;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -435,3 +436,30 @@ TEST_F(YXReportFields, TheRecordingIsReadOncePerJob) {
 }
 
 }  // namespace
+
+// --- Test report -----------------------------------------------------------------------------
+
+TEST_F(YXView, TestReportCommandPrintsTheFileFromDisk) {
+  OpenEvaluated();
+  auto* button = m_view->findChild<QPushButton*>(QStringLiteral("ctrl%1").arg(CYXViewDlg::IDC_TEST_REPORT));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Test report");
+  const QString pdf = m_dir.filePath(QStringLiteral("test-report.pdf"));
+  int previews = 0;
+  m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) {
+    ++previews;
+    ASSERT_TRUE(document.WritePdf(pdf, "Report"));
+  });
+  button->click();
+  ASSERT_EQ(previews, 1);
+  const QString text = testsupport::PdfText(pdf);
+  EXPECT_TRUE(text.contains("Caldrix Report")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Tower A")) << text.toStdString();
+
+  // A file gone from disk: no report, no message, the view as it was.
+  ASSERT_TRUE(QFile::remove(m_view->Measurement().path));
+  button->click();
+  EXPECT_EQ(previews, 1);
+  EXPECT_TRUE(m_view->IsDataLoaded());
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+}
