@@ -14,6 +14,7 @@
 #include "evaluation/CISO8041CalcDlg.h"
 #include "evaluation/EvaluationThreads.h"
 #include "nadr/CNADRA17ViewDlg.h"
+#include "nadr/CNadr1ImportDlg.h"
 #include "nadr/CNadrDOVDlg.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CMeasurementDlg.h"
@@ -129,6 +130,11 @@ void RegisterProgramViews() {
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
+  });
+  registry.Register(WM_OPEN_NADR_IMPORT, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
+    auto view = std::make_unique<CNadr1ImportDlg>(parent);
+    view->OnInitDialog();
+    return view;
   });
   registry.Register(WM_OPEN_FREQ_TOOL, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CVantoriFreqTool>(parent);
