@@ -154,8 +154,9 @@ void CNadr1ImportDlg::OnChooseDatabase() {
   folder.strFolder = settings.dataFolder.isEmpty() ? QFileInfo(chosen).absolutePath() : settings.dataFolder;
   const QString dataFolder = ShowFileDialog(folder);
   settings.databaseFile = chosen;
-  // Without a data folder the projects are still listed and imported, with no recordings.
-  settings.dataFolder = dataFolder;
+  // A cancelled folder choice keeps the folder chosen before; without any, the projects are
+  // still listed and imported, with no recordings.
+  if (!dataFolder.isEmpty()) settings.dataFolder = dataFolder;
   settings.SaveChoice();
   if (!FillProjectList() || m_List->GetItemCount() == 0) InsertErrorRow();
 }
@@ -174,25 +175,24 @@ void CNadr1ImportDlg::OnStartImport() {
   m_bStop = false;
   m_bRunning = true;
   m_worker = std::thread(&CNadr1ImportDlg::ImportThread, this, std::move(ids), OLDNADRDBSETTINGS::FromProfile(),
-                         QPointer<QObject>(window()));
+                         window());
   for (int row = 0; row < m_List->GetItemCount(); ++row) m_List->SetCheck(row, false);
 }
 
-void CNadr1ImportDlg::ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS settings, QPointer<QObject> mainWindow) {
+void CNadr1ImportDlg::ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS settings, QObject* mainWindow) {
   PostMessage(this, WM_IMPORT_PROGRESS, 0, 0);
   {
     COldNadrDatabase db(settings);
     const int n = static_cast<int>(ids.size());
     for (int i = 0; i < n && !m_bStop.load(); ++i) {
       const int oldId = ids[static_cast<std::size_t>(i)];
-      PROJECTRECORD record;
       // A new project's values stay where the import sets nothing.
-      record.SuspIn = record.SuspOut = record.GearIn = record.GearOut = 1;
+      PROJECTRECORD record = NewImportedProjectValues();
       OLDNADRPROJECT old;
       if (!ReadOldProject(db.Connection(), oldId, settings.dataFolder, record, old)) {
         ShowResult(oldId, QStringLiteral("Not imported: the project cannot be read from the old database"));
       } else {
-        SendMessage(mainWindow.data(), WM_IMPORT_NEW_PROJECT, 0, 0, MakeMessagePayload(&record));
+        SendMessage(mainWindow, WM_IMPORT_NEW_PROJECT, 0, 0, MakeMessagePayload(&record));
         const QString projectFolder = record.DataID < 0 ? QString() : ProjectFolderOfDataDir(record.DataDir);
         if (projectFolder.isEmpty()) {
           ShowResult(oldId, QStringLiteral("Not imported: the new project could not be created"));
@@ -226,7 +226,7 @@ void CNadr1ImportDlg::ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS setti
           }
           const bool header = WriteOldProjectHeader(db.Connection(), oldId, mask, record, measurement.Path(), count,
                                                     COleDateTime::FromQDateTime(old.created));
-          PostMessage(mainWindow.data(), WM_IMPORT_DONE, static_cast<WPARAM>(record.DataID), 0,
+          PostMessage(mainWindow, WM_IMPORT_DONE, static_cast<WPARAM>(record.DataID), 0,
                       MakeMessagePayload(record.DataDir));
           QString text = QStringLiteral("Imported as project %1").arg(record.DataID);
           if (count == 0) text += QStringLiteral("; it has no test recordings");

@@ -7,7 +7,6 @@
 // Closing the tab during an import asks the worker to stop after the current project and
 // answers WM_TAB_CLOSED once it has ended; the user-interface thread never waits for it, since
 // the worker may itself be waiting for the project page (WM_IMPORT_NEW_PROJECT).
-#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
@@ -53,7 +52,7 @@ protected:
 private:
   void LayoutControls(int measure);
   void InsertErrorRow();
-  void ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS settings, QPointer<QObject> mainWindow);
+  void ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS settings, QObject* mainWindow);
   void ShowResult(int oldId, const QString& text);
   void OnImportEnded();
   LRESULT OnImportProgress(WPARAM wParam, LPARAM lParam);

@@ -56,14 +56,6 @@ QDateTime OldDateField(const QVariant& v) {
   return v.toDateTime();
 }
 
-// The first row of a query on one project; the id is an integer, never outside text (the
-// MDB Tools driver takes no bound parameters).
-bool OldProjectRow(QSqlQuery& q, const QString& columns, const char* table, int id) {
-  q.setForwardOnly(true);
-  return q.exec(QStringLiteral("SELECT %1 FROM %2 WHERE DataID = %3").arg(columns, QLatin1String(table)).arg(id)) &&
-         q.next();
-}
-
 }  // namespace
 
 std::optional<std::vector<OLDNADRLISTROW>> ListOldProjects(const QSqlDatabase& db) {
@@ -85,7 +77,7 @@ std::optional<std::vector<OLDNADRLISTROW>> ListOldProjects(const QSqlDatabase& d
     row.ids[OLDTEST_TRACTION] = OldIntField(r.value(QStringLiteral("messid_treib")));
     row.ids[OLDTEST_MACHINE_BRAKE] = OldIntField(r.value(QStringLiteral("messid_trieb")));
     QSqlQuery ext(db);
-    if (!OldProjectRow(ext, QStringLiteral("messid_puffer, messid_ebrake"), "ProjekteExt", row.DataID)) continue;
+    if (!SelectOldRowById(ext, QStringLiteral("messid_puffer, messid_ebrake"), "ProjekteExt", row.DataID)) continue;
     row.ids[OLDTEST_BUFFER] = OldIntField(ext.value(0));
     row.ids[OLDTEST_EMERGENCY_BRAKE] = OldIntField(ext.value(1));
     rows.push_back(std::move(row));
@@ -135,11 +127,21 @@ QString OldGraphFolder(const QString& dataFolder, const QString& strProjVerz, co
   return OldRelativePath(QStringLiteral("/"), {oldDataDir}).isEmpty() ? QString() : oldDataDir;
 }
 
+PROJECTRECORD NewImportedProjectValues() {
+  PROJECTRECORD record;
+  record.SuspIn = record.SuspOut = record.GearIn = record.GearOut = 1;
+  record.ropeDiaNenn = 1;
+  record.typeBelt = 255;
+  record.tiedownropeDiaNenn = 1;
+  record.typeSafeties = 1;
+  return record;
+}
+
 bool ReadOldProject(const QSqlDatabase& db, int oldId, const QString& dataFolder, PROJECTRECORD& record,
                     OLDNADRPROJECT& out) {
   if (!db.isOpen()) return false;
   QSqlQuery q(db);
-  if (!OldProjectRow(q,
+  if (!SelectOldRowById(q,
                      QStringLiteral("AnlageDatum, DataDir, Name, aFabriknummer, aStrasse, aPLZ, aOrt, aufhaengung_verh, "
                                     "grenze4, aNennlast, seil_anz, fahrkorb_gewicht, gegen_gewicht, messid_fang, "
                                     "messid_treib, messid_trieb, zeitindextrieb, ZeitIndexFang, ZeitIndexTreib"),
@@ -181,17 +183,12 @@ bool ReadOldProject(const QSqlDatabase& db, int oldId, const QString& dataFolder
   out.starts[OLDTEST_MACHINE_BRAKE] = OldRealField(field("zeitindextrieb"));
   out.starts[OLDTEST_SAFETIES] = OldRealField(field("ZeitIndexFang"));
   out.starts[OLDTEST_TRACTION] = OldRealField(field("ZeitIndexTreib"));
-  // Without a "ProjekteExt" row the rope fields keep a plain rope's values and no graph
-  // file can be found.
-  record.typeRope = 0;
-  record.ropeDiaZaehl = record.ropeDiaNenn = 1;
-  record.typeCompensation = 0;
-  record.chainWeight = record.hoistingHeight = record.weightTieComp = 0.0;
-  record.tiedownRopeCount = record.tiedownropeDiaZaehl = record.tiedownropeDiaNenn = 0;
+  // Without a "ProjekteExt" row the rope and compensation fields keep the new project's
+  // values and no graph file can be found.
   out.oldFolder.clear();
 
   QSqlQuery ext(db);
-  if (OldProjectRow(ext,
+  if (SelectOldRowById(ext,
                     QStringLiteral("Country,comments,SeilSensorType,SafetiesType, gewicht_seil, gewicht_spann, "
                                    "messid_puffer, messid_ebrake, zeitindextriebEnde, zeitindexpuffer, "
                                    "zeitindexpufferEnde, zeitindexebrake, zeitindexebrakeEnde, ZeitIndexFangEnde, "
@@ -206,6 +203,9 @@ bool ReadOldProject(const QSqlDatabase& db, int oldId, const QString& dataFolder
     record.typeSafeties = OldIntField(extField("SafetiesType"));
     const double chain = OldRealField(extField("gewicht_seil"));
     const double tieDown = OldRealField(extField("gewicht_spann"));
+    record.typeCompensation = 0;
+    record.chainWeight = record.hoistingHeight = record.weightTieComp = 0.0;
+    record.tiedownRopeCount = record.tiedownropeDiaZaehl = record.tiedownropeDiaNenn = 0;
     if (chain > 0.0) {
       record.typeCompensation = 1;
       record.chainWeight = chain;

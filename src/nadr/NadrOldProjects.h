@@ -63,6 +63,9 @@ struct OLDNADRPROJECT {
   double suspensionRatio = 1.0;     // SuspIn / SuspOut
 };
 
+// The values the project page gives a new project's row, where the import starts from.
+PROJECTRECORD NewImportedProjectValues();
+
 // Fills `record` (which holds a new project's values) and `out` from the old project
 // `oldId`. False when the project cannot be read. `dataFolder` (the older program's data
 // folder the user chose) decides how the old folder "strProjVerz" is found below it.

@@ -18,8 +18,7 @@ protected:
   void SetUp() override { ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS))); }
   // A new project's values, then the old project read over them.
   PROJECTRECORD Read(int id, OLDNADRPROJECT& out, bool expected = true) {
-    PROJECTRECORD record;
-    record.SuspIn = record.SuspOut = record.GearIn = record.GearOut = 1;
+    PROJECTRECORD record = NewImportedProjectValues();
     EXPECT_EQ(ReadOldProject(fixture.Database(), id, fixture.DataFolder(), record, out), expected);
     return record;
   }
@@ -168,6 +167,12 @@ TEST_F(OldProjects, RecordTakesTheOldValuesCompensationAndRopeSensor) {
   OLDNADRPROJECT bare;
   Read(1, bare);
   EXPECT_TRUE(bare.oldFolder.isEmpty());
+  const PROJECTRECORD fresh = NewImportedProjectValues();
+  const PROJECTRECORD kept = Read(1, bare);
+  EXPECT_EQ(kept.typeSafeties, fresh.typeSafeties);
+  EXPECT_EQ(kept.typeCompensation, fresh.typeCompensation);
+  EXPECT_EQ(kept.tiedownropeDiaNenn, fresh.tiedownropeDiaNenn);
+  EXPECT_EQ(kept.ropeDiaNenn, fresh.ropeDiaNenn);
   EXPECT_EQ(bare.ids[OLDTEST_BUFFER], 0);
   // A project that is no longer there is not read.
   OLDNADRPROJECT gone;
