@@ -374,6 +374,14 @@ TEST_F(ImportPage, ShowsAFilledListAfterAnImport) {
     r.ids = p.ids;
     ASSERT_TRUE(m_old.AddProject(r));
   }
+  // The traction test of "Main Street 4" has its recording.
+  ASSERT_TRUE(QDir(m_old.DataFolder()).mkpath("Daten/P3"));
+  ASSERT_TRUE(WriteOldGraphFile(m_old.DataFolder() + "/Daten/P3/graphs.dat",
+                                {OLDTESTGRAPH{130, 0.01, std::vector<float>(300, 2.0f)}}));
+  OLDTESTDIAGNOSE diagnose;
+  diagnose.dataId = 10;
+  diagnose.graphCount = 1;
+  ASSERT_TRUE(m_old.AddDiagnose(diagnose));
   Open();
   m_main.resize(1100, 420);
   m_page->resize(1100, 420);
@@ -385,6 +393,7 @@ TEST_F(ImportPage, ShowsAFilledListAfterAnImport) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return !List().GetItemText(RowOf(3), 4).isEmpty(); }, kImportWaitMs));
   List().SetCheck(RowOf(4), true);
   EXPECT_EQ(List().GetItemCount(), 4);
+  EXPECT_EQ(List().GetItemText(RowOf(3), 4), "Imported as project 1");
   QCoreApplication::processEvents();
   const QImage shot = m_page->grab().toImage();
   ASSERT_FALSE(shot.isNull());
