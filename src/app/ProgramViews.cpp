@@ -16,6 +16,7 @@
 #include "nadr/CNADRA17ViewDlg.h"
 #include "nadr/CNADRHydViewDlg.h"
 #include "nadr/NadrTestSetup.h"
+#include "nadr/CNadr1ImportDlg.h"
 #include "nadr/CNadrDOVDlg.h"
 #include "pages/CBRKForceDlg.h"
 #include "pages/CBatchProcessingDlg.h"
@@ -152,6 +153,11 @@ void RegisterProgramViews() {
   });
   registry.Register(WM_OPEN_MY_SENSORS, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);
+  });
+  registry.Register(WM_OPEN_NADR_IMPORT, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
+    auto view = std::make_unique<CNadr1ImportDlg>(parent);
+    view->OnInitDialog();
+    return view;
   });
   registry.Register(WM_OPEN_FREQ_TOOL, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CVantoriFreqTool>(parent);

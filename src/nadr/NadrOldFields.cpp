@@ -1,6 +1,7 @@
 #include "nadr/NadrOldFields.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include "platform/PathNoCase.h"
 
@@ -66,4 +67,10 @@ QString OldRelativePath(const QString& root, const QStringList& relative) {
   }
   if (parts.isEmpty() || root.isEmpty()) return {};
   return JoinPathNoCase(root, parts.join(QLatin1Char('/')));
+}
+
+bool SelectOldRowById(QSqlQuery& query, const QString& columns, const char* table, int id) {
+  query.setForwardOnly(true);
+  return query.exec(QStringLiteral("SELECT %1 FROM %2 WHERE DataID = %3").arg(columns, QLatin1String(table)).arg(id)) &&
+         query.next();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlQuery;
+
 #include <array>
 #include <cstdint>
 
@@ -29,3 +31,9 @@ QDateTime OldMeasurementDate(const QString& title, const QLocale& locale = QLoca
 // below `root`, each part found whatever its case on disk. Empty, so that nothing is read,
 // when a part is "..", the name is rooted or carries a drive, or no name is left.
 QString OldRelativePath(const QString& root, const QStringList& relative);
+
+// Runs "SELECT <columns> FROM <table> WHERE DataID = <id>" on a forward-only query and moves
+// to its first row; false when it fails or has no row. The id, an integer, is written into
+// the statement: the MDB Tools ODBC driver parses no "?" parameters, and a forward-only
+// cursor is the one kind it offers.
+bool SelectOldRowById(QSqlQuery& query, const QString& columns, const char* table, int id);

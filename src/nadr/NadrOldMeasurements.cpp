@@ -43,13 +43,9 @@ OldDiagnoseRow ReadDiagnoseRow(const QSqlDatabase& db, int measurementId) {
   OldDiagnoseRow row;
   if (!db.isOpen()) return row;
   QSqlQuery query(db);
-  query.setForwardOnly(true);
-  if (!query.prepare(QStringLiteral("SELECT Datei,kalibdatumtav,MeasureMode,sensorno,kalibdatum,graphanz,Version,"
-                                    "szHeader FROM Diagnose WHERE DataID = ?"))) {
+  if (!SelectOldRowById(query, QStringLiteral("Datei,kalibdatumtav,MeasureMode,sensorno,kalibdatum,graphanz,Version,szHeader"),
+                        "Diagnose", measurementId))
     return row;
-  }
-  query.addBindValue(measurementId);
-  if (!query.exec() || !query.next()) return row;
   row.file = query.value(0).toString();
   row.loadCalibration = query.value(1).toString();
   row.sensorNumber = query.value(3).toString();

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 
 #include "nadr/NadrOldBlocks.h"
+#include "nadr/NadrOldFields.h"
 #include "nadr/NadrTestFiles.h"
 #include "tml/CTMLFileDOV.h"
 
@@ -15,14 +16,11 @@ constexpr float kOldProjectFileVersion = 1.21f;
 void SetOldHeaderLines(const QSqlDatabase& db, int oldProjectId, CTMLFileDOV& file) {
   if (!db.isOpen()) return;
   QSqlQuery query(db);
-  query.setForwardOnly(true);
-  if (!query.prepare(QStringLiteral("SELECT company1,company2,company3,company4,conducting1,conducting2,conducting3,"
-                                    "conducting4,witnessing1,witnessing2,witnessing3,witnessing4,comments "
-                                    "FROM ProjekteExt WHERE DataID = ?"))) {
+  if (!SelectOldRowById(query,
+                        QStringLiteral("company1,company2,company3,company4,conducting1,conducting2,conducting3,"
+                                       "conducting4,witnessing1,witnessing2,witnessing3,witnessing4,comments"),
+                        "ProjekteExt", oldProjectId))
     return;
-  }
-  query.addBindValue(oldProjectId);
-  if (!query.exec() || !query.next()) return;
   const auto text = [&query](int column) { return query.value(column).toString(); };
   file.m_CompanyLine1.Set(text(0));
   file.m_CompanyLine2.Set(text(1));
