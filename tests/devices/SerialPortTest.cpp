@@ -16,14 +16,14 @@
 
 namespace {
 using Bytes = std::vector<uint8_t>;
-constexpr int kPort = 5;
+constexpr int kSerialTestPort = 5;
 
 class SerialPort : public ::testing::Test {
 protected:
   void SetUp() override {
     QSettings().remove("SerialPorts");
     ASSERT_TRUE(m_pty.IsValid());
-    m_pty.MapToPort(kPort);
+    m_pty.MapToPort(kSerialTestPort);
   }
   void TearDown() override { QSettings().remove("SerialPorts"); }
 
@@ -42,20 +42,20 @@ protected:
 
 TEST_F(SerialPort, OpensTheMappedPathByNumberAndExclusively) {
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   EXPECT_TRUE(port.IsOpen());
   EXPECT_EQ(port.m_strPort, "COM5");
-  EXPECT_TRUE(port.Open(kPort + 1));  // already open: succeeds at once, keeps the port
+  EXPECT_TRUE(port.Open(kSerialTestPort + 1));  // already open: succeeds at once, keeps the port
   EXPECT_EQ(port.m_strPort, "COM5");
 
   CSerialPort second;
-  EXPECT_FALSE(second.Open(kPort));
+  EXPECT_FALSE(second.Open(kSerialTestPort));
   EXPECT_FALSE(second.IsOpen());
   EXPECT_LT(second.m_hPort, 0);
 
   EXPECT_TRUE(port.Close());
   EXPECT_FALSE(port.IsOpen());
-  EXPECT_TRUE(second.Open(kPort));  // free again after closing
+  EXPECT_TRUE(second.Open(kSerialTestPort));  // free again after closing
 }
 
 TEST_F(SerialPort, MissingPortFailsAndStaysClosed) {
@@ -76,7 +76,7 @@ TEST_F(SerialPort, MissingPortFailsAndStaysClosed) {
 
 TEST_F(SerialPort, WriteWithSkipNulLeavesOutZeroBytesAndAnswersTheFullLength) {
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   ASSERT_TRUE(port.Configure(460800, 0, 0, 0, 0, false));
   const uint8_t data[] = {0x31, 0x00, 0x32};
   EXPECT_EQ(port.Write(data, 3, true), 3);
@@ -90,7 +90,7 @@ TEST_F(SerialPort, WriteWithSkipNulLeavesOutZeroBytesAndAnswersTheFullLength) {
 
 TEST_F(SerialPort, ReadTakesOnlyWhatIsQueued) {
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   ASSERT_TRUE(port.Configure(460800, 0, 0, 0, 0, false));
   uint8_t buffer[16] = {};
   EXPECT_EQ(port.Read(buffer, 16), 0);  // nothing queued: at once
@@ -107,7 +107,7 @@ TEST_F(SerialPort, ReadTakesOnlyWhatIsQueued) {
 
 TEST_F(SerialPort, PurgeInputDiscardsQueuedBytes) {
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   ASSERT_TRUE(port.Configure(115200, 0, 0, 0, 0, false));
   m_device.Send({1, 2, 3});
   ASSERT_TRUE(WaitQueued(port, 3));
@@ -118,7 +118,7 @@ TEST_F(SerialPort, PurgeInputDiscardsQueuedBytes) {
 
 TEST_F(SerialPort, ConfigureSetsARaw8N1LineAtTheBaudRate) {
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   ASSERT_TRUE(port.Configure(460800, 7, 2, 2, 1, false));  // the middle values are not used
   termios tio{};
   ASSERT_TRUE(m_pty.LineSettings(&tio));
@@ -133,13 +133,13 @@ TEST_F(SerialPort, KeepStateLeavesTheLineSettingsAsTheyWere) {
   // Give the line settings a configuration of their own first.
   {
     CSerialPort setup;
-    ASSERT_TRUE(setup.Open(kPort));
+    ASSERT_TRUE(setup.Open(kSerialTestPort));
     ASSERT_TRUE(setup.Configure(9600, 0, 0, 0, 0, false));
   }
   termios before{};
   ASSERT_TRUE(m_pty.LineSettings(&before));
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   ASSERT_TRUE(port.Configure(460800, 0, 0, 0, 0, true));
   EXPECT_TRUE(port.IsOpen());
   termios after{};
@@ -153,17 +153,17 @@ TEST_F(SerialPort, KeepStateLeavesTheLineSettingsAsTheyWere) {
 
 TEST_F(SerialPort, UnsupportedBaudRateFailsAndClosesThePort) {
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   EXPECT_FALSE(port.Configure(123456, 0, 0, 0, 0, false));
   EXPECT_FALSE(port.IsOpen());
   EXPECT_LT(port.m_hPort, 0);
   CSerialPort again;
-  EXPECT_TRUE(again.Open(kPort));  // the failed port let go of the line
+  EXPECT_TRUE(again.Open(kSerialTestPort));  // the failed port let go of the line
 }
 
 TEST_F(SerialPort, WriteToAnUnpluggedLineReportsTheShortfall) {
   CSerialPort port;
-  ASSERT_TRUE(port.Open(kPort));
+  ASSERT_TRUE(port.Open(kSerialTestPort));
   ASSERT_TRUE(port.Configure(460800, 0, 0, 0, 0, false));
   m_device.Disconnect();
   const uint8_t data[] = {1, 2, 3, 4};

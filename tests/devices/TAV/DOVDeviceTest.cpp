@@ -21,12 +21,12 @@
 namespace {
 using namespace devtest;
 
-constexpr uint16_t kVid = 0x10C4;
-constexpr uint16_t kPid = 0x8A78;
-constexpr unsigned kLinkState = 0x8048;
-const Posted kLinkUp{kLinkState, 0, 1};
-const Posted kLinkDown{kLinkState, 0, 0};
-constexpr int kBluetoothPort = 31;
+constexpr uint16_t kDovVid = 0x10C4;
+constexpr uint16_t kDovPid = 0x8A78;
+constexpr unsigned kDovLinkState = 0x8048;
+const Posted kDovLinkUp{kDovLinkState, 0, 1};
+const Posted kDovLinkDown{kDovLinkState, 0, 0};
+constexpr int kDovBluetoothPort = 31;
 
 // The block bytes the simulator starts with: a ramp with the named fields set.
 Bytes SimBlock(const CSimDOVDevice& sim) { return sim.Block(); }
@@ -49,20 +49,20 @@ std::vector<size_t> PauseOffsets(const std::vector<std::pair<int64_t, size_t>>& 
   return offsets;
 }
 
-using DOVLink = CLinkTest<CSimDOVDevice, CDOVDevice, kVid, kPid, kBluetoothPort>;
+using DOVLink = CLinkTest<CSimDOVDevice, CDOVDevice, kDovVid, kDovPid, kDovBluetoothPort>;
 
 TEST_P(DOVLink, FullConnectSetsTheClockWithoutAnySessionAndReportsLinkUp) {
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("T261214093005")}));
   EXPECT_EQ(m_sim.ClockText(), "261214093005");
-  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kLinkUp});
+  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kDovLinkUp});
   EXPECT_EQ(m_device.m_fVersion, -1.0f);  // the probe's version is cleared by the connect
   if (Hid()) {
     EXPECT_EQ(m_bridge.Config(m_path).baud, 460800u);
     EXPECT_EQ(m_bridge.Config(m_path).flowControl, 0);
   } else {
     EXPECT_EQ(m_device.m_nTransport, TRANSPORT_COM);
-    EXPECT_EQ(QSettings().value("Bluetooth/DOV", -1).toInt(), kBluetoothPort);
+    EXPECT_EQ(QSettings().value("Bluetooth/DOV", -1).toInt(), kDovBluetoothPort);
   }
 }
 
@@ -88,7 +88,7 @@ TEST_P(DOVLink, StatusIsAnsweredWithoutASessionAndReportedAsLinkState) {
   EXPECT_TRUE(m_device.IsAlive());
   m_sim.SetSilent(true);
   EXPECT_FALSE(m_device.IsAlive());
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkUp, kLinkDown}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kDovLinkUp, kDovLinkDown}));
 }
 
 TEST_P(DOVLink, ParameterBlockRoundTripsWithItsChecksumLowByteFirst) {
@@ -151,7 +151,7 @@ TEST_P(DOVLink, DisconnectClosesTheLinkEvenWhenTheUnitIsSilent) {
   EXPECT_FALSE(m_device.IsOpen());
   EXPECT_EQ(m_device.m_bFileSystemMode, 0);
   EXPECT_TRUE(m_sim.Received().empty());  // no session to end
-  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kLinkDown});
+  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kDovLinkDown});
 }
 
 TEST_P(DOVLink, QuitOnAClosedLinkConnectsReleasesTheUnitAndCloses) {
@@ -256,7 +256,7 @@ class DOVBridge : public ::testing::Test {
 protected:
   void SetUp() override {
     ClearProfile();
-    m_bridge.AddDevice(kVid, kPid, QString("DOV0001"), &m_sim);
+    m_bridge.AddDevice(kDovVid, kDovPid, QString("DOV0001"), &m_sim);
     ASSERT_TRUE(m_device.Connect(true, 0));
   }
   void TearDown() override { ClearProfile(); }
@@ -320,7 +320,7 @@ protected:
 TEST_F(DOVSearch, ProbeKeepsTheVersionOfTheUnitThatAnswered) {
   CSerialInstrument<CSimDOVDevice> unit(m_dir, 32);
   unit.sim.SetVersion(2, 4, 7);
-  EXPECT_EQ(m_device.FindDevice(kVid, kPid, 2), 32);
+  EXPECT_EQ(m_device.FindDevice(kDovVid, kDovPid, 2), 32);
   EXPECT_EQ(m_device.m_fVersion, 2.47f);
   EXPECT_EQ(QSettings().value("Bluetooth/DOV", -1).toInt(), 32);
   EXPECT_EQ(unit.sim.Received(), Text("V"));
@@ -330,7 +330,7 @@ TEST_F(DOVSearch, UnitSlowerThan700MillisecondsIsNotFound) {
   CSerialInstrument<CSimDOVDevice> slow(m_dir, 33);
   slow.sim.SetLatency(900);
   m_device.m_fVersion = 3.0f;
-  EXPECT_EQ(m_device.FindDevice(kVid, kPid, 1), -1);
+  EXPECT_EQ(m_device.FindDevice(kDovVid, kDovPid, 1), -1);
   EXPECT_EQ(m_device.m_fVersion, -1.0f);  // a failed probe clears the cache
   EXPECT_EQ(QSettings().value("Bluetooth/DOV", -1).toInt(), -1);
 }
@@ -340,7 +340,7 @@ TEST_F(DOVSearch, RememberedPortIsTriedFirstUnderItsOwnKey) {
   CSerialInstrument<CSimDOVDevice> remembered(m_dir, 35, false);
   QSettings().setValue("Bluetooth/TAV12", 34);  // the load device's port is not the unit's
   QSettings().setValue("Bluetooth/DOV", 35);
-  EXPECT_EQ(m_device.FindDevice(kVid, kPid, 1), 35);
+  EXPECT_EQ(m_device.FindDevice(kDovVid, kDovPid, 1), 35);
   EXPECT_TRUE(listed.sim.Received().empty());
 }
 }  // namespace

@@ -23,7 +23,7 @@
 namespace {
 using namespace devtest;
 
-constexpr uint16_t kVid = 0x10C4;
+constexpr uint16_t kDisplayUpdateVid = 0x10C4;
 
 // A synthetic image of 1..250 patterned bytes, seeded by its name (whatever its case).
 QByteArray ImageBytes(const QString& name) {
@@ -57,7 +57,7 @@ protected:
     ASSERT_TRUE(m_dir.isValid());
     m_root = m_dir.filePath("images");
     QSettings().setValue(m_rootKey, m_root);
-    m_bridge.AddDevice(kVid, m_nProductId, QString("SIM0001"), &m_sim);
+    m_bridge.AddDevice(kDisplayUpdateVid, m_nProductId, QString("SIM0001"), &m_sim);
     ASSERT_TRUE(m_device.Connect(true, 0));
     m_sim.Files().AddFolder("C");
     m_sim.Files().AddFolder("B");

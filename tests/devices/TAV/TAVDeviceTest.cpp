@@ -32,11 +32,11 @@ namespace {
 using namespace devtest;
 
 constexpr uint16_t kTavVid = 0x10C4;
-constexpr uint16_t kPid = 0x88C8;
-constexpr unsigned kLinkState = 0x8001;
-const Posted kLinkUp{kLinkState, 0, 1};
-const Posted kLinkDown{kLinkState, 0, 0};
-constexpr int kBluetoothPort = 21;
+constexpr uint16_t kTavPid = 0x88C8;
+constexpr unsigned kTavLinkState = 0x8001;
+const Posted kTavLinkUp{kTavLinkState, 0, 1};
+const Posted kTavLinkDown{kTavLinkState, 0, 0};
+constexpr int kTavBluetoothPort = 21;
 
 // Lets go of the device and restores what a test changed.
 void EndTest(CTAVDevice& device) {
@@ -57,10 +57,10 @@ protected:
     SetWallClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)); });
     ASSERT_TRUE(m_dir.isValid());
     if (GetParam() == Link::Hid) {
-      m_path = m_bridge.AddDevice(kTavVid, kPid, QString("TAV0001"), &m_sim);
+      m_path = m_bridge.AddDevice(kTavVid, kTavPid, QString("TAV0001"), &m_sim);
     } else {
       m_pty = std::make_unique<CSimPty>(m_sim);
-      MapPort(m_dir, *m_pty, kBluetoothPort, true);
+      MapPort(m_dir, *m_pty, kTavBluetoothPort, true);
     }
     m_device.m_pOwnerWnd = &m_sink;
   }
@@ -96,7 +96,7 @@ TEST_P(TAVLink, FullConnectOpensTheSessionSetsTheClockAndReportsLinkUp) {
   EXPECT_TRUE(m_sim.SessionOpen());
   EXPECT_EQ(m_sim.ClockText(), "261214093005");
   // The status request went unanswered (link down), then the connect reports link up.
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkDown, kLinkUp}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkDown, kTavLinkUp}));
   if (Hid()) {
     EXPECT_EQ(m_device.m_nTransport, TRANSPORT_HID);
     EXPECT_EQ(m_bridge.Config(m_path).baud, 460800u);
@@ -112,7 +112,7 @@ TEST_P(TAVLink, ConnectToAnOpenSessionSendsNoToggleAndStillSetsTheClock) {
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("BT261214093005")}));
   EXPECT_TRUE(m_sim.SessionOpen());
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkUp, kLinkUp}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkUp, kTavLinkUp}));
 }
 
 TEST_P(TAVLink, QuickConnectOpensTheLinkOnlyAndClearsTheCachedVersion) {
@@ -130,7 +130,7 @@ TEST_P(TAVLink, UnansweredSessionToggleFailsTheConnectAndLeavesTheLinkOpen) {
   if (!Hid()) m_sim.FailNext('<', CSimFault::Latency(0), 2);
   m_sim.FailNext('<', CSimFault::Silence());
   EXPECT_FALSE(m_device.Connect(false, Mode()));
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkDown, kLinkDown}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkDown, kTavLinkDown}));
   EXPECT_TRUE(m_device.IsOpen());
   EXPECT_EQ(m_sim.ClockText(), "");
 }
@@ -145,7 +145,7 @@ TEST_P(TAVLink, StatusIsAnsweredOnlyWithinTheSession) {
   m_sim.SetSessionOpen(false);
   EXPECT_EQ(m_device.GetStatus(), -1);
   EXPECT_FALSE(m_device.IsAlive());
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkUp, kLinkDown}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkUp, kTavLinkDown}));
   EXPECT_EQ(m_sim.Received(), Text("BBBBB"));
 }
 
@@ -157,7 +157,7 @@ TEST_P(TAVLink, DisconnectEndsTheSessionAndKeepsTheLinkOpen) {
   EXPECT_FALSE(m_sim.SessionOpen());
   EXPECT_TRUE(m_device.IsOpen());
   EXPECT_EQ(m_device.m_bFileSystemMode, 0);
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkUp, kLinkDown}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkUp, kTavLinkDown}));
 }
 
 TEST_P(TAVLink, DisconnectFromASilentInstrumentSucceedsAndKeepsTheLinkOpen) {
@@ -167,7 +167,7 @@ TEST_P(TAVLink, DisconnectFromASilentInstrumentSucceedsAndKeepsTheLinkOpen) {
   EXPECT_TRUE(m_sim.WaitReceived(1));
   EXPECT_EQ(m_sim.Received(), Text("B"));
   EXPECT_TRUE(m_device.IsOpen());
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkDown, kLinkDown}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkDown, kTavLinkDown}));
 }
 
 TEST_P(TAVLink, DisconnectClosesTheLinkWhenTheToggleIsNotEchoed) {
@@ -175,7 +175,7 @@ TEST_P(TAVLink, DisconnectClosesTheLinkWhenTheToggleIsNotEchoed) {
   m_sim.FailNext('<', CSimFault::Corrupt(1));
   EXPECT_TRUE(m_device.Disconnect());
   EXPECT_FALSE(m_device.IsOpen());
-  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kLinkUp, kLinkDown}));
+  EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkUp, kTavLinkDown}));
 }
 
 TEST_P(TAVLink, VersionIsReadOnceUntilTheNextConnect) {
@@ -329,7 +329,7 @@ class TAVBridge : public ::testing::Test {
 protected:
   void SetUp() override {
     ClearProfile();
-    m_bridge.AddDevice(kTavVid, kPid, QString("TAV0001"), &m_sim);
+    m_bridge.AddDevice(kTavVid, kTavPid, QString("TAV0001"), &m_sim);
     m_sim.SetSessionOpen(true);
     m_device.m_pOwnerWnd = &m_sink;
   }
@@ -425,7 +425,7 @@ TEST_F(TAVBridge, ClosedLinkAnswersFailureValuesWithoutSending) {
   EXPECT_FALSE(m_device.EndSession());
   EXPECT_TRUE(m_sim.Received().empty());
   EXPECT_TRUE(m_device.Disconnect());  // nothing to end or close
-  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kLinkDown});
+  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kTavLinkDown});
 }
 
 TEST_F(TAVBridge, NoOwnerMeansNoMessages) {
@@ -536,32 +536,32 @@ protected:
 TEST_F(TAVSearch, BridgeListingFailureEndsTheSearchWithoutBluetooth) {
   m_bridge.SetEnumerationFails(true);
   CBluetoothInstrument bt(m_dir, 21);
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 2), -1);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), -1);
   EXPECT_TRUE(bt.sim.Received().empty());
   EXPECT_EQ(Remembered(), -1);
 }
 
 TEST_F(TAVSearch, BridgeComesFirstInModeTwo) {
-  m_bridge.AddDevice(kTavVid, kPid, std::nullopt, nullptr);  // serial not readable
-  m_bridge.AddDevice(kTavVid, kPid, QString("TAV0002"), &m_bridged);
+  m_bridge.AddDevice(kTavVid, kTavPid, std::nullopt, nullptr);  // serial not readable
+  m_bridge.AddDevice(kTavVid, kTavPid, QString("TAV0002"), &m_bridged);
   CBluetoothInstrument bt(m_dir, 21);
   m_device.m_nTransport = TRANSPORT_COM;
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 2), 1);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), 1);
   EXPECT_EQ(m_device.m_nTransport, TRANSPORT_HID);
   EXPECT_TRUE(bt.sim.Received().empty());
 }
 
 TEST_F(TAVSearch, ModeZeroWithoutABridgeDoesNotTryBluetooth) {
   CBluetoothInstrument bt(m_dir, 21);
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 0), -1);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 0), -1);
   EXPECT_TRUE(bt.sim.Received().empty());
 }
 
 TEST_F(TAVSearch, AnsweringBluetoothPortIsRememberedAndLeftWithoutSession) {
-  m_bridge.AddDevice(kTavVid, kPid, QString("TAV0002"), &m_bridged);
+  m_bridge.AddDevice(kTavVid, kTavPid, QString("TAV0002"), &m_bridged);
   CBluetoothInstrument bt(m_dir, 22);
   // Mode 1 skips the bridge altogether.
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 1), 22);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
   EXPECT_EQ(m_device.m_nTransport, TRANSPORT_COM);
   EXPECT_EQ(Remembered(), 22);
   EXPECT_TRUE(bt.sim.WaitReceived(4));  // the closing toggle may still be on its way
@@ -579,7 +579,7 @@ TEST_F(TAVSearch, LateEchoOfTheProbesClosingToggleDoesNotReachTheNextOpener) {
   CBluetoothInstrument bt(m_dir, 22);
   bt.sim.FailNext('<', CSimFault::Latency(0));
   bt.sim.FailNext('<', CSimFault::Latency(300));
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 1), 22);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
   CSerialPort port;
   ASSERT_TRUE(port.Open(22));
   CClock::Get().SleepMs(500);
@@ -588,7 +588,7 @@ TEST_F(TAVSearch, LateEchoOfTheProbesClosingToggleDoesNotReachTheNextOpener) {
 
 TEST_F(TAVSearch, ModeTwoWithoutABridgeGoesOnToBluetooth) {
   CBluetoothInstrument bt(m_dir, 23);
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 2), 23);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), 23);
   EXPECT_EQ(m_device.m_nTransport, TRANSPORT_COM);
   EXPECT_EQ(Remembered(), 23);
 }
@@ -601,7 +601,7 @@ TEST_F(TAVSearch, SilentRememberedPortIsSkippedForOneThatAnswers) {
   // The silent port is waited for twice, seven seconds each; the answering one keeps 140 ms
   // of real time for its echo.
   CClockSpeedScope faster(50.0);
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 1), 22);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
   EXPECT_EQ(Remembered(), 22);
   EXPECT_EQ(silent.sim.CommandCount('<'), 2);  // remembered, then again from the list
   EXPECT_TRUE(answering.sim.WaitReceived(4));
@@ -612,7 +612,7 @@ TEST_F(TAVSearch, AnsweringRememberedPortIsTakenBeforeTheList) {
   CBluetoothInstrument listedFirst(m_dir, 21);
   CBluetoothInstrument remembered(m_dir, 24, false);  // not even shown as a Bluetooth port
   QSettings().setValue("Bluetooth/TAV12", 24);
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 1), 24);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 24);
   EXPECT_TRUE(remembered.sim.WaitReceived(4));
   EXPECT_TRUE(listedFirst.sim.Received().empty());
   EXPECT_EQ(remembered.sim.Received(), Text("<><>"));
@@ -621,7 +621,7 @@ TEST_F(TAVSearch, AnsweringRememberedPortIsTakenBeforeTheList) {
 
 TEST_F(TAVSearch, OnlyBluetoothPortsAreSearched) {
   CBluetoothInstrument wired(m_dir, 25, false);
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kPid, 1), -1);
+  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), -1);
   EXPECT_TRUE(wired.sim.Received().empty());
   EXPECT_EQ(Remembered(), -1);
 }
@@ -631,7 +631,7 @@ TEST_F(TAVSearch, ConnectWithNothingFoundReportsLinkDown) {
   m_device.m_pOwnerWnd = &sink;
   EXPECT_FALSE(m_device.Connect(false, 0));
   EXPECT_FALSE(m_device.IsOpen());
-  EXPECT_EQ(sink.Take(), std::vector<Posted>{kLinkDown});
+  EXPECT_EQ(sink.Take(), std::vector<Posted>{kTavLinkDown});
   m_device.m_pOwnerWnd = nullptr;
 }
 }  // namespace

@@ -27,8 +27,8 @@ using testsupport::RECORDEDMESSAGE;
 
 constexpr uint16_t kTavFilesVid = 0x10C4;
 constexpr uint16_t kTavFilesPid = 0x88C8;
-constexpr int kPort = 23;
-constexpr unsigned kProgress = 0x8006;
+constexpr int kTavFilesPort = 23;
+constexpr unsigned kTavFilesProgress = 0x8006;
 constexpr unsigned kTimeLeft = 0x8005;
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
@@ -54,7 +54,7 @@ class TAVFiles : public ::testing::Test {
 protected:
   void TearDown() override {
     m_device.Close();
-    CSerialPortMap::SetPath(kPort, QString());
+    CSerialPortMap::SetPath(kTavFilesPort, QString());
   }
 
   // A quick connect over `link` to an instrument in file-system mode, with the host's flag set.
@@ -67,9 +67,9 @@ protected:
       m_pty = std::make_unique<CSimPty>(m_sim);
       const QString path = m_dir.filePath("rfcomm23");
       ASSERT_TRUE(QFile::link(m_pty->Path(), path));
-      ASSERT_TRUE(CSerialPortMap::SetPath(kPort, path));
+      ASSERT_TRUE(CSerialPortMap::SetPath(kTavFilesPort, path));
       m_device.m_nTransport = TRANSPORT_COM;
-      ASSERT_TRUE(m_device.Open(kPort, kTavFilesVid, kTavFilesPid));
+      ASSERT_TRUE(m_device.Open(kTavFilesPort, kTavFilesVid, kTavFilesPid));
       ASSERT_TRUE(m_device.ConfigureUart(460800, 0, 0, 0, 0));
     }
     m_sim.SetFileSystemMode(true);
@@ -447,7 +447,7 @@ TEST_F(TAVFiles, ProgressMapsTheReadOntoTheCallersPartOfTheBar) {
   ASSERT_TRUE(m_device.ReadFileBlock(target, 662, &m_owner, 20, 50, 0));
   // Half the bytes after the first chunk: 20 + 50 / 2; no time left without an estimate.
   EXPECT_EQ(m_messages.Messages(),
-            (std::vector<RECORDEDMESSAGE>{{kProgress, 0, 45}, {kProgress, 0, 70}}));
+            (std::vector<RECORDEDMESSAGE>{{kTavFilesProgress, 0, 45}, {kTavFilesProgress, 0, 70}}));
 
   m_messages.Clear();
   ASSERT_TRUE(m_device.SeekFile(0));
@@ -480,7 +480,7 @@ TEST_F(TAVFiles, DownloadWritesTheLocalFileFromTheUpperCaseDeviceName) {
   const Bytes sent = m_sim.Received();
   EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 17), Text("DGSLOAD0001.TML\x10" "D"));
   EXPECT_FALSE(m_sim.Files().FileOpen());
-  EXPECT_EQ(m_messages.Messages().back(), (RECORDEDMESSAGE{kProgress, 0, 100}));
+  EXPECT_EQ(m_messages.Messages().back(), (RECORDEDMESSAGE{kTavFilesProgress, 0, 100}));
 }
 
 TEST_F(TAVFiles, AFailedDownloadLeavesNoLocalFileAndKeepsAnOldOne) {

@@ -261,15 +261,15 @@ TEST_F(HidBridge, OpenEnablesTheUartAndAMissingIndexStaysClosed) {
 
 TEST_F(HidBridge, OpenBridgeIsNotOpenedByASecondLink) {
   // Two pages each own a load device; only one of them may hold the bridge.
-  const std::string path = m_bridge.AddDevice(kVid, kPid, QString("A"), nullptr);
-  ASSERT_TRUE(m_link.Open(0, kVid, kPid));
+  const std::string path = m_bridge.AddDevice(kHidVid, kHidPid, QString("A"), nullptr);
+  ASSERT_TRUE(m_link.Open(0, kHidVid, kHidPid));
   CHIDDevice second;
-  EXPECT_FALSE(second.Open(0, kVid, kPid));
+  EXPECT_FALSE(second.Open(0, kHidVid, kHidPid));
   HID_UART_DEVICE handle = nullptr;
-  EXPECT_EQ(HidUart_Open(&handle, 0, kVid, kPid), HID_UART_DEVICE_ALREADY_OPENED);
+  EXPECT_EQ(HidUart_Open(&handle, 0, kHidVid, kHidPid), HID_UART_DEVICE_ALREADY_OPENED);
   EXPECT_EQ(m_bridge.OpenCount(path), 1);
   ASSERT_TRUE(m_link.Close());
-  EXPECT_TRUE(second.Open(0, kVid, kPid));
+  EXPECT_TRUE(second.Open(0, kHidVid, kHidPid));
   EXPECT_TRUE(second.Close());
 }
 

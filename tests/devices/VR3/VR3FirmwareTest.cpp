@@ -19,9 +19,9 @@
 namespace {
 using namespace devtest;
 
-constexpr uint16_t kVid = 0x10C4;
-constexpr unsigned kProgress = 0x801A;
-const Posted kLinkDown{0x801B, 0, 0};
+constexpr uint16_t kVr3FirmwareVid = 0x10C4;
+constexpr unsigned kVr3FirmwareProgress = 0x801A;
+const Posted kVr3FirmwareLinkDown{0x801B, 0, 0};
 
 // The boot loader's commands once the last one sent came through the link (a serial link
 // still carries it after the host closed its side).
@@ -32,7 +32,7 @@ Bytes BootCommandsAfter(const CSimVR3Device& sim, size_t count) {
   return sim.BootCommands();
 }
 
-class VR3Firmware : public CLinkTest<CSimVR3Device, CVR3Device, kVid, 0x8982, 43> {
+class VR3Firmware : public CLinkTest<CSimVR3Device, CVR3Device, kVr3FirmwareVid, 0x8982, 43> {
 protected:
   void SetUp() override {
     CLinkTest::SetUp();
@@ -55,10 +55,10 @@ TEST_P(VR3Firmware, UpdateSendsTheImageByteForByteAndReleasesTheLink) {
   EXPECT_FALSE(m_device.IsOpen());
   const std::vector<Posted> posted = m_sink.Take();
   ASSERT_EQ(posted.size(), 33u + 1);
-  EXPECT_EQ(posted.back(), kLinkDown);
+  EXPECT_EQ(posted.back(), kVr3FirmwareLinkDown);
   std::vector<LPARAM> progress;
   for (size_t i = 0; i + 1 < posted.size(); ++i) {
-    EXPECT_EQ(std::get<0>(posted[i]), kProgress);
+    EXPECT_EQ(std::get<0>(posted[i]), kVr3FirmwareProgress);
     progress.push_back(std::get<2>(posted[i]));
   }
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -81,7 +81,7 @@ TEST_P(VR3Firmware, ALineRefusedWithAPromptReleasesTheLink) {
   EXPECT_FALSE(m_device.FlashFirmware(&m_sink));
   EXPECT_EQ(m_sim.LineSends(), 5);
   EXPECT_FALSE(m_device.IsOpen());
-  EXPECT_EQ(m_sink.Take().back(), kLinkDown);
+  EXPECT_EQ(m_sink.Take().back(), kVr3FirmwareLinkDown);
 }
 
 TEST_P(VR3Firmware, NoEchoGivesUpAfterTwentySecondsAndReleasesTheLink) {
@@ -92,7 +92,7 @@ TEST_P(VR3Firmware, NoEchoGivesUpAfterTwentySecondsAndReleasesTheLink) {
   EXPECT_FALSE(m_device.IsOpen());
   EXPECT_GT(m_sim.PlusCount(), 1);
   EXPECT_TRUE(m_sim.BootCommands().empty());
-  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kLinkDown});
+  EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kVr3FirmwareLinkDown});
 }
 
 TEST_P(VR3Firmware, ABrokenImageSendsNothing) {
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Links, VR3Firmware, ::testing::Values(Link::Hid, Link::
 
 // The sensor unit takes its own image; from a closed link it waits for the released
 // instrument and opens the bridge.
-class KL2Firmware : public CLinkTest<CSimVR3Device, CKL2Device, kVid, 0x8A79, 44> {};
+class KL2Firmware : public CLinkTest<CSimVR3Device, CKL2Device, kVr3FirmwareVid, 0x8A79, 44> {};
 
 TEST_P(KL2Firmware, UpdateFromAClosedLinkUsesTheUnitsImage) {
   CClockSpeedScope faster(8.0);  // the ten-second wait after the release is waited out
