@@ -13,10 +13,7 @@
 #include <cstring>
 #include <map>
 
-#include "RideTestFiles.h"
-#include "RideViewFixture.h"
-#include "SyntheticRide.h"
-#include "UiTextsForTest.h"
+#include "RideReportViewFixture.h"
 #include "charts/CChartCtrl.h"
 #include "core/Profile.h"
 #include "evaluation/EvaluationThreads.h"
@@ -48,34 +45,15 @@ TEST(AddOnReportTexts, PlatformDurationAndFilterLabel) {
   EXPECT_EQ(RideReportNumber("%.3f", 0.0), Localised("0.000"));
 }
 
-class MorvaskAddOn : public ::testing::Test {
+class MorvaskAddOn : public RideReportViewTest {
 protected:
-  static void SetUpTestSuite() {
-    LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE));
-    InstallEvaluationBodies();
-  }
   void SetUp() override {
-    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
-    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
-      m_boxes << box.strText;
-      return IDOK;
-    });
-    for (const char* key : {"Acceleration", "Speed", "Jerk", "Distance"}) WriteProfileInt("Units", key, 0);
+    RideReportViewTest::SetUp();
     RemoveEStopProfile();
-    RegisterRideReportCallbacks();
-    m_main.resize(1200, 900);
   }
   void TearDown() override {
-    if (m_view) {
-      RunEventsUntil([this] { return !m_view->Engine().m_bPeaksBusy; });
-      if (m_view->IsLoaderRunning()) SendMessage(m_view, WM_TAB_CLOSE, 0, 0);
-      RunEventsUntil([this] { return !m_view->IsLoaderRunning(); });
-      delete m_view;
-    }
-    for (int code : {kRideReportOtherFileTypes, 17, 21, 22, 23}) SetRideReportCallbacks(code, {});
+    RideReportViewTest::TearDown();
     RemoveEStopProfile();
-    SetMessageBoxHandler({});
-    SetReportTemplateFolder({});
   }
   static void RemoveEStopProfile() {
     WriteProfileString("EStopAnalysis", "LPFilterFreq", QString());
@@ -83,24 +61,10 @@ protected:
   }
 
   void OpenEvaluated() {
-    const evaltest::RIDESIGNAL ride = evaltest::SyntheticRide(1000);
-    std::vector<double> z(ride.z.size());
-    for (size_t i = 0; i < z.size(); ++i) z[i] = ride.z[i] + ridetest::kGravity;
-    const QString path = m_dir.filePath(QStringLiteral("Ride 7.TML"));
-    const std::vector<double> fast(6 * z.size(), ridetest::kGravity);
-    ASSERT_TRUE(ridetest::WriteVR3Samples(path, 0x7, ride.x, ride.y, z, fast, -1));
-    m_view = new CRideViewProbe(&m_main);
-    MEASUREMENTREF ref;
-    ref.path = path;
-    ref.kind = MEASKIND_RIDE;
-    ref.project.Name = QStringLiteral("Harbour House");
-    m_view->SetMeasurement(ref);
-    m_view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
-    m_view->OnInitDialog();
-    m_view->resize(1200, 900);
-    m_main.show();
-    ASSERT_TRUE(RunEventsUntil([this] { return m_view->IsDataLoaded(); }));
-    ASSERT_TRUE(WaitForRideEvaluation(*m_view));
+    PROJECTRECORD project;
+    project.Name = QStringLiteral("Harbour House");
+    RideReportViewTest::OpenEvaluated(-1, project);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_GE(m_view->Engine().m_nTravels, 1);
     // Every print writes its PDF and notes the job's pictures.
     m_view->SetReportPreview([this](const CReportDocument& document, QWidget*) {
@@ -117,21 +81,12 @@ protected:
       }
     });
   }
-  static QString LineWith(const QString& text, const QString& caption) {
-    for (const QString& line : text.split(QLatin1Char('\n')))
-      if (line.contains(caption)) return line.simplified();
-    return QString();
-  }
   // The chart's axis title: its label and unit.
   QString SeriesName(int chart) const {
     CChartCtrl* c = m_view->ChartDef(chart).pChart;
     return c ? c->yAxis->label() : QString();
   }
 
-  QTemporaryDir m_dir;
-  CRideMainStandIn m_main;
-  CRideViewProbe* m_view = nullptr;
-  QStringList m_boxes;
   QStringList m_printed;
   std::map<QString, QSize> m_pictures;
 };
