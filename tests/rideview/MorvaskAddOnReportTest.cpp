@@ -22,6 +22,7 @@
 #include "projects/MeasKind.h"
 #include "reports/ReportTemplates.h"
 #include "reports/ReportValueFormat.h"
+#include "core/UnitSystem.h"
 #include "rideview/RideReportAddOns.h"
 #include "rideview/RideReportCallbacks.h"
 #include "support/PdfText.h"
@@ -141,6 +142,20 @@ TEST_F(MorvaskAddOn, ReportShowsEveryValueBesideItsCaption) {
   // All four pictures are written (Chart1 too), the template shows charts 2 to 4.
   EXPECT_EQ(m_pictures.size(), 4u);
   EXPECT_EQ(m_pictures.count("temp1.png"), 1u);
+
+  // Imperial units: the values and the platform's slope in the user's units.
+  WriteProfileInt("Units", "Acceleration", ACC_G);
+  WriteProfileInt("Units", "Speed", SPEED_FPS);
+  WriteProfileInt("Units", "Distance", DIST_FT);
+  m_view->OnEStopAddOn();
+  ASSERT_EQ(m_printed.size(), 2);
+  const QString& imperial = m_printed[1];
+  EXPECT_TRUE(LineWith(imperial, "Max.").contains(FormatAccelerationValue(r.dPeakDeceleration, false, true) + " g"))
+      << imperial.toStdString();
+  EXPECT_TRUE(LineWith(imperial, "Braking distance").contains(FormatDistanceValue(r.dStopDistance, false, true) + " ft"));
+  EXPECT_TRUE(LineWith(imperial, "Triggering speed").contains(FormatSpeedValue(r.dStopSpeed, false, true) + " " + GetSpeedUnitName(SPEED_FPS)));
+  EXPECT_TRUE(LineWith(imperial, "X axis").contains(" in./ft"));
+  EXPECT_EQ(SeriesName(3), "Distance [ft]");
 }
 
 TEST_F(MorvaskAddOn, ChartsRunToTheLaterOfTravelEndAndStopWindowEnd) {

@@ -42,6 +42,7 @@ protected:
       delete m_view;
     }
     for (int code : {kRideReportOtherFileTypes, 17, 21, 22, 23}) SetRideReportCallbacks(code, {});
+    for (const char* key : {"Acceleration", "Speed", "Jerk", "Distance"}) WriteProfileInt("Units", key, 0);
     SetMessageBoxHandler({});
     SetReportTemplateFolder({});
   }
