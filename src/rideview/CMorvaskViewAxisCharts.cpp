@@ -113,6 +113,8 @@ void CMorvaskViewDlg::OnFirFilterCharts() {
 }
 
 void CMorvaskViewDlg::PrintReport() {
+  // The reports read the engine's results: not while a worker writes them.
+  if (IsEngineBusy()) return;
   const RIDECHARTREPORT report = ChooseRideChartReport(m_bChartMaximised, m_bSpectrumShown);
   PrintRideReport(report.nUser, report.nReportId);
 }
@@ -120,6 +122,7 @@ void CMorvaskViewDlg::PrintReport() {
 // The ISO report has no buffer-simulation callbacks: those recordings print with the set of
 // every other file type code.
 void CMorvaskViewDlg::PrintIsoReport() {
+  if (IsEngineBusy()) return;
   const int code = m_measurement.kind == MEASKIND_BUFFER ? kRideReportOtherFileTypes : m_measurement.kind;
   PrintRideReport(kAxisChartsIsoReportUser, kAxisChartsIsoReportId, code);
 }

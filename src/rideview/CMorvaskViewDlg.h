@@ -57,6 +57,9 @@ class QCPGraph;
 class QLabel;
 class QPushButton;
 
+// The emergency-stop chart's label of the filtered Z: "Z 40Hz Low Pass" (whole Hz).
+QString RideEStopFilterLabel(double frequency);
+
 class CMorvaskViewDlg : public QWidget {
 public:
   // Controls (object names "ctrl<id>").
@@ -246,6 +249,8 @@ public:
   // does not load.
   const RIDEREPORTRECORDING* ReportRecording(RIDEREPORTFAMILY family);
   void ReleaseReportRecording();
+  // The last emergency-stop result (also an invalid one); the report's variables read it.
+  const ESTOPRESULT& EStopResult() const noexcept { return m_EStopResult; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -282,8 +287,11 @@ protected:
   virtual void OnAddSensor();
   // The recording as a CSV file (CMorvaskViewCsvExport.cpp).
   virtual void OnExportCsv();
-  virtual void OnVibrationAddOn() {}
-  virtual void OnEStopAddOn() {}
+  // Button 1104: the vibration run on the engine's own worker; its report follows stage 11.
+  // Ignored while the engine is busy (evaluation or vibration run).
+  virtual void OnVibrationAddOn();
+  // Button 1105: the emergency stop of the first travel, its charts and its report.
+  virtual void OnEStopAddOn();
   // Button 1106: no lines, the boundaries of calculation or velocity, or the ride monitor's.
   virtual void OnBoundaries();
   // Check box 1355: the harmonics of the selected part on the spectrum.
@@ -361,6 +369,7 @@ protected:
   // The ride monitor's positions kept with this view's evaluation.
   RIDEMONPOSITIONS m_rideMonPositions;
   bool m_bSimulationRunning = false;  // the running evaluation replays the device algorithms
+  ESTOPRESULT m_EStopResult;  // the emergency-stop add-on's last result
 
   // Frequency analysis.
   int m_nSpectrumKind = -1;  // -1 none yet, 0 amplitude, 1 PSD, 2 squared cepstrum

@@ -68,7 +68,8 @@ void CMorvaskViewDlg::OnEvalProgress(int stage, int) {
       break;
     case RIDESTAGE_PEAKS:
       if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-      PrintRideReport(kMorvaskVibrationReportUser, kMorvaskVibrationReportId);
+      // The vibration report reads every recording as the acceleration device's.
+      PrintRideReport(kMorvaskVibrationReportUser, kMorvaskVibrationReportId, kRideReportOtherFileTypes);
       StartQueuedRangeEvaluation();
       break;
     default: break;

@@ -13,6 +13,7 @@
 #include "platform/report/CReportJob.h"
 #include "reports/ReportDefinitions.h"
 #include "rideview/CMorvaskViewDlg.h"
+#include "rideview/RideReportAddOns.h"
 #include "rideview/RideReportRows.h"
 #include "rideview/RideReportValues.h"
 
@@ -103,15 +104,16 @@ bool DefineRideReportVariables(int job, int kind, void* context, RIDEREPORTFAMIL
     case RIDEREPORT_FFT:
     case RIDEREPORT_ESTOP: {
       // Without a folder there are no pictures to name.
-      if (folder.isEmpty()) return v.ok;
       static const char* const kNames[] = {"Chart1", "Chart2", "Chart3", "Chart4"};
-      for (int number = 1; number <= RidePictureCount(kind); ++number)
-        v.Text("Bilder", kNames[number - 1], RidePicturePath(folder, number));
+      if (!folder.isEmpty())
+        for (int number = 1; number <= RidePictureCount(kind); ++number)
+          v.Text("Bilder", kNames[number - 1], RidePicturePath(folder, number));
+      if (kind == RIDEREPORT_ESTOP) return DefineRideEStopVariables(job, view->EStopResult()) && v.ok;
       return v.ok;
     }
     case RIDEREPORT_ISO:
       return DefineRideIsoVariables(job, view->Engine(), view->Measurement().project, recording->sensor) && v.ok;
-    case RIDEREPORT_VIBRATION: return DefineRideSensorValues(job, recording->sensor, true) && v.ok;
+    case RIDEREPORT_VIBRATION: return DefineRideVibrationVariables(job, view->Engine(), recording->sensor) && v.ok;
     default: return false;
   }
 }

@@ -10,8 +10,7 @@
 
 #include <map>
 
-#include "RideTestFiles.h"
-#include "RideViewFixture.h"
+#include "RideReportViewFixture.h"
 #include "SyntheticRide.h"
 #include "UiTextsForTest.h"
 #include "core/Profile.h"
@@ -44,57 +43,17 @@ PROJECTRECORD MorvaskReportProject() {
   return p;
 }
 
-class MorvaskReport : public ::testing::Test {
+class MorvaskReport : public RideReportViewTest {
 protected:
-  static void SetUpTestSuite() {
-    LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE));
-    InstallEvaluationBodies();
-  }
   void SetUp() override {
-    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
-    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
-      m_boxes << box.strText;
-      return IDOK;
-    });
-    for (const char* key : {"Acceleration", "Speed", "Jerk", "Distance"}) WriteProfileInt("Units", key, 0);
+    RideReportViewTest::SetUp();
     WriteProfileInt("Report", "PrintISO18738Averages", 1);
-    RegisterRideReportCallbacks();
-    m_main.resize(1200, 900);
   }
   void TearDown() override {
-    if (m_view) {
-      if (m_view->IsLoaderRunning()) SendMessage(m_view, WM_TAB_CLOSE, 0, 0);
-      RunEventsUntil([this] { return !m_view->IsLoaderRunning(); });
-      delete m_view;
-    }
-    for (int code : {kRideReportOtherFileTypes, 17, 21, 22, 23}) SetRideReportCallbacks(code, {});
+    RideReportViewTest::TearDown();
     WriteProfileInt("Report", "PrintISO18738Averages", 0);
-    SetMessageBoxHandler({});
-    SetReportTemplateFolder({});
   }
-
-  // The synthetic ride (1000 Hz) recorded by the acceleration device (as a lift ride, or at an
-  // escalator measuring position), opened and evaluated in the ride view.
-  void OpenEvaluated(int escalatorPosition) {
-    const evaltest::RIDESIGNAL ride = evaltest::SyntheticRide(1000);
-    std::vector<double> z(ride.z.size());
-    for (size_t i = 0; i < z.size(); ++i) z[i] = ride.z[i] + ridetest::kGravity;
-    const QString path = m_dir.filePath(QStringLiteral("Ride 7.TML"));
-    const std::vector<double> fast(6 * z.size(), ridetest::kGravity);
-    ASSERT_TRUE(ridetest::WriteVR3Samples(path, 0x7, ride.x, ride.y, z, fast, escalatorPosition));
-    m_view = new CRideViewProbe(&m_main);
-    MEASUREMENTREF ref;
-    ref.path = path;
-    ref.kind = MEASKIND_RIDE;
-    ref.project = MorvaskReportProject();
-    m_view->SetMeasurement(ref);
-    m_view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
-    m_view->OnInitDialog();
-    m_view->resize(1200, 900);
-    m_main.show();
-    ASSERT_TRUE(RunEventsUntil([this] { return m_view->IsDataLoaded(); }));
-    ASSERT_TRUE(WaitForRideEvaluation(*m_view));
-  }
+  void OpenEvaluated(int escalatorPosition) { RideReportViewTest::OpenEvaluated(escalatorPosition, MorvaskReportProject()); }
 
   // Prints through the view's command; the preview writes the PDF and notes the pictures of
   // the job's folder with their sizes.
@@ -115,17 +74,6 @@ protected:
     }
     return testsupport::PdfText(pdf);
   }
-  // The line of the text that holds the caption.
-  static QString LineWith(const QString& text, const QString& caption) {
-    for (const QString& line : text.split(QLatin1Char('\n')))
-      if (line.contains(caption)) return line.simplified();
-    return QString();
-  }
-
-  QTemporaryDir m_dir;
-  CRideMainStandIn m_main;
-  CRideViewProbe* m_view = nullptr;
-  QStringList m_boxes;
   std::map<QString, QSize> m_pictures;
 };
 

@@ -55,6 +55,8 @@ public:
   using CMorvaskViewDlg::OnBoundaries;
   using CMorvaskViewDlg::OnChartValueAt;
   using CMorvaskViewDlg::OnSimulateDeviceAlgorithms;
+  using CMorvaskViewDlg::OnEStopAddOn;
+  using CMorvaskViewDlg::OnVibrationAddOn;
 };
 
 // The main window as far as the view talks to it.

@@ -2,11 +2,12 @@
 // offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
 // evaluation finish (the view then shows the first travel with its results) and saves the
 // view as a picture, to look at:
-//   ride_view_shot OUT.png [spectrum] [filter] [boundaries] [yx]
+//   ride_view_shot OUT.png [spectrum] [filter] [boundaries] [estop] [yx]
 // With "spectrum" the Z chart is maximised and the frequency analysis opened on it; with
 // "filter" the axes are low-passed at 5 Hz and a time in the first travel is picked; with
 // "boundaries" a range around the first travel is evaluated and its velocity boundaries, a
-// value label and the value under the mouse are shown; with
+// value label and the value under the mouse are shown; with "estop" the emergency-stop add-on
+// runs (its report goes nowhere); with
 // "yx" the ride is the inspection device's binary recording (250 Hz) in that device's view.
 // It also stays on screen for a moment when a display is there (xvfb-run + import).
 #include <QAbstractButton>
@@ -23,6 +24,9 @@
 #include "UiTextsForTest.h"
 #include "charts/CChartCtrl.h"
 #include "evaluation/EvaluationThreads.h"
+#include "platform/report/CReportDocument.h"
+#include "reports/ReportTemplates.h"
+#include "rideview/RideReportCallbacks.h"
 #include "platform/Messaging.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/CYXViewDlg.h"
@@ -108,6 +112,13 @@ int main(int argc, char** argv) {
     SendMessage(view, WM_CURSOR_STEP, 1, 1);
     SendMessage(view, WM_CURSOR_STEP, 1, 1);
     PostMessage(view, WM_CHART_VALUE_AT, 0, 0, MakeMessagePayload(std::pair<float, float>(static_cast<float>(middle), 0.042f)));
+  }
+  for (int i = 2; i < argc; ++i) {
+    if (QByteArray(argv[i]) != "estop") continue;
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    RegisterRideReportCallbacks();
+    view->SetReportPreview([](const CReportDocument&, QWidget*) {});
+    if (auto* button = view->findChild<QAbstractButton*>(QStringLiteral("ctrl1105"))) button->click();
   }
   for (int i = 2; i < argc; ++i) {
     if (QByteArray(argv[i]) != "spectrum") continue;
