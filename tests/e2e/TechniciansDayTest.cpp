@@ -1,0 +1,421 @@
+// A technician's day walked whole through the program's main window, with the instruments
+// in a separate simulator process (quillon-sim) on pseudo-terminals that the serial-port map
+// points at: a new project; the load device connected, its six kinds of recordings
+// downloaded and moved into the project; the acceleration device connected, a ride
+// downloaded and filed into the project, opened in the ride view, evaluated and printed as
+// the ISO report to a PDF. A screenshot is saved at each step (QUILLON_E2E_SHOTS names the
+// folder; by default one beside the test's private home).
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cmath>
+#include <vector>
+
+#include "RideTestFiles.h"
+#include "SyntheticRide.h"
+#include "UiTextsForTest.h"
+#include "app/CQuillonDlg.h"
+#include "app/ProgramViews.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "core/Profile.h"
+#include "pages/CDevicePage.h"
+#include "pages/CTAVDlg.h"
+#include "pages/CVR3Dlg.h"
+#include "platform/MessageBox.h"
+#include "platform/report/CReportDocument.h"
+#include "projects/CProjectDlg.h"
+#include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "reports/ReportTemplates.h"
+#include "rideview/CMorvaskViewDlg.h"
+#include "support/PdfText.h"
+#include "support/TempHome.h"
+
+namespace {
+
+// The load device's six kinds: its folder, the reference recording filed there and the caption
+// of the project tree's folder node that receives it.
+struct LOADKIND {
+  const char* folder;
+  const char* fixture;
+};
+constexpr LOADKIND kWalkLoadKinds[] = {{"ADJUST", "ADJUST.TML"},     {"BALANCE", "BALANCE.TML"},
+                                      {"TRACTION", "BALANCE.TML"},  {"COMBPLAT", "COMBPLAT.TML"},
+                                      {"MEAS", "MEAS313.TML"},       {"SINGLE", "SINGLE.TML"}};
+// The project tree's folder node that shows each downloaded load recording.
+constexpr std::pair<const char*, const char*> kWalkFolderCaptions[] = {
+    {"A1.TML", "Rope tensioning"}, {"B1.TML", "Counterweight Balancing"}, {"T1.TML", "Traction"},
+    {"C1.TML", "Combplate"},       {"M1.TML", "Continously sampled load data"}, {"S1.TML", "Weight Measurement"}};
+// The device pages' connect and move-to-project buttons.
+constexpr int kWalkConnectButton = CTAVDlg::IDC_CONNECT;
+constexpr int kWalkMoveButton = CTAVDlg::IDC_MOVE_TO_PROJECT;
+static_assert(CVR3Dlg::IDC_CONNECT == kWalkConnectButton && CVR3Dlg::IDC_MOVE_TO_PROJECT == kWalkMoveButton);
+constexpr int kWalkLoadPort = 21;
+constexpr int kWalkAccelPort = 22;
+// Waits for a state of the program; generous for a loaded machine, never reached when it works.
+constexpr int kWalkStateMs = 30000;
+
+QByteArray ReadWalkFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below `folder` by file name.
+std::map<QString, QString> FilesBelow(const QString& folder) {
+  std::map<QString, QString> files;
+  QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    files[QFileInfo(path).fileName()] = path;
+  }
+  return files;
+}
+
+class TechniciansDay : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
+    // Each walk starts on a fresh profile and an empty data root.
+    QSettings().clear();
+    QSettings().setValue("TipOfDay/Newsletter", 0);
+    ASSERT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillon").removeRecursively());
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE)));
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
+      m_boxes << box.strText;
+      return IDYES;
+    });
+    for (const char* key : {"Acceleration", "Speed", "Jerk", "Distance"}) WriteProfileInt("Units", key, 0);
+    m_shots = qEnvironmentVariable("QUILLON_E2E_SHOTS", testsupport::TempHome() + "/shots");
+    ASSERT_TRUE(QDir().mkpath(m_shots));
+    MakeRecordings();
+    RegisterProgramViews();
+  }
+  void TearDown() override {
+    SetMessageBoxHandler({});
+    SetReportTemplateFolder({});
+    if (m_sim.state() != QProcess::NotRunning) {
+      m_sim.closeWriteChannel();  // the simulator ends when its input closes
+      if (!m_sim.waitForFinished(5000)) m_sim.kill();
+      m_sim.waitForFinished(2000);
+    }
+  }
+
+  // The instruments' recordings: one of each kind on the load device, one ride on the
+  // acceleration device.
+  void MakeRecordings() {
+    m_recordings = testsupport::TempHome() + "/recordings";
+    for (const LOADKIND& kind : kWalkLoadKinds) {
+      const QString folder = m_recordings + "/load/" + kind.folder;
+      ASSERT_TRUE(QDir().mkpath(folder));
+      const QByteArray bytes = ReadWalkFile(qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/tav/" + kind.fixture);
+      ASSERT_FALSE(bytes.isEmpty()) << kind.fixture;
+      const QString name = QStringLiteral("%1.TML").arg(QLatin1String(kind.folder).left(1) + "1");
+      QFile file(folder + '/' + name);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(bytes);
+      m_loadSources[name] = bytes;
+    }
+    ASSERT_TRUE(QDir().mkpath(m_recordings + "/accel"));
+    const evaltest::RIDESIGNAL ride = evaltest::SyntheticRide(1000);
+    std::vector<double> z(ride.z.size());
+    for (size_t i = 0; i < z.size(); ++i) z[i] = ride.z[i] + ridetest::kGravity;
+    const std::vector<double> fast(6 * z.size(), ridetest::kGravity);
+    m_ridePath = m_recordings + "/accel/RIDE0001.TML";
+    ASSERT_TRUE(ridetest::WriteVR3Samples(m_ridePath, 0x7, ride.x, ride.y, z, fast));
+  }
+
+  // Starts quillon-sim with `faults` and points the two port numbers, and the instruments'
+  // remembered Bluetooth ports, at its terminals.
+  void StartSimulators(const QStringList& faults = {}) {
+    m_sim.setProgram(QStringLiteral(QUILLON_SIM_PROGRAM));
+    QStringList arguments{"--load", m_recordings + "/load", "--accel", m_recordings + "/accel", "--timeout", "170"};
+    for (const QString& fault : faults) arguments << "--fault" << fault;
+    m_sim.setArguments(arguments);
+    m_sim.start();
+    ASSERT_TRUE(m_sim.waitForStarted(5000));
+    QByteArray out;
+    while (!out.contains("ready\n")) {
+      ASSERT_TRUE(m_sim.waitForReadyRead(10000)) << out.constData() << m_sim.readAllStandardError().constData();
+      out += m_sim.readAllStandardOutput();
+    }
+    MapPorts(out);
+    QSettings profile;
+    ASSERT_TRUE(profile.contains(QStringLiteral("SerialPorts/COM%1").arg(kWalkLoadPort)));
+    ASSERT_TRUE(profile.contains(QStringLiteral("SerialPorts/COM%1").arg(kWalkAccelPort)));
+  }
+  // Maps each "load PATH" / "accel PATH" line of the simulator's output; the number of lines.
+  static int MapPorts(const QByteArray& out) {
+    const QRegularExpression line(QStringLiteral("^(load|accel) (\\S+)$"), QRegularExpression::MultilineOption);
+    QSettings profile;
+    int mapped = 0;
+    for (auto it = line.globalMatch(QString::fromLatin1(out)); it.hasNext(); ++mapped) {
+      const QRegularExpressionMatch m = it.next();
+      const bool load = m.captured(1) == "load";
+      const int port = load ? kWalkLoadPort : kWalkAccelPort;
+      profile.setValue(QStringLiteral("SerialPorts/COM%1").arg(port), m.captured(2));
+      profile.setValue(load ? "Bluetooth/TAV12" : "Bluetooth/VR3", port);
+    }
+    return mapped;
+  }
+  // Waits until the simulator has plugged a dropped device in again, and maps its new terminal.
+  bool AwaitReplug() {
+    // The event loops of the walk may have read the line into the process's buffer already.
+    QByteArray out = m_sim.readAllStandardOutput();
+    while (!out.endsWith('\n') || MapPorts(out) == 0) {
+      if (!m_sim.waitForReadyRead(kWalkStateMs)) return false;
+      out += m_sim.readAllStandardOutput();
+    }
+    return true;
+  }
+
+  // Saves the whole screen as the picture of a step.
+  void Shot(const QString& step) {
+    QCoreApplication::processEvents();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      screen->grabWindow(0).save(QStringLiteral("%1/%2.png").arg(m_shots, step));
+  }
+
+  static void Click(QWidget* control) {
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, kWalkStateMs));
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  // The six load recordings in the project's folders, byte-equal to the instrument's, each
+  // shown in the tree under its kind's folder node once the page's messages reached it.
+  void ExpectLoadRecordingsFiled(CCustomTreeChildCtrl& tree, HTREEITEM projectNode, const QString& projectFolder) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FilesBelow(projectFolder + "/Load").size() == 6; }, kWalkStateMs))
+        << m_boxes.join('\n').toStdString();
+    const std::map<QString, QString> filed = FilesBelow(projectFolder + "/Load");
+    for (const auto& [name, bytes] : m_loadSources) {
+      ASSERT_EQ(filed.count(name), 1u) << name.toStdString();
+      EXPECT_EQ(ReadWalkFile(filed.at(name)), bytes) << name.toStdString();
+    }
+    std::map<QString, QString> captions;  // file name -> caption of the folder node holding it
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      captions = FiledNodes(tree, projectNode, QString());
+      return captions.size() >= m_loadSources.size();
+    }, kWalkStateMs)) << captions.size() << " nodes; " << m_boxes.join('\n').toStdString();
+    EXPECT_EQ(captions.size(), m_loadSources.size());
+    for (const auto& [name, folder] : kWalkFolderCaptions)
+      EXPECT_EQ(captions[QString::fromLatin1(name)], QString::fromLatin1(folder)) << name;
+  }
+
+  // A new project, selected on the project page: the device pages offer to move into it.
+  PROJECTRECORD NewProject(CQuillonDlg& dlg) {
+    auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
+    auto* load = qobject_cast<CDevicePage*>(dlg.Page(CQuillonDlg::PAGE_TAV));
+    EXPECT_TRUE(projects && load);
+    if (!projects || !load) return {};
+    EXPECT_TRUE(QTest::qWaitFor([projects] { return !projects->IsLoading(); }, kWalkStateMs));
+    Click(projects->Control(CProjectDlg::IDC_NEW_PROJECT));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return load->Project().DataID > 0; }, kWalkStateMs));
+    return load->Project();
+  }
+  // The device page in front; a click on its connect button, then the worker's end.
+  void ConnectAndDownload(CQuillonDlg& dlg, CDevicePage& page) {
+    dlg.RightPane()->setCurrentWidget(&page);
+    Click(page.Control(kWalkConnectButton));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsConnectThreadRunning(); }, kWalkStateMs));
+    QCoreApplication::processEvents();
+  }
+  // Every row checked, then the move button.
+  static void MoveAllIntoProject(CDevicePage& page) {
+    CListCtrl_Category_Groups& list = *page.List();
+    for (int row = 0; row < list.GetItemCount(); ++row) list.SetCheck(row, true);
+    Click(page.Control(kWalkMoveButton));
+  }
+  // The `index`th number on the report's first line that begins with `caption`.
+  static QString ReportValue(const QString& text, const QString& caption, int index) {
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+      if (!line.trimmed().startsWith(caption)) continue;
+      const QStringList words = line.mid(line.indexOf(')') + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      return words.value(index);
+    }
+    return QString();
+  }
+  // The measurement nodes below `node`: the file name of each with the caption of its parent.
+  static std::map<QString, QString> FiledNodes(CCustomTreeChildCtrl& tree, HTREEITEM node, const QString& caption) {
+    std::map<QString, QString> files;
+    for (HTREEITEM child = tree.GetChildItem(node); child != 0; child = tree.GetNextSiblingItem(child)) {
+      const QString path = tree.GetMeasListItem(child).path;
+      if (QFileInfo(path).isFile()) files[QFileInfo(path).fileName()] = caption;
+      files.merge(FiledNodes(tree, child, tree.GetItemText(child)));
+    }
+    return files;
+  }
+  // The node below `node` that stands for the file at `path`; 0 for none.
+  static HTREEITEM NodeOfFile(CCustomTreeChildCtrl& tree, HTREEITEM node, const QString& path) {
+    for (HTREEITEM child = tree.GetChildItem(node); child != 0; child = tree.GetNextSiblingItem(child)) {
+      if (tree.GetMeasListItem(child).path == path) return child;
+      if (HTREEITEM below = NodeOfFile(tree, child, path)) return below;
+    }
+    return 0;
+  }
+
+  QProcess m_sim;
+  QString m_recordings;
+  QString m_ridePath;
+  QString m_shots;
+  std::map<QString, QByteArray> m_loadSources;
+  QStringList m_boxes;
+};
+
+TEST_F(TechniciansDay, ProjectLoadRecordingsRideEvaluationAndIsoReport) {
+  StartSimulators();
+  CQuillonDlg dlg;
+  dlg.resize(1400, 900);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 10000));
+  auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
+  auto* load = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
+  auto* accel = qobject_cast<CVR3Dlg*>(dlg.Page(CQuillonDlg::PAGE_VR3));
+  ASSERT_TRUE(projects && load && accel);
+  ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->IsLoading(); }, kWalkStateMs));
+  Shot("01-started");
+
+  const PROJECTRECORD project = NewProject(dlg);
+  CCustomTreeChildCtrl& tree = projects->Tree();
+  const HTREEITEM projectNode = tree.FindProjectItem(project.DataID);
+  ASSERT_NE(projectNode, 0);
+  const QString projectName = tree.GetItemText(projectNode);
+  EXPECT_FALSE(projectName.isEmpty());
+  Shot("02-new-project");
+
+  // The load device: connect, download every kind, move all into the project.
+  ConnectAndDownload(dlg, *load);
+  ASSERT_EQ(load->List()->GetItemCount(), 6) << m_boxes.join('\n').toStdString();
+  Shot("03-load-device-downloaded");
+  MoveAllIntoProject(*load);
+  const QString projectFolder = QDir(g_strDataRoot).filePath("Projects/" + project.DataDir);
+  ExpectLoadRecordingsFiled(tree, projectNode, projectFolder);
+  Shot("04-load-recordings-in-project");
+
+  // The acceleration device: connect, download the ride, file it into the project.
+  ConnectAndDownload(dlg, *accel);
+  ASSERT_EQ(accel->List()->GetItemCount(), 1) << m_boxes.join('\n').toStdString();
+  Shot("05-acceleration-device-downloaded");
+  MoveAllIntoProject(*accel);
+  QString filedRide;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const auto& [name, path] : FilesBelow(projectFolder))
+      if (!path.contains("/Load/") && ReadWalkFile(path) == ReadWalkFile(m_ridePath)) filedRide = path;
+    return !filedRide.isEmpty();
+  }, kWalkStateMs)) << m_boxes.join('\n').toStdString();
+
+  // The ride's node opens the ride view, which evaluates the ride.
+  HTREEITEM rideNode = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (rideNode = NodeOfFile(tree, projectNode, filedRide)) != 0; }, kWalkStateMs));
+  Shot("06-ride-in-project");
+  for (HTREEITEM up = tree.GetParentItem(rideNode); up; up = tree.GetParentItem(up)) tree.Expand(up, true);
+  tree.EnsureVisible(rideNode);
+  QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.GetLabelRect(rideNode).center());
+  CMorvaskViewDlg* view = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    view = nullptr;
+    for (int tab = 0; tab < dlg.RightPane()->count() && !view; ++tab)
+      view = dynamic_cast<CMorvaskViewDlg*>(dlg.RightPane()->widget(tab));
+    return view != nullptr && view->IsDataLoaded();
+  }, kWalkStateMs)) << m_boxes.join('\n').toStdString();
+  const CRideEvaluator& engine = view->Engine();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QWidget* icon = view->Control(CMorvaskViewDlg::IDC_STATUS_ICON);
+    return engine.m_bValid && !engine.m_bBusy && !engine.m_bPeaksBusy && icon &&
+           icon->property("statusIcon").toInt() != CMorvaskViewDlg::kIconBusy;
+  }, kWalkStateMs));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(engine.m_nTravels, 2);  // the synthetic ride goes up and down once
+  Shot("07-ride-evaluated");
+
+  // The ISO report, written silently to a PDF: the project's name and the A95 values the view shows.
+  const QString pdf = m_shots + "/iso-report.pdf";
+  QFile::remove(pdf);
+  view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+  Click(view->Control(CMorvaskViewDlg::IDC_ISO_REPORT));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, kWalkStateMs)) << m_boxes.join('\n').toStdString();
+  const QString text = testsupport::PdfText(pdf);
+  EXPECT_TRUE(text.contains(projectName)) << text.toStdString();
+  // The A95 of acceleration and deceleration the view's chart shows for the first travel
+  // (deceleration negative, two decimals) are those the report prints for it (magnitudes, three
+  // decimals).
+  const QString shown = engine.FormatTravelResult(0, RIDEQ_VERTICAL, false);
+  const QRegularExpression a95(QStringLiteral("A95: (\\S+)"));
+  std::vector<double> viewA95;
+  for (auto it = a95.globalMatch(shown); it.hasNext();) viewA95.push_back(it.next().captured(1).toDouble());
+  ASSERT_EQ(viewA95.size(), 2u) << shown.toStdString();
+  const QString printed[] = {ReportValue(text, "Acceleration (", 1), ReportValue(text, "Deceleration (", 1)};
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_FALSE(printed[i].isEmpty()) << text.toStdString();
+    EXPECT_EQ(QString::number(std::abs(viewA95[i]), 'f', 2), QString::number(printed[i].toDouble(), 'f', 2))
+        << shown.toStdString() << " | " << printed[i].toStdString();
+  }
+  Shot("08-iso-report-printed");
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('\n').toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The link drops in the middle of a file's transfer: the error is shown, no broken file is
+// kept or filed, and once the instrument is plugged in again the next connect downloads
+// every recording whole.
+TEST_F(TechniciansDay, UnpluggedDuringTheDownloadLosesNothingAndTheNextConnectGetsEverything) {
+  StartSimulators({"load:DFr:disconnect:100"});
+  CQuillonDlg dlg;
+  dlg.resize(1400, 900);
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 10000));
+  auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
+  auto* load = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
+  ASSERT_TRUE(projects && load);
+  const PROJECTRECORD project = NewProject(dlg);
+  const QString projectFolder = QDir(g_strDataRoot).filePath("Projects/" + project.DataDir);
+
+  ConnectAndDownload(dlg, *load);
+  Shot("11-unplugged-during-download");
+  // The page names the files left on the instrument in its status line.
+  const QString notDownloaded = UiTextOfId(804).section(QLatin1Char(':'), 0, 0);
+  ASSERT_FALSE(notDownloaded.isEmpty());
+  EXPECT_TRUE(load->Control(CTAVDlg::IDC_STATUS)->property("text").toString().startsWith(notDownloaded))
+      << load->Control(CTAVDlg::IDC_STATUS)->property("text").toString().toStdString();
+  EXPECT_LT(load->List()->GetItemCount(), 6);
+  // What the page kept of the download is whole.
+  for (const auto& [name, path] : FilesBelow(g_strTAVFolder + "/Temp")) {
+    ASSERT_EQ(m_loadSources.count(name), 1u) << path.toStdString();
+    EXPECT_EQ(ReadWalkFile(path), m_loadSources.at(name)) << path.toStdString();
+  }
+  EXPECT_TRUE(FilesBelow(projectFolder + "/Load").empty());
+
+  // Plugged in again: the next connect gets every recording, and all of them are filed.
+  ASSERT_TRUE(AwaitReplug());
+  m_boxes.clear();
+  if (load->Control(kWalkConnectButton)->property("text").toString() != UiTextOfId(146)) {
+    Click(load->Control(kWalkConnectButton));  // the page still holds the dropped link: disconnect first
+    QCoreApplication::processEvents();
+  }
+  ConnectAndDownload(dlg, *load);
+  ASSERT_EQ(load->List()->GetItemCount(), 6) << m_boxes.join('\n').toStdString();
+  MoveAllIntoProject(*load);
+  ExpectLoadRecordingsFiled(projects->Tree(), projects->Tree().FindProjectItem(project.DataID), projectFolder);
+  Shot("12-after-unplug-downloaded-and-filed");
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('\n').toStdString();
+}
+
+}  // namespace
