@@ -373,11 +373,21 @@ TEST_F(TechniciansDay, ProjectLoadRecordingsRideEvaluationAndIsoReport) {
 
 namespace {
 
-// The link drops in the middle of a file's transfer: the error is shown, no broken file is
-// kept or filed, and once the instrument is plugged in again the next connect downloads
-// every recording whole.
-TEST_F(TechniciansDay, UnpluggedDuringTheDownloadLosesNothingAndTheNextConnectGetsEverything) {
-  StartSimulators({"load:DFr:disconnect:100"});
+// A fault in the middle of the load device's download: what the page keeps is whole, a file
+// it could not fetch is named in its status line and nothing reaches the project; the next
+// connect (after the instrument is plugged in again where its link dropped) downloads every
+// recording whole, and all of them are filed.
+struct DOWNLOADFAULT {
+  const char* name;
+  const char* fault;  // quillon-sim's --fault
+  bool unplugs;       // the link drops: the instrument comes back on a new terminal
+};
+
+class TechniciansDayWithFault : public TechniciansDay, public ::testing::WithParamInterface<DOWNLOADFAULT> {};
+
+TEST_P(TechniciansDayWithFault, NothingIsLostOrHalfFiledAndTheNextConnectGetsEverything) {
+  const DOWNLOADFAULT& fault = GetParam();
+  StartSimulators({fault.fault});
   CQuillonDlg dlg;
   dlg.resize(1400, 900);
   dlg.show();
@@ -389,33 +399,45 @@ TEST_F(TechniciansDay, UnpluggedDuringTheDownloadLosesNothingAndTheNextConnectGe
   const QString projectFolder = QDir(g_strDataRoot).filePath("Projects/" + project.DataDir);
 
   ConnectAndDownload(dlg, *load);
-  Shot("11-unplugged-during-download");
-  // The page names the files left on the instrument in its status line.
-  const QString notDownloaded = UiTextOfId(804).section(QLatin1Char(':'), 0, 0);
-  ASSERT_FALSE(notDownloaded.isEmpty());
-  EXPECT_TRUE(load->Control(CTAVDlg::IDC_STATUS)->property("text").toString().startsWith(notDownloaded))
-      << load->Control(CTAVDlg::IDC_STATUS)->property("text").toString().toStdString();
-  EXPECT_LT(load->List()->GetItemCount(), 6);
-  // What the page kept of the download is whole.
-  for (const auto& [name, path] : FilesBelow(g_strTAVFolder + "/Temp")) {
+  Shot(QStringLiteral("11-%1-first-download").arg(QLatin1String(fault.name)));
+  // What the page kept of the download is whole; the files it could not fetch are named.
+  const std::map<QString, QString> kept = FilesBelow(g_strTAVFolder + "/Temp");
+  for (const auto& [name, path] : kept) {
     ASSERT_EQ(m_loadSources.count(name), 1u) << path.toStdString();
     EXPECT_EQ(ReadWalkFile(path), m_loadSources.at(name)) << path.toStdString();
   }
+  const QString status = load->Control(CTAVDlg::IDC_STATUS)->property("text").toString();
+  if (kept.size() < m_loadSources.size()) {
+    const QString notDownloaded = UiTextOfId(804).section(QLatin1Char(':'), 0, 0);
+    ASSERT_FALSE(notDownloaded.isEmpty());
+    EXPECT_TRUE(status.startsWith(notDownloaded)) << status.toStdString();
+  }
+  EXPECT_EQ(load->List()->GetItemCount(), static_cast<int>(kept.size()));
   EXPECT_TRUE(FilesBelow(projectFolder + "/Load").empty());
+  if (fault.unplugs) {
+    EXPECT_LT(kept.size(), m_loadSources.size());
+    ASSERT_TRUE(AwaitReplug());
+  }
 
-  // Plugged in again: the next connect gets every recording, and all of them are filed.
-  ASSERT_TRUE(AwaitReplug());
+  // The next attempt gets every recording, and all of them are filed.
   m_boxes.clear();
   if (load->Control(kWalkConnectButton)->property("text").toString() != UiTextOfId(146)) {
-    Click(load->Control(kWalkConnectButton));  // the page still holds the dropped link: disconnect first
+    Click(load->Control(kWalkConnectButton));  // still connected (or holding the dropped link): disconnect first
     QCoreApplication::processEvents();
   }
   ConnectAndDownload(dlg, *load);
   ASSERT_EQ(load->List()->GetItemCount(), 6) << m_boxes.join('\n').toStdString();
   MoveAllIntoProject(*load);
   ExpectLoadRecordingsFiled(projects->Tree(), projects->Tree().FindProjectItem(project.DataID), projectFolder);
-  Shot("12-after-unplug-downloaded-and-filed");
+  Shot(QStringLiteral("12-%1-downloaded-again-and-filed").arg(QLatin1String(fault.name)));
   EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, TechniciansDayWithFault,
+                         ::testing::Values(DOWNLOADFAULT{"unplugged", "load:DFr:disconnect:100", true},
+                                           DOWNLOADFAULT{"corrupt-block", "load:DFr:corrupt:20", false}),
+                         [](const ::testing::TestParamInfo<DOWNLOADFAULT>& info) {
+                           return std::string(info.param.name == std::string("unplugged") ? "Unplugged" : "CorruptBlock");
+                         });
 
 }  // namespace
