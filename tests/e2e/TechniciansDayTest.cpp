@@ -3,8 +3,9 @@
 // points at: a new project; the load device connected, its six kinds of recordings
 // downloaded and moved into the project; the acceleration device connected, a ride
 // downloaded and filed into the project, opened in the ride view, evaluated and printed as
-// the ISO report to a PDF. A screenshot is saved at each step (QUILLON_E2E_SHOTS names the
-// folder; by default one beside the test's private home).
+// the ISO report to a PDF. The same walk meets a fault each: an instrument unplugged and a
+// corrupted block during the download, the program killed after it. A screenshot is saved
+// at each step (QUILLON_E2E_SHOTS names the folder; by default one in the private home).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
@@ -22,6 +24,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 #include <vector>
 
 #include "RideTestFiles.h"
@@ -64,6 +67,8 @@ constexpr std::pair<const char*, const char*> kWalkFolderCaptions[] = {
 constexpr int kWalkConnectButton = CTAVDlg::IDC_CONNECT;
 constexpr int kWalkMoveButton = CTAVDlg::IDC_MOVE_TO_PROJECT;
 static_assert(CVR3Dlg::IDC_CONNECT == kWalkConnectButton && CVR3Dlg::IDC_MOVE_TO_PROJECT == kWalkMoveButton);
+// The home folder a killed walk's child runs in (the walk's own).
+constexpr const char* kWalkChildHome = "QUILLON_E2E_CHILD_HOME";
 constexpr int kWalkLoadPort = 21;
 constexpr int kWalkAccelPort = 22;
 // Waits for a state of the program; generous for a loaded machine, never reached when it works.
@@ -88,12 +93,15 @@ std::map<QString, QString> FilesBelow(const QString& folder) {
 class TechniciansDay : public ::testing::Test {
 protected:
   void SetUp() override {
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     // Each walk starts on a fresh profile and an empty data root.
     QSettings().clear();
-    QSettings().setValue("TipOfDay/Newsletter", 0);
     ASSERT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillon").removeRecursively());
+    PrepareProgram();
+    MakeRecordings();
+  }
+  // What the program's start-up would do, and the test's answers to its message boxes.
+  void PrepareProgram() {
+    QSettings().setValue("TipOfDay/Newsletter", 0);
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE)));
     SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
@@ -103,7 +111,6 @@ protected:
     for (const char* key : {"Acceleration", "Speed", "Jerk", "Distance"}) WriteProfileInt("Units", key, 0);
     m_shots = qEnvironmentVariable("QUILLON_E2E_SHOTS", testsupport::TempHome() + "/shots");
     ASSERT_TRUE(QDir().mkpath(m_shots));
-    MakeRecordings();
     RegisterProgramViews();
   }
   void TearDown() override {
@@ -217,6 +224,14 @@ protected:
       EXPECT_EQ(captions[QString::fromLatin1(name)], QString::fromLatin1(folder)) << name;
   }
 
+  // The main window on the screen, its project page done loading.
+  static bool OpenWindow(CQuillonDlg& dlg) {
+    dlg.resize(1400, 900);
+    dlg.show();
+    auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
+    return QTest::qWaitForWindowExposed(&dlg, 10000) && projects &&
+           QTest::qWaitFor([projects] { return !projects->IsLoading(); }, kWalkStateMs);
+  }
   // A new project, selected on the project page: the device pages offer to move into it.
   PROJECTRECORD NewProject(CQuillonDlg& dlg) {
     auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
@@ -280,14 +295,11 @@ protected:
 TEST_F(TechniciansDay, ProjectLoadRecordingsRideEvaluationAndIsoReport) {
   StartSimulators();
   CQuillonDlg dlg;
-  dlg.resize(1400, 900);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 10000));
+  ASSERT_TRUE(OpenWindow(dlg));
   auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
   auto* load = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
   auto* accel = qobject_cast<CVR3Dlg*>(dlg.Page(CQuillonDlg::PAGE_VR3));
   ASSERT_TRUE(projects && load && accel);
-  ASSERT_TRUE(QTest::qWaitFor([projects] { return !projects->IsLoading(); }, kWalkStateMs));
   Shot("01-started");
 
   const PROJECTRECORD project = NewProject(dlg);
@@ -389,9 +401,7 @@ TEST_P(TechniciansDayWithFault, NothingIsLostOrHalfFiledAndTheNextConnectGetsEve
   const DOWNLOADFAULT& fault = GetParam();
   StartSimulators({fault.fault});
   CQuillonDlg dlg;
-  dlg.resize(1400, 900);
-  dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 10000));
+  ASSERT_TRUE(OpenWindow(dlg));
   auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
   auto* load = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
   ASSERT_TRUE(projects && load);
@@ -439,5 +449,75 @@ INSTANTIATE_TEST_SUITE_P(Faults, TechniciansDayWithFault,
                          [](const ::testing::TestParamInfo<DOWNLOADFAULT>& info) {
                            return std::string(info.param.name == std::string("unplugged") ? "Unplugged" : "CorruptBlock");
                          });
+
+// The program is killed once its download has ended (a crash, a power cut): started again
+// on the same data root, its project holds nothing half-filed (database and folders agree),
+// and the next download is filed whole.
+class TechniciansDayKilledChild : public TechniciansDay {
+protected:
+  // Runs only as the child that the killed walk starts, in the walk's home.
+  void SetUp() override {
+    const QByteArray home = qgetenv(kWalkChildHome);
+    if (home.isEmpty()) GTEST_SKIP() << "runs only as the killed walk's child";
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    PrepareProgram();
+  }
+};
+
+TEST_F(TechniciansDayKilledChild, DownloadsThenDies) {
+  CQuillonDlg dlg;
+  ASSERT_TRUE(OpenWindow(dlg));
+  auto* load = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
+  ASSERT_TRUE(load);
+  NewProject(dlg);
+  ConnectAndDownload(dlg, *load);
+  ASSERT_EQ(load->List()->GetItemCount(), 6) << m_boxes.join('\n').toStdString();
+  Shot("21-killed-walk-downloaded");
+  std::raise(SIGKILL);
+}
+
+TEST_F(TechniciansDay, KilledAfterTheDownloadLeavesTheProjectConsistentAndTheNextRunFilesEverything) {
+  StartSimulators();
+  QProcess child;
+  child.setProgram(QCoreApplication::applicationFilePath());
+  child.setArguments({"--gtest_filter=TechniciansDayKilledChild.DownloadsThenDies"});
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kWalkChildHome), testsupport::TempHome());
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::ForwardedChannels);
+  child.start();
+  ASSERT_TRUE(child.waitForFinished(kWalkStateMs * 3));
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was not killed: exit code " << child.exitCode();
+
+  CQuillonDlg dlg;
+  ASSERT_TRUE(OpenWindow(dlg));
+  auto* projects = qobject_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
+  auto* load = qobject_cast<CTAVDlg*>(dlg.Page(CQuillonDlg::PAGE_TAV));
+  ASSERT_TRUE(projects && load);
+  // The killed run's project is there, with its folder and nothing filed in it.
+  CCustomTreeChildCtrl& tree = projects->Tree();
+  const HTREEITEM projectNode = tree.GetChildItem(0);
+  ASSERT_NE(projectNode, 0);
+  EXPECT_EQ(tree.GetNextSiblingItem(projectNode), 0);
+  tree.SelectItem(projectNode);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.GetLabelRect(projectNode).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return load->Project().DataID > 0; }, kWalkStateMs));
+  const PROJECTRECORD project = load->Project();
+  const QString projectFolder = QDir(g_strDataRoot).filePath("Projects/" + project.DataDir);
+  ASSERT_TRUE(QFileInfo(projectFolder).isDir()) << projectFolder.toStdString();
+  EXPECT_TRUE(FilesBelow(projectFolder + "/Load").empty());
+  EXPECT_TRUE(FiledNodes(tree, projectNode, QString()).empty());
+
+  // The next run downloads everything again and files it whole.
+  ConnectAndDownload(dlg, *load);
+  ASSERT_EQ(load->List()->GetItemCount(), 6) << m_boxes.join('\n').toStdString();
+  MoveAllIntoProject(*load);
+  ExpectLoadRecordingsFiled(tree, tree.FindProjectItem(project.DataID), projectFolder);
+  Shot("22-killed-walk-next-run-filed");
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('\n').toStdString();
+}
 
 }  // namespace
