@@ -79,6 +79,9 @@ QByteArray ReadWalkFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A number as the program shows it, with a decimal point or a decimal comma.
+double WalkNumber(QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(); }
+
 // Every file below `folder` by file name.
 std::map<QString, QString> FilesBelow(const QString& folder) {
   std::map<QString, QString> files;
@@ -369,12 +372,12 @@ TEST_F(TechniciansDay, ProjectLoadRecordingsRideEvaluationAndIsoReport) {
   const QString shown = engine.FormatTravelResult(0, RIDEQ_VERTICAL, false);
   const QRegularExpression a95(QStringLiteral("A95: (\\S+)"));
   std::vector<double> viewA95;
-  for (auto it = a95.globalMatch(shown); it.hasNext();) viewA95.push_back(it.next().captured(1).toDouble());
+  for (auto it = a95.globalMatch(shown); it.hasNext();) viewA95.push_back(WalkNumber(it.next().captured(1)));
   ASSERT_EQ(viewA95.size(), 2u) << shown.toStdString();
   const QString printed[] = {ReportValue(text, "Acceleration (", 1), ReportValue(text, "Deceleration (", 1)};
   for (size_t i = 0; i < 2; ++i) {
     ASSERT_FALSE(printed[i].isEmpty()) << text.toStdString();
-    EXPECT_EQ(QString::number(std::abs(viewA95[i]), 'f', 2), QString::number(printed[i].toDouble(), 'f', 2))
+    EXPECT_EQ(QString::number(std::abs(viewA95[i]), 'f', 2), QString::number(WalkNumber(printed[i]), 'f', 2))
         << shown.toStdString() << " | " << printed[i].toStdString();
   }
   Shot("08-iso-report-printed");
