@@ -105,6 +105,8 @@ protected:
   // What the program's start-up would do, and the test's answers to its message boxes.
   void PrepareProgram() {
     QSettings().setValue("TipOfDay/Newsletter", 0);
+    // A walk that outlasts the update check's delay asks a closed local port, never the network.
+    QSettings().setValue("Update/Address", "https://127.0.0.1:9/update");
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE)));
     SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
