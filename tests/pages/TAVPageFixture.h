@@ -24,6 +24,7 @@
 #include "platform/WallClock.h"
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimTAVDevice.h"
+#include "sim/SimInstrumentBlocks.h"
 #include "support/MessageRecorder.h"
 #include "DevicePageTestSupport.h"
 
@@ -52,15 +53,8 @@ protected:
     g_arrSensors.RemoveAll();
     g_nDefaultCalibDays = 365;
     m_sim.SetVersion(3, 7, 5);
-    std::vector<uint8_t> block(CSimTAVDevice::kBlockLength, 0);
-    const uint8_t id[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-    std::copy(std::begin(id), std::end(id), block.begin() + 255);
-    block[261] = 17;  // calibrated 17 May 2024
-    block[262] = 5;
-    block[263] = 24;
-    block[252] = 2;  // 9 Ah
-    block[253] = 1;  // 4 GB
-    m_sim.SetBlock(block);
+    // Calibrated 17 May 2024, 9 Ah, 4 GB.
+    m_sim.SetBlock(SimLoadDeviceBlock({0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, QDate(2024, 5, 17), 2, 1));
     m_bridge.AddDevice(0x10C4, 0x88C8, QString("TAV0001"), &m_sim);
     SetWallClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)); });
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {

@@ -41,6 +41,7 @@
 #include "projects/ProjectRecord.h"
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimTAVDevice.h"
+#include "sim/SimInstrumentBlocks.h"
 
 namespace {
 QByteArray Fixture(const char* name) {
@@ -71,15 +72,7 @@ int main(int argc, char** argv) {
     sim.Files().AddFolder(folder);
   }
   sim.SetVersion(3, 6, 7);
-  std::vector<uint8_t> block(CSimTAVDevice::kBlockLength, 0);
-  const uint8_t id[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-  std::copy(std::begin(id), std::end(id), block.begin() + 255);
-  block[261] = 17;
-  block[262] = 5;
-  block[263] = 24;
-  block[252] = 1;
-  block[253] = 2;
-  sim.SetBlock(block);
+  sim.SetBlock(SimLoadDeviceBlock({0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, QDate(2024, 5, 17), 1, 2));
   sim.Files().AddFile("SINGLE/W0001.TML", Fixture("SINGLE.TML"));
   sim.Files().AddFile("ADJUST/T0001.TML", Fixture("ADJUST.TML"));
   sim.Files().AddFile("BALANCE/B0001.TML", Fixture("BALANCE.TML"));

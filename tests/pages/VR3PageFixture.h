@@ -30,6 +30,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimVR3Device.h"
 #include "sim/CSimVR3Recording.h"
+#include "sim/SimInstrumentBlocks.h"
 #include "support/MessageRecorder.h"
 #include "DevicePageTestSupport.h"
 
@@ -46,18 +47,7 @@ protected:
     g_arrSensors.RemoveAll();
     g_nDefaultCalibDays = 365;
     m_sim.Files().AddFolder("TML");
-    m_block = m_sim.Block();
-    m_block[64] = 0x0F;  // X, Y, Z and the second Z
-    m_block[65] = 1;     // 4 GB
-    m_block[68] = '6';   // the family
-    m_block[79] = 2;     // ranges: 2 g on X, Y and Z, 8 g on the second Z
-    m_block[80] = 2;
-    m_block[81] = 2;
-    m_block[82] = 8;
-    std::fill(m_block.begin() + 83, m_block.begin() + 91, 0);  // rates: the defaults
-    m_block[76] = 2;  // made on 2 January 2021
-    m_block[77] = 1;
-    m_block[78] = 21;
+    m_block = SimAccelFourAxesBlock(m_sim.Block());
     m_sim.SetBlock(m_block);
     m_path = m_bridge.AddDevice(0x10C4, 0x8982, QString("VR30001"), &m_sim);
     SetWallClock([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 30, 5)); });

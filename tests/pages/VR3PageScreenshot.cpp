@@ -30,6 +30,7 @@
 #include "ScreenshotTexts.h"
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimVR3Device.h"
+#include "sim/SimInstrumentBlocks.h"
 #include "sim/CSimVR3Recording.h"
 
 int main(int argc, char** argv) {
@@ -46,14 +47,7 @@ int main(int argc, char** argv) {
 
   // A device with three axes and the fast second Z axis, its rates set to 500 and 3000 Hz.
   CSimVR3Device sim;
-  std::vector<uint8_t> block = sim.Block();
-  block[64] = 0x0F;
-  block[65] = 1;
-  block[68] = '6';
-  block[76] = 2;
-  block[77] = 1;
-  block[78] = 21;
-  for (int k = 0; k < 4; ++k) block[79 + k] = k < 3 ? 2 : 8;
+  std::vector<uint8_t> block = SimAccelFourAxesBlock(sim.Block());
   for (int k = 0; k < 4; ++k) {
     const uint16_t rate = k < 3 ? 500 : 3000;
     block[83 + 2 * k] = static_cast<uint8_t>(rate & 0xFF);
