@@ -453,6 +453,9 @@ void CMorvaskViewDlg::StopWorkers() {
     m_loader.request_stop();
     m_loader.join();
   }
+  // A device-algorithm run may wait for its settings dialog: it is closed, and the run, asked
+  // to stop, no longer waits for it or for an open box.
+  if (const auto& close = RideMonitorStateHooks().closeReplayDialog) close();
   m_evaluator.StopEvaluation();
 }
 
