@@ -149,7 +149,9 @@ void CVTSettingDlg::SetSettings(const VTSETTINGS& settings) {
 }
 
 void CVTSettingDlg::ShowValues(const VTSETTINGS& settings) {
-  const QLocale locale = QLocale::system();
+  // Numbers as typed: the user's decimal point, no group separators.
+  QLocale locale = QLocale::system();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
   for (const VTFRAME& frame : VtFrames())
     for (const VTFIELD& f : frame.fields) {
       m_fields[f.id]->setText(VtSettingIsFloat(f.setting) ? locale.toString(settings[f.setting], 'g', 6)

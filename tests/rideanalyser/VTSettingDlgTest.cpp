@@ -86,6 +86,7 @@ TEST_F(VTSettingDlgTest, LoadFromIniShowsTheFileAndLeavesItAsItWas) {
   EXPECT_EQ(dlg.Field(CVTSettingDlg::IDC_MANTRAP_TIME)->text(), Shown(0.75));
   EXPECT_EQ(dlg.Field(CVTSettingDlg::IDC_APS_INCREMENT)->text(), Shown(2.5));
   EXPECT_EQ(dlg.Field(CVTSettingDlg::IDC_RATED_SPEED)->text(), "1");
+  EXPECT_EQ(dlg.Field(1398)->text(), "-1000");  // weight offset: no group separator
   EXPECT_EQ(FileBytes(path), before);
   EXPECT_TRUE(boxes.empty());
 
