@@ -118,6 +118,8 @@ CMorvaskViewDlg::~CMorvaskViewDlg() {
 bool CMorvaskViewDlg::SetMeasurement(const MEASUREMENTREF& measurement) {
   m_measurement = measurement;
   m_openedProject = measurement.project;
+  // The device-algorithm run reads the project's device settings file by this number.
+  m_evaluator.m_nProjectDataId = measurement.project.DataID;
   CTMLFileVR3 file;
   if (file.Load(measurement.path, kTMLAllRecords)) {
     m_nEscalatorPosition =
