@@ -31,6 +31,7 @@
 #include "rideanalyser/CGKSplashScreenDlg.h"
 #include "rideanalyser/CGKTempCalibDlg.h"
 #include "rideanalyser/RideMonGlobals.h"
+#include "rideanalyser/RideMonReplayUi.h"
 #include "reports/CLoadReportPrinter.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/CYXViewDlg.h"
@@ -76,6 +77,7 @@ std::unique_ptr<QWidget> OpenNadrHydView(const VIEWREQUEST& request, QWidget* pa
 
 void RegisterProgramViews() {
   InstallEvaluationBodies();
+  InstallRideMonReplay();
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();
   RegisterRideMonitorState();

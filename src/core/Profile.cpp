@@ -34,6 +34,15 @@ void WriteProfileString(const QString& section, const QString& key, const QStrin
   QSettings().setValue(KeyPath(section, key), value);
 }
 
+QByteArray GetProfileBinary(const QString& section, const QString& key) {
+  const QVariant value = QSettings().value(KeyPath(section, key));
+  return value.isValid() ? value.toByteArray() : QByteArray();
+}
+
+void WriteProfileBinary(const QString& section, const QString& key, const QByteArray& value) {
+  QSettings().setValue(KeyPath(section, key), value);
+}
+
 int DecimalToProfile(double value) {
   if (std::isnan(value)) return 0;
   const double scaled = std::round(value * 1000.0);

@@ -6,12 +6,16 @@
 // Encodings of the settings: choices are zero-based indices, check boxes 0 or 1, colours
 // COLORREF integers, decimals integers holding the value × 1000, fonts the pair "fntName"
 // (face name) and "fntSizeV3" (points) in a section of their own.
+#include <QByteArray>
 #include <QString>
 
 int GetProfileInt(const QString& section, const QString& key, int defaultValue);
 QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue);
 void WriteProfileInt(const QString& section, const QString& key, int value);
 void WriteProfileString(const QString& section, const QString& key, const QString& value);
+// A binary setting: the stored bytes, empty when the key is absent.
+QByteArray GetProfileBinary(const QString& section, const QString& key);
+void WriteProfileBinary(const QString& section, const QString& key, const QByteArray& value);
 
 // A decimal setting as stored: the value × 1000 rounded to the nearest integer (4.007 is
 // 4007), held within the int range; not-a-number is 0.

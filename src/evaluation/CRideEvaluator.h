@@ -283,7 +283,11 @@ public:
   std::atomic<bool> m_bPeaksBusy{false};  // the vibration-peak worker is running
   int32_t m_nId = -1;                     // lParam of every message
   bool m_bSimulate = false;
-  int32_t m_nProjectId = -1;  // the project whose device settings the simulation reads
+  // Confirmed runs of the device-algorithm replay on this engine; the k-th run stops after
+  // the k-th travel the device's algorithms finish.
+  uint32_t m_nReplayCount = 0;
+  // Data id of the recording's project (its folder "projdt<id>"); -1 when none.
+  int32_t m_nProjectDataId = -1;
 
 private:
   // The double arrays of m_nAllocated samples each (every double array but the high-rate Z).

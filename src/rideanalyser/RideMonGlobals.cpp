@@ -13,7 +13,7 @@ void SetRideMonTravelIndices(const std::array<std::uint16_t, 13>& entries) {
 }
 
 void RegisterRideMonitorState() {
-  RIDEMONITORSTATEHOOKS hooks;
+  RIDEMONITORSTATEHOOKS hooks = RideMonitorStateHooks();
   hooks.resetSeconds = [] { g_rideMonSeconds = 0; };
   hooks.setTravelIndices = SetRideMonTravelIndices;
   hooks.readPositions = [] {

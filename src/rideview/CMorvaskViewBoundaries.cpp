@@ -151,7 +151,7 @@ void CMorvaskViewDlg::ClearBoundaries(int chartIndex) {
 
 void CMorvaskViewDlg::OnSimulateDeviceAlgorithms() {
   if (!GetDeviceAlgorithmSimulation() || !m_bDataLoaded || IsEngineBusy()) return;
-  m_evaluator.m_nProjectId = m_measurement.project.DataID;
+  m_evaluator.m_nProjectDataId = m_measurement.project.DataID;
   m_evaluator.m_bSimulate = true;
   if (!m_evaluator.StartEvaluation(RIDEEVAL_RIDE, -1.0, -1.0, -1.0)) {
     m_evaluator.m_bSimulate = false;

@@ -119,6 +119,8 @@ CMorvaskViewDlg::~CMorvaskViewDlg() {
 bool CMorvaskViewDlg::SetMeasurement(const MEASUREMENTREF& measurement) {
   m_measurement = measurement;
   m_openedProject = measurement.project;
+  // The device-algorithm run reads the project's device settings file by this number.
+  m_evaluator.m_nProjectDataId = measurement.project.DataID;
   CTMLFileVR3 file;
   if (file.Load(measurement.path, kTMLAllRecords)) {
     m_nEscalatorPosition =
@@ -463,6 +465,9 @@ void CMorvaskViewDlg::StopWorkers() {
     m_loader.request_stop();
     m_loader.join();
   }
+  // A device-algorithm run may wait for its settings dialog: it is closed, and the run, asked
+  // to stop, no longer waits for it or for an open box.
+  if (const auto& close = RideMonitorStateHooks().closeReplayDialog) close();
   m_evaluator.StopEvaluation();
 }
 

@@ -27,6 +27,9 @@ struct RIDEMONITORSTATEHOOKS {
   std::function<void(const std::array<uint16_t, 13>& entries)> setTravelIndices;
   // The positions the algorithms hold now (read once a simulated evaluation has ended).
   std::function<RIDEMONPOSITIONS()> readPositions;
+  // Closes the settings dialog of a device-algorithm run that waits for it (as Cancel); the
+  // view calls it when it closes, before it stops the engine.
+  std::function<void()> closeReplayDialog;
 };
 
 void SetRideMonitorStateHooks(RIDEMONITORSTATEHOOKS hooks);

@@ -1,0 +1,271 @@
+// The ride monitor's replay run through the engine: a mode-1 evaluation with m_bSimulate set
+// calls the installed replay in place of the travel detection.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "RideMonRideFixture.h"
+#include "evaluation/CRideEvaluator.h"
+#include "evaluation/EvaluationThreads.h"
+#include "rideanalyser/RideMonReplay.h"
+#include "rideanalyser/RideMonRuntime.h"
+
+namespace {
+
+using namespace ridemontest;
+
+constexpr int kReplayTestRate = 200;
+
+// Three travels (up, down, up) with 3 s of rest around each and 8 s at the end.
+std::vector<double> ThreeTravels() {
+  std::vector<JERKSEGMENT> segments;
+  for (double sign : {1.0, -1.0, 1.0})
+    for (const JERKSEGMENT& s : Travel(sign)) segments.push_back(s);
+  segments.push_back({8.0, 0.0});
+  return GenerateRide(segments, kReplayTestRate).accel;
+}
+
+class RideMonReplayTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QSettings().remove("VT_Settings");
+    InstallEvaluationBodies();
+    SetDeviceAlgorithmSimulation(&SimulateDeviceAlgorithms);
+    SetRideMonReplayPrompt([this](VTSETTINGS& s, const QString& iniPath, const CRideEvaluator&) {
+      ++prompts;
+      promptedIni = iniPath;
+      shown = s;
+      // A lift without door, reference or levelling inputs.
+      for (VTSETTING port : {VTS_DOOR_SIGNAL_PORT, VTS_DOOR_OPEN_SIGNAL_PORT, VTS_DOOR2_SIGNAL_PORT,
+                             VTS_DOOR2_OPEN_SIGNAL_PORT, VTS_REFERENCE_SIGNAL_PORT, VTS_LEVEL_SIGNAL_PORT})
+        s[port] = 255;
+      s[VTS_NO_OF_DOORS] = 0;
+      return confirm;
+    });
+    SetRideMonReplayNotice([this](const QString& text, const CRideEvaluator&) { notices.push_back(text); });
+  }
+  void TearDown() override {
+    SetRideMonReplayPrompt({});
+    SetRideMonReplayNotice({});
+    SetDeviceAlgorithmSimulation(nullptr);
+  }
+
+  void Load(const std::vector<double>& z) {
+    const auto n = static_cast<std::uint32_t>(z.size());
+    ASSERT_TRUE(engine.Allocate(n));
+    std::fill_n(engine.m_pAccX.get(), n, 0.0);
+    std::fill_n(engine.m_pAccY.get(), n, 0.0);
+    std::copy(z.begin(), z.end(), engine.m_pAccZ.get());
+    engine.m_nCountX = engine.m_nCountY = engine.m_nCountZ = n;
+    engine.m_dSamplePeriod = 1.0 / kReplayTestRate;
+  }
+  void Run() {
+    notices.clear();
+    engine.m_bSimulate = true;
+    ASSERT_TRUE(engine.StartEvaluation(1, -1, -1, -1));
+    for (int k = 0; k < 120000 && engine.m_bBusy; ++k) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(engine.m_bBusy);
+    EXPECT_FALSE(engine.m_bSimulate);
+  }
+
+  CRideEvaluator engine;
+  bool confirm = true;
+  int prompts = 0;
+  QString promptedIni;
+  VTSETTINGS shown;
+  std::vector<QString> notices;
+};
+
+TEST_F(RideMonReplayTest, EachConfirmedRunGoesOneTravelFurther) {
+  const std::vector<double> ride = ThreeTravels();
+  const auto n = static_cast<std::int64_t>(ride.size());
+  struct CASE {
+    int travels;
+    bool wholeRecord;
+  };
+  // Runs 1..3 stop after travel 1..3; run 4 finds only three travel ends and reads every sample.
+  const CASE cases[] = {{1, false}, {2, false}, {3, false}, {3, true}};
+  std::int64_t previous = 0;
+  for (std::size_t run = 0; run < std::size(cases); ++run) {
+    SCOPED_TRACE(run + 1);
+    Load(ride);
+    Run();
+    EXPECT_EQ(engine.m_nReplayCount, run + 1);
+    const RIDEMONREPLAYFIGURES& f = RideMonLastReplay();
+    EXPECT_EQ(f.travels, cases[run].travels);
+    if (cases[run].wholeRecord) {
+      EXPECT_EQ(f.samples, n);
+    } else {
+      EXPECT_LT(f.samples, n);
+      EXPECT_GT(f.samples, previous);
+    }
+    previous = f.samples;
+    ASSERT_FALSE(notices.empty());
+    EXPECT_TRUE(notices.back().contains(QStringLiteral("Number of rides: %1\n").arg(cases[run].travels)))
+        << notices.back().toStdString();
+  }
+  // The confirmed settings were written back; the prompt started from the profile's values.
+  EXPECT_EQ(QSettings().value("VT_Settings/NoOfDoors").toInt(), 0);
+  EXPECT_EQ(shown.Int(VTS_NO_OF_DOORS), 0);
+  EXPECT_EQ(prompts, 4);
+}
+
+TEST_F(RideMonReplayTest, RecordWithoutTravelGivesAnEmptySummaryAndKeepsTheArrays) {
+  std::vector<double> ride(20 * kReplayTestRate, 0.0);
+  const auto loadWithVibration = [&] {
+    Load(ride);
+    for (std::uint32_t i = 0; i < engine.m_nCountX; ++i) engine.m_pAccX[i] = engine.m_pAccY[i] = 0.01 * (i % 7);
+  };
+  const auto snapshot = [&] {
+    const std::uint32_t n = engine.m_nCountX;
+    std::vector<double> v(engine.m_pAccX.get(), engine.m_pAccX.get() + n);
+    v.insert(v.end(), engine.m_pAccY.get(), engine.m_pAccY.get() + n);
+    v.insert(v.end(), engine.m_pJerk.get(), engine.m_pJerk.get() + n);
+    return v;
+  };
+  // The arrays as the evaluation leaves them without a replay (settings cancelled) ...
+  confirm = false;
+  loadWithVibration();
+  Run();
+  const std::vector<double> withoutReplay = snapshot();
+  // ... are what a replay without a travel end leaves.
+  confirm = true;
+  loadWithVibration();
+  Run();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].startsWith("Real sample time: 20 s\n Number of rides: 0\n")) << notices[0].toStdString();
+  EXPECT_TRUE(notices[0].contains("Gewicht: 0\n"));
+  EXPECT_TRUE(notices[0].endsWith("Max. Geschwindigkeit 0.00 m/s\nV95 Geschwindigkeit 0.00 m/s"));
+  EXPECT_TRUE(snapshot() == withoutReplay);
+  EXPECT_EQ(engine.m_nReplayCount, 1u);
+}
+
+TEST_F(RideMonReplayTest, CancelledSettingsRunNothingAndKeepProfileAndCounter) {
+  confirm = false;
+  Load(ThreeTravels());
+  Run();
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(engine.m_nReplayCount, 0u);
+  EXPECT_TRUE(notices.empty());
+  EXPECT_FALSE(QSettings().contains("VT_Settings/Samplerate"));
+  // The settings path of the project's device file.
+  EXPECT_TRUE(promptedIni.endsWith("/Projects/projdt-1/OSTREL/qv.ini")) << promptedIni.toStdString();
+}
+
+// Settings the dialog refuses never start the unit, also when a caller lets them through.
+TEST_F(RideMonReplayTest, UnusableRateOrTravelTimeRunsNothing) {
+  for (auto [setting, value] : std::vector<std::pair<VTSETTING, double>>{
+           {VTS_SAMPLERATE, 0}, {VTS_SAMPLERATE, 400}, {VTS_MAX_TRAVEL_TIME, 0}, {VTS_MAX_TRAVEL_TIME, -5}}) {
+    SCOPED_TRACE(value);
+    VTSETTINGS s = DefaultVtSettings();
+    s[setting] = value;
+    EXPECT_FALSE(VtSettingsProblem(s).isEmpty());
+  }
+  EXPECT_TRUE(VtSettingsProblem(DefaultVtSettings()).isEmpty());
+}
+
+// Expected counts by hand. Jerk at 200 Hz: M = 200 / 2.5 = 80, K = 79·81·80·80 / 12 = 3412800,
+// counts = L10 · K / 10 / 200 · 16383 / 8192 / 19.613, i.e. 174.0 per unit of L10;
+// acceleration L10 · 16383 / 10 / 19.613 (83.53 per unit); speed v · 200 · 16383 / 19.613.
+TEST(RideMonReplayLimits, ZeroTakesTheFallbackOtherValuesAreUsed) {
+  struct CASE {
+    VTSETTING setting;
+    float value;
+    int expected;
+  };
+  const CASE cases[] = {
+      {VTS_GRENZ_RUCK_AUF, 0.0f, 417},    // fallback L10 2.4: 417.6
+      {VTS_GRENZ_RUCK_AUF, 0.35f, 608},   // 3.5 · 174.0 = 608.97
+      {VTS_GRENZ_RUCK_AUF, 0.001f, 1},    // tiny but not 0: 0.01 · 174.0
+      {VTS_GRENZ_RUCK_AB, 0.0f, -417},
+      {VTS_GRENZ_BESCHL_AUF, 0.0f, 158},  // 1.9 · 83.53 = 158.7
+      {VTS_GRENZ_BESCHL_AB, 0.0f, -158},
+      {VTS_GRENZ_SCHLEICH_AUF, 0.0f, 41}, // 0.24 · 174.0 = 41.8
+      {VTS_GRENZ_GESCHW, 0.0f, 8353},     // 0.05 · 200 · 16383 / 19.613 = 8353.1
+      {VTS_GRENZ_GESCHW, 0.3f, 50118},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.setting << " " << c.value);
+    VTSETTINGS s = DefaultVtSettings();
+    s[c.setting] = c.value;
+    const RIDEMONDETECTPARAMS p = RideMonDeriveDetectParams(200, RideMonReplayLimits(s), 0.5f, 3.0f, 0);
+    const int got = c.setting == VTS_GRENZ_RUCK_AUF       ? p.jerkUp
+                    : c.setting == VTS_GRENZ_RUCK_AB      ? p.jerkDown
+                    : c.setting == VTS_GRENZ_BESCHL_AUF   ? p.accelUp
+                    : c.setting == VTS_GRENZ_BESCHL_AB    ? p.accelDown
+                    : c.setting == VTS_GRENZ_SCHLEICH_AUF ? p.creepUp
+                                                          : p.speedLimit;
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+TEST(RideMonReplaySpan, SmallerOfRecordAndTravelTimeWithinTheRing) {
+  struct CASE {
+    int rate;
+    double recordSeconds;
+    float maxTravel;
+    int expected;
+  };
+  const CASE cases[] = {
+      {300, 300.0, 300.0f, 218},  // 300 · 300 > 65535: trunc(65535 / 300)
+      {200, 300.0, 200.0f, 200},  // the defaults: the travel time
+      {200, 12.5, 200.0f, 12},    // a short record: its length
+      {327, 300.0, 200.0f, 200},  // 327 · 200 = 65400 still fits
+  };
+  for (const CASE& c : cases)
+    EXPECT_EQ(RideMonReplaySpan(c.rate, static_cast<std::int64_t>(c.recordSeconds * c.rate), c.maxTravel), c.expected)
+        << c.rate << " " << c.recordSeconds;
+}
+
+// trunc(a · 65535 / 39.2266), held within 16 bits instead of wrapping.
+TEST(RideMonReplayCounts, TruncatedAndSaturated) {
+  const std::pair<double, int> cases[] = {{-1.0, -1670}, {1.0, 1670},     {19.6, 32745},
+                                          {25.0, 32767}, {-25.0, -32768}, {0.0, 0}};
+  for (auto [ms2, counts] : cases) EXPECT_EQ(RideMonReplayCounts(ms2), counts) << ms2;
+}
+
+TEST(RideMonReplayEvents, BoxesInTheTableOrderAndLoadFiguresLast) {
+  std::vector<QString> order;
+  const RIDEMONREPLAYACTIONS act{[&](const QString& t) { order.push_back(t); },
+                                 [&] {
+                                   order.push_back("travel end");
+                                   return false;
+                                 },
+                                 [&] { order.push_back("load figures"); }};
+  const std::uint64_t all = ~std::uint64_t{0};
+  EXPECT_FALSE(RideMonReplayDispatch(all, 400, 200, act));
+  ASSERT_EQ(order.size(), 13u);
+  const std::vector<QString> expected = {"VT_STATUS_ESTOP_RATEDSPEED",
+                                         "VT_STATUS_ESTOP_INSPECTSPEED",
+                                         "VT_CMD_EVALUATELOADKPI",
+                                         "VT_STATUS_RELEVEL\ndindex: 400\nzeit:2.0",
+                                         "VT_STATUS_DIGINPUTHEALTHCHANGED",
+                                         "VT_STATUS_ROLLBACK",
+                                         "VT_STATUS_SAFETIESSTOP",
+                                         order[7],  // the car movement text, checked below
+                                         "VT_STATUS_INSYNC_DOORPANELS",
+                                         "2.000 s UCM detected",
+                                         "travel end",
+                                         "Full load detected",
+                                         "load figures"};
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(order[7].startsWith("VT_STATUS_ANOMALOUS_CARMOVE @ floor ")) << order[7].toStdString();
+  EXPECT_TRUE(order[7].endsWith(", time: 2.00"));
+
+  // A travel end that reaches the replay counter ends the sample's checks there.
+  order.clear();
+  const RIDEMONREPLAYACTIONS last{act.box, [] { return true; }, act.loadKpi};
+  const std::uint64_t word = RIDEMON_EV_TRAVEL_COPIED | RIDEMON_EV_FULL_LOAD | RIDEMON_EV_EVALUATE_LOAD_KPI;
+  EXPECT_TRUE(RideMonReplayDispatch(word, 0, 200, last));
+  EXPECT_EQ(order, std::vector<QString>{"VT_CMD_EVALUATELOADKPI"});
+}
+
+}  // namespace
