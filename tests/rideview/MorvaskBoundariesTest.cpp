@@ -214,7 +214,7 @@ TEST(MorvaskBoundaries, TheDeviceAlgorithmsRunOnceAndTheirPositionsStayWithTheVi
   f.view->OnSimulateDeviceAlgorithms();
   ASSERT_TRUE(WaitForRideEvaluation(*f.view));
   EXPECT_EQ(g_simulationRuns, 1);
-  EXPECT_EQ(f.view->Engine().m_nProjectId, 17);
+  EXPECT_EQ(f.view->Engine().m_nProjectDataId, 17);
   EXPECT_FALSE(f.view->Engine().m_bSimulate);
   EXPECT_EQ(f.view->RideMonitorPositions().words, found.words);
   // Another view's positions are its own.
