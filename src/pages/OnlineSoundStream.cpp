@@ -15,6 +15,7 @@
 #include "platform/SiUSBXp.h"
 #include "platform/WindowMessages.h"
 #include "tml/CTMLFileSound.h"
+#include "devices/SiDeviceSearch.h"
 
 namespace {
 constexpr char kSoundRecordMark = 'N';
@@ -29,14 +30,11 @@ struct SOUNDMETERFOUND {
 
 // The first USBXpress device, by index, whose serial-number string names a supported meter.
 std::optional<SOUNDMETERFOUND> FindSoundMeter() {
-  uint32_t count = 0;
-  if (SI_GetNumDevices(&count) != SI_SUCCESS) return std::nullopt;
-  for (uint32_t i = 0; i < count; ++i) {
-    std::string serial;
-    if (SI_GetProductString(i, &serial, SI_RETURN_SERIAL_NUMBER) != SI_SUCCESS) continue;
-    if (const auto model = CSoundMeterDevice::ModelOfSerial(serial)) return SOUNDMETERFOUND{i, *model};
-  }
-  return std::nullopt;
+  std::string serial;
+  const int index = FindSiDeviceBySerial(
+      [](const std::string& text) { return CSoundMeterDevice::ModelOfSerial(text).has_value(); }, &serial);
+  if (index < 0) return std::nullopt;
+  return SOUNDMETERFOUND{static_cast<uint32_t>(index), *CSoundMeterDevice::ModelOfSerial(serial)};
 }
 
 bool BeginSoundFile(CTMLFileSound& file, const MEASSHARED& page, const QString& path) {

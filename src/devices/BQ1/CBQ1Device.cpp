@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/CClock.h"
+#include "devices/SiDeviceSearch.h"
 
 namespace {
 constexpr char kSerialString[] = "381926";
@@ -96,14 +97,7 @@ void CBQ1Device::Close() {
 
 int CBQ1Device::FindDevice() {
   Close();
-  uint32_t count = 0;
-  if (SI_GetNumDevices(&count) != SI_SUCCESS) return -1;
-  for (uint32_t i = 0; i < count; ++i) {
-    std::string serial;
-    if (SI_GetProductString(i, &serial, SI_RETURN_SERIAL_NUMBER) != SI_SUCCESS) continue;
-    if (serial == kSerialString) return static_cast<int>(i);
-  }
-  return -1;
+  return FindSiDeviceBySerial([](const std::string& serial) { return serial == kSerialString; });
 }
 
 bool CBQ1Device::Open(int index) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/CClock.h"
+#include "devices/SiDeviceSearch.h"
 
 namespace {
 constexpr char kBRKSerialString[] = "BRK000";
@@ -43,14 +44,7 @@ void CBRKDevice::Close() {
 
 int CBRKDevice::FindDevice() {
   Close();
-  uint32_t count = 0;
-  if (SI_GetNumDevices(&count) != SI_SUCCESS) return -1;
-  for (uint32_t i = 0; i < count; ++i) {
-    std::string serial;
-    if (SI_GetProductString(i, &serial, SI_RETURN_SERIAL_NUMBER) != SI_SUCCESS) continue;
-    if (serial == kBRKSerialString) return static_cast<int>(i);
-  }
-  return -1;
+  return FindSiDeviceBySerial([](const std::string& serial) { return serial == kBRKSerialString; });
 }
 
 bool CBRKDevice::Open(int index) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/CClock.h"
+#include "devices/SiDeviceSearch.h"
 
 namespace {
 constexpr uint8_t kPV12CR = 13;
@@ -38,17 +39,11 @@ void CPV12Device::Close() {
 
 int CPV12Device::FindDevice() {
   Close();
-  uint32_t count = 0;
-  if (SI_GetNumDevices(&count) != SI_SUCCESS) return -1;
-  for (uint32_t i = 0; i < count; ++i) {
-    std::string serial;
-    if (SI_GetProductString(i, &serial, SI_RETURN_SERIAL_NUMBER) != SI_SUCCESS) continue;
-    if (serial == kStandardSerial || serial == kVariantSerial) {
-      m_bVariant = serial == kVariantSerial;
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
+  std::string serial;
+  const int index = FindSiDeviceBySerial(
+      [](const std::string& text) { return text == kStandardSerial || text == kVariantSerial; }, &serial);
+  if (index >= 0) m_bVariant = serial == kVariantSerial;
+  return index;
 }
 
 bool CPV12Device::Open(int index) {
