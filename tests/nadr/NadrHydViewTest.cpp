@@ -24,6 +24,9 @@
 #include "nadr/NadrTestTypes.h"
 #include "platform/CClock.h"
 #include "projects/HydraulicTestSet.h"
+#include "sim/CSimOmbr4Port.h"
+#include "sim/CSimSiBus.h"
+#include "devices/Ombr4/COmbr4.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
 
@@ -53,7 +56,18 @@ protected:
   void SetUp() override {
     FillDeviceCharTable();  // the user ID is stored in the devices' key codes
     NadrView::SetUp();
+    // No pressure sensor and no optical box: the live recording searches in vain.
+    CNADRHydViewDlg::SetOpticalBoxMaker([] {
+      auto port = std::make_unique<CSimOmbr4Port>();
+      port->SetOpenFails(true);
+      return std::make_unique<COmbr4>(std::move(port));
+    });
   }
+  void TearDown() override {
+    NadrView::TearDown();
+    CNADRHydViewDlg::SetOpticalBoxMaker({});
+  }
+  CSimSiBus m_noSensorBus;
   // A hydraulic test set in the fixture's folder with the user ID "Tester" and the given
   // pressure recordings (path inside the set, constant pressure in kPa).
   void WriteSet(const std::vector<std::pair<QString, double>>& recordings) {
