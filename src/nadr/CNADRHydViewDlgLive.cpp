@@ -96,6 +96,7 @@ LRESULT CNADRHydViewDlg::OnPressureValue(WPARAM wParam, LPARAM lParam) {
     if (RecordingKind() == NADRTEST_WEIGHT_BY_PRESSURE) chart->yAxis2->rescale();
   }
   chart->GetBottomAxis()->setRange(t - kLiveWindowSeconds, t);
+  chart->RefreshCtrl();  // drawn once, when redraw resumes
   chart->EnableRefresh(true);
   return 0;
 }
@@ -106,6 +107,7 @@ LRESULT CNADRHydViewDlg::OnOpticalInputs(WPARAM wParam, LPARAM lParam) {
   const double t = LiveSeconds(lParam);
   chart->EnableRefresh(false);
   for (int k = 0; k < 4; ++k) chart->GetSeries(LIVE_OPTICAL_FIRST + k)->addData(t, (wParam >> k) & 1U);
+  chart->RefreshCtrl();  // drawn once, when redraw resumes
   chart->EnableRefresh(true);
   return 0;
 }
@@ -136,6 +138,7 @@ void CNADRHydViewDlg::OnRecord() {
     chart->EnableRefresh(false);
     const QCPRange whole = chart->GetBottomAxis()->range();
     chart->GetBottomAxis()->setRange(0, std::max(whole.upper, 0.0));
+    chart->RefreshCtrl();  // drawn once, when redraw resumes
     chart->EnableRefresh(true);
   }
 }
@@ -200,5 +203,6 @@ void CNADRHydViewDlg::SetupRecordChart(std::uint8_t kind) {
     chart->yAxis2->setLabel(QStringLiteral("Factor"));
     chart->yAxis2->setRange(0, 2);
   }
+  chart->RefreshCtrl();  // drawn once, when redraw resumes
   chart->EnableRefresh(true);
 }

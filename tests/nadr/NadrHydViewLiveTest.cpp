@@ -15,6 +15,7 @@
 #include "core/DeviceCharTable.h"
 #include "devices/Ombr4/COmbr4.h"
 #include "nadr/CNADRHydViewDlg.h"
+#include "nadr/CNadrEval.h"
 #include "nadr/NadrTestFiles.h"
 #include "nadr/NadrTestTypes.h"
 #include "platform/CClock.h"
@@ -22,6 +23,8 @@
 #include "sim/CSimBQ1Sensor.h"
 #include "sim/CSimOmbr4Port.h"
 #include "sim/CSimSiBus.h"
+#include "tml/CTMLFileBQ1.h"
+#include "tml/TMLRecordFlags.h"
 
 namespace {
 
@@ -110,6 +113,8 @@ TEST_F(NadrHydLive, ARecordingShowsLivePointsAndBecomesAListedTest) {
   EXPECT_TRUE(Label(view, CNADRHydViewDlg::IDC_GIVEN_FACTOR).contains('.'));
   EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_MEASURED_FACTOR), "-/-");
   const int rows = view->TestList()->GetItemCount();
+  m_main->resize(1900, 1050);
+  m_main->show();
 
   ASSERT_TRUE(StartRecording(view, 5));  // rupture valve
   EXPECT_EQ(Record(view)->text(), "Stopp");
@@ -121,13 +126,20 @@ TEST_F(NadrHydLive, ARecordingShowsLivePointsAndBecomesAListedTest) {
   EXPECT_DOUBLE_EQ(factorAxis.upper, 2.0);
   const QCPRange window = view->TestChart()->xAxis->range();
   EXPECT_NEAR(window.size(), 10.0, 1e-9);
-  Shot(view);
+  Shot(m_main.get());
 
   Record(view)->click();
   EXPECT_EQ(Record(view)->text(), "Neue Messung");
   EXPECT_TRUE(view->TestList()->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 1; }));
   EXPECT_EQ(Stored('E'), QStringList{"00000000.TML"});
+  // The new test holds every sample of the stored file in its pressure row.
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(QDir(NadrTestFolderPath(m_folder, 'E')).filePath("00000000.TML"), kTMLAllRecords));
+  const CNadrEval* eval = view->Runner().Eval(static_cast<int>(view->Runner().Tests().size()) - 1);
+  ASSERT_NE(eval, nullptr);
+  EXPECT_EQ(eval->channels.rowCount[19], static_cast<int>(file.m_Measurement.GetSampleCount()));
+  EXPECT_GE(file.m_Measurement.GetSampleCount(), 3u * 10 * 20);
   EXPECT_DOUBLE_EQ(view->TestChart()->xAxis->range().lower, 0.0);
 }
 
