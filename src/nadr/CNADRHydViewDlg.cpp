@@ -1,5 +1,6 @@
 #include "nadr/CNADRHydViewDlg.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,6 +370,9 @@ void CNADRHydViewDlg::StopRecording() {
     else thread->detach();
   }
   m_live.reset();
+  // The private folder goes when nothing is left in it (a recording that could not be
+  // stored stays).
+  if (ended && !m_liveFolder.isEmpty()) QDir().rmdir(m_liveFolder);
 }
 
 LRESULT CNADRHydViewDlg::OnHydTabClose(WPARAM wParam, LPARAM lParam) {

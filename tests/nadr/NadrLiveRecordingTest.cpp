@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <thread>
 
 #include "devices/Ombr4/COmbr4.h"
@@ -52,9 +53,8 @@ public:
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000) {
-      QCoreApplication::sendPostedEvents(this);
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
   }
@@ -133,7 +133,7 @@ protected:
   LiveReceiver m_receiver;
   std::shared_ptr<NADRLIVESHARED> m_shared;
   std::thread m_pressure, m_optical;
-  CSimOmbr4Port* m_pBox = nullptr;
+  std::atomic<CSimOmbr4Port*> m_pBox{nullptr};  // made on the optical thread
 };
 
 TEST(NadrLivePressure, RawCountsBecomeBarTimes100000) {
@@ -250,8 +250,8 @@ TEST_F(NadrLiveRecording, ABoxMissingForPartOfTheRecordingLeavesNoWords) {
   Start(false);
   ASSERT_TRUE(WaitReady());
   ASSERT_TRUE(RecordFrames(NADRTEST_STATIC_PRESSURE, 20));
-  ASSERT_NE(m_pBox, nullptr);
-  m_pBox->SetOpenFails(false);
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_pBox.load() != nullptr; }));
+  m_pBox.load()->SetOpenFails(false);
   ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->opticalPresent.load(); }));
   ASSERT_TRUE(RecordFrames(NADRTEST_STATIC_PRESSURE, 60));
   const LIVEMESSAGE* stored = StopAndWaitStored();
