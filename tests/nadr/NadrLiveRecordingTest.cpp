@@ -40,8 +40,11 @@ class LiveReceiver : public QObject {
 public:
   std::vector<LIVEMESSAGE> messages;
 
-  bool event(QEvent* event) override {
-    if (event->type() != CProgramMessageEvent::EventType()) return QObject::event(event);
+  // Taken in an event filter, as the program's recorders take them (delivered by Qt's own
+  // event loop, which hands the event over from the posting thread).
+  LiveReceiver() { installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != CProgramMessageEvent::EventType()) return false;
     const PROGRAMMESSAGE& m = static_cast<CProgramMessageEvent*>(event)->Message();
     const QString* text = m.Payload<QString>();
     messages.push_back({m.message, m.wParam, m.lParam, text ? *text : QString()});
