@@ -1,5 +1,6 @@
 #include "nadr/CNADRHydViewDlg.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,8 +145,9 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
     label->SetBackgroundColor(palette().color(QPalette::Button));
     label->SetTextColor(look.color);
   }
-  // The live recording joins later; until then there is nothing to record with.
+  // Enabled once the pressure thread reports a ready sensor.
   HydControl(IDC_RECORD)->setEnabled(false);
+  connect(static_cast<QPushButton*>(HydControl(IDC_RECORD)), &QPushButton::clicked, this, [this] { OnRecord(); });
 
   for (int id : {int(IDC_RATED_LOAD), int(IDC_CAR_WEIGHT), int(IDC_STATIC_PRESSURE), int(IDC_PISTON_AREA),
                  int(IDC_SUSP_IN), int(IDC_SUSP_OUT)})
@@ -162,6 +164,7 @@ void CNADRHydViewDlg::OnInitDialog() {
   LoadHydraulicPanel();
   ScanHydraulicTests();
   m_bInitialised = true;
+  StartLiveThreads();
 }
 
 void CNADRHydViewDlg::SetHydraulicLabels() {
@@ -353,9 +356,23 @@ void CNADRHydViewDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CNADRHydViewDlg::StopRecording() {
-  // The live recording's threads end on this flag; they are joined with a bounded wait by
-  // their owner before the view answers the close.
-  m_bRun = false;
+  if (!m_live) return;
+  // A running recording ends as a stop ends it and is stored; the threads post no more.
+  m_live->recording = false;
+  m_live->run = false;
+  m_live->SetReceiver(nullptr);
+  const int threads = (m_pressureThread.joinable() ? 1 : 0) + (m_opticalThread.joinable() ? 1 : 0);
+  const bool ended = m_live->WaitFinished(threads, kLiveJoinMs);
+  // A thread held beyond the bound by its device keeps the shared flags alive on its own.
+  for (std::thread* thread : {&m_pressureThread, &m_opticalThread}) {
+    if (!thread->joinable()) continue;
+    if (ended) thread->join();
+    else thread->detach();
+  }
+  m_live.reset();
+  // The private folder goes when nothing is left in it (a recording that could not be
+  // stored stays).
+  if (ended && !m_liveFolder.isEmpty()) QDir().rmdir(m_liveFolder);
 }
 
 LRESULT CNADRHydViewDlg::OnHydTabClose(WPARAM wParam, LPARAM lParam) {

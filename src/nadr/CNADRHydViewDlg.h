@@ -23,13 +23,18 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <thread>
 
 #include "nadr/CNADRA17ViewDlg.h"
 #include "nadr/CNadrViewLayout.h"
 #include "nadr/NadrHydraulicPanel.h"
+#include "nadr/NadrLiveRecording.h"
 
 class CHydDetailsDlg;
+class COmbr4;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -99,6 +104,25 @@ public:
   // Recordings waiting until no thread works on the tests.
   std::size_t PendingRecordings() const noexcept { return m_pending.size(); }
 
+  // ---- live recording (CNADRHydViewDlgLive.cpp)
+  // The record button: chooses a test kind and starts, or stops the running recording.
+  void OnRecord();
+  // The test-kind menu at the record button; a choice starts the recording.
+  void ChooseTestKind();
+  // Prepares the test chart for the live points of a recording of test kind `kind`.
+  void SetupRecordChart(std::uint8_t kind);
+  bool Recording() const noexcept { return m_bChartLive; }
+  std::uint8_t RecordingKind() const noexcept { return m_live ? m_live->testKind.load() : 0; }
+  // Replaces the menu's modal run (tests): answers the chosen command id (1..10, 0 none).
+  using KindMenuRunner = std::function<int(QMenu&, const QPoint&)>;
+  void SetKindMenuRunner(KindMenuRunner runner) { m_kindMenuRunner = std::move(runner); }
+  // Replaces the optical input box of the threads started later (tests); by default the
+  // box on the profile's port.
+  using OpticalBoxMaker = std::function<std::unique_ptr<COmbr4>()>;
+  static void SetOpticalBoxMaker(OpticalBoxMaker maker);
+  // How long the close waits for the two threads, in milliseconds of real time.
+  static constexpr int kLiveJoinMs = 1500;
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
 
@@ -126,6 +150,12 @@ private:
   LRESULT OnHydEvalState(WPARAM wParam, LPARAM lParam);
   LRESULT OnPressureFile(PROGRAMMESSAGE& msg);
   LRESULT OnHydTabClose(WPARAM wParam, LPARAM lParam);
+  LRESULT OnPressureValue(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOpticalInputs(WPARAM wParam, LPARAM lParam);
+  LRESULT OnDeviceState(WPARAM wParam, LPARAM lParam);
+  void StartLiveThreads();
+  // Seconds of the recording at a byte count of the pressure thread.
+  static double LiveSeconds(LPARAM bytes);
 
   NADRHYDPANELUNITS m_units;
   WPARAM m_treeItem = 0;
@@ -133,8 +163,14 @@ private:
   bool m_bFilling = false;   // the panel is being filled: edits change nothing
   bool m_bClosing = false;   // the close handshake has begun
   int m_nNotListed = 0;      // recordings beyond the test slots
-  // The live recording's run flag, cleared when the view closes.
-  std::atomic<bool> m_bRun{true};
+  // The live recording: the flags shared with its two threads, the threads, and the
+  // private folder of its temporary file.
+  std::shared_ptr<NADRLIVESHARED> m_live;
+  std::thread m_pressureThread;
+  std::thread m_opticalThread;
+  QString m_liveFolder;
+  bool m_bChartLive = false;
+  KindMenuRunner m_kindMenuRunner;
   std::map<int, QWidget*> m_hydControls;
   CNadrViewLayout m_hydLayout;
   QTimer m_saveTimer;
@@ -145,5 +181,8 @@ private:
       {WM_NADR_EVAL_STATE, &CNADRHydViewDlg::OnHydEvalState},
       {WM_PRESSURE_FILE, &CNADRHydViewDlg::OnPressureFile},
       {WM_TAB_CLOSE, &CNADRHydViewDlg::OnHydTabClose},
+      {WM_PRESSURE_VALUE, &CNADRHydViewDlg::OnPressureValue},
+      {WM_PRESSURE_CHART, &CNADRHydViewDlg::OnOpticalInputs},
+      {WM_DEVICE_STATE, &CNADRHydViewDlg::OnDeviceState},
   }};
 };

@@ -9,6 +9,7 @@
 #include "nadr/NadrLiftParameters.h"
 #include "nadr/NadrTestList.h"
 #include "nadr/NadrTestTypes.h"
+#include "platform/MessageBox.h"
 
 namespace {
 QString HydNotListedText(int count) {
@@ -50,6 +51,11 @@ void CNADRHydViewDlg::LoadTestThread() {
 LRESULT CNADRHydViewDlg::OnPressureFile(PROGRAMMESSAGE& msg) {
   const std::optional<QString> path = msg.TakePayload<QString>();
   if (!path || m_bClosing) return 0;
+  // The pressure thread could not store a recording: the payload says why.
+  if (msg.lParam == NADRLIVE_STORE_FAILED) {
+    ShowMessageBox(this, *path, QStringLiteral("Quillon"), MB_OK | MB_ICONERROR);
+    return 0;
+  }
   m_pending.push_back(PENDINGRECORDING{static_cast<std::uint8_t>(msg.wParam), *path});
   AppendPendingRecordings();
   return 0;

@@ -1,4 +1,5 @@
 #include "platform/FileMove.h"
+#include "platform/PathNoCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,4 +197,19 @@ QString NumberedPath(const QString& path, int counter) {
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
   if (dot > slash + 1) return path.left(dot) + suffix + path.mid(dot);
   return path + suffix;
+}
+
+FILEPLACERESULT MoveToFirstFreeTMLNumber(const QString& from, const QString& folder, QString& placed) {
+  // A folder holding this many recordings ends the search for a free name.
+  constexpr std::uint32_t kFirstFreeMaxNumber = 0x10000;
+  placed.clear();
+  for (std::uint32_t number = 0; number < kFirstFreeMaxNumber; ++number) {
+    const QString name = QStringLiteral("%1.TML").arg(number, 8, 16, QLatin1Char('0')).toUpper();
+    const QString target = QDir(folder).filePath(name);
+    if (QFileInfo::exists(FindPathNoCase(target))) continue;
+    FILEPLACERESULT moved = MoveFileNoReplace(from, target);
+    if (moved.ok()) placed = target;
+    if (moved.status != FILEPLACE::Exists) return moved;
+  }
+  return {FILEPLACE::Failed, QStringLiteral("no free file number in %1").arg(folder)};
 }

@@ -31,3 +31,8 @@ FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
 // `path` with "_%02d" of `counter` inserted before the last '.' of its last component, or
 // appended when that component has no '.' (or only a leading one). Counter 0 gives `path`.
 QString NumberedPath(const QString& path, int counter);
+
+// Moves the file `from` into `folder` under the first name "%08X.TML" (0, 1, 2, ...) that is
+// free, also regardless of case; a name taken meanwhile takes the next number. On success
+// `placed` is the new path; on any other failure nothing was moved and the search stops.
+FILEPLACERESULT MoveToFirstFreeTMLNumber(const QString& from, const QString& folder, QString& placed);

@@ -24,6 +24,9 @@
 #include "nadr/NadrTestTypes.h"
 #include "platform/CClock.h"
 #include "projects/HydraulicTestSet.h"
+#include "sim/CSimOmbr4Port.h"
+#include "sim/CSimSiBus.h"
+#include "devices/Ombr4/COmbr4.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
 
@@ -53,7 +56,18 @@ protected:
   void SetUp() override {
     FillDeviceCharTable();  // the user ID is stored in the devices' key codes
     NadrView::SetUp();
+    // No pressure sensor and no optical box: the live recording searches in vain.
+    CNADRHydViewDlg::SetOpticalBoxMaker([] {
+      auto port = std::make_unique<CSimOmbr4Port>();
+      port->SetOpenFails(true);
+      return std::make_unique<COmbr4>(std::move(port));
+    });
   }
+  void TearDown() override {
+    NadrView::TearDown();
+    CNADRHydViewDlg::SetOpticalBoxMaker({});
+  }
+  CSimSiBus m_noSensorBus;
   // A hydraulic test set in the fixture's folder with the user ID "Tester" and the given
   // pressure recordings (path inside the set, constant pressure in kPa).
   void WriteSet(const std::vector<std::pair<QString, double>>& recordings) {
@@ -378,6 +392,7 @@ TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
   })) << boxes.join("|").toStdString();
   ASSERT_NE(view, nullptr) << boxes.join("|").toStdString();
   m_view = view;
+  m_recorder = std::make_unique<CMessageRecorder>(view);
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
   EXPECT_TRUE(QFile::exists(NadrProjectFilePath(view->Measurement().path)));
   EXPECT_EQ(view->Measurement().project.Elevator_Type, 1);
@@ -390,7 +405,10 @@ TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
   m_folder = view->Measurement().path;
   WriteRecording("REVO/00000000.TML", 2000.0);
   PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(QDir(m_folder).filePath("REVO/00000000.TML")));
-  ASSERT_TRUE(WaitFor([&] { return view->Runner().Tests().size() == 1u && view->Runner().Tests()[0].evaluated; }));
+  // The evaluated state the view was sent, then the test's flag (no thread writes it then).
+  ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() >= 1; }));
+  ASSERT_EQ(view->Runner().Tests().size(), 1u);
+  EXPECT_TRUE(view->Runner().Tests()[0].evaluated);
   EXPECT_EQ(view->TestList()->GetItemCount(), 1);
 }
 

@@ -39,6 +39,21 @@ void CSimBQ1Sensor::SetPressureCounts(uint16_t counts) {
   m_counts = counts;
 }
 
+void CSimBQ1Sensor::SetPressureProfile(std::function<uint16_t(int64_t)> profile) {
+  std::lock_guard lock(m_simLock);
+  m_profile = std::move(profile);
+}
+
+void CSimBQ1Sensor::SetFramesAfterStop(int frames) {
+  std::lock_guard lock(m_simLock);
+  m_nFramesAfterStop = std::max(frames, 0);
+}
+
+void CSimBQ1Sensor::SetIgnoreStart(bool ignore) {
+  std::lock_guard lock(m_simLock);
+  m_bIgnoreStart = ignore;
+}
+
 void CSimBQ1Sensor::SetFramePeriod(int64_t ms) {
   std::lock_guard lock(m_simLock);
   m_framePeriodMs = std::max<int64_t>(ms, 1);
@@ -75,6 +90,7 @@ std::vector<uint8_t> CSimBQ1Sensor::FrameLocked() {
   while (isLineEnd(uint8_t(m_frameCounter >> 8)) || isLineEnd(uint8_t(m_frameCounter))) ++m_frameCounter;
   const uint16_t counter = m_fixedCounter.value_or(m_frameCounter++);
   std::vector<uint8_t> frame{'D', uint8_t(counter >> 8), uint8_t(counter)};
+  if (m_profile) m_counts = m_profile(CClock::Get().TickMs() - m_streamStartMs);
   for (int i = 0; i < 20; ++i) {
     const uint16_t sample = static_cast<uint16_t>(m_counts + 37 * (19 - i));
     frame.push_back(uint8_t(sample >> 8));
@@ -96,7 +112,10 @@ void CSimBQ1Sensor::StreamLoop() {
     // frame sent after it.
     Send(FrameLocked());
     ++m_nFrames;
-    m_wake.wait_for(lock, CClock::Get().RealDuration(m_framePeriodMs), [this] { return m_bStop || !m_bStreaming; });
+    if (m_nTailLeft > 0 && --m_nTailLeft == 0) m_bStreaming = false;
+    // The tail after a stop is a backlog: it drains as fast as the link goes.
+    const int64_t period = m_nTailLeft > 0 ? 1 : m_framePeriodMs;
+    m_wake.wait_for(lock, CClock::Get().RealDuration(period), [this] { return m_bStop || !m_bStreaming; });
   }
 }
 
@@ -126,18 +145,27 @@ bool CSimBQ1Sensor::TakeCommandLocked() {
       reply.insert(reply.end(), m_version.begin(), m_version.end());
       break;
     case 'X':
-      m_bStreaming = false;
+      // A lagging sensor finishes its tail first; a repeated stop does not lengthen it.
+      if (m_bStreaming && m_nFramesAfterStop > 0) {
+        if (m_nTailLeft == 0) m_nTailLeft = m_nFramesAfterStop;
+      } else {
+        m_bStreaming = false;
+      }
       reply = {'X', kCR, kLF};
       break;
     case 'Z': reply = {'Z', kCR, kLF}; break;
-    case 'S': reply = {'S', kCR, kLF}; break;
+    case 'S':
+      if (!m_bIgnoreStart) reply = {'S', kCR, kLF};
+      break;
     default: break;  // not a command: dropped
   }
   if (letter == 'C' || letter == 'I' || letter == 'V' || letter == 'X' || letter == 'Z' || letter == 'S')
     m_commands.push_back(static_cast<char>(letter));
   m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
   if (!reply.empty()) Send(reply);
-  if (letter == 'S') {
+  if (letter == 'S' && !m_bIgnoreStart) {
+    m_nTailLeft = 0;
+    m_streamStartMs = CClock::Get().TickMs();
     m_bStreaming = true;
     m_wake.notify_all();
   }

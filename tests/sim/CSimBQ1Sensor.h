@@ -11,6 +11,7 @@
 // harness's faults apply to them.
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,14 @@ public:
   void SetVersionText(const std::string& text);
   // The counts of the last sample of every frame (the other samples differ from it).
   void SetPressureCounts(uint16_t counts);
+  // The counts of the last sample as a function of program time (ms) since the stream
+  // started; replaces SetPressureCounts while set (an empty function ends it).
+  void SetPressureProfile(std::function<uint16_t(int64_t)> profile);
+  // After a stop command the stream goes on for this many frames, sent back to back (a
+  // sensor that lags behind with a backlog).
+  void SetFramesAfterStop(int frames);
+  // The start command is neither answered nor followed by a stream.
+  void SetIgnoreStart(bool ignore);
   // Program time between frames of the stream.
   void SetFramePeriod(int64_t ms);
   // Frames end in something other than CR before the LF.
@@ -65,6 +74,11 @@ private:
   uint16_t m_frameCounter = 0;
   std::optional<uint16_t> m_fixedCounter;
   int m_nFrames = 0;
+  std::function<uint16_t(int64_t)> m_profile;
+  int64_t m_streamStartMs = 0;
+  int m_nFramesAfterStop = 0;
+  int m_nTailLeft = 0;
+  bool m_bIgnoreStart = false;
   uint8_t m_selectA = 0;
   uint8_t m_selectB = 0;
   std::vector<uint8_t> m_pending;

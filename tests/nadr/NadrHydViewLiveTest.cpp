@@ -1,0 +1,189 @@
+// The hydraulic view's live recording as the user sees it: the simulated pressure sensor on
+// the simulated USBXpress bus, the fake optical input box, program time sped up. Every wait is
+// for what the view shows or for the stored file.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "NadrViewFixture.h"
+#include "charts/CChartCtrl.h"
+#include "core/DeviceCharTable.h"
+#include "devices/Ombr4/COmbr4.h"
+#include "nadr/CNADRHydViewDlg.h"
+#include "nadr/CNadrEval.h"
+#include "nadr/NadrTestFiles.h"
+#include "nadr/NadrTestTypes.h"
+#include "platform/CClock.h"
+#include "projects/HydraulicTestSet.h"
+#include "sim/CSimBQ1Sensor.h"
+#include "sim/CSimOmbr4Port.h"
+#include "sim/CSimSiBus.h"
+#include "tml/CTMLFileBQ1.h"
+#include "tml/TMLRecordFlags.h"
+
+namespace {
+
+using namespace nadrviewtest;
+
+// Live chart series, in the order the view makes them.
+constexpr int kLiveTestPressure = 4;
+constexpr int kLiveTestLoad = 5;
+constexpr int kLiveTestGiven = 6;
+
+class NadrHydLive : public NadrView {
+protected:
+  void SetUp() override {
+    FillDeviceCharTable();
+    NadrView::SetUp();
+    CNADRHydViewDlg::SetOpticalBoxMaker([] {
+      auto port = std::make_unique<CSimOmbr4Port>();
+      port->SetInputs(0x9);
+      return std::make_unique<COmbr4>(std::move(port));
+    });
+    m_sensor.SetFramePeriod(10);
+    // A pressure that rises and falls, so that the chart shows a curve.
+    m_sensor.SetPressureProfile([](int64_t ms) {
+      return static_cast<uint16_t>(4950 + 21000 + 8000 * std::sin(static_cast<double>(ms) / 700.0));
+    });
+    m_bus.AddDevice(std::string("381926"), &m_sensor);
+    ASSERT_TRUE(QDir().mkpath(m_folder));
+    ASSERT_TRUE(WriteHydraulicTestFile(m_folder, 0x4A3B2C1D, Stored(), QStringLiteral("Tester"),
+                                       COleDateTime(2026, 3, 5, 14, 7, 9)));
+  }
+  void TearDown() override {
+    NadrView::TearDown();
+    CNADRHydViewDlg::SetOpticalBoxMaker({});
+  }
+  CNADRHydViewDlg* OpenLive(int staticPressure) {
+    auto* view = dynamic_cast<CNADRHydViewDlg*>(Open([staticPressure](PROJECTRECORD& r) {
+      r.hyd_static_pressure = staticPressure;
+      r.hyd_static_meas_pressure = 0;
+      r.hyd_eff_area_total = 20000;
+    }));
+    EXPECT_NE(view, nullptr);
+    return view;
+  }
+  template <class Pred>
+  bool WaitFor(Pred pred) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+      if (pred()) return true;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return pred();
+  }
+  static QString Label(CNADRHydViewDlg* view, int id) { return static_cast<QLabel*>(view->HydControl(id))->text(); }
+  static QPushButton* Record(CNADRHydViewDlg* view) {
+    return static_cast<QPushButton*>(view->HydControl(CNADRHydViewDlg::IDC_RECORD));
+  }
+  static int Points(CNADRHydViewDlg* view, int series) {
+    CChartCtrl* chart = view->TestChart();
+    return chart->GetSeriesCount() > series ? chart->GetSeries(series)->dataCount() : 0;
+  }
+  // Chooses menu entry `id` (1..10) and waits for live points on the chart.
+  bool StartRecording(CNADRHydViewDlg* view, int id) {
+    view->SetKindMenuRunner([id](QMenu&, const QPoint&) { return id; });
+    if (!WaitFor([&] { return Record(view)->isEnabled(); })) return false;
+    Record(view)->click();
+    return WaitFor([&] { return Points(view, kLiveTestPressure) >= 3; });
+  }
+  QStringList Stored(std::uint8_t kind) const {
+    return QDir(NadrTestFolderPath(m_folder, kind)).entryList({QStringLiteral("*.TML")}, QDir::Files);
+  }
+  using NadrView::Stored;
+
+  CClockSpeedScope m_speed{4.0};
+  CSimBQ1Sensor m_sensor;
+  CSimSiBus m_bus;
+};
+
+TEST_F(NadrHydLive, ARecordingShowsLivePointsAndBecomesAListedTest) {
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  // The idle value: pressure with its unit, the given factor beside it.
+  ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled() && Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE) != "-/-" &&
+                                   !Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE).isEmpty(); }));
+  EXPECT_TRUE(Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE).endsWith(" kPa"));
+  EXPECT_TRUE(Label(view, CNADRHydViewDlg::IDC_GIVEN_FACTOR).contains('.'));
+  EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_MEASURED_FACTOR), "-/-");
+  const int rows = view->TestList()->GetItemCount();
+  m_main->resize(1900, 1050);
+  m_main->show();
+
+  ASSERT_TRUE(StartRecording(view, 5));  // rupture valve
+  EXPECT_EQ(Record(view)->text(), "Stopp");
+  EXPECT_FALSE(view->TestList()->isEnabled());
+  EXPECT_EQ(Points(view, kLiveTestLoad), 0);
+  EXPECT_GT(Points(view, 0), 0);  // the optical inputs
+  const QCPRange factorAxis = view->TestChart()->yAxis2->range();
+  EXPECT_DOUBLE_EQ(factorAxis.lower, 0.0);
+  EXPECT_DOUBLE_EQ(factorAxis.upper, 2.0);
+  const QCPRange window = view->TestChart()->xAxis->range();
+  EXPECT_NEAR(window.size(), 10.0, 1e-9);
+  Shot(m_main.get());
+
+  Record(view)->click();
+  EXPECT_EQ(Record(view)->text(), "Neue Messung");
+  EXPECT_TRUE(view->TestList()->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 1; }));
+  EXPECT_EQ(Stored('E'), QStringList{"00000000.TML"});
+  // The new test holds every sample of the stored file in its pressure row.
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(QDir(NadrTestFolderPath(m_folder, 'E')).filePath("00000000.TML"), kTMLAllRecords));
+  const CNadrEval* eval = view->Runner().Eval(static_cast<int>(view->Runner().Tests().size()) - 1);
+  ASSERT_NE(eval, nullptr);
+  EXPECT_EQ(eval->channels.rowCount[19], static_cast<int>(file.m_Measurement.GetSampleCount()));
+  EXPECT_GE(file.m_Measurement.GetSampleCount(), 3u * 10 * 20);
+  EXPECT_DOUBLE_EQ(view->TestChart()->xAxis->range().lower, 0.0);
+}
+
+TEST_F(NadrHydLive, NoStaticPressureShowsNoFactorAndWeighingDrawsTheLoad) {
+  CNADRHydViewDlg* view = OpenLive(0);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(StartRecording(view, 10));  // weight measurement by pressure
+  EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_GIVEN_FACTOR), "-/-");
+  EXPECT_GT(Points(view, kLiveTestLoad), 0);
+  const QCPGraph* given = view->TestChart()->GetSeries(kLiveTestGiven);
+  ASSERT_GT(given->dataCount(), 0);
+  for (auto it = given->data()->constBegin(); it != given->data()->constEnd(); ++it) EXPECT_EQ(it->value, 0.0);
+  EXPECT_EQ(given->valueAxis(), view->TestChart()->yAxis);
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return Stored('J').size() == 1; }));
+}
+
+TEST_F(NadrHydLive, AnUnpluggedSensorEmptiesTheLabelsAndDisablesTheButton) {
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
+  m_sensor.Disconnect();
+  ASSERT_TRUE(WaitFor([&] { return !Record(view)->isEnabled(); }));
+  for (int id : {int(CNADRHydViewDlg::IDC_LIVE_PRESSURE), int(CNADRHydViewDlg::IDC_GIVEN_FACTOR),
+                 int(CNADRHydViewDlg::IDC_MEASURED_FACTOR)})
+    EXPECT_EQ(Label(view, id), "-/-") << id;
+  m_sensor.Reconnect();
+  ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
+}
+
+TEST_F(NadrHydLive, ClosingDuringARecordingStoresItForTheNextOpening) {
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(StartRecording(view, 3));
+  QElapsedTimer closing;
+  closing.start();
+  CloseTab();
+  ASSERT_TRUE(WaitFor([&] { return !ViewIsOpen(); }));
+  EXPECT_LT(closing.elapsed(), 2000);
+  ASSERT_EQ(Stored('C').size(), 1);
+  EXPECT_FALSE(m_sensor.Streaming());
+
+  CNADRHydViewDlg* again = OpenLive(25000);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return again->TestList()->GetItemCount() == 1; }));
+}
+}  // namespace

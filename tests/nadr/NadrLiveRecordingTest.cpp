@@ -1,0 +1,347 @@
+// The live pressure recording's two threads against the simulated pressure sensor on the
+// simulated USBXpress bus and the fake optical input box, with program time sped up. Every
+// wait is for a message or a file the test then checks.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <thread>
+
+#include "devices/Ombr4/COmbr4.h"
+#include "nadr/NadrLiveRecording.h"
+#include "nadr/NadrTestFiles.h"
+#include "nadr/NadrTestTypes.h"
+#include "platform/CClock.h"
+#include "platform/ProgramMessageEvent.h"
+#include "platform/WindowMessages.h"
+#include "sim/CSimBQ1Sensor.h"
+#include "sim/CSimOmbr4Port.h"
+#include "sim/CSimSiBus.h"
+#include "tml/CTMLFileBQ1.h"
+#include "tml/TMLRecordFlags.h"
+
+namespace {
+constexpr std::uint32_t kLiveTestFrame = 45;
+
+struct LIVEMESSAGE {
+  unsigned message;
+  WPARAM wParam;
+  LPARAM lParam;
+  QString text;
+};
+
+// Keeps what the threads post, payload texts included.
+class LiveReceiver : public QObject {
+public:
+  std::vector<LIVEMESSAGE> messages;
+
+  // Taken in an event filter, as the program's recorders take them (delivered by Qt's own
+  // event loop, which hands the event over from the posting thread).
+  LiveReceiver() { installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != CProgramMessageEvent::EventType()) return false;
+    const PROGRAMMESSAGE& m = static_cast<CProgramMessageEvent*>(event)->Message();
+    const QString* text = m.Payload<QString>();
+    messages.push_back({m.message, m.wParam, m.lParam, text ? *text : QString()});
+    return true;
+  }
+  // Delivers posted messages until `done` holds, at most 20 s of real time.
+  template <class Pred>
+  bool WaitFor(Pred done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (done()) return true;
+    }
+    return false;
+  }
+  const LIVEMESSAGE* Last(unsigned message) const {
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+      if (it->message == message) return &*it;
+    return nullptr;
+  }
+};
+
+class NadrLiveRecording : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_measurement = QDir(m_dir.path()).filePath(QStringLiteral("4A3B2C1D"));
+    ASSERT_TRUE(QDir().mkpath(m_measurement));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("Temp"))));
+    m_sensor.SetFramePeriod(10);
+    m_sensor.SetRegister(2, 0x12);
+    m_sensor.SetRegister(3, 0x34);
+    m_sensor.SetRegister(4, 0x56);
+    m_sensor.SetRegister(5, 0x78);
+    m_bus.AddDevice(std::string("381926"), &m_sensor);
+  }
+  void TearDown() override { Stop(); }
+
+  void Start(bool withBox) {
+    m_shared = std::make_shared<NADRLIVESHARED>();
+    m_shared->temporaryPath = m_dir.filePath(QStringLiteral("Temp/actmeas.tml"));
+    m_shared->measurementFolder = m_measurement;
+    m_shared->opticalPort = 4;
+    m_shared->makeOpticalBox = [this, withBox] {
+      auto port = std::make_unique<CSimOmbr4Port>();
+      port->SetInputs(0x5);
+      port->SetOpenFails(!withBox);
+      m_pBox = port.get();
+      return std::make_unique<COmbr4>(std::move(port));
+    };
+    m_shared->SetReceiver(&m_receiver);
+    m_optical = std::thread(RunNadrOpticalInputThread, m_shared);
+    m_pressure = std::thread(RunNadrPressureThread, m_shared);
+  }
+  void Stop() {
+    if (!m_shared) return;
+    m_shared->run = false;
+    m_shared->recording = false;
+    m_pressure.join();
+    m_optical.join();
+    m_shared->SetReceiver(nullptr);
+    m_shared.reset();
+  }
+  bool WaitReady() {
+    return m_receiver.WaitFor([this] { return m_shared->deviceState == NADRLIVE_READY; });
+  }
+  // Starts a recording of `kind` and waits until `frames` records are stored.
+  bool RecordFrames(std::uint8_t kind, std::uint32_t frames) {
+    m_shared->testKind = kind;
+    m_shared->recording = true;
+    return m_receiver.WaitFor([&] {
+      const LIVEMESSAGE* value = m_receiver.Last(WM_PRESSURE_VALUE);
+      return value != nullptr && value->lParam >= static_cast<LPARAM>(frames * kLiveTestFrame);
+    });
+  }
+  // Stops the recording and waits for the stored file's message.
+  const LIVEMESSAGE* StopAndWaitStored() {
+    m_shared->recording = false;
+    if (!m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; })) return nullptr;
+    return m_receiver.Last(WM_PRESSURE_FILE);
+  }
+
+  CClockSpeedScope m_speed{5.0};
+  QTemporaryDir m_dir;
+  QString m_measurement;
+  CSimBQ1Sensor m_sensor;
+  CSimSiBus m_bus;
+  LiveReceiver m_receiver;
+  std::shared_ptr<NADRLIVESHARED> m_shared;
+  std::thread m_pressure, m_optical;
+  std::atomic<CSimOmbr4Port*> m_pBox{nullptr};  // made on the optical thread
+};
+
+TEST(NadrLivePressure, RawCountsBecomeBarTimes100000) {
+  const struct {
+    std::uint16_t raw;
+    int wParam;
+  } cases[] = {{4950, 0}, {57574, 25000000}, {4950 + 5262, 2499810}};
+  for (const auto& c : cases) EXPECT_EQ(NadrPressureWParam(NadrPressureOfRaw(c.raw)), c.wParam) << c.raw;
+  EXPECT_LT(NadrPressureWParam(NadrPressureOfRaw(4000)), 0);
+  EXPECT_LT(NadrPressureWParam(NadrPressureOfRaw(0)), NadrPressureWParam(NadrPressureOfRaw(4000)));
+}
+
+TEST(NadrLiveStore, TheLowestFreeNumberOfTheKindsFolderIsTaken) {
+  const struct {
+    std::vector<const char*> present;
+    const char* expected;
+  } cases[] = {{{"00000000.TML", "00000001.TML"}, "00000002.TML"},
+               {{"00000001.TML"}, "00000000.TML"},
+               {{"00000000.tml"}, "00000001.TML"},  // a name taken in another case is taken
+               {{}, "00000000.TML"}};
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const QString measurement = dir.filePath(QStringLiteral("M"));
+    const QString folder = NadrTestFolderPath(measurement, NADRTEST_RUPTURE_VALVE);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : c.present) {
+      QFile file(QDir(folder).filePath(QLatin1String(name)));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString temporary = dir.filePath(QStringLiteral("actmeas.tml"));
+    QFile recording(temporary);
+    ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
+    recording.write("new");
+    recording.close();
+    QString stored, error;
+    ASSERT_TRUE(StoreNadrPressureRecording(temporary, measurement, NADRTEST_RUPTURE_VALVE, stored, error)) << error.toStdString();
+    EXPECT_EQ(stored, QDir(folder).filePath(QLatin1String(c.expected)));
+    EXPECT_FALSE(QFile::exists(temporary));
+    QFile result(stored);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("new"));
+  }
+}
+
+TEST(NadrLiveStore, OnlyAnExistingMeasurementFolderTakesTheRecording) {
+  QTemporaryDir dir;
+  const QString temporary = dir.filePath(QStringLiteral("actmeas.tml"));
+  QFile recording(temporary);
+  ASSERT_TRUE(recording.open(QIODevice::WriteOnly));
+  recording.close();
+  const QString real = dir.filePath(QStringLiteral("real"));
+  ASSERT_TRUE(QDir().mkpath(real));
+  const QString link = dir.filePath(QStringLiteral("link"));
+  ASSERT_TRUE(QFile::link(real, link));
+  for (const QString& measurement : {dir.filePath(QStringLiteral("missing")), link}) {
+    QString stored, error;
+    EXPECT_FALSE(StoreNadrPressureRecording(temporary, measurement, NADRTEST_STATIC_PRESSURE, stored, error));
+    EXPECT_EQ(error, QStringLiteral("Failed to create directory for BQ1 data file!"));
+    EXPECT_TRUE(QFile::exists(temporary));  // the recording stays where it is
+  }
+  QDir(real).removeRecursively();
+}
+
+TEST_F(NadrLiveRecording, ARecordingStoresEveryCompleteFrameWithTheBoxWordsAndTheStartTime) {
+  m_sensor.SetPressureCounts(57574);
+  Start(true);
+  ASSERT_TRUE(WaitReady());
+  // The idle value: the sensor's last sample.
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_VALUE) != nullptr; }));
+  EXPECT_EQ(m_receiver.Last(WM_PRESSURE_VALUE)->wParam, 25000000u);
+  EXPECT_EQ(m_receiver.Last(WM_PRESSURE_VALUE)->lParam, 0);
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->opticalPresent.load(); }));
+
+  const COleDateTime before = COleDateTime::GetCurrentTime();
+  ASSERT_TRUE(RecordFrames(NADRTEST_RUPTURE_VALVE, 300));
+  const LIVEMESSAGE* stored = StopAndWaitStored();
+  ASSERT_NE(stored, nullptr);
+  const COleDateTime after = COleDateTime::GetCurrentTime();
+  EXPECT_EQ(stored->wParam, WPARAM('E'));
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
+  EXPECT_EQ(stored->text, QDir(NadrTestFolderPath(m_measurement, 'E')).filePath(QStringLiteral("00000000.TML")));
+
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords)) << file.LastError().toStdString();
+  const std::uint32_t bytes = file.m_Measurement.GetLength();
+  const std::uint32_t frames = bytes / kLiveTestFrame;
+  EXPECT_EQ(bytes % kLiveTestFrame, 0u);
+  EXPECT_GE(frames, 300u);
+  EXPECT_LE(frames, static_cast<std::uint32_t>(m_sensor.FramesSent()));
+  EXPECT_EQ(file.m_Measurement.GetSampleCount(), frames * 20);
+  EXPECT_NEAR(file.m_Measurement.GetValue(19), 25000.0, 1e-6);  // kPa
+  // Every stored frame whole, counters rising.
+  const std::uint8_t* data = file.m_Measurement.GetData();
+  int previous = -1;
+  for (std::uint32_t f = 0; f < frames; ++f) {
+    const std::uint8_t* frame = data + f * kLiveTestFrame;
+    ASSERT_EQ(frame[0], 'D');
+    ASSERT_EQ(frame[43], 0x0D);
+    ASSERT_EQ(frame[44], 0x0A);
+    const int counter = frame[1] << 8 | frame[2];
+    EXPECT_GT(counter, previous);
+    previous = counter;
+  }
+  ASSERT_TRUE(file.m_Ombr4.IsValid());
+  ASSERT_EQ(file.m_Ombr4.GetCount(), static_cast<int>(frames * 20));
+  EXPECT_EQ(file.m_Ombr4.GetAt(0), 0x5u);
+  EXPECT_EQ(file.m_Serial.Get(), QStringLiteral("011634127856"));
+  const COleDateTime start = file.m_DateTime.GetDateTime();
+  EXPECT_GE(start.m_dt, before.m_dt - 1.0 / 86400.0);
+  EXPECT_LE(start.m_dt, after.m_dt + 1.0 / 86400.0);
+}
+
+TEST_F(NadrLiveRecording, ABoxMissingForPartOfTheRecordingLeavesNoWords) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_STATIC_PRESSURE, 20));
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_pBox.load() != nullptr; }));
+  m_pBox.load()->SetOpenFails(false);
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->opticalPresent.load(); }));
+  ASSERT_TRUE(RecordFrames(NADRTEST_STATIC_PRESSURE, 60));
+  const LIVEMESSAGE* stored = StopAndWaitStored();
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+  EXPECT_GE(file.m_Measurement.GetLength(), 60 * kLiveTestFrame);
+  EXPECT_FALSE(file.m_Ombr4.IsValid());
+}
+
+TEST_F(NadrLiveRecording, FramesWithBadEndsAreDropped) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_OVER_PRESSURE_SWITCH, 10));
+  m_sensor.SetBadFrameEnd(true);
+  const int sentAtFault = m_sensor.FramesSent();
+  ASSERT_TRUE(m_receiver.WaitFor([&] { return m_sensor.FramesSent() >= sentAtFault + 30; }));
+  const LIVEMESSAGE* stored = StopAndWaitStored();
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+  const std::uint32_t frames = file.m_Measurement.GetLength() / kLiveTestFrame;
+  EXPECT_GE(frames, 10u);
+  EXPECT_LE(frames, static_cast<std::uint32_t>(sentAtFault + 1));  // at most the one under way
+  for (std::uint32_t f = 0; f < frames; ++f) EXPECT_EQ(file.m_Measurement.GetData()[f * kLiveTestFrame + 43], 0x0D);
+}
+
+TEST_F(NadrLiveRecording, AStartWithoutEchoStoresARecordingWithoutFrames) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  m_sensor.SetIgnoreStart(true);
+  m_shared->testKind = NADRTEST_OVER_PRESSURE_SWITCH;
+  m_shared->recording = true;
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
+  const LIVEMESSAGE* stored = m_receiver.Last(WM_PRESSURE_FILE);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+  EXPECT_EQ(file.m_Measurement.GetLength(), 0u);
+  EXPECT_FALSE(file.m_Ombr4.IsValid());
+}
+
+TEST_F(NadrLiveRecording, FramesStillComingAfterTheStopAreStoredWhileTheStopIsRepeated) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_OVER_PRESSURE_SWITCH, 20));
+  m_sensor.SetFramesAfterStop(30);
+  const std::size_t startAt = m_sensor.Commands().rfind('S');
+  const int sentAtStop = m_sensor.FramesSent();
+  const LIVEMESSAGE* stored = StopAndWaitStored();
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
+  const QString path = stored->text;  // the waits below take more messages
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return !m_sensor.Streaming(); }));
+  EXPECT_GE(m_sensor.FramesSent(), sentAtStop + 30);
+  const std::string commands = m_sensor.Commands().substr(startAt);
+  EXPECT_GE(std::count(commands.begin(), commands.end(), 'X'), 2);
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(path, kTMLAllRecords)) << file.LastError().toStdString();
+  // Whole frames only; some of the tail came after a stop had emptied the queue.
+  EXPECT_EQ(file.m_Measurement.GetLength() % kLiveTestFrame, 0u);
+  EXPECT_GT(file.m_Measurement.GetLength() / kLiveTestFrame, 20u);
+}
+
+TEST_F(NadrLiveRecording, AnUnpluggedSensorIsLostAndFoundAgain) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  m_receiver.messages.clear();
+  m_sensor.Disconnect();
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->deviceState == NADRLIVE_NO_SENSOR; }));
+  m_sensor.Reconnect();
+  ASSERT_TRUE(WaitReady());
+}
+
+TEST_F(NadrLiveRecording, EndingTheThreadsDuringARecordingStoresIt) {
+  Start(true);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_PIPE_RUPTURE_SAFETY, 20));
+  m_shared->run = false;  // as the view's close does, with the recording flag still set
+  ASSERT_TRUE(m_shared->WaitFinished(2, 5000));
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
+  const LIVEMESSAGE* stored = m_receiver.Last(WM_PRESSURE_FILE);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+  EXPECT_GE(file.m_Measurement.GetLength(), 20 * kLiveTestFrame);
+}
+}  // namespace
