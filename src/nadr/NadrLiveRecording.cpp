@@ -22,6 +22,18 @@
 #include "tml/TMLRecordFlags.h"
 
 namespace {
+
+// A finished recording that could not be stored is kept beside the temporary file under a
+// name of its own, so the next connection, which starts a new temporary file, leaves it
+// alone; the view's folder then outlives the view. Returns where it is.
+QString KeepUnstoredLiveRecording(const QString& path) {
+  const QDir folder = QFileInfo(path).dir();
+  for (int n = 1; n < 1000 && QFile::exists(path); ++n) {
+    const QString kept = folder.filePath(QStringLiteral("unstored-%1.TML").arg(n, 3, 10, QLatin1Char('0')));
+    if (MoveFileNoReplace(path, kept).ok()) return kept;
+  }
+  return path;
+}
 constexpr std::uint32_t kLiveFrameSize = 45;
 constexpr std::uint32_t kLiveFrameTail = 44;  // what follows the 'D'
 constexpr int kLiveSamplesPerFrame = 20;
@@ -148,7 +160,8 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
   if (StoreNadrPressureRecording(path, shared.measurementFolder, kind, stored, error))
     shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORED, MakeMessagePayload(stored));
   else
-    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORE_FAILED, MakeMessagePayload(error));
+    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORE_FAILED,
+                MakeMessagePayload(error + QLatin1Char('\n') + QDir::toNativeSeparators(KeepUnstoredLiveRecording(path))));
 }
 
 // Steps of one connection: found, opened, described, file begun, idle, recording.

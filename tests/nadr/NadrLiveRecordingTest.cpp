@@ -299,6 +299,24 @@ TEST_F(NadrLiveRecording, AStartWithoutEchoStoresARecordingWithoutFrames) {
   EXPECT_FALSE(file.m_Ombr4.IsValid());
 }
 
+// A recording the measurement folder cannot take stays whole under a name of its own, which
+// the message names, and the next connection does not remove it.
+TEST_F(NadrLiveRecording, ARecordingThatCannotBeStoredIsKeptAndNamed) {
+  ASSERT_TRUE(QDir(m_measurement).removeRecursively());
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_OVER_PRESSURE_SWITCH, 20));
+  const LIVEMESSAGE* failed = StopAndWaitStored();
+  ASSERT_NE(failed, nullptr);
+  ASSERT_EQ(failed->lParam, NADRLIVE_STORE_FAILED);
+  const QString kept = m_dir.filePath(QStringLiteral("Temp/unstored-001.TML"));
+  EXPECT_EQ(failed->text, QStringLiteral("Failed to create directory for BQ1 data file!\n") + QDir::toNativeSeparators(kept));
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->deviceState == NADRLIVE_READY; }));
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(kept, kTMLAllRecords));
+  EXPECT_GE(file.m_Measurement.GetLength(), 20u * kLiveTestFrame);
+}
+
 TEST_F(NadrLiveRecording, FramesStillComingAfterTheStopAreStoredWhileTheStopIsRepeated) {
   Start(false);
   ASSERT_TRUE(WaitReady());
