@@ -143,7 +143,8 @@ TEST_F(GKTempCalibDlg, StopBeforeFiveDegreesAbortsAndLeavesNoFactors) {
   ASSERT_TRUE(RunUntil([&] { return !m_boxes.empty(); }));
   EXPECT_EQ(m_boxes[0].strText, QStringLiteral("A temperature difference of 5C° is needed!\nCalibration aborted"));
   EXPECT_EQ(m_boxes[0].strCaption, QStringLiteral("Error"));
-  EXPECT_FALSE(m_sim.IsStreaming());
+  // The device stops streaming once it has read the stop command.
+  EXPECT_TRUE(RunUntil([&] { return !m_sim.IsStreaming(); }));
 
   dlg.Button(CGKTempCalibDlg::IDC_WRITE)->click();
   ASSERT_EQ(m_boxes.size(), 2u);
