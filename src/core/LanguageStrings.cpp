@@ -12,7 +12,7 @@ struct SlotRun {
   int count;
 };
 
-constexpr std::array<SlotRun, 33> kRuns{{
+constexpr std::array<SlotRun, 34> kRuns{{
     {0, 102, 53},    {53, 160, 14},   {67, 155, 5},    {72, 174, 20},  {92, 195, 15},
     {107, 194, 1},   {108, 210, 8},   {116, 219, 3},   {119, 218, 1},  {120, 222, 20},
     {140, 243, 1},   {141, 245, 7},   {148, 253, 13},  {161, 242, 1},  {162, 244, 1},
@@ -22,6 +22,8 @@ constexpr std::array<SlotRun, 33> kRuns{{
     {684, 778, 1},   {685, 787, 17},
     // The page texts added to the table: download problems of the load-device page.
     {702, 804, 2},
+    // The program's own texts.
+    {704, 806, 300},
 }};
 }  // namespace
 
