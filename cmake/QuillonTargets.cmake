@@ -42,6 +42,7 @@ function(quillon_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  set_property(GLOBAL APPEND PROPERTY QUILLON_BENCHMARKS ${name})
 endfunction()
 
 # quillon_add_tsan_test(NAME SOURCES ...)
