@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "controls/CListCtrl_Category_Groups.h"
+#include "devices/USB/CHIDDevice.h"
 #include "core/LanguageStrings.h"
 #include "pages/MeasurementDragPicture.h"
 #include "platform/MessageBox.h"
@@ -71,6 +72,14 @@ bool CDevicePage::RefuseWhileBusy() {
   ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(UiTextOfId(390), UiTextOfId(391)), UiTextOfId(182),
                  MB_OK | MB_ICONWARNING);
   return true;
+}
+
+void CDevicePage::ShowNoInstrument(const LINKSEARCH& search) {
+  QStringList ports;
+  if (search.bBridge) ports << UiTextOfId(867);
+  for (int port : search.ComPorts) ports << QStringLiteral("COM") + QString::number(port);
+  ShowMessageBox(this, QString(UiTextOfId(866)).replace(QLatin1String("%s"), ports.join(QLatin1String(", "))),
+                 UiTextOfId(182), MB_OK | MB_ICONWARNING);
 }
 
 QObject* CDevicePage::MainWindow() const {

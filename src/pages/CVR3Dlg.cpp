@@ -260,7 +260,10 @@ void CVR3Dlg::OnConnect() {
     if (status != 0) return;
     CloseDevice();
   }
-  if (!m_device.Connect(false, TAV_FIND_HID_THEN_BLUETOOTH)) return;
+  if (!m_device.Connect(false, TAV_FIND_HID_THEN_BLUETOOTH)) {
+    ShowNoInstrument(m_device.m_LastSearch);
+    return;
+  }
   JoinConnectThread();  // the worker of an earlier connect has ended: m_bBusy was clear
   // Busy from here, so that a close check between now and the worker's start refuses.
   m_bBusy = true;
