@@ -19,6 +19,9 @@ namespace {
 // Where the drag picture hangs below and to the right of the cursor.
 const QPoint kDevicePageDragHotSpot(-10, -14);
 
+// A serial port as the program names it.
+QString ComPortText(int port) { return QStringLiteral("COM") + QString::number(port); }
+
 // `text` broken between words into lines of at most `width` pixels (a word longer than that
 // stands alone on its line).
 QString DevicePageWrappedText(const QString& text, const QFontMetrics& metrics, int width) {
@@ -74,10 +77,14 @@ bool CDevicePage::RefuseWhileBusy() {
   return true;
 }
 
+QString CDevicePage::LinkPortText(const CHIDDevice& device) {
+  return device.m_nTransport == TRANSPORT_COM ? device.m_Serial.m_strPort : UiTextOfId(867);
+}
+
 void CDevicePage::ShowNoInstrument(const LINKSEARCH& search) {
   QStringList ports;
   if (search.bBridge) ports << UiTextOfId(867);
-  for (int port : search.ComPorts) ports << QStringLiteral("COM") + QString::number(port);
+  for (int port : search.ComPorts) ports << ComPortText(port);
   ShowMessageBox(this, QString(UiTextOfId(866)).replace(QLatin1String("%s"), ports.join(QLatin1String(", "))),
                  UiTextOfId(182), MB_OK | MB_ICONWARNING);
 }

@@ -19,6 +19,7 @@
 #include "pages/CTAVDlg.h"
 #include "pages/DevicePageParts.h"
 #include "platform/DialogUnits.h"
+#include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -326,6 +327,13 @@ LRESULT CVR3Dlg::OnTimeLeft(WPARAM, LPARAM lParam) {
 
 LRESULT CVR3Dlg::OnTransferEnd(PROGRAMMESSAGE& msg) {
   m_pProgress->setValue(0);
+  if (msg.wParam == kVR3ForeignDevice) {
+    SetStatusText(QString());
+    const QString* port = msg.Payload<QString>();
+    ShowMessageBox(this, QString(UiTextOfId(870)).replace(QLatin1String("%s"), port ? *port : QString()),
+                   UiTextOfId(182), MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   // What did not come stays named until the next transfer.
   QString text;
   if (const QStringList* missing = msg.Payload<QStringList>(); missing != nullptr && !missing->isEmpty()) {

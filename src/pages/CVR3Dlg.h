@@ -78,6 +78,9 @@ public:
   static constexpr int kMinCalibrationLimitDays = 730;
   // The device's measurement folder.
   static constexpr const char* kMeasFolder = "TML";
+  // wParam of WM_VR3_TRANSFER_END when the device that answered is no acceleration device;
+  // the payload is then the text of its port.
+  static constexpr WPARAM kVR3ForeignDevice = 1;
 
   explicit CVR3Dlg(QWidget* parent = nullptr);
   // Stops the worker (also within the file it is downloading) and joins it; closes the link.

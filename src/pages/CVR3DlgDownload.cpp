@@ -29,11 +29,19 @@ void CVR3Dlg::ConnectDownloadThread() {
   PostMessage(this, WM_VR3_READING_CONFIG, 0, 0);
   CClock::Get().SleepMs(kVR3ConfigSettleMs);
 
-  if (!m_device.ReadParameters() || !IsVR3Family(m_device.m_Params[kVR3FamilyOffset])) {
+  if (!m_device.ReadParameters()) {
     const bool lost = CloseLostLink();
     PostMessage(this, WM_VR3_TRANSFER_END, 0, 0);
     PostMessage(this, WM_VR3_ENABLE_CONTROLS, 0, 1);
     EndConnectThread(lost);
+    return;
+  }
+  if (!IsVR3Family(m_device.m_Params[kVR3FamilyOffset])) {
+    // Another instrument of the protocol answered (the inspection system's sensor unit, say):
+    // nothing is read from it, and the page names where it was found.
+    PostMessage(this, WM_VR3_TRANSFER_END, kVR3ForeignDevice, 0, MakeMessagePayload(LinkPortText(m_device)));
+    PostMessage(this, WM_VR3_ENABLE_CONTROLS, 0, 1);
+    EndConnectThread(false);
     return;
   }
   PostMessage(this, WM_VR3_PROGRESS, 0, 2);

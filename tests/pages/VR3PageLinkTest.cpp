@@ -1,8 +1,10 @@
 // The acceleration-device page's link as the user sees it: an unplug during a download and
 // the replug after it, and a connect that finds no acceleration device.
 #include <QPushButton>
+#include <QSettings>
 
 #include <memory>
+#include <vector>
 
 #include "VR3PageFixture.h"
 #include "NoInstrumentConnect.h"
@@ -60,6 +62,47 @@ TEST_F(VR3PageLink, AConnectThatFindsNoInstrumentNamesWhereItLooked) {
   m_sim.Disconnect();  // no acceleration device on the bridge
   CSimTAVDevice other;
   ExpectNoInstrumentBoxes(*m_page, other, m_dir, 7, "VR3", m_boxes);
+}
+
+// A device of the protocol that is no acceleration device (family byte '5', as the inspection
+// system's sensor unit) is named with its port, and nothing is read from it.
+TEST_F(VR3PageLink, ADeviceOfAnotherFamilyIsNamedWithItsPortAndNothingIsRead) {
+  SetUiText(867, "USB");
+  SetUiText(870, "Not ours on %s.");
+  m_sim.Files().AddFile("TML/A.TML", Recording("A"));
+  std::vector<uint8_t> unit = m_block;
+  unit[68] = '5';
+  CSimVR3Device bluetooth;
+  bluetooth.SetBlock(unit);
+  CSimPty pty(bluetooth);
+  PutOnSerialPort(pty, m_dir.filePath("rfcomm8"), 8);
+  struct CASE {
+    const char* name;
+    bool onBridge;
+    QString text;
+  };
+  const CASE cases[] = {
+      {"on the bridge", true, "Not ours on USB."},
+      {"behind the remembered Bluetooth port", false, "Not ours on COM8."},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.onBridge) {
+      m_sim.SetBlock(unit);
+    } else {
+      m_sim.Disconnect();
+      QSettings().setValue("Bluetooth/VR3", 8);
+    }
+    m_boxes.clear();
+    ConnectAndDownload();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, c.text);
+    EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(m_page->Items().Count(), 0u);
+    EXPECT_EQ(m_sim.CommandCount("DGS") + bluetooth.CommandCount("DGS"), 0);
+    Disconnect();
+  }
+  QSettings().remove("Bluetooth/VR3");
 }
 
 }  // namespace
