@@ -69,6 +69,7 @@ TEST_F(VR3PageLink, AConnectThatFindsNoInstrumentNamesWhereItLooked) {
 TEST_F(VR3PageLink, ADeviceOfAnotherFamilyIsNamedWithItsPortAndNothingIsRead) {
   SetUiText(867, "USB");
   SetUiText(870, "Not ours on %s.");
+  CClockSpeedScope realTime(1.0);  // the replies over the serial port keep their whole time-outs
   m_sim.Files().AddFile("TML/A.TML", Recording("A"));
   std::vector<uint8_t> unit = m_block;
   unit[68] = '5';
