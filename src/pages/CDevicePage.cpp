@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "controls/CListCtrl_Category_Groups.h"
-#include "devices/USB/CHIDDevice.h"
 #include "core/LanguageStrings.h"
+#include "devices/USB/CHIDDevice.h"
 #include "pages/MeasurementDragPicture.h"
 #include "platform/MessageBox.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
