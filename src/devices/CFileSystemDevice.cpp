@@ -69,6 +69,11 @@ CFileSystemDevice::FILESINK CFileSystemDevice::MemorySink(uint8_t* buffer) {
   };
 }
 
+void CFileSystemDevice::OnLinkClosed() {
+  m_bFileSystemMode = 0;
+  m_dwFilePosition = 0;
+}
+
 // ---- commands
 
 bool CFileSystemDevice::PrepareCommand() {

@@ -89,6 +89,10 @@ public:
   bool ChangeDirectoryUp();
 
 protected:
+  // A closed link leaves file-system mode and the open file behind: an instrument plugged in
+  // again starts outside file-system mode and must be switched into it anew.
+  void OnLinkClosed() override;
+
   // Receives the bytes of a read in order: (offset in the read, data, length).
   using FILESINK = std::function<bool(uint32_t offset, const uint8_t* data, uint32_t length)>;
 

@@ -10,6 +10,7 @@
 
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/LanguageStrings.h"
+#include "devices/USB/CHIDDevice.h"
 #include "pages/MeasurementDragPicture.h"
 #include "platform/MessageBox.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
@@ -17,6 +18,9 @@
 namespace {
 // Where the drag picture hangs below and to the right of the cursor.
 const QPoint kDevicePageDragHotSpot(-10, -14);
+
+// A serial port as the program names it.
+QString ComPortText(int port) { return QStringLiteral("COM") + QString::number(port); }
 
 // `text` broken between words into lines of at most `width` pixels (a word longer than that
 // stands alone on its line).
@@ -71,6 +75,18 @@ bool CDevicePage::RefuseWhileBusy() {
   ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(UiTextOfId(390), UiTextOfId(391)), UiTextOfId(182),
                  MB_OK | MB_ICONWARNING);
   return true;
+}
+
+QString CDevicePage::LinkPortText(const CHIDDevice& device) {
+  return device.m_nTransport == TRANSPORT_COM ? device.m_Serial.m_strPort : UiTextOfId(867);
+}
+
+void CDevicePage::ShowNoInstrument(const LINKSEARCH& search) {
+  QStringList ports;
+  if (search.bBridge) ports << UiTextOfId(867);
+  for (int port : search.ComPorts) ports << ComPortText(port);
+  ShowMessageBox(this, QString(UiTextOfId(866)).replace(QLatin1String("%s"), ports.join(QLatin1String(", "))),
+                 UiTextOfId(182), MB_OK | MB_ICONWARNING);
 }
 
 QObject* CDevicePage::MainWindow() const {

@@ -27,6 +27,8 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class CHIDDevice;
+struct LINKSEARCH;
 
 class CDevicePage : public QWidget, public IDevicePageConnections {
   Q_OBJECT
@@ -70,6 +72,10 @@ protected:
   virtual bool DeviceInUse() const { return m_bJobRunning || m_bBusy; }
   // Shows the busy box and answers true while a worker owns the device.
   bool RefuseWhileBusy();
+  // The box after a connect that found no instrument: it names where the search looked.
+  void ShowNoInstrument(const LINKSEARCH& search);
+  // Where an open link leads, as the boxes name it: the USB bridge or "COM<n>".
+  static QString LinkPortText(const CHIDDevice& device);
   QObject* MainWindow() const;
   // The first checked row in list order, -1 when none is checked.
   int FirstCheckedRow() const;

@@ -213,7 +213,10 @@ void CTAVDlg::OnConnect() {
     if (m_device.IsAlive()) return;
     m_device.Close();
   }
-  if (!m_device.Connect(false, TAV_FIND_HID_THEN_BLUETOOTH)) return;
+  if (!m_device.Connect(false, TAV_FIND_HID_THEN_BLUETOOTH)) {
+    ShowNoInstrument(m_device.m_LastSearch);
+    return;
+  }
   JoinConnectThread();  // the worker of an earlier connect has ended: m_bBusy was clear
   // Busy from here, so that a close check between now and the worker's start refuses.
   m_bBusy = true;

@@ -107,10 +107,13 @@ private:
   // file into the temporary folders. Posts what it finds; never touches a widget.
   void ConnectDownloadThread();
   // Lists the six folders; the files with a name that may be used locally go to `files`,
-  // the others to `problems`.
-  void ListDeviceFolders(std::vector<DIRITEM>& files, uint64_t& total, QStringList& problems);
+  // the others to `problems`. False when a folder could not be listed.
+  bool ListDeviceFolders(std::vector<DIRITEM>& files, uint64_t& total, QStringList& problems);
   // Downloads `files`; the ones that did not come go to `problems`.
   void DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t total, QStringList& problems);
+  // After a part of the transfer failed: asks whether the instrument still answers, so that
+  // a link that dropped shows as lost (lamp off, "Connect") and the next connect starts afresh.
+  void ShowLinkAfterFailure();
   void JoinConnectThread();
 
   // ---- the list (CTAVDlgList.cpp)

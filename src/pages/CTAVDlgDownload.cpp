@@ -29,6 +29,7 @@ void CTAVDlg::ConnectDownloadThread() {
   if (!m_device.ReadParameters() && !m_device.ReadParameters()) {
     PostMessage(this, WM_TAV_TRANSFER_END);
     PostMessage(this, WM_TAV_ENABLE_CONTROLS, 0, 1);
+    ShowLinkAfterFailure();
     m_bBusy = false;
     return;
   }
@@ -41,21 +42,30 @@ void CTAVDlg::ConnectDownloadThread() {
   std::vector<DIRITEM> files;
   uint64_t total = 0;
   QStringList problems;
-  ListDeviceFolders(files, total, problems);
+  const bool listed = ListDeviceFolders(files, total, problems);
   DownloadDeviceFiles(files, total, problems);
 
   // The files that did not come stay named once the transfer has ended.
   PostMessage(this, WM_TAV_TRANSFER_END, 0, 0, problems.isEmpty() ? nullptr : MakeMessagePayload(problems));
   PostMessage(this, WM_TAV_ENABLE_CONTROLS, 0, 1);
+  if (!listed || !problems.isEmpty()) ShowLinkAfterFailure();
   m_bBusy = false;
 }
 
-void CTAVDlg::ListDeviceFolders(std::vector<DIRITEM>& files, uint64_t& total, QStringList& problems) {
+void CTAVDlg::ShowLinkAfterFailure() {
+  // The instrument's answer, or its silence, goes to the page as the link state.
+  if (!m_bStopThread) m_device.IsAlive();
+}
+
+bool CTAVDlg::ListDeviceFolders(std::vector<DIRITEM>& files, uint64_t& total, QStringList& problems) {
+  bool listed = true;
   for (int i = 0; i < kTAVMeasKindCount && !m_bStopThread; ++i) {
     const QString folder = QLatin1String(g_TAVMeasKinds[kTAVDownloadOrder[i]].szFolder);
     // The first folder is tried even when the way to the top failed; the later ones not.
     const bool atTop = m_device.ChangeToTopDirectory() || i == 0;
-    if (atTop && m_device.ChangeDirectory(folder) && m_device.ReadDirectory(true)) {
+    const bool read = atTop && m_device.ChangeDirectory(folder) && m_device.ReadDirectory(true);
+    listed = listed && read;
+    if (read) {
       for (const QString& entry : m_device.m_DirList) {
         if (entry.contains(QLatin1Char('<'))) continue;  // a folder
         DIRITEM file{folder, entry, 0};
@@ -72,6 +82,7 @@ void CTAVDlg::ListDeviceFolders(std::vector<DIRITEM>& files, uint64_t& total, QS
     }
     if (i < kTAVMeasKindCount - 1) PostMessage(this, WM_TAV_PROGRESS, 0, 4 + 2 * i);
   }
+  return listed;
 }
 
 void CTAVDlg::DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t total, QStringList& problems) {

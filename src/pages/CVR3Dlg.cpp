@@ -19,6 +19,7 @@
 #include "pages/CTAVDlg.h"
 #include "pages/DevicePageParts.h"
 #include "platform/DialogUnits.h"
+#include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -260,7 +261,10 @@ void CVR3Dlg::OnConnect() {
     if (status != 0) return;
     CloseDevice();
   }
-  if (!m_device.Connect(false, TAV_FIND_HID_THEN_BLUETOOTH)) return;
+  if (!m_device.Connect(false, TAV_FIND_HID_THEN_BLUETOOTH)) {
+    ShowNoInstrument(m_device.m_LastSearch);
+    return;
+  }
   JoinConnectThread();  // the worker of an earlier connect has ended: m_bBusy was clear
   // Busy from here, so that a close check between now and the worker's start refuses.
   m_bBusy = true;
@@ -323,6 +327,13 @@ LRESULT CVR3Dlg::OnTimeLeft(WPARAM, LPARAM lParam) {
 
 LRESULT CVR3Dlg::OnTransferEnd(PROGRAMMESSAGE& msg) {
   m_pProgress->setValue(0);
+  if (msg.wParam == kVR3ForeignDevice) {
+    SetStatusText(QString());
+    const QString* port = msg.Payload<QString>();
+    ShowMessageBox(this, QString(UiTextOfId(870)).replace(QLatin1String("%s"), port ? *port : QString()),
+                   UiTextOfId(182), MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   // What did not come stays named until the next transfer.
   QString text;
   if (const QStringList* missing = msg.Payload<QStringList>(); missing != nullptr && !missing->isEmpty()) {

@@ -78,6 +78,9 @@ public:
   static constexpr int kMinCalibrationLimitDays = 730;
   // The device's measurement folder.
   static constexpr const char* kMeasFolder = "TML";
+  // wParam of WM_VR3_TRANSFER_END when the device that answered is no acceleration device;
+  // the payload is then the text of its port.
+  static constexpr WPARAM kVR3ForeignDevice = 1;
 
   explicit CVR3Dlg(QWidget* parent = nullptr);
   // Stops the worker (also within the file it is downloading) and joins it; closes the link.
@@ -162,8 +165,14 @@ private:
   void ConnectDownloadThread();
   // Lists the measurement folder: each file's header converted into the temporary folder
   // and its entry appended to m_items. `total` gets the bytes of all files; names that are
-  // not fetched go to `problems`.
-  void ListMeasurements(uint64_t& total, QStringList& problems);
+  // not fetched go to `problems`. False when the folder could not be listed.
+  bool ListMeasurements(uint64_t& total, QStringList& problems);
+  // After a part of the transfer failed: closes the link when the device no longer answers
+  // its status; true then.
+  bool CloseLostLink();
+  // The worker's last step: the page may use the device again; a lost link goes to the page
+  // as link state 0 (lamp off, "Connect", the entries let go).
+  void EndConnectThread(bool linkLost);
   // Downloads the entries of m_items in full, deleting those marked for deletion.
   void DownloadMeasurements(uint64_t total, QStringList& problems);
   // Deletes the marked entries the download left.

@@ -29,10 +29,19 @@ void CVR3Dlg::ConnectDownloadThread() {
   PostMessage(this, WM_VR3_READING_CONFIG, 0, 0);
   CClock::Get().SleepMs(kVR3ConfigSettleMs);
 
-  if (!m_device.ReadParameters() || !IsVR3Family(m_device.m_Params[kVR3FamilyOffset])) {
+  if (!m_device.ReadParameters()) {
+    const bool lost = CloseLostLink();
     PostMessage(this, WM_VR3_TRANSFER_END, 0, 0);
     PostMessage(this, WM_VR3_ENABLE_CONTROLS, 0, 1);
-    m_bBusy = false;
+    EndConnectThread(lost);
+    return;
+  }
+  if (!IsVR3Family(m_device.m_Params[kVR3FamilyOffset])) {
+    // Another instrument of the protocol answered (the inspection system's sensor unit, say):
+    // nothing is read from it, and the page names where it was found.
+    PostMessage(this, WM_VR3_TRANSFER_END, kVR3ForeignDevice, 0, MakeMessagePayload(LinkPortText(m_device)));
+    PostMessage(this, WM_VR3_ENABLE_CONTROLS, 0, 1);
+    EndConnectThread(false);
     return;
   }
   PostMessage(this, WM_VR3_PROGRESS, 0, 2);
@@ -42,26 +51,40 @@ void CVR3Dlg::ConnectDownloadThread() {
 
   uint64_t total = 0;
   QStringList problems;
-  ListMeasurements(total, problems);
+  const bool listed = ListMeasurements(total, problems);
   DownloadMeasurements(total, problems);
+  const bool lost = (!listed || !problems.isEmpty()) && CloseLostLink();
 
   // The files that did not come stay named once the transfer has ended.
   PostMessage(this, WM_VR3_TRANSFER_END, 0, 0, problems.isEmpty() ? nullptr : MakeMessagePayload(problems));
   PostMessage(this, WM_VR3_ENABLE_CONTROLS, 0, 1);
-  m_bBusy = false;
+  EndConnectThread(lost);
 }
 
-void CVR3Dlg::ListMeasurements(uint64_t& total, QStringList& problems) {
+bool CVR3Dlg::CloseLostLink() {
+  if (m_bStopThread || m_device.GetStatus() != 0) return false;
+  if (!m_device.Close()) m_device.Close();
+  return true;
+}
+
+void CVR3Dlg::EndConnectThread(bool linkLost) {
+  m_bBusy = false;
+  // After the worker's end, so that the page lets go of the entries with the link.
+  if (linkLost) PostMessage(this, WM_VR3_LINK_STATE, 0, 0);
+}
+
+bool CVR3Dlg::ListMeasurements(uint64_t& total, QStringList& problems) {
   const QString folder = QLatin1String(kMeasFolder);
   m_device.MakeDirectory(folder);
-  if (!m_device.ChangeToTopDirectory() || !m_device.ChangeDirectory(folder) || !m_device.ReadDirectory(true)) return;
+  if (!m_device.ChangeToTopDirectory() || !m_device.ChangeDirectory(folder) || !m_device.ReadDirectory(true))
+    return false;
   QDir().mkpath(QFileInfo(TempPath(QStringLiteral("x"))).path());
   // Firmware that streams file contents cannot hand out a file's header alone.
   const bool headersReadable = !m_device.StreamsFileContents();
 
   const QStringList names = m_device.m_DirList;
   for (const QString& name : names) {
-    if (m_bStopThread) return;
+    if (m_bStopThread) return true;
     if (name.contains(QLatin1Char('<'))) continue;  // a folder
     // A name that would leave the temporary folder or is no file name there is not
     // fetched; the measurement stays on the device.
@@ -98,6 +121,7 @@ void CVR3Dlg::ListMeasurements(uint64_t& total, QStringList& problems) {
     const size_t index = m_items.Append(item);
     PostMessage(this, WM_VR3_FILE_DOWNLOADED, static_cast<WPARAM>(index), 0, MakeMessagePayload(name));
   }
+  return true;
 }
 
 bool CVR3Dlg::EnterFolder(const QString& folder, QString& current) {

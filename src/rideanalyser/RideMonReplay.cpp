@@ -7,9 +7,11 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
 #include "rideanalyser/RideMonEval.h"
 #include "rideanalyser/RideMonGlobals.h"
 #include "rideanalyser/RideMonLoad.h"
@@ -375,11 +377,33 @@ std::uint16_t RideMonReplaySpan(int rate, std::int64_t samples, float maxTravelT
 
 std::int16_t RideMonReplayCounts(double ms2) { return RideMonSaturate16(std::trunc(ms2 * kReplayCountsPerMs2)); }
 
+std::optional<int> RideMonReplayRecordingRate(double samplePeriod) {
+  if (!std::isfinite(samplePeriod) || samplePeriod <= 0.0) return std::nullopt;
+  const double rate = std::round(1.0 / samplePeriod);
+  if (!std::isfinite(rate) || rate > std::numeric_limits<int>::max()) return std::nullopt;
+  return static_cast<int>(rate);
+}
+
 int SimulateDeviceAlgorithms(CRideEvaluator& e, const TRAVELINPUT& in, const TRAVELDETECTPARAMS&) {
   g_lastReplay = {};
   VTSETTINGS settings = ReadVtSettings();
+  // The unit runs at the recording's own rate: a rate it cannot hold a ring at is refused
+  // before anything is asked, any other one is the rate the settings start from.
+  const std::optional<int> recorded = RideMonReplayRecordingRate(in.dt);
+  if (recorded) {
+    if (*recorded < 1 || *recorded > kVtMaxSampleRate) {
+      ReplayNoticeText(UiTextOfId(868).arg(*recorded).arg(kVtMaxSampleRate), e);
+      return 0;
+    }
+    settings[VTS_SAMPLERATE] = *recorded;
+  }
   const RIDEMONREPLAYPROMPT prompt = ReplayPrompt();
   if (!prompt || !prompt(settings, VtSettingsIniPath(g_strDataRoot, e.m_nProjectDataId), e)) return 0;
+  // Samples taken as another rate than they were recorded at give no travels; nothing runs.
+  if (recorded && settings.Int(VTS_SAMPLERATE) != *recorded) {
+    ReplayNoticeText(UiTextOfId(869).arg(*recorded).arg(settings.Int(VTS_SAMPLERATE)), e);
+    return 0;
+  }
   // The dialog refuses these values; a run never starts with them.
   if (!VtSettingsProblem(settings).isEmpty() || in.n <= 0) return 0;
   WriteVtSettings(settings);

@@ -7,6 +7,7 @@
 // stops right after the k-th travel the unit finishes.
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -25,8 +26,15 @@ using RIDEMONREPLAYNOTICE = std::function<void(const QString& text, const CRideE
 void SetRideMonReplayPrompt(RIDEMONREPLAYPROMPT prompt);
 void SetRideMonReplayNotice(RIDEMONREPLAYNOTICE notice);
 
-// The engine's device-algorithm simulation (DEVICESIMULATIONPROC). Returns 0.
+// The engine's device-algorithm simulation (DEVICESIMULATIONPROC). Returns 0. The run takes
+// the recording's own sample rate: a recording the unit cannot run at (above
+// kVtMaxSampleRate), or settings confirmed with another rate, are refused with a notice that
+// names both rates, before the unit starts and with nothing written.
 int SimulateDeviceAlgorithms(CRideEvaluator& engine, const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params);
+
+// The whole samples per second of a recording with `samplePeriod` seconds between samples;
+// nothing for a period that gives none.
+std::optional<int> RideMonReplayRecordingRate(double samplePeriod);
 
 // Seconds of signal the unit keeps: trunc(min(samples / rate, maxTravelTime)), or
 // trunc(65535 / rate) when rate × that minimum exceeds 65535 samples.

@@ -6,14 +6,20 @@
 #include <QSettings>
 
 #include <chrono>
+#include <optional>
+#include <ostream>
 #include <thread>
 #include <vector>
 
 #include "RideMonRideFixture.h"
+#include "core/UiTextsForTest.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/EvaluationThreads.h"
 #include "rideanalyser/RideMonReplay.h"
 #include "rideanalyser/RideMonRuntime.h"
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -22,12 +28,12 @@ using namespace ridemontest;
 constexpr int kReplayTestRate = 200;
 
 // Three travels (up, down, up) with 3 s of rest around each and 8 s at the end.
-std::vector<double> ThreeTravels() {
+std::vector<double> ThreeTravels(int rate = kReplayTestRate) {
   std::vector<JERKSEGMENT> segments;
   for (double sign : {1.0, -1.0, 1.0})
     for (const JERKSEGMENT& s : Travel(sign)) segments.push_back(s);
   segments.push_back({8.0, 0.0});
-  return GenerateRide(segments, kReplayTestRate).accel;
+  return GenerateRide(segments, rate).accel;
 }
 
 class RideMonReplayTest : public ::testing::Test {
@@ -45,6 +51,7 @@ protected:
                              VTS_DOOR2_OPEN_SIGNAL_PORT, VTS_REFERENCE_SIGNAL_PORT, VTS_LEVEL_SIGNAL_PORT})
         s[port] = 255;
       s[VTS_NO_OF_DOORS] = 0;
+      if (confirmedRate) s[VTS_SAMPLERATE] = *confirmedRate;
       return confirm;
     });
     SetRideMonReplayNotice([this](const QString& text, const CRideEvaluator&) { notices.push_back(text); });
@@ -55,14 +62,14 @@ protected:
     SetDeviceAlgorithmSimulation(nullptr);
   }
 
-  void Load(const std::vector<double>& z) {
+  void Load(const std::vector<double>& z, int rate = kReplayTestRate) {
     const auto n = static_cast<std::uint32_t>(z.size());
     ASSERT_TRUE(engine.Allocate(n));
     std::fill_n(engine.m_pAccX.get(), n, 0.0);
     std::fill_n(engine.m_pAccY.get(), n, 0.0);
     std::copy(z.begin(), z.end(), engine.m_pAccZ.get());
     engine.m_nCountX = engine.m_nCountY = engine.m_nCountZ = n;
-    engine.m_dSamplePeriod = 1.0 / kReplayTestRate;
+    engine.m_dSamplePeriod = 1.0 / rate;
   }
   void Run() {
     notices.clear();
@@ -78,6 +85,7 @@ protected:
 
   CRideEvaluator engine;
   bool confirm = true;
+  std::optional<int> confirmedRate;  // the rate the user sets in the prompt; nothing: left as shown
   int prompts = 0;
   QString promptedIni;
   VTSETTINGS shown;
@@ -146,6 +154,54 @@ TEST_F(RideMonReplayTest, RecordWithoutTravelGivesAnEmptySummaryAndKeepsTheArray
   EXPECT_TRUE(notices[0].endsWith("Max. Geschwindigkeit 0.00 m/s\nV95 Geschwindigkeit 0.00 m/s"));
   EXPECT_TRUE(snapshot() == withoutReplay);
   EXPECT_EQ(engine.m_nReplayCount, 1u);
+}
+
+// The unit runs at the recording's own rate whatever the profile's setting (200 Hz here); a
+// rate it cannot run at, or settings confirmed with another rate, are refused with both rates.
+TEST_F(RideMonReplayTest, TheRunTakesTheRecordingsOwnRateOrRefusesNamingBothRates) {
+  SetUiText(868, "recorded %1 Hz, at most %2 Hz");
+  SetUiText(869, "recorded %1 Hz, set %2 Hz");
+  struct CASE {
+    const char* name;
+    int recordedRate;
+    std::optional<int> confirmedRate;
+    int prompts;
+    const char* notice;  // the refusal; empty: the run goes on to its summary
+  };
+  const CASE cases[] = {
+      {"1000 Hz: more than the unit runs at", 1000, std::nullopt, 0, "recorded 1000 Hz, at most 327 Hz"},
+      {"250 Hz: shown and run at 250 Hz", 250, std::nullopt, 1, ""},
+      {"250 Hz confirmed as 200 Hz", 250, 200, 1, "recorded 250 Hz, set 200 Hz"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSettings().remove("VT_Settings");
+    engine.m_nReplayCount = 0;
+    prompts = 0;
+    confirmedRate = c.confirmedRate;
+    const std::vector<double> ride = ThreeTravels(c.recordedRate);
+    Load(ride, c.recordedRate);
+    Run();
+    EXPECT_EQ(prompts, c.prompts);
+    if (c.prompts > 0) {
+      EXPECT_EQ(shown.Int(VTS_SAMPLERATE), c.recordedRate);
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    const bool ran = *c.notice == '\0';
+    if (ran) {
+      // The recording's length in seconds of its own rate, and its first travel.
+      const QString summary = QString::asprintf("Real sample time: %.0f s\n Number of rides: 1\n",
+                                                static_cast<double>(ride.size()) / c.recordedRate);
+      EXPECT_TRUE(notices[0].startsWith(summary)) << notices[0].toStdString();
+      EXPECT_EQ(RideMonLastReplay().travels, 1);
+      EXPECT_EQ(QSettings().value("VT_Settings/Samplerate").toInt(), c.recordedRate);
+    } else {
+      EXPECT_EQ(notices[0], c.notice);
+      EXPECT_EQ(RideMonLastReplay().samples, 0);
+      EXPECT_FALSE(QSettings().contains("VT_Settings/Samplerate"));
+    }
+    EXPECT_EQ(engine.m_nReplayCount, ran ? 1u : 0u);
+  }
 }
 
 TEST_F(RideMonReplayTest, CancelledSettingsRunNothingAndKeepProfileAndCounter) {

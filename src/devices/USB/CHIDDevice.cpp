@@ -79,6 +79,7 @@ bool CHIDDevice::Open(int index, uint16_t vendorId, uint16_t productId) {
 // Closes whichever link is held, also one of the other transport kind left open when a
 // later search switched the kind.
 bool CHIDDevice::Close() {
+  OnLinkClosed();
   m_Serial.Close();
   if (!m_hHid) return true;
   if (HidUart_Close(m_hHid) != HID_UART_SUCCESS) return false;  // the bridge keeps it; so do we
@@ -187,7 +188,9 @@ int CHIDDevice::Exchange(const uint8_t* command, int commandLength, uint8_t* rep
 int CHIDDevice::FindOnBridgeOrBluetooth(uint16_t vendorId, uint16_t productId, int mode, const QString& profileKey,
                                         const std::function<bool(int)>& probe) {
   m_nTransport = TRANSPORT_HID;
+  m_LastSearch = {};
   if (mode == TAV_FIND_HID || mode == TAV_FIND_HID_THEN_BLUETOOTH) {
+    m_LastSearch.bBridge = true;
     bool listingFailed = false;
     const int index = FindReadableBridge(vendorId, productId, &listingFailed);
     if (index >= 0) return index;
@@ -203,15 +206,20 @@ int CHIDDevice::FindOnBridgeOrBluetooth(uint16_t vendorId, uint16_t productId, i
   bool numeric = false;
   int remembered = profile.value(key, -1).toInt(&numeric);
   if (!numeric) remembered = -1;
-  if (remembered != -1 && probe(remembered)) {
-    m_nTransport = TRANSPORT_COM;
-    return remembered;
+  if (remembered != -1) {
+    m_LastSearch.ComPorts.push_back(remembered);
+    if (probe(remembered)) {
+      m_nTransport = TRANSPORT_COM;
+      return remembered;
+    }
   }
   const std::vector<COMPORTINFO> ports = m_ComPorts;
   for (const COMPORTINFO& info : ports) {
     if (info.strService != QLatin1String(kBluetoothService)) continue;
     const int port = ParseComPortNumber(info.strPortName);
-    if (port < 1 || !probe(port)) continue;
+    if (port < 1) continue;
+    if (port != remembered) m_LastSearch.ComPorts.push_back(port);
+    if (!probe(port)) continue;
     m_nTransport = TRANSPORT_COM;
     profile.setValue(key, port);
     return port;

@@ -25,6 +25,12 @@ inline constexpr int TAV_FIND_HID = 0;                 // the HID bridge only
 inline constexpr int TAV_FIND_BLUETOOTH = 1;           // the Bluetooth serial ports only
 inline constexpr int TAV_FIND_HID_THEN_BLUETOOTH = 2;  // the bridge first, then Bluetooth
 
+// Where the last search for an instrument looked.
+struct LINKSEARCH {
+  bool bBridge = false;        // the HID bridge was searched
+  std::vector<int> ComPorts;   // the serial ports tried, each once, in order
+};
+
 class CHIDDevice {
 public:
   CHIDDevice();
@@ -39,6 +45,8 @@ public:
   // Opens bridge `index` (HID transport) or port number `index` (COM transport), closing
   // an open link first.
   bool Open(int index, uint16_t vendorId, uint16_t productId);
+  // Closes the link; whatever the instrument was switched into over it is forgotten
+  // (OnLinkClosed), also when the close fails, so that the next link starts afresh.
   bool Close();
   // Discards pending input and output.
   bool Purge();
@@ -88,6 +96,7 @@ public:
   int Exchange(const uint8_t* command, int commandLength, uint8_t* reply, int count, int timeoutMs);
 
   uint8_t m_nTransport = TRANSPORT_HID;
+  LINKSEARCH m_LastSearch;  // filled by every search of FindOnBridgeOrBluetooth
   std::vector<COMPORTINFO> m_ComPorts;  // from the last enumeration, for the Bluetooth search
   HID_UART_DEVICE m_hHid = nullptr;
   uint16_t m_wVendorId = 0;
@@ -98,6 +107,9 @@ public:
   CSerialPort m_Serial;
 
 protected:
+  // Called by every Close: a derived device forgets the state it set up over the link.
+  virtual void OnLinkClosed() {}
+
   // The search of the instruments that sit behind the bridge or a Bluetooth serial port:
   // the first bridge with these ids whose serial string can be read (modes 0 and 2; a
   // bridge library that cannot count its devices ends the search), then (modes 1 and 2)

@@ -73,7 +73,6 @@ void CVR3Device::PostLinkState(bool up) {
 }
 
 void CVR3Device::CloseLink() {
-  m_bFileSystemMode = 0;
   if (Close() || Close()) PostLinkState(false);
 }
 
