@@ -230,6 +230,37 @@ TEST_P(SimProgramFamily, AnswersTheProgramsIdentification) {
   EXPECT_EQ(sim.Stop(), 0) << "quillon-sim ends cleanly when its input closes";
 }
 
+// A fault chosen on quillon-sim's command line is what the program's device class meets.
+TEST(SimProgramFaults, FaultsChosenOnTheCommandLineReachTheProgram) {
+  const struct {
+    QStringList args;
+    std::function<bool()> answered;  // whether the device answered as usual
+  } cases[] = {
+      {{"--brk", "--fault", "brk:ignore-constants"},
+       [] {
+         CBRKDevice device;
+         return device.Open(device.FindDevice()) && device.ReadConstants();
+       }},
+      {{"--sound", "text", "--fault", "sound:quiet"},
+       [] {
+         CSoundMeterDevice meter;
+         meter.SetModel(CSoundMeterDevice::MODEL_TEXT);
+         return meter.Open(0) && meter.WaitForFrame();
+       }},
+      {{"--nadr", "--fault", "nadr:DOV:V:silence"},
+       [] {
+         CDOVDevice control;
+         return control.Connect(true, TAV_FIND_HID) && !control.GetVersionText().isEmpty();
+       }},
+  };
+  CClockSpeedScope fast(10.0);  // these waits are meant to run out
+  for (const auto& c : cases) {
+    CSimProgramProcess sim;
+    ASSERT_TRUE(sim.Start(c.args).contains("ready\n")) << c.args.join(' ').toStdString();
+    EXPECT_FALSE(c.answered()) << c.args.join(' ').toStdString();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, SimProgramFamily,
     ::testing::Values(SIMFAMILYCASE{"load", {"--load"}, IdentifyLoadDevice},
