@@ -241,11 +241,12 @@ TEST(SimProgramFaults, FaultsChosenOnTheCommandLineReachTheProgram) {
          CBRKDevice device;
          return device.Open(device.FindDevice()) && device.ReadConstants();
        }},
-      {{"--sound", "text", "--fault", "sound:quiet"},
+      {{"--fenwyn", "--fault", "fenwyn:*:silence"},
        [] {
-         CSoundMeterDevice meter;
-         meter.SetModel(CSoundMeterDevice::MODEL_TEXT);
-         return meter.Open(0) && meter.WaitForFrame();
+         CGKDevice device;
+         uint32_t option = 0;
+         return device.Open(QSettings().value("Fenwyn/Port").toInt()) &&
+                device.Configure(115200, 0, 0, 0, 0, false) && device.GetHwOption(option);
        }},
       {{"--nadr", "--fault", "nadr:DOV:V:silence"},
        [] {

@@ -23,8 +23,12 @@ public:
   bool ApplyFault(const QString& spec) override {
     const QStringList parts = spec.split(':');
     if (spec == "quiet") {
+      // The frames a meter made since it was plugged in go too.
       for (CSimSoundMeter* meter : {m_text.get(), m_bcd.get()})
-        if (meter) meter->SetQuiet(true);
+        if (meter) {
+          meter->SetQuiet(true);
+          meter->DiscardDue();
+        }
       return true;
     }
     if (const auto frame = SimFaultNumber(spec, "bad-bcd")) {
