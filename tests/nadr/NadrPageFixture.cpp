@@ -12,6 +12,7 @@
 #include "platform/WallClock.h"
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
+#include "sim/SimInstrumentBlocks.h"
 
 namespace nadrtest {
 
@@ -27,36 +28,12 @@ bool WaitUntil(const std::function<bool()>& done) {
 }
 
 std::vector<uint8_t> DOVBlock(QDate calibrated, uint8_t memoryCode, uint8_t batteryCode) {
-  std::vector<uint8_t> block(CSimDOVDevice::kUnitBlockLength, 0);
-  block[228] = batteryCode;
-  block[229] = memoryCode;
-  const uint8_t id[] = {0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
-  std::copy(std::begin(id), std::end(id), block.begin() + 231);
-  block[237] = uint8_t(calibrated.day());
-  block[238] = uint8_t(calibrated.month());
-  block[239] = uint8_t(calibrated.year() - 2000);
-  return block;
+  return SimControlUnitBlock(calibrated, memoryCode, batteryCode);
 }
 
-std::vector<uint8_t> KL2Block(QDate calibrated) {
-  std::vector<uint8_t> block(CSimVR3Device::kParameterBlockLength, 0);
-  const uint8_t id[] = {0x20, 0x26, 0x00, 0x00, 0x07, 0x42};
-  std::copy(std::begin(id), std::end(id), block.begin() + 67);
-  block[73] = uint8_t(calibrated.day());
-  block[74] = uint8_t(calibrated.month());
-  block[75] = uint8_t(calibrated.year() - 2000);
-  return block;
-}
+std::vector<uint8_t> KL2Block(QDate calibrated) { return SimSensorUnitBlock(calibrated); }
 
-std::vector<uint8_t> TAVBlock(QDate calibrated) {
-  std::vector<uint8_t> block(CSimTAVDevice::kBlockLength, 0);
-  const uint8_t id[] = {0x12, 0x00, 0x00, 0x00, 0x00, 0x99};
-  std::copy(std::begin(id), std::end(id), block.begin() + 255);
-  block[261] = uint8_t(calibrated.day());
-  block[262] = uint8_t(calibrated.month());
-  block[263] = uint8_t(calibrated.year() - 2000);
-  return block;
-}
+std::vector<uint8_t> TAVBlock(QDate calibrated) { return SimInspectionLoadBlock(calibrated); }
 
 void NadrPage::SetUp() {
   ASSERT_TRUE(m_dir.isValid());

@@ -337,13 +337,19 @@ public:
 
   quint16 Port() const { return m_nPort.load(); }
 
+  // Before Start: the certificate chain and key the server shows.
+  void SetCertificate(const QString& chainFile, const QString& keyFile) {
+    m_strChainFile = chainFile;
+    m_strKeyFile = keyFile;
+  }
+
 private:
   bool Listen() {
     m_server = new QSslServer;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QFile key(TlsFolder() + "/server.key");
+    QFile key(m_strKeyFile);
     if (key.open(QIODevice::ReadOnly)) tls.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-    tls.setLocalCertificateChain(QSslCertificate::fromPath(CertificateFile()));
+    tls.setLocalCertificateChain(QSslCertificate::fromPath(m_strChainFile));
     m_server->setSslConfiguration(tls);
     QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, m_server, [this] {
       while (QTcpSocket* socket = m_server->nextPendingConnection()) Serve(socket);
@@ -409,6 +415,8 @@ private:
   QObject* m_anchor = nullptr;
   QSslServer* m_server = nullptr;
   std::atomic<quint16> m_nPort = 0;
+  QString m_strChainFile = CertificateFile();
+  QString m_strKeyFile = TlsFolder() + "/server.key";
 };
 
 CSimWearCloud::CSimWearCloud() : m_state(std::make_shared<State>()), m_server(std::make_unique<Server>(m_state)) {}
@@ -416,6 +424,10 @@ CSimWearCloud::CSimWearCloud() : m_state(std::make_shared<State>()), m_server(st
 CSimWearCloud::~CSimWearCloud() = default;
 
 bool CSimWearCloud::Start() { return m_server->Start(); }
+
+void CSimWearCloud::SetCertificate(const QString& chainFile, const QString& keyFile) {
+  m_server->SetCertificate(chainFile, keyFile);
+}
 
 QString CSimWearCloud::Host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server->Port()); }
 

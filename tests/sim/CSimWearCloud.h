@@ -85,6 +85,9 @@ public:
   CSimWearCloud& operator=(const CSimWearCloud&) = delete;
 
   bool Start();
+  // Before Start: another certificate chain (PEM) and its RSA key than the test certificate,
+  // e.g. one signed by an authority of its own.
+  void SetCertificate(const QString& chainFile, const QString& keyFile);
   // "127.0.0.1:<port>", the host text a client is pointed at.
   QString Host() const;
   // The certificate a client must trust.

@@ -1,40 +1,33 @@
-// quillon-sim: the load device and the acceleration device as a separate process, each on a
-// pseudo-terminal of its own, for walks through the whole program.
+// quillon-sim: the simulated instruments as a separate process, for walks through the whole
+// program. `quillon-sim --help` lists the families and their faults; tests/sim/README.md
+// tells how the program reaches each.
 //
-//   quillon-sim [--load FOLDER] [--accel FOLDER] [--fault DEVICE:COMMAND:KIND[:N]]...
-//               [--timeout SECONDS]
-//
-// --load FOLDER   the load device; each subfolder of FOLDER is one of its measurement folders
-//                 (ADJUST, BALANCE, ...) and its files are the instrument's recordings
-// --accel FOLDER  the acceleration device; the files of FOLDER are its recordings (folder "TML")
-// --fault         a fault in the next reply to one command of one device ("load" or "accel"):
-//                 COMMAND a file command of three letters ("DFr", "DOR") or one command letter;
-//                 KIND silence, short:N (N bytes kept), corrupt:N (byte N inverted) or
-//                 disconnect:N (the link drops after N bytes)
-// --timeout       the process ends by itself after this many seconds (default 120)
-//
-// Prints one line "load PATH" / "accel PATH" per device, then "ready", and runs until the
-// time-out, a closed standard input or SIGTERM. A device whose link dropped (the disconnect
-// fault) is plugged in again at once on a new terminal, and its line is printed again.
+// Prints how to reach each device ("load PATH" for a pseudo-terminal, "port load 21" for the
+// port number the profile gives it, "hid ...", "usb ...", "cloud HOST CA-FILE", "socket PATH"
+// for the stand-in libraries of quillon-e2e), then "ready", and runs until the time-out, a
+// closed standard input or SIGTERM. A device on a pseudo-terminal whose link dropped (the
+// disconnect fault) is plugged in again at once on a new terminal; its lines are printed
+// again and the profile is written again.
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <memory>
-#include <optional>
+#include <variant>
 
-#include "sim/CSimPty.h"
-#include "sim/SimInstrumentBlocks.h"
-#include "sim/CSimTAVDevice.h"
-#include "sim/CSimVR3Device.h"
+#include "SimProgramFamilies/SimProgramFamily.h"
+#include "sim/CSimHidBridge.h"
+#include "sim/CSimSiBus.h"
+#include "sim/CSimUsbSocketServer.h"
 
 namespace {
 
@@ -42,140 +35,165 @@ volatile std::sig_atomic_t g_simProgramStop = 0;
 
 void OnSimProgramSignal(int) { g_simProgramStop = 1; }
 
-QByteArray ReadWhole(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Identity 001122334455, calibrated 17 May 2024, firmware 3.75, 9 Ah, 4 GB.
-void FillLoadDevice(CSimTAVDevice& sim, const QString& folder) {
-  sim.SetVersion(3, 7, 5);
-  sim.SetBlock(SimLoadDeviceBlock({0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, QDate(2024, 5, 17), 2, 1));
-  const QDir root(folder);
-  for (const QString& kind : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-    sim.Files().AddFolder(kind);
-    const QDir files(root.filePath(kind));
-    for (const QString& name : files.entryList(QDir::Files, QDir::Name))
-      sim.Files().AddFile(kind + '/' + name, ReadWhole(files.filePath(name)));
-  }
-}
-
-// X, Y, Z and the second Z, 4 GB, 2 g ranges (8 g on the second Z), the default rates, made on
-// 2 January 2021.
-void FillAccelDevice(CSimVR3Device& sim, const QString& folder) {
-  sim.SetBlock(SimAccelFourAxesBlock(sim.Block()));
-  sim.Files().AddFolder("TML");
-  const QDir files(folder);
-  for (const QString& name : files.entryList(QDir::Files, QDir::Name))
-    sim.Files().AddFile("TML/" + name, ReadWhole(files.filePath(name)));
-}
-
-// "silence", "short:N", "corrupt:N", "disconnect:N"; nothing for an unknown kind.
-std::optional<CSimFault> ParseFault(const QStringList& parts) {
-  const QString kind = parts.value(0);
-  bool ok = true;
-  const size_t n = parts.size() > 1 ? parts[1].toULong(&ok) : 0;
-  if (!ok) return std::nullopt;
-  if (kind == "silence") return CSimFault::Silence();
-  if (kind == "short") return CSimFault::Short(n);
-  if (kind == "corrupt") return CSimFault::Corrupt(n);
-  if (kind == "disconnect") return CSimFault::Disconnect(n);
-  return std::nullopt;
-}
-
-// DEVICE:COMMAND:KIND[:N] into the device's next reply to COMMAND; false when malformed.
-bool ApplyFault(const QString& text, CSimTAVDevice* load, CSimTAVDevice* accel) {
-  const QStringList parts = text.split(':');
-  if (parts.size() < 3) return false;
-  CSimTAVDevice* device = parts[0] == "load" ? load : parts[0] == "accel" ? accel : nullptr;
-  const std::optional<CSimFault> fault = ParseFault(parts.mid(2));
-  if (!device || !fault) return false;
-  const QByteArray command = parts[1].toLatin1();
-  if (command.size() == 3)
-    device->FailNextCommand(command.toStdString(), *fault);
-  else if (command.size() == 1)
-    device->FailNext(static_cast<uint8_t>(command[0]), *fault);
-  else
-    return false;
-  return true;
-}
-
-// Plugs a device whose link dropped in again: a new terminal, its path printed as "NAME PATH".
-void ReplugIfDropped(const char* name, CSimDevice* device, std::unique_ptr<CSimPty>& pty) {
-  if (!device || !device->IsDisconnected()) return;
-  pty.reset();
-  device->Reconnect();
-  pty = std::make_unique<CSimPty>(*device);
-  if (pty->IsValid()) std::printf("%s %s\n", name, qPrintable(pty->Path()));
-  std::fflush(stdout);
-}
-
-int Usage(const char* why) {
-  std::fprintf(stderr, "quillon-sim: %s\n", why);
+int Usage(const QString& why) {
+  std::fprintf(stderr, "quillon-sim: %s (see quillon-sim --help)\n", qPrintable(why));
   return 2;
 }
+
+void PrintHelp() {
+  std::printf(
+      "usage: quillon-sim [--FAMILY [VALUE]]... [--fault FAMILY:FAULT]... [--socket PATH]\n"
+      "                   [--write-profile DIR] [--timeout SECONDS]\n\n"
+      "Runs simulated instruments for the program. Families:\n");
+  for (const SIMPROGRAMFAMILYDEF& family : SimProgramFamilies()) {
+    std::printf("  --%-8s %s\n", family.name, family.reached);
+    if (family.value) std::printf("             VALUE: %s\n", family.value);
+    std::printf("             faults: %s\n", family.faults);
+  }
+  std::printf(
+      "\nFaults of the harness: COMMAND (a file command of three letters or one command letter) or\n"
+      "'*' (the next reply), then KIND: silence, latency:MS, short:N (N bytes kept), corrupt:N\n"
+      "(byte N inverted), disconnect:N (the link drops after N bytes).\n\n"
+      "--socket PATH         where the stand-in hidapi and libusb of quillon-e2e find the HID bridge\n"
+      "                      and the USBXpress devices (QUILLON_SIM_SOCKET); default in the temporary folder\n"
+      "--write-profile DIR   writes the keys that point the program at the devices into the profile\n"
+      "                      DIR/Quillon/Quillon.conf (run the program with XDG_CONFIG_HOME=DIR)\n"
+      "--timeout SECONDS     ends by itself after this long (default 120; 0: never)\n");
+}
+
+struct SIMPROGRAMOPTIONS {
+  std::vector<std::pair<const SIMPROGRAMFAMILYDEF*, QString>> families;
+  QStringList faults;
+  QString socketPath;
+  QString profileDir;
+  int timeoutSeconds = 120;
+};
+
+const SIMPROGRAMFAMILYDEF* FamilyOfOption(const QString& option) {
+  for (const SIMPROGRAMFAMILYDEF& family : SimProgramFamilies())
+    if (option == QStringLiteral("--") + family.name) return &family;
+  return nullptr;
+}
+
+// The options, or the reason they cannot be taken.
+std::variant<SIMPROGRAMOPTIONS, QString> ParseOptions(const QStringList& args) {
+  SIMPROGRAMOPTIONS options;
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    if (const SIMPROGRAMFAMILYDEF* family = FamilyOfOption(arg)) {
+      const bool hasValue = family->value && i + 1 < args.size() && !args[i + 1].startsWith("--");
+      options.families.emplace_back(family, hasValue ? args[++i] : QString());
+      continue;
+    }
+    if (!QStringList{"--fault", "--socket", "--write-profile", "--timeout"}.contains(arg))
+      return QStringLiteral("unknown option %1").arg(arg);
+    if (i + 1 >= args.size()) return QStringLiteral("%1 needs a value").arg(arg);
+    const QString value = args[++i];
+    bool ok = true;
+    if (arg == "--fault")
+      options.faults << value;
+    else if (arg == "--socket")
+      options.socketPath = value;
+    else if (arg == "--write-profile")
+      options.profileDir = value;
+    else
+      options.timeoutSeconds = value.toInt(&ok);
+    if (!ok || options.timeoutSeconds < 0) return QStringLiteral("the time-out must be a number of seconds");
+  }
+  if (options.families.empty()) return QStringLiteral("no family chosen");
+  if (options.socketPath.isEmpty())
+    options.socketPath = QDir::temp().filePath(QStringLiteral("quillon-sim-%1.sock").arg(QCoreApplication::applicationPid()));
+  return options;
+}
+
+class CSimProgram {
+public:
+  explicit CSimProgram(SIMPROGRAMOPTIONS options) : m_options(std::move(options)) {}
+
+  // The reason when a family cannot start or a fault is not known.
+  std::optional<QString> Start() {
+    for (const auto& [def, value] : m_options.families) {
+      if (m_families.count(def->name)) return QStringLiteral("--%1 given twice").arg(def->name);
+      auto family = def->make();
+      if (auto error = family->Start(value, m_context)) return *error;
+      m_families.emplace(def->name, std::move(family));
+    }
+    for (const QString& fault : m_options.faults) {
+      const auto family = m_families.find(fault.section(':', 0, 0));
+      if (family == m_families.end() || !family->second->ApplyFault(fault.section(':', 1)))
+        return QStringLiteral("unknown fault %1").arg(fault);
+    }
+    if (!m_server.Listen(m_options.socketPath.toStdString()))
+      return QStringLiteral("cannot listen at %1").arg(m_options.socketPath);
+    for (const auto& [name, family] : m_families) Print(family->Reach());
+    Print({"socket " + m_options.socketPath});
+    WriteProfile();
+    Print({"ready"});
+    return std::nullopt;
+  }
+
+  // Plugs dropped devices in again.
+  void Turn() {
+    bool replugged = false;
+    for (const auto& [name, family] : m_families)
+      if (family->Replug()) {
+        Print(family->Reach());
+        replugged = true;
+      }
+    if (replugged) WriteProfile();
+  }
+
+private:
+  static void Print(const QStringList& lines) {
+    for (const QString& line : lines) std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+  }
+
+  void WriteProfile() {
+    if (m_options.profileDir.isEmpty()) return;
+    const QString file = QDir(m_options.profileDir).filePath("Quillon/Quillon.conf");
+    QSettings profile(file, QSettings::IniFormat);
+    for (const auto& [name, family] : m_families) family->WriteProfile(profile);
+    profile.sync();
+    Print({"profile " + file});
+  }
+
+  SIMPROGRAMOPTIONS m_options;
+  // The devices outlive the bridge and the bus that point at them, and those the server.
+  std::map<QString, std::unique_ptr<CSimProgramFamily>> m_families;
+  CSimHidBridge m_bridge;
+  CSimSiBus m_bus;
+  SIMPROGRAMCONTEXT m_context{m_bridge, m_bus};
+  CSimUsbSocketServer m_server{&m_bridge, &m_bus};
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QString loadFolder, accelFolder;
-  QStringList faults;
-  int timeoutSeconds = 120;
   const QStringList args = app.arguments().mid(1);
-  for (qsizetype i = 0; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (i + 1 >= args.size()) return Usage("every option takes a value");
-    const QString value = args[++i];
-    if (arg == "--load")
-      loadFolder = value;
-    else if (arg == "--accel")
-      accelFolder = value;
-    else if (arg == "--fault")
-      faults << value;
-    else if (arg == "--timeout")
-      timeoutSeconds = value.toInt();
-    else
-      return Usage("unknown option");
+  if (args.contains("--help")) {
+    PrintHelp();
+    return 0;
   }
-  if (loadFolder.isEmpty() && accelFolder.isEmpty()) return Usage("no device: give --load or --accel");
-  if (timeoutSeconds <= 0) return Usage("the time-out must be a positive number of seconds");
-
-  std::unique_ptr<CSimTAVDevice> load;
-  std::unique_ptr<CSimVR3Device> accel;
-  if (!loadFolder.isEmpty()) {
-    if (!QFileInfo(loadFolder).isDir()) return Usage("the load device's folder does not exist");
-    load = std::make_unique<CSimTAVDevice>();
-    FillLoadDevice(*load, loadFolder);
-  }
-  if (!accelFolder.isEmpty()) {
-    if (!QFileInfo(accelFolder).isDir()) return Usage("the acceleration device's folder does not exist");
-    accel = std::make_unique<CSimVR3Device>();
-    FillAccelDevice(*accel, accelFolder);
-  }
-  for (const QString& fault : faults)
-    if (!ApplyFault(fault, load.get(), accel.get())) return Usage("malformed --fault");
-
-  std::unique_ptr<CSimPty> loadPty = load ? std::make_unique<CSimPty>(*load) : nullptr;
-  std::unique_ptr<CSimPty> accelPty = accel ? std::make_unique<CSimPty>(*accel) : nullptr;
-  if ((loadPty && !loadPty->IsValid()) || (accelPty && !accelPty->IsValid()))
-    return Usage("no pseudo-terminal could be opened");
-  if (loadPty) std::printf("load %s\n", qPrintable(loadPty->Path()));
-  if (accelPty) std::printf("accel %s\n", qPrintable(accelPty->Path()));
-  std::printf("ready\n");
-  std::fflush(stdout);
+  auto parsed = ParseOptions(args);
+  if (auto* error = std::get_if<QString>(&parsed)) return Usage(*error);
+  const int timeoutSeconds = std::get<SIMPROGRAMOPTIONS>(parsed).timeoutSeconds;
+  CSimProgram program(std::move(std::get<SIMPROGRAMOPTIONS>(parsed)));
+  if (auto error = program.Start()) return Usage(*error);
 
   std::signal(SIGTERM, OnSimProgramSignal);
   std::signal(SIGINT, OnSimProgramSignal);
-  // Runs until the time-out, a signal, or the parent closing our standard input. A device
-  // whose link dropped is plugged in again on a new terminal, announced as at the start.
+  // Runs until the time-out, a signal, or the parent closing our standard input when that is
+  // a pipe (a terminal or /dev/null is not watched, so it can run in a shell's background).
+  struct stat input {};
+  const bool watchInput = fstat(STDIN_FILENO, &input) == 0 && S_ISFIFO(input.st_mode);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-  while (!g_simProgramStop && std::chrono::steady_clock::now() < end) {
-    ReplugIfDropped("load", load.get(), loadPty);
-    ReplugIfDropped("accel", accel.get(), accelPty);
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, 100) > 0 && (input.revents & (POLLHUP | POLLERR))) break;
-    if (input.revents & POLLIN) {
+  while (!g_simProgramStop && (timeoutSeconds == 0 || std::chrono::steady_clock::now() < end)) {
+    program.Turn();
+    pollfd wait{watchInput ? STDIN_FILENO : -1, POLLIN, 0};
+    if (poll(&wait, 1, 100) > 0 && (wait.revents & (POLLHUP | POLLERR))) break;
+    if (wait.revents & POLLIN) {
       char buffer[64];
       if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
     }

@@ -1,0 +1,27 @@
+#include "SimProgramFamilies/SimProgramFamily.h"
+
+const std::vector<SIMPROGRAMFAMILYDEF>& SimProgramFamilies() {
+  static const std::vector<SIMPROGRAMFAMILYDEF> families = {
+      {"load", "measurement folders (ADJUST, BALANCE, ...) with their recordings",
+       "Bluetooth serial port COM21 (pseudo-terminal)", "COMMAND:KIND[:N], bad-checksum:N", MakeSimLoadFamily},
+      {"accel", "its recordings (the device's folder TML)", "Bluetooth serial port COM22 (pseudo-terminal)",
+       "COMMAND:KIND[:N], bad-checksum:N", MakeSimAccelFamily},
+      {"nadr", "folders DOV, KL2 and TAV with each unit's files; none: one project of two tests",
+       "HID bridge (test-control unit, sensor unit, load device)", "UNIT:COMMAND:KIND[:N], UNIT:bad-checksum:N",
+       MakeSimNadrFamily},
+      {"pv12", "nothing, or \"variant\"", "USBXpress bus", "*:KIND[:N], bad-frame, silent-after:N, ignores-stop, prog-answer:XY",
+       MakeSimPV12Family},
+      {"brk", nullptr, "USBXpress bus", "*:KIND[:N], bad-sample-end, ignore-constants", MakeSimBRKFamily},
+      {"bq1", nullptr, "USBXpress bus", "*:KIND[:N], bad-frame-end, ignore-start, frames-after-stop:N",
+       MakeSimBQ1Family},
+      {"sound", "nothing (both models), \"text\" or \"bcd\"", "USBXpress bus",
+       "*:KIND[:N], quiet, bad-bcd:N, reply-after:STEP:N", MakeSimSoundFamily},
+      {"fenwyn", nullptr, "serial port COM23 (pseudo-terminal)",
+       "*:KIND[:N], limit-drift, name-room:N, round-factors, ignore-writes, garbage, no-frame-end, split, "
+       "stream-garbage, stream-stops:N",
+       MakeSimFenwynFamily},
+      {"cloud", "lift.json, qv.ini, raw/ (each optional)", "HTTPS on 127.0.0.1 with an authority of its own",
+       "status:PATH:CODE, drop:PATH, silence:PATH, html:PATH, bad-md5:PATH, short-data:PATH", MakeSimCloudFamily},
+  };
+  return families;
+}

@@ -1,0 +1,278 @@
+// quillon-sim as a separate process: its help names every family, and every family answers
+// the identification of the program's own device classes, reached as the program reaches
+// them: a pseudo-terminal that the profile quillon-sim writes maps to a port number; the
+// HID bridge and the USBXpress bus through the stand-in hidapi and libusb linked into this
+// test; the cloud over HTTPS, trusted through the authority the profile names.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "devices/BQ1/CBQ1Device.h"
+#include "devices/BRK/CBRKDevice.h"
+#include "devices/PV12/CPV12Device.h"
+#include "devices/SiDeviceSearch.h"
+#include "devices/SoundMeter/CSoundMeterDevice.h"
+#include "devices/TAV/CDOVDevice.h"
+#include "devices/TAV/CTAVDevice.h"
+#include "devices/VR3/CKL2Device.h"
+#include "devices/VR3/CVR3Device.h"
+#include "platform/CClock.h"
+#include "rideanalyser/CGKDevice.h"
+#include "wearmonitor/CCloudClient.h"
+
+namespace {
+
+// Waits for quillon-sim's lines; generous, reached only when it hangs.
+constexpr int kSimProgramWaitMs = 30000;
+// The parameter block is read for a fixed window of 5 s (the reply has no length of its own):
+// a second of real time here, ample for a reply of 289 bytes from the other process.
+constexpr double kSimBlockReadSpeed = 5.0;
+
+// quillon-sim started with the test's profile folder and a socket of its own, which the
+// stand-in libraries of this test are pointed at. Ends with the test.
+class CSimProgramProcess {
+public:
+  ~CSimProgramProcess() { Stop(); }
+
+  // Closes its input, which ends it; its exit code (-1 when it had to be killed).
+  int Stop() {
+    if (m_process.state() == QProcess::NotRunning) return m_process.exitCode();
+    m_process.closeWriteChannel();
+    if (m_process.waitForFinished(kSimProgramWaitMs) && m_process.exitStatus() == QProcess::NormalExit)
+      return m_process.exitCode();
+    m_process.kill();
+    m_process.waitForFinished(kSimProgramWaitMs);
+    return -1;
+  }
+
+  // Runs it with `args` until "ready"; the output so far.
+  QString Start(const QStringList& args) {
+    const QString socket = m_dir.filePath("sim.sock");
+    qputenv("QUILLON_SIM_SOCKET", socket.toLocal8Bit());
+    m_process.setProgram(QStringLiteral(QUILLON_SIM_PROGRAM));
+    const QString profileDir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    m_process.setArguments(args + QStringList{"--socket", socket, "--write-profile", profileDir, "--timeout", "300"});
+    m_process.start();
+    if (!m_process.waitForStarted(kSimProgramWaitMs)) return {};
+    QByteArray out;
+    while (!out.contains("ready\n")) {
+      if (!m_process.waitForReadyRead(kSimProgramWaitMs)) return QString::fromLocal8Bit(out + m_process.readAllStandardError());
+      out += m_process.readAllStandardOutput();
+    }
+    QSettings().sync();  // reads the profile quillon-sim wrote
+    return QString::fromLocal8Bit(out);
+  }
+
+private:
+  QTemporaryDir m_dir;
+  QProcess m_process;
+};
+
+QString RunSimProgram(const QStringList& args) {
+  QProcess process;
+  process.start(QStringLiteral(QUILLON_SIM_PROGRAM), args);
+  process.waitForFinished(kSimProgramWaitMs);
+  return QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+TEST(SimProgram, HelpListsEveryFamily) {
+  const QString help = RunSimProgram({"--help"});
+  for (const char* family : {"load", "accel", "nadr", "pv12", "brk", "bq1", "sound", "fenwyn", "cloud"})
+    EXPECT_TRUE(help.contains(QStringLiteral("--%1 ").arg(QLatin1String(family)))) << family << "\n" << help.toStdString();
+  EXPECT_TRUE(help.contains("--write-profile DIR"));
+}
+
+TEST(SimProgram, UnknownFamiliesAndFaultsAreRefused) {
+  const struct {
+    QStringList args;
+    const char* message;
+  } cases[] = {
+      {{}, "no family chosen"},
+      {{"--lift"}, "unknown option --lift"},
+      {{"--brk", "--fault", "brk:melts"}, "unknown fault brk:melts"},
+      {{"--brk", "--fault", "pv12:bad-frame"}, "unknown fault pv12:bad-frame"},
+      {{"--load", "/no/such/folder"}, "the load device's folder does not exist"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(RunSimProgram(c.args).contains(c.message)) << c.message;
+}
+
+// One family: quillon-sim's options, and the identification made with the program's classes.
+struct SIMFAMILYCASE {
+  const char* name;
+  QStringList args;
+  std::function<void(const QString& out)> identify;
+};
+
+void PrintTo(const SIMFAMILYCASE& c, std::ostream* out) { *out << c.name; }
+
+void IdentifyLoadDevice(const QString&) {
+  CTAVDevice device;
+  ASSERT_TRUE(device.Connect(true, TAV_FIND_BLUETOOTH));
+  EXPECT_EQ(device.m_nTransport, TRANSPORT_COM);
+  EXPECT_FLOAT_EQ(device.GetVersion(), 3.75f);
+  CClockSpeedScope fast(kSimBlockReadSpeed);
+  ASSERT_TRUE(device.ReadParameters());
+  EXPECT_EQ(device.GetDeviceIdText(), "001122334455");
+}
+
+void IdentifyAccelDevice(const QString&) {
+  CVR3Device device;
+  ASSERT_TRUE(device.Connect(true, TAV_FIND_BLUETOOTH));
+  EXPECT_EQ(device.m_nTransport, TRANSPORT_COM);
+  EXPECT_GT(device.GetVersion(), 0.0f);
+  EXPECT_TRUE(device.ReadParameters());
+}
+
+void IdentifyInspectionUnits(const QString&) {
+  CClockSpeedScope fast(kSimBlockReadSpeed);
+  CDOVDevice control;
+  ASSERT_TRUE(control.Connect(true, TAV_FIND_HID));
+  EXPECT_EQ(control.m_nTransport, TRANSPORT_HID);
+  EXPECT_TRUE(control.GetVersionText().startsWith("DOV")) << control.GetVersionText().toStdString();
+  ASSERT_TRUE(control.ReadParameters());
+  EXPECT_EQ(control.GetDeviceIdText(), "0A1B2C3D4E5F");
+
+  CKL2Device sensor;
+  ASSERT_TRUE(sensor.Connect(true, TAV_FIND_HID));
+  EXPECT_GT(sensor.GetVersion(), 0.0f);
+
+  CTAVDevice load;
+  ASSERT_TRUE(load.Connect(true, TAV_FIND_HID));
+  EXPECT_EQ(load.m_nTransport, TRANSPORT_HID);
+  ASSERT_TRUE(load.ReadParameters());
+  EXPECT_EQ(load.GetDeviceIdText(), "120000000099");
+}
+
+void IdentifyPV12Unit(const QString&) {
+  CPV12Device device;
+  const int index = device.FindDevice();
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(device.Open(index));
+  EXPECT_FALSE(device.GetVersion().isEmpty());
+}
+
+void IdentifyForceConverter(const QString&) {
+  CBRKDevice device;
+  const int index = device.FindDevice();
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(device.Open(index));
+  EXPECT_TRUE(device.ReadConstants());
+}
+
+void IdentifyPressureSensor(const QString&) {
+  CBQ1Device device;
+  const int index = device.FindDevice();
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(device.Open(index));
+  EXPECT_GT(device.GetFirmwareVersion(), 0.0f);
+}
+
+void IdentifySoundMeters(const QString&) {
+  // The opening exchange pauses between commands and listens 400 ms for each answer: 200 ms of
+  // real time here.
+  CClockSpeedScope fast(2.0);
+  for (const char* serial : {"527164", "pcemsm4"}) {
+    const int index = FindSiDeviceBySerial([&](const std::string& s) { return s == serial; });
+    ASSERT_GE(index, 0) << serial;
+    CSoundMeterDevice meter;
+    meter.SetModel(*CSoundMeterDevice::ModelOfSerial(serial));
+    ASSERT_TRUE(meter.Open(static_cast<uint32_t>(index))) << serial;
+    ASSERT_TRUE(meter.WaitForFrame()) << serial;
+    float level = 0;
+    SOUNDLEVELTEXT text{};
+    EXPECT_TRUE(meter.ReadLevel(level, text)) << serial;
+    EXPECT_GE(level, 60.0f) << serial;
+    EXPECT_TRUE(meter.Close()) << serial;
+  }
+}
+
+void IdentifyRideAnalyser(const QString&) {
+  CGKDevice device;
+  const int port = QSettings().value("Fenwyn/Port").toInt();
+  ASSERT_TRUE(device.Open(port)) << port;
+  ASSERT_TRUE(device.Configure(115200, 0, 0, 0, 0, false));
+  uint32_t option = 0;
+  ASSERT_TRUE(device.GetHwOption(option));
+  EXPECT_EQ(option, 0x0Du);
+}
+
+void IdentifyCloud(const QString& out) {
+  EXPECT_TRUE(QSettings().value("WearMonitor/CaCertificates").toString().endsWith("sim-cloud-ca.crt"));
+  CCloudClient client;
+  ASSERT_TRUE(client.Login("tech", "pass word", 0)) << client.GetLastError().toStdString() << out.toStdString();
+  ASSERT_TRUE(client.SetDeviceSerial("011412345678"));
+  QStringList labels;
+  EXPECT_EQ(client.GetElevator(labels), 0) << client.GetLastError().toStdString();
+  EXPECT_EQ(labels, QStringList({"-1", "0", "1", "2", "3", "4"}));
+}
+
+class SimProgramFamily : public ::testing::TestWithParam<SIMFAMILYCASE> {
+protected:
+  void TearDown() override {
+    QSettings().remove("SerialPorts");
+    QSettings().remove("Bluetooth");
+    QSettings().remove("Fenwyn");
+    QSettings().remove("WearMonitor");
+  }
+};
+
+TEST_P(SimProgramFamily, AnswersTheProgramsIdentification) {
+  CSimProgramProcess sim;
+  const QString out = sim.Start(GetParam().args);
+  ASSERT_TRUE(out.contains("ready\n")) << out.toStdString();
+  GetParam().identify(out);
+  EXPECT_EQ(sim.Stop(), 0) << "quillon-sim ends cleanly when its input closes";
+}
+
+// A fault chosen on quillon-sim's command line is what the program's device class meets.
+TEST(SimProgramFaults, FaultsChosenOnTheCommandLineReachTheProgram) {
+  const struct {
+    QStringList args;
+    std::function<bool()> answered;  // whether the device answered as usual
+  } cases[] = {
+      {{"--brk", "--fault", "brk:ignore-constants"},
+       [] {
+         CBRKDevice device;
+         return device.Open(device.FindDevice()) && device.ReadConstants();
+       }},
+      {{"--fenwyn", "--fault", "fenwyn:*:silence"},
+       [] {
+         CGKDevice device;
+         uint32_t option = 0;
+         return device.Open(QSettings().value("Fenwyn/Port").toInt()) &&
+                device.Configure(115200, 0, 0, 0, 0, false) && device.GetHwOption(option);
+       }},
+      {{"--nadr", "--fault", "nadr:DOV:V:silence"},
+       [] {
+         CDOVDevice control;
+         return control.Connect(true, TAV_FIND_HID) && !control.GetVersionText().isEmpty();
+       }},
+  };
+  CClockSpeedScope fast(10.0);  // these waits are meant to run out
+  for (const auto& c : cases) {
+    CSimProgramProcess sim;
+    ASSERT_TRUE(sim.Start(c.args).contains("ready\n")) << c.args.join(' ').toStdString();
+    EXPECT_FALSE(c.answered()) << c.args.join(' ').toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, SimProgramFamily,
+    ::testing::Values(SIMFAMILYCASE{"load", {"--load"}, IdentifyLoadDevice},
+                      SIMFAMILYCASE{"accel", {"--accel"}, IdentifyAccelDevice},
+                      SIMFAMILYCASE{"nadr", {"--nadr"}, IdentifyInspectionUnits},
+                      SIMFAMILYCASE{"pv12", {"--pv12"}, IdentifyPV12Unit},
+                      SIMFAMILYCASE{"brk", {"--brk"}, IdentifyForceConverter},
+                      SIMFAMILYCASE{"bq1", {"--bq1"}, IdentifyPressureSensor},
+                      SIMFAMILYCASE{"sound", {"--sound"}, IdentifySoundMeters},
+                      SIMFAMILYCASE{"fenwyn", {"--fenwyn"}, IdentifyRideAnalyser},
+                      SIMFAMILYCASE{"cloud", {"--cloud"}, IdentifyCloud}),
+    [](const ::testing::TestParamInfo<SIMFAMILYCASE>& info) { return std::string(info.param.name); });
+
+}  // namespace
