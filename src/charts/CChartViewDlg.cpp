@@ -308,11 +308,15 @@ LRESULT CChartViewDlg::OnExportCsvMessage(WPARAM, LPARAM) {
 
 bool CChartViewDlg::SaveToCSV() {
   if (!CChartCsvExport::IsExportable(m_request.kind)) {
-    ShowMessageBox(this, QStringLiteral("Hier fehlt was SaveToCSV"), AppTitle(), MB_OK);
-    return true;
+    ShowMessageBox(this, UiTextOfId(kTextCsvKindNotExported), AppTitle(), MB_OK | MB_ICONERROR);
+    return false;
   }
   CChartCsvExport csv;
-  if (!csv.Load(m_request.kind, m_request.path)) return false;
+  if (!csv.Load(m_request.kind, m_request.path)) {
+    ShowMessageBox(this, QString(UiTextOfId(kTextNotReadable)).replace(QLatin1String("%s"), QDir::toNativeSeparators(m_request.path)),
+                   AppTitle(), MB_OK | MB_ICONERROR);
+    return false;
+  }
 
   const QString path = AskCsvSavePath(this, true);
   if (path.isEmpty()) return true;

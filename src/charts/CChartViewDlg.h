@@ -57,8 +57,9 @@ public:
   const std::vector<std::unique_ptr<CChartBalloonLabel>>& GetBalloons() const noexcept { return m_balloons; }
   bool IsTensioningRunning() const noexcept { return m_bTensioning; }
 
-  // Writes the recording as separated values into a file the user names; false only when the
-  // measurement file cannot be read. A file that cannot be written is reported.
+  // Writes the recording as separated values into a file the user names. False, with a
+  // message to the user, when the kind is not exported or the measurement file or the chosen
+  // file cannot be read or written; true when written or cancelled.
   bool SaveToCSV();
   void SetZoomMode(bool on);
   void ShowAverageTool(bool on);

@@ -19,3 +19,5 @@ inline constexpr int kTextYAxis = 275;
 inline constexpr int kTextZAxis = 276;
 inline constexpr int kTextSecondZAxis = 277;
 inline constexpr int kTextSoundLevel = 358;
+inline constexpr int kTextNotReadable = 805;        // "Not readable: %s"
+inline constexpr int kTextCsvKindNotExported = 941;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/FileHelpers.h"
+#include "devices/MeasurementRecords.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
 #include "tml/CTMLFileVR3.h"
@@ -42,8 +43,7 @@ constexpr uint32_t kStreamPiece = 1024;
 constexpr uint8_t kUpCommand[] = {0x44, 0x43, 0x44, 0x43, 0x44, 0x2E, 0x2E, 0x10};
 constexpr uint8_t kTopCommand[] = {0x44, 0x43, 0x44, 0x43, 0x44, 0x2E, 0x10};
 
-// Measurement record header: '<', data length u32 little-endian, "Measurement", '>'.
-constexpr int kRecordHeaderSize = 17;
+// The tag of the record whose data follows the header records.
 constexpr char kMeasurementTag[] = "Measurement";
 
 uint32_t LittleU32(const uint8_t* p) {
@@ -334,39 +334,8 @@ bool CFileSystemDevice::DownloadWith(const QString& name, const QString& localPa
 
 bool CFileSystemDevice::ReadRecords(const BLOCKREAD& read, uint32_t first, int& count, uint8_t* buffer,
                                     int recordSize, int sequenceOffset, int& total) {
-  total = 0;
-  if (!buffer || recordSize < sequenceOffset + 4 || count < 0) return false;
-  const uint32_t headerPosition = m_dwFilePosition;
-  uint8_t header[kRecordHeaderSize] = {};
-  if (!read(header, kRecordHeaderSize)) return false;
-  if (header[0] != '<' || std::memcmp(header + 5, kMeasurementTag, 11) != 0 || header[16] != '>') return false;
-  const uint32_t length = LittleU32(header + 1);
-  const uint32_t records = length / static_cast<uint32_t>(recordSize);
-  total = static_cast<int>(std::min<uint32_t>(records, std::numeric_limits<int>::max()));
-  if (total == 0) {
-    count = 0;
-    return false;
-  }
-  // The first record tells how the instrument numbered them.
-  std::vector<uint8_t> firstRecord(static_cast<size_t>(recordSize));
-  if (!read(firstRecord.data(), static_cast<uint32_t>(recordSize))) return false;
-  const uint32_t base = LittleU32(firstRecord.data() + sequenceOffset);
-  uint32_t index = first;
-  if (base != 0) index = base < first ? first - base : 0;
-  const uint64_t wanted = uint64_t(index) + uint64_t(count);
-  if (wanted > uint64_t(total)) {
-    if (index > uint32_t(total)) {
-      count = 0;
-      return false;
-    }
-    count = total - static_cast<int>(index);
-  }
-  if (count == 0) return false;
-  const uint64_t position = uint64_t(headerPosition) + kRecordHeaderSize + uint64_t(index) * uint64_t(recordSize);
-  const uint64_t bytes = uint64_t(count) * uint64_t(recordSize);
-  if (position > std::numeric_limits<uint32_t>::max() || bytes > std::numeric_limits<uint32_t>::max()) return false;
-  if (!SeekFile(static_cast<uint32_t>(position))) return false;
-  return read(buffer, static_cast<uint32_t>(bytes));
+  return ReadMeasurementRecords(read, [this](uint32_t position) { return SeekFile(position); }, m_dwFilePosition, first,
+                                count, buffer, recordSize, sequenceOffset, total);
 }
 
 // ---- header records of a measurement file

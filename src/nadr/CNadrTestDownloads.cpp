@@ -7,11 +7,13 @@
 #include <limits>
 #include <optional>
 
+#include "devices/MeasurementRecords.h"
 #include "devices/TAV/CTAVDevice.h"
 #include "devices/VR3/CKL2Device.h"
 #include "nadr/CNadrUnitFolders.h"
 #include "nadr/NadrChannelFit.h"
 #include "nadr/NadrFolderLayout.h"
+#include "nadr/NadrRecordingCopy.h"
 #include "nadr/NadrSyncMatching.h"
 #include "nadr/NadrTestFiles.h"
 #include "platform/Messaging.h"
@@ -51,6 +53,18 @@ bool CutWindow(NADRWINDOWSTATE state, std::int64_t start, std::int64_t end, std:
 }
 
 }  // namespace
+
+CNadrTestDownloads::CUTSOURCE CNadrTestDownloads::CopySource(CNadrRecordingCopy& copy, std::uint32_t recordBytes,
+                                                             int sequenceOffset) {
+  const RECORDBYTESREAD readBytes = [&copy](std::uint8_t* buffer, std::uint32_t bytes) { return copy.Read(buffer, bytes); };
+  const RECORDSEEK seek = [&copy](std::uint32_t position) { return copy.Seek(position); };
+  return {seek, readBytes,
+          [&copy, readBytes, seek, recordBytes, sequenceOffset](std::uint32_t first, int& count, std::uint8_t* buffer,
+                                                                int& total) {
+            return ReadMeasurementRecords(readBytes, seek, copy.Position(), first, count, buffer,
+                                          static_cast<int>(recordBytes), sequenceOffset, total);
+          }};
+}
 
 std::vector<NADRDOWNLOADROW> NadrDownloadRows(const std::vector<NADRMEASLISTITEM>& rows) {
   std::vector<NADRDOWNLOADROW> result;
@@ -119,6 +133,11 @@ void CNadrTestDownloads::CutTAV(CTAVDevice& unit, const std::vector<NADRDOWNLOAD
                },
                [&unit](std::uint8_t* buffer, std::uint32_t bytes) { return unit.ReadFileBlock(buffer, bytes, nullptr, 0, 0, 0); },
                &NadrFixLoadFile};
+  if (unit.StreamsFileContents())
+    plan.copyWhole = [&unit](const QString& name, const QString& path) {
+      std::uint32_t size = 0;
+      return unit.DownloadFile(name, path, size, nullptr, 0, 0, 0);
+    };
   Cut(plan, unit, rows, expected);
 }
 
@@ -145,10 +164,25 @@ void CNadrTestDownloads::Cut(const CUTPLAN& plan, CFileSystemDevice& unit, const
     if (m_bStop.load() != 0) break;
 
     QByteArray head(static_cast<qsizetype>(headBytes), '\0');
-    const bool opened = inProjects && folders.EnterProject(row.d) && unit.OpenFileForReading(recording);
-    const bool headRead = opened && plan.readBytes(reinterpret_cast<std::uint8_t*>(head.data()), headBytes);
+    const bool entered = inProjects && folders.EnterProject(row.d);
+    std::optional<CNadrRecordingCopy> copy;
+    CUTSOURCE source;
+    bool opened = false;
+    if (plan.copyWhole) {
+      copy.emplace();
+      opened = entered && copy->Fill([&](const QString& path) { return plan.copyWhole(recording, path); });
+      source = CopySource(*copy, plan.recordBytes, plan.tickOffset);
+    } else {
+      opened = entered && unit.OpenFileForReading(recording);
+      source = {[&unit](std::uint32_t position) { return unit.SeekFile(position); }, plan.readBytes, plan.read};
+    }
+    // Only an open file on the unit is closed; a copy was closed when it was made.
+    const auto closeRecording = [&] {
+      if (!plan.copyWhole) unit.CloseFile();
+    };
+    const bool headRead = opened && source.readBytes(reinterpret_cast<std::uint8_t*>(head.data()), headBytes);
     if (!headRead) {
-      if (opened) unit.CloseFile();
+      if (opened) closeRecording();
       PostOutcome(row.index, {plan.unit, -1, false, 0, QStringLiteral("%1 could not be read from the unit.").arg(plan.recording)});
       folders.LeaveToProjects();
       continue;
@@ -170,7 +204,7 @@ void CNadrTestDownloads::Cut(const CUTPLAN& plan, CFileSystemDevice& unit, const
         PostOutcome(row.index, std::move(outcome));
         continue;
       }
-      const std::int64_t read = ReadWindow(plan, unit, first, records, recordIndex, file);
+      const std::int64_t read = ReadWindow(plan, source, first, records, recordIndex, file);
       if (read <= 0) {
         file.Discard();
         outcome.text = QStringLiteral("%1 could not be read from the unit.").arg(CutFileLabel(path));
@@ -191,12 +225,12 @@ void CNadrTestDownloads::Cut(const CUTPLAN& plan, CFileSystemDevice& unit, const
       }
       PostOutcome(row.index, std::move(outcome));
     }
-    unit.CloseFile();
+    closeRecording();
     folders.LeaveToProjects();
   }
 }
 
-std::int64_t CNadrTestDownloads::ReadWindow(const CUTPLAN& plan, CFileSystemDevice& unit, std::uint32_t first,
+std::int64_t CNadrTestDownloads::ReadWindow(const CUTPLAN& plan, const CUTSOURCE& source, std::uint32_t first,
                                             std::uint32_t records, std::uint64_t recordIndex,
                                             CNadrWindowFile& file) const {
   const std::uint32_t perPiece = std::max<std::uint32_t>(1, kCutPieceBytes / plan.recordBytes);
@@ -204,10 +238,10 @@ std::int64_t CNadrTestDownloads::ReadWindow(const CUTPLAN& plan, CFileSystemDevi
   std::uint64_t done = 0;
   std::uint64_t total = std::numeric_limits<std::uint64_t>::max();
   while (done < records && recordIndex + done < total) {
-    if (m_bStop.load() != 0 || !unit.SeekFile(plan.headerBytes)) return -1;
+    if (m_bStop.load() != 0 || !source.seek(plan.headerBytes)) return -1;
     int count = static_cast<int>(std::min<std::uint64_t>(records - done, perPiece));
     int inFile = 0;
-    if (!plan.read(first + static_cast<std::uint32_t>(done), count, buffer.data(), inFile) || count <= 0) return -1;
+    if (!source.read(first + static_cast<std::uint32_t>(done), count, buffer.data(), inFile) || count <= 0) return -1;
     total = static_cast<std::uint64_t>(inFile);
     if (!file.Append(buffer.data(), static_cast<std::size_t>(count) * plan.recordBytes)) return -1;
     done += static_cast<std::uint64_t>(count);

@@ -4,7 +4,9 @@
 // worker thread once the matching step has mapped every test onto both recordings. Per
 // project the recording's header is read once; per test only the records of its window are
 // read, in pieces of at most kCutPieceBytes straight into the test's file (CNadrWindowFile),
-// which is then reloaded, fitted to the test's duration and saved (NadrTestFileCut). Files
+// which is then reloaded, fitted to the test's duration and saved (NadrTestFileCut). A load
+// device whose firmware answers only a read of the whole rest of a file hands each recording
+// over once into a temporary copy (CNadrRecordingCopy), from which the windows are cut. Files
 // are named through the measurement's numbering (NadrTestFilePaths) in "<Temp>/<d>".
 //
 // Only a test whose window the matching step mapped is cut; a test that could not be mapped
@@ -25,6 +27,7 @@
 
 class CFileSystemDevice;
 class CKL2Device;
+class CNadrRecordingCopy;
 class CTAVDevice;
 class QObject;
 
@@ -82,11 +85,22 @@ private:
     // Plain bytes from the file position (the header).
     std::function<bool(std::uint8_t* buffer, std::uint32_t bytes)> readBytes;
     std::function<NADRFILEFIX(const QString&, double, std::uint64_t)> fix;
+    // Set for a unit that answers only a read of the whole rest of a file: copies the
+    // recording `name` of the current folder into the local file at `path`.
+    std::function<bool(const QString& name, const QString& path)> copyWhole;
   };
+  // Where a row's recording is read from: the unit's open file or a local copy of it.
+  struct CUTSOURCE {
+    std::function<bool(std::uint32_t position)> seek;
+    std::function<bool(std::uint8_t* buffer, std::uint32_t bytes)> readBytes;
+    std::function<bool(std::uint32_t first, int& count, std::uint8_t* buffer, int& total)> read;
+  };
+  // Reads from `copy`, whose records are `recordBytes` long with their number at `sequenceOffset`.
+  static CUTSOURCE CopySource(CNadrRecordingCopy& copy, std::uint32_t recordBytes, int sequenceOffset);
   void Cut(const CUTPLAN& plan, CFileSystemDevice& unit, const std::vector<NADRDOWNLOADROW>& rows,
            std::uint64_t expected) const;
   // Reads the window into `file`; the records read, or −1 when a read failed.
-  std::int64_t ReadWindow(const CUTPLAN& plan, CFileSystemDevice& unit, std::uint32_t first, std::uint32_t records,
+  std::int64_t ReadWindow(const CUTPLAN& plan, const CUTSOURCE& source, std::uint32_t first, std::uint32_t records,
                           std::uint64_t recordIndex, CNadrWindowFile& file) const;
   void PostOutcome(std::intptr_t row, NADRTESTOUTCOME outcome) const;
 

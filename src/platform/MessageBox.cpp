@@ -40,8 +40,15 @@ int AnswerOf(int button) {
 }  // namespace
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) {
+  QPointer<QMessageBox> shown;
+  return ShowMessageBox(owner, text, caption, type, shown);
+}
+
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type,
+                   QPointer<QMessageBox>& shown) {
   if (BoxHandler()) return BoxHandler()({owner, text, caption, type});
   QMessageBox box(IconOf(type), caption, text, ButtonsOf(type), owner);
+  shown = &box;
   return AnswerOf(box.exec());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Message boxes of the program. Every box goes through ShowMessageBox, so that tests can
 // answer and record them instead of showing a window.
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 // Button sets and icons, with the values the program's callers pass.
@@ -32,6 +34,11 @@ struct MESSAGEBOXREQUEST {
 
 // Shows a modal message box and returns the answer (IDOK, IDCANCEL, IDRETRY, IDYES, IDNO).
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type);
+// The same; while the box is on screen `shown` points at it, so that the code that asked for
+// it can close it early (box->done(QMessageBox::Cancel) answers IDCANCEL). With a test
+// handler set, the handler answers and `shown` stays empty.
+int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type,
+                   QPointer<QMessageBox>& shown);
 
 // Replaces the interactive box; an empty handler restores it. Used by tests.
 using MessageBoxHandler = std::function<int(const MESSAGEBOXREQUEST&)>;

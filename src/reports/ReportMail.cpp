@@ -14,7 +14,12 @@
 
 #include <unistd.h>
 
+#include "core/LanguageStrings.h"
+
 namespace {
+
+constexpr int kTextAttachmentNotCopied = 942;
+constexpr int kTextMailProgramNotStarted = 943;
 
 QStringList Addresses(const QStringList& lists) {
   static const QRegularExpression separators(QStringLiteral("[,;]"));
@@ -89,18 +94,29 @@ bool SendReportMail(const REPORTMAIL& mail, const MAILSETTINGS& settings, QStrin
     if (error) *error = folder.errorString();
     return false;
   }
-  folder.setAutoRemove(false);
   REPORTMAIL copy = mail;
   copy.attachments.clear();
-  for (const QString& file : mail.attachments) {
-    const QString target = folder.filePath(QFileInfo(file).fileName());
-    if (QFileInfo(file).isFile() && !QFileInfo::exists(target) && QFile::copy(file, target)) copy.attachments.append(target);
-    else qWarning("report mail: attachment %s left out", qPrintable(file));
+  for (qsizetype i = 0; i < mail.attachments.size(); ++i) {
+    const QString& file = mail.attachments[i];
+    // A second attachment of the same name goes into a sub-folder of its own.
+    QString target = folder.filePath(QFileInfo(file).fileName());
+    if (QFileInfo::exists(target)) {
+      const QString sub = folder.filePath(QString::number(i));
+      QDir().mkpath(sub);
+      target = QDir(sub).filePath(QFileInfo(file).fileName());
+    }
+    // A mail without one of its attachments is not what the user asked for: none goes out.
+    if (!QFileInfo(file).isFile() || !QFile::copy(file, target)) {
+      if (error) *error = QString(UiTextOfId(kTextAttachmentNotCopied)).replace(QLatin1String("%s"), QDir::toNativeSeparators(file));
+      return false;
+    }
+    copy.attachments.append(target);
   }
   const QString program = settings.strProgram.trimmed().isEmpty() ? QStringLiteral("xdg-email") : settings.strProgram.trimmed();
   if (!QProcess::startDetached(program, ReportMailArguments(copy))) {
-    if (error) *error = QStringLiteral("The mail program \"%1\" could not be started.").arg(program);
+    if (error) *error = QString(UiTextOfId(kTextMailProgramNotStarted)).replace(QLatin1String("%s"), program);
     return false;
   }
+  folder.setAutoRemove(false);
   return true;
 }

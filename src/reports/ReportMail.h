@@ -28,7 +28,8 @@ REPORTMAIL MakeReportMail(const QString& pdfPath, const QString& subject, const 
                           const QString& recipient, const MAILSETTINGS& settings);
 
 // Copies the attachments into a new private folder and starts the mail program; false with
-// the reason in *error when nothing could be handed over.
+// the reason in *error when an attachment cannot be copied (then no mail is handed over) or
+// the program cannot be started.
 bool SendReportMail(const REPORTMAIL& mail, const MAILSETTINGS& settings, QString* error = nullptr);
 
 // The private folder of this run for mail attachments (made when first asked for).

@@ -149,7 +149,7 @@ void CGKTempCalibDlg::OnStart() {
     m_worker.join();
   }
   m_factors = {};
-  m_shown.reference = -1;
+  m_shown.reference.reset();
   m_bRunning.store(true);
   m_bWorkerDone.store(false);
   SetRunningButtons(true);
@@ -248,9 +248,9 @@ void CGKTempCalibDlg::Refresh() {
   m_pRaw[0]->setText(QString::number(m_shown.x));
   m_pRaw[1]->setText(QString::number(m_shown.y));
   m_pRaw[2]->setText(QString::number(m_shown.z));
-  m_pDelta->setText(m_shown.reference == -1
+  m_pDelta->setText(!m_shown.reference
                         ? QString()
-                        : QStringLiteral("Delta = %1 °C").arg(m_shown.temperature - m_shown.reference));
+                        : QStringLiteral("Delta = %1 °C").arg(m_shown.temperature - *m_shown.reference));
   for (size_t axis = 0; axis < 3; ++axis)
     m_pFactors[axis]->setText(m_factors[axis] ? QLocale().toString(*m_factors[axis], 'f', 3) : QStringLiteral("-"));
 }

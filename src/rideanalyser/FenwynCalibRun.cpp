@@ -86,10 +86,10 @@ void RunFenwynCalibration(const FENWYNCALIBLINK& link, std::stop_token stop, con
         link.device.WaitForInput(kCalibWaitSliceMs);
       continue;
     }
-    if (shown.reference < 0)
+    if (!shown.reference)
       shown.reference = frame.temperature;  // the first frame only sets the reference
     else
-      bins.Add(frame, shown.reference);
+      bins.Add(frame, *shown.reference);
     if (++validFrames >= kCalibRefreshFrames) {
       validFrames = 0;
       shown.x = frame.x;

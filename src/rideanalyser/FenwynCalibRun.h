@@ -30,14 +30,15 @@ enum : int {
   CALIB_TOO_SHORT = 16,    // stopped before the fifth degree was complete
 };
 
-// What the dialog shows: the last refreshed frame, the reference temperature (-1: none yet)
-// and the factors (none until the fit found them; any slope, -1 too, is a factor).
+// What the dialog shows: the last refreshed frame, the reference temperature (none until the
+// first frame; any temperature, below 0 °C too, is a reference) and the factors (none until
+// the fit found them; any slope, -1 too, is a factor).
 struct CALIBSHOWN {
   int16_t x = 0;
   int16_t y = 0;
   int16_t z = 0;
   int16_t temperature = 0;
-  int reference = -1;
+  std::optional<int> reference;
   std::array<std::optional<double>, 3> factors{};
 };
 

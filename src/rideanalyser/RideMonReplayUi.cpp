@@ -1,6 +1,7 @@
 #include "rideanalyser/RideMonReplayUi.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 
@@ -19,6 +20,7 @@
 namespace {
 
 QPointer<CVTSettingDlg> g_replayDialog;  // GUI thread only
+QPointer<QMessageBox> g_replayBox;       // GUI thread only
 
 // Runs `work` on the GUI thread and answers its result; nullopt when the engine was asked to
 // stop before the work ended (the work then still ends on the GUI thread, and its result is
@@ -81,7 +83,7 @@ bool ReplayPromptOnUi(VTSETTINGS& settings, const QString& iniPath, const CRideE
 }
 
 void ReplayNoticeOnUi(const QString& text, const CRideEvaluator& engine) {
-  ReplayOnUiThread<int>([text] { return ShowMessageBox(nullptr, text, QString(), MB_OK); }, engine);
+  ReplayOnUiThread<int>([text] { return ShowMessageBox(nullptr, text, QString(), MB_OK, g_replayBox); }, engine);
 }
 
 }  // namespace
@@ -97,4 +99,5 @@ void InstallRideMonReplay() {
 
 void CloseRideMonReplayDialog() {
   if (g_replayDialog) g_replayDialog->reject();
+  if (g_replayBox) g_replayBox->done(QMessageBox::Cancel);
 }

@@ -8,6 +8,6 @@ class CRideEvaluator;
 
 void InstallRideMonReplay();
 
-// Closes the settings dialog of a run that is waiting for it (as Cancel), for a view that
-// goes away while the dialog is up.
+// Closes the settings dialog of a run that is waiting for it (as Cancel) and the run's box on
+// screen, for a view that goes away while they are up.
 void CloseRideMonReplayDialog();

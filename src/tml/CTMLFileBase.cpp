@@ -67,6 +67,11 @@ bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
                      .arg(Remaining()));
     return form == ParseForm::Open && openAnswer();
   };
+  // A file that ends inside a record's header: the same, for a recording cut off there.
+  const auto headerCut = [&](std::int64_t offset) {
+    fail(offset, QStringLiteral("record header cut short"));
+    return form == ParseForm::Open && openAnswer();
+  };
 
   std::uint8_t byte = 0;
   if (!ReadByte(byte)) {
@@ -78,7 +83,7 @@ bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
     const std::int64_t start = GetPosition() - 1;
     // uint32 payload length, then the tag up to '>'.
     std::uint8_t lengthBytes[4];
-    if (!ReadExact(lengthBytes, 4) || !ReadByte(byte)) return fail(start, QStringLiteral("record header cut short"));
+    if (!ReadExact(lengthBytes, 4) || !ReadByte(byte)) return headerCut(start);
     const std::uint32_t length = static_cast<std::uint32_t>(lengthBytes[0]) |
                                  (static_cast<std::uint32_t>(lengthBytes[1]) << 8) |
                                  (static_cast<std::uint32_t>(lengthBytes[2]) << 16) |
@@ -87,7 +92,7 @@ bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
     while (byte != '>') {
       if (tagLength == tag.size()) return fail(start, QStringLiteral("tag longer than 255 characters"));
       tag[tagLength++] = static_cast<char>(byte);
-      if (!ReadByte(byte)) return fail(start, QStringLiteral("record header cut short"));
+      if (!ReadByte(byte)) return headerCut(start);
     }
     const std::string_view tagText(tag.data(), tagLength);
     const QString tagName = QString::fromLatin1(tag.data(), static_cast<qsizetype>(tagLength));

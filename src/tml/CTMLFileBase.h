@@ -9,8 +9,9 @@
 //
 // Bad data never throws: Parse answers false and LastError() says which record at which
 // offset. Every length is checked against the bytes left in the file before anything is
-// allocated; a record cut short by the end of the file leaves its item invalid and ends
-// the loop: a device file then fails, an open-form file answers as at its end.
+// allocated; a record cut short by the end of the file, in its header or its payload, leaves
+// its item invalid and ends the loop: a device file then fails, an open-form file answers as
+// at its end.
 #include <QString>
 
 #include <initializer_list>

@@ -180,6 +180,8 @@ bool CQVReportData::StopChecked() {
 
 void CQVReportData::EndWith(int code) {
   PostReportStatus(code, 0);
+  // The tab gives its button back only on the ended state, so every end posts it.
+  if (code != QVRS_ENDED) PostReportStatus(QVRS_ENDED, kQvrsEndedAfterFailure);
   m_bRunning = false;
   m_bIdle = true;
 }

@@ -27,7 +27,7 @@ class QJsonObject;
 
 // Status codes of the data thread (wParam of WM_OSTREL_REPORT_STATUS).
 enum QVREPORTSTATUS : int {
-  QVRS_ENDED = 0,            // ended after success (after QVRS_PRINT) or on a stop request
+  QVRS_ENDED = 0,            // every end: after QVRS_PRINT, a stop request or a failure code
   QVRS_NO_SETTINGS = 1,
   QVRS_LOGIN_FAILED = 2,
   QVRS_INI_FAILED = 3,
@@ -47,6 +47,8 @@ enum QVREPORTSTATUS : int {
   QVRS_ALERTS_PERIOD = 17,
   QVRS_ALERTS_COMPARE = 18,
 };
+// lParam of QVRS_ENDED when the run ended on a failure whose status line stays.
+inline constexpr int kQvrsEndedAfterFailure = 1;
 
 // One KPI of one period while it is averaged.
 struct KPISERIES {

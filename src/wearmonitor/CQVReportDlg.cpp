@@ -207,7 +207,8 @@ LRESULT CQVReportDlg::OnReportStatus(WPARAM wParam, LPARAM lParam) {
   };
   switch (code) {
     case QVRS_ENDED:
-      SetStatusText(withFailures(QString()));
+      // After a failure its text stays in the status line.
+      if (lParam != kQvrsEndedAfterFailure) SetStatusText(withFailures(QString()));
       reset();
       m_pGenerate->setText(QStringLiteral("Generate report"));
       break;

@@ -216,16 +216,41 @@ TEST_F(ChartView, CsvExportAsksForTheFileAndReportsOneThatCannotBeWritten) {
   EXPECT_TRUE(boxes[0].contains(QStringLiteral("out.csv")));
   answer.clear();
   EXPECT_TRUE(view->SaveToCSV()) << "cancelled";
+}
 
-  auto ride = Open(MEASKIND_RIDE, force);
-  boxes.clear();
-  dialogs = 0;
-  EXPECT_TRUE(ride->SaveToCSV());
-  EXPECT_EQ(boxes, QStringList{QStringLiteral("Hier fehlt was SaveToCSV")});
+TEST_F(ChartView, CsvExportThatCannotRunTellsTheUserAndFails) {
+  SetUiText(805, QStringLiteral("Not readable: %s"));
+  SetUiText(941, QStringLiteral("kind not exported"));
+  const QString force = dir.filePath("force.TML");
+  ASSERT_TRUE(charttest::WriteForceFile(force, {1, 2}));
+  const QString garbage = dir.filePath("garbage.TML");
+  ASSERT_TRUE(charttest::WriteFile(garbage, "not a recording"));
+  const QString none = dir.filePath("none.TML");
+  struct Case {
+    int kind;
+    QString path;
+    QString message;
+  };
+  const Case cases[] = {
+      {MEASKIND_RIDE, force, QStringLiteral("kind not exported")},
+      {MEASKIND_LOAD_SINGLE, force, QStringLiteral("kind not exported")},
+      {MEASKIND_SOUND, none, QStringLiteral("Not readable: ") + QDir::toNativeSeparators(none)},
+      {MEASKIND_FORCE, garbage, QStringLiteral("Not readable: ") + QDir::toNativeSeparators(garbage)},
+      {MEASKIND_LOAD_MEAS, garbage, QStringLiteral("Not readable: ") + QDir::toNativeSeparators(garbage)},
+  };
+  int dialogs = 0;
+  SetFileDialogHandler([&](const FILEDIALOGREQUEST&) {
+    ++dialogs;
+    return dir.filePath("out.csv");
+  });
+  for (const Case& c : cases) {
+    auto view = Open(c.kind, c.path);
+    boxes.clear();
+    EXPECT_FALSE(view->SaveToCSV()) << c.kind;
+    EXPECT_EQ(boxes, QStringList{c.message}) << c.kind;
+  }
   EXPECT_EQ(dialogs, 0);
-  auto missing = Open(MEASKIND_SOUND, dir.filePath("none.TML"));
-  EXPECT_FALSE(missing->SaveToCSV());
-  EXPECT_EQ(dialogs, 0);
+  EXPECT_FALSE(QFile::exists(dir.filePath("out.csv")));
 }
 
 TEST_F(ChartView, OptimalTensioningNamesTheRopesWithTheirDeviation) {

@@ -178,4 +178,42 @@ TEST_F(DownloadPage, TwelveChannelRecordsAreCutToo) {
   EXPECT_EQ(Cell("P1", 5), "100 %");
 }
 
+// Firmware below 3.08 answers only a read of the whole rest of a file: each recording is
+// handed over once, whole, and every test's window is cut from that copy.
+TEST_F(DownloadPage, OldLoadFirmwareHandsTheRecordingOverOnceAndEveryWindowIsCut) {
+  CSimNadrScenario scenario;
+  scenario.Clock(SIMUNIT_LOAD) = SIMUNITCLOCK{1000, 12700.0, -100.0, {}};
+  scenario.SetLoadFirmware(3.05f);
+  m_tav.SetVersion(3, 0, 5);
+  scenario.AddProject("P1").tests = {{8, 3.0, 2.0}, {4, 7.0, 1.5}};
+  Fill(scenario);
+  ConnectAndDownload();
+
+  EXPECT_TRUE(Cell("P1", 7).isEmpty()) << Cell("P1", 7).toStdString();
+  const QString recording = "PR/P1/LOADDATA.TML";
+  const QByteArray loadData = *m_tav.Files().File(recording);
+  EXPECT_EQ(m_tav.Files().BytesRead(recording), static_cast<std::uint64_t>(loadData.size()));
+  EXPECT_EQ(m_tav.CommandCount("DFr"), 0);
+  const struct {
+    int test;
+    QString path;
+  } cuts[] = {{0, Temp("P1/NOITCART/LOAD0000.TML")}, {1, Temp("P1/SEITEFAS/LOAD0000.TML")}};
+  for (const auto& cut : cuts) {
+    const SINGLENADRTESTITEM& test = Record("P1").aTests[static_cast<std::size_t>(cut.test)];
+    EXPECT_TRUE(test.written[NADRMARK_LOAD]) << cut.test;
+    CTMLFileTAVContinousData load;
+    ASSERT_TRUE(load.Load(cut.path, kTMLAllRecords)) << cut.path.toStdString();
+    // The window's records, one sample each.
+    EXPECT_EQ(load.m_Measurement.GetSampleCount(), static_cast<unsigned>(test.end[NADRMARK_LOAD] - test.start[NADRMARK_LOAD]))
+        << cut.test;
+    const qsizetype first = test.start[NADRMARK_LOAD] - scenario.Clock(SIMUNIT_LOAD).CounterAt(0.0);
+    for (unsigned i = 0; i < 20; ++i) {
+      const auto raw = static_cast<std::int16_t>(CutU16(loadData, CSimNadrScenario::kLoadHeaderSize + 17 + (first + i) * 24 + 4));
+      ASSERT_EQ(load.m_Measurement.GetValue(i, 0), raw) << cut.test << " " << i;
+    }
+  }
+  EXPECT_TRUE(NadrRowReady(Record("P1")));
+  EXPECT_EQ(Cell("P1", 5), "100 %");
+}
+
 }  // namespace

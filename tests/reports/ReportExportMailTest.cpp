@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "ReportTestCallbacks.h"
+#include "core/UiTextsForTest.h"
 #include "support/FakeMailProgram.h"
 #include "platform/MailSettings.h"
 #include "platform/MessageBox.h"
@@ -29,6 +30,7 @@ class ReportExport : public ::testing::Test {
 protected:
   void SetUp() override {
     SetReportTemplateFolder(TemplateFolder());
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
       m_boxes << box.strText;
       return IDOK;
@@ -124,6 +126,60 @@ TEST_F(ReportExport, AnExportThatCannotBeWrittenOrMailedIsReported) {
     EXPECT_EQ(Trace().last(), "End u0 ctx");
   }
   EXPECT_TRUE(boxes[0].contains("no-such-mail-program")) << boxes[0].toStdString();
+}
+
+TEST_F(ReportExport, AMailWhoseAttachmentCannotBeCopiedIsNotSentAndTheUserIsTold) {
+  QTemporaryDir& work = m_work;
+  QStringList& boxes = m_boxes;
+  MAILSETTINGS settings;
+  settings.strProgram = testsupport::WriteFakeMailProgram(work.path());
+  settings.Save();
+  const QString present = work.filePath("present.cpf");
+  QFile(present).open(QIODevice::WriteOnly);
+  QDir().mkpath(work.filePath("a-folder.cpf"));
+  const QString cases[] = {work.filePath("missing.cpf"), work.filePath("a-folder.cpf")};
+  const QStringList mailsBefore = QDir(ReportMailFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+  QWidget parent;
+  for (const QString& attachment : cases) {
+    Reset();
+    boxes.clear();
+    CReportPrinter printer(0, 9001, &parent, DefineFields, RecordCount, DefineVariables, Begin, End, nullptr, nullptr,
+                           nullptr);
+    printer.SetPdfExport("report.pdf", work.filePath("Projects"), "s", present + ";" + attachment, "");
+    EXPECT_FALSE(printer.Print()) << attachment.toStdString();
+    ASSERT_EQ(boxes.size(), 1) << attachment.toStdString();
+    EXPECT_TRUE(boxes[0].startsWith("The attachment cannot be copied")) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(attachment)) << boxes[0].toStdString();
+    EXPECT_EQ(Trace().last(), "End u0 ctx");
+  }
+  // No copies are left behind for a mail that was not handed over.
+  EXPECT_EQ(QDir(ReportMailFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), mailsBefore);
+}
+
+TEST(ReportMail, AttachmentsOfTheSameNameAreAllHandedOver) {
+  QTemporaryDir work;
+  MAILSETTINGS settings;
+  settings.strProgram = testsupport::WriteFakeMailProgram(work.path());
+  for (const char* sub : {"a", "b"}) {
+    QDir().mkpath(work.filePath(sub));
+    QFile file(QDir(work.filePath(sub)).filePath("export.cpf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sub);
+  }
+  REPORTMAIL mail;
+  mail.attachments = {work.filePath("a/export.cpf"), work.filePath("b/export.cpf")};
+  QString error;
+  ASSERT_TRUE(SendReportMail(mail, settings, &error)) << error.toStdString();
+  const QStringList args = testsupport::WaitForArguments(work.path());
+  ASSERT_EQ(args.size(), 5) << args.join(' ').toStdString();
+  QStringList contents;
+  for (int i : {2, 4}) {
+    QFile copy(args[i]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << args[i].toStdString();
+    EXPECT_EQ(QFileInfo(args[i]).fileName(), "export.cpf");
+    contents << QString::fromUtf8(copy.readAll());
+  }
+  EXPECT_EQ(contents, QStringList({"a", "b"}));
 }
 
 }  // namespace

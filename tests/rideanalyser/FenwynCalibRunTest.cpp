@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <condition_variable>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -60,12 +61,21 @@ protected:
         reports.push_back({code, shown});
         if (code == CALIB_REFRESH) ++refreshes;
       });
-      done.store(true);
+      {
+        std::lock_guard guard(m_doneLock);
+        done.store(true);
+      }
+      m_doneChanged.notify_all();
     });
     if (stopAfterRefreshes > 0) {
       while (refreshes.load() < stopAfterRefreshes && !done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       m_running.store(false);
       m_bStopSent = SendFenwynCalibStop(m_link);
+    } else {
+      // A run that never completes is ended after a time only a hang reaches, so that the
+      // test fails instead of waiting for ever.
+      std::unique_lock guard(m_doneLock);
+      if (!m_doneChanged.wait_for(guard, std::chrono::minutes(2), [&] { return done.load(); })) m_running.store(false);
     }
     worker.join();
     return reports;
@@ -85,6 +95,8 @@ protected:
   int64_t m_nStart = 0;
   int64_t m_nEnd = 0;
   bool m_bStopSent = false;
+  std::mutex m_doneLock;
+  std::condition_variable m_doneChanged;
 };
 }  // namespace
 
@@ -143,6 +155,21 @@ TEST_F(FenwynCalibRun, DisturbedStreamsStillEndWithTheDrift) {
     EXPECT_NEAR(*last.factors[1], -1.0, 1e-9) << c.name;
     EXPECT_NEAR(*last.factors[2], 2.0, 1e-9) << c.name;
     EXPECT_EQ(last.reference, 20) << c.name;
+  }
+}
+
+TEST_F(FenwynCalibRun, ARunStartedBelowFreezingFinishes) {
+  // The first frame's temperature is the reference, whatever its sign.
+  for (const int16_t from : {-1, -12, -3}) {
+    SIMCALIBRUN run = SIMCALIBRUN::Warming(from, static_cast<int16_t>(from + 5), 150, {3.0, -1.0, 2.0});
+    const std::vector<CALIBREPORT> reports = Run(run);
+    ASSERT_EQ(LastCode(reports), CALIB_DONE) << from;
+    const CALIBSHOWN& last = reports.back().shown;
+    EXPECT_EQ(last.reference, from);
+    ASSERT_TRUE(last.factors[0] && last.factors[1] && last.factors[2]) << from;
+    EXPECT_NEAR(*last.factors[0], 3.0, 1e-9) << from;
+    EXPECT_NEAR(*last.factors[1], -1.0, 1e-9) << from;
+    EXPECT_NEAR(*last.factors[2], 2.0, 1e-9) << from;
   }
 }
 

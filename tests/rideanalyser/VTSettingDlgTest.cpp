@@ -200,4 +200,26 @@ TEST_F(VTSettingReplayTest, StopWhileTheDialogOrABoxIsUpEndsTheRun) {
   EXPECT_EQ(boxes.size(), 1u);
 }
 
+// The real box: a view that closes while the summary is on screen takes the box with it.
+TEST_F(VTSettingReplayTest, ABoxOnScreenClosesWithTheView) {
+  SetMessageBoxHandler({});
+  bool boxShown = false;
+  bool boxStayed = false;
+  OnModalDialog([&](QDialog& d) {
+    static_cast<CVTSettingDlg&>(d).findChild<QPushButton*>("1")->click();
+    OnModalDialog([&](QDialog& box) {
+      boxShown = box.isVisible();
+      // What the ride view does when it closes.
+      engine.StopEvaluation();
+      CloseRideMonReplayDialog();
+      boxStayed = box.isVisible();
+      if (boxStayed) box.reject();  // a box left up would hold the test
+    });
+  });
+  Run();
+  EXPECT_TRUE(boxShown);
+  EXPECT_FALSE(boxStayed);
+  EXPECT_EQ(engine.m_nReplayCount, 1u);
+}
+
 }  // namespace

@@ -382,7 +382,8 @@ TEST_F(TMLLiftRideFile, OpenFormAndSelectionWord) {
       {"empty, version asked", QByteArray(), 0xFFFF, false},
       {"no version record", Record("ZAcceleration", Samples(1)), 0xFFFF, false},
       {"version record that does not decode", Record("Version", "X"), 0xFFFF, false},
-      {"header cut short", VersionRecord("V1.10\r\n") + QByteArray("<\x01\x00", 3), 0xFFFF, false},
+      {"header cut short", VersionRecord("V1.10\r\n") + QByteArray("<\x01\x00", 3), 0xFFFF, true},
+      {"header cut short, no version", QByteArray("<\x01\x00", 3), 0xFFFF, false},
       {"stops at a byte other than '<'", VersionRecord("V1.10\r\n") + QByteArray("garbage"), 0xFFFF, true},
   };
   for (const Case& c : cases) {
@@ -443,6 +444,32 @@ TEST_F(TMLLiftRideFile, RecordingCutInsideItsLastChannelOpensWithTheRecordsBefor
   CTMLFile noVersion;
   EXPECT_FALSE(noVersion.ParseBytes(cut.mid(VersionRecord("V1.27\r\n").size()), 0xFFFF));
   EXPECT_TRUE(noVersion.ParseBytes(cut.mid(VersionRecord("V1.27\r\n").size()), 0xFFFE));
+}
+
+TEST_F(TMLLiftRideFile, RecordingCutInsideARecordHeaderOpensWithTheRecordsBeforeTheCut) {
+  const QByteArray intact = VersionRecord("V1.27\r\n") + Record("Parameters", CurrentBlock(true).Sealed()) +
+                            Record("DateTime", "240315101112") + Record("XAcceleration", Samples(200, 40)) +
+                            Record("YAcceleration", Samples(200, 7));
+  const QByteArray next = Record("ZAcceleration", Samples(200, 100));
+  // The next record's header ends after its '<', inside its length, after its length, inside
+  // its tag, and right before its '>'.
+  for (const qsizetype keep : {1, 3, 5, 9, 18}) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("00000001.TML");
+    ASSERT_TRUE(WriteFile(path, intact + next.left(keep)));
+    CTMLFile file;
+    ASSERT_TRUE(file.Load(path, 0xFFFF)) << keep << " " << file.LastError().toStdString();
+    EXPECT_FLOAT_EQ(file.m_Version.m_fVersion, 1.27f) << keep;
+    EXPECT_TRUE(file.m_Parameters.IsValid()) << keep;
+    EXPECT_TRUE(file.m_DateTime.IsValid()) << keep;
+    ASSERT_EQ(file.m_XAcceleration.GetSampleCount(), 200u) << keep;
+    ASSERT_EQ(file.m_YAcceleration.GetSampleCount(), 200u) << keep;
+    EXPECT_DOUBLE_EQ(file.m_YAcceleration.GetValue(199), -(7.0 + 199.0) * 3.0) << keep;
+    EXPECT_EQ(file.m_ZAcceleration.GetSampleCount(), 0u) << keep;
+    // Where the cut is stays told.
+    EXPECT_EQ(file.LastError(), QStringLiteral("offset %1: record header cut short").arg(intact.size()))
+        << keep << " " << file.LastError().toStdString();
+  }
 }
 
 TEST_F(TMLLiftRideFile, ResultsDecodeAsFarAsThePayloadReaches) {

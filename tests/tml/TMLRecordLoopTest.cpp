@@ -120,8 +120,9 @@ TEST(TMLRecordLoop, BadInputAnswersFalseInBothForms) {
     const char* name;
     QByteArray bytes;
     std::uint32_t flags;
-    bool openForm;  // what the open form answers: a payload cut off by the end of the file
-                    // ends its loop, which answers as at the end of the file
+    bool openForm;  // what the open form answers: a record cut off by the end of the file,
+                    // in its header or its payload, ends its loop, which answers as at the
+                    // end of the file
   };
   const Case cases[] = {
       {"selected payload longer than the file", kVersion100 + Record("Measurement", Samples(4), 0xFFFFFFF0), kAll, true},
@@ -130,9 +131,10 @@ TEST(TMLRecordLoop, BadInputAnswersFalseInBothForms) {
       {"selected record cut short by one byte", kVersion100 + Record("Measurement", Samples(4), 9), kAll, true},
       {"cut-off record and no version", Record("Measurement", Samples(4), 9), kAll, false},
       {"tag of 256 characters", kVersion100 + Record(std::string_view(tag256.constData(), 256), "x"), kAll, false},
-      {"tag without '>'", kVersion100 + QByteArray("<\x01\x00\x00\x00Measurement", 16), kAll, false},
-      {"length cut short", kVersion100 + QByteArray("<\x01\x00", 3), kAll, false},
-      {"nothing after the length", kVersion100 + QByteArray("<\x01\x00\x00\x00", 5), kAll, false},
+      {"tag without '>'", kVersion100 + QByteArray("<\x01\x00\x00\x00Measurement", 16), kAll, true},
+      {"length cut short", kVersion100 + QByteArray("<\x01\x00", 3), kAll, true},
+      {"nothing after the length", kVersion100 + QByteArray("<\x01\x00\x00\x00", 5), kAll, true},
+      {"header cut short and no version", QByteArray("<\x01\x00", 3), kAll, false},
   };
   for (const Case& c : cases) {
     CTestDeviceFile device;

@@ -2,8 +2,11 @@
 // progress, the print step, refused periods and a prompt close during a run.
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 #include "platform/WindowMessages.h"
 #include "wearmonitor/CQVReportDlg.h"
@@ -129,6 +132,37 @@ TEST_F(QVReportDlgTest, ASecondPressStopsTheRunWithoutAReport) {
   EXPECT_EQ(m_prints, 0);
   EXPECT_EQ(m_tab->m_pStatsPeriod, nullptr);
   EXPECT_EQ(m_tab->StatusText(), "");
+}
+
+TEST_F(QVReportDlgTest, AFailedRunGivesTheButtonBackAndKeepsTheFailureShown) {
+  struct Case {
+    std::function<void()> arrange;
+    QString text;
+  };
+  const Case cases[] = {
+      {[this] { m_cloud.SetIniFile(CSimWearLift::IniFile(6, "suspension_means/suspension")); },
+       "Some setting items are missing!"},
+      {[this] {
+         m_cloud.SetIniFile(CSimWearLift::IniFile(6));
+         m_lift.labels.removeLast();
+         m_lift.InstallOn(m_cloud);
+       },
+       "Floor count mismatched in cloud settings!"},
+      {[] { QFile::remove(OstrelSettingsPath(7)); }, "Missing server credentials!"},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    m_tab->GenerateButton()->click();
+    ASSERT_TRUE(WaitForEnd()) << c.text.toStdString();
+    EXPECT_EQ(m_tab->StatusText(), c.text);
+    EXPECT_EQ(m_tab->Progress(), 0);
+    EXPECT_EQ(m_prints, 0);
+    // The next press starts a new run instead of stopping one that has ended.
+    m_tab->GenerateButton()->click();
+    EXPECT_EQ(m_tab->GenerateButton()->text(), "Stopp");
+    ASSERT_TRUE(WaitForEnd()) << c.text.toStdString();
+    EXPECT_EQ(m_tab->StatusText(), c.text);
+  }
 }
 
 TEST_F(QVReportDlgTest, ClosingDuringAHangingRequestEndsWithinASecond) {

@@ -214,10 +214,10 @@ TEST_F(ReportDataTest, SettingsAndLabelProblemsEndTheThread) {
   };
   const QList<int> ended = {QVRS_LOGGED_IN, QVRS_INI_ARRIVED};
   const Case cases[] = {
-      {CSimWearLift::IniFile(6, "suspension_means/suspension"), 6, ended + QList<int>{QVRS_SETTING_MISSING}},
-      {CSimWearLift::IniFile(0), 0, ended + QList<int>{QVRS_SETTING_MISSING}},
-      {CSimWearLift::IniFile(256), 256, ended + QList<int>{QVRS_SETTING_MISSING}},
-      {CSimWearLift::IniFile(6), 5, ended + QList<int>{QVRS_FLOOR_MISMATCH}},
+      {CSimWearLift::IniFile(6, "suspension_means/suspension"), 6, ended + QList<int>{QVRS_SETTING_MISSING, QVRS_ENDED}},
+      {CSimWearLift::IniFile(0), 0, ended + QList<int>{QVRS_SETTING_MISSING, QVRS_ENDED}},
+      {CSimWearLift::IniFile(256), 256, ended + QList<int>{QVRS_SETTING_MISSING, QVRS_ENDED}},
+      {CSimWearLift::IniFile(6), 5, ended + QList<int>{QVRS_FLOOR_MISMATCH, QVRS_ENDED}},
   };
   for (const Case& c : cases) {
     RecordingReportData report;
@@ -236,7 +236,8 @@ TEST_F(ReportDataTest, SettingsAndLabelProblemsEndTheThread) {
 TEST_F(ReportDataTest, MissingConnectionSettingsEndWithCodeOne) {
   QFile::remove(OstrelSettingsPath(7));
   RunDay(kDay);
-  EXPECT_EQ(m_report.Codes(), QList<int>{QVRS_NO_SETTINGS});
+  EXPECT_EQ(m_report.Codes(), (QList<int>{QVRS_NO_SETTINGS, QVRS_ENDED}));
+  EXPECT_EQ(m_report.Statuses().last().second, kQvrsEndedAfterFailure);
   EXPECT_EQ(m_cloud.RequestCount(), 0);
 }
 

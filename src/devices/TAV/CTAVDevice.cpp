@@ -335,12 +335,15 @@ double CTAVDevice::GetBatteryCapacity() { return BatteryFromCode(m_Params[kBatte
 
 // ---- file contents
 
+bool CTAVDevice::StreamsFileContents() const noexcept {
+  return m_Model.fChunkedReadVersion > 0.0f && m_fVersion < m_Model.fChunkedReadVersion;
+}
+
 bool CTAVDevice::ReadFileInto(const FILESINK& sink, uint32_t count, const TRANSFERPROGRESS& progress) {
   if (m_Model.fChunkedReadVersion <= 0.0f) return ReadContents(sink, count, progress, false);
   if (!Purge() || count == 0) return false;
   if (m_fVersion == -1.0f) GetVersion();
-  // A version that could not be read counts as old.
-  return ReadContents(sink, count, progress, m_fVersion < m_Model.fChunkedReadVersion);
+  return ReadContents(sink, count, progress, StreamsFileContents());
 }
 
 bool CTAVDevice::ReadFileBlock(uint8_t* buffer, uint32_t count, QObject* owner, int offset, int span,

@@ -47,6 +47,10 @@ public:
   // The firmware version (major + tenths / 10 + hundredths / 100), cached until the next
   // Connect; -1.0 when it could not be read.
   virtual float GetVersion();
+  // Whether the file reads stream the whole rest of a file ("DFR"): firmware without the
+  // chunked read, by the cached version; a version not read yet, or one that could not be
+  // read, counts as old.
+  bool StreamsFileContents() const noexcept;
   // Ends the PC session; closes the link only when that fails. Posts link state 0.
   virtual bool Disconnect();
   // Reads the parameter block into the parameter area (with retries, see the source).
