@@ -315,6 +315,10 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
   QSqlDatabase connection = use.Connection();
   for (int attempt = 0; attempt < kImportRowAttempts; ++attempt) {
     CDbTransaction transaction(connection);
+    if (!transaction.Began()) {
+      SetError(error, DbErrorText(transaction.Error()));
+      return -1;
+    }
     QSqlQuery insert(connection);
     // Marked deleted until the import is complete, so that nothing shows a half-made project.
     if (!insert.prepare(QStringLiteral("INSERT INTO Projekte (Name, bGeloescht, limitID) VALUES (?, 1, -1)"))) {
@@ -345,7 +349,7 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
                        QFileInfo(QDir(projects).filePath(dataDir)).isSymLink();
     if (taken) {
       if (!transaction.Commit()) {
-        SetError(error, DbErrorText(connection.lastError()));
+        SetError(error, DbErrorText(transaction.Error()));
         return -1;
       }
       continue;
@@ -355,7 +359,7 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
       return -1;
     }
     if (!transaction.Commit()) {
-      SetError(error, DbErrorText(connection.lastError()));
+      SetError(error, DbErrorText(transaction.Error()));
       QDir(projects).rmdir(dataDir);
       return -1;
     }
@@ -471,6 +475,10 @@ bool CProjectArchive::ApplyImportedProject(CProjectDatabase& db, int DataID, con
   CDbUse use(db);
   QSqlDatabase connection = use.Connection();
   CDbTransaction transaction(connection);
+  if (!transaction.Began()) {
+    error = DbErrorText(transaction.Error());
+    return false;
+  }
   if (!ReadProjectDataFile(db, DataID, dataFile, skipped, &error)) return false;
   QSqlQuery unmark(connection);
   if (!unmark.prepare(QStringLiteral("UPDATE Projekte SET bGeloescht = 0 WHERE DataID = ?"))) {
@@ -483,7 +491,7 @@ bool CProjectArchive::ApplyImportedProject(CProjectDatabase& db, int DataID, con
     return false;
   }
   if (!transaction.Commit()) {
-    error = DbErrorText(connection.lastError());
+    error = DbErrorText(transaction.Error());
     return false;
   }
   return true;
