@@ -28,6 +28,7 @@
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
+#include "projects/ImportLeftovers.h"
 
 namespace {
 void WriteFile(const QString& path, const QByteArray& content) {
@@ -599,6 +600,32 @@ TEST_F(ProjectArchive, ALockHeldPastTheBusyTimeOutFailsTheWholeImportAndNamesThe
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE Name = 'P'").toInt(), 0);
   EXPECT_EQ(Tree(g_strDataRoot), before);
+}
+
+// An import killed after it had made its row and written part of its files leaves them
+// behind, invisible; the next import removes them. A project that shows keeps its files, and
+// an import that still runs (its marker locked) is left alone.
+TEST_F(ProjectArchive, TheNextImportRemovesWhatAKilledImportLeft) {
+  const int killed = CProjectArchive::CreateImportProjectRow(m_db);  // what a kill leaves
+  ASSERT_GE(killed, 0);
+  WriteFile(ProjectPath(killed) + "/Load/MEAS/00000001.TML", QByteArray(300, 'x'));
+  CImportMarker running;
+  const int runningId = CProjectArchive::CreateImportProjectRow(m_db, nullptr, &running);
+  ASSERT_GE(runningId, 0);
+  WriteFile(ProjectPath(runningId) + "/half.TML", "half");
+  const int shown = MakeProject();
+  WriteFile(g_strDataRoot + QStringLiteral("/Projects/projdt%1.importing").arg(shown), "");
+
+  BuildZip(Temp("p.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;P@\n")}});
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("p.cpf"), result)) << qPrintable(result.error);
+  EXPECT_FALSE(QFileInfo::exists(ProjectPath(killed)));
+  EXPECT_TRUE(QFileInfo::exists(ProjectPath(runningId) + "/half.TML"));
+  EXPECT_TRUE(QFileInfo::exists(ProjectPath(shown) + "/Load/MEAS/00000003.TML"));
+  EXPECT_EQ(Value("SELECT bGeloescht FROM Projekte WHERE DataID = ?", {killed}).toInt(), 1);
+  const QStringList markers = QDir(g_strDataRoot + "/Projects").entryList({"*.importing"}, QDir::Files);
+  EXPECT_EQ(markers, QStringList{QStringLiteral("projdt%1.importing").arg(runningId)});
+  EXPECT_TRUE(QFileInfo::exists(ProjectPath(result.DataID)));
 }
 
 TEST_F(ProjectArchive, CancelledImportIsRolledBack) {
