@@ -16,6 +16,7 @@
 #include "core/WearReportCatalogue.h"
 #include "platform/MessageBox.h"
 #include "platform/PathNoCase.h"
+#include "platform/PrivateProfile.h"
 
 CQuillonApp theApp;
 
@@ -56,6 +57,7 @@ CQuillonApp::CQuillonApp() : m_uiLocale(QLocale::system()) {}
 bool CQuillonApp::InitInstance() {
   QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
   QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
+  MakeProfilePrivate();
   if (m_strContainerFolder.isEmpty()) m_strContainerFolder = QCoreApplication::applicationDirPath() + "/lang";
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) g_dDpiScale = screen->logicalDotsPerInchY() / 96.0;

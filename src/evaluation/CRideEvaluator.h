@@ -180,6 +180,8 @@ public:
   // Travels whose peak speed is above / below 0; 0 while the results are not valid.
   int CountUpTravels() const;
   int CountDownTravels() const;
+  // The same while the worker builds the results (it alone may ask then).
+  int CountTravelsGoing(bool up) const;
   // Averaging of travels into a slot: ResetTravelResult(slot), AddTravelToSlot for each travel
   // (absolute values are added, integer fields truncated), DivideTravelSlot by their number
   // (count 0 leaves the slot unchanged).
@@ -279,6 +281,8 @@ public:
   std::vector<int> m_incompleteResults;
 
   std::atomic<bool> m_bValid{false};      // results of the last evaluation are ready
+  // What the owner's readers ask before they read results: valid and no worker on them.
+  bool ResultsReady() const noexcept { return m_bValid && !m_bBusy; }
   std::atomic<bool> m_bBusy{false};       // an evaluation worker is running
   std::atomic<bool> m_bPeaksBusy{false};  // the vibration-peak worker is running
   int32_t m_nId = -1;                     // lParam of every message

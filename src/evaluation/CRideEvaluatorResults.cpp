@@ -209,19 +209,15 @@ double CRideEvaluator::GetValueAtTime(double dTime, int nQuantity) const {
   return GetValue(nQuantity, static_cast<uint32_t>(index));
 }
 
-int CRideEvaluator::CountUpTravels() const {
-  if (!m_bValid) return 0;
+int CRideEvaluator::CountTravelsGoing(bool up) const {
   const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
   return static_cast<int>(std::count_if(m_stats.dPeakSpeed, m_stats.dPeakSpeed + travels,
-                                        [](double v) { return v > 0.0; }));
+                                        [up](double v) { return up ? v > 0.0 : v < 0.0; }));
 }
 
-int CRideEvaluator::CountDownTravels() const {
-  if (!m_bValid) return 0;
-  const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
-  return static_cast<int>(std::count_if(m_stats.dPeakSpeed, m_stats.dPeakSpeed + travels,
-                                        [](double v) { return v < 0.0; }));
-}
+int CRideEvaluator::CountUpTravels() const { return m_bValid ? CountTravelsGoing(true) : 0; }
+
+int CRideEvaluator::CountDownTravels() const { return m_bValid ? CountTravelsGoing(false) : 0; }
 
 namespace {
 
@@ -275,7 +271,7 @@ void CRideEvaluator::BuildTravelAverages() {
   int slot = std::clamp(m_nTravels, 0, kMaxTravels);
   const int travels = slot;
   for (const bool up : {true, false}) {
-    const int count = up ? CountUpTravels() : CountDownTravels();
+    const int count = CountTravelsGoing(up);
     if (count <= 0 || slot >= kMaxTravels) continue;
     ResetTravelResult(slot);
     for (int t = 0; t < travels; ++t)

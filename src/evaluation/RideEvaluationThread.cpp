@@ -211,8 +211,8 @@ int Evaluate(CRideEvaluator& e) {
   if (e.m_nCountSound > 0) SoundPerTravel(e);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
-  // The results are complete; the averages count the travels of valid results.
-  e.m_bValid = true;
+  // The results are marked valid only when the worker is done with them, spectral peaks
+  // included (RunEvaluationBody), so that no reader sees a half-made result.
   e.BuildTravelAverages();
   if (e.m_nMode == RIDEEVAL_RIDE_PEAKS && !SpectralPeaksPerTravel(e)) return kEvaluationStopped;
   return 0;

@@ -58,7 +58,10 @@ bool CNADRA17ViewDlg::RowsSettled(int index) const {
 
 bool CNADRA17ViewDlg::ShowTestChart(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= m_runner.Tests().size()) return false;
-  const SINGLENADRTESTITEM test = m_runner.Tests()[static_cast<std::size_t>(index)];
+  // The runner's thread writes the test's loaded and evaluated flags until its evaluated
+  // state has arrived: the test is not copied, only what the user-interface thread alone
+  // writes is read here (validity, date, name, kind); the series check the rest once settled.
+  const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
   if (!test.dataValid) return false;
   m_pChart->EnableRefresh(false);
   SetNadrChartTitle(*m_pChart, test.date, test.name);

@@ -192,6 +192,13 @@ bool ConvertOldMeasurements(const QSqlDatabase& oldDatabase, const NADROLDMEASUR
     int first = 0;
     int count = 0;
     if (!(load || accel) || !GraphWindow(graph, start, m.end, first, count)) continue;
+    // A window reaching past the graph's values (a damaged end or time step) is refused
+    // before its array is made: the window's size comes from outside, the graph's from
+    // the bytes really read.
+    if (count > graph.GetPointCount() - first) {
+      complete = false;
+      break;
+    }
     values.resize(static_cast<std::size_t>(count));
     int delivered = count;
     graph.GetValues(first, values.data(), delivered);

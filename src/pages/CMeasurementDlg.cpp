@@ -150,10 +150,30 @@ void CMeasurementDlg::OnInitDialog() {
     SetupChartSeries(i);
   }
   m_shared.fileNumber = static_cast<int>(FindHighestTMLNumber(0, m_shared.ProjectFolder()));
-  m_threads.emplace_back([this] { RunAccelStream(m_shared); });
-  m_threads.emplace_back([this] { RunSoundStream(m_shared); });
-  m_threads.emplace_back([this] { RunLoadStream(m_shared); });
-  m_threads.emplace_back([this] { RunSyncFiles(m_shared); });
+  StartStreamThread(&RunAccelStream);
+  StartStreamThread(&RunSoundStream);
+  StartStreamThread(&RunLoadStream);
+  StartStreamThread(&RunSyncFiles);
+}
+
+void CMeasurementDlg::StartStreamThread(void (*stream)(MEASSHARED&)) {
+  m_threads.emplace_back([this, stream] {
+    stream(m_shared);
+    // The page outlives the thread (its destructor joins), so the call is queued safely.
+    QMetaObject::invokeMethod(this, [this] { OnStreamThreadEnded(); }, Qt::QueuedConnection);
+  });
+}
+
+void CMeasurementDlg::OnStreamThreadEnded() {
+  ++m_nEndedThreads;
+  if (m_bClosing && m_nEndedThreads == m_threads.size()) FinishClose();
+}
+
+void CMeasurementDlg::FinishClose() {
+  if (m_bCloseAnswered) return;
+  m_bCloseAnswered = true;
+  StopThreads();  // every stream thread has ended; the spectrum thread is one computation
+  PostMessage(window(), WM_TAB_CLOSED, m_closeWParam, m_closeLParam);
 }
 
 void CMeasurementDlg::StopThreads() {
@@ -459,8 +479,15 @@ LRESULT CMeasurementDlg::OnAddFile(PROGRAMMESSAGE& msg) {
   return 0;
 }
 
+// The stream threads end within one pass of their loops, but a device call may hold one
+// for as long as its time-outs (a sound level meter that does not answer): the user-interface
+// thread does not wait for them. The close is answered once the last thread has said it ended.
 LRESULT CMeasurementDlg::OnTabClose(WPARAM wParam, LPARAM lParam) {
-  StopThreads();
-  PostMessage(window(), WM_TAB_CLOSED, wParam, lParam);
+  if (m_bClosing) return 0;
+  m_bClosing = true;
+  m_closeWParam = wParam;
+  m_closeLParam = lParam;
+  m_shared.run = 0;
+  if (m_nEndedThreads == m_threads.size()) FinishClose();
   return 0;
 }

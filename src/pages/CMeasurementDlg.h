@@ -95,6 +95,12 @@ private:
   // Appends one point per shown channel at `t` seconds and moves the window to [t - 10, t].
   void AppendPoints(int device, double t, const std::array<double, 12>& values, int channels);
   void StopThreads();
+  // Runs `stream` on a thread of its own that tells the page when it has ended.
+  void StartStreamThread(void (*stream)(MEASSHARED&));
+  // A stream thread has ended (queued from it): a close waiting for it may finish.
+  void OnStreamThreadEnded();
+  // Joins the ended threads and answers the close.
+  void FinishClose();
   // Starts the spectrum thread on the chosen axis unless one is still computing.
   void StartSpectrum();
   void DrawSpectrum(const ONLINESPECTRUM& spectrum);
@@ -105,6 +111,11 @@ private:
   QPushButton* m_pRecord = nullptr;
   QLineEdit* m_pId = nullptr;
   std::vector<std::jthread> m_threads;
+  size_t m_nEndedThreads = 0;  // stream threads that have told the page they ended
+  bool m_bClosing = false;
+  bool m_bCloseAnswered = false;
+  WPARAM m_closeWParam = 0;
+  LPARAM m_closeLParam = 0;
   std::jthread m_spectrumThread;
   QCPBars* m_pSpectrumBars = nullptr;
   std::array<QRadioButton*, 4> m_spectrumRadios{};

@@ -97,7 +97,6 @@ void RecordAccel(MEASSHARED& page, CVR3Device& device, CTMLFileVR3& file, const 
   MEASDEVICE& dev = page.devices[MEAS_DEV_ACCEL];
   file.m_DateTime.SetDateTime(COleDateTime::GetCurrentTime());
   file.m_ID.SetID(page.MeasurementId());
-  uint32_t bytes = 0;
   uint64_t received = 0;
   bool writeFailed = false;
   bool stopSent = false;
@@ -135,12 +134,12 @@ void RecordAccel(MEASSHARED& page, CVR3Device& device, CTMLFileVR3& file, const 
           !IsFramedVR3Record(record.data()))
         continue;
       out.clear();
-      filler.Append(record.data(), out);
+      // A stream at the file's largest size ends the recording; what it holds is stored.
+      if (filler.Append(record.data(), out) == 0) break;
       if (!file.Write(out.data(), static_cast<int64_t>(out.size()))) {
         writeFailed = true;
         break;
       }
-      bytes += static_cast<uint32_t>(out.size());
       dev.lastCounter = static_cast<int>(VR3RecordCounter(record.data()));
       const ACCSTREAMREC samples = DecodeAccelRecord(record.data());
       page.rings.Push(samples);
@@ -152,7 +151,7 @@ void RecordAccel(MEASSHARED& page, CVR3Device& device, CTMLFileVR3& file, const 
   dev.streaming = 0;
   file.m_DateTime.Rewrite(file);
   file.m_ID.Rewrite(file);
-  const bool saved = !writeFailed && file.EndStreamingSave(bytes);
+  const bool saved = !writeFailed && file.EndStreamingSave(static_cast<uint32_t>(filler.Bytes()));
   page.FileRecording(saved, temporary, &RegisterAccelSensors, QStringLiteral("ACC"), QStringLiteral("VR3"), WM_ADD_ACCEL_FILE,
                      QStringLiteral("Failed to store VR3 data file!"));
 }

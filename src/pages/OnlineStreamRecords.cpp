@@ -16,18 +16,24 @@ ACCSTREAMREC DecodeAccelRecord(const uint8_t* record) {
 
 uint32_t CAccelGapFiller::Append(const uint8_t* record, std::vector<uint8_t>& out) {
   const uint32_t counter = VR3RecordCounter(record);
-  uint32_t written = 0;
-  if (m_last && counter > *m_last + 1 && *m_last != UINT32_MAX) {
+  // Counter values missing between the last record and this one (in 64 bits: the last may be
+  // the top value).
+  const uint64_t missing = m_last && counter > *m_last ? uint64_t{counter} - *m_last - 1 : 0;
+  const uint64_t copies = missing <= kAccelMaxGapFill ? missing : 0;
+  const uint64_t bytes = (copies + 1) * kVR3SampleRecordSize;
+  if (bytes > m_maxBytes - m_bytes) return 0;
+  if (copies > 0) {
     std::array<uint8_t, kVR3SampleRecordSize> filler{};
     std::copy(record, record + kVR3SampleRecordSize, filler.begin());
-    for (uint32_t missing = *m_last + 1; missing < counter; ++missing, ++written) {
-      SetVR3RecordCounter(filler.data(), missing);
+    for (uint32_t value = *m_last + 1; value < counter; ++value) {
+      SetVR3RecordCounter(filler.data(), value);
       out.insert(out.end(), filler.begin(), filler.end());
     }
   }
   out.insert(out.end(), record, record + kVR3SampleRecordSize);
   m_last = counter;
-  return written + 1;
+  m_bytes += bytes;
+  return static_cast<uint32_t>(copies + 1);
 }
 
 std::optional<LOADSTREAMREC> DecodeLoadFrame(std::span<const uint8_t, kLoadFrameSize> frame) {

@@ -25,21 +25,37 @@ struct LOADSTREAMREC {
 // The samples of a framed 24-byte acceleration record.
 ACCSTREAMREC DecodeAccelRecord(const uint8_t* record);
 
+// The most counter values one gap is filled for: a minute of records at the device's 1000 a
+// second. Records lost on the bridge leave gaps of a few records; a counter further ahead is
+// a damaged counter (one bad byte moves it by 2^8 to 2^31), which is stored once and starts
+// the count again, as a device reset does.
+inline constexpr uint32_t kAccelMaxGapFill = 60000;
+// The measurement record's length is 32 bits: the stream holds at most this many bytes
+// (about 49 hours at 1000 records a second).
+inline constexpr uint64_t kAccelMaxStreamBytes = UINT32_MAX;
+
 // Keeps the acceleration file at one record per counter value. A record whose counter is
-// ahead of the last one by more than one is preceded by a copy of itself for every counter
-// value missing, each copy stamped with the value it stands for, so that the file's reader
-// (which drops repeated counters) sees the recording at its full length and in step with
-// the other devices' files. A counter that is not ahead (device reset, wrap-around) starts
-// the count again without filling.
+// ahead of the last one by more than one (and by at most kAccelMaxGapFill + 1) is preceded
+// by a copy of itself for every counter value missing, each copy stamped with the value it
+// stands for, so that the file's reader (which drops repeated counters) sees the recording
+// at its full length and in step with the other devices' files. A counter that is not ahead
+// (device reset, wrap-around) or too far ahead starts the count again without filling.
 class CAccelGapFiller {
 public:
+  explicit CAccelGapFiller(uint64_t maxBytes = kAccelMaxStreamBytes) : m_maxBytes(maxBytes) {}
+
   // Appends the records that `record` (24 bytes, framed) puts into the file to `out`;
-  // returns how many (1 + the copies).
+  // returns how many (1 + the copies). 0 when they would take the stream past its largest
+  // size: nothing is appended, and the recording ends there.
   uint32_t Append(const uint8_t* record, std::vector<uint8_t>& out);
   std::optional<uint32_t> LastCounter() const { return m_last; }
+  // The bytes appended so far (never above the largest size).
+  uint64_t Bytes() const noexcept { return m_bytes; }
 
 private:
   std::optional<uint32_t> m_last;
+  uint64_t m_maxBytes;
+  uint64_t m_bytes = 0;
 };
 
 // The load device's frame after its 'S' mark: counter (u16 LE), 12 values (i16 LE), 0x10.

@@ -93,6 +93,7 @@ bool CLimitTable::WriteLimitSet(CProjectDatabase& db, int& limitID, const LIMITS
   if (!use.IsOpen()) return false;
   QSqlDatabase connection = use.Connection();
   CDbTransaction transaction(connection);
+  if (!transaction.Began()) return false;
   int id = limitID;
   if (id == -1) {
     QSqlQuery insert(connection);

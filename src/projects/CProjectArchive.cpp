@@ -28,6 +28,7 @@
 #include "projects/CDbUse.h"
 #include "projects/CProjectTable.h"
 #include "projects/DbErrorText.h"
+#include "projects/ImportLeftovers.h"
 #include "projects/ProjectDataFile.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectRecord.h"
@@ -301,7 +302,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   return true;
 }
 
-int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error) {
+int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error, CImportMarker* runningMarker) {
   CDbUse use(db);
   if (!use.IsOpen()) {
     SetError(error, DbErrorText(use.Connection().lastError()));
@@ -315,6 +316,10 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
   QSqlDatabase connection = use.Connection();
   for (int attempt = 0; attempt < kImportRowAttempts; ++attempt) {
     CDbTransaction transaction(connection);
+    if (!transaction.Began()) {
+      SetError(error, DbErrorText(transaction.Error()));
+      return -1;
+    }
     QSqlQuery insert(connection);
     // Marked deleted until the import is complete, so that nothing shows a half-made project.
     if (!insert.prepare(QStringLiteral("INSERT INTO Projekte (Name, bGeloescht, limitID) VALUES (?, 1, -1)"))) {
@@ -345,18 +350,23 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
                        QFileInfo(QDir(projects).filePath(dataDir)).isSymLink();
     if (taken) {
       if (!transaction.Commit()) {
-        SetError(error, DbErrorText(connection.lastError()));
+        SetError(error, DbErrorText(transaction.Error()));
         return -1;
       }
       continue;
     }
-    if (!QDir(projects).mkdir(dataDir)) {
+    // The marker first: a folder never exists without it while the import runs.
+    CImportMarker ownMarker;
+    CImportMarker& marker = runningMarker ? *runningMarker : ownMarker;
+    if (!marker.Create(ImportMarkerPath(projects, dataDir)) || !QDir(projects).mkdir(dataDir)) {
+      marker.Remove();
       SetError(error, QStringLiteral("the folder %1 cannot be made").arg(dataDir));
       return -1;
     }
     if (!transaction.Commit()) {
-      SetError(error, DbErrorText(connection.lastError()));
+      SetError(error, DbErrorText(transaction.Error()));
       QDir(projects).rmdir(dataDir);
+      marker.Remove();
       return -1;
     }
     return DataID;
@@ -471,6 +481,10 @@ bool CProjectArchive::ApplyImportedProject(CProjectDatabase& db, int DataID, con
   CDbUse use(db);
   QSqlDatabase connection = use.Connection();
   CDbTransaction transaction(connection);
+  if (!transaction.Began()) {
+    error = DbErrorText(transaction.Error());
+    return false;
+  }
   if (!ReadProjectDataFile(db, DataID, dataFile, skipped, &error)) return false;
   QSqlQuery unmark(connection);
   if (!unmark.prepare(QStringLiteral("UPDATE Projekte SET bGeloescht = 0 WHERE DataID = ?"))) {
@@ -483,7 +497,7 @@ bool CProjectArchive::ApplyImportedProject(CProjectDatabase& db, int DataID, con
     return false;
   }
   if (!transaction.Commit()) {
-    error = DbErrorText(connection.lastError());
+    error = DbErrorText(transaction.Error());
     return false;
   }
   return true;
@@ -493,15 +507,18 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
                                     const ProjectArchiveProgress& progress, const std::atomic<bool>* cancel) {
   result = PROJECTIMPORTRESULT{};
   CDbUse use(db);  // one connection for the whole import
+  RemoveKilledImports(db);
   QString error;
-  const int DataID = CreateImportProjectRow(db, &error);
+  CImportMarker marker;
+  const int DataID = CreateImportProjectRow(db, &error, &marker);
   if (DataID < 0) {
     result.error = QStringLiteral("the new project cannot be created: %1").arg(error);
     return false;
   }
   const QString folder = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
   const auto rollBack = [&](const QString& why) {
-    DeleteFolderTree(folder);
+    // The marker stays with a folder that could not be removed, for the next import.
+    if (DeleteFolderTree(folder)) marker.Remove();
     result.error = why;
     QString notDeleted;
     result.rollbackUnconfirmed = !ConfirmDeleted(db, DataID, notDeleted);
@@ -534,6 +551,7 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
     result.skipped.clear();
     return rollBack(error);
   }
+  marker.Remove();
   result.DataID = DataID;
   return true;
 }

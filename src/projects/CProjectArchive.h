@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 
+class CImportMarker;
 class CProjectDatabase;
 
 // Bytes handled so far and in all (0 when not yet known).
@@ -71,8 +72,11 @@ public:
   // inside the Projects folder. The row is marked deleted: ImportProject unmarks it once the
   // project is complete. The row and the new folder exist together or not at all; a folder
   // of that name left on disk by something else is never used: that row stays deleted and the
-  // next number is tried. The new DataID, or -1 with error set when given.
-  static int CreateImportProjectRow(CProjectDatabase& db, QString* error = nullptr);
+  // next number is tried. The new DataID, or -1 with error set when given. The folder's import
+  // marker (ImportLeftovers.h) is made first and stays locked by `runningMarker` (when given)
+  // until the import ends; without it, it is left as a killed import leaves it.
+  static int CreateImportProjectRow(CProjectDatabase& db, QString* error = nullptr,
+                                    CImportMarker* runningMarker = nullptr);
 
   // Sets the columns of project DataID from the data file at path. Each line names a column
   // that must exist in table Projekte (without regard to case) and is not DataID or DataDir

@@ -29,6 +29,7 @@
 #include "projects/CComboBoxFind.h"
 #include "projects/CDbUse.h"
 #include "projects/CLimitTable.h"
+#include "projects/ImportLeftovers.h"
 #include "projects/CProjectNodeBuilder.h"
 #include "projects/CProjectTreeFileCommands.h"
 #include "projects/CProjectSchema.h"
@@ -177,6 +178,8 @@ CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
   // The steps' results are not looked at: the page starts in any case, and the loader
   // reports a database that cannot be read.
   CProjectSchema::BringUpToDate(m_db);
+  // What an archive import killed before its end left on disk (it never showed).
+  RemoveKilledImports(m_db);
   FillLimitSetCombo();
   CLimitTable::AddPredefinedLimitSets(m_db);
   CSensorTable::LoadSensorRegistry(m_db);

@@ -36,6 +36,7 @@ bool WriteColumns(CProjectDatabase& db, int DataID, const std::vector<ColumnValu
   if (columns.empty()) return true;
   QSqlDatabase connection = use.Connection();
   CDbTransaction transaction(connection);
+  if (!transaction.Began()) return false;
   QSqlQuery update(connection);
   for (const auto& [column, value] : columns) {
     if (!update.prepare(QStringLiteral("UPDATE Projekte SET %1 = ? WHERE DataID = ?").arg(QLatin1String(column))))

@@ -50,6 +50,7 @@ int CProjectTable::CreateProjectRow(CProjectDatabase& db, const QString& name) {
   if (!use.IsOpen()) return -1;
   QSqlDatabase connection = use.Connection();
   CDbTransaction transaction(connection);
+  if (!transaction.Began()) return -1;
   QSqlQuery insert(connection);
   if (!insert.prepare(QStringLiteral(
           "INSERT INTO Projekte (Name, SuspIn, SuspOut, GearIn, GearOut, ropeCount, typeCompensation, "

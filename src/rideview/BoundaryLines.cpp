@@ -23,7 +23,7 @@ void AppendTravelLines(std::vector<BOUNDARYLINE>& lines, std::array<double, 4> t
 std::vector<BOUNDARYLINE> TravelBoundaryLines(const CRideEvaluator& engine, int kind) {
   std::vector<BOUNDARYLINE> lines;
   const double dt = engine.m_dSamplePeriod;
-  if ((kind != kBoundaryCalculation && kind != kBoundaryVelocity) || !engine.m_bValid || !std::isfinite(dt) || dt <= 0.0)
+  if ((kind != kBoundaryCalculation && kind != kBoundaryVelocity) || !engine.ResultsReady() || !std::isfinite(dt) || dt <= 0.0)
     return lines;
   const int travels = std::clamp(engine.m_nTravels, 0, kMaxTravels);
   lines.reserve(static_cast<size_t>(travels) * 4);

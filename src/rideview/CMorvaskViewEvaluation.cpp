@@ -153,7 +153,7 @@ void CMorvaskViewDlg::ShowTravel(int travel, bool zoom) {
     if (!def.pChart) continue;
     SetChartInfoText(d, m_evaluator.FormatTravelResult(travel, def.nQuantity, stopValues));
     int32_t start = 0, end = 0;
-    if (!zoom || !m_evaluator.m_bValid || !TravelRange(travel, start, end)) continue;
+    if (!zoom || !m_evaluator.ResultsReady() || !TravelRange(travel, start, end)) continue;
     const double dt = m_evaluator.m_dSamplePeriod;
     double lo = std::max(0.0, start * dt - kMorvaskZoomLead);
     double hi = end * dt + kMorvaskZoomLead;

@@ -162,7 +162,7 @@ LRESULT CMorvaskViewDlg::OnChartRefreshedMessage(WPARAM wParam, LPARAM) {
   for (CChartCtrl* chart : m_charts)
     if (chart) chart->EnableRefresh(false);
   // The travels are read only while no evaluation writes them.
-  const bool travelsReady = m_evaluator.m_bValid && !m_evaluator.m_bBusy;
+  const bool travelsReady = m_evaluator.ResultsReady();
   const QCPRange range = source->xAxis->range();
   bool changed = false;
   for (CChartCtrl* chart : m_charts) {

@@ -36,6 +36,11 @@ public:
   // Largest data of one list page (8527 entries) and of one content chunk.
   static constexpr int kMaxListEntriesPerRequest = 8527;
   static constexpr int kMaxContentBytesPerRequest = 153500;
+  // Most entries a file list holds: 2^18, fetched in at most 31 requests. The device names
+  // its files in 8.3 form (14 bytes on the wire) on a FAT volume, whose folder holds at most
+  // 65,536 entries; a count above this bound is a damaged one, and only its first entries are
+  // asked for.
+  static constexpr qint64 kMaxRawFileListEntries = 262144;
 
   // Endpoint 0 current, logged out, no credentials, no device.
   CCloudClient();
@@ -94,7 +99,8 @@ public:
   bool RequestIniFile(const QString& serial, const QString& path);
   bool GetNumberOfRawDataFiles(const QString& serial, bool includeInvalid, quint32* count = nullptr);
   // Fetches the whole list in pages into the client's list; `count` gets the number the
-  // device reported (the list may hold fewer when the device sent short pages).
+  // device reported (the list holds fewer when the device sent short pages or reported more
+  // than kMaxRawFileListEntries).
   bool GetRawDataFileList(const QString& serial, bool includeInvalid, quint32* count = nullptr);
   // One page: empties the list first unless appending; answers the entries appended, at most
   // `count` (0 on failure).

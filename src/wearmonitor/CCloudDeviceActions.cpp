@@ -1,4 +1,6 @@
 // CCloudClient: the device actions relayed by the cloud and the raw data files built on them.
+#include <algorithm>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -157,8 +159,10 @@ bool CCloudClient::GetRawDataFileList(const QString& serial, bool includeInvalid
   if (!GetNumberOfRawDataFiles(serial, includeInvalid, &number)) return false;
   if (count) *count = number;
   if (number == 0) return true;
-  qint64 total = number;
-  qint64 remaining = number;
+  // Every request asks for a full page or the rest and moves on by at least one entry, and a
+  // short page shortens the rest by a full page: the bound caps requests and entries alike.
+  qint64 total = std::min<qint64>(number, kMaxRawFileListEntries);
+  qint64 remaining = total;
   bool append = false;
   while (true) {
     const qint64 page = remaining * kRawFileEntryBytes > kMaxContentBytesPerRequest ? kMaxListEntriesPerRequest : remaining;

@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qint64 asked = static_cast<qint64>(size % 7);
     const QList<RAWDATAFILEDEF> entries = ParseRawDataFileList(list, asked);
     if (entries.size() > asked || entries.size() > list.size() / 18) __builtin_trap();
-    for (const RAWDATAFILEDEF& entry : entries) {
-      if (entry.strFileName.size() > 14 || entry.nSize > 0xFFFFFFFFull) __builtin_trap();
+    // Each entry's size is the 32-bit little-endian number at offset 14 of its 18 bytes.
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+      const auto* wire = reinterpret_cast<const std::uint8_t*>(list.constData()) + 18 * i + 14;
+      const quint64 stated = wire[0] | wire[1] << 8 | wire[2] << 16 | static_cast<quint64>(wire[3]) << 24;
+      if (entries[i].strFileName.size() > 14 || entries[i].nSize != stated) __builtin_trap();
     }
   }
   return 0;

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -288,6 +290,62 @@ TEST_F(ImportPage, TickedProjectsBecomeProjectsWithTheirConvertedTests) {
   EXPECT_EQ(q.value(1).toInt(), 1);
   EXPECT_EQ(q.value(2).toString(), "Alpha");
   EXPECT_EQ(q.value(3).toString(), "Town");
+}
+
+// The process's highest resident size so far, in kilobytes.
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(ImportPage, AWindowPastTheGraphIsRefusedAndNamedWithoutItsArray) {
+  // The safeties window ends 2e9 values in, by a damaged end or by a tiny time step: the
+  // graph holds 400 values, so the measurement is refused before a 16 GB array is made,
+  // and the traction test of the same project is still converted.
+  struct Case {
+    double step;
+    double end;
+  } cases[] = {{1.0, 2.0e9}, {1.0e-9, 2.0}};
+  int id = 0;
+  for (const Case& c : cases) {
+    ++id;
+    const QString folder = QStringLiteral("Daten/P%1").arg(id);
+    ASSERT_TRUE(QDir(m_old.DataFolder()).mkpath(folder));
+    OLDTESTGRAPH safeties{130, c.step, std::vector<float>(400, 2.0f)};
+    ASSERT_TRUE(WriteOldGraphFile(m_old.DataFolder() + "/" + folder + "/safeties.dat", {safeties}));
+    ASSERT_TRUE(WriteOldGraphFile(m_old.DataFolder() + "/" + folder + "/traction.dat",
+                                  {OLDTESTGRAPH{130, 0.01, std::vector<float>(400, 2.0f)}}));
+    OLDTESTDIAGNOSE diagnose;
+    diagnose.graphCount = 1;
+    diagnose.dataId = 10 * id + 1;
+    diagnose.file = "safeties.dat";
+    ASSERT_TRUE(m_old.AddDiagnose(diagnose));
+    diagnose.dataId = 10 * id + 2;
+    diagnose.file = "traction.dat";
+    ASSERT_TRUE(m_old.AddDiagnose(diagnose));
+    OLDPROJECTROW r;
+    r.DataID = id;
+    r.Name = QStringLiteral("Lift %1").arg(id);
+    r.DataDir = QStringLiteral("P%1").arg(id);
+    r.ids = {10 * id + 1, 10 * id + 2, 0, 0, 0};
+    r.starts = {2.0, 0.0, 0.0, 0.0, 0.0};
+    r.ends = {c.end, -1.0, -1.0, -1.0, -1.0};
+    ASSERT_TRUE(m_old.AddProject(r));
+  }
+  Open();
+  Tick({1, 2});
+  const long before = PeakResidentKb();
+  m_page->OnStartImport();
+  ASSERT_TRUE(WaitForImportEnd());
+  EXPECT_LT(PeakResidentKb() - before, 200L * 1024);
+  for (int DataID : {1, 2}) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !List().GetItemText(RowOf(DataID), 4).isEmpty(); }, kImportWaitMs));
+    EXPECT_EQ(List().GetItemText(RowOf(DataID), 4),
+              QStringLiteral("Imported as project %1; not converted: Safeties").arg(DataID));
+    EXPECT_TRUE(FilesIn(DataID, "SEITEFAS").isEmpty()) << DataID;
+    EXPECT_EQ(FilesIn(DataID, "NOITCART").size(), 1) << DataID;
+  }
 }
 
 TEST_F(ImportPage, SkippedProjectsTellWhyInTheirRow) {

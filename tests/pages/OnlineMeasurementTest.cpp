@@ -160,8 +160,8 @@ TEST_F(OnlineMeasurement, ClosingMidRecordingStopsEveryThreadAndStoresBothFilesW
   ASSERT_TRUE(BothReady());
   ASSERT_TRUE(RecordFor(2000, 200));
   m_page->OnTabClose(3, 4);
-  for (int d : {MEAS_DEV_ACCEL, MEAS_DEV_LOAD}) EXPECT_EQ(m_page->Shared().devices[size_t(d)].finished, 1) << d;
   ASSERT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_TAB_CLOSED) == 1; }));
+  for (int d : {MEAS_DEV_ACCEL, MEAS_DEV_LOAD}) EXPECT_EQ(m_page->Shared().devices[size_t(d)].finished, 1) << d;
   const std::vector<RECORDEDMESSAGE>& main = m_mainMessages.Messages();
   EXPECT_NE(std::find(main.begin(), main.end(), RECORDEDMESSAGE{WM_TAB_CLOSED, 3, 4}), main.end());
   EXPECT_EQ(Count(m_mainMessages, WM_ADD_ACCEL_FILE), 1);
@@ -174,6 +174,27 @@ TEST_F(OnlineMeasurement, ClosingMidRecordingStopsEveryThreadAndStoresBothFilesW
   EXPECT_GE(load.m_Measurement.GetSampleCount(), 200u);
   EXPECT_FALSE(m_accel.AccelStream().Running());
   EXPECT_FALSE(m_load.LoadStream()->Running());
+}
+
+// A device call that does not return (held here in the USBXpress listing of the sound
+// thread) keeps the close waiting, not the user-interface thread: the close returns at once
+// and is answered when the held thread has ended.
+TEST_F(OnlineMeasurement, ClosingDoesNotWaitOnTheUserInterfaceThreadForAHeldDevice) {
+  m_siBus.HoldEnumeration(true);
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  ASSERT_TRUE(WaitFor([this] { return m_siBus.HeldEnumerations() == 1; }));
+  m_page->OnTabClose(3, 4);
+  EXPECT_EQ(m_page->Shared().devices[MEAS_DEV_SOUND].finished, 0);
+  ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_ACCEL].finished == 1 &&
+                                      m_page->Shared().devices[MEAS_DEV_LOAD].finished == 1; }));
+  EXPECT_EQ(Count(m_mainMessages, WM_TAB_CLOSED), 0);
+  m_siBus.HoldEnumeration(false);
+  ASSERT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_TAB_CLOSED) == 1; }));
+  EXPECT_EQ(m_page->Shared().devices[MEAS_DEV_SOUND].finished, 1);
+  m_page->OnTabClose(3, 4);  // a second close request is not answered twice
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Count(m_mainMessages, WM_TAB_CLOSED), 1);
 }
 
 TEST_F(OnlineMeasurement, TwoPagesNeverShareATemporaryFile) {

@@ -181,9 +181,9 @@ TEST_F(OnlineSoundAndSync, ClosingWhileAllThreadsWorkLeavesNoneBehind) {
   // Closed mid-recording while spectra are being computed: every thread is joined before
   // the page goes (the sanitizer builds see any later touch).
   m_page->OnTabClose(3, 4);
+  EXPECT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_TAB_CLOSED) == 1; }));
   for (int d = 0; d < 3; ++d) EXPECT_EQ(m_page->Shared().devices[size_t(d)].finished, 1) << d;
   EXPECT_EQ(m_page->Shared().spectrumIdle, 1);
   m_page.reset();
   QCoreApplication::sendPostedEvents();
-  EXPECT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_TAB_CLOSED) == 1; }));
 }

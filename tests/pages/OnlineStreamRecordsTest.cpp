@@ -47,6 +47,45 @@ INSTANTIATE_TEST_SUITE_P(
                       GAPCASE{"WrapAround", {0xFFFFFFFEu, 0xFFFFFFFFu, 0, 2}, {0xFFFFFFFEu, 0xFFFFFFFFu, 0, 1, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A damaged counter byte puts the counter 2^8 to 2^31 ahead: a gap of more than a minute of
+// records is not filled (a minute is: 60000 copies), and the count starts again from it.
+TEST(OnlineGapFilling, AGapOfMoreThanAMinuteOfRecordsIsNotFilled) {
+  struct Case {
+    uint32_t after;     // the counter after 100
+    uint32_t records;   // what the record puts into the file
+  } cases[] = {{100 + 60001, 60001}, {100 + 60002, 1}, {100 + (1u << 24), 1}, {0x80000000u + 100, 1}, {0xFFFFFFFFu, 1}};
+  for (const Case& c : cases) {
+    CAccelGapFiller filler;
+    std::vector<uint8_t> out;
+    filler.Append(AccelRecord(100, 1).data(), out);
+    EXPECT_EQ(filler.Append(AccelRecord(c.after, 2).data(), out), c.records) << c.after;
+    EXPECT_EQ(out.size(), (1 + c.records) * kVR3SampleRecordSize) << c.after;
+    EXPECT_EQ(filler.LastCounter(), c.after);
+    // The next good record is behind the damaged one: stored once.
+    EXPECT_EQ(filler.Append(AccelRecord(101, 3).data(), out), 1u) << c.after;
+    EXPECT_EQ(filler.Bytes(), out.size()) << c.after;
+  }
+}
+
+// The file's measurement record has a 32-bit length: a record (with its fillers) that would
+// take the stream past it is refused whole, and the total stays exact past 4 GiB worth of
+// counting (here with a small largest size).
+TEST(OnlineGapFilling, TheStreamStopsAtTheFilesLargestSize) {
+  CAccelGapFiller filler(5 * kVR3SampleRecordSize);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(filler.Append(AccelRecord(1, 1).data(), out), 1u);
+  EXPECT_EQ(filler.Append(AccelRecord(2, 1).data(), out), 1u);
+  EXPECT_EQ(filler.Append(AccelRecord(6, 1).data(), out), 0u);  // 3 copies + 1 do not fit
+  EXPECT_EQ(out.size(), 2 * kVR3SampleRecordSize);
+  EXPECT_EQ(filler.LastCounter(), 2u);
+  EXPECT_EQ(filler.Append(AccelRecord(5, 1).data(), out), 3u);  // 2 copies + 1 fit exactly
+  EXPECT_EQ(filler.Bytes(), 5 * kVR3SampleRecordSize);
+  EXPECT_EQ(filler.Append(AccelRecord(6, 1).data(), out), 0u);
+  EXPECT_EQ(out.size(), 5 * kVR3SampleRecordSize);
+  EXPECT_EQ(CAccelGapFiller().Bytes(), 0u);
+  EXPECT_EQ(kAccelMaxStreamBytes, 0xFFFFFFFFull);
+}
+
 TEST(OnlineGapFilling, FillersCarryTheSamplesOfTheRecordAfterTheGap) {
   CAccelGapFiller filler;
   std::vector<uint8_t> out;

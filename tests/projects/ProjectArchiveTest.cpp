@@ -24,9 +24,11 @@
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
 #include "support/FileSizeQuota.h"
+#include "projects/CDbTransaction.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
+#include "projects/ImportLeftovers.h"
 
 namespace {
 void WriteFile(const QString& path, const QByteArray& content) {
@@ -561,6 +563,69 @@ TEST_F(ProjectArchive, ALockedDatabaseIsNamedWhenTheImportBegins) {
   EXPECT_TRUE(result.error.contains("the project database is locked by another program")) << qPrintable(result.error);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), 0);
   EXPECT_EQ(QDir(g_strDataRoot + "/Projects").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// Another program holds the write lock longer than the import's busy time-out and lets it go
+// right after the import's transaction gave up waiting: the import fails as a whole, names
+// the lock, and none of its statements ran on its own, so the project never showed, not even
+// for a moment (a trigger records every moment the row was marked visible).
+TEST_F(ProjectArchive, ALockHeldPastTheBusyTimeOutFailsTheWholeImportAndNamesTheLock) {
+  BuildZip(Temp("p.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;P@\n")}, {"/Load/a.TML", Noise(1000, 3)}});
+  ASSERT_TRUE(Exec("CREATE TABLE shown (DataID INTEGER)"));
+  ASSERT_TRUE(Exec("CREATE TRIGGER record_shown AFTER UPDATE OF bGeloescht ON Projekte WHEN NEW.bGeloescht = 0 "
+                   "BEGIN INSERT INTO shown VALUES (NEW.DataID); END"));
+  PROJECTDBSETTINGS settings = Settings();
+  settings.connectOptions = "QSQLITE_BUSY_TIMEOUT=50";  // a real time-out, shortened
+  CProjectDatabase db(settings);
+  const auto before = Tree(g_strDataRoot);
+  bool locked = false;
+  int refusedBegins = 0;
+  CDbTransaction::BeginObserver() = [&](bool began) {
+    if (began || !locked) return;
+    ++refusedBegins;
+    locked = !Exec("ROLLBACK");
+  };
+  PROJECTIMPORTRESULT result;
+  const bool ok = CProjectArchive::ImportProject(db, Temp("p.cpf"), result, [&](qint64, qint64) {
+    if (!locked && refusedBegins == 0) locked = Exec("BEGIN IMMEDIATE");
+  });
+  CDbTransaction::BeginObserver() = {};
+  if (locked) Exec("ROLLBACK");
+  EXPECT_EQ(refusedBegins, 1);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(result.DataID, -1);
+  EXPECT_TRUE(result.error.contains("the project database is locked by another program")) << qPrintable(result.error);
+  EXPECT_FALSE(result.rollbackUnconfirmed);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM shown").toInt(), 0);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE Name = 'P'").toInt(), 0);
+  EXPECT_EQ(Tree(g_strDataRoot), before);
+}
+
+// An import killed after it had made its row and written part of its files leaves them
+// behind, invisible; the next import removes them. A project that shows keeps its files, and
+// an import that still runs (its marker locked) is left alone.
+TEST_F(ProjectArchive, TheNextImportRemovesWhatAKilledImportLeft) {
+  const int killed = CProjectArchive::CreateImportProjectRow(m_db);  // what a kill leaves
+  ASSERT_GE(killed, 0);
+  WriteFile(ProjectPath(killed) + "/Load/MEAS/00000001.TML", QByteArray(300, 'x'));
+  CImportMarker running;
+  const int runningId = CProjectArchive::CreateImportProjectRow(m_db, nullptr, &running);
+  ASSERT_GE(runningId, 0);
+  WriteFile(ProjectPath(runningId) + "/half.TML", "half");
+  const int shown = MakeProject();
+  WriteFile(g_strDataRoot + QStringLiteral("/Projects/projdt%1.importing").arg(shown), "");
+
+  BuildZip(Temp("p.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;P@\n")}});
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("p.cpf"), result)) << qPrintable(result.error);
+  EXPECT_FALSE(QFileInfo::exists(ProjectPath(killed)));
+  EXPECT_TRUE(QFileInfo::exists(ProjectPath(runningId) + "/half.TML"));
+  EXPECT_TRUE(QFileInfo::exists(ProjectPath(shown) + "/Load/MEAS/00000003.TML"));
+  EXPECT_EQ(Value("SELECT bGeloescht FROM Projekte WHERE DataID = ?", {killed}).toInt(), 1);
+  const QStringList markers = QDir(g_strDataRoot + "/Projects").entryList({"*.importing"}, QDir::Files);
+  EXPECT_EQ(markers, QStringList{QStringLiteral("projdt%1.importing").arg(runningId)});
+  EXPECT_TRUE(QFileInfo::exists(ProjectPath(result.DataID)));
 }
 
 TEST_F(ProjectArchive, CancelledImportIsRolledBack) {

@@ -70,6 +70,22 @@ TEST(MorvaskBoundaries, TravelLinesDropTheInnerPairWhenItCrosses) {
   }
 }
 
+// Results that a worker still has in hand (marked valid or not) give no lines.
+TEST(MorvaskBoundaries, NoLinesWhileAWorkerHasTheResults) {
+  const struct {
+    bool valid, busy;
+    size_t lines;
+  } cases[] = {{true, false, 4}, {true, true, 0}, {false, true, 0}, {false, false, 0}};
+  for (const auto& c : cases) {
+    BOUNDARYVIEW f(1);
+    f.SetTravel(0, {100, 300, 700, 900}, {200, 800});
+    f.view->Engine().m_bValid = c.valid;
+    f.view->Engine().m_bBusy = c.busy;
+    EXPECT_EQ(TravelBoundaryLines(f.view->Engine(), 1).size(), c.lines) << c.valid << c.busy;
+    f.view->Engine().m_bBusy = false;
+  }
+}
+
 TEST(MorvaskBoundaries, NinetyEightTravelsFitAndTheMenuDrawsOrClearsEveryChart) {
   BOUNDARYVIEW f(98);
   for (int t = 0; t < 98; ++t) f.SetTravel(t, {t * 40, t * 40 + 10, t * 40 + 20, t * 40 + 30}, {t * 40, t * 40 + 30});

@@ -1,6 +1,7 @@
 #include "sim/CSimSiBus.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/SiUSBXp.h"
 #include "sim/CSimDevice.h"
@@ -147,8 +148,26 @@ int CSimSiBus::OpenNow(const std::string& path) const {
   return slot->openNow;
 }
 
-std::optional<std::vector<SI_DEVICE_ENTRY>> CSimSiBus::Enumerate() {
+void CSimSiBus::HoldEnumeration(bool hold) {
+  {
+    std::lock_guard lock(m_lock);
+    m_bHoldEnumeration = hold;
+  }
+  m_holdChanged.notify_all();
+}
+
+int CSimSiBus::HeldEnumerations() const {
   std::lock_guard lock(m_lock);
+  return m_nHeldEnumerations;
+}
+
+std::optional<std::vector<SI_DEVICE_ENTRY>> CSimSiBus::Enumerate() {
+  std::unique_lock lock(m_lock);
+  if (m_bHoldEnumeration) {
+    ++m_nHeldEnumerations;
+    m_holdChanged.wait_for(lock, std::chrono::seconds(60), [this] { return !m_bHoldEnumeration; });
+    --m_nHeldEnumerations;
+  }
   if (m_bEnumerationFails) return std::nullopt;
   std::vector<SI_DEVICE_ENTRY> entries;
   for (const auto& slot : m_slots)

@@ -36,6 +36,11 @@ public:
   void SetEnumerationFails(bool fails);
   // Opening this device fails (another program holds it).
   void SetOpenFails(const std::string& path, bool fails);
+  // While held, every listing waits (as a driver call that does not return) until the hold
+  // ends, or at most 60 s of real time, a bound only a hang reaches.
+  void HoldEnumeration(bool hold);
+  // Listings waiting in the hold now.
+  int HeldEnumerations() const;
 
   LINE Line(const std::string& path) const;
   // How many times the host opened this device, and how many of those are still open.
@@ -51,6 +56,9 @@ private:
   std::shared_ptr<Slot> Find(const std::string& path) const;
 
   mutable std::mutex m_lock;
+  std::condition_variable m_holdChanged;
   std::vector<std::shared_ptr<Slot>> m_slots;
   bool m_bEnumerationFails = false;
+  bool m_bHoldEnumeration = false;
+  int m_nHeldEnumerations = 0;
 };

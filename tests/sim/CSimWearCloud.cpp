@@ -98,6 +98,7 @@ struct CSimWearCloud::State {
   QList<SIMWEARFILE> files;
   int nPageLimit = 0;
   int nExtraEntries = 0;
+  bool bEndlessList = false;
   QList<SIMCLOUDFAULT> faults;
   QList<SIMCLOUDREQUEST> log;
 
@@ -245,7 +246,17 @@ bool CSimWearCloud::State::DeviceData(const QString& action, const QJsonObject& 
     data = ini;
   } else if (action == "ZB_GetNumberOfRawDataFiles") {
     data.resize(4);
-    endian::StoreU32LE(reinterpret_cast<std::uint8_t*>(data.data()), static_cast<quint32>(Listed(parameters).size()));
+    const quint32 number = bEndlessList ? 0xFFFFFFFFu : static_cast<quint32>(Listed(parameters).size());
+    endian::StoreU32LE(reinterpret_cast<std::uint8_t*>(data.data()), number);
+  } else if (action == "ZB_GetRawDataFileList" && bEndlessList) {
+    // Every page in full, a file "E<index>" of 1 byte per entry.
+    for (quint64 i = start; i < start + count; ++i) {
+      QByteArray entry(18, '\0');
+      const QByteArray name = "E" + QByteArray::number(i);
+      std::copy(name.begin(), name.end(), entry.begin());
+      entry[14] = 1;
+      data += entry;
+    }
   } else if (action == "ZB_GetRawDataFileList") {
     const QList<SIMWEARFILE> listed = Listed(parameters);
     quint64 entries = nPageLimit > 0 ? qMin<quint64>(count, nPageLimit) : count;
@@ -484,6 +495,11 @@ void CSimWearCloud::SetListPageLimit(int entries) {
 void CSimWearCloud::SetListExtraEntries(int entries) {
   const QMutexLocker locker(&m_state->lock);
   m_state->nExtraEntries = entries;
+}
+
+void CSimWearCloud::SetEndlessRawFileList(bool endless) {
+  const QMutexLocker locker(&m_state->lock);
+  m_state->bEndlessList = endless;
 }
 
 void CSimWearCloud::AddFault(const SIMCLOUDFAULT& fault) {

@@ -114,6 +114,8 @@ public:
   void SetListPageLimit(int entries);
   // A list page holds this many entries more than asked.
   void SetListExtraEntries(int entries);
+  // A damaged device: reports 0xFFFFFFFF files and answers every list page in full.
+  void SetEndlessRawFileList(bool endless);
 
   void AddFault(const SIMCLOUDFAULT& fault);
   void ClearFaults();

@@ -214,6 +214,21 @@ TEST_F(CloudActionTest, ShortPageMovesTheNextPageOnAndIsNotAskedAgain) {
   EXPECT_EQ(m_client->GetRawDataFile(-1).strFileName, QString());
 }
 
+// A damaged count (0xFFFFFFFF) with a device that fills every page: the list stops at 2^18
+// entries, fetched in 31 requests of at most 8527 entries each.
+TEST_F(CloudActionTest, ADamagedFileCountListsAtMostTheBoundInFewRequests) {
+  m_cloud.SetEndlessRawFileList(true);
+  quint32 count = 0;
+  ASSERT_TRUE(m_client->GetRawDataFileList(kSerial, true, &count)) << m_client->GetLastError().toStdString();
+  EXPECT_EQ(count, 0xFFFFFFFFu);  // what the device reported
+  const QStringList pages = Pages("ZB_GetRawDataFileList");
+  ASSERT_EQ(pages.size(), 31);
+  EXPECT_EQ(pages.first(), "0/8527");
+  EXPECT_EQ(pages.last(), "255810/6334");
+  EXPECT_EQ(m_client->GetRawDataFile(262143).strFileName, "E262143");
+  EXPECT_EQ(m_client->GetRawDataFile(262144).strFileName, QString());
+}
+
 TEST_F(CloudActionTest, ListPagesKeepOnlyTheEntriesAsked) {
   m_cloud.SetRawFiles(NumberedFiles(30));
   m_cloud.SetListExtraEntries(5);
