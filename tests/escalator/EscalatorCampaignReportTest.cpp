@@ -156,8 +156,8 @@ TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultR
            QStringLiteral("1 Upper landing Up 50.0 dB(A) 70.4 dB(A) Correction value: 2.0 dB(A)"),
            QStringLiteral("2 Upper landing Down 50.0 dB(A) 68.0 dB(A) Correction value: 2.0 dB(A)"),
            QStringLiteral("4 Lower landing Down 45.0 dB(A) 61.0 dB(A)"),
-           QStringLiteral("Load carrying unit vibration measurement acc. ISO1838 part 2"),
-           QStringLiteral("Handrail vibration measurement acc. ISO1838 part 2"),
+           QStringLiteral("Load carrying unit vibration measurement acc. ISO 18738-2"),
+           QStringLiteral("Handrail vibration measurement acc. ISO 18738-2"),
            QStringLiteral("1 Up (Left)"),
            QStringLiteral("<b>Hall 7</b>"),       // values are text, never markup
            QStringLiteral("Lifts & Co"),
@@ -165,8 +165,12 @@ TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultR
            QStringLiteral("Rated speed ") + Local("0.50 m/s"),
            QStringLiteral("Acme"),
            QStringLiteral("Quillon Version 1.99"),
+           QStringLiteral("Personnel conducting the tests"),
        })
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+  // An escalator site is no elevator installation; and no misspelt heading.
+  for (const char* wrong : {"Elevator installation", "Personell", "ISO1838"})
+    EXPECT_FALSE(text.contains(QLatin1String(wrong))) << wrong;
   // pdftotext sets the "-" of a zero length against its unit.
   EXPECT_TRUE(text.contains(QRegularExpression("Length - ?m Width - ?m"))) << text.toStdString();
 

@@ -228,13 +228,13 @@ TEST_F(EscalatorReportRows, VibrationTablesNumberTheirMovementsAndNameTheHandrai
     if (line.startsWith("V|") && id > 0) line = line.left(line.lastIndexOf('|') + 1) + line.mid(id + 1);
   }
   EXPECT_EQ(lines, QStringList({
-                       "T|Load carrying unit vibration measurement acc. ISO1838 part 2|",
+                       "T|Load carrying unit vibration measurement acc. ISO 18738-2|",
                        "C|Running direction|Max. RMS|Avg. RMS||Measurement-ID",
                        Local("V|1|Down|0.123 m/s²|0.050 m/s²||ID: S1"),
                        Local("V|2|Down|0.200 m/s²|- m/s²||ID: S1"),
                        Local("V|3|Up|- m/s²|0.125 m/s²||ID: S4"),
                        "B",
-                       "T|Handrail vibration measurement acc. ISO1838 part 2|",
+                       "T|Handrail vibration measurement acc. ISO 18738-2|",
                        "C|Running direction|Max. RMS|Avg. RMS||Measurement-ID",
                        Local("V|1|Up (Left)|0.400 m/s²|0.200 m/s²||ID: H1"),
                        Local("V|2|Down (Right)|0.600 m/s²|0.300 m/s²||ID: H2"),
@@ -253,7 +253,7 @@ TEST_F(EscalatorReportRows, OnlyHandrailResultsFollowTheSoundTableDirectly) {
   const QStringList lines = Build(records);
   ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
   EXPECT_EQ(lines[4], "B");
-  EXPECT_EQ(lines[5], "T|Handrail vibration measurement acc. ISO1838 part 2|");
+  EXPECT_EQ(lines[5], "T|Handrail vibration measurement acc. ISO 18738-2|");
   EXPECT_TRUE(lines[7].startsWith("V|1|Up (Left)|")) << lines[7].toStdString();
   EXPECT_FALSE(lines.join('\n').contains("Load carrying unit"));
 }
@@ -261,7 +261,7 @@ TEST_F(EscalatorReportRows, OnlyHandrailResultsFollowTheSoundTableDirectly) {
 TEST_F(EscalatorReportRows, AStepRecordingWithoutDirectionOpensItsTableWithoutValues) {
   WriteMinimalSound();
   const QStringList lines = Build({Recording("s1", ESCREC_STEPS, -1, -1, {{0.5, 0.25}, {0.4, 0.2}})});
-  EXPECT_EQ(lines.mid(5), QStringList({"T|Load carrying unit vibration measurement acc. ISO1838 part 2|",
+  EXPECT_EQ(lines.mid(5), QStringList({"T|Load carrying unit vibration measurement acc. ISO 18738-2|",
                                        "C|Running direction|Max. RMS|Avg. RMS||Measurement-ID", "B"}));
 }
 
