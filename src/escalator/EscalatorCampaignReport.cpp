@@ -143,7 +143,7 @@ void DefineEscalatorReportData(CEscalatorReportVariables& v, const CEscalatorCam
   const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
   const QString distanceName = GetDistanceUnitName(distanceUnit);
   v.Text("data", QStringLiteral("escalator.inclination"),
-         QStringLiteral("%1 \u00B0").arg(QString::number(project.escalator_angle, 'f', 1)));
+         QStringLiteral("%1 \u00B0").arg(FormatReportNumber(project.escalator_angle, 1)));
   v.Text("data", QStringLiteral("escalator.length"),
          QStringLiteral("%1 %2").arg(FormatDistanceValue(project.escalator_length, false, true), distanceName));
   v.Text("data", QStringLiteral("escalator.width"),

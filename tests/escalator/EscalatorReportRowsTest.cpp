@@ -132,7 +132,7 @@ TEST_F(EscalatorReportRows, RideQualityRowsSubtractTheCorrectionAndSkipSilentPos
   s.correction = {2.0, 0, 0, 1.0};
   WriteSound(s);
   // Any running direction but 0, 1 and 2 checks no position: silent positions pass the check.
-  EXPECT_EQ(Build(), QStringList({
+  EXPECT_EQ(Build(), Local(QStringList({
                          "T|Ride Quality - Sound Pressure Class 2 IEC 61672|",
                          "C|Position|Running direction|Ambient measurement|Operating sound pressure level|",
                          "V|1|Upper landing|Up|50.0 dB(A)|70.4 dB(A)|Correction value: 2.0 dB(A)",
@@ -140,17 +140,17 @@ TEST_F(EscalatorReportRows, RideQualityRowsSubtractTheCorrectionAndSkipSilentPos
                          "V|3|12.50|Down|48.0 dB(A)|61.0 dB(A)|",
                          "V|4|3.00|Down|47.0 dB(A)|61.3 dB(A)|Correction value: 1.0 dB(A)",
                          "B",
-                     }));
+                     })));
   EXPECT_TRUE(built);
 }
 
-TEST_F(EscalatorReportRows, PositionsFollowTheDistanceUnitWithAPoint) {
+TEST_F(EscalatorReportRows, PositionsFollowTheDistanceUnitAndTheDecimalSeparator) {
   struct CASE {
     int unit;
     const char* text;
   };
   for (const CASE& c : {CASE{0, "12.50"}, CASE{1, "41.0"}, CASE{2, "12500"}, CASE{3, "492.1"}}) {
-    EXPECT_EQ(EscalatorPositionText(2, 12.5, c.unit), c.text) << c.unit;
+    EXPECT_EQ(EscalatorPositionText(2, 12.5, c.unit), Local(c.text)) << c.unit;
     EXPECT_EQ(EscalatorPositionText(0, 12.5, c.unit), "Upper landing");
     EXPECT_EQ(EscalatorPositionText(1, 12.5, c.unit), "Lower landing");
   }
@@ -189,7 +189,7 @@ TEST_F(EscalatorReportRows, EmissionMethodsPrintBothLevelsAndTheUncertainty) {
     s.iso05down = {82, 0};
     s.position = {0, 0};
     WriteSound(s);
-    EXPECT_EQ(Build().join('\n').toStdString(), c.expected.join('\n').toStdString()) << c.method;
+    EXPECT_EQ(Build().join('\n').toStdString(), Local(c.expected).join('\n').toStdString()) << c.method;
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(EscalatorReportRows, AHugePositionCountVisitsOnlyThePositionsTheArraysHol
   const QStringList lines = Build();
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_EQ(lines.size(), 5);  // title, columns, two up rows, blank
-  EXPECT_EQ(lines.value(3), "V|2|Lower landing|Up|41.0 dB(A)|61.0 dB(A)|");
+  EXPECT_EQ(lines.value(3), Local("V|2|Lower landing|Up|41.0 dB(A)|61.0 dB(A)|"));
 }
 
 TEST_F(EscalatorReportRows, VibrationTablesNumberTheirMovementsAndNameTheHandrailSide) {

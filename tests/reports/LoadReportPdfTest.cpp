@@ -109,12 +109,12 @@ protected:
   }
   // Prints the measurement through the page's request and answers the report's text with its
   // blanks run together.
-  QString Print(int kind, const QString& path) {
+  QString Print(int kind, const QString& path, const testsupport::PDFCHECK& check = {}) {
     QFile::remove(m_work.filePath("report.pdf"));
     const int templ = kind == kSingle ? 166 : kind == kAdjust ? 165 : kind == kBalance ? 164
                     : kind == kTraction ? 318 : 352;
     EXPECT_TRUE(PrintLoadReportRequest(templ, kind, m_project, path, QString(), m_printer));
-    return testsupport::PdfText(m_work.filePath("report.pdf")).simplified().replace(" %", "%");
+    return testsupport::PdfText(m_work.filePath("report.pdf"), check).simplified().replace(" %", "%");
   }
   // A blank before "%" may or may not come out of the PDF: compared without it.
   static void Shows(const QString& text, QString expected) {
@@ -218,6 +218,32 @@ TEST_F(LoadReportPdf, TensioningOfTheReferenceFileCountsTheActiveRopesOnly) {
   Shows(text, local("Max. deviation 5500 kg (64.71 %) 330 kg (5.89 %)"));
   Shows(text, local("Adjustment of the rope will increase its service life by 60.5 %"));
   EXPECT_FALSE(text.contains("17250")) << text.toStdString();
+}
+
+TEST_F(LoadReportPdf, WithTheGermanTextsEveryKindPrintsInGerman) {
+  // The check of each printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  const QString adjust = QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/ADJUST.TML");
+  const QByteArray weights = Record("Singleweights", Weights({{2, 500}, {5, 520}, {9, 480}}));
+  const QByteArray balance = Record("CarWeight", tmltest::LE16({1000})) + Record("CounterWeight", tmltest::LE16({1450})) +
+                             Record("RatedLoad", tmltest::LE16({1000})) + Record("WeightBalance", Bytes({0, 0})) +
+                             Record("Traction", Bytes({0, 0, 0, 0, 0, 0}));
+  const struct {
+    int kind;
+    QString path;
+    const char* caption;
+  } cases[] = {
+      {kSingle, File("single.tml", weights), "Seillastbericht"},
+      {kAdjust, adjust, "Spannbericht"},
+      {kBalance, File("balance.tml", balance), "Bericht Halblastausgleich"},
+      {kTraction, File("traction.tml", balance), "Bericht Halblastausgleich"},
+      {kCombPlate, File("comb.tml", Record("Combplate", Bytes({50, 0, 1, 2})), Sensors({})), "Bericht Kammplattenschalter"},
+  };
+  for (const auto& c : cases) {
+    const QString text = Print(c.kind, c.path, {.bGermanTexts = true});
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.caption), Qt::CaseInsensitive)) << c.kind << "\n" << text.toStdString();
+  }
 }
 
 TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {

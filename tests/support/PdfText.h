@@ -15,12 +15,14 @@
 #include <QLocale>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
 struct PDFCHECK {
   bool bChecked = true;       // false only for a PDF that is no report (or a planted fault)
   bool bGermanTexts = false;  // printed with the German catalogue: no English text in it
+  QStringList keepPoint;      // numbers that are no figures and keep their point (versions)
 };
 
 // The faults scripts/check-report-pdf finds in a PDF, one a line; empty when there is none or
@@ -34,6 +36,7 @@ inline QString ReportPdfFaults(const QString& pdfPath, const PDFCHECK& check = {
   if (check.bGermanTexts) {
     arguments << QStringLiteral("--german-texts") << source.filePath(QStringLiteral("resources/lang"));
     if (QLocale::system().decimalPoint() == QStringLiteral(",")) arguments << QStringLiteral("--decimal-comma");
+    for (const QString& text : check.keepPoint) arguments << QStringLiteral("--keep-point") << text;
   }
   arguments << pdfPath;
   QProcess process;
