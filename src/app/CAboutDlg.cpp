@@ -5,13 +5,14 @@
 #include <QLabel>
 #include <QStyle>
 
+#include "core/PrintfNumber.h"
 #include "core/ProgramVersion.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(this)) {
   setWindowTitle(QStringLiteral("About Quillon"));
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-  m_pVersion->setText(QString::asprintf("Korvane Telvar, Version %.2f", static_cast<double>(kProgramVersion)));
+  m_pVersion->setText(QStringLiteral("Korvane Telvar, Version ") + PrintfFixed(static_cast<double>(kProgramVersion), 2));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* grid = new QGridLayout(this);

@@ -23,6 +23,7 @@
 #include "core/AppGlobals.h"
 #include "app/CAdminDlg.h"
 #include "app/CSettingsDlg.h"
+#include "core/PrintfNumber.h"
 #include "projects/CProjectDlg.h"
 #include "core/Profile.h"
 #include "app/CAboutDlg.h"
@@ -252,7 +253,7 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
     ApplyDeviceTabSettings();
   }
 
-  setWindowTitle(QString::asprintf("Korvane Telvar V %.2f", static_cast<double>(kProgramVersion)));
+  setWindowTitle(QStringLiteral("Korvane Telvar V ") + PrintfFixed(static_cast<double>(kProgramVersion), 2));
   CheckSensorCalibration();
   setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
   // Maximised; the size also fills the screen where no window manager maximises.

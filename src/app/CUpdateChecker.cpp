@@ -10,6 +10,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include "core/PrintfNumber.h"
 #include "core/UpdateVersionFile.h"
 
 namespace {
@@ -56,9 +57,9 @@ void CUpdateChecker::OnReply(QNetworkReply* reply) {
     const std::optional<UPDATEVERSION> version = ParseUpdateVersionFile(reply->read(16));
     if (version && IsNewerVersion(version->fVersion)) {
       newer = true;
-      const QString text = QString::asprintf("%s: Version %.2f %s",
-                                             qUtf8Printable(QLocale::system().toString(version->date, QLocale::ShortFormat)),
-                                             static_cast<double>(version->fVersion), "available...");
+      const QString text = QStringLiteral("%1: Version %2 available...")
+                               .arg(QLocale::system().toString(version->date, QLocale::ShortFormat),
+                                    PrintfFixed(static_cast<double>(version->fVersion), 2));
       emit UpdateAvailable(text, QSettings().value("Update/ProductPage", DefaultProductPage()).toString());
     }
   }

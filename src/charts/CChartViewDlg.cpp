@@ -19,6 +19,7 @@
 #include "charts/ChartLooks.h"
 #include "charts/ChartTexts.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -154,10 +155,9 @@ QCPGraph* CChartViewDlg::AddCurve(const QString& name, COLORREF colour, int widt
 
 void CChartViewDlg::AddBalloon(QCPGraph* series, double min, double max, double mean, std::size_t count) {
   const int decimals = GetProfileInt(QStringLiteral("KurvenInfoTool"), QStringLiteral("Nachkomma"), 2);
-  const QString format = QString::asprintf("%s: %%.%df %s: %%.%df %s: %%.%df", qUtf8Printable(UiTextOfId(kTextMin)), decimals,
-                                           qUtf8Printable(UiTextOfId(kTextMax)), decimals, qUtf8Printable(UiTextOfId(kTextAv)),
-                                           decimals);
-  const QString text = QString::asprintf(qUtf8Printable(format), min, max, mean);
+  const QString text = QStringLiteral("%1: %2 %3: %4 %5: %6")
+                           .arg(UiTextOfId(kTextMin), PrintfFixed(min, decimals), UiTextOfId(kTextMax),
+                                PrintfFixed(max, decimals), UiTextOfId(kTextAv), PrintfFixed(mean, decimals));
   auto balloon = std::make_unique<CChartBalloonLabel>(series, static_cast<int>(count / 2), text);
   balloon->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont")));
   balloon->SetColours(ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("LineColor"), 0),
@@ -252,7 +252,6 @@ void CChartViewDlg::UpdateAverages() {
   const double lo = std::min(a, b);
   const double hi = std::max(a, b);
   const int decimals = GetProfileInt(QStringLiteral("AverageTool"), QStringLiteral("Nachkomma"), 2);
-  const QString format = QString::asprintf(" %s: %%.%df", qUtf8Printable(UiTextOfId(kTextAv)), decimals);
   chart.EnableRefresh(false);
   const int count = std::min(chart.GetSeriesCount(), static_cast<int>(m_seriesNames.size()));
   for (int i = 0; i < count; ++i) {
@@ -268,7 +267,7 @@ void CChartViewDlg::UpdateAverages() {
         if (first < last) {
           double sum = 0.0;
           for (int j = first; j < last; ++j) sum += data->at(j)->value;
-          text = QString::asprintf(qUtf8Printable(format), sum / (last - first));
+          text = QStringLiteral(" %1: %2").arg(UiTextOfId(kTextAv), PrintfFixed(sum / (last - first), decimals));
         }
       }
     }

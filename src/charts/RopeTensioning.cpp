@@ -4,6 +4,7 @@
 #include "charts/ChartTexts.h"
 #include "charts/LoadChannels.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/TMLRecordFlags.h"
 
@@ -50,5 +51,5 @@ TENSIONINGRESULT ComputeOptimalTensioning(const QString& path, double unitFactor
 }
 
 QString TensioningSeriesName(int channel, double deviation) {
-  return QString::asprintf("CH %02d (%s: %.1f %%)", channel + 1, qUtf8Printable(UiTextOfId(kTextOptimal)), deviation);
+  return QStringLiteral("CH %1 (%2: %3 %)").arg(channel + 1, 2, 10, QLatin1Char('0')).arg(UiTextOfId(kTextOptimal), PrintfFixed(deviation, 1));
 }

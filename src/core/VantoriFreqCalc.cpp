@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/PrintfNumber.h"
+
 namespace {
 // Slot 11..20 (index 10..19) per tab.
 constexpr VANTORIPARAM kUpperSlots[kVantoriTabCount][10] = {
@@ -18,7 +20,7 @@ struct VALUE {
 VALUE Value(double v) { return {true, v}; }
 constexpr VALUE kDash{};
 
-QString Text(const VALUE& value) { return value.valid ? QString::asprintf("%.3f", value.v) : QStringLiteral("-"); }
+QString Text(const VALUE& value) { return value.valid ? PrintfFixed(value.v, 3) : QStringLiteral("-"); }
 }  // namespace
 
 VANTORIPARAM VantoriSlotParam(int tab, int slot) {

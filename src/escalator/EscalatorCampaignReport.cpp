@@ -7,6 +7,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/ProgramVersion.h"
 #include "core/SensorRegistry.h"
@@ -34,7 +35,7 @@ constexpr int kEscalatorReportProject = 139;
 constexpr int kEscalatorReportStreet = 141;
 constexpr int kEscalatorReportCity = 142;
 constexpr int kEscalatorReportCountry = 143;
-constexpr int kEscalatorReportInstallation = 154;
+constexpr int kEscalatorReportInstallation = 1018;  // "Installation": the site of the escalator
 constexpr int kEscalatorReportCalibExpired = 155;
 constexpr int kEscalatorReportTimestamp = 162;
 constexpr int kEscalatorReportPage = 163;
@@ -142,7 +143,7 @@ void DefineEscalatorReportData(CEscalatorReportVariables& v, const CEscalatorCam
   const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
   const QString distanceName = GetDistanceUnitName(distanceUnit);
   v.Text("data", QStringLiteral("escalator.inclination"),
-         QStringLiteral("%1 \u00B0").arg(QString::number(project.escalator_angle, 'f', 1)));
+         QStringLiteral("%1 \u00B0").arg(FormatReportNumber(project.escalator_angle, 1)));
   v.Text("data", QStringLiteral("escalator.length"),
          QStringLiteral("%1 %2").arg(FormatDistanceValue(project.escalator_length, false, true), distanceName));
   v.Text("data", QStringLiteral("escalator.width"),
@@ -159,7 +160,7 @@ void DefineEscalatorReportData(CEscalatorReportVariables& v, const CEscalatorCam
   v.Text("data", QStringLiteral("elevator.country"), project.aCountry);
   v.Text("data", QStringLiteral("elevator.speed"),
          QStringLiteral("%1 %2").arg(FormatSpeedValue(project.ratedSpeed, false, true), GetSpeedUnitName(speedUnit)));
-  v.Text("data", QStringLiteral("testHeader.version"), QString::asprintf("%.2f", static_cast<double>(kProgramVersion)));
+  v.Text("data", QStringLiteral("testHeader.version"), PrintfFixed(static_cast<double>(kProgramVersion), 2));
   v.Text("data", QStringLiteral("testHeader.UserID"), campaign.m_CampaignName.Get());
   const COleDateTime& recorded = campaign.m_DateTime.GetDateTime();
   v.Text("data", QStringLiteral("testHeader.timestamp"),

@@ -33,7 +33,7 @@ QString EscalatorRowOneLine(int id) { return UiTextOfId(id).replace(QLatin1Char(
 
 // "<label>: <value> dB(A)".
 QString EscalatorLabelledLevel(int labelId, double value) {
-  return QStringLiteral("%1: %2 dB(A)").arg(UiTextOfId(labelId), QString::number(value, 'f', 1));
+  return QStringLiteral("%1: %2 dB(A)").arg(UiTextOfId(labelId), FormatReportNumber(value, 1));
 }
 
 // The positions worth visiting: those below "NoOfMeasPos" that at least one array holds.
@@ -175,13 +175,13 @@ QString EscalatorSoundFilePath(const QString& campaignFolder) {
   return JoinPathNoCase(campaignFolder, QStringLiteral("Sound/Sound.tml"));
 }
 
-QString EscalatorLevelText(double level) { return QStringLiteral("%1 dB(A)").arg(QString::number(level, 'f', 1)); }
+QString EscalatorLevelText(double level) { return QStringLiteral("%1 dB(A)").arg(FormatReportNumber(level, 1)); }
 
 QString EscalatorPositionText(int index, double position, int distanceUnit) {
   if (index == 0) return UiTextOfId(kUpperLanding);
   if (index == 1) return UiTextOfId(kLowerLanding);
-  return QString::number(position * GetDistanceUnitFactor(DIST_M, distanceUnit), 'f',
-                         GetReportDecimals(RQ_DISTANCE, distanceUnit));
+  return FormatReportNumber(position * GetDistanceUnitFactor(DIST_M, distanceUnit),
+                            GetReportDecimals(RQ_DISTANCE, distanceUnit));
 }
 
 QString EscalatorVibrationText(double value) {

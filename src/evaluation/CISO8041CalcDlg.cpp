@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "evaluation/Iso8041Levels.h"
 
 CISO8041CalcDlg::CISO8041CalcDlg(QWidget* parent)
@@ -17,7 +18,7 @@ CISO8041CalcDlg::CISO8041CalcDlg(QWidget* parent)
       m_pResultWd(new QLabel(QStringLiteral("-"), this)),
       m_pResultWk(new QLabel(QStringLiteral("-"), this)) {
   setWindowTitle(UiTextOfId(770));
-  for (double hz : g_dIso8041BandHz) m_pBand->addItem(QString::asprintf("%.3f", hz));
+  for (double hz : g_dIso8041BandHz) m_pBand->addItem(PrintfFixed(hz, 3));
   m_pBand->setCurrentIndex(-1);
   m_pResultWd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_pResultWk->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/PrintfNumber.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -295,5 +296,5 @@ void CRideEvaluator::PostError(int nCode) const {
 
 QString CRideEvaluator::FormatResultValue(double dValue, int nDecimals) {
   if (dValue == 0.0) return QStringLiteral("-");
-  return QString::asprintf("%.*f", std::clamp(nDecimals, 0, 20), dValue);
+  return PrintfFixed(dValue, std::clamp(nDecimals, 0, 20));
 }

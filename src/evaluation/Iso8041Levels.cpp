@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/PrintfNumber.h"
+
 const double g_dIso8041BandHz[kIso8041Bands] = {
     0.1,  0.125, 0.16, 0.2,  0.25,  0.315, 0.4,   0.5,   0.63,  0.8,   1.0,  1.25, 1.6,
     2.0,  2.5,   3.15, 4.0,  5.0,   6.3,   8.0,   10.0,  12.5,  16.0,  20.0, 25.0, 31.5,
@@ -46,6 +48,6 @@ void Iso8041ResultTexts(const QString& text, int nBand, QString& strWd, QString&
   strWd = strWk = QStringLiteral("-");
   float a = 0.0f, wd = 0.0f, wk = 0.0f;
   if (!ParseMeasuredRms(text, a) || !ComputeIso8041Levels(a, nBand, wd, wk)) return;
-  strWd = QString::asprintf("%.2f", static_cast<double>(wd));
-  strWk = QString::asprintf("%.2f", static_cast<double>(wk));
+  strWd = PrintfFixed(static_cast<double>(wd), 2);
+  strWk = PrintfFixed(static_cast<double>(wk), 2);
 }

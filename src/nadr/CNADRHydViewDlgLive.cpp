@@ -14,6 +14,7 @@
 #include "controls/CColorStatic.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/UnitSystem.h"
 #include "devices/Ombr4/COmbr4.h"
 #include "nadr/CNADRHydViewDlg.h"
@@ -33,7 +34,7 @@ std::mutex g_opticalMakerLock;
 CNADRHydViewDlg::OpticalBoxMaker g_opticalMaker;
 
 QString LiveFactorText(double factor, bool known) {
-  return known ? QString::asprintf("%.1f", factor) : QStringLiteral("-/-");
+  return known ? PrintfFixed(factor, 1) : QStringLiteral("-/-");
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
+#include "core/PrintfNumber.h"
 #include "nadr/NadrFolderLayout.h"
 #include "nadr/NadrProjectRow.h"
 #include "platform/DialogUnits.h"
@@ -417,9 +418,9 @@ void CNadrDOVDlg::ShowDeviceInfo(NADRUNIT unit, LPARAM read) {
   switch (unit) {
     case NADRUNIT_DOV:
       static_cast<QLabel*>(Control(s.id))->setText(m_units.m_DOV.GetDeviceIdText());
-      static_cast<QLabel*>(Control(IDC_DOV_MEMORY))->setText(QString::asprintf("%.02f GB", m_units.m_DOV.GetMemorySize()));
+      static_cast<QLabel*>(Control(IDC_DOV_MEMORY))->setText(PrintfFixed(m_units.m_DOV.GetMemorySize(), 2) + QStringLiteral(" GB"));
       static_cast<QLabel*>(Control(IDC_DOV_BATTERY))
-          ->setText(QString::asprintf("%.02f Ah", m_units.m_DOV.GetBatteryCapacity()));
+          ->setText(PrintfFixed(m_units.m_DOV.GetBatteryCapacity(), 2) + QStringLiteral(" Ah"));
       calibrated = m_units.m_DOV.GetCalibrationDate();
       break;
     case NADRUNIT_KL2: {
@@ -444,7 +445,7 @@ void CNadrDOVDlg::ShowVersion(NADRUNIT unit, WPARAM word) {
   const int id = Section(unit).version;
   const std::optional<double> version = NadrVersionOfWord(word);
   // A version that was not read shows as such, and as calling for attention.
-  ColorField(id)->setText(version ? QString::asprintf("V %.2f", *version) : QStringLiteral("-"));
+  ColorField(id)->setText(version ? QStringLiteral("V ") + PrintfFixed(*version, 2) : QStringLiteral("-"));
   SetAlert(id, !version || NadrFirmwareOutdated(unit, *version));
 }
 

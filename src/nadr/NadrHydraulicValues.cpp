@@ -1,6 +1,7 @@
 #include "nadr/NadrHydraulicValues.h"
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/CNadrEval.h"
@@ -84,13 +85,13 @@ NADRHYDUNITS NadrHydraulicUnitsOfProfile() {
 }
 
 QString NadrPressureText(double kPa, const NADRHYDUNITS& units) {
-  return QString::asprintf("%.*f", units.pressureDecimals, kPa * units.pressureFactor);
+  return PrintfFixed(kPa * units.pressureFactor, units.pressureDecimals);
 }
 
 double NadrPressureFactor(double kPa, double reference) { return reference == 0.0 ? 0.0 : kPa / reference; }
 
 QString NadrPressureFactorText(double kPa, double reference) {
-  return reference == 0.0 ? QStringLiteral("-") : QString::asprintf("%.1f", kPa / reference);
+  return reference == 0.0 ? QStringLiteral("-") : PrintfFixed(kPa / reference, 1);
 }
 
 QString NadrPressureFactorLabel(bool measured) {
@@ -102,11 +103,11 @@ double NadrWeightByPressure(double kPa, double areaMm2) {
 }
 
 QString NadrWeightText(double kg, const NADRHYDUNITS& units) {
-  return QString::asprintf("%.*f", units.loadDecimals, kg * units.loadFactor);
+  return PrintfFixed(kg * units.loadFactor, units.loadDecimals);
 }
 
 QString NadrRecordingDurationText(const CNadrEval& eval) {
-  return QString::asprintf("%.1f", eval.channels.rowCount[19] * eval.channels.rowInterval[19]);
+  return PrintfFixed(eval.channels.rowCount[19] * eval.channels.rowInterval[19], 1);
 }
 
 NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const PROJECTRECORD& project,

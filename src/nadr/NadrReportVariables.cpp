@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/SensorRegistry.h"
 #include "core/SensorReportList.h"
@@ -142,7 +143,7 @@ QString NadrStandardCode(int standard) {
 
 void NadrTestHeader(CNadrVariables& v, const CTMLFileDOV& file) {
   const QString prefix = QStringLiteral("data.testHeader");
-  v.Text(prefix, QStringLiteral("version"), QString::asprintf("%.2f", static_cast<double>(1.985f)));
+  v.Text(prefix, QStringLiteral("version"), PrintfFixed(static_cast<double>(1.985f), 2));
   v.Text(prefix, QStringLiteral("UserID"), file.m_ProjectData.GetProjectName());
   v.Text(prefix, QStringLiteral("timestamp"), NadrLocalDate(file.m_DateTime.GetDateTime()));
   const std::pair<const char*, const CTMLItemStringEx*> lines[] = {
@@ -243,10 +244,13 @@ void NadrWeights(CNadrVariables& v, const PROJECTRECORD& project, const NADRREPO
   const QString unit = GetLoadUnitName(units.load);
   v.ValueUnit(prefix, QStringLiteral("Car"), units.Load(project.weightCar), unit);
   v.ValueUnit(prefix, QStringLiteral("CW"), units.Load(project.weightCW), unit);
-  const float balance =
-      project.ratedLoad == 0 ? 0.0f : static_cast<float>((project.weightCW - project.weightCar) / project.ratedLoad * 100.0);
-  v.ValueUnit(prefix, QStringLiteral("Balance"), QString::asprintf("%.0f", static_cast<double>(balance)),
-              QStringLiteral("%"));
+  // Without a counterweight or a rated load the balancing factor means nothing: "-", no unit.
+  if (project.ratedLoad == 0 || project.weightCW == 0) {
+    v.ValueUnit(prefix, QStringLiteral("Balance"), QStringLiteral("-"), QString());
+    return;
+  }
+  const float balance = static_cast<float>((project.weightCW - project.weightCar) / project.ratedLoad * 100.0);
+  v.ValueUnit(prefix, QStringLiteral("Balance"), PrintfFixed(static_cast<double>(balance), 0), QStringLiteral("%"));
 }
 
 // One rope-tension group; `file` null for an empty group.

@@ -18,6 +18,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
+#include "core/PrintfNumber.h"
 #include "pages/DevicePageParts.h"
 #include "platform/DialogUnits.h"
 #include "platform/WallClock.h"
@@ -267,8 +268,8 @@ LRESULT CTAVDlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
     const auto days = std::llround(static_cast<double>(calibrated.secsTo(CurrentLocalDateTime())) / 86400.0);
     SetHighlight(m_pCalib, days > limit);
   }
-  m_pMemory->setText(QString::asprintf("%.02f GB", m_device.GetMemorySize()));
-  m_pBattery->setText(QString::asprintf("%.02f Ah", m_device.GetBatteryCapacity()));
+  m_pMemory->setText(PrintfFixed(m_device.GetMemorySize(), 2) + QStringLiteral(" GB"));
+  m_pBattery->setText(PrintfFixed(m_device.GetBatteryCapacity(), 2) + QStringLiteral(" Ah"));
   return 0;
 }
 
@@ -304,7 +305,7 @@ LRESULT CTAVDlg::OnTransferEnd(PROGRAMMESSAGE& msg) {
 
 LRESULT CTAVDlg::OnFirmwareVersion(WPARAM wParam, LPARAM) {
   const double version = static_cast<double>(wParam & 0xFFFF) / 1000.0;
-  m_pVersion->setText(QString::asprintf("V %.2f", version));
+  m_pVersion->setText(QStringLiteral("V ") + PrintfFixed(version, 2));
   SetHighlight(m_pVersion, RoundTo(version, 2) < kCurrentFirmware);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "controls/CLedButton.h"
 #include "core/AppGlobals.h"
 #include "core/NumericHelpers.h"
+#include "core/PrintfNumber.h"
 #include "pages/CVR3Dlg.h"
 #include "pages/DevicePageParts.h"
 #include "platform/WallClock.h"
@@ -86,7 +87,7 @@ LRESULT CVR3Dlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
     const int limit = std::max(g_nDefaultCalibDays, kMinCalibrationLimitDays);
     SetFieldHighlight(m_pCalib, calibrated.daysTo(CurrentLocalDateTime().date()) > limit);
   }
-  m_pMemory->setText(QString::asprintf("%.02f GB", MemoryGigabytes(m_device.m_Params[kVR3MemoryOffset])));
+  m_pMemory->setText(PrintfFixed(MemoryGigabytes(m_device.m_Params[kVR3MemoryOffset]), 2) + QStringLiteral(" GB"));
   m_pBattery->setText(QStringLiteral("4.50 Ah"));
 
   m_pRateGroup->show();
@@ -117,7 +118,7 @@ void CVR3Dlg::SelectRates() {
 
 LRESULT CVR3Dlg::OnFirmwareVersion(WPARAM wParam, LPARAM) {
   const double version = static_cast<double>(wParam & 0xFFFF) / 1000.0;
-  m_pVersion->setText(QString::asprintf("V %.2f", version));
+  m_pVersion->setText(QStringLiteral("V ") + PrintfFixed(version, 2));
   SetFieldHighlight(m_pVersion, RoundTo(version, 2) < RoundTo(kCurrentFirmware, 2));
   return 0;
 }

@@ -14,9 +14,12 @@ int ActiveCount(const LOADCHANNELS& active) {
   return static_cast<int>(std::count(active.begin(), active.end(), true));
 }
 
-int TotalOf(const LOADWEIGHTS& weights) {
+// The sum of the weights on the active channels: a weight a channel without an active sensor
+// still carries in the file is no load of a rope.
+int TotalOf(const LOADWEIGHTS& weights, const LOADCHANNELS& active) {
   int total = 0;
-  for (std::int16_t w : weights) total += w;
+  for (int i = 0; i < kLoadChannels; ++i)
+    if (active[i]) total += weights[i];
   return total;
 }
 
@@ -34,7 +37,7 @@ float RelativeSpread(double max, double min, int total, int count) {
 SINGLEWEIGHTSEVAL EvaluateSingleWeights(const LOADWEIGHTS& weights, const LOADCHANNELS& active) {
   SINGLEWEIGHTSEVAL r;
   const int n = ActiveCount(active);
-  r.total = TotalOf(weights);
+  r.total = TotalOf(weights, active);
   r.average = n > 0 ? r.total / n : 0.0;
   double deviation = 0;
   double min = 999999, max = 0;
@@ -57,8 +60,8 @@ SINGLEWEIGHTSEVAL EvaluateSingleWeights(const LOADWEIGHTS& weights, const LOADCH
 TENSIONINGEVAL EvaluateTensioning(const LOADWEIGHTS& before, const LOADWEIGHTS& after, const LOADCHANNELS& active) {
   TENSIONINGEVAL r;
   const int n = ActiveCount(active);
-  const int totalBefore = TotalOf(before);
-  const int totalAfter = TotalOf(after);
+  const int totalBefore = TotalOf(before, active);
+  const int totalAfter = TotalOf(after, active);
   if (n > 0) {
     r.averageBefore = static_cast<double>(totalBefore) / n;
     r.averageAfter = static_cast<double>(totalAfter) / n;

@@ -3,7 +3,8 @@
 // single rope weights, the before/after comparison of a rope tensioning with the gain in rope
 // service life, the balancing factor with static and dynamic traction, and the calibration
 // state of a device or sensor. Weights are in kg as the device stores them; callers scale
-// the load results into the user's unit.
+// the load results into the user's unit. Every total, average, minimum and maximum is taken
+// over the active channels only.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,7 +13,7 @@ using LOADWEIGHTS = std::array<std::int16_t, 12>;
 using LOADCHANNELS = std::array<bool, 12>;  // active sensor per channel
 
 struct SINGLEWEIGHTSEVAL {
-  double total = 0;      // sum of all 12 weights
+  double total = 0;      // sum of the active weights
   double average = 0;    // total / active sensors; 0 without any
   double avdevload = 0;  // mean absolute deviation from the average
   // largest minus smallest active weight; none without an active sensor

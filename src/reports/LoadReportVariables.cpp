@@ -7,6 +7,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/ProgramVersion.h"
 #include "core/UnitSystem.h"
@@ -15,6 +16,7 @@
 #include "projects/MeasurementItemReader.h"
 #include "reports/LoadReportEvaluation.h"
 #include "reports/ReportDefinitions.h"
+#include "reports/ReportValueFormat.h"
 #include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/CTMLFileTAVCWBalance.h"
@@ -164,7 +166,7 @@ bool Tensioning(CLoadVariables& v, const QString& path, int unit, double F) {
   v.Label("before_adjustment", 175);
   v.Label("after_adjustment", 176);
   v.Text("templ", "header_servicelife",
-         QStringLiteral("%1 %2 %").arg(UiTextOfId(kServiceLifeText), QString::asprintf("%.1f", static_cast<double>(e.gain))));
+         QStringLiteral("%1 %2 %").arg(UiTextOfId(kServiceLifeText), FormatReportNumber(static_cast<double>(e.gain), 1)));
   v.Label("expl_servicelife", 178);
   DefineTail(v, file, 179);
   return true;
@@ -203,7 +205,9 @@ bool BalanceAndTraction(CLoadVariables& v, const QString& path, int unit, double
   v.Load("cwweight", cw);
   v.Load("ratedload", rated);
   v.Number("balance_result", e.balance, 6);
-  v.Text("shown", "balance_percent", LoadReportNumberText(e.balance * 100.0, 0));
+  // Without a counterweight or a rated load the balancing factor means nothing: "-".
+  v.Text("shown", "balance_percent",
+         rated == 0 || cw == 0 ? QStringLiteral("-") : LoadReportNumberText(e.balance * 100.0, 0) + QStringLiteral(" %"));
   v.Label("carweight", 185);
   v.Label("cwweight", 186);
   v.Label("ratedload", 187);
@@ -327,11 +331,11 @@ bool DefineLoadReportVariables(int job, int kind, PROJECTRECORD record, const QS
   v.Text("data", "street", record.aStrasse);
   v.Text("data", "city", record.aPLZ + QLatin1Char(' ') + record.aOrt);
   v.Text("data", "country", record.aCountry);
-  v.Text("data", "version", QString::asprintf("%.2f", static_cast<double>(kProgramVersion)));
+  v.Text("data", "version", PrintfFixed(static_cast<double>(kProgramVersion), 2));
   v.Label("version", 356);
   QString ropeDia;
   if (GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0) == ROPEDIA_MM)
-    ropeDia = QString::asprintf("%.2f mm", record.ropeDia_mm);
+    ropeDia = FormatReportNumber(record.ropeDia_mm, 2) + QStringLiteral(" mm");
   else if (RopeDiaToInchFraction(record.ropeDia_mm, record.ropeDiaZaehl, record.ropeDiaNenn))
     ropeDia = QString::asprintf("%d/%d in.", record.ropeDiaZaehl, record.ropeDiaNenn);
   v.Text("data", "ropeDia", ropeDia);

@@ -1,12 +1,13 @@
 #include "reports/ReportDefinitions.h"
 
+#include "core/PrintfNumber.h"
 #include "platform/report/CReportJob.h"
 
 namespace {
 
 QString IntText(int value) { return QString::number(value); }
 // As "%f" prints: six decimals, always with a point.
-QString DoubleText(double value) { return QString::number(value, 'f', 6); }
+QString DoubleText(double value) { return PrintfFixed(value, 6); }
 
 }  // namespace
 

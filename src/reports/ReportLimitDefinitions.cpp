@@ -64,7 +64,7 @@ bool DefineUpperLimitDeviation(int job, const QString& prefix, const QString& na
     const double percentage = RoundTo(std::fabs(value) / limit * 100.0, 1);
     result = percentage <= 100.0 ? 1 : 0;
     if (percentMode) {
-      text = QString::number(percentage, 'f', 1) + QStringLiteral(" %");
+      text = FormatReportNumber(percentage, 1) + QStringLiteral(" %");
     } else {
       REPORTFORMAT format;
       format.bEmptyWhenZero = true;

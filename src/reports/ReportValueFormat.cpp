@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 
@@ -34,13 +35,6 @@ double UnitFactor(REPORTQUANTITY quantity, int unit) {
     case RQ_SOUND: break;
   }
   return 1.0;
-}
-
-// The number with `decimals` places (C form), its point replaced by the user's separator.
-QString LocalNumber(double value, int decimals) {
-  QString text = QString::number(value, 'f', decimals);
-  text.replace(QLatin1Char('.'), ReportDecimalSeparator());
-  return text;
 }
 
 constexpr int kFullPrecisionDecimals = 6;  // as "%f" prints
@@ -73,6 +67,12 @@ QString ReportDecimalSeparator() {
   return separator.isEmpty() ? QStringLiteral(".") : separator;
 }
 
+QString FormatReportNumber(double value, int decimals) {
+  QString text = PrintfFixed(value, decimals);
+  text.replace(QLatin1Char('.'), ReportDecimalSeparator());
+  return text;
+}
+
 QString FormatQuantityValue(REPORTQUANTITY quantity, double value, const REPORTFORMAT& format) {
   if (value == 0.0) {
     if (format.bZerosWhenZero) return QStringLiteral("0.000000");
@@ -81,7 +81,7 @@ QString FormatQuantityValue(REPORTQUANTITY quantity, double value, const REPORTF
   const REPORTUNIT unit = GetReportUnit(quantity);
   double shown = value * unit.dFactor;
   if (format.bAbsolute) shown = std::fabs(shown);
-  return LocalNumber(shown, format.bFullPrecision ? kFullPrecisionDecimals : unit.nDecimals);
+  return FormatReportNumber(shown, format.bFullPrecision ? kFullPrecisionDecimals : unit.nDecimals);
 }
 
 QString FormatAccelerationValue(double value, bool emptyWhenZero, bool absolute, bool fullPrecision,
@@ -107,9 +107,9 @@ QString FormatSoundValue(double value, bool emptyWhenZero, bool absolute, bool f
 }
 
 QString FormatDecimal6(double value) {
-  return value == 0.0 ? QStringLiteral("-") : LocalNumber(value, kFullPrecisionDecimals);
+  return value == 0.0 ? QStringLiteral("-") : FormatReportNumber(value, kFullPrecisionDecimals);
 }
 
 QString FormatDecimal3(double value, bool fullPrecision) {
-  return LocalNumber(value, fullPrecision ? kFullPrecisionDecimals : 3);
+  return FormatReportNumber(value, fullPrecision ? kFullPrecisionDecimals : 3);
 }

@@ -31,6 +31,9 @@ int GetReportDecimals(REPORTQUANTITY quantity, int unit);
 
 // The user's decimal separator (the system locale's); "." when the locale names none.
 QString ReportDecimalSeparator();
+// A number as printf's "%.<decimals>f" writes it (a tie rounds to even), its point replaced by
+// the user's decimal separator.
+QString FormatReportNumber(double value, int decimals);
 
 // How the unit formatters treat an exact 0 and the sign. With bZerosWhenZero an exact 0 is
 // "0.000000" (always with a point); otherwise with bEmptyWhenZero it is empty; otherwise "-".

@@ -7,6 +7,7 @@
 #include "charts/CChartCtrl.h"
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "platform/CWaitCursor.h"
@@ -31,7 +32,7 @@ double EStopSetting(const char* key, unsigned defaultValue) {
 }  // namespace
 
 QString RideEStopFilterLabel(double frequency) {
-  return QString::asprintf("Z %0.fHz %s", frequency, qUtf8Printable(UiTextOfId(kRideTextLowPass)));
+  return QStringLiteral("Z %1Hz %2").arg(PrintfFixed(frequency, 0), UiTextOfId(kRideTextLowPass));
 }
 
 void CMorvaskViewDlg::OnVibrationAddOn() {

@@ -11,6 +11,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/SensorRegistry.h"
 #include "core/UnitSystem.h"
@@ -35,7 +36,7 @@ struct CALDRIXREPORTUNITS {
 
 // A number with three decimals and a point, whatever the locale.
 QString CaldrixNumber(double value) {
-  return QString::asprintf(QString::asprintf("%%.%df", kCaldrixReportDecimals).toLatin1().constData(), value);
+  return PrintfFixed(value, kCaldrixReportDecimals);
 }
 QString CaldrixNumberWithUnit(double value, const QString& unit) { return CaldrixNumber(value) + QLatin1Char(' ') + unit; }
 
@@ -204,7 +205,7 @@ void CaldrixLiftAndHeader(CALDRIXVARIABLES& v, const CALDRIXTESTREPORT& r, const
          CaldrixNumberWithUnit(p.ratedLoad * GetLoadUnitFactor(0, u.load), GetLoadUnitName(u.load)));
 
   const QString header = QStringLiteral("data.testHeader");
-  v.Text(header, QStringLiteral("version"), QString::asprintf("%.2f", static_cast<double>(1.985f)));
+  v.Text(header, QStringLiteral("version"), PrintfFixed(static_cast<double>(1.985f), 2));
   v.Text(header, QStringLiteral("UserID"), r.file.GetName());
   const COleDateTime time = r.file.GetDateTime();
   v.Text(header, QStringLiteral("timestamp"), CaldrixDateText(QDate(time.GetYear(), time.GetMonth(), time.GetDay())));

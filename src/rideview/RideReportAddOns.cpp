@@ -10,6 +10,7 @@
 #include "reports/ReportDefinitions.h"
 #include "reports/ReportValueFormat.h"
 #include "rideview/RideReportCallbacks.h"
+#include "rideview/RideViewTexts.h"
 
 namespace {
 
@@ -38,22 +39,17 @@ QString AddOnValueWithUnit(const QString& value, const QString& unit) { return v
 
 }  // namespace
 
-QString RideReportNumber(const char* format, double value) {
-  QString text = QString::asprintf(format, value);
-  const QString separator = ReportDecimalSeparator();
-  if (separator != QLatin1String(".")) text.replace(QLatin1Char('.'), separator);
-  return text;
-}
+QString RideReportNumber(int decimals, double value) { return FormatReportNumber(value, decimals); }
 
 QString RideEStopPlatformText(double angleDegrees, double slopeMmPerM, bool imperial) {
-  const QString angle = RideReportNumber("%.1f", angleDegrees) + QStringLiteral("° / ");
-  if (imperial) return angle + RideReportNumber("%.2f", slopeMmPerM * kAddOnInchPerFootPerMmPerM) + QStringLiteral(" in./ft");
-  return angle + RideReportNumber("%.0f", slopeMmPerM) + QStringLiteral(" mm/m");
+  const QString angle = RideReportNumber(1, angleDegrees) + QStringLiteral("° / ");
+  if (imperial) return angle + RideReportNumber(2, slopeMmPerM * kAddOnInchPerFootPerMmPerM) + QStringLiteral(" in./ft");
+  return angle + RideReportNumber(0, slopeMmPerM) + QStringLiteral(" mm/m");
 }
 
 QString RideEStopMillisecondsText(double ms) {
   if (ms < 0.0) return QStringLiteral("-");
-  return RideReportNumber("%.0f", ms) + QStringLiteral(" ms");
+  return RideReportNumber(0, ms) + QStringLiteral(" ms");
 }
 
 bool DefineRideVibrationVariables(int job, const CRideEvaluator& engine, const RIDEREPORTSENSOR& sensor) {
@@ -66,9 +62,9 @@ bool DefineRideVibrationVariables(int job, const CRideEvaluator& engine, const R
   v.Text(QStringLiteral("Head.X"), QStringLiteral("X"));
   v.Text(QStringLiteral("Head.Y"), QStringLiteral("Y"));
   v.Text(QStringLiteral("Head.Z"), QStringLiteral("Z"));
-  v.Text(QStringLiteral("Head.Pk2Pk"), QStringLiteral("Pk to Pk"));
+  v.Label(QStringLiteral("Head.Pk2Pk"), kRideTextPeakToPeak);
   v.Text(QStringLiteral("Head.A95"), QStringLiteral("A95"));
-  v.Text(QStringLiteral("Head.02Pk"), QStringLiteral("0 to Pk"));
+  v.Label(QStringLiteral("Head.02Pk"), kRideTextZeroToPeak);
   v.Label(QStringLiteral("Head.Max"), 229);
   v.Label(QStringLiteral("Fahrabschnitt.Head.GesamtErgebnis"), 506);
   v.ok = DefineRideSensorValues(job, sensor, true) && v.ok;
@@ -80,7 +76,7 @@ bool DefineRideVibrationVariables(int job, const CRideEvaluator& engine, const R
     for (int a = 0; a < 3; ++a) {
       const QString name = QStringLiteral("data%1.%2.").arg(peak).arg(QLatin1String(kAxes[a]));
       const float* group = engine.m_fVibrationPeaks[a];
-      v.Text(name + QStringLiteral("Frequenz"), RideReportNumber("%.3f", static_cast<double>(group[peak])));
+      v.Text(name + QStringLiteral("Frequenz"), RideReportNumber(3, static_cast<double>(group[peak])));
       v.Text(name + QStringLiteral("Amplitude"), FormatAccelerationValue(static_cast<double>(group[10 + peak]), false, true));
     }
   }
@@ -97,7 +93,7 @@ bool DefineRideEStopVariables(int job, const ESTOPRESULT& r) {
                   {"BrakeDistance", 613}, {"BrakeTime", 614},     {"Platform", 442},      {"PlatformX", 274},
                   {"PlatformY", 275},     {"AddInfo", 615},       {"TrippingSpeed", 616}};
   for (const auto& caption : captions) v.Label(header + QLatin1String(caption.name), caption.textId);
-  v.Text(header + QStringLiteral("PeakEval"), UiTextOfId(617) + QStringLiteral(" > ") + RideReportNumber("%.2f", r.dPeakLimit) +
+  v.Text(header + QStringLiteral("PeakEval"), UiTextOfId(617) + QStringLiteral(" > ") + RideReportNumber(2, r.dPeakLimit) +
                                                   QStringLiteral(" g"));
   const QString acc = GetAccUnitName(AddOnUnitOf("Acceleration"));
   const QString speed = GetSpeedUnitName(AddOnUnitOf("Speed"));

@@ -14,8 +14,9 @@ bool DefineRideVibrationVariables(int job, const CRideEvaluator& engine, const R
 // Kind 5: the captions and values of the emergency stop.
 bool DefineRideEStopVariables(int job, const ESTOPRESULT& result);
 
-// A number in printf form with the user's decimal separator.
-QString RideReportNumber(const char* format, double value);
+// A number with `decimals` places as printf writes it ("%.<decimals>f"), with the user's decimal
+// separator.
+QString RideReportNumber(int decimals, double value);
 // "0.6° / 10 mm/m", or imperial "0.6° / 0.12 in./ft" (the slope converted to inch per foot).
 QString RideEStopPlatformText(double angleDegrees, double slopeMmPerM, bool imperial);
 // "1234 ms"; a negative duration (the stop window lay outside the record) prints "-".

@@ -8,6 +8,7 @@
 
 #include "charts/CChartCtrl.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/ProgramVersion.h"
 #include "platform/report/CReportJob.h"
@@ -18,6 +19,8 @@
 #include "rideview/RideReportValues.h"
 
 namespace {
+
+constexpr int kRideReportTimeDecimals = 3;
 
 CMorvaskViewDlg* RideReportView(void* context) {
   return dynamic_cast<CMorvaskViewDlg*>(static_cast<QWidget*>(context));
@@ -69,7 +72,7 @@ void DefineRideReportHeader(RIDEVARIABLES& v, CMorvaskViewDlg& view, const RIDER
   v.Text("data", "street", p.aStrasse);
   v.Text("data", "city", p.aPLZ + QLatin1Char(' ') + p.aOrt);
   v.Text("data", "country", p.aCountry);
-  v.Text("data", "version", QString::asprintf("%.2f", static_cast<double>(kProgramVersion)));
+  v.Text("data", "version", PrintfFixed(static_cast<double>(kProgramVersion), 2));
   const struct {
     const char* name;
     int textId;
@@ -80,6 +83,9 @@ void DefineRideReportHeader(RIDEVARIABLES& v, CMorvaskViewDlg& view, const RIDER
   for (const auto& label : labels) v.Label("templ", label.name, label.textId);
   v.Double("data", "evaluation_start", e.m_dStart);
   v.Double("data", "evaluation_end", e.m_dEnd);
+  // The frame as printed: seconds to the millisecond, as the recordings' time stamps run.
+  v.Text("shown", "evaluation_start", RideReportNumber(kRideReportTimeDecimals, e.m_dStart));
+  v.Text("shown", "evaluation_end", RideReportNumber(kRideReportTimeDecimals, e.m_dEnd));
   v.Text("data", "userid", recording.userId);
   const COleDateTime& recorded = recording.recorded;
   v.Text("data", "timestamp",

@@ -17,9 +17,11 @@
 #include "reports/ReportValueFormat.h"
 #include "evaluation/CRideEvaluator.h"
 #include "projects/ProjectRecord.h"
+#include "rideview/RideReportAddOns.h"
 #include "rideview/RideReportCallbacks.h"
 #include "rideview/RideReportRows.h"
 #include "rideview/RideReportValues.h"
+#include "rideview/RideViewTexts.h"
 
 namespace {
 
@@ -195,15 +197,18 @@ bool DefineRideIsoVariables(int job, const CRideEvaluator& engine, const PROJECT
   ok = ReportJobDefineVariable(job, QStringLiteral("Special.Seitenumbruch"), QStringLiteral("{\\rtf1{page}}"),
                                REPORT_TYPE_RTF) &&
        ok;
+  label(QStringLiteral("Label.xAxis"), 274);
+  label(QStringLiteral("Label.yAxis"), 275);
+  label(QStringLiteral("Label.zAxis"), 276);
   label(QStringLiteral("Head.ISOWerte"), 357);
   text(QStringLiteral("Head.X"), QStringLiteral("X"));
   text(QStringLiteral("Head.Y"), QStringLiteral("Y"));
   text(QStringLiteral("Head.Z"), QStringLiteral("Z"));
   text(QStringLiteral("Head.Zconst"), QStringLiteral("Z %1").arg(UiTextOfId(320)));
   text(QStringLiteral("Head.Znconst"), QStringLiteral("Z %1").arg(UiTextOfId(321)));
-  text(QStringLiteral("Head.Pk2Pk"), QStringLiteral("Pk to Pk"));
+  label(QStringLiteral("Head.Pk2Pk"), kRideTextPeakToPeak);
   text(QStringLiteral("Head.A95"), QStringLiteral("A95"));
-  text(QStringLiteral("Head.02Pk"), QStringLiteral("0 to Pk"));
+  label(QStringLiteral("Head.02Pk"), kRideTextZeroToPeak);
   text(QStringLiteral("Head.LAleq"), QStringLiteral("L Aleq"));
   text(QStringLiteral("Head.95"), QStringLiteral("95"));
   text(QStringLiteral("Head.ISO"), QStringLiteral("ISO"));
@@ -222,6 +227,10 @@ bool DefineRideIsoVariables(int job, const CRideEvaluator& engine, const PROJECT
   for (const auto& heading : headings) label(QLatin1String(heading.name), heading.textId);
   label(QStringLiteral("Head.InstallationAngle"), 630);
   ok = ReportDefineDoubleField(job, QString(), QStringLiteral("data.InstallationAngle"), engine.m_dInclination) && ok;
+  // Degrees to one decimal, as the platform angle prints; a negative angle means none was used.
+  text(QStringLiteral("shown.InstallationAngle"), engine.m_dInclination < 0.0
+                                                      ? QStringLiteral("-")
+                                                      : RideReportNumber(1, engine.m_dInclination) + QStringLiteral("°"));
   return ok;
 }
 

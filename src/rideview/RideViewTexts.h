@@ -18,3 +18,5 @@ inline constexpr int kRideTextVector = 318;
 inline constexpr int kRideTextLowPass = 323;
 inline constexpr int kRideTextHighPass = 324;
 inline constexpr int kRideTextSoundLevel = 358;
+inline constexpr int kRideTextPeakToPeak = 1016;  // column head of the peak-to-peak values
+inline constexpr int kRideTextZeroToPeak = 1017;  // column head of the zero-to-peak values

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/PrintfNumber.h"
 #include "platform/Endian.h"
 #include "tml/CTMLItem.h"
 
@@ -144,12 +145,7 @@ bool ScanLiteral(std::string_view text, std::size_t& pos, std::string_view patte
   return true;
 }
 
-std::string FormatFixed(double value, int decimals) {
-  std::array<char, 400> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return std::string();
-  return std::string(buffer.data(), end);
-}
+std::string FormatFixed(double value, int decimals) { return PrintfFixedString(value, decimals); }
 
 QString FromUtf16LE(const std::uint8_t* data, std::size_t size) {
   QString text;

@@ -5,6 +5,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "platform/report/CReportJob.h"
@@ -140,7 +141,7 @@ bool WearReportDefineVariables(int job, int /*user*/, void* context) {
   text("data.elevator.street", project.aStrasse);
   text("data.elevator.city", project.aPLZ.isEmpty() ? project.aOrt : project.aPLZ + QLatin1Char(' ') + project.aOrt);
   text("data.elevator.country", project.aCountry);
-  text("data.testHeader.version", QString::asprintf("%.2f", 1.985));
+  text("data.testHeader.version", PrintfFixed(1.985, 2));
   text("data.testHeader.OstrelSerial", tab.m_strDeviceSerial);
   text("data.testHeader.timestamp", QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
   text("data.testHeader.reportperiod_start", WearVarDate(tab.m_dtReportStart));

@@ -41,9 +41,6 @@ protected:
     ref.project.escalator_angle = 30.0;
     ref.project.escalator_direction = 2;
   }
-  void Write(const char* name, const RECORDING& spec) {
-    ASSERT_TRUE(WriteRecording(QDir(campaign).filePath(QString::fromLatin1(name)), spec));
-  }
   // Opens the tab inside a top-level window that stands for the main window.
   void Open() {
     tab = std::make_unique<Dlg>(ref, kTreeItem, &mainWindow);
@@ -64,15 +61,7 @@ protected:
 };
 
 TEST_F(EscalatorCampaignTab, TwoStepRecordingsThenTheHandrailThenTheSoundRow) {
-  RECORDING steps;
-  steps.direction = 0;
-  Write("Steps/00000001.TML", steps);
-  Write("Steps/00000002.TML", steps);
-  RECORDING handrail = steps;
-  handrail.mask = 0x1;
-  handrail.side = 1;
-  handrail.id = "HAND";
-  Write("Handrail/00000003.TML", handrail);
+  WriteTwoStepRunsAndAHandrailRun(1);
   ASSERT_TRUE(WriteCompleteSound(campaign));
   Open();
   EXPECT_EQ(tab->StatusText(), "Evaluating...");

@@ -56,9 +56,6 @@ protected:
     SetReportTemplateFolder({});
     QSettings().remove(QStringLiteral("Units"));
   }
-  void Write(const char* name, const RECORDING& spec) {
-    ASSERT_TRUE(WriteRecording(QDir(campaign).filePath(QString::fromLatin1(name)), spec));
-  }
   // Opens the tab, lets its evaluation end and points its reports at the PDF.
   void OpenEvaluated() {
     tab = std::make_unique<Dlg>(ref, 77, &mainWindow);
@@ -74,7 +71,7 @@ protected:
   }
   // Prints with `print` and answers the PDF's text with runs of white space made one blank;
   // QUILLON_ESCALATOR_REPORT_DIR keeps a copy named `keep` there.
-  QString Print(void (Dlg::*print)(), const char* keep) {
+  QString Print(void (Dlg::*print)(), const char* keep, const testsupport::PDFCHECK& check = {}) {
     QFile::remove(pdf);
     (tab.get()->*print)();
     if (const QString folder = qEnvironmentVariable("QUILLON_ESCALATOR_REPORT_DIR"); !folder.isEmpty()) {
@@ -82,7 +79,7 @@ protected:
       QFile::remove(copy);
       QFile::copy(pdf, copy);
     }
-    return testsupport::PdfText(pdf).simplified();
+    return testsupport::PdfText(pdf, check).simplified();
   }
   void SetCampaignName(const QString& name) {
     CTMLFileEscalator header;
@@ -134,15 +131,7 @@ protected:
 };
 
 TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultRows) {
-  RECORDING steps;
-  steps.direction = 0;
-  Write("Steps/00000001.TML", steps);
-  Write("Steps/00000002.TML", steps);
-  RECORDING handrail = steps;
-  handrail.mask = 0x1;
-  handrail.side = 0;
-  handrail.id = QStringLiteral("HAND");
-  Write("Handrail/00000003.TML", handrail);
+  WriteTwoStepRunsAndAHandrailRun(0);
   WriteSoundMethod0(QStringLiteral("2024-05-02"));
   SetCampaignName(QStringLiteral("<b>Hall 7</b>"));
   OpenEvaluated();
@@ -153,11 +142,11 @@ TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultR
   EXPECT_TRUE(boxes.empty());
   for (const QString& expected : {
            QStringLiteral("ISO 8100-34 Report Escalator/Moving Walk"),
-           QStringLiteral("1 Upper landing Up 50.0 dB(A) 70.4 dB(A) Correction value: 2.0 dB(A)"),
-           QStringLiteral("2 Upper landing Down 50.0 dB(A) 68.0 dB(A) Correction value: 2.0 dB(A)"),
-           QStringLiteral("4 Lower landing Down 45.0 dB(A) 61.0 dB(A)"),
-           QStringLiteral("Load carrying unit vibration measurement acc. ISO1838 part 2"),
-           QStringLiteral("Handrail vibration measurement acc. ISO1838 part 2"),
+           Local("1 Upper landing Up 50.0 dB(A) 70.4 dB(A) Correction value: 2.0 dB(A)"),
+           Local("2 Upper landing Down 50.0 dB(A) 68.0 dB(A) Correction value: 2.0 dB(A)"),
+           Local("4 Lower landing Down 45.0 dB(A) 61.0 dB(A)"),
+           QStringLiteral("Load carrying unit vibration measurement acc. ISO 18738-2"),
+           QStringLiteral("Handrail vibration measurement acc. ISO 18738-2"),
            QStringLiteral("1 Up (Left)"),
            QStringLiteral("<b>Hall 7</b>"),       // values are text, never markup
            QStringLiteral("Lifts & Co"),
@@ -165,8 +154,12 @@ TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultR
            QStringLiteral("Rated speed ") + Local("0.50 m/s"),
            QStringLiteral("Acme"),
            QStringLiteral("Quillon Version 1.99"),
+           QStringLiteral("Personnel conducting the tests"),
        })
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+  // An escalator site is no elevator installation; and no misspelt heading.
+  for (const char* wrong : {"Elevator installation", "Personell", "ISO1838"})
+    EXPECT_FALSE(text.contains(QLatin1String(wrong))) << wrong;
   // pdftotext sets the "-" of a zero length against its unit.
   EXPECT_TRUE(text.contains(QRegularExpression("Length - ?m Width - ?m"))) << text.toStdString();
 
@@ -192,6 +185,23 @@ TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultR
   EXPECT_TRUE(form.contains("<b>Hall 7</b>"));
   EXPECT_FALSE(form.contains("Correction value"));
   EXPECT_EQ(Lines(tab->m_arrReportEntries), rows);
+}
+
+TEST_F(EscalatorCampaignReport, WithTheGermanTextsBothReportsPrintInGerman) {
+  // The check of each printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  SetCampaignName(QStringLiteral("Halle 7"));  // the campaign was named with the English texts
+  WriteTwoStepRunsAndAHandrailRun(0);
+  WriteSoundMethod0(QStringLiteral("2024-05-02"));
+  OpenEvaluated();
+  // The instruments' firmware versions keep their points.
+  const testsupport::PDFCHECK german{.bGermanTexts = true, .keepPoint = {"1.00", "1.2"}};
+  const QString iso = Print(&Dlg::PrintIsoReport, "escalator-iso-report-de.pdf", german);
+  EXPECT_TRUE(iso.contains("Schwingungsmessung der Lastträger nach ISO 18738-2")) << iso.toStdString();
+  EXPECT_TRUE(iso.contains("Anlage"));
+  const QString form = Print(&Dlg::PrintInSituForm, "escalator-in-situ-de.pdf", german);
+  EXPECT_TRUE(form.contains("Vor-Ort-Formular")) << form.toStdString();
 }
 
 TEST_F(EscalatorCampaignReport, WithoutTheSoundFileTheIsoReportWarnsAndPrintsNothing) {
@@ -279,7 +289,7 @@ TEST_F(EscalatorCampaignReport, VariablesFollowTheProjectTheUnitsAndTheMode) {
     EXPECT_EQ(iso["data.escalator.direction"], c.direction_text) << c.direction;
     EXPECT_EQ(iso["data.escalator.length"], c.length_text) << c.direction;
     EXPECT_EQ(iso["data.elevator.speed"], c.speed_text) << c.direction;
-    EXPECT_EQ(iso["data.escalator.inclination"], QStringLiteral("30.0 \u00B0"));
+    EXPECT_EQ(iso["data.escalator.inclination"], Local(QStringLiteral("30.0 \u00B0")));
     EXPECT_EQ(iso["data.testHeader.version"], "1.99");
     EXPECT_EQ(iso["data.elevator.project"], "Mall");
     EXPECT_EQ(iso["templ.Header"], "ISO 8100-34 Report Escalator/Moving Walk");

@@ -132,7 +132,7 @@ TEST_F(EscalatorReportRows, RideQualityRowsSubtractTheCorrectionAndSkipSilentPos
   s.correction = {2.0, 0, 0, 1.0};
   WriteSound(s);
   // Any running direction but 0, 1 and 2 checks no position: silent positions pass the check.
-  EXPECT_EQ(Build(), QStringList({
+  EXPECT_EQ(Build(), Local(QStringList({
                          "T|Ride Quality - Sound Pressure Class 2 IEC 61672|",
                          "C|Position|Running direction|Ambient measurement|Operating sound pressure level|",
                          "V|1|Upper landing|Up|50.0 dB(A)|70.4 dB(A)|Correction value: 2.0 dB(A)",
@@ -140,17 +140,17 @@ TEST_F(EscalatorReportRows, RideQualityRowsSubtractTheCorrectionAndSkipSilentPos
                          "V|3|12.50|Down|48.0 dB(A)|61.0 dB(A)|",
                          "V|4|3.00|Down|47.0 dB(A)|61.3 dB(A)|Correction value: 1.0 dB(A)",
                          "B",
-                     }));
+                     })));
   EXPECT_TRUE(built);
 }
 
-TEST_F(EscalatorReportRows, PositionsFollowTheDistanceUnitWithAPoint) {
+TEST_F(EscalatorReportRows, PositionsFollowTheDistanceUnitAndTheDecimalSeparator) {
   struct CASE {
     int unit;
     const char* text;
   };
   for (const CASE& c : {CASE{0, "12.50"}, CASE{1, "41.0"}, CASE{2, "12500"}, CASE{3, "492.1"}}) {
-    EXPECT_EQ(EscalatorPositionText(2, 12.5, c.unit), c.text) << c.unit;
+    EXPECT_EQ(EscalatorPositionText(2, 12.5, c.unit), Local(c.text)) << c.unit;
     EXPECT_EQ(EscalatorPositionText(0, 12.5, c.unit), "Upper landing");
     EXPECT_EQ(EscalatorPositionText(1, 12.5, c.unit), "Lower landing");
   }
@@ -189,7 +189,7 @@ TEST_F(EscalatorReportRows, EmissionMethodsPrintBothLevelsAndTheUncertainty) {
     s.iso05down = {82, 0};
     s.position = {0, 0};
     WriteSound(s);
-    EXPECT_EQ(Build().join('\n').toStdString(), c.expected.join('\n').toStdString()) << c.method;
+    EXPECT_EQ(Build().join('\n').toStdString(), Local(c.expected).join('\n').toStdString()) << c.method;
   }
 }
 
@@ -205,7 +205,7 @@ TEST_F(EscalatorReportRows, AHugePositionCountVisitsOnlyThePositionsTheArraysHol
   const QStringList lines = Build();
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_EQ(lines.size(), 5);  // title, columns, two up rows, blank
-  EXPECT_EQ(lines.value(3), "V|2|Lower landing|Up|41.0 dB(A)|61.0 dB(A)|");
+  EXPECT_EQ(lines.value(3), Local("V|2|Lower landing|Up|41.0 dB(A)|61.0 dB(A)|"));
 }
 
 TEST_F(EscalatorReportRows, VibrationTablesNumberTheirMovementsAndNameTheHandrailSide) {
@@ -228,13 +228,13 @@ TEST_F(EscalatorReportRows, VibrationTablesNumberTheirMovementsAndNameTheHandrai
     if (line.startsWith("V|") && id > 0) line = line.left(line.lastIndexOf('|') + 1) + line.mid(id + 1);
   }
   EXPECT_EQ(lines, QStringList({
-                       "T|Load carrying unit vibration measurement acc. ISO1838 part 2|",
+                       "T|Load carrying unit vibration measurement acc. ISO 18738-2|",
                        "C|Running direction|Max. RMS|Avg. RMS||Measurement-ID",
                        Local("V|1|Down|0.123 m/s²|0.050 m/s²||ID: S1"),
                        Local("V|2|Down|0.200 m/s²|- m/s²||ID: S1"),
                        Local("V|3|Up|- m/s²|0.125 m/s²||ID: S4"),
                        "B",
-                       "T|Handrail vibration measurement acc. ISO1838 part 2|",
+                       "T|Handrail vibration measurement acc. ISO 18738-2|",
                        "C|Running direction|Max. RMS|Avg. RMS||Measurement-ID",
                        Local("V|1|Up (Left)|0.400 m/s²|0.200 m/s²||ID: H1"),
                        Local("V|2|Down (Right)|0.600 m/s²|0.300 m/s²||ID: H2"),
@@ -253,7 +253,7 @@ TEST_F(EscalatorReportRows, OnlyHandrailResultsFollowTheSoundTableDirectly) {
   const QStringList lines = Build(records);
   ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
   EXPECT_EQ(lines[4], "B");
-  EXPECT_EQ(lines[5], "T|Handrail vibration measurement acc. ISO1838 part 2|");
+  EXPECT_EQ(lines[5], "T|Handrail vibration measurement acc. ISO 18738-2|");
   EXPECT_TRUE(lines[7].startsWith("V|1|Up (Left)|")) << lines[7].toStdString();
   EXPECT_FALSE(lines.join('\n').contains("Load carrying unit"));
 }
@@ -261,7 +261,7 @@ TEST_F(EscalatorReportRows, OnlyHandrailResultsFollowTheSoundTableDirectly) {
 TEST_F(EscalatorReportRows, AStepRecordingWithoutDirectionOpensItsTableWithoutValues) {
   WriteMinimalSound();
   const QStringList lines = Build({Recording("s1", ESCREC_STEPS, -1, -1, {{0.5, 0.25}, {0.4, 0.2}})});
-  EXPECT_EQ(lines.mid(5), QStringList({"T|Load carrying unit vibration measurement acc. ISO1838 part 2|",
+  EXPECT_EQ(lines.mid(5), QStringList({"T|Load carrying unit vibration measurement acc. ISO 18738-2|",
                                        "C|Running direction|Max. RMS|Avg. RMS||Measurement-ID", "B"}));
 }
 

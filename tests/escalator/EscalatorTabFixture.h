@@ -4,6 +4,7 @@
 // with `answer` and collected in `boxes`. Each test class sets `ref` and opens its own tab.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -35,6 +36,21 @@ protected:
   void TearDown() override {
     tab.reset();
     SetMessageBoxHandler({});
+  }
+  void Write(const char* name, const RECORDING& spec) {
+    ASSERT_TRUE(WriteRecording(QDir(campaign).filePath(QString::fromLatin1(name)), spec));
+  }
+  // Two runs on the steps and one on the handrail of `handrailSide` (0 left, 1 right), all up.
+  void WriteTwoStepRunsAndAHandrailRun(int handrailSide) {
+    RECORDING steps;
+    steps.direction = 0;
+    Write("Steps/00000001.TML", steps);
+    Write("Steps/00000002.TML", steps);
+    RECORDING handrail = steps;
+    handrail.mask = 0x1;
+    handrail.side = handrailSide;
+    handrail.id = QStringLiteral("HAND");
+    Write("Handrail/00000003.TML", handrail);
   }
   void RecordMainWindowMessages() { recorder = std::make_unique<testsupport::CMessageRecorder>(&mainWindow); }
   int CountMessages(unsigned message) {

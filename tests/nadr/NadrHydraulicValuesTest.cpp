@@ -32,11 +32,29 @@ TEST(NadrHydraulicValues, PressureInTheDisplayUnit) {
 
 TEST(NadrHydraulicValues, FactorsAgainstTheStaticPressure) {
   EXPECT_EQ(NadrPressureFactorText(4567.0, 3000.0), "1.5");
+  // An exact binary tie rounds to the even digit, as printf's "%.1f" does.
+  EXPECT_EQ(NadrPressureFactorText(1250.0, 1000.0), "1.2");
+  EXPECT_EQ(NadrPressureFactorText(1350.0, 1000.0), "1.4");
   EXPECT_EQ(NadrPressureFactorText(4567.0, 0.0), "-");
   EXPECT_EQ(NadrPressureFactor(4567.0, 0.0), 0.0);
   EXPECT_DOUBLE_EQ(NadrPressureFactor(6000.0, 3000.0), 2.0);
   EXPECT_EQ(NadrPressureFactorLabel(false), "Factor (given)");
   EXPECT_EQ(NadrPressureFactorLabel(true), "Factor (meas.)");
+}
+
+TEST(NadrHydraulicValues, RecordingDurationRoundsAsPrintf) {
+  // 25 samples of 0.01 s = 0.25 s in binary: a tie between 0.2 and 0.3; 5 x 0.05 s = 0.25 s.
+  struct Case {
+    int count;
+    double interval;
+    const char* text;
+  } const cases[] = {{25, 0.01, "0.2"}, {5, 0.05, "0.2"}, {75, 0.01, "0.8"}, {0, 0.01, "0.0"}, {1000, 0.0125, "12.5"}};
+  for (const Case& c : cases) {
+    CNadrEval eval;
+    eval.channels.rowCount[19] = c.count;
+    eval.channels.rowInterval[19] = c.interval;
+    EXPECT_EQ(NadrRecordingDurationText(eval), c.text) << c.count << " x " << c.interval;
+  }
 }
 
 TEST(NadrHydraulicValues, WeightByPressure) {

@@ -160,8 +160,11 @@ TEST_F(NadrReportVariables, LiftHeaderAndLiftDataFollowTheRecordTheFileAndTheUni
        0, 1, 0,
        {{"data.elevatorData.Compensation.Weight.value", UiNumberText("1.3")},
         {"data.elevatorData.Compensation.Weight.unit", "lbs/ft"}}},
+      // Without a rated load or a counterweight the balancing factor means nothing.
       {"rated load 0", [](PROJECTRECORD& r) { r.ratedLoad = 0; }, 0, 0, 0,
-       {{"data.elevatorData.Weights.Balance.value", "0"}, {"data.elevatorData.Weights.Balance.unit", "%"}}},
+       {{"data.elevatorData.Weights.Balance.value", "-"}, {"data.elevatorData.Weights.Balance.unit", ""}}},
+      {"counterweight 0", [](PROJECTRECORD& r) { r.weightCW = 0; }, 0, 0, 0,
+       {{"data.elevatorData.Weights.Balance.value", "-"}, {"data.elevatorData.Weights.Balance.unit", ""}}},
       {"emergency brake and safeties reported", [](PROJECTRECORD& r) { r.typeEmergencyBrake = 1; r.typeSafeties = 1; },
        NADROPTION_EMERGENCY_BRAKE | NADROPTION_SAFETIES | NADROPTION_WEIGHING, 0, 0,
        {{"data.elevatorData.SafetyComponents.EBrake", "Rope Brake"},

@@ -194,6 +194,34 @@ TEST_F(ReportEngine, ATableTallerThanAWholePageRunsOverPagesBetweenRows) {
     EXPECT_EQ(all.count(QRegularExpression(QString("\\brow %1\\b").arg(i))), 1) << i;
 }
 
+TEST_F(ReportEngine, AHeadingStaysWithItsFirstLinesAndATableRowIsNeverCut) {
+  // The lines in front move the multi-line row and the heading past every point of the first
+  // page's end (about 65 lines fit a page).
+  for (int before = 60; before <= 75; ++before) {
+    SCOPED_TRACE(before);
+    CReportJob::Close(m_nJob);
+    m_pages.clear();
+    StartJob("<!--part footer--><p>Footer {{report.page}}</p>"
+             "<!--part record--><p>{{Row.text}}</p>"
+             "<table border=\"1\"><tr><td>top</td><td>one<br/>two<br/>three<br/>bottom</td></tr>"
+             "<tr><td>next row</td><td>x</td></tr></table>"
+             "<h3>Brake test</h3><p>first<br/>second<br/>third</p>");
+    Job().PrintPageObjects();
+    Job().DefineField("Row.text", Lines(before));
+    PrintRecord();
+    Job().PrintEnd();
+    ASSERT_EQ(PdfPages().size(), 2);
+    EXPECT_EQ(PageOf("Brake test"), PageOf("first"));
+    EXPECT_EQ(PageOf("Brake test"), PageOf("second"));
+    EXPECT_EQ(PageOf("top"), PageOf("bottom"));
+    EXPECT_EQ(PageOf("one"), PageOf("bottom"));
+    // Nothing is lost or printed twice.
+    const QString all = PdfPages().join('\n');
+    for (const char* text : {"Brake test", "first", "second", "third", "top", "bottom", "next row"})
+      EXPECT_EQ(all.count(QLatin1String(text)), 1) << text;
+  }
+}
+
 TEST_F(ReportEngine, APageBreakValueStartsANewPageInsideTheRecord) {
   StartJob("<!--part record--><p>Before</p>{{Special.Seitenumbruch}}<p>After</p>{{Plain.text}}");
   Job().DefineVariable("Special.Seitenumbruch", "{\r\tf1{page}}", REPORT_TYPE_RTF);

@@ -38,11 +38,12 @@ TEST(LoadReportEvaluation, SingleWeightsGiveTotalAverageAndSpreadOfTheActiveRope
   w[1] = 500;  // channel 2
   w[4] = 520;  // channel 5
   w[8] = 480;  // channel 9
-  w[11] = 7;   // inactive, still in the total
+  w[11] = 7000;  // inactive: a weight no rope carries, in no figure
+  w[0] = -300;   // inactive too
   const SINGLEWEIGHTSEVAL e = EvaluateSingleWeights(w, Channels({2, 5, 9}));
-  EXPECT_DOUBLE_EQ(e.total, 1507);
-  EXPECT_NEAR(e.average, 1507.0 / 3, 1e-9);
-  const double a = 1507.0 / 3;
+  EXPECT_DOUBLE_EQ(e.total, 1500);
+  EXPECT_DOUBLE_EQ(e.average, 500);
+  const double a = 500;
   EXPECT_NEAR(e.avdevload, (std::fabs(500 - a) + std::fabs(520 - a) + std::fabs(480 - a)) / 3, 1e-9);
   ASSERT_TRUE(e.maxdevload.has_value());
   EXPECT_DOUBLE_EQ(*e.maxdevload, 40);
@@ -55,6 +56,31 @@ TEST(LoadReportEvaluation, SingleWeightsGiveTotalAverageAndSpreadOfTheActiveRope
   const SINGLEWEIGHTSEVAL none = EvaluateSingleWeights(w, LOADCHANNELS{});
   EXPECT_FALSE(none.maxdevload.has_value());
   EXPECT_DOUBLE_EQ(none.average, 0);
+}
+
+TEST(LoadReportEvaluation, TensioningCountsTheActiveChannelsOnly) {
+  // The weights of the load-device file ADJUST.TML: 300, 350, ... 850 kg before and 560, 557,
+  // ... 527 kg after on channels 1 to 12; active are channels 1, 2, 6 and 12.
+  LOADWEIGHTS before{}, after{};
+  for (int i = 0; i < 12; ++i) {
+    before[i] = static_cast<std::int16_t>(300 + 50 * i);
+    after[i] = static_cast<std::int16_t>(560 - 3 * i);
+  }
+  const TENSIONINGEVAL e = EvaluateTensioning(before, after, Channels({1, 2, 6, 12}));
+  // Before: 300 350 550 850, mean 2050 / 4 = 512.5; |dev| 212.5 162.5 37.5 337.5, mean 187.5.
+  EXPECT_DOUBLE_EQ(e.averageBefore, 512.5);
+  EXPECT_DOUBLE_EQ(e.avdevloadBefore, 187.5);
+  EXPECT_DOUBLE_EQ(e.maxdevloadBefore, 550);
+  EXPECT_NEAR(e.avdevBefore, 187.5 / 512.5 * 100, 1e-9);  // 36.59 %
+  EXPECT_NEAR(e.maxdevBefore, 550.0 / 850 * 100, 1e-9);  // 64.71 %
+  // After: 560 557 545 527, mean 2189 / 4 = 547.25; |dev| 12.75 9.75 2.25 20.25, mean 11.25.
+  EXPECT_DOUBLE_EQ(e.averageAfter, 547.25);
+  EXPECT_DOUBLE_EQ(e.avdevloadAfter, 11.25);
+  EXPECT_DOUBLE_EQ(e.maxdevloadAfter, 33);
+  EXPECT_NEAR(e.avdevAfter, 11.25 / 547.25 * 100, 1e-9);  // 2.06 %
+  // Spreads 550 / 512.5 = 1.073 -> clamped 0.3, and 33 / 547.25 = 0.0603 -> cut to 0.060:
+  // L(0.060) = 150.0, L(0.3) = 89.5, a gain of 60.5 %.
+  EXPECT_FLOAT_EQ(e.gain, 60.5f);
 }
 
 TEST(LoadReportEvaluation, TensioningComparesBeforeAndAfter) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "ReportLocaleTestSupport.h"
@@ -108,12 +109,12 @@ protected:
   }
   // Prints the measurement through the page's request and answers the report's text with its
   // blanks run together.
-  QString Print(int kind, const QString& path) {
+  QString Print(int kind, const QString& path, const testsupport::PDFCHECK& check = {}) {
     QFile::remove(m_work.filePath("report.pdf"));
     const int templ = kind == kSingle ? 166 : kind == kAdjust ? 165 : kind == kBalance ? 164
                     : kind == kTraction ? 318 : 352;
     EXPECT_TRUE(PrintLoadReportRequest(templ, kind, m_project, path, QString(), m_printer));
-    return testsupport::PdfText(m_work.filePath("report.pdf")).simplified().replace(" %", "%");
+    return testsupport::PdfText(m_work.filePath("report.pdf"), check).simplified().replace(" %", "%");
   }
   // A blank before "%" may or may not come out of the PDF: compared without it.
   static void Shows(const QString& text, QString expected) {
@@ -147,7 +148,7 @@ TEST_F(LoadReportPdf, SingleWeightsShowTotalsAndDeviationsInTheLoadUnit) {
     Shows(text, "Rope Load Report");
     Shows(text, "Project Tower 7");
     Shows(text, "ZIP/City 8000 Zurich");
-    Shows(text, "Rope diameter 10.00 mm");
+    Shows(text, QStringLiteral("Rope diameter 10.00 mm").replace('.', SystemSeparator()));
     Shows(text, "Suspension 2:1");
     Shows(text, QString::fromUtf8(c.total).replace('.', SystemSeparator()));
     Shows(text, QString::fromUtf8(c.avdev).replace('.', SystemSeparator()));
@@ -189,15 +190,66 @@ TEST_F(LoadReportPdf, TensioningShowsTheServiceLifeGain) {
                                               Record("SingleweightsA", Weights({{2, 495}, {5, 500}, {9, 505}})));
   const QString text = Print(kAdjust, path);
   Shows(text, "Tensioning Report");
-  Shows(text, "Adjustment of the rope will increase its service life by 63.8 %");
+  Shows(text, QStringLiteral("Adjustment of the rope will increase its service life by 63.8 %").replace('.', SystemSeparator()));
   Shows(text, "Max. deviation 400 kg");  // (600 - 400) x 2
   Shows(text, "20 kg");                  // after: (505 - 495) x 2
 }
 
+TEST_F(LoadReportPdf, TensioningOfTheReferenceFileCountsTheActiveRopesOnly) {
+  // ADJUST.TML: suspension 10:1; channels 1, 2, 6 and 12 active; every channel carries a
+  // weight, before 300 + 50 (c - 1) kg and after 560 - 3 (c - 1) kg on channel c.
+  // Before, active: 300 350 550 850 kg, mean 512.5 kg -> load 5125 kg; deviations 212.5,
+  //   162.5, 37.5, 337.5, mean 187.5 -> 1875 kg, 187.5 / 512.5 = 36.59 %; spread 850 - 300 =
+  //   550 -> 5500 kg, 550 / 850 = 64.71 %.
+  // After, active: 560 557 545 527 kg, mean 547.25 kg -> 5472.5 kg, printed without decimals
+  //   as 5473 kg; deviations 12.75, 9.75, 2.25, 20.25, mean 11.25 -> 112.5 kg, printed 113 kg,
+  //   11.25 / 547.25 = 2.06 %; spread 33 -> 330 kg, 33 / 560 = 5.89 %.
+  // Service life: spreads 550 / 512.5 -> clamped 0.3 (L = 89.5) and 33 / 547.25 = 0.060
+  //   (L = 150.0): 60.5 %.
+  // All twelve weights would give 17250 kg and 5472.5 x 12 / 4 kg instead.
+  const QString text = Print(kAdjust, QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/ADJUST.TML"));
+  const auto local = [](const char* line) {
+    return QString::fromUtf8(line).replace(QRegularExpression("(\\d)\\.(\\d)"), "\\1" + SystemSeparator() + "\\2");
+  };
+  Shows(text, "Suspension 10:1");
+  Shows(text, "Channel Model");  // the head word whole, not "Chann el"
+  Shows(text, "Load 5125 kg 5473 kg");
+  Shows(text, local("Average deviation 1875 kg (36.59 %) 113 kg (2.06 %)"));
+  Shows(text, local("Max. deviation 5500 kg (64.71 %) 330 kg (5.89 %)"));
+  Shows(text, local("Adjustment of the rope will increase its service life by 60.5 %"));
+  EXPECT_FALSE(text.contains("17250")) << text.toStdString();
+}
+
+TEST_F(LoadReportPdf, WithTheGermanTextsEveryKindPrintsInGerman) {
+  // The check of each printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  const QString adjust = QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/ADJUST.TML");
+  const QByteArray weights = Record("Singleweights", Weights({{2, 500}, {5, 520}, {9, 480}}));
+  const QByteArray balance = Record("CarWeight", tmltest::LE16({1000})) + Record("CounterWeight", tmltest::LE16({1450})) +
+                             Record("RatedLoad", tmltest::LE16({1000})) + Record("WeightBalance", Bytes({0, 0})) +
+                             Record("Traction", Bytes({0, 0, 0, 0, 0, 0}));
+  const struct {
+    int kind;
+    QString path;
+    const char* caption;
+  } cases[] = {
+      {kSingle, File("single.tml", weights), "Seillastbericht"},
+      {kAdjust, adjust, "Spannbericht"},
+      {kBalance, File("balance.tml", balance), "Bericht Halblastausgleich"},
+      {kTraction, File("traction.tml", balance), "Bericht Halblastausgleich"},
+      {kCombPlate, File("comb.tml", Record("Combplate", Bytes({50, 0, 1, 2})), Sensors({})), "Bericht Kammplattenschalter"},
+  };
+  for (const auto& c : cases) {
+    const QString text = Print(c.kind, c.path, {.bGermanTexts = true});
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.caption), Qt::CaseInsensitive)) << c.kind << "\n" << text.toStdString();
+  }
+}
+
 TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
   // Car 1000 kg, counterweight 1450 kg, rated load 1000 kg or 0.
-  auto balance = [](int rated, const QByteArray& traction) {
-    return Record("CarWeight", tmltest::LE16({1000})) + Record("CounterWeight", tmltest::LE16({1450})) +
+  auto balance = [](int rated, const QByteArray& traction, int counterweight) {
+    return Record("CarWeight", tmltest::LE16({1000})) + Record("CounterWeight", tmltest::LE16({counterweight})) +
            Record("RatedLoad", tmltest::LE16({rated})) + Record("WeightBalance", Bytes({0, 0})) + traction;
   };
   const QByteArray ratioOverZero = Record("Traction", Bytes({0, 2, 0, 1, 0, 0}));
@@ -210,17 +262,19 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
     double speed;
     std::vector<const char*> shown;
     std::vector<const char*> absent;
+    int counterweight = 1450;
   } const cases[] = {
       {"balance", kBalance, 1000, {}, 1.0, {"Half-load Compensation Report", "Balancing factor 45 %"}, {"Static traction"}},
-      {"rated 0", kBalance, 0, {}, 1.0, {"Balancing factor 0 %"}, {}},
+      {"rated 0", kBalance, 0, {}, 1.0, {"Balancing factor - "}, {"Balancing factor 0"}},
       {"ratio over 0", kTraction, 1000, ratioOverZero, 1.0,
        {"Static traction 0.00 0 kg", "Dynamic traction 0.00 0 kg"}, {}},
       {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1103 kg", "Dynamic traction 0.00 0 kg"}, {}},
       {"no record", kTraction, 1000, {}, 1.0, {"Balancing factor 45 %"}, {"Static traction"}},
+      {"no counterweight", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"-100"}, 0},
   };
   for (const Case& c : cases) {
     m_project.ratedSpeed = c.speed;
-    const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction)));
+    const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction, c.counterweight)));
     for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', SystemSeparator()));
     for (const char* line : c.absent) EXPECT_FALSE(text.contains(line)) << c.name;
   }
@@ -253,7 +307,7 @@ TEST_F(LoadReportPdf, TheRopeDiameterIsInMillimetresOrAnInchFraction) {
   for (const Case& c : cases) {
     SetUnit("RopeDiameter", c.unit);
     m_project.ropeDia_mm = c.mm;
-    Shows(Print(kSingle, path), c.shown);
+    Shows(Print(kSingle, path), QString::fromUtf8(c.shown).replace("10.00", QStringLiteral("10.00").replace('.', SystemSeparator())));
   }
 }
 

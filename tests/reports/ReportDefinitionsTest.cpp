@@ -159,24 +159,25 @@ TEST_F(ReportDefinitions, DeviationAgainstAnUpperLimitGivesTextAndResult) {
     const char* szComma;
     const char* szResult;
   };
+  // The percentages too print with the user's decimal separator.
   const DEVIATIONCASE cases[] = {
       {ReportDefineAccelDeviation, "Acceleration", 0, 0.2, 0.2, false, "", "", "1"},  // at the limit
       {ReportDefineAccelDeviation, "Acceleration", 0, 0.25, 0.2, false, "+0.050", "+0,050", "0"},
       {ReportDefineAccelDeviation, "Acceleration", 0, 0.15, 0.2, false, "-0.050", "-0,050", "1"},
       {ReportDefineAccelDeviation, "Acceleration", 1, 0.5, 0.4, false, "+10.2", "+10,2", "0"},
       {ReportDefineAccelDeviation, "Acceleration", 0, -0.25, 0.2, false, "-0.450", "-0,450", "0"},
-      {ReportDefineAccelDeviation, "Acceleration", 0, 0.1746, 0.2, true, "87.3 %", "87.3 %", "1"},
-      {ReportDefineAccelDeviation, "Acceleration", 0, 100.04, 100.0, true, "100.0 %", "100.0 %", "1"},
-      {ReportDefineAccelDeviation, "Acceleration", 0, 100.05, 100.0, true, "100.1 %", "100.1 %", "0"},
+      {ReportDefineAccelDeviation, "Acceleration", 0, 0.1746, 0.2, true, "87.3 %", "87,3 %", "1"},
+      {ReportDefineAccelDeviation, "Acceleration", 0, 100.04, 100.0, true, "100.0 %", "100,0 %", "1"},
+      {ReportDefineAccelDeviation, "Acceleration", 0, 100.05, 100.0, true, "100.1 %", "100,1 %", "0"},
       {ReportDefineAccelDeviation, "Acceleration", 0, 0.20008, 0.2, false, "+0.000", "+0,000", "1"},
       {ReportDefineAccelDeviation, "Acceleration", 0, 0.2001, 0.2, false, "+0.000", "+0,000", "0"},
       {ReportDefineAccelDeviation, "Acceleration", 0, 0.3, 0.0, false, "", "", "1"},  // no limit
       {ReportDefineAccelDeviation, "Acceleration", 0, 0.0, 0.0, true, "", "", "1"},
       {ReportDefineJerkDeviation, "Jerk", 2, 1.3, 1.0, false, "+30", "+30", "0"},
-      {ReportDefineJerkDeviation, "Jerk", 0, 0.8, 1.0, true, "80.0 %", "80.0 %", "1"},
+      {ReportDefineJerkDeviation, "Jerk", 0, 0.8, 1.0, true, "80.0 %", "80,0 %", "1"},
       {ReportDefineJerkDeviation, "Jerk", 0, 2.0, 0.0, true, "", "", "1"},
       {ReportDefineSoundDeviation, "Acceleration", 1, 66.0, 65.0, false, "+1.0", "+1,0", "0"},
-      {ReportDefineSoundDeviation, "Acceleration", 1, 66.0, 65.0, true, "101.5 %", "101.5 %", "0"},
+      {ReportDefineSoundDeviation, "Acceleration", 1, 66.0, 65.0, true, "101.5 %", "101,5 %", "0"},
       {ReportDefineSoundDeviation, "Acceleration", 1, 70.0, 0.0, false, "", "", "1"},
   };
   for (const DEVIATIONCASE& c : cases) {

@@ -42,8 +42,8 @@ TEST(AddOnReportTexts, PlatformDurationAndFilterLabel) {
   EXPECT_EQ(RideEStopMillisecondsText(0.0), "0 ms");
   // A stop window outside the record leaves no duration to print.
   EXPECT_EQ(RideEStopMillisecondsText(-1000.0), "-");
-  EXPECT_EQ(RideReportNumber("%.3f", 12.3456f), Localised("12.346"));
-  EXPECT_EQ(RideReportNumber("%.3f", 0.0), Localised("0.000"));
+  EXPECT_EQ(RideReportNumber(3, 12.3456f), Localised("12.346"));
+  EXPECT_EQ(RideReportNumber(3, 0.0), Localised("0.000"));
 }
 
 class MorvaskAddOn : public RideReportViewTest {
@@ -237,7 +237,7 @@ TEST_F(MorvaskAddOn, VibrationReportFollowsTheRunOnceAndLeavesTheTravelValues) {
   EXPECT_TRUE(text.contains("Vibration Analysis (AddOn)")) << text.toStdString();
   EXPECT_TRUE(LineWith(text, "Z ").contains(FormatAccelerationValue(e.m_vibrationPeaks[2].dMaxPkPk[0], false, true)));
   const QString firstPeaks = LineWith(text, "1. ");
-  EXPECT_TRUE(firstPeaks.contains(RideReportNumber("%.3f", e.m_fVibrationPeaks[0][0]))) << firstPeaks.toStdString();
+  EXPECT_TRUE(firstPeaks.contains(RideReportNumber(3, e.m_fVibrationPeaks[0][0]))) << firstPeaks.toStdString();
   EXPECT_TRUE(firstPeaks.contains(FormatAccelerationValue(e.m_fVibrationPeaks[2][10], false, true)));
 
   EXPECT_EQ(std::memcmp(travelBlocks, e.m_vibration, sizeof travelBlocks), 0);

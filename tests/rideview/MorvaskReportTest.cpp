@@ -20,6 +20,7 @@
 #include "projects/MeasKind.h"
 #include "reports/ReportTemplates.h"
 #include "reports/ReportValueFormat.h"
+#include "rideview/RideReportAddOns.h"
 #include "rideview/RideReportCallbacks.h"
 #include "support/PdfText.h"
 
@@ -57,7 +58,7 @@ protected:
 
   // Prints through the view's command; the preview writes the PDF and notes the pictures of
   // the job's folder with their sizes.
-  QString Print(bool iso) {
+  QString Print(bool iso, const testsupport::PDFCHECK& check = {}) {
     m_pictures.clear();
     const QString pdf = m_dir.filePath(QStringLiteral("ride.pdf"));
     QFile::remove(pdf);
@@ -72,7 +73,7 @@ protected:
       QFile::remove(keep);
       QFile::copy(pdf, keep);
     }
-    return testsupport::PdfText(pdf);
+    return testsupport::PdfText(pdf, check);
   }
   std::map<QString, QSize> m_pictures;
 };
@@ -121,6 +122,24 @@ TEST_F(MorvaskReport, IsoReportPrintsEveryTravelAndTheLimits) {
   EXPECT_TRUE(LineWith(text, "Acceleration (").contains(acc)) << acc.toStdString();
   EXPECT_TRUE(LineWith(text, "VR3").contains("0036 01001234"));
   EXPECT_TRUE(text.contains("Elevator installation"));
+  // The evaluated frame in seconds to the millisecond; the angle in degrees, or "-" for none.
+  const QString frame = RideReportNumber(3, e.m_dStart) + " s - " + RideReportNumber(3, e.m_dEnd) + " s";
+  EXPECT_TRUE(LineWith(text, "Evaluation frame").contains(frame)) << frame.toStdString();
+  const QString angle = LineWith(text, "in moving direction").simplified();
+  EXPECT_TRUE(angle.endsWith(e.m_dInclination < 0 ? QStringLiteral(" -") : RideReportNumber(1, e.m_dInclination) + "°"))
+      << angle.toStdString();
+}
+
+TEST_F(MorvaskReport, IsoReportWithTheGermanTextsHasGermanColumnHeads) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_CATALOGUE).replace(".en.txt", ".de.txt")));
+  OpenEvaluated(-1);
+  // The check of the printed report finds any English text of the catalogue in it.
+  const QString text = Print(true, {.bGermanTexts = true});
+  ASSERT_FALSE(text.isEmpty()) << m_boxes.join("\n").toStdString();
+  EXPECT_TRUE(text.contains("Spitze-Spitze")) << text.toStdString();
+  EXPECT_TRUE(text.contains("0-Spitze"));
+  EXPECT_FALSE(text.contains("Pk to Pk"));
+  EXPECT_FALSE(text.contains("0 to Pk"));
 }
 
 }  // namespace

@@ -353,6 +353,15 @@ TEST_F(YXReportFields, AverageRowsReadTheirOwnSlots) {
   EXPECT_EQ(GetRideReportRecordCount(RIDEREPORT_ISO, m_view), 0);
 }
 
+TEST_F(YXReportFields, TheIsoReportDefinesItsAxisCaptionsAndColumnHeads) {
+  OpenWithTravels({1});
+  ASSERT_TRUE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));
+  const std::pair<const char*, const char*> captions[] = {
+      {"Label.xAxis", "X axis"}, {"Label.yAxis", "Y axis"}, {"Label.zAxis", "Z axis"},
+      {"Head.Pk2Pk", "Pk to Pk"}, {"Head.02Pk", "0 to Pk"}};
+  for (const auto& [name, text] : captions) EXPECT_EQ(Variable(name), text) << name;
+}
+
 TEST_F(YXReportFields, RawValuesComeFromTheChosenBlocks) {
   OpenWithTravels({1, -1});
   ASSERT_TRUE(DefineRideReportVariablesVR3(m_job, RIDEREPORT_ISO, m_view));

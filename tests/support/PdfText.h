@@ -1,12 +1,73 @@
 #pragma once
 // The text of a PDF as pdftotext (poppler-utils) reads it, with the page layout kept, so a
 // label and its value stand on one line; pages are separated by form feeds.
+//
+// Every report read here is checked on the way (scripts/check-report-pdf): a figure "nan",
+// "inf" or "0.000000", a template tag left in, or a heading as the last line of a page fail the
+// test that printed it. A report printed with the German texts asks for the German check as
+// well (bGermanTexts): no English text of the catalogue, and in a locale with a decimal comma
+// (the German run) no figure with a decimal point.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
-inline QString PdfText(const QString& pdfPath) {
+struct PDFCHECK {
+  bool bChecked = true;       // false only for a PDF that is no report (or a planted fault)
+  bool bGermanTexts = false;  // printed with the German catalogue: no English text in it
+  QStringList keepPoint;      // numbers that are no figures and keep their point (versions)
+};
+
+// The faults scripts/check-report-pdf finds in a PDF, one a line; empty when there is none or
+// the test data folder (QUILLON_TEST_DATA, beside the scripts) is not known; a missing PDF is
+// left to the test.
+inline QString ReportPdfFaults(const QString& pdfPath, const PDFCHECK& check = {}) {
+  const QString data = qEnvironmentVariable("QUILLON_TEST_DATA");
+  if (data.isEmpty() || !QFileInfo::exists(pdfPath)) return QString();
+  const QDir source(data + QStringLiteral("/../.."));
+  QStringList arguments{source.filePath(QStringLiteral("scripts/check-report-pdf"))};
+  if (check.bGermanTexts) {
+    arguments << QStringLiteral("--german-texts") << source.filePath(QStringLiteral("resources/lang"));
+    if (QLocale::system().decimalPoint() == QStringLiteral(",")) arguments << QStringLiteral("--decimal-comma");
+    for (const QString& text : check.keepPoint) arguments << QStringLiteral("--keep-point") << text;
+  }
+  arguments << pdfPath;
+  QProcess process;
+  process.start(QStringLiteral("python3"), arguments);
+  if (!process.waitForFinished(60000)) return QStringLiteral("the report check did not finish");
+  return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// With QUILLON_KEEP_REPORTS naming a folder, every PDF read here is also copied there (named
+// after the test that printed it), so that its pages can be looked at.
+inline void KeepReportPdf(const QString& pdfPath) {
+  const QString folder = qEnvironmentVariable("QUILLON_KEEP_REPORTS");
+  if (folder.isEmpty() || !QFileInfo::exists(pdfPath)) return;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString name = test ? QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name()) : QStringLiteral("report");
+  QDir().mkpath(folder);
+  for (int n = 1;; ++n) {
+    const QString target = QDir(folder).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(n));
+    if (!QFileInfo::exists(target)) {
+      QFile::copy(pdfPath, target);
+      return;
+    }
+  }
+}
+
+inline QString PdfText(const QString& pdfPath, const PDFCHECK& check = {}) {
+  KeepReportPdf(pdfPath);
+  if (check.bChecked) {
+    const QString faults = ReportPdfFaults(pdfPath, check);
+    if (!faults.isEmpty()) ADD_FAILURE() << faults.toStdString();
+  }
   QProcess process;
   process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
   if (!process.waitForFinished(10000) || process.exitCode() != 0) return QString();

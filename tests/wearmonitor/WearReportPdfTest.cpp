@@ -89,6 +89,9 @@ TEST_F(WearReportPdf, AReportFromTheMockCloud) {
   // The flagged floor; pdftotext may drop the narrow blank after the mark.
   EXPECT_TRUE(plain.contains(QRegularExpression("(^| )! ?3 "))) << plain.toStdString();
   EXPECT_FALSE(plain.contains("-9999")) << plain.toStdString();
+  // Column heads and units break between words, never inside one.
+  EXPECT_FALSE(text.contains(QRegularExpression("Compariso *\n"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QRegularExpression("\\bk *\n *g\\b"))) << text.toStdString();
   const QString keep = qEnvironmentVariable("QUILLON_KEEP_WEAR_REPORT");
   if (!keep.isEmpty()) QFile::copy(g_wearPdfPath, keep);
 }

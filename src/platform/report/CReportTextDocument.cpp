@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -46,25 +47,11 @@ CReportTextDocument::CReportTextDocument(const QString& html, double width, cons
 
 double CReportTextDocument::Height() const { return documentLayout()->documentSize().height(); }
 
-std::vector<CReportTextDocument::CUT> CReportTextDocument::CutPositions() const {
-  std::vector<CUT> cuts;
-  auto* layout = documentLayout();
-  for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
-    const QRectF box = layout->blockBoundingRect(block);
-    const QTextLayout* lines = block.layout();
-    if (!lines) continue;
-    for (int i = 0; i < lines->lineCount(); ++i)
-      cuts.push_back({box.top() + lines->lineAt(i).y(), block.position() + lines->lineAt(i).textStart()});
-  }
-  std::sort(cuts.begin(), cuts.end(), [](const CUT& a, const CUT& b) { return a.dY < b.dY; });
-  return cuts;
-}
-
 namespace {
 
 // The outermost table that holds a text position, or null.
-QTextTable* OutermostTable(QTextDocument& doc, int position) {
-  QTextCursor cursor(&doc);
+QTextTable* OutermostTableAt(const QTextDocument& doc, int position) {
+  QTextCursor cursor(const_cast<QTextDocument*>(&doc));
   cursor.setPosition(position);
   QTextTable* table = cursor.currentTable();
   while (table)
@@ -72,6 +59,62 @@ QTextTable* OutermostTable(QTextDocument& doc, int position) {
     else break;
   return table;
 }
+
+// A place where a page may end: the top of a line of text or of a table row.
+struct REPORTBREAK {
+  double dY;
+  int nPosition;
+  bool bHeading;  // the line or row holds a heading
+};
+
+// The lines a heading keeps with it on its page.
+constexpr int kLinesKeptWithHeading = 2;
+
+}  // namespace
+
+std::vector<CReportTextDocument::CUT> CReportTextDocument::CutPositions() const {
+  // Every line outside tables is a place to break; inside a table only the top of a row of the
+  // outermost table is, so a row never runs over two pages.
+  std::vector<REPORTBREAK> breaks;
+  std::map<std::pair<const QTextTable*, int>, size_t> rows;
+  auto* layout = documentLayout();
+  for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+    const QTextLayout* lines = block.layout();
+    if (!lines || lines->lineCount() == 0) continue;
+    const QRectF box = layout->blockBoundingRect(block);
+    const bool heading = block.blockFormat().headingLevel() > 0;
+    if (QTextTable* table = OutermostTableAt(*this, block.position())) {
+      const QTextTableCell cell = table->cellAt(block.position());
+      const double top = box.top() + lines->lineAt(0).y();
+      const auto key = std::make_pair(static_cast<const QTextTable*>(table), cell.row());
+      const auto found = rows.find(key);
+      if (found == rows.end()) {
+        rows.emplace(key, breaks.size());
+        breaks.push_back({top, table->cellAt(cell.row(), 0).firstPosition(), heading});
+      } else {
+        REPORTBREAK& row = breaks[found->second];
+        row.dY = std::min(row.dY, top);
+        row.bHeading = row.bHeading || heading;
+      }
+      continue;
+    }
+    // A heading of several lines is not cut either.
+    for (int i = 0; i < (heading ? 1 : lines->lineCount()); ++i)
+      breaks.push_back({box.top() + lines->lineAt(i).y(), block.position() + lines->lineAt(i).textStart(), heading});
+  }
+  std::stable_sort(breaks.begin(), breaks.end(), [](const REPORTBREAK& a, const REPORTBREAK& b) { return a.dY < b.dY; });
+  // A heading stays with its first lines: no break right after it, nor within the lines it keeps.
+  std::vector<CUT> cuts;
+  int keep = 0;
+  for (const REPORTBREAK& b : breaks) {
+    if (keep == 0) cuts.push_back({b.dY, b.nPosition});
+    else --keep;
+    if (b.bHeading) keep = kLinesKeptWithHeading;
+  }
+  return cuts;
+}
+
+namespace {
 
 void RemoveText(QTextDocument& doc, int from, int to) {
   if (to <= from) return;
@@ -85,9 +128,15 @@ void RemoveText(QTextDocument& doc, int from, int to) {
 // rows, since a text selection that reaches into a table takes all of it.
 QString Cut(const QTextDocument& doc, int position, bool keepHead) {
   std::unique_ptr<QTextDocument> copy(doc.clone());
-  if (QTextTable* table = OutermostTable(*copy, position)) {
+  if (QTextTable* table = OutermostTableAt(*copy, position)) {
     const int row = table->cellAt(position).row();
-    if (keepHead) {
+    if (keepHead && row == 0) {
+      // A cut above the first row keeps nothing of the table (removing all its rows would
+      // delete the table object under our hands).
+      QTextCursor end(copy.get());
+      end.movePosition(QTextCursor::End);
+      RemoveText(*copy, table->firstPosition() - 1, end.position());
+    } else if (keepHead) {
       table->removeRows(row, table->rows() - row);
       QTextCursor end(copy.get());
       end.movePosition(QTextCursor::End);

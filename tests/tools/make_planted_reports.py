@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Writes the small PDF reports with planted faults that scripts/check-report-pdf must find
+(tests/data/reportcheck/), and one without a fault that it must pass. Plain PDF 1.4 with the
+standard Helvetica fonts, A4, text only; run it again after a change and commit the output."""
+from pathlib import Path
+
+A4 = (595, 842)
+
+
+def pdf(pages):
+    """pages: a list of pages, each a list of (x, y, size, bold, text), y from the bottom."""
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>", None,
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"]
+    kids = []
+    for lines in pages:
+        stream = "".join(f"BT /{'F2' if bold else 'F1'} {size} Tf {x} {y} Td ({text}) Tj ET\n"
+                         for x, y, size, bold, text in lines)
+        objects.append(f"<< /Length {len(stream)} >>\nstream\n{stream}endstream")
+        objects.append(f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {A4[0]} {A4[1]}] "
+                       f"/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents {len(objects)} 0 R >>")
+        kids.append(f"{len(objects)} 0 R")
+    objects[1] = f"<< /Type /Pages /Kids [{' '.join(kids)}] /Count {len(kids)} >>"
+    out = "%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, start=1):
+        offsets.append(len(out))
+        out += f"{number} 0 obj\n{body}\nendobj\n"
+    xref = len(out)
+    out += f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n"
+    out += "".join(f"{offset:010d} 00000 n \n" for offset in offsets)
+    out += f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{xref}\n%%EOF\n"
+    return out.encode("latin-1")
+
+
+def body(first, last, top):
+    return [(50, top - 14 * i, 10, False, f"Measured value {i} 12.5 kg") for i in range(first, last)]
+
+
+def footer(page):
+    return [(50, 30, 10, False, f"Quillon 1.99 Page {page} / 2")]
+
+
+def main():
+    folder = Path(__file__).resolve().parents[1] / "data" / "reportcheck"
+    folder.mkdir(parents=True, exist_ok=True)
+    title = [(50, 790, 16, True, "Inspection Report")]
+    # The heading ends page 1; its lines stand on page 2.
+    orphan = [title + body(0, 40, 760) + [(50, 120, 14, True, "Emergency Brake")] + footer(1),
+              [(50, 790, 10, False, "Braking distance 1.25 m")] + body(40, 50, 770) + footer(2)]
+    # A figure that is not a number.
+    nan = [title + body(0, 10, 760) + [(50, 600, 10, False, "Max. deviation nan kg")] + footer(1),
+           body(10, 20, 790) + footer(2)]
+    # A heading with its lines, and a heading that ends the report: no fault.
+    clean = [title + body(0, 40, 760) + [(50, 160, 14, True, "Emergency Brake"),
+                                         (50, 140, 10, False, "Braking distance 1.25 m"),
+                                         (50, 126, 10, False, "Deceleration 3.1 m/s2")] + footer(1),
+             body(40, 50, 790) + [(50, 600, 14, True, "Comments")] + footer(2)]
+    for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("clean.pdf", clean)):
+        (folder / name).write_bytes(pdf(pages))
+
+
+if __name__ == "__main__":
+    main()
