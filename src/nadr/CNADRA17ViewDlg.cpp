@@ -432,6 +432,25 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   m_pList->viewport()->update();
 }
 
+void CNADRA17ViewDlg::ReevaluateRemovedDependants() {
+  bool any = false;
+  for (std::size_t i = 0; i < m_runner.Tests().size(); ++i) {
+    if (m_runner.Eval(static_cast<int>(i)) == nullptr || m_runner.Tests()[i].evaluated) continue;
+    any = true;
+    if (i < m_resultReady.size()) m_resultReady[i] = false;
+    if (i < m_evaluatedArrived.size()) m_evaluatedArrived[i] = false;
+    const int row = RowOfTest(static_cast<int>(i));
+    if (row < 0) continue;
+    m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("0 %"));
+    m_pList->SetItemText(row, kNadrColumnVerdict, QString());
+  }
+  if (!any) return;
+  Control(IDC_PRINT)->setEnabled(false);
+  Control(IDC_EMAIL)->setEnabled(false);
+  SetStandardRadios(m_standard, false);
+  m_runner.StartEvaluation();
+}
+
 void CNADRA17ViewDlg::SyncTestStates() {
   m_resultReady.resize(m_runner.Tests().size(), false);
   m_evaluatedArrived.resize(m_runner.Tests().size(), false);
