@@ -3,12 +3,18 @@
 #include "evaluation/DldImport.h"
 #include "evaluation/PmtImport.h"
 
-bool CRideImportConverter::ImportDldFile(const QString& source, const QString& target) {
-  return ::ImportDldFile(source, target);
+namespace {
+RIDECONVERSION ConversionOf(const RIDEIMPORTRESULT& result) {
+  return {result.ok ? RIDEIMPORTFAILURE::None : result.failure, result.clippedSamples};
+}
+}  // namespace
+
+RIDECONVERSION CRideImportConverter::ImportDldFile(const QString& source, const QString& target) {
+  return ConversionOf(ConvertDldFile(source, target));
 }
 
-bool CRideImportConverter::ImportPmtFile(const QString& source, const QString& target) {
-  return ::ImportPmtFile(source, target);
+RIDECONVERSION CRideImportConverter::ImportPmtFile(const QString& source, const QString& target) {
+  return ConversionOf(ConvertPmtFile(source, target));
 }
 
 void RegisterRideImportConverter() {

@@ -6,8 +6,8 @@
 
 class CRideImportConverter : public IRideImportConverter {
 public:
-  bool ImportDldFile(const QString& source, const QString& target) override;
-  bool ImportPmtFile(const QString& source, const QString& target) override;
+  RIDECONVERSION ImportDldFile(const QString& source, const QString& target) override;
+  RIDECONVERSION ImportPmtFile(const QString& source, const QString& target) override;
 };
 
 // Sets the program's one converter (RideImportConverter()).

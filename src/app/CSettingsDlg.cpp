@@ -93,7 +93,9 @@ int CSettingsDlg::AddComboSetting(int section, const QString& caption, const QSt
 int CSettingsDlg::AddIntSetting(int section, const QString& caption, int defaultValue, const QString& format,
                                 const QString& profileSection, const QString& key, int kind) {
   const int value = GetProfileInt(profileSection, key, defaultValue);
-  return Record(m_pGrid->AddIntegerItem(section, caption, value, format), profileSection, key, kind);
+  // The integer settings are ports, rates and frequencies; a negative one means none is set
+  // (a Bluetooth port the device search has not found yet) and shows as undefined.
+  return Record(m_pGrid->AddIntegerItem(section, caption, value, format, true, value < 0), profileSection, key, kind);
 }
 
 int CSettingsDlg::AddDoubleSetting(int section, const QString& caption, double defaultValue, const QString& format,

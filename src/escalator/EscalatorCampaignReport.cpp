@@ -1,6 +1,8 @@
 // The campaign reports: the tab's print commands and the report callbacks.
 #include "escalator/EscalatorCampaignReport.h"
 
+#include "core/SettingDefaults.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
@@ -79,7 +81,7 @@ private:
 };
 
 void DefineEscalatorReportLabels(CEscalatorReportVariables& v, int mode) {
-  v.Text("templ", QStringLiteral("logofile"), GetProfileString(QStringLiteral("Report"), QStringLiteral("LogoFileName"), QString()));
+  v.Text("templ", QStringLiteral("logofile"), ReportLogoFileSetting());
   v.Text("templ", QStringLiteral("Header"),
          QStringLiteral("%1 %2").arg(UiTextOfId(mode == ESCALATOR_REPORT_ISO ? kIsoReport : kInSituForm),
                                      UiTextOfId(kEscalatorGroup)));

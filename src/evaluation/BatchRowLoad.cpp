@@ -129,7 +129,8 @@ bool LoadBatchRideAnalysisData(CRideEvaluator& e, const CTMLFileFenwyn& file) {
   }
   for (int i = 0; i < n; ++i)
     for (int k = 0; k < 3; ++k) axes[k][static_cast<std::size_t>(i)] = file.m_RawData.GetValue(static_cast<std::uint32_t>(i), k);
-  AlignAxesToGravity(n, rate, axes[0].data(), axes[1].data(), axes[2].data());
+  // A recording too short to measure gravity over would be evaluated with gravity in it.
+  if (!AlignAxesToGravity(n, rate, axes[0].data(), axes[1].data(), axes[2].data())) return false;
   std::unique_ptr<double[]>* series[3] = {&e.m_pAccX, &e.m_pAccY, &e.m_pAccZ};
   std::uint32_t* counts[3] = {&e.m_nCountX, &e.m_nCountY, &e.m_nCountZ};
   for (int k = 0; k < 3; ++k)

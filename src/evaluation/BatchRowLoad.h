@@ -49,7 +49,8 @@ struct BATCHGRAVITY {
 BATCHGRAVITY BatchGravityRotation(const std::array<double, 3>& m, const MATRIX3& M);
 
 // The parts of LoadBatchRow, on loaded files. False when the file cannot fill the series
-// (no valid parameters or no Z channel; no samples; no valid sample rate; no memory).
+// (no valid parameters or no Z channel; no samples; no valid sample rate; a ride-analysis
+// recording that cannot be aligned to gravity; no memory).
 bool LoadBatchVR3Data(CRideEvaluator& e, const CTMLFileVR3& file);
 bool LoadBatchRideAnalysisData(CRideEvaluator& e, const CTMLFileFenwyn& file);
 // Resamples the sound level of `path` onto the acceleration samples already loaded; false,

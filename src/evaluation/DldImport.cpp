@@ -254,7 +254,10 @@ bool ConvertDldBytes(std::span<const std::uint8_t> bytes, const COleDateTime& fi
                      CONVERTEDRIDE& ride, QString& error) {
   DLDHEADER header;
   DLDSTATISTICS stats;
-  if (!Survey(bytes, header, stats, error)) return false;
+  if (!Survey(bytes, header, stats, error)) {
+    ride.bTooShort = bytes.size() < DLDHEADER::kSize;
+    return false;
+  }
   const std::span<const std::uint8_t> trailer = stats.trailer;
   if ((trailer.size() == 4 || trailer.size() == 5) && endian::LoadU32LE(trailer.data()) != 0) {
     error = QStringLiteral("The file's end mark is not 0.");
@@ -306,14 +309,12 @@ bool ConvertDldBytes(std::span<const std::uint8_t> bytes, const COleDateTime& fi
 }
 
 RIDEIMPORTRESULT ConvertDldFile(const QString& source, const QString& target) {
-  RIDEIMPORTRESULT result;
-  RIDEIMPORTSOURCE file;
-  CONVERTEDRIDE ride;
-  if (!ReadRideImportSource(source, file, result.error) ||
-      !ConvertDldBytes(file.Bytes(), file.date, DldRecordingId(source), ride, result.error)) {
-    return result;
-  }
-  return WriteConvertedRide(target, ride);
+  const QString id = DldRecordingId(source);
+  return ConvertRideImportFile(source, target,
+                               [&id](std::span<const std::uint8_t> bytes, const COleDateTime& date,
+                                     CONVERTEDRIDE& ride, QString& error) {
+                                 return ConvertDldBytes(bytes, date, id, ride, error);
+                               });
 }
 
 bool ImportDldFile(const QString& source, const QString& target) { return ConvertDldFile(source, target).ok; }

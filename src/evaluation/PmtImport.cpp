@@ -114,14 +114,22 @@ RIDEIMPORTDEVICEID PmtDeviceId(const QString& serial) {
 bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileName, CONVERTEDRIDE& ride,
                      QString& error) {
   PMTHEADER header;
-  if (!ReadPmtHeader(bytes, header, error)) return false;
+  // A file that ends inside its header or before the samples of its rest position is too short.
+  if (!ReadPmtHeader(bytes, header, error)) {
+    ride.bTooShort = true;
+    return false;
+  }
   const std::uint16_t rate = header.wRate;
   if (rate > kMaxRate) {
     error = QStringLiteral("The sample rate of %1 Hz is higher than a recording can hold.").arg(rate);
     return false;
   }
   std::array<int, 3> mean{};
-  if (!PmtRestMeans(bytes, rate, mean, error)) return false;
+  if (!PmtRestMeans(bytes, rate, mean, error)) {
+    // With a rest window the data ended inside it; a rate of 0 or 1 has no window at all.
+    ride.bTooShort = rate / 2 > 0;
+    return false;
+  }
   for (const float s : header.fSensitivity) {
     if (!std::isfinite(s) || s == 0.0f) {
       error = QStringLiteral("The file's sensitivities are no usable numbers.");
@@ -165,14 +173,10 @@ bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileNam
 }
 
 RIDEIMPORTRESULT ConvertPmtFile(const QString& source, const QString& target) {
-  RIDEIMPORTRESULT result;
-  RIDEIMPORTSOURCE file;
-  CONVERTEDRIDE ride;
-  if (!ReadRideImportSource(source, file, result.error) ||
-      !ConvertPmtBytes(file.Bytes(), QFileInfo(source).completeBaseName(), ride, result.error)) {
-    return result;
-  }
-  return WriteConvertedRide(target, ride);
+  const QString name = QFileInfo(source).completeBaseName();
+  return ConvertRideImportFile(source, target,
+                               [&name](std::span<const std::uint8_t> bytes, const COleDateTime&, CONVERTEDRIDE& ride,
+                                       QString& error) { return ConvertPmtBytes(bytes, name, ride, error); });
 }
 
 bool ImportPmtFile(const QString& source, const QString& target) { return ConvertPmtFile(source, target).ok; }

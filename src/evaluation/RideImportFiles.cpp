@@ -284,3 +284,22 @@ RIDEIMPORTRESULT WriteConvertedRide(const QString& target, const CONVERTEDRIDE& 
   result.clippedSamples = ride.clippedSamples;
   return result;
 }
+
+RIDEIMPORTRESULT ConvertRideImportFile(const QString& source, const QString& target,
+                                       const RideBytesConverter& convert) {
+  RIDEIMPORTRESULT result;
+  RIDEIMPORTSOURCE file;
+  if (!ReadRideImportSource(source, file, result.error)) {
+    const QFileInfo info(source);
+    result.failure = info.isFile() && info.size() == 0 ? RIDEIMPORTFAILURE::TooShort : RIDEIMPORTFAILURE::Unreadable;
+    return result;
+  }
+  CONVERTEDRIDE ride;
+  if (!convert(file.Bytes(), file.date, ride, result.error)) {
+    result.failure = ride.bTooShort ? RIDEIMPORTFAILURE::TooShort : RIDEIMPORTFAILURE::WrongLayout;
+    return result;
+  }
+  result = WriteConvertedRide(target, ride);
+  if (!result.ok) result.failure = RIDEIMPORTFAILURE::NotWritten;
+  return result;
+}

@@ -10,10 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "core/RideImportFailure.h"
 #include "platform/COleDateTime.h"
 #include "tml/VR3ConfigBlock.h"
 
@@ -27,6 +29,7 @@ inline constexpr RIDEIMPORTDEVICEID kImportSoundMeterID = {'A', 'Z', '8', '9', '
 // its end.
 struct RIDEIMPORTRESULT {
   bool ok = false;
+  RIDEIMPORTFAILURE failure = RIDEIMPORTFAILURE::None;  // what failed when not ok
   QString error;
   std::uint32_t samples = 0;
   bool hasSound = false;
@@ -98,6 +101,7 @@ struct CONVERTEDRIDE {
   bool hasSound = false;
   std::vector<RIDEIMPORTSOUNDLEVEL> sound;
   std::uint64_t clippedSamples = 0;
+  bool bTooShort = false;  // set with a refusal: the file ends before the data it needs
 
   // Makes room for `count` samples (fast words set to `fastWord`); false, with `error`
   // set, when memory runs out.
@@ -113,3 +117,13 @@ struct CONVERTEDRIDE {
 // ms) {3, device, 2, v}, {4, meter, 1, 2v}, {5, device, 3, 3v}. Every file is written
 // through a temporary file; when one fails, none of them is left.
 RIDEIMPORTRESULT WriteConvertedRide(const QString& target, const CONVERTEDRIDE& ride);
+
+// Reads `source`, converts its bytes with `convert` (the bytes and the file's date in; the
+// recording and the reason of a refusal out) and writes the recording to `target`. The
+// result names what failed: the file could not be read, was empty or too short for the
+// conversion, was refused as laid out wrongly, or the recording could not be written.
+using RideBytesConverter =
+    std::function<bool(std::span<const std::uint8_t> bytes, const COleDateTime& fileDate, CONVERTEDRIDE& ride,
+                       QString& error)>;
+RIDEIMPORTRESULT ConvertRideImportFile(const QString& source, const QString& target,
+                                       const RideBytesConverter& convert);

@@ -20,6 +20,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "nadr/NadrReportHeaderLines.h"
+#include "nadr/NadrReportSections.h"
 #include "nadr/NadrTestFiles.h"
 #include "nadr/NadrTestSetup.h"
 #include "nadr/NadrTestTypes.h"
@@ -389,20 +390,12 @@ int CNADRA17ViewDlg::RowOfTest(int index) const {
 
 QString CNADRA17ViewDlg::VerdictText(int index) const {
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
-  if ((m_standard == NADRSTANDARD_A17 && test.noA17Verdict) || IsHydraulicNadrTest(test.type) ||
-      test.type >= NADRTEST_OVER_PRESSURE_SWITCH)
-    return QStringLiteral("-");
+  if (IsHydraulicNadrTest(test.type) || test.type >= NADRTEST_OVER_PRESSURE_SWITCH) return QStringLiteral("-");
+  // The list shows the verdict the report prints, by the gear type in effect now.
   const CNadrEval* eval = m_runner.Eval(index);
-  bool passed = false;
-  if (eval != nullptr) {
-    switch (m_standard) {
-      case NADRSTANDARD_EN81: passed = eval->verdictEN81; break;
-      case NADRSTANDARD_A17: passed = eval->verdictA17; break;
-      case NADRSTANDARD_SS550: passed = eval->verdictSS550; break;
-      default: passed = false; break;
-    }
-  }
-  return UiTextOfId(passed ? kNadrTextPassed : kNadrTextFailed);
+  const int passed = eval != nullptr ? NadrReportPassed(*eval, test.type, m_standard) : 0;
+  if (passed < 0) return QStringLiteral("-");
+  return UiTextOfId(passed > 0 ? kNadrTextPassed : kNadrTextFailed);
 }
 
 void CNADRA17ViewDlg::OnTestEvaluated(int index) {
@@ -430,6 +423,25 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   }
   m_pList->SetCheck(row, true);
   m_pList->viewport()->update();
+}
+
+void CNADRA17ViewDlg::ReevaluateRemovedDependants() {
+  bool any = false;
+  for (std::size_t i = 0; i < m_runner.Tests().size(); ++i) {
+    if (m_runner.Eval(static_cast<int>(i)) == nullptr || m_runner.Tests()[i].evaluated) continue;
+    any = true;
+    if (i < m_resultReady.size()) m_resultReady[i] = false;
+    if (i < m_evaluatedArrived.size()) m_evaluatedArrived[i] = false;
+    const int row = RowOfTest(static_cast<int>(i));
+    if (row < 0) continue;
+    m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("0 %"));
+    m_pList->SetItemText(row, kNadrColumnVerdict, QString());
+  }
+  if (!any) return;
+  Control(IDC_PRINT)->setEnabled(false);
+  Control(IDC_EMAIL)->setEnabled(false);
+  SetStandardRadios(m_standard, false);
+  m_runner.StartEvaluation();
 }
 
 void CNADRA17ViewDlg::SyncTestStates() {

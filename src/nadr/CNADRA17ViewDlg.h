@@ -267,6 +267,10 @@ private:
   void ConnectTestListMenu();
   void OnExportTestCommand(int index);
   void OnDeleteTestCommand(int row, int index);
+  // Evaluates again the tests whose results a deleted test took part in (the
+  // unintended-movement tests after an emergency-brake test): their rows lose the old
+  // result, the report waits for the new one.
+  void ReevaluateRemovedDependants();
   void OnCopyTestCommand(int index);
   // Whether `path` is a file (no link) inside the measurement's folder.
   bool IsMeasurementFile(const QString& path) const;

@@ -12,6 +12,8 @@
 #include "nadr/NadrReportSensors.h"
 #include "nadr/NadrStandardFile.h"
 #include "nadr/NadrTestFiles.h"
+#include "nadr/NadrTestList.h"
+#include "nadr/NadrTestTypes.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "projects/CProjectRecordWriter.h"
@@ -92,6 +94,11 @@ void CNADRA17ViewDlg::SetStandard(std::uint8_t standard) {
   Control(IDC_EMAIL)->setEnabled(false);
 
   m_runner.ClearEvaluated();
+  // The safety gear type may have changed with the standard.
+  for (int i = 0; i < static_cast<int>(m_runner.Tests().size()); ++i) {
+    SINGLENADRTESTITEM* test = m_runner.EditTest(i);
+    test->noA17Verdict = test->type == NADRTEST_SAFETIES && m_safetyGearType == kNadrSafetyGearWithoutA17;
+  }
   m_resultReady.assign(m_resultReady.size(), false);
   m_evaluatedArrived.assign(m_evaluatedArrived.size(), false);
   if (ApplyNadrSuspensionDefaults(m_measurement.project)) MarkChanged({"SuspIn", "SuspOut"});

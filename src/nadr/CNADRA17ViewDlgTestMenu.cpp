@@ -133,18 +133,20 @@ void CNADRA17ViewDlg::OnDeleteTestCommand(int row, int index) {
   if (ShowMessageBox(this, UiTextOfId(kTestMenuTextReallyDelete), UiTextOfId(kTestMenuTextQuestion),
                      MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
     return;
-  SINGLENADRTESTITEM* test = m_runner.EditTest(index);
+  const SINGLENADRTESTITEM* test = m_runner.EditTest(index);
   if (test == nullptr) return;
-  test->dataValid = false;
-  test->hasResult = false;
-  test->evaluated = false;
-  test->loaded = false;
+  const QStringList files = {test->accelFile, test->loadFile, test->pressureFile};
+  // The test leaves the evaluation, its result, the panel and the report.
+  m_runner.RemoveTest(index);
+  if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = false;
+  ClearResultPanel();
   QStringList failed;
-  for (const QString& file : {test->accelFile, test->loadFile, test->pressureFile}) {
+  for (const QString& file : files) {
     if (file.isEmpty() || !QFileInfo::exists(file)) continue;
     if (!IsMeasurementFile(file) || !QFile::remove(file)) failed << QDir::toNativeSeparators(file);
   }
   m_pList->DeleteItem(row);
+  ReevaluateRemovedDependants();
   if (!failed.isEmpty())
     ShowMessageBox(this, QStringLiteral("These files could not be deleted:\n%1").arg(failed.join(QLatin1Char('\n'))),
                    TestMenuErrorCaption(), MB_OK | MB_ICONWARNING);

@@ -6,6 +6,8 @@
 // over their Bluetooth ports.
 #include <QPushButton>
 
+#include "core/SettingDefaults.h"
+
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
@@ -28,9 +30,7 @@ void CNadrDOVDlg::OnReadIndividually() { StartReadAll(2); }
 
 void CNadrDOVDlg::OnReadAllBluetooth() {
   // The ports the Bluetooth search of the units remembered; each unit needs its own.
-  const int ports[] = {GetProfileInt(QStringLiteral("Bluetooth"), QStringLiteral("KL2"), -1),
-                       GetProfileInt(QStringLiteral("Bluetooth"), QStringLiteral("DOV"), -1),
-                       GetProfileInt(QStringLiteral("Bluetooth"), QStringLiteral("TAV12"), -1)};
+  const int ports[] = {BluetoothPortSetting("KL2"), BluetoothPortSetting("DOV"), BluetoothPortSetting("TAV12")};
   const auto error = [this](int hint) {
     ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(UiTextOfId(568), UiTextOfId(hint)), UiTextOfId(182),
                    MB_OK | MB_ICONERROR);

@@ -4,6 +4,10 @@
 // the stored sets are deleted on the units, when the profile says so. The Delete key deletes
 // the selected and checked projects on the units without storing anything.
 #include <QApplication>
+
+#include "projects/MovedCopyCheck.h"
+
+#include "core/SettingDefaults.h"
 #include <QDir>
 #include <QDrag>
 
@@ -88,7 +92,7 @@ void CNadrDOVDlg::StoreMeasurementInProject() {
   if (tree == nullptr || m_nDragRow == -1) return;
   const int DataID = tree->GetSelectedProjectID();
   if (DataID == -1) return;
-  const bool autoDelete = GetProfileInt(QStringLiteral("DataTransmission"), QStringLiteral("AutoDelete"), 1) != 0;
+  const bool autoDelete = AutoDeleteAfterDownload();
 
   const auto storable = [this](int row) {
     const NADRMEASLISTITEM* record = RecordOfRow(row);
@@ -140,7 +144,7 @@ bool CNadrDOVDlg::StoreRow(int row, int DataID, bool autoDelete, bool dragged, N
                    UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
   }
-  if (autoDelete) {
+  if (DeviceMayDeleteMovedRecording(this, autoDelete, move.readBack, move.target)) {
     lists.Add(record);
     m_pList->DeleteItem(row);  // its record stays in the array
   } else {

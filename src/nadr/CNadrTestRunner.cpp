@@ -58,6 +58,31 @@ void CNadrTestRunner::ClearEvaluated() {
   for (SINGLENADRTESTITEM& test : m_tests) test.evaluated = false;
 }
 
+bool CNadrTestRunner::RemoveTest(int index) {
+  if (IsRunning()) return false;
+  SINGLENADRTESTITEM* test = EditTest(index);
+  if (test == nullptr) return false;
+  test->dataValid = false;
+  test->hasResult = false;
+  test->evaluated = false;
+  test->loaded = false;
+  m_evals[static_cast<std::size_t>(index)].reset();
+  if (test->type != NADRTEST_EMERGENCY_BRAKE) return true;
+  for (std::size_t j = 0; j < m_tests.size(); ++j) {
+    CNadrEval* uim = m_evals[j].get();
+    if (m_tests[j].type != NADRTEST_UIM || uim == nullptr) continue;
+    uim->uim.brakeForceUsed = 0.0;
+    uim->uim.brakeForceUsedSet = false;
+    m_tests[j].evaluated = false;
+  }
+  for (std::size_t j = 0; j < m_tests.size(); ++j) {
+    const CNadrEval* brake = m_evals[j].get();
+    if (m_tests[j].type == NADRTEST_EMERGENCY_BRAKE && m_tests[j].hasResult && brake != nullptr)
+      LowerUimBrakeForce(*brake);
+  }
+  return true;
+}
+
 bool CNadrTestRunner::SetLiftParameters(const NADRLIFTPARAMETERS& lift) {
   if (IsRunning()) return false;
   for (const std::unique_ptr<CNadrEval>& eval : m_evals)

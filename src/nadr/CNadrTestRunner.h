@@ -78,6 +78,13 @@ public:
     return index >= 0 && static_cast<size_t>(index) < m_tests.size() ? &m_tests[static_cast<size_t>(index)] : nullptr;
   }
 
+  // Takes test `index` out of every evaluation (not while a thread runs): its flags are
+  // cleared and its evaluation object goes. A deleted emergency-brake test no longer lowers
+  // the brake force of the unintended-movement tests: theirs starts again from the remaining
+  // brake tests, and they are evaluated again by the next run. False for another index or
+  // while a thread runs.
+  bool RemoveTest(int index);
+
   // Clears the evaluated flags, so that the next evaluation runs every test again.
   void ClearEvaluated();
   // Puts the lift data into every evaluation object, as the loader does; false (nothing

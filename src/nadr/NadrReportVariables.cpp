@@ -1,5 +1,7 @@
 #include "nadr/NadrReportVariables.h"
 
+#include "core/SettingDefaults.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -85,7 +87,7 @@ QString NadrLocalDateTime(const COleDateTime& value) {
 void NadrCaptions(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECORD& project,
                   const NADRREPORTSOURCE& source) {
   const QString templ = QStringLiteral("templ");
-  const QString logo = GetProfileString(QStringLiteral("Report"), QStringLiteral("LogoFileName"), QString());
+  const QString logo = ReportLogoFileSetting();
   v.Text(templ, QStringLiteral("logofile"), logo);
   v.Flag(QStringLiteral("logo"), !logo.isEmpty());
   v.Caption(templ, QStringLiteral("Header"), 449);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "nadr/NadrFolderLayout.h"
+#include "platform/FileDigest.h"
 
 NADRSETMOVE NadrMoveTestSetToProject(const QString& nadrFolder, const QString& d, const QString& projectFolder,
                                      bool forceCopy) {
@@ -13,11 +14,13 @@ NADRSETMOVE NadrMoveTestSetToProject(const QString& nadrFolder, const QString& d
     return {{FILEPLACE::Failed, QStringLiteral("\"%1\" is not there any more").arg(QDir::toNativeSeparators(source->Path()))}, {}};
   // The project page makes "NADR" with the project; a project from elsewhere may lack it.
   if (QFileInfo(projectFolder).isDir()) QDir(projectFolder).mkdir(QLatin1String(kNadrStoredFolder));
+  const QByteArray digest = ContentDigest(source->Path());
   for (int suffix = 0;; ++suffix) {
     const std::optional<CNadrMeasurementFolder> target = CNadrMeasurementFolder::Stored(projectFolder, d, suffix);
     if (!target) return {{FILEPLACE::Failed, QStringLiteral("no free name for \"%1\"").arg(d)}, {}};
     FILEPLACERESULT moved = MoveFileNoReplace(source->Path(), target->Path(), forceCopy);
     if (moved.status == FILEPLACE::Exists) continue;
-    return {moved, moved.ok() ? target->Path() : QString()};
+    if (!moved.ok()) return {moved, {}};
+    return {moved, target->Path(), !digest.isEmpty() && ContentDigest(target->Path()) == digest};
   }
 }

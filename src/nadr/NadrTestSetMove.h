@@ -9,6 +9,7 @@
 struct NADRSETMOVE {
   FILEPLACERESULT result;  // Done, or Failed with its reason (never Exists)
   QString target;          // the stored set's folder when it was moved
+  bool readBack = false;   // the stored set reads back whole, file for file as the source was
 };
 
 // Moves the temporary set `d` into the project folder `projectFolder` (its "NADR" folder is

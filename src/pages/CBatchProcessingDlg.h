@@ -148,7 +148,8 @@ private:
   QObject* MainWindow() const;
   // Moves the row's recording and its companion files into the project under the number
   // after `lastNumber` (which it advances), announcing each stored file; failures are shown.
-  void StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t& lastNumber);
+  // False when the recording itself could not be moved: then nothing of it has moved.
+  bool StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t& lastNumber);
   // Moves one file; shows `failureText` (with the two paths) when it cannot be moved.
   bool MoveRowFile(const QString& from, const QString& to, const QString& failureText);
 

@@ -36,7 +36,45 @@ int CBatchProcessingDlg::CheckTravelLimits(const CRideEvaluator& evaluator, int 
   return CheckBatchTravelLimits(evaluator, travel, m_request.project, use10Hz);
 }
 
+namespace {
+
+// A finished row of the run with the identity its file gave when read again.
+struct BATCHRUNROW {
+  int index;
+  BATCHLINEFILE file;
+};
+
+// Whether `path` lies inside `folder` (both existing; symbolic links resolved).
+bool BatchPathInFolder(const QString& path, const QString& folder) {
+  const QString inner = QFileInfo(path).canonicalFilePath();
+  const QString outer = QFileInfo(folder).canonicalFilePath();
+  return !inner.isEmpty() && !outer.isEmpty() && inner.startsWith(outer + QLatin1Char('/'));
+}
+
+}  // namespace
+
 void CBatchProcessingDlg::OnProcess() {
+  // The rows to report: every finished row not stored yet whose file reads again. A row whose
+  // file cannot be read again stays in the list, and the user learns which it is.
+  std::vector<BATCHRUNROW> runRows;
+  QStringList unreadable;
+  for (int i = 0; i < RowCount(); ++i) {
+    const BATCHARRAYDEF& row = *Row(i);
+    if (!row.bConverted || !row.bConversionOk || !row.bEvaluated || row.bStored) continue;
+    const BATCHFILEIDENTITY identity = ReadBatchFileIdentity(row.strConvertedPath, row.nFileType == BFT_RIDE_ANALYSIS);
+    if (!identity.bLoaded) {
+      unreadable << QDir::toNativeSeparators(row.strSourcePath);
+      continue;
+    }
+    runRows.push_back({i, BATCHLINEFILE{identity.strId, identity.strDate}});
+  }
+  if (!unreadable.isEmpty())
+    ShowMessageBox(this, UiTextOfId(897).arg(unreadable.join(QLatin1Char('\n'))), UiTextOfId(182), MB_OK | MB_ICONWARNING);
+  if (runRows.empty()) {
+    if (unreadable.isEmpty()) ShowMessageBox(this, UiTextOfId(898), QString(), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+
   FILEDIALOGREQUEST request;
   request.pOwner = this;
   request.bSave = true;
@@ -54,16 +92,11 @@ void CBatchProcessingDlg::OnProcess() {
     return;
   }
 
-  // The lines: one per travel of every finished row not stored yet.
+  // The lines: one per travel of every row to report.
   std::vector<int> reported;
   int sheetRow = kBatchReportFirstRow;
-  const int count = RowCount();
-  for (int i = 0; i < count; ++i) {
+  for (const auto& [i, file] : runRows) {
     const BATCHARRAYDEF& row = *Row(i);
-    if (!row.bConverted || !row.bConversionOk || !row.bEvaluated || row.bStored) continue;
-    const BATCHFILEIDENTITY identity = ReadBatchFileIdentity(row.strConvertedPath, row.nFileType == BFT_RIDE_ANALYSIS);
-    if (!identity.bLoaded) continue;
-    const BATCHLINEFILE file{identity.strId, identity.strDate};
     if (!row.bEvaluationOk) {
       // Whatever a failed evaluation left behind is no result: one line says it failed.
       book.WriteRow(sheetRow++, BatchFailedRowLine(row, file, UiTextOfId(424)));
@@ -80,18 +113,22 @@ void CBatchProcessingDlg::OnProcess() {
     return;
   }
 
-  // The reported rows go into the project and leave the list.
+  // The reported rows go into the project and leave the list. A recording that already lies
+  // in the project's files is not copied in again; one that could not be stored stays.
   const QString projectFolder = ProjectFolderOfDataDir(ProjectDataDirName(m_request.project.DataID));
   std::uint32_t lastNumber = projectFolder.isEmpty() ? 0 : FindHighestTMLNumber(0, projectFolder);
+  bool anyLeft = false;
   for (int i : reported) {
     BATCHARRAYDEF& row = *Row(i);
-    StoreRowFiles(row, lastNumber);
+    const bool inProject = !projectFolder.isEmpty() && BatchPathInFolder(row.strSourcePath, projectFolder);
+    if (!inProject && !StoreRowFiles(row, lastNumber)) continue;
+    anyLeft = true;
     const int item = FindItem(i);
     if (item >= 0) m_pList->DeleteItem(item);
     row.bStored = true;
   }
   // Grouped again, so that a file type whose rows have all gone loses its heading too.
-  if (!reported.empty()) m_pList->GroupByColumn(COL_FILE_TYPE);
+  if (anyLeft) m_pList->GroupByColumn(COL_FILE_TYPE);
   UpdateRunButton();
 }
 
@@ -101,7 +138,7 @@ bool CBatchProcessingDlg::MoveRowFile(const QString& from, const QString& to, co
   return false;
 }
 
-void CBatchProcessingDlg::StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t& lastNumber) {
+bool CBatchProcessingDlg::StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t& lastNumber) {
   const int DataID = m_request.project.DataID;
   const QString projectFolder = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
   const std::uint32_t n = projectFolder.isEmpty() ? lastNumber + 1 : FindHighestTMLNumber(lastNumber + 1, projectFolder);
@@ -115,15 +152,15 @@ void CBatchProcessingDlg::StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t&
   const bool rideAnalysis = row.nFileType == BFT_RIDE_ANALYSIS;
 
   const QString measTarget = inKind(rideAnalysis ? MEASKIND_FENWYN : MEASKIND_RIDE, QStringLiteral(".TML"));
-  if (MoveRowFile(c, measTarget, QStringLiteral("Failed to store acceleration data file %1 to %2!"))) {
-    PostMessage(MainWindow(), rideAnalysis ? WM_ADD_RIDE_ANALYSIS_FILE : WM_ADD_ACCEL_FILE,
-                static_cast<WPARAM>(DataID), 0, MakeMessagePayload(measTarget));
-  }
-  if (rideAnalysis) return;
+  // A recording that stays where it is keeps its companions with it.
+  if (!MoveRowFile(c, measTarget, QStringLiteral("Failed to store acceleration data file %1 to %2!"))) return false;
+  PostMessage(MainWindow(), rideAnalysis ? WM_ADD_RIDE_ANALYSIS_FILE : WM_ADD_ACCEL_FILE, static_cast<WPARAM>(DataID), 0,
+              MakeMessagePayload(measTarget));
+  if (rideAnalysis) return true;
 
   // A recording without sound has no companions.
   const QString sound = c + QStringLiteral(".SND");
-  if (!QFileInfo::exists(sound)) return;
+  if (!QFileInfo::exists(sound)) return true;
   const QString soundTarget = inKind(MEASKIND_SOUND, QStringLiteral(".TML"));
   const bool soundStored = MoveRowFile(sound, soundTarget, QStringLiteral("Failed to store sound file %1 to %2!"));
   if (soundStored) {
@@ -132,7 +169,8 @@ void CBatchProcessingDlg::StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t&
   MoveRowFile(c + QStringLiteral(".SNC"), inKind(MEASKIND_RIDE, QStringLiteral(".SNC")),
               QStringLiteral("Failed to store acceleration sync file %1 to %2!"));
   // The sound's sync file belongs with the sound and stays where it is when the sound did.
-  if (!soundStored) return;
+  if (!soundStored) return true;
   MoveRowFile(c + QStringLiteral(".SND.SNC"), inKind(MEASKIND_SOUND, QStringLiteral(".SNC")),
               QStringLiteral("Failed to store sound sync file %1 to %2!"));
+  return true;
 }

@@ -1,5 +1,7 @@
 #include "pages/CDevicePage.h"
 
+#include "core/SettingDefaults.h"
+
 #include <QDrag>
 #include <QLabel>
 #include <QPushButton>
@@ -103,7 +105,7 @@ int CDevicePage::FirstCheckedRow() const {
 }
 
 bool CDevicePage::AutoDeleteMoved() {
-  return QSettings().value(QStringLiteral("DataTransmission/AutoDelete"), 1).toInt() != 0;
+  return AutoDeleteAfterDownload();
 }
 
 void CDevicePage::SetMoveCaption(const QString& projectName) {

@@ -2,6 +2,8 @@
 // button into the project selected last. Files keep their instrument's name, or the first
 // free numbered name; nothing in a project is ever replaced.
 #include <QDir>
+
+#include "projects/MovedCopyCheck.h"
 #include <QPushButton>
 
 #include <memory>
@@ -92,7 +94,7 @@ bool CTAVDlg::MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTree
                    UiTextOfId(182), MB_OK | MB_ICONERROR);
   }
 
-  if (autoDelete) {
+  if (DeviceMayDeleteMovedRecording(this, autoDelete, moved.readBack, moved.path)) {
     // The instrument's answer is not waited for: a measurement it kept is downloaded again
     // by the next connect, the project's copy stays.
     DeleteMeasurement(row);

@@ -6,6 +6,8 @@
 // holds only its header. Files keep the device's name or the first free numbered name;
 // nothing in a project is ever replaced.
 #include <QDir>
+
+#include "projects/MovedCopyCheck.h"
 #include <QFileInfo>
 #include <QLocale>
 #include <QPushButton>
@@ -223,13 +225,13 @@ void CVR3Dlg::DropOnBatchPage(CBatchProcessingDlg& batch, int draggedRow) {
     RefuseWhileBusy();
     return;
   }
-  const bool autoDelete = AutoDeleteMoved();
   for (int row = draggedRow; row >= 0; row = FirstCheckedRow()) {
     const std::optional<VR3MEASLISTITEM> entry = EntryOfRow(row);
     if (!entry) return;
     // The file stays in the temporary folder; the batch page converts a copy of its own.
+    // No copy lies in a project yet, so the device keeps the recording.
     batch.AddFile(TempPath(entry->LocalName));
-    DeleteHandedOverRow(row, autoDelete);
+    DeleteHandedOverRow(row, false);
   }
 }
 
@@ -281,7 +283,7 @@ QString CVR3Dlg::MoveRow(int row, const MOVETARGET& target, bool autoDelete) {
     ShowTransferError(QStringLiteral("The measurement was moved to\n%1\nbut its sync file stayed behind:\n%2")
                           .arg(QDir::toNativeSeparators(moved.path), moved.error));
   }
-  DeleteHandedOverRow(row, autoDelete);
+  DeleteHandedOverRow(row, DeviceMayDeleteMovedRecording(this, autoDelete, moved.readBack, moved.path));
   return moved.path;
 }
 

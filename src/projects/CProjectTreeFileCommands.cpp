@@ -250,23 +250,36 @@ void CProjectTreeFileCommands::ImportTml(HTREEITEM folder, int kind, const QStri
 
 QString CProjectTreeFileCommands::Convert(const QString& file, const QString& work) {
   IRideImportConverter* converter = RideImportConverter();
-  if (!converter) return {};
+  if (!converter) {
+    ShowError(RideImportFailureText(RIDEIMPORTFAILURE::None, file));
+    return {};
+  }
   const QString converted = QDir(work).filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".TML"));
   // The extension chooses the converter: the analyser's reader takes almost any bytes, so a
   // broken download or recording must not reach it.
   const QString suffix = QFileInfo(file).suffix().toLower();
   static const QStringList kAnalyserSuffixes = {QStringLiteral("ve2"), QStringLiteral("ve3"), QStringLiteral("ve4"),
                                                 QStringLiteral("ve5"), QStringLiteral("ve6")};
-  bool ok = false;
+  // A file named as neither format has no reason beyond its format.
+  RIDECONVERSION conversion{RIDEIMPORTFAILURE::None};
   {
     CWaitCursor wait;
     if (suffix == QLatin1String("dld")) {
-      ok = converter->ImportDldFile(file, converted);
+      conversion = converter->ImportDldFile(file, converted);
     } else if (kAnalyserSuffixes.contains(suffix)) {
-      ok = converter->ImportPmtFile(file, converted);
+      conversion = converter->ImportPmtFile(file, converted);
     }
   }
-  return ok && QFileInfo(converted).isFile() ? converted : QString();
+  if (!conversion.Ok() || !QFileInfo(converted).isFile()) {
+    ShowError(RideImportFailureText(conversion.failure, file));
+    return {};
+  }
+  // The recording is imported; the user learns how many of its values were clipped.
+  if (conversion.clippedSamples > 0) {
+    ShowMessageBox(m_tree, UiTextOfId(903).arg(conversion.clippedSamples).arg(Native(file)), UiTextOfId(116),
+                   MB_OK | MB_ICONWARNING);
+  }
+  return converted;
 }
 
 void CProjectTreeFileCommands::ImportRides(HTREEITEM folder, int DataID, const QString& target, const QStringList& files) {
@@ -277,11 +290,13 @@ void CProjectTreeFileCommands::ImportRides(HTREEITEM folder, int DataID, const Q
     if (!ReadMeasurementItem(file, MEASKIND_RIDE)) {
       // Older instruments' files are converted, each in its own folder.
       const QString folderOfFile = work.filePath(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
-      source = work.isValid() && QDir().mkpath(folderOfFile) ? Convert(file, folderOfFile) : QString();
-      if (source.isEmpty()) {
-        ShowError(QStringLiteral("%1\n%2").arg(InvalidFileFormatText(), Native(file)));
+      if (!work.isValid() || !QDir().mkpath(folderOfFile)) {
+        ShowError(QStringLiteral("No temporary folder can be made."));
         return;
       }
+      // The conversion shows why it failed.
+      source = Convert(file, folderOfFile);
+      if (source.isEmpty()) return;
     }
     const QString stored = Store(folder, source, MEASKIND_RIDE, target, file);
     if (stored.isEmpty()) return;
@@ -332,8 +347,10 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
       const QString sync = FindImportSyncFile(file);
       if (!sync.isEmpty()) CopyFileNoReplace(sync, QDir(folderOfFile).filePath(SyncNameOf(prepared)));
     } else {
+      // The conversion shows why it failed.
       prepared = Convert(file, folderOfFile);
-      if (prepared.isEmpty() || !recording.Load(prepared, kTMLAllRecords)) {
+      if (prepared.isEmpty()) return;
+      if (!recording.Load(prepared, kTMLAllRecords)) {
         ShowError(QStringLiteral("%1\n%2").arg(InvalidFileFormatText(), Native(file)));
         return;
       }

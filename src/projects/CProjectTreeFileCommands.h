@@ -83,8 +83,9 @@ private:
   // The stored path, or empty after the error was shown (`shown` names the user's file).
   QString Store(HTREEITEM folder, const QString& source, int kind, const QString& target, const QString& shown);
   // The recording converted by the ride import converter into `work`: ".dld" files by the
-  // hand-terminal import, ".ve2" .. ".ve6" by the analyser import. Empty when there is no
-  // converter, the extension names neither or the conversion fails.
+  // hand-terminal import, ".ve2" .. ".ve6" by the analyser import. Empty, after a message
+  // that says why, when there is no converter, the extension names neither or the
+  // conversion fails; values clipped by a conversion are told to the user.
   QString Convert(const QString& file, const QString& work);
   void StoreRideSound(const QString& source, const QString& stored, int DataID);
   void Export(const PROJECTMEASLISTITEM& entry);

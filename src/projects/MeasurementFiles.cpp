@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/FileDigest.h"
 #include "platform/FileMove.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
@@ -66,6 +67,7 @@ MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& tar
     return result;
   }
   const QString sync = FindSyncFile(path);
+  const QByteArray digest = ContentDigest(path);
   const QString plain = QDir(targetFolder).filePath(FileNameOf(path));
   for (int counter = 0; counter <= kMaxNumbered; ++counter) {
     const QString target = NumberedPath(plain, counter);
@@ -93,6 +95,7 @@ MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& tar
     }
     result.ok = true;
     result.path = target;
+    result.readBack = !digest.isEmpty() && ContentDigest(target) == digest;
     return result;
   }
   result.error = QStringLiteral("No free name for \"%1\" in \"%2\".").arg(FileNameOf(path), targetFolder);

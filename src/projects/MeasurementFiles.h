@@ -17,6 +17,7 @@ struct MEASFILERESULT {
   bool ok = false;
   QString path;   // where the measurement is now (on success)
   QString error;  // why it failed (otherwise)
+  bool readBack = false;  // a moved measurement reads back whole, byte for byte as its source was
 };
 
 // Moves the measurement at `path` of `kind` into `targetFolder` under its own file name, or

@@ -52,6 +52,17 @@ QString InvalidFileFormatText() {
   return loaded.isEmpty() ? QStringLiteral("Invalid file format!") : loaded;
 }
 
+QString RideImportFailureText(RIDEIMPORTFAILURE failure, const QString& file) {
+  const QString shown = QDir::toNativeSeparators(file);
+  switch (failure) {
+    case RIDEIMPORTFAILURE::Unreadable: return UiTextOfId(899).arg(shown);
+    case RIDEIMPORTFAILURE::TooShort: return UiTextOfId(900).arg(shown);
+    case RIDEIMPORTFAILURE::WrongLayout: return UiTextOfId(901).arg(shown);
+    case RIDEIMPORTFAILURE::NotWritten: return UiTextOfId(902).arg(shown);
+    default: return QStringLiteral("%1\n%2").arg(InvalidFileFormatText(), shown);
+  }
+}
+
 MEASFILERESULT ImportMeasurementFile(const QString& source, int kind, const QString& targetFolder) {
   MEASFILERESULT result;
   if (!QFileInfo(source).isFile()) {

@@ -4,6 +4,7 @@
 // import works on a copy, and nothing in a project folder is ever replaced.
 #include <QString>
 
+#include "core/RideImportFailure.h"
 #include "projects/MeasurementFiles.h"
 
 // Copies the measurement file `source` of `kind` into `targetFolder` (its own name or the
@@ -24,3 +25,7 @@ MEASFILERESULT ExportMeasurementCopy(const QString& path, const QString& chosen,
 
 // The text shown for a file that does not read as its kind.
 QString InvalidFileFormatText();
+
+// The text shown for an older ride recording `file` whose conversion failed with `failure`;
+// the invalid-format text for no reason in particular.
+QString RideImportFailureText(RIDEIMPORTFAILURE failure, const QString& file);

@@ -1,5 +1,7 @@
 #include "reports/LoadReportVariables.h"
 
+#include "core/SettingDefaults.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -101,8 +103,9 @@ void DefineDeviationLabels(CLoadVariables& v) {
 
 // The logo: a bare file name lies in the load device's folder.
 void DefineLogo(CLoadVariables& v) {
-  const QString logo =
-      GetProfileString(QStringLiteral("Report"), QStringLiteral("LogoFileName"), QStringLiteral("qvlogo.tif"));
+  // Without a logo of the user's the load device's own picture "qvlogo.tif" is printed.
+  const QString chosen = ReportLogoFileSetting();
+  const QString logo = chosen.isEmpty() ? QStringLiteral("qvlogo.tif") : chosen;
   const bool hasFolder = logo.contains(QLatin1Char('/')) || logo.contains(QLatin1Char('\\'));
   v.Text("templ", "logofile", hasFolder ? logo : QDir(g_strTAVFolder).filePath(logo));
 }

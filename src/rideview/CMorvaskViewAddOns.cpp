@@ -40,7 +40,10 @@ void CMorvaskViewDlg::OnVibrationAddOn() {
   if (IsEngineBusy()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // Stage 11 restores the cursor and prints the report.
-  if (!m_evaluator.StartVibrationPeaks()) QApplication::restoreOverrideCursor();
+  if (m_evaluator.StartVibrationPeaks())
+    HoldEngineCommands();
+  else
+    QApplication::restoreOverrideCursor();
 }
 
 void CMorvaskViewDlg::OnEStopAddOn() {

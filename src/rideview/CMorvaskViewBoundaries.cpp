@@ -35,6 +35,8 @@ QString BoundariesRideMonitorText() { return QStringLiteral("Lumora Algorithms")
 }  // namespace
 
 void CMorvaskViewDlg::OnBoundaries() {
+  // The boundaries are read from the travels a running evaluation writes.
+  if (IsEngineBusy()) return;
   const QStringList items = {UiTextOfId(kBoundariesTextNone), UiTextOfId(kBoundariesTextCalculation),
                              UiTextOfId(kBoundariesTextVelocity), BoundariesRideMonitorText()};
   const int chosen = ChooseFromButtonMenu(IDC_BOUNDARIES, items);
@@ -159,10 +161,11 @@ void CMorvaskViewDlg::OnSimulateDeviceAlgorithms() {
   }
   m_bSimulationRunning = true;
   SetStatus(kIconBusy, UiTextOfId(kRideTextEvaluating), true, true);
-  if (QWidget* boundaries = Control(IDC_BOUNDARIES)) boundaries->setEnabled(true);
+  HoldEngineCommands();
 }
 
 void CMorvaskViewDlg::OnEngineJobEnded(bool finished) {
+  ReleaseEngineCommands();
   if (m_bSimulationRunning) {
     m_bSimulationRunning = false;
     // A simulation that failed before its algorithms ran must not turn the next evaluation

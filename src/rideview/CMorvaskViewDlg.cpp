@@ -135,7 +135,7 @@ void CMorvaskViewDlg::OnInitDialog() {
   for (int i = 0; i < kMorvaskTimeCharts; ++i) InitCharts(m_chartDefs[static_cast<size_t>(i)].pChart, i);
   InitSpectrumChart();
   m_evaluator.m_pOwner = this;
-  StartLoader();
+  if (!StartLoader()) ShowRecordingNotLoaded();
   if (QWidget* simulate = Control(IDC_DEVICE_ALGORITHMS)) {
     simulate->setVisible(true);
     // Usable once the ride monitor's algorithms are installed with the evaluation.
@@ -299,8 +299,8 @@ void CMorvaskViewDlg::RouteCommands() {
   onClick(IDC_RAW_DATA, &CMorvaskViewDlg::OnRawDataCharts);
   onClick(IDC_ISO, &CMorvaskViewDlg::OnIsoCharts);
   onClick(IDC_FILTER, &CMorvaskViewDlg::OnFirFilterCharts);
-  onClick(IDC_PRINT, &CMorvaskViewDlg::PrintReport);
-  onClick(IDC_ISO_REPORT, &CMorvaskViewDlg::PrintIsoReport);
+  onClick(IDC_PRINT, &CMorvaskViewDlg::OnPrintCommand);
+  onClick(IDC_ISO_REPORT, &CMorvaskViewDlg::OnIsoReportCommand);
   onClick(IDC_ADD_SENSOR, &CMorvaskViewDlg::OnAddSensor);
   onClick(IDC_EXPORT, &CMorvaskViewDlg::OnExportCsv);
   onClick(IDC_VIBRATION_ADDON, &CMorvaskViewDlg::OnVibrationAddOn);
@@ -429,7 +429,10 @@ LRESULT CMorvaskViewDlg::OnViewDataLoadedMessage(PROGRAMMESSAGE& msg) {
   const std::optional<RIDELOADRESULT> result = msg.TakePayload<RIDELOADRESULT>();
   if (!result || m_bClosing) return 0;
   if (!result->bLoaded) {
-    if (!result->strError.isEmpty()) SetStatus(kIconError, result->strError, false, true);
+    if (result->strError.isEmpty())
+      ShowRecordingNotLoaded();
+    else
+      SetStatus(kIconError, result->strError, false, true);
     return 0;
   }
   if (result->vtIndices) {
@@ -454,7 +457,38 @@ LRESULT CMorvaskViewDlg::OnViewDataLoadedMessage(PROGRAMMESSAGE& msg) {
 }
 
 void CMorvaskViewDlg::StartEvaluationOfLoad(const RIDELOADRESULT& result) {
-  m_evaluator.StartEvaluation(result.nMode, result.dInclination, -1.0, -1.0);
+  if (m_evaluator.StartEvaluation(result.nMode, result.dInclination, -1.0, -1.0)) HoldEngineCommands();
+}
+
+void CMorvaskViewDlg::ShowRecordingNotLoaded() { SetStatus(kIconError, UiTextOfId(904), false, true); }
+
+namespace {
+// The commands that read or write the engine's arrays.
+constexpr int kMorvaskEngineCommands[] = {CMorvaskViewDlg::IDC_FILTER, CMorvaskViewDlg::IDC_PRINT,
+                                          CMorvaskViewDlg::IDC_ISO_REPORT, CMorvaskViewDlg::IDC_BOUNDARIES};
+}  // namespace
+
+void CMorvaskViewDlg::HoldEngineCommands() {
+  for (int id : kMorvaskEngineCommands) {
+    QWidget* control = Control(id);
+    if (!control || !control->isEnabled()) continue;
+    control->setEnabled(false);
+    m_heldEngineCommands.push_back(id);
+  }
+}
+
+void CMorvaskViewDlg::ReleaseEngineCommands() {
+  for (int id : m_heldEngineCommands)
+    if (QWidget* control = Control(id)) control->setEnabled(true);
+  m_heldEngineCommands.clear();
+}
+
+void CMorvaskViewDlg::OnPrintCommand() {
+  if (!IsEngineBusy()) PrintReport();
+}
+
+void CMorvaskViewDlg::OnIsoReportCommand() {
+  if (!IsEngineBusy()) PrintIsoReport();
 }
 
 // --- Close -----------------------------------------------------------------------------------

@@ -366,6 +366,7 @@ protected:
   std::array<double, 2> m_dEvalRangePoint{};  // s
   bool m_bRangeEvalQueued = false;
   std::vector<int> m_rangeDisabledButtons;  // the buttons the queued range evaluation disabled
+  std::vector<int> m_heldEngineCommands;    // the commands a running engine job disabled
   // The ride monitor's positions kept with this view's evaluation.
   RIDEMONPOSITIONS m_rideMonPositions;
   bool m_bSimulationRunning = false;  // the running evaluation replays the device algorithms
@@ -420,6 +421,18 @@ private:
   void StartQueuedRangeEvaluation();
   // What an evaluation's end (finished, failed, vibration add-on done) hands on.
   void OnEngineJobEnded(bool finished);
+  // The commands that read or write the engine's arrays (filter, chart and ISO reports,
+  // boundaries) cannot run while a job of the engine does: a job's start disables the ones
+  // that are enabled, its end gives them back.
+  void HoldEngineCommands();
+  void ReleaseEngineCommands();
+  // The print commands as the buttons give them: nothing while the engine works, whatever
+  // view prints.
+  void OnPrintCommand();
+  void OnIsoReportCommand();
+  // A recording that no loader takes, or that its loader stops on without a reason, is
+  // named in the status line instead of leaving a blank view.
+  void ShowRecordingNotLoaded();
   // One boundary line at a time on a chart; false when the chart kit gives none.
   bool AddBoundaryLine(MORVASKCHARTDEF& def, double time, int number);
   // The kind-4 window pair of the first travel on one chart.

@@ -104,8 +104,10 @@ void CMorvaskViewDlg::StartQueuedRangeEvaluation() {
   for (int chart = 0; chart < kMorvaskTimeCharts; ++chart) ClearBoundaries(chart);
   // The range evaluation uses the ordinary travel detection.
   m_evaluator.m_bSimulate = false;
-  if (m_evaluator.StartEvaluation(RIDEEVAL_RIDE, m_evaluator.m_dInclination, m_dEvalRangePoint[0], m_dEvalRangePoint[1]))
+  if (m_evaluator.StartEvaluation(RIDEEVAL_RIDE, m_evaluator.m_dInclination, m_dEvalRangePoint[0], m_dEvalRangePoint[1])) {
+    HoldEngineCommands();
     return;
+  }
   // A range the engine refuses (it reports why) leaves the previous results: their buttons
   // are usable again.
   for (int id : m_rangeDisabledButtons)

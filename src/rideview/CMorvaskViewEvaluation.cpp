@@ -67,6 +67,7 @@ void CMorvaskViewDlg::OnEvalProgress(int stage, int) {
       OnEngineJobEnded(true);
       break;
     case RIDESTAGE_PEAKS:
+      ReleaseEngineCommands();
       if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
       // The vibration report reads every recording as the acceleration device's.
       PrintRideReport(kMorvaskVibrationReportUser, kMorvaskVibrationReportId, kRideReportOtherFileTypes);

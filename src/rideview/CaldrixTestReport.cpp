@@ -2,6 +2,8 @@
 // limits, lift, test header, sensors), the record count and the fields of one table row.
 #include "rideview/CaldrixTestReport.h"
 
+#include "core/SettingDefaults.h"
+
 #include <QDate>
 #include <QDir>
 #include <QLocale>
@@ -100,7 +102,7 @@ void CaldrixPictures(CALDRIXVARIABLES& v, const CALDRIXTESTREPORT& r) {
 
 void CaldrixCaptions(CALDRIXVARIABLES& v, const CALDRIXTESTREPORT& r, const CALDRIXREPORTUNITS& u) {
   const QString t = QStringLiteral("templ");
-  const QString logo = GetProfileString(QStringLiteral("Report"), QStringLiteral("LogoFileName"), QString());
+  const QString logo = ReportLogoFileSetting();
   v.Text(t, QStringLiteral("logofile"), logo);
   v.Flag(QStringLiteral("logo"), !logo.isEmpty());
   const struct {

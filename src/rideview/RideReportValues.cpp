@@ -1,5 +1,7 @@
 #include "rideview/RideReportValues.h"
 
+#include "core/SettingDefaults.h"
+
 #include <QDir>
 #include <QLocale>
 
@@ -24,8 +26,7 @@ bool HoldsCalibrationDate(const COleDateTime& calibrated) { return calibrated.Is
 }  // namespace
 
 QString RideReportLogoFile() {
-  const QString logo =
-      GetProfileString(QStringLiteral("Report"), QStringLiteral("LogoFileName"), QStringLiteral("qvlogo.tif"));
+  const QString logo = ReportLogoFileSetting();
   const bool hasFolder = logo.contains(QLatin1Char('/')) || logo.contains(QLatin1Char('\\'));
   return hasFolder ? logo : QDir(g_strAccFolder).filePath(QStringLiteral("morvask.bmp"));
 }

@@ -6,7 +6,7 @@
 
 class COleDateTime;
 
-// "Report"/"LogoFileName" (default "qvlogo.tif") when it names a folder, else the
+// "Report"/"LogoFileName" (no logo chosen by default) when it names a folder, else the
 // acceleration device's "morvask.bmp" in g_strAccFolder (so the default gives that picture).
 QString RideReportLogoFile();
 // The measurement's name, or without one the file name of its path.

@@ -1,5 +1,7 @@
 // The wear report's variables: declared in a fixed order, the same for every print.
 #include <QDate>
+
+#include "core/SettingDefaults.h"
 #include <QDir>
 #include <QLocale>
 
@@ -133,7 +135,7 @@ bool WearReportDefineVariables(int job, int /*user*/, void* context) {
   text("templ.ThumpUp", dovedi.filePath(QStringLiteral("thump_up.bmp")));
   text("templ.ThumpDown", dovedi.filePath(QStringLiteral("thump_down.bmp")));
   for (const WEARLABEL& l : kWearLabels) text(l.name, UiTextOfId(l.id));
-  text("templ.logofile", GetProfileString(QStringLiteral("Report"), QStringLiteral("LogoFileName"), QString()));
+  text("templ.logofile", ReportLogoFileSetting());
 
   const PROJECTRECORD& project = tab.m_measRef.project;
   text("data.elevator.project", tab.m_measRef.projectName);

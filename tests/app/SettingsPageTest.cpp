@@ -7,6 +7,9 @@
 #include <QTest>
 
 #include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "app/CQuillonDlg.h"
 #include "app/CSettingsDlg.h"
 #include "platform/CPaneContainer.h"
@@ -99,10 +102,11 @@ const EXPECTEDITEM kItems[88] = {
     {"SoundChart", "ChartColor", kColour, 0x808040},
     {"OnlineMeasurement", "RefreshRate", kInt, 50},
     {"OnlineMeasurement", "AxisLabel", kCheck, 0},
-    {"Bluetooth", "VR3", kInt, 1},
-    {"Bluetooth", "TAV12", kInt, 2},
-    {"Bluetooth", "KL2", kInt, 3},
-    {"Bluetooth", "DOV", kInt, 4},  // 70
+    // No Bluetooth port until the device search finds one: shown as undefined.
+    {"Bluetooth", "VR3", kInt, -1},
+    {"Bluetooth", "TAV12", kInt, -1},
+    {"Bluetooth", "KL2", kInt, -1},
+    {"Bluetooth", "DOV", kInt, -1},  // 70
     {"TAV12Tab", "Show", kChoice, 1},
     {"VR3Tab", "Show", kChoice, 1},
     {"NADRTab", "Show", kChoice, 1},
@@ -175,7 +179,7 @@ TEST_F(SettingsPage, EmptyProfileShowsTheDefaultsAndWritesNothing) {
     EXPECT_EQ(record.strSection, e.section);
     EXPECT_EQ(record.strKey, e.key);
     EXPECT_EQ(record.nKind, e.kind);
-    EXPECT_FALSE(item->bUndefined);
+    EXPECT_EQ(item->bUndefined, e.number < 0);
     switch (e.kind) {
       case kChoice:
       case kInt:
@@ -203,8 +207,58 @@ TEST_F(SettingsPage, EmptyProfileShowsTheDefaultsAndWritesNothing) {
   EXPECT_EQ(grid.FindItem(1)->choices, QStringList({"m/s²", "mg", "g", "Gal", "cm/s²", "ft/s²"}));
   EXPECT_EQ(grid.FindItem(5)->choices, QStringList({"kg", "kN", "lbs", "tn.sh.", "tn.l."}));
   EXPECT_EQ(grid.ItemFormat(60), "%.2f m/s²");
-  EXPECT_EQ(grid.ItemText(67), "COM 1");
+  EXPECT_EQ(grid.ItemText(67), UiTextOfId(263));
   EXPECT_EQ(grid.ItemFilter(11), "All Files (*.*)|*.*||");
+  EXPECT_TRUE(QSettings().allKeys().isEmpty());
+}
+
+// With an empty profile every item shows the value the program's readers of its key apply,
+// so the page never shows a setting that is not in effect.
+TEST_F(SettingsPage, EveryItemShowsTheValueTheReadersApply) {
+  CSettingsDlg page;
+  const CPropertyGrid& grid = page.Grid();
+  ASSERT_EQ(page.Items().size(), 88);
+  for (const GRIDITEM& record : page.Items()) {
+    const GRIDVALUE* item = grid.FindItem(record.hItem);
+    ASSERT_NE(item, nullptr);
+    const QByteArray section = record.strSection.toLatin1();
+    const QByteArray key = record.strKey.toLatin1();
+    SCOPED_TRACE(section.toStdString() + "/" + key.toStdString());
+    switch (record.nKind) {
+      case kChoice:
+        EXPECT_EQ(item->nValue, ReadSettingInt(section, key));
+        break;
+      case kInt:
+        EXPECT_EQ(item->nValue, ReadSettingInt(section, key));
+        EXPECT_EQ(item->bUndefined, ReadSettingInt(section, key) < 0);
+        break;
+      case kCheck:
+        EXPECT_EQ(item->bValue, ReadSettingInt(section, key) != 0);
+        break;
+      case kColour:
+        EXPECT_EQ(item->clrValue, static_cast<COLORREF>(ReadSettingInt(section, key)));
+        break;
+      case kDecimal:
+        EXPECT_DOUBLE_EQ(item->dValue, SettingDefaultDecimal(section, key));
+        break;
+      case kFont:
+        EXPECT_EQ(item->font.strFaceName, ReadSettingText(section, "fntName"));
+        EXPECT_EQ(item->font.nHeight, -MulDiv(ReadSettingInt(section, "fntSizeV3"), 96, 72));
+        break;
+      default:
+        EXPECT_EQ(item->strValue, ReadSettingText(section, key));
+        break;
+    }
+  }
+  // The keys whose readers once applied defaults of their own.
+  EXPECT_EQ(grid.FindItem(10)->bValue, AutoDeleteAfterDownload());
+  EXPECT_FALSE(AutoDeleteAfterDownload());
+  EXPECT_EQ(grid.FindItem(11)->strValue, ReportLogoFileSetting());
+  const char* ports[] = {"VR3", "TAV12", "KL2", "DOV"};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(BluetoothPortSetting(ports[k]), -1) << ports[k];
+    EXPECT_TRUE(grid.FindItem(67 + k)->bUndefined) << ports[k];
+  }
   EXPECT_TRUE(QSettings().allKeys().isEmpty());
 }
 

@@ -237,6 +237,9 @@ TEST_F(BatchRowFiles, RideAnalysisFilesAreAlignedAndNeedARate) {
   std::vector<std::array<std::int16_t, 3>> samples(400, {600, 0, -200});
   ASSERT_TRUE(WriteBytes(Path("ra.TML"), RideAnalysisBytes(samples, 100)));
   ASSERT_TRUE(WriteBytes(Path("norate.TML"), RideAnalysisBytes(samples, 0)));
+  // Shorter than the second that gravity is measured over: it cannot be aligned.
+  const std::vector<std::array<std::int16_t, 3>> shortRide(60, {600, 0, -200});
+  ASSERT_TRUE(WriteBytes(Path("short.TML"), RideAnalysisBytes(shortRide, 100)));
 
   CRideEvaluator e;
   const BATCHROWLOAD load = LoadBatchRow(e, Path("ra.TML"));
@@ -247,10 +250,14 @@ TEST_F(BatchRowFiles, RideAnalysisFilesAreAlignedAndNeedARate) {
   EXPECT_LT(StatsOf(e, RIDEQ_ACC_Z).maxAbs, 1e-6);
   EXPECT_LT(StatsOf(e, RIDEQ_ACC_X).maxAbs, 1e-6);
 
-  CRideEvaluator refused;
-  const BATCHROWLOAD noRate = LoadBatchRow(refused, Path("norate.TML"));
-  EXPECT_TRUE(noRate.bFileLoaded);
-  EXPECT_FALSE(noRate.bDataLoaded);
+  // Neither is evaluated: without a rate there is no time base, and a recording that cannot
+  // be aligned would be evaluated with gravity in it.
+  for (const char* name : {"norate.TML", "short.TML"}) {
+    CRideEvaluator refused;
+    const BATCHROWLOAD load = LoadBatchRow(refused, Path(name));
+    EXPECT_TRUE(load.bFileLoaded) << name;
+    EXPECT_FALSE(load.bDataLoaded) << name;
+  }
 }
 
 // ---- the sound level

@@ -204,26 +204,29 @@ TEST_F(PmtImport, RefusedFilesLeaveNothingBehind) {
   struct CASE {
     const char* what;
     QByteArray bytes;
+    RIDEIMPORTFAILURE failure;  // what the user is told
   };
   const CASE cases[] = {
-      {"empty", QByteArray()},
-      {"cut in the tables", whole.left(2000)},
-      {"no samples", whole.left(3666)},
-      {"sample cut after its X value", whole.left(3666 + 8 * 3 + 3)},
-      {"rate 0", rate0.Bytes()},
-      {"rate 1", rate1.Bytes()},
-      {"rate too high for the fast channel", tooFast.Bytes()},
-      {"sensitivity 0", noSensitivity.Bytes()},
-      {"sensitivity not a number", nanSensitivity.Bytes()},
+      {"empty", QByteArray(), RIDEIMPORTFAILURE::TooShort},
+      {"cut in the tables", whole.left(2000), RIDEIMPORTFAILURE::TooShort},
+      {"no samples", whole.left(3666), RIDEIMPORTFAILURE::TooShort},
+      {"sample cut after its X value", whole.left(3666 + 8 * 3 + 3), RIDEIMPORTFAILURE::TooShort},
+      {"rate 0", rate0.Bytes(), RIDEIMPORTFAILURE::WrongLayout},
+      {"rate 1", rate1.Bytes(), RIDEIMPORTFAILURE::WrongLayout},
+      {"rate too high for the fast channel", tooFast.Bytes(), RIDEIMPORTFAILURE::WrongLayout},
+      {"sensitivity 0", noSensitivity.Bytes(), RIDEIMPORTFAILURE::WrongLayout},
+      {"sensitivity not a number", nanSensitivity.Bytes(), RIDEIMPORTFAILURE::WrongLayout},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(WriteFile(Path("bad.ve4"), c.bytes));
     const RIDEIMPORTRESULT result = ConvertPmtFile(Path("bad.ve4"), Path("out.TML"));
     EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, c.failure);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_TRUE(Written().isEmpty()) << Written().join(", ").toStdString();
   }
+  EXPECT_EQ(ConvertPmtFile(Path("missing.ve2"), Path("out.TML")).failure, RIDEIMPORTFAILURE::Unreadable);
   // A sample cut short behind the rest window only ends the recording there.
   ASSERT_TRUE(WriteFile(Path("cut.ve2"), whole.left(whole.size() - 3)));
   const RIDEIMPORTRESULT cut = ConvertPmtFile(Path("cut.ve2"), Path("out.TML"));

@@ -54,6 +54,8 @@ protected:
     NadrScenarioPage::SetUp();
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     QSettings().remove("DataTransmission");
+    // Stored recordings are deleted on the device unless a test turns that off.
+    QSettings().setValue("DataTransmission/AutoDelete", 1);
   }
   void TearDown() override {
     m_page.reset();
@@ -219,18 +221,21 @@ TEST_F(StorePage, AReadySetLandsUnderItsNameOrTheNextNumberedOneAndItsComparison
 
 // The deletions follow each stored row's own needs: the sensor unit only for rows with
 // acceleration tests, the load device only for rows with load tests or weighings.
-// Parameter: the profile's AutoDelete, -1 for no key.
+// Parameter: the profile's AutoDelete, -1 for no key (which deletes nothing, as 0).
 class StoreAutoDelete : public StorePage, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StoreAutoDelete, StoredRowsLeaveTheListAndAreDeletedOnTheUnitsTheyNeedOrStayUnchecked) {
-  if (GetParam() >= 0) QSettings().setValue("DataTransmission/AutoDelete", GetParam());
+  if (GetParam() >= 0)
+    QSettings().setValue("DataTransmission/AutoDelete", GetParam());
+  else
+    QSettings().remove("DataTransmission/AutoDelete");
   Download();
   m_page->List()->SetCheck(RowOf("P3"), true);
   DragRow("P2", ProjectNode(8));
   EXPECT_EQ(StoredSets(8), (QStringList{"P2", "P3"}));
   EXPECT_TRUE(QDir(Temp("P1")).exists());
   EXPECT_TRUE(m_boxes.empty());
-  if (GetParam() == 0) {
+  if (GetParam() <= 0) {
     EXPECT_EQ(m_page->List()->GetItemCount(), 3);
     EXPECT_FALSE(m_page->List()->GetCheck(RowOf("P3")));
     for (const CSimFileSystem* files : {&m_dov.Files(), &m_kl2.Files(), &m_tav.Files()})

@@ -312,3 +312,47 @@ TEST_F(NadrTestMenu, TheRealMenuOpensAtTheClickedRow) {
   m_view->OnTestListRightClick(list->visualItemRect(list->RowItem(row)).center());
   EXPECT_EQ(shown, (QStringList{"Export", "Delete", "Copy test to acceleration measurement"}));
 }
+
+// A deleted test leaves every evaluation that follows: the unintended-movement test is
+// evaluated again without the deleted emergency-brake test's force, and a later evaluation
+// (a new standard) passes the deleted test by, so no panel or report finds a result of it.
+TEST_F(NadrTestMenu, ADeletedBrakeTestLeavesTheEvaluationsThatFollow) {
+  OpenSet(FullTractionSet());
+  CNadrTestRunner& runner = m_view->Runner();
+  std::vector<int> brakes;
+  int uim = -1;
+  for (size_t i = 0; i < runner.Tests().size(); ++i) {
+    if (runner.Tests()[i].type == NADRTEST_EMERGENCY_BRAKE) brakes.push_back(static_cast<int>(i));
+    if (runner.Tests()[i].type == NADRTEST_UIM) uim = static_cast<int>(i);
+  }
+  ASSERT_EQ(brakes.size(), 2u);
+  ASSERT_GE(uim, 0);
+  ASSERT_NE(runner.Eval(uim), nullptr);
+  // The first brake test brakes with -5000 N, the second with -3000 N; the smaller is used.
+  EXPECT_DOUBLE_EQ(runner.Eval(uim)->uim.brakeForceUsed, -5000.0);
+  const CNadrEval* first = runner.Eval(brakes[0]);
+  runner.SetEvaluator([first](CNadrEval& eval, std::uint8_t code) {
+    eval.traction.valid = eval.safeties.valid = eval.brake.valid = eval.buffer.valid = eval.uim.valid = true;
+    eval.verdictEN81 = eval.verdictA17 = true;
+    if (code == NADRTEST_EMERGENCY_BRAKE) eval.brake.brakeForce = {&eval == first ? -5000.0 : -3000.0};
+    return true;
+  });
+  SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDYES; });
+  int row = -1;
+  for (int r = 0; r < m_view->TestList()->GetItemCount(); ++r)
+    if (m_view->TestList()->GetItemData(r) == brakes[0]) row = r;
+  ASSERT_GE(row, 0);
+  m_recorder = std::make_unique<CMessageRecorder>(m_view);
+  RightClickRow(row, 2);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_DOUBLE_EQ(runner.Eval(uim)->uim.brakeForceUsed, -3000.0);
+
+  m_recorder = std::make_unique<CMessageRecorder>(m_view);
+  m_view->SetStandard(NADRSTANDARD_A17);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(runner.Eval(brakes[0]), nullptr);
+  EXPECT_FALSE(runner.Tests()[static_cast<size_t>(brakes[0])].evaluated);
+  EXPECT_FALSE(runner.Tests()[static_cast<size_t>(brakes[0])].hasResult);
+  EXPECT_TRUE(runner.Tests()[static_cast<size_t>(brakes[1])].hasResult);
+  EXPECT_DOUBLE_EQ(runner.Eval(uim)->uim.brakeForceUsed, -3000.0);
+}

@@ -8,6 +8,7 @@
 #include "NadrSafetiesRecording.h"
 #include "NadrViewFixture.h"
 #include "controls/CColorStatic.h"
+#include "controls/CListCtrl_Category_Groups.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/CNadrEval.h"
@@ -193,6 +194,38 @@ TEST_F(NadrSafetiesSection, LinesColoursAndTheSharedLineSeven) {
   EXPECT_EQ(Field("results.text6.show"), "1");
   EXPECT_EQ(Field("results.text6.val1.value") + Field("results.text6.val1.unit"), "12mm/m");
   EXPECT_EQ(Field("results.text6.val2.value") + Field("results.text6.val2.unit"), "18mm");
+}
+
+// After every change of standard the list shows, for every test, the verdict the report
+// prints, "-" included: A17 with a safety gear of type 3 has none for the safeties test, and
+// the way back from EN 81 to A17 translates the gear type, which then has one.
+TEST_F(NadrViewSafeties, TheListShowsTheReportsVerdictAfterEveryChangeOfStandard) {
+  OpenEvaluated(NADRSTANDARD_A17, 3);
+  const auto expectAgreement = [&](const char* step) {
+    CListCtrl_Category_Groups* list = m_view->TestList();
+    ASSERT_GT(list->GetItemCount(), 0) << step;
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      const int index = static_cast<int>(list->GetItemData(row));
+      const std::uint8_t code = m_view->Runner().Tests()[static_cast<size_t>(index)].type;
+      const CNadrEval* eval = m_view->Runner().Eval(index);
+      ASSERT_NE(eval, nullptr) << step;
+      const int printed = NadrReportPassed(*eval, code, m_view->Standard());
+      const QString expected = printed < 0 ? QString("-") : printed > 0 ? QString("passed") : QString("failed");
+      EXPECT_EQ(list->GetItemText(row, 3), expected) << step << ", test kind " << int(code);
+    }
+  };
+  expectAgreement("A17 with gear type 3");
+  EXPECT_EQ(NadrReportPassed(*m_eval, NADRTEST_SAFETIES, NADRSTANDARD_A17), -1);
+  const std::pair<int, const char*> steps[] = {{NADRSTANDARD_EN81, "EN 81"}, {NADRSTANDARD_A17, "back to A17"}};
+  for (const auto& [standard, step] : steps) {
+    m_recorder = std::make_unique<CMessageRecorder>(m_view);
+    m_view->SetStandard(static_cast<std::uint8_t>(standard));
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE)) << step;
+    ASSERT_EQ(m_view->Standard(), standard) << step;
+    expectAgreement(step);
+  }
+  // Back under A17 the translated gear has a verdict of its own.
+  EXPECT_NE(NadrReportPassed(*m_eval, NADRTEST_SAFETIES, NADRSTANDARD_A17), -1);
 }
 
 TEST_F(NadrViewSafeties, TheReportPrintsTheSectionBesideItsLabels) {

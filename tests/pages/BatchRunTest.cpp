@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -219,11 +220,69 @@ TEST_F(BatchRun, OneLinePerTravelThenTheRecordingsGoIntoTheProject) {
   EXPECT_EQ(page->List()->GetItemCount(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(page->Row(i)->bStored);
 
-  // A second run has nothing left to report or store.
+  // A second run has nothing left to report or store: it says so and writes no workbook.
   m_main.files.clear();
+  ASSERT_TRUE(QFile::remove(m_target));
   page->OnProcess();
-  const WORKBOOK again = ReadWorkbook(m_target);
-  for (const WORKBOOKCELL& c : again.cells) EXPECT_EQ(c.row, 0);
+  EXPECT_EQ(m_boxes, QStringList{UiTextOfId(898)});
+  EXPECT_EQ(m_dialogs.size(), 1u) << "no file name is asked for";
+  EXPECT_FALSE(QFileInfo::exists(m_target));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(m_main.files.empty());
+}
+
+// A row whose file cannot be read again is named to the user and stays for another run; a
+// recording that already lies in the project is reported but not copied into it again.
+TEST_F(BatchRun, UnreadableRowsAreNamedAndRecordingsOfTheProjectAreNotCopiedAgain) {
+  SetUiText(897, QStringLiteral("unreadable:%1"));
+  const QString inProject = InKind(MEASKIND_RIDE, "00000020.TML");
+  ASSERT_TRUE(QFile::copy(Ride("p.TML"), inProject));
+  const QString unreadable = Ride("b.TML");
+  auto page = SettledPage({Ride("a.TML"), unreadable, inProject});
+  ASSERT_EQ(page->RowCount(), 3);
+  ASSERT_TRUE(QFile::remove(page->Row(1)->strConvertedPath));
+  const QStringList before = QDir(KindFolderIn(m_projectFolder, MEASKIND_RIDE)).entryList(QDir::Files);
+  m_target = m_dir.filePath("u.xlsx");
+
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    m_boxes.clear();
+    page->OnProcess();
+    EXPECT_EQ(m_boxes, QStringList{"unreadable:" + QDir::toNativeSeparators(unreadable)});
+    EXPECT_FALSE(page->Row(1)->bStored);
+    EXPECT_EQ(page->List()->GetItemCount(), 1);
+  }
+  EXPECT_EQ(m_dialogs.size(), 1u) << "the second run had nothing to report";
+  EXPECT_TRUE(page->Row(0)->bStored);
+  EXPECT_TRUE(page->Row(2)->bStored);
+  // Only a's recording came in; the project's own is reported from where it lies.
+  QStringList after = before;
+  after << "00000021.TML";  // after the highest number there, the project's own recording
+  after.sort();
+  EXPECT_EQ(QDir(KindFolderIn(m_projectFolder, MEASKIND_RIDE)).entryList(QDir::Files), after);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(m_main.files.size(), 1u);
+  EXPECT_EQ(m_main.files[0].path, InKind(MEASKIND_RIDE, "00000021.TML"));
+  std::set<QString> reported;
+  for (const WORKBOOKCELL& c : ReadWorkbook(m_target).cells)
+    if (c.row >= 3 && c.column == 1) reported.insert(c.value);
+  EXPECT_EQ(reported, (std::set<QString>{"a.TML", "00000020.TML"}));
+}
+
+// A recording that cannot be moved into the project stays in the list with its companions.
+TEST_F(BatchRun, ARecordingThatCannotBeStoredStaysWithItsCompanions) {
+  auto page = SettledPage({Ride("a.TML")});
+  const QString converted = page->Row(0)->strConvertedPath;
+  AddCompanions(converted);
+  ASSERT_TRUE(QDir(KindFolderIn(m_projectFolder, MEASKIND_RIDE)).removeRecursively());
+  m_target = m_dir.filePath("s.xlsx");
+  page->OnProcess();
+  ASSERT_EQ(m_boxes.size(), 1);
+  EXPECT_TRUE(m_boxes[0].startsWith("Failed to store acceleration data file ")) << m_boxes[0].toStdString();
+  EXPECT_FALSE(page->Row(0)->bStored);
+  EXPECT_EQ(page->List()->GetItemCount(), 1);
+  for (const char* file : {"", ".SNC", ".SND", ".SND.SNC"})
+    EXPECT_TRUE(QFileInfo::exists(converted + file)) << file;
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(m_main.files.empty());
 }

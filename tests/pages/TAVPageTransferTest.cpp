@@ -22,6 +22,8 @@ protected:
   void SetUp() override {
     TAVPageFixture::SetUp();
     QSettings().remove("DataTransmission");
+    // Stored recordings are deleted on the device unless a test turns that off.
+    QSettings().setValue("DataTransmission/AutoDelete", 1);
     m_projects.SetUp(m_dir.filePath("root"), {{7, "Lift A", 0}, {8, "Lift B", 0}}, &m_page);
     m_projects.OpenPage();
     m_page.SetMainWindow(&m_projects.m_main);

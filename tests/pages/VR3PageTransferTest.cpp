@@ -27,6 +27,8 @@ protected:
   void SetUp() override {
     VR3PageFixture::SetUp();
     QSettings().remove("DataTransmission");
+    // Stored recordings are deleted on the device unless a test turns that off.
+    QSettings().setValue("DataTransmission/AutoDelete", 1);
     m_projects.SetUp(m_dir.filePath("root"), {{7, "Lift A", 0}, {9, "Escalator C", 1}}, m_page.get());
     // The escalator project has a set named after the parts of a set, which must not confuse
     // the target, and a plain one.
@@ -238,12 +240,15 @@ TEST_F(VR3PageTransfer, ABatchDropHandsTheFilesOverAndLeavesThemInTheTemporaryFo
   DragRow(RowOf("A.TML"), 0);
   EXPECT_EQ(m_batch->RowCount(), 3);
 
-  // With automatic deletion the device loses it and the row goes; the file stays for the page.
+  // Automatic deletion does not touch it: no copy lies in a project yet, so the device keeps
+  // it and the row stays, unchecked; the file stays for the page.
   QSettings().setValue("DataTransmission/AutoDelete", 1);
+  List().SetCheck(RowOf("B.TML"), true);
   DragRow(RowOf("B.TML"), 0);
   EXPECT_EQ(m_batch->RowCount(), 4);
-  EXPECT_FALSE(OnDevice("B.TML"));
-  EXPECT_EQ(RowOf("B.TML"), -1);
+  EXPECT_TRUE(OnDevice("B.TML"));
+  ASSERT_NE(RowOf("B.TML"), -1);
+  EXPECT_FALSE(List().GetCheck(RowOf("B.TML")));
   EXPECT_EQ(Local("B.TML"), Recording("B"));
   EXPECT_TRUE(OnDevice("A.TML") && OnDevice("C.TML"));
   EXPECT_TRUE(m_projects.Files(7, "ACC/VR3").isEmpty());

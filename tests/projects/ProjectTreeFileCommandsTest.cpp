@@ -18,6 +18,7 @@
 #include "TestTMLFiles.h"
 #include "app/CRideImportConverter.h"
 #include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "core/Profile.h"
 #include "platform/COleDateTime.h"
 #include "platform/FileDialog.h"
@@ -81,21 +82,23 @@ bool WriteRide(const QString& path, const QString& id) {
 // Converts "*.dld" files that hold the word "ride" into a recording with sync file and sound.
 class CFakeConverter : public IRideImportConverter {
 public:
-  bool ImportDldFile(const QString& source, const QString& target) override {
+  RIDECONVERSION ImportDldFile(const QString& source, const QString& target) override {
     m_calls.push_back(source);
-    if (ReadFile(source) != "ride") return false;
+    if (ReadFile(source) != "ride") return {RIDEIMPORTFAILURE::WrongLayout};
     QString sync = target;
     sync.replace(".TML", ".SNC");
-    return WriteRide(target, "Converted") && WriteFile(sync, "sync") && WriteFile(target + ".SND", "sound") &&
-           WriteFile(target + ".SND.SNC", "sound sync");
+    const bool written = WriteRide(target, "Converted") && WriteFile(sync, "sync") &&
+                         WriteFile(target + ".SND", "sound") && WriteFile(target + ".SND.SNC", "sound sync");
+    return {written ? RIDEIMPORTFAILURE::None : RIDEIMPORTFAILURE::NotWritten};
   }
-  bool ImportPmtFile(const QString&, const QString&) override { return false; }
+  RIDECONVERSION ImportPmtFile(const QString&, const QString&) override { return {RIDEIMPORTFAILURE::WrongLayout}; }
   std::vector<QString> m_calls;
 };
 
 class ProjectTreeFileCommands : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_root.isValid());
     m_oldDataRoot = g_strDataRoot;
     g_strDataRoot = m_root.path();
@@ -294,8 +297,7 @@ TEST_F(ProjectTreeFileCommands, TheProgramsConvertersBringOlderRidesWithTheirSou
   EXPECT_EQ(Files("Sound"), (QStringList{"hall.SNC", "hall.TML", "ride01.SNC", "ride01.TML"}));
   EXPECT_EQ(NodePaths(m_folders[7]), (QStringList{"hall.TML", "ride01.TML"}));
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_TRUE(m_boxes[0].strText.startsWith("Invalid file format!\n"));
-  EXPECT_TRUE(m_boxes[0].strText.contains("hall.dld"));
+  EXPECT_EQ(m_boxes[0].strText, "The file is not laid out as a recording of this kind:\n" + User("hall.dld"));
 
   // The stored files are the recorder's and the meter's.
   CTMLFileVR3 ride;
@@ -314,6 +316,52 @@ TEST_F(ProjectTreeFileCommands, TheProgramsConvertersBringOlderRidesWithTheirSou
   }
   // The user's files stay as they were.
   EXPECT_EQ(ReadFile(User("ride01.dld")), dld.Bytes());
+}
+
+// An older recording that cannot be imported says what failed; one whose values lay beyond
+// the measuring range is imported with them held at its limit, and the user learns how many.
+TEST_F(ProjectTreeFileCommands, OlderRecordingsSayWhatFailedAndHowManyValuesWereClipped) {
+  CRideImportConverter converter;
+  SetRideImportConverter(&converter);
+  olderride::DLDFILE dld;
+  dld.samples = olderride::DLDFILE::Rest(1200, [](int) { return static_cast<std::uint16_t>(0); });
+  const QByteArray whole = dld.Bytes();
+  QByteArray wrongMark = whole;
+  wrongMark[6] = 'X';
+  ASSERT_TRUE(QDir().mkpath(User("folder.dld")));
+  struct CASE {
+    const char* name;
+    std::optional<QByteArray> bytes;  // none: a folder of that name
+    const char* text;
+  };
+  const CASE cases[] = {
+      {"folder.dld", std::nullopt, "The file cannot be read:\n"},
+      {"empty.dld", QByteArray(), "The file is too short to hold a recording:\n"},
+      {"cut.dld", whole.left(100), "The file is too short to hold a recording:\n"},
+      {"mark.dld", wrongMark, "The file is not laid out as a recording of this kind:\n"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bytes) ASSERT_TRUE(WriteFile(User(c.name), *c.bytes));
+    m_boxes.clear();
+    Import(m_folders[7], {User(c.name)});
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, c.text + User(c.name));
+  }
+  EXPECT_TRUE(Files("ACC/VR3").isEmpty());
+
+  // With a gain of 16384 one count is 4 g / 32768: the two extreme words lie 3 g from the
+  // rest means and beyond the stored range.
+  dld.gain = 16384.0f;
+  dld.samples[600].x = 65535;
+  dld.samples[601].y = 0;
+  ASSERT_TRUE(WriteFile(User("steep.dld"), dld.Bytes()));
+  m_boxes.clear();
+  Import(m_folders[7], {User("steep.dld")});
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText,
+            "2 values lay beyond the measuring range and were held at its limit:\n" + User("steep.dld"));
+  EXPECT_TRUE(Files("ACC/VR3").contains("steep.TML"));
 }
 
 TEST_F(ProjectTreeFileCommands, EscalatorImportsMarkACopyAndStoreItInTheChosenKindsFolder) {

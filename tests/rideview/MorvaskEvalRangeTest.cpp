@@ -165,6 +165,24 @@ TEST(MorvaskEvalRange, APickWhileTheEngineWorksRunsAfterItsEnd) {
   EXPECT_DOUBLE_EQ(g_rangeBodyEnd, 3.0);
 }
 
+// While the engine evaluates, the commands that read or write its arrays are disabled; its end
+// gives them back.
+TEST(MorvaskEvalRange, CommandsOnTheEngineWaitForItsEvaluation) {
+  PICKINGVIEW f;
+  const int commands[] = {CMorvaskViewDlg::IDC_FILTER, CMorvaskViewDlg::IDC_PRINT, CMorvaskViewDlg::IDC_ISO_REPORT,
+                          CMorvaskViewDlg::IDC_BOUNDARIES};
+  for (int id : commands) f.view->Control(id)->setEnabled(true);
+  g_releaseRangeBody = false;
+  RIDELOADRESULT loaded;
+  loaded.bLoaded = true;
+  SendMessage(f.view, WM_VIEW_DATA_LOADED, 0, 0, MakeMessagePayload(loaded));
+  ASSERT_TRUE(RunEventsUntil([] { return g_rangeBodyRuns == 1; }));
+  for (int id : commands) EXPECT_FALSE(f.view->Control(id)->isEnabled()) << id;
+  g_releaseRangeBody = true;
+  ASSERT_TRUE(f.Settled());
+  for (int id : commands) EXPECT_TRUE(f.view->Control(id)->isEnabled()) << id;
+}
+
 TEST(MorvaskEvalRange, ARangeEvaluationRemovesTheBoundaryLines) {
   PICKINGVIEW f;
   CRideEvaluator& e = f.view->Engine();

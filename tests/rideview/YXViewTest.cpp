@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -180,7 +181,8 @@ TEST_F(YXView, ShowsTheDeviceRecordingWithoutItsMeans) {
   EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
 }
 
-TEST_F(YXView, RecordingsItDoesNotShowLeaveItEmpty) {
+// A recording the view cannot show is named in the status line, never a blank view alone.
+TEST_F(YXView, RecordingsItDoesNotShowLeaveItEmptyAndSayWhy) {
   const QString valid = WriteSynthetic();
   const QString empty = m_dir.filePath(QStringLiteral("empty.yxr"));
   ASSERT_TRUE(caldrixtest::WriteRecording(empty, caldrixtest::RECORDING{}));
@@ -200,7 +202,11 @@ TEST_F(YXView, RecordingsItDoesNotShowLeaveItEmpty) {
     for (int id : {CMorvaskViewDlg::IDC_RAW_DATA, CMorvaskViewDlg::IDC_FILTER, CMorvaskViewDlg::IDC_VECTOR,
                    CMorvaskViewDlg::IDC_ADD_SENSOR, CMorvaskViewDlg::IDC_ISO_REPORT})
       EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_TRUE(m_view->Control(CMorvaskViewDlg::IDC_STATUS_TEXT)->isHidden());
+    EXPECT_FALSE(m_view->Control(CMorvaskViewDlg::IDC_STATUS_TEXT)->isHidden());
+    EXPECT_EQ(static_cast<QLabel*>(m_view->Control(CMorvaskViewDlg::IDC_STATUS_TEXT))->text(),
+              "The recording cannot be read or is too short to be shown.");
+    EXPECT_EQ(m_view->Control(CMorvaskViewDlg::IDC_STATUS_ICON)->property("statusIcon").toInt(),
+              CMorvaskViewDlg::kIconError);
     // The tab still closes.
     m_main.closed.reset();
     SendMessage(m_view, WM_TAB_CLOSE, 1, 2);
@@ -212,6 +218,28 @@ TEST_F(YXView, RecordingsItDoesNotShowLeaveItEmpty) {
 }
 
 // --- Chart reports ----------------------------------------------------------------------------
+
+// The print buttons wait for the engine as the base view's commands do: a click while it
+// works prints nothing, the same click once it is free prints.
+TEST_F(YXView, PrintButtonsPrintNothingWhileTheEngineWorks) {
+  OpenEvaluated();
+  int printed = 0;
+  m_view->SetReportPreview([&](const CReportDocument&, QWidget*) { ++printed; });
+  const auto clickBoth = [this] {
+    for (int id : {CMorvaskViewDlg::IDC_PRINT, CMorvaskViewDlg::IDC_ISO_REPORT}) {
+      auto* button = qobject_cast<QAbstractButton*>(m_view->Control(id));
+      ASSERT_NE(button, nullptr);
+      button->setEnabled(true);
+      button->click();
+    }
+  };
+  m_view->Engine().m_bBusy = true;
+  clickBoth();
+  m_view->Engine().m_bBusy = false;
+  EXPECT_EQ(printed, 0);
+  clickBoth();
+  EXPECT_EQ(printed, 2);
+}
 
 TEST(YXChartPictures, HeightsFollowTheChartsOnScreen) {
   const struct {

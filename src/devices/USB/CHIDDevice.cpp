@@ -1,5 +1,7 @@
 #include "devices/USB/CHIDDevice.h"
 
+#include "core/SettingDefaults.h"
+
 #include <QSettings>
 
 #include <algorithm>
@@ -203,9 +205,7 @@ int CHIDDevice::FindOnBridgeOrBluetooth(uint16_t vendorId, uint16_t productId, i
   if (!RefreshComPorts()) return -1;
   QSettings profile;
   const QString key = QStringLiteral("Bluetooth/") + profileKey;
-  bool numeric = false;
-  int remembered = profile.value(key, -1).toInt(&numeric);
-  if (!numeric) remembered = -1;
+  const int remembered = BluetoothPortSetting(profileKey.toLatin1().constData());
   if (remembered != -1) {
     m_LastSearch.ComPorts.push_back(remembered);
     if (probe(remembered)) {
