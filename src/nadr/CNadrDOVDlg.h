@@ -133,7 +133,8 @@ public:
   void SetMainWindow(QObject* window) { m_pMainWindow = window; }
   // Stores the dragged row, then the checked rows in list order, in the project that holds
   // the drop tree's selected node; only rows whose test set is complete are stored. Then the
-  // stored sets are deleted on the units when the profile's AutoDelete (default 1) says so.
+  // stored sets are deleted on the units when the profile's AutoDelete (off unless set) says
+  // so and the stored set reads back whole.
   void StoreMeasurementInProject();
   // The Delete key of the list: after the question, the selected and the checked rows leave
   // the list and their folders are deleted on the units; the sets on the PC stay.

@@ -79,7 +79,7 @@ protected:
   QObject* MainWindow() const;
   // The first checked row in list order, -1 when none is checked.
   int FirstCheckedRow() const;
-  // Profile value: delete a moved measurement on the device (default on).
+  // Profile value: delete a moved measurement on the device (off unless the user sets it).
   static bool AutoDeleteMoved();
   // The move button's caption: its text, followed by the quoted project name unless it is empty.
   void SetMoveCaption(const QString& projectName);

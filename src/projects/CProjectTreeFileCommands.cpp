@@ -291,7 +291,7 @@ void CProjectTreeFileCommands::ImportRides(HTREEITEM folder, int DataID, const Q
       // Older instruments' files are converted, each in its own folder.
       const QString folderOfFile = work.filePath(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
       if (!work.isValid() || !QDir().mkpath(folderOfFile)) {
-        ShowError(QStringLiteral("No temporary folder can be made."));
+        ShowError(UiTextOfId(905));
         return;
       }
       // The conversion shows why it failed.

@@ -13,12 +13,14 @@
 
 #include "NadrViewFixture.h"
 #include "charts/CChartCtrl.h"
+#include "controls/CListCtrl_Category_Groups.h"
 #include "nadr/CNadrEval.h"
 #include "nadr/NadrLiftParameters.h"
 #include "nadr/NadrPressureChart.h"
 #include "nadr/NadrReportJob.h"
 #include "nadr/NadrTestTypes.h"
 #include "platform/report/CReportDocument.h"
+#include "projects/CProjectRecordWriter.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
 
@@ -162,6 +164,29 @@ TEST_F(NadrViewHydraulic, AChangeOfStandardChangesNoHydraulicResult) {
   m_view->SetStandard(NADRSTANDARD_SS550);
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   EXPECT_EQ(results(), before);
+}
+
+// A deleted static-pressure test no longer measures the static pressure: the evaluation that
+// follows a change of standard leaves it out and writes nothing of it into the project.
+TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestRewritesNothing) {
+  OpenHydraulic([](PROJECTRECORD& p) { p.hyd_eff_area_total = 11349; });
+  ASSERT_GT(m_view->Measurement().project.hyd_static_meas_pressure, 3000);
+  const int index = IndexOf(NADRTEST_STATIC_PRESSURE);
+  SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDYES; });
+  m_view->SetTestMenuChooser([](const QStringList&, const std::vector<int>&, QPoint) { return 2; });
+  CListCtrl_Category_Groups* list = m_view->TestList();
+  list->scrollToItem(list->RowItem(RowOf(NADRTEST_STATIC_PRESSURE)));
+  m_view->OnTestListRightClick(list->visualItemRect(list->RowItem(RowOf(NADRTEST_STATIC_PRESSURE))).center());
+  ASSERT_EQ(RowOf(NADRTEST_STATIC_PRESSURE), -1);
+
+  CMessageRecorder mainWindow(m_view->window());
+  m_recorder = std::make_unique<CMessageRecorder>(m_view);
+  m_view->SetStandard(NADRSTANDARD_SS550);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(m_view->Runner().Eval(index), nullptr);
+  EXPECT_FALSE(m_view->Runner().Tests()[static_cast<std::size_t>(index)].evaluated);
+  for (const auto& m : mainWindow.Messages())
+    EXPECT_FALSE(m.message == WM_SAVE_PROJECT_DATA && m.lParam == PROJSAVE_HYDRAULIC) << "the static pressure was written";
 }
 
 TEST_F(NadrViewHydraulic, ThePressureChartByKind) {

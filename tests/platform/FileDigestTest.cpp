@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "platform/FileDigest.h"
 
 namespace {
@@ -63,6 +65,11 @@ TEST(FileDigest, AFolderMatchesOnlyWithTheSameNamesAndContents) {
   EXPECT_EQ(ContentDigest(dir.filePath("b")), digest);
   EXPECT_NE(ContentDigest(dir.filePath("c")), digest);
   EXPECT_NE(ContentDigest(dir.filePath("d")), digest);
+  // A folder with a pipe in it cannot be proven whole, and the pipe is never opened.
+  makeSet(dir.filePath("e"), "ACC_DATA.TML", "samples");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("e/sub/pipe")).constData(), 0600), 0);
+  EXPECT_TRUE(ContentDigest(dir.filePath("e")).isEmpty());
+  EXPECT_TRUE(ContentDigest(dir.filePath("e/sub/pipe")).isEmpty());
 }
 
 }  // namespace
