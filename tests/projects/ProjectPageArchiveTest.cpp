@@ -2,12 +2,14 @@
 // names, import through the open dialog with the new project's node selected, and the errors
 // the user sees when either fails.
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include "platform/Messaging.h"
+#include "projects/CProjectArchive.h"
 #include "ProjectPageHarness.h"
 
 namespace {
@@ -242,6 +244,22 @@ TEST_F(ProjectPageArchive, FailuresAreShownAndChangeNothing) {
   EXPECT_EQ(UndeletedProjects(), 1);
   EXPECT_EQ(Tree().GetCount(), nodes);
   EXPECT_TRUE(m_page->isEnabled());
+}
+
+// An import killed before its end left its folder; the page removes it when it starts.
+TEST_F(ProjectPageArchive, ThePageRemovesWhatAKilledImportLeftWhenItStarts) {
+  int killed = -1;
+  {
+    CProjectDatabase db;
+    killed = CProjectArchive::CreateImportProjectRow(db);
+  }
+  ASSERT_GE(killed, 0);
+  QFile part(ProjectFolder(killed) + "/part.TML");
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.close();
+  Open();
+  EXPECT_FALSE(QFileInfo::exists(ProjectFolder(killed)));
+  EXPECT_TRUE(QDir(g_strDataRoot + "/Projects").entryList({"*.importing"}, QDir::Files).isEmpty());
 }
 
 TEST_F(ProjectPageArchive, ExportToTheSendersPathAnswersWhetherItWasWritten) {
