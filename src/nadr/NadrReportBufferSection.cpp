@@ -1,4 +1,5 @@
 // The result lines of a buffer test and its report section.
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/CNadrEval.h"
@@ -11,6 +12,9 @@ namespace {
 
 constexpr double kBufferLineMaxRetardation = 9.80665;  // m/s²
 constexpr double kBufferLineMaxPeak = 0.04;             // s
+constexpr int kBufferTextMeasuredAt = 1019;    // "measured at"
+constexpr int kBufferTextDeceleration = 1020;  // "measured deceleration with car empty"
+constexpr int kBufferTextPeakDuration = 1021;  // "peak duration (peaks > 2.5 g)"
 
 int BufferSpeedDecimals(int unit) {
   switch (unit) {
@@ -36,16 +40,16 @@ NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
 
   NADRREPORTLINES lines;
   lines.show[1] = lines.show[2] = lines.show[3] = 1;
-  lines.text[1] = QStringLiteral("measured at");
+  lines.text[1] = UiTextOfId(kBufferTextMeasuredAt);
   lines.val1Value[1] =
       NadrUiNumber(std::abs(result.impactSpeed) * GetSpeedUnitFactor(SPEED_MS, speedUnit), BufferSpeedDecimals(speedUnit));
   lines.val1Unit[1] = GetSpeedUnitName(speedUnit);
-  lines.text[2] = QStringLiteral("measured deceleration with car empty");
+  lines.text[2] = UiTextOfId(kBufferTextDeceleration);
   lines.color[2] = judged && result.meanRetardation <= kBufferLineMaxRetardation ? 0 : kNadrReportRed;
   lines.val1Value[2] =
       NadrUiNumber(result.meanRetardation * GetAccUnitFactor(ACC_MS2, accelerationUnit), inG ? 2 : 1);
   lines.val1Unit[2] = GetAccUnitName(accelerationUnit);
-  lines.text[3] = QStringLiteral("peak duration (peaks > 2.5 g)");
+  lines.text[3] = UiTextOfId(kBufferTextPeakDuration);
   lines.color[3] = judged && result.peakDuration <= kBufferLineMaxPeak ? 0 : kNadrReportRed;
   lines.val1Value[3] = NadrUiNumber(result.peakDuration * 1000.0, 1);
   lines.val1Unit[3] = QStringLiteral("ms");

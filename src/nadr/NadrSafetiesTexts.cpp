@@ -15,16 +15,10 @@ namespace {
 constexpr int kNadrSafetiesTextOutOfLevel = 442;
 constexpr int kNadrSafetiesTextPeakDuration = 617;
 
-// The line labels and remarks the catalogue has no slot for.
-const char* const kNadrSafetiesLabels[kNadrSafetiesLines] = {
-    "supporting force from counterweight",
-    "average safeties force",
-    "max. safeties force",
-    "measured deceleration with car empty",
-    "est. deceleration with rated load and ropes intact",
-    "est. deceleration with rated load and freely falling car",
-    nullptr,  // "Platform out of level", from the catalogue
-};
+// The catalogue texts of the line labels: supporting force from counterweight, average and
+// max. safeties force, measured deceleration with car empty, est. deceleration with rated load
+// and ropes intact or freely falling car, platform out of level.
+constexpr int kNadrSafetiesLabels[kNadrSafetiesLines] = {1022, 1023, 1024, 1020, 1025, 1026, kNadrSafetiesTextOutOfLevel};
 
 constexpr double kNadrSafetiesLbfPerN = 0.2248089430997105;
 
@@ -46,8 +40,7 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& r) {
   NADRSAFETIESTEXTS t;
   const bool imperial = IsImperialDistance();
   for (int i = 0; i < kNadrSafetiesLines; ++i)
-    t.label[static_cast<std::size_t>(i)] = kNadrSafetiesLabels[i] != nullptr ? QString::fromLatin1(kNadrSafetiesLabels[i])
-                                                                             : UiTextOfId(kNadrSafetiesTextOutOfLevel);
+    t.label[static_cast<std::size_t>(i)] = UiTextOfId(kNadrSafetiesLabels[i]);
   const QString forceUnit = imperial ? QStringLiteral("lbf") : QStringLiteral("N");
   const double forceFactor = imperial ? kNadrSafetiesLbfPerN : 1.0;
   const double forces[] = {r.ropeForce, r.meanSafetiesForce, r.maxSafetiesForce};

@@ -65,14 +65,14 @@ protected:
       ASSERT_TRUE(document.WritePdf(m_pdf, "Report"));
     });
   }
-  QString PrintText() {
+  QString PrintText(const testsupport::PDFCHECK& check = {}) {
     QFile::remove(m_pdf);
     m_view->OnPrintReport();
     if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
       QFile::remove(keep);
       QFile::copy(m_pdf, keep);
     }
-    return testsupport::PdfText(m_pdf);
+    return testsupport::PdfText(m_pdf, check);
   }
   // Leaves the first `count` checked rows checked (a shorter report where the number of
   // records does not matter) and the row of test `alsoTest` when not -1.

@@ -50,6 +50,16 @@ TEST_F(NadrViewReport, TheCheckedTestsPrintInScreenOrderWithTheirPictures) {
   EXPECT_FALSE(QFileInfo::exists(m_folderDuringJob));
 }
 
+TEST_F(NadrViewReport, WithTheGermanTextsTheReportPrintsInGerman) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  OpenEvaluated();
+  // The check of the printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  const QString text = PrintText({.bGermanTexts = true});
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+  EXPECT_TRUE(text.contains("Aufzugsanlage")) << text.toStdString();
+}
+
 TEST_F(NadrViewReport, UncheckedRowsAreNoRecordsAndNoneCheckedIsAnError) {
   OpenEvaluated();
   CListCtrl_Category_Groups* list = m_view->TestList();

@@ -101,6 +101,7 @@ TEST(NadrKindLines, TractionLinesInTheLoadUnitWithHeadingsAndFailingHalves) {
 }
 
 TEST(NadrKindLines, BufferLinesInTheSpeedAndAccelerationUnits) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   struct CASE {
     const char* name;
     CNadrEval eval;

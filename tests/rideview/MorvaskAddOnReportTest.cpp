@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -75,7 +76,7 @@ protected:
         m_pictures[name] = QImage(folder.filePath(name)).size();
       const QString pdf = m_dir.filePath(QStringLiteral("report%1.pdf").arg(m_printed.size()));
       ASSERT_TRUE(document.WritePdf(pdf, "Report"));
-      m_printed << testsupport::PdfText(pdf);
+      m_printed << testsupport::PdfText(pdf, m_check);
       if (const QString keep = qEnvironmentVariable("QUILLON_ADDON_PDF"); !keep.isEmpty()) {
         QFile::remove(keep);
         QFile::copy(pdf, keep);
@@ -90,6 +91,7 @@ protected:
 
   QStringList m_printed;
   std::map<QString, QSize> m_pictures;
+  testsupport::PDFCHECK m_check;  // how each printed report is checked
 };
 
 // ---- Emergency stop ----------------------------------------------------------------------------
@@ -269,6 +271,24 @@ TEST_F(MorvaskAddOn, CommandsWaitWhileAWorkerOwnsTheEngine) {
     EXPECT_FALSE(m_view->EStopResult().bValid);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
+}
+
+TEST_F(MorvaskAddOn, WithTheGermanTextsBothAddOnReportsPrintInGerman) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_CATALOGUE).replace(".en.txt", ".de.txt")));
+  // The check of each printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  m_check.bGermanTexts = true;
+  OpenEvaluated();
+  m_view->OnEStopAddOn();
+  ASSERT_EQ(m_printed.size(), 1) << m_boxes.join("\n").toStdString();
+  m_view->OnVibrationAddOn();
+  // The vibration report follows the run's end; the deadline is reached only by a hang.
+  QDeadlineTimer deadline(120000);
+  while (m_printed.size() < 2 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_EQ(m_printed.size(), 2);
+  DeliverPostedMessages();
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+  EXPECT_TRUE(m_printed[1].contains("Spitze-Spitze")) << m_printed[1].toStdString();
 }
 
 TEST_F(MorvaskAddOn, VibrationPeakEntriesPrintThreeDecimalsAndDashForNoAmplitude) {

@@ -130,7 +130,7 @@ TEST_F(MorvaskReport, IsoReportPrintsEveryTravelAndTheLimits) {
       << angle.toStdString();
 }
 
-TEST_F(MorvaskReport, IsoReportWithTheGermanTextsHasGermanColumnHeads) {
+TEST_F(MorvaskReport, WithTheGermanTextsTheIsoAndRideReportsPrintInGerman) {
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_CATALOGUE).replace(".en.txt", ".de.txt")));
   OpenEvaluated(-1);
   // The check of the printed report finds any English text of the catalogue in it.
@@ -140,6 +140,8 @@ TEST_F(MorvaskReport, IsoReportWithTheGermanTextsHasGermanColumnHeads) {
   EXPECT_TRUE(text.contains("0-Spitze"));
   EXPECT_FALSE(text.contains("Pk to Pk"));
   EXPECT_FALSE(text.contains("0 to Pk"));
+  const QString ride = Print(false, {.bGermanTexts = true});
+  EXPECT_TRUE(ride.contains("Auswertebereich")) << ride.toStdString();
 }
 
 }  // namespace

@@ -54,28 +54,44 @@ protected:
     alert.floor = 2;
     m_lift.messages.append(alert);
   }
+  // The report of the scenario's lift for 7 to 10 March against 4 to 6 March, printed and
+  // read back.
+  QString PrintScenario(const testsupport::PDFCHECK& check = {}) {
+    AddScenario();
+    CQVReportDlg tab(m_report.m_measRef);
+    tab.m_measRef.projectName = "Tower 7";
+    tab.m_measRef.project.aPLZ = "12345";
+    tab.m_measRef.project.aOrt = "Springfield";
+    tab.BuildIgnoredAlerts();
+    tab.m_dtReportStart = COleDateTime(2026, 3, 7, 0, 0, 0);
+    tab.m_dtReportEnd = COleDateTime(2026, 3, 10, 23, 59, 59);
+    tab.m_dtCompareStart = COleDateTime(2026, 3, 4, 0, 0, 0);
+    tab.m_dtCompareEnd = COleDateTime(2026, 3, 6, 23, 59, 59);
+    m_lift.InstallOn(m_cloud);
+    RunHere(tab);
+    if (tab.m_pStatsPeriod == nullptr) {
+      ADD_FAILURE() << tab.FailedRequestsText().toStdString();
+      return QString();
+    }
+    tab.OnReportStatus(QVRS_PRINT, 0);
+    EXPECT_EQ(tab.m_pStatsPeriod, nullptr);
+    EXPECT_EQ(tab.StatusText(), "");
+    return testsupport::PdfText(g_wearPdfPath, check);
+  }
 };
+
+TEST_F(WearReportPdf, WithTheGermanTextsTheReportPrintsInGerman) {
+  const TimeZoneScope tz("UTC");
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  // The check of the printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  const QString text = PrintScenario({.bGermanTexts = true});
+  EXPECT_TRUE(text.contains("Vergleichszeitraum")) << text.toStdString();
+}
 
 TEST_F(WearReportPdf, AReportFromTheMockCloud) {
   const TimeZoneScope tz("UTC");
-  AddScenario();
-  CQVReportDlg tab(m_report.m_measRef);
-  tab.m_measRef.projectName = "Tower 7";
-  tab.m_measRef.project.aPLZ = "12345";
-  tab.m_measRef.project.aOrt = "Springfield";
-  tab.BuildIgnoredAlerts();
-  tab.m_dtReportStart = COleDateTime(2026, 3, 7, 0, 0, 0);
-  tab.m_dtReportEnd = COleDateTime(2026, 3, 10, 23, 59, 59);
-  tab.m_dtCompareStart = COleDateTime(2026, 3, 4, 0, 0, 0);
-  tab.m_dtCompareEnd = COleDateTime(2026, 3, 6, 23, 59, 59);
-  m_lift.InstallOn(m_cloud);
-  RunHere(tab);
-  ASSERT_NE(tab.m_pStatsPeriod, nullptr) << tab.FailedRequestsText().toStdString();
-  tab.OnReportStatus(QVRS_PRINT, 0);
-  EXPECT_EQ(tab.m_pStatsPeriod, nullptr);
-  EXPECT_EQ(tab.StatusText(), "");
-
-  const QString text = testsupport::PdfText(g_wearPdfPath);
+  const QString text = PrintScenario();
   ASSERT_FALSE(text.isEmpty());
   const QString plain = text.simplified();
   const QLocale locale = QLocale::system();
