@@ -150,6 +150,12 @@ void RunChainInOnePass(const double* const* sections, double* input, double* tem
   for (int i = 3; i < count; ++i) sample(i, false);
 }
 
+const CHAIN* FindChain(const char* pszChain) {
+  for (const CHAIN& chain : kChains)
+    if (std::strcmp(chain.pszName, pszChain) == 0) return &chain;
+  return nullptr;
+}
+
 }  // namespace
 
 bool DesignFilters(double fs, ISOFILTERSET& set) {
@@ -194,9 +200,7 @@ int ApplyFilterChain(double* pInput, double* pTemp, double* pOutput, const ISOFI
   if (pszChain == nullptr || pInput == nullptr || pTemp == nullptr || pOutput == nullptr ||
       count < 0)
     return -1;
-  const CHAIN* pChain = nullptr;
-  for (const CHAIN& chain : kChains)
-    if (std::strcmp(chain.pszName, pszChain) == 0) pChain = &chain;
+  const CHAIN* pChain = FindChain(pszChain);
   if (pChain == nullptr) return -1;
 
   if (pChain->nSections == 4) {
@@ -216,4 +220,11 @@ int ApplyFilterChain(double* pInput, double* pTemp, double* pOutput, const ISOFI
     pDest = pNext;
   }
   return 0;
+}
+
+int FilterChainSections(const ISOFILTERSET& set, const char* pszChain, const double* pSections[4]) {
+  const CHAIN* pChain = pszChain != nullptr ? FindChain(pszChain) : nullptr;
+  if (pChain == nullptr) return -1;
+  for (int k = 0; k < pChain->nSections; ++k) pSections[k] = set.dSection[pChain->section[k]];
+  return pChain->nSections;
 }

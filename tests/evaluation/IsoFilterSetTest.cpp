@@ -301,3 +301,55 @@ TEST(IsoFilterChains, EveryStageStartsFromRest) {
 }
 
 }  // namespace
+
+// Chains run side by side leave every array as the same chains run one after the other with
+// the same temporary array, bit for bit: shared inputs, one to four signals, both lengths.
+TEST(IsoFilterChains, SideBySideEqualsOneAfterTheOther) {
+  const int n = 5000;
+  struct CASE {
+    double fs;
+    std::vector<const char*> chains;
+    std::vector<int> inputs;  // which signal each run reads; runs with equal numbers share it
+  };
+  const CASE cases[] = {
+      {1000, {"f10t", "f10t", "f10t", "f1t"}, {2, 0, 1, 2}},
+      {1000, {"iso_z", "iso_xy", "iso_xy"}, {2, 0, 1}},
+      {1000, {"iso_cb", "iso_cb", "iso_cb"}, {0, 1, 2}},
+      {200, {"iso_ha", "iso_z"}, {0, 0}},
+      {512, {"iso_xy"}, {1}},
+      {1000, {"f1t", "f10t"}, {0, 1}},
+  };
+  for (const CASE& c : cases) {
+    const ISOFILTERSET set = Design(c.fs);
+    std::vector<std::vector<double>> sources;
+    for (int s = 0; s < 3; ++s) sources.push_back(ReferenceSignal(n, c.fs + 17.0 * s));
+    const int runs = static_cast<int>(c.chains.size());
+    auto expectedSources = sources;
+    std::vector<double> expectedTemp(n, 3.0), temp(n, 3.0);
+    std::vector<std::vector<double>> expected(runs, std::vector<double>(n, 5.0)), outputs = expected;
+    std::vector<FILTERCHAINRUN> together;
+    for (int r = 0; r < runs; ++r) {
+      ASSERT_EQ(ApplyFilterChain(expectedSources[c.inputs[r]].data(), expectedTemp.data(), expected[r].data(), set,
+                                 n, c.chains[r]),
+                0);
+      together.push_back({sources[c.inputs[r]].data(), outputs[r].data(), c.chains[r]});
+    }
+    ASSERT_EQ(ApplyFilterChains(together.data(), runs, temp.data(), set, n), -1);
+    const auto same = [n](const std::vector<double>& a, const std::vector<double>& b) {
+      return std::memcmp(a.data(), b.data(), n * sizeof(double)) == 0;
+    };
+    for (int r = 0; r < runs; ++r) EXPECT_TRUE(same(outputs[r], expected[r])) << c.chains[r] << " run " << r;
+    for (int s = 0; s < 3; ++s) EXPECT_TRUE(same(sources[s], expectedSources[s])) << "input " << s;
+    EXPECT_TRUE(same(temp, expectedTemp)) << c.chains[0];
+  }
+}
+
+TEST(IsoFilterChains, SideBySideStopsAtTheFirstUnknownChain) {
+  const ISOFILTERSET set = Design(1000);
+  std::vector<double> x(64, 1.0), y(64, 1.0), ox(64, 9.0), oy(64, 9.0), temp(64);
+  const FILTERCHAINRUN runs[] = {{x.data(), ox.data(), "f10t"}, {y.data(), oy.data(), "f100t"}};
+  EXPECT_EQ(ApplyFilterChains(runs, 2, temp.data(), set, 64), 1);
+  EXPECT_NE(ox[10], 9.0);
+  EXPECT_EQ(oy, std::vector<double>(64, 9.0));
+  EXPECT_EQ(y, std::vector<double>(64, 1.0));
+}
