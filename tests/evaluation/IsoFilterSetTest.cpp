@@ -353,3 +353,37 @@ TEST(IsoFilterChains, SideBySideStopsAtTheFirstUnknownChain) {
   EXPECT_EQ(oy, std::vector<double>(64, 9.0));
   EXPECT_EQ(y, std::vector<double>(64, 1.0));
 }
+
+// Each chain leaves its arrays as running its sections one by one over whole arrays leaves
+// them, bit for bit, from the shortest recordings to long ones: input samples 0..2 zeroed, the
+// temporary array holding the output of the section before the last (samples 0..2 zeroed).
+TEST(IsoFilterChains, EqualSectionBySectionBitForBit) {
+  for (const double fs : {200.0, 1000.0}) {
+    const ISOFILTERSET set = Design(fs);
+    for (const auto& [chain, sections] : kChainSections) {
+      for (const int n : {0, 2, 3, 4, 5, 7, 8, 9, 12, 4000}) {
+        const size_t size = std::max(n, 3);
+        std::vector<double> source = ReferenceSignal(size, fs);
+        // Section by section, each from rest: x[0..2] = y[0..2] = 0, then the recursion.
+        std::vector<double> x = source, expectedTemp(size, 0.0), y;
+        for (const int k : sections) {
+          const double* c = set.dSection[k];
+          y.assign(size, 0.0);
+          for (int i = 0; i < 3; ++i) x[i] = 0.0;
+          for (int i = 2; i < n; ++i)
+            y[i] = c[0] * x[i] + c[1] * x[i - 1] + c[2] * x[i - 2] - c[4] * y[i - 1] - c[5] * y[i - 2];
+          if (sections.size() > 1 && k == sections[sections.size() - 2]) expectedTemp = y;
+          x = y;
+        }
+        for (int i = 0; i < 3; ++i) expectedTemp[i] = 0.0;
+        std::vector<double> input = source, temp(size, sections.size() > 1 ? 4.0 : 0.0), output(size, 6.0);
+        ASSERT_EQ(ApplyFilterChain(input.data(), temp.data(), output.data(), set, n, chain.c_str()), 0);
+        EXPECT_EQ(std::memcmp(output.data(), y.data(), size * sizeof(double)), 0) << chain << " n " << n;
+        if (sections.size() > 1)
+          EXPECT_EQ(std::memcmp(temp.data(), expectedTemp.data(), size * sizeof(double)), 0) << chain << " n " << n;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(input[i], 0.0);
+        EXPECT_EQ(std::memcmp(input.data() + 3, source.data() + 3, (size - 3) * sizeof(double)), 0);
+      }
+    }
+  }
+}
