@@ -1,5 +1,5 @@
-// Several filter chains of the same length run side by side: one signal per lane of a vector
-// of four doubles, the states of all sections in registers, one pass over the samples. Each
+// Several one-section filter chains run side by side: one signal per lane of a vector of four
+// doubles, the states in registers, one pass over the samples. Each
 // lane computes the very expression the one-signal chain computes, in the same order and
 // without fused multiply-adds, so every output is the same bit for bit.
 #include <cstring>
@@ -11,75 +11,53 @@ namespace {
 
 typedef double LANES4 __attribute__((vector_size(32)));
 
-// The runs of one pass: up to four signals with the sections of their chains.
+// The runs of one pass: up to four signals with the section of their chains.
 struct LANEPASS {
   const double* const* pInputs;  // [kLanes]
   double* const* pOutputs;       // [kLanes]
-  double* pTemp;                 // the output of the section before the last, of the last lane
-  LANES4 b0[4], b1[4], b2[4], a1[4], a2[4];
+  LANES4 b0, b1, b2, a1, a2;
 };
 
-// Sample i through every section of every lane; `fromRest`: sample 2, which the next section
-// reads as 0 (it starts from rest).
-template <int kSections, int kLanes, bool fromRest>
-[[gnu::always_inline]] inline void LaneSample(const LANEPASS& p, int i, LANES4* x1, LANES4* x2, LANES4* y1,
-                                              LANES4* y2) {
-  LANES4 v = {};
-  for (int l = 0; l < kLanes; ++l) v[l] = p.pInputs[l][i];
-  LANES4 beforeLast = {};
-  for (int k = 0; k < kSections; ++k) {
-    const LANES4 y = p.b0[k] * v + p.b1[k] * x1[k] + p.b2[k] * x2[k] - p.a1[k] * y1[k] - p.a2[k] * y2[k];
-    x2[k] = x1[k];
-    x1[k] = v;
-    y2[k] = y1[k];
-    y1[k] = y;
-    if (k == kSections - 2) beforeLast = y;
-    v = fromRest && k < kSections - 1 ? LANES4{} : y;
-  }
-  for (int l = 0; l < kLanes; ++l) p.pOutputs[l][i] = v[l];
-  if (kSections >= 2 && !fromRest) p.pTemp[i] = beforeLast[kLanes - 1];
-}
-
-template <int kSections, int kLanes>
+// y[i] = b0·x[i] + b1·x[i−1] + b2·x[i−2] − a1·y[i−1] − a2·y[i−2] for i = 2 .. count−1 in
+// every lane, from rest.
+template <int kLanes>
 [[gnu::always_inline]] inline void LanePass(const LANEPASS& p, int count) {
-  LANES4 x1[kSections] = {}, x2[kSections] = {}, y1[kSections] = {}, y2[kSections] = {};
-  if (count > 2) LaneSample<kSections, kLanes, true>(p, 2, x1, x2, y1, y2);
-  for (int i = 3; i < count; ++i) LaneSample<kSections, kLanes, false>(p, i, x1, x2, y1, y2);
+  LANES4 x1 = {}, x2 = {}, y1 = {}, y2 = {};
+  for (int i = 2; i < count; ++i) {
+    LANES4 x = {};
+    for (int l = 0; l < kLanes; ++l) x[l] = p.pInputs[l][i];
+    const LANES4 y = p.b0 * x + p.b1 * x1 + p.b2 * x2 - p.a1 * y1 - p.a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    for (int l = 0; l < kLanes; ++l) p.pOutputs[l][i] = y[l];
+  }
 }
 
 // The same pass compiled twice: for processors with AVX (one instruction per four lanes) and
 // for all others (two per four lanes).
-template <int kSections, int kLanes>
+template <int kLanes>
 [[gnu::target("avx")]] void LanePassAvx(const LANEPASS& p, int count) {
-  LanePass<kSections, kLanes>(p, count);
+  LanePass<kLanes>(p, count);
 }
 
-template <int kSections, int kLanes>
+template <int kLanes>
 void LanePassPlain(const LANEPASS& p, int count) {
-  LanePass<kSections, kLanes>(p, count);
+  LanePass<kLanes>(p, count);
 }
 
-template <int kSections, int kLanes>
+template <int kLanes>
 void RunLanePass(const LANEPASS& p, int count) {
   static const bool avx = CpuHasAvx();
   if (avx)
-    LanePassAvx<kSections, kLanes>(p, count);
+    LanePassAvx<kLanes>(p, count);
   else
-    LanePassPlain<kSections, kLanes>(p, count);
+    LanePassPlain<kLanes>(p, count);
 }
 
-template <int kSections>
-void RunLanePassOf(const LANEPASS& p, int lanes, int count) {
-  switch (lanes) {
-    case 1: RunLanePass<kSections, 1>(p, count); break;
-    case 2: RunLanePass<kSections, 2>(p, count); break;
-    case 3: RunLanePass<kSections, 3>(p, count); break;
-    default: RunLanePass<kSections, 4>(p, count); break;
-  }
-}
-
-// True when the runs can share one pass: at most four, all known, of one length (1 or 4
-// sections), non-null arrays, and no output that is an input or the temporary array.
+// True when the runs can share one pass: at most four, all known, of one section each,
+// non-null arrays, and no output that is an input or the temporary array.
 bool CanRunSideBySide(const FILTERCHAINRUN* pRuns, int nRuns, const double* pTemp, const ISOFILTERSET& set,
                       int count) {
   if (nRuns < 1 || nRuns > 4 || count < 0 || pTemp == nullptr) return false;
@@ -93,7 +71,9 @@ bool CanRunSideBySide(const FILTERCHAINRUN* pRuns, int nRuns, const double* pTem
     for (int o = 0; o < nRuns; ++o)
       if (pRuns[r].pOutput == pRuns[o].pInput || (o != r && pRuns[r].pOutput == pRuns[o].pOutput)) return false;
   }
-  return sections == 1 || sections == 4;
+  // A chain of four sections runs faster alone, its sections side by side (ApplyFilterChain),
+  // than beside other signals, where each sample waits for its four sections in turn.
+  return sections == 1;
 }
 
 }  // namespace
@@ -108,30 +88,25 @@ int ApplyFilterChains(const FILTERCHAINRUN* pRuns, int nRuns, double* pTemp, con
   }
   const double* inputs[4];
   double* outputs[4];
-  LANEPASS pass{inputs, outputs, pTemp, {}, {}, {}, {}, {}};
-  int sections = 0;
+  LANEPASS pass{inputs, outputs, {}, {}, {}, {}, {}};
   for (int r = 0; r < nRuns; ++r) {
     const double* chain[4];
-    sections = FilterChainSections(set, pRuns[r].pszChain, chain);
-    for (int k = 0; k < sections; ++k) {
-      pass.b0[k][r] = chain[k][ISOCOEF_B0];
-      pass.b1[k][r] = chain[k][ISOCOEF_B1];
-      pass.b2[k][r] = chain[k][ISOCOEF_B2];
-      pass.a1[k][r] = chain[k][ISOCOEF_A1];
-      pass.a2[k][r] = chain[k][ISOCOEF_A2];
-    }
+    FilterChainSections(set, pRuns[r].pszChain, chain);
+    pass.b0[r] = chain[0][ISOCOEF_B0];
+    pass.b1[r] = chain[0][ISOCOEF_B1];
+    pass.b2[r] = chain[0][ISOCOEF_B2];
+    pass.a1[r] = chain[0][ISOCOEF_A1];
+    pass.a2[r] = chain[0][ISOCOEF_A2];
     inputs[r] = pRuns[r].pInput;
     outputs[r] = pRuns[r].pOutput;
     // Every stage starts from rest, as in ApplyFilterChain.
-    for (int i = 0; i < 3; ++i) {
-      pRuns[r].pInput[i] = 0.0;
-      pRuns[r].pOutput[i] = 0.0;
-      if (sections >= 2) pTemp[i] = 0.0;
-    }
+    for (int i = 0; i < 3; ++i) pRuns[r].pInput[i] = pRuns[r].pOutput[i] = 0.0;
   }
-  if (sections == 1)
-    RunLanePassOf<1>(pass, nRuns, count);
-  else
-    RunLanePassOf<4>(pass, nRuns, count);
+  switch (nRuns) {
+    case 1: RunLanePass<1>(pass, count); break;
+    case 2: RunLanePass<2>(pass, count); break;
+    case 3: RunLanePass<3>(pass, count); break;
+    default: RunLanePass<4>(pass, count); break;
+  }
   return -1;
 }
