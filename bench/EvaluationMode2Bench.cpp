@@ -1,7 +1,7 @@
 // The mode-2 ride evaluation beside its numpy/scipy anchor, tests/tools/mode2_pipeline_anchor.py,
 // on the same recording (10 minutes x 3 axes at 1000 Hz, 20 travels): the whole evaluation,
-// and three of its steps on the Z axis - one Welch spectrum (N = 8192), the 121-tap FIR
-// low-pass and the Wk weighting chain. The recording and the travels the evaluation found
+// and its steps: on the Z axis one Welch spectrum (N = 8192), the 121-tap FIR low-pass and the
+// Wk weighting chain; on all three axes the weighting chains. The recording and the travels the evaluation found
 // are written to a file that the script reads; it answers its medians, and each benchmark
 // shows its own median, the anchor's and time_ratio (ours / the anchor's: below 1 we are
 // faster). Without /usr/bin/python3 with numpy and scipy the anchor is left out.
@@ -34,7 +34,7 @@ const benchride::RIDE& Ride() {
   return ride;
 }
 
-// The anchor's medians in seconds by step ("mode2", "welch", "fir", "chain"); empty when the
+// The anchor's medians in seconds by step ("mode2", "welch", "fir", "chain", "chains"); empty when the
 // script could not run.
 const std::map<std::string, double>& Anchor() {
   static const std::map<std::string, double> anchor = [] {
@@ -138,6 +138,27 @@ void BM_WeightingChain(benchmark::State& state) {
       [&] { return ApplyFilterChain(in.data(), temp.data(), out.data(), set, kSamples, "iso_z") == 0; });
 }
 BENCHMARK(BM_WeightingChain)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// The weightings of the evaluation: Wk on Z, Wd on X and Y, side by side.
+void BM_WeightingChainsOfAxes(benchmark::State& state) {
+  ISOFILTERSET set;
+  DesignFilters(kRate, set);
+  std::vector<double> x(kSamples), y(kSamples), z(kSamples), temp(kSamples), wx(kSamples), wy(kSamples),
+      wz(kSamples);
+  BesideAnchor(
+      state, "chains",
+      [&] {
+        x = Ride().x;
+        y = Ride().y;
+        z = Ride().z;
+      },
+      [&] {
+        const FILTERCHAINRUN runs[] = {{z.data(), wz.data(), "iso_z"}, {x.data(), wx.data(), "iso_xy"},
+                                       {y.data(), wy.data(), "iso_xy"}};
+        return ApplyFilterChains(runs, 3, temp.data(), set, kSamples) < 0;
+      });
+}
+BENCHMARK(BM_WeightingChainsOfAxes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "evaluation/CpuFeatures.h"
 #include "evaluation/RemezDesign.h"
 
 namespace {
@@ -14,6 +15,48 @@ void AppendFixed(std::string& line, double value) {
   char buffer[64];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   line.append(buffer, ec == std::errc() ? end : buffer);
+}
+
+// Blocks of outputs computed together in one pass over the taps, each with its own sum
+// added up in tap order as a single output would be: the same results, with independent
+// additions in flight and each coefficient loaded once for the whole block. The sums sit in
+// vector registers (lanes are computed one by one, so nothing is reordered). Writes the
+// outputs from output[0] and answers how many it wrote.
+template <class VECTOR, int kVectors>
+[[gnu::always_inline]] inline int FirBlocks(const double* input, double* output, int outputs,
+                                            const double* coefficients, int taps) {
+  constexpr int kWidth = sizeof(VECTOR) / sizeof(double);
+  constexpr int kBlock = kWidth * kVectors;
+  int i = 0;
+  for (; i + kBlock <= outputs; i += kBlock) {
+    const double* x = input + i;
+    VECTOR sums[kVectors] = {};
+    for (int j = 0; j < taps; ++j) {
+      VECTOR c;
+      for (int l = 0; l < kWidth; ++l) c[l] = coefficients[j];
+#pragma GCC unroll 8
+      for (int v = 0; v < kVectors; ++v) {
+        VECTOR samples;
+        std::memcpy(&samples, x + j + v * kWidth, sizeof samples);
+        sums[v] += c * samples;
+      }
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < kVectors; ++v) std::memcpy(output + i + v * kWidth, &sums[v], sizeof sums[v]);
+  }
+  return i;
+}
+
+typedef double FIRPAIR __attribute__((vector_size(16)));
+typedef double FIRQUAD __attribute__((vector_size(32)));
+
+[[gnu::target("avx")]] int FirBlocksAvx(const double* input, double* output, int outputs, const double* coefficients,
+                                        int taps) {
+  return FirBlocks<FIRQUAD, 4>(input, output, outputs, coefficients, taps);
+}
+
+int FirBlocksPlain(const double* input, double* output, int outputs, const double* coefficients, int taps) {
+  return FirBlocks<FIRPAIR, 4>(input, output, outputs, coefficients, taps);
 }
 
 }  // namespace
@@ -63,34 +106,9 @@ int ApplyFirCoefficients(const double* input, double* output, int count, const d
     return -1;
   const int h = taps / 2;
   const int outputs = count - taps;  // i = 0 .. count - taps - 1
-  // Eight outputs per pass over the taps, each with its own sum added up in tap order as a
-  // single output would be: the same results, with eight independent additions in flight
-  // and each coefficient loaded once for all eight. The sums sit in pairs in vector
-  // registers (lanes are computed one by one, so nothing is reordered).
-  using Pair = double __attribute__((vector_size(16)));
-  const auto load = [](const double* p) {
-    Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
-  constexpr int kBlock = 8;
-  int i = 0;
-  for (; i + kBlock <= outputs; i += kBlock) {
-    const double* x = input + i;
-    Pair s0 = {}, s1 = {}, s2 = {}, s3 = {};
-    for (int j = 0; j < taps; ++j) {
-      const Pair c = {coefficients[j], coefficients[j]};
-      s0 += c * load(x + j);
-      s1 += c * load(x + j + 2);
-      s2 += c * load(x + j + 4);
-      s3 += c * load(x + j + 6);
-    }
-    double* out = output + h + i;
-    std::memcpy(out, &s0, sizeof s0);
-    std::memcpy(out + 2, &s1, sizeof s1);
-    std::memcpy(out + 4, &s2, sizeof s2);
-    std::memcpy(out + 6, &s3, sizeof s3);
-  }
+  static const bool avx = CpuHasAvx();
+  int i = avx ? FirBlocksAvx(input, output + h, outputs, coefficients, taps)
+              : FirBlocksPlain(input, output + h, outputs, coefficients, taps);
   for (; i < outputs; ++i) {
     const double* x = input + i;
     double sum = 0.0;

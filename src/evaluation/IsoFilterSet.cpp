@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "evaluation/FilterSectionsSideBySide.h"
+
 namespace {
 
 const double kPi = 4.0 * std::atan(1.0);
@@ -107,47 +109,10 @@ void RunSection(const double* c, double* x, double* y, int count) {
     y[i] = b0 * x[i] + b1 * x[i - 1] + b2 * x[i - 2] - a1 * y[i - 1] - a2 * y[i - 2];
 }
 
-// A chain of kSections sections run section by section with RunSection, done in one pass:
-// for each sample, every section in turn. Each section computes the same expression on the
-// same values (its source's samples 0..2 read as 0, since RunSection zeroes them before it
-// runs), so the output is the same bit for bit, and the arrays end as the section-by-section
-// run leaves them: the input's samples 0..2 zeroed, the temporary array holding the output
-// of the section before the last with its samples 0..2 zeroed.
-template <int kSections>
-void RunChainInOnePass(const double* const* sections, double* input, double* temp, double* output, int count) {
-  for (int i = 0; i < 3; ++i) {
-    input[i] = 0.0;
-    output[i] = 0.0;
-    if (kSections >= 2) temp[i] = 0.0;
-  }
-  double b0[kSections], b1[kSections], b2[kSections], a1[kSections], a2[kSections];
-  double x1[kSections] = {}, x2[kSections] = {}, y1[kSections] = {}, y2[kSections] = {};
-  for (int k = 0; k < kSections; ++k) {
-    const double* c = sections[k];
-    b0[k] = c[ISOCOEF_B0];
-    b1[k] = c[ISOCOEF_B1];
-    b2[k] = c[ISOCOEF_B2];
-    a1[k] = c[ISOCOEF_A1];
-    a2[k] = c[ISOCOEF_A2];
-  }
-  // Sample i through every section; `fromRest`: sample 2, which the next section reads as 0.
-  const auto sample = [&](int i, bool fromRest) {
-    double v = input[i];
-    double beforeLast = 0.0;
-    for (int k = 0; k < kSections; ++k) {
-      const double y = b0[k] * v + b1[k] * x1[k] + b2[k] * x2[k] - a1[k] * y1[k] - a2[k] * y2[k];
-      x2[k] = x1[k];
-      x1[k] = v;
-      y2[k] = y1[k];
-      y1[k] = y;
-      if (k == kSections - 2) beforeLast = y;
-      v = fromRest && k < kSections - 1 ? 0.0 : y;
-    }
-    output[i] = v;
-    if (kSections >= 2 && !fromRest) temp[i] = beforeLast;
-  };
-  if (count > 2) sample(2, true);
-  for (int i = 3; i < count; ++i) sample(i, false);
+const CHAIN* FindChain(const char* pszChain) {
+  for (const CHAIN& chain : kChains)
+    if (std::strcmp(chain.pszName, pszChain) == 0) return &chain;
+  return nullptr;
 }
 
 }  // namespace
@@ -194,15 +159,13 @@ int ApplyFilterChain(double* pInput, double* pTemp, double* pOutput, const ISOFI
   if (pszChain == nullptr || pInput == nullptr || pTemp == nullptr || pOutput == nullptr ||
       count < 0)
     return -1;
-  const CHAIN* pChain = nullptr;
-  for (const CHAIN& chain : kChains)
-    if (std::strcmp(chain.pszName, pszChain) == 0) pChain = &chain;
+  const CHAIN* pChain = FindChain(pszChain);
   if (pChain == nullptr) return -1;
 
   if (pChain->nSections == 4) {
     const double* const sections[4] = {set.dSection[pChain->section[0]], set.dSection[pChain->section[1]],
                                        set.dSection[pChain->section[2]], set.dSection[pChain->section[3]]};
-    RunChainInOnePass<4>(sections, pInput, pTemp, pOutput, count);
+    RunFourSectionsSideBySide(sections, pInput, pTemp, pOutput, count);
     return 0;
   }
   // Stage 1 reads the input; the stages then alternate between the temporary and the
@@ -216,4 +179,11 @@ int ApplyFilterChain(double* pInput, double* pTemp, double* pOutput, const ISOFI
     pDest = pNext;
   }
   return 0;
+}
+
+int FilterChainSections(const ISOFILTERSET& set, const char* pszChain, const double* pSections[4]) {
+  const CHAIN* pChain = pszChain != nullptr ? FindChain(pszChain) : nullptr;
+  if (pChain == nullptr) return -1;
+  for (int k = 0; k < pChain->nSections; ++k) pSections[k] = set.dSection[pChain->section[k]];
+  return pChain->nSections;
 }

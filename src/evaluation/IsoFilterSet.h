@@ -46,3 +46,23 @@ bool DesignFilters(double fs, ISOFILTERSET& set);
 // Returns 0, or -1 (nothing written) for an unknown name, a negative count or a null array.
 int ApplyFilterChain(double* pInput, double* pTemp, double* pOutput, const ISOFILTERSET& set,
                      int count, const char* pszChain);
+
+// The sections of the named chain (names as for ApplyFilterChain), in order of application,
+// into pSections; returns their number (1 or 4), or -1 for an unknown name.
+int FilterChainSections(const ISOFILTERSET& set, const char* pszChain, const double* pSections[4]);
+
+// One signal of ApplyFilterChains.
+struct FILTERCHAINRUN {
+  double* pInput;
+  double* pOutput;
+  const char* pszChain;
+};
+
+// Runs nRuns chains as ApplyFilterChain would, one after the other with the same temporary
+// array, with the same results bit for bit: up to four one-section chains run side by side in
+// one pass over the samples; longer chains run one after the other, each with its sections
+// side by side. Runs may share an input; an output must be none of the
+// inputs and not pTemp. Returns -1 when all ran, else the index of the first run that failed
+// (the runs before it done, nothing written for it and the runs after it).
+int ApplyFilterChains(const FILTERCHAINRUN* pRuns, int nRuns, double* pTemp, const ISOFILTERSET& set,
+                      int count);

@@ -25,18 +25,27 @@ int EvaluateIso(CRideEvaluator& e) {
   auto chain = [&](double* pInput, double* pOutput, const char* pszChain) {
     return ApplyFilterChain(pInput, in.pWork1, pOutput, set, n, pszChain) == 0;
   };
-  if (!chain(in.pAccZ, in.pLowPass10Z, "f10t")) return RIDEERR_LOWPASS10_Z;
-  if (!chain(in.pAccX, in.pLowPass10X, "f10t")) return RIDEERR_LOWPASS10_X;
-  if (!chain(in.pAccY, in.pLowPass10Y, "f10t")) return RIDEERR_LOWPASS10_Y;
+  // Three chains side by side in one pass; the error code of the first that fails, or 0.
+  auto axes = [&](const FILTERCHAINRUN (&runs)[3], const int (&errors)[3]) {
+    const int failed = ApplyFilterChains(runs, 3, in.pWork1, set, n);
+    return failed < 0 ? 0 : errors[failed];
+  };
+  if (const int code = axes({{in.pAccZ, in.pLowPass10Z, "f10t"}, {in.pAccX, in.pLowPass10X, "f10t"},
+                             {in.pAccY, in.pLowPass10Y, "f10t"}},
+                            {RIDEERR_LOWPASS10_Z, RIDEERR_LOWPASS10_X, RIDEERR_LOWPASS10_Y});
+      code != 0)
+    return code;
   if (!chain(in.pLowPass10Z, in.pLowPass1Z, "f1t")) return RIDEERR_LOWPASS1_Z;
   if (e.IsStopRequested()) return kEvaluationStopped;
 
   // The running vector r.m.s. of the weighted axes over 1 s (quantities 26 and 30).
   double* const isoRms = in.pDisplacementY;
   if (e.m_nMode == RIDEEVAL_ISO_WM) {
-    if (!chain(in.pAccZ, in.pWeightedZ, "iso_cb")) return RIDEERR_WEIGHTING_Z;
-    if (!chain(in.pAccX, in.pWeightedX, "iso_cb")) return RIDEERR_WEIGHTING_X;
-    if (!chain(in.pAccY, in.pWeightedY, "iso_cb")) return RIDEERR_WEIGHTING_Y;
+    if (const int code = axes({{in.pAccZ, in.pWeightedZ, "iso_cb"}, {in.pAccX, in.pWeightedX, "iso_cb"},
+                               {in.pAccY, in.pWeightedY, "iso_cb"}},
+                              {RIDEERR_WEIGHTING_Z, RIDEERR_WEIGHTING_X, RIDEERR_WEIGHTING_Y});
+        code != 0)
+      return code;
     RunningIsoRms(in.pWeightedX, in.pWeightedY, in.pWeightedZ, n, isoRms, 12, 1.0, dt);
   } else if (e.m_nMode == RIDEEVAL_ISO_WH) {
     if (!chain(in.pAccX, in.pWeightedX, "iso_ha")) return RIDEERR_WH;

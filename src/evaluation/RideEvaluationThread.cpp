@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include <QString>
 
@@ -21,12 +22,15 @@ struct FILTERSTEP {
   int nError;
 };
 
-// Runs the chains in order over n samples; 0, or the error code of the first that fails.
+// Runs the chains (at most four) over n samples, side by side in one pass; 0, or the error
+// code of the first that fails.
 int RunChains(std::initializer_list<FILTERSTEP> steps, const ISOFILTERSET& set, double* pTemp,
               int n) {
-  for (const FILTERSTEP& s : steps)
-    if (ApplyFilterChain(s.pInput, pTemp, s.pOutput, set, n, s.pszChain) != 0) return s.nError;
-  return 0;
+  FILTERCHAINRUN runs[4];
+  int count = 0;
+  for (const FILTERSTEP& s : steps) runs[count++] = {s.pInput, s.pOutput, s.pszChain};
+  const int failed = ApplyFilterChains(runs, count, pTemp, set, n);
+  return failed < 0 ? 0 : std::data(steps)[failed].nError;
 }
 
 // Largest and mean sound level of samples first .. end−1 into the two result fields; a sample

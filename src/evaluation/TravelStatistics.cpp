@@ -68,21 +68,36 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
       nMax0PkIndex = i;
     }
 
+  // Each cycle runs from a crossing k over the next one (middle) to the one after (b); the
+  // next cycle starts at middle, so its first two crossings are middle and b, and only its
+  // last one is searched.
   int position = 0;
+  int k = -1, middle = -1;
   while (n - 1 - position >= 3) {
     // A crossing at position 0 does not start a cycle.
-    const int k = NextCrossing(x, n, std::max(position, 1));
-    if (k < 0) break;
-    const int middle = NextCrossing(x, n, k + 1);
-    if (middle < 0) break;
+    if (middle < 0) {
+      k = NextCrossing(x, n, std::max(position, 1));
+      if (k < 0) break;
+      middle = NextCrossing(x, n, k + 1);
+      if (middle < 0) break;
+    }
     const int b = NextCrossing(x, n, middle + 1);
     if (b < 0) break;
+    // The first smallest and first largest sample of the cycle, the extremes held in registers.
     int lo = k, hi = k;
+    double low = x[k], high = x[k];
     for (int j = k + 1; j <= b; ++j) {
-      if (x[j] < x[lo]) lo = j;
-      if (x[j] > x[hi]) hi = j;
+      const double v = x[j];
+      if (v < low) {
+        low = v;
+        lo = j;
+      }
+      if (v > high) {
+        high = v;
+        hi = j;
+      }
     }
-    const double value = x[hi] - x[lo];
+    const double value = high - low;
     if (b > 0 && value > 0.001 && value > dMinimum) pList[nListCount++] = value;
     if (value > dMaxPkPk) {
       dMaxPkPk = value;
@@ -90,6 +105,8 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
       nMaxPkPkMax = hi;
     }
     position = middle;
+    k = middle;
+    middle = b;
   }
   if (nListCount < 3) {
     dMaxPkPk = 0.0;

@@ -1,6 +1,8 @@
 #include "tml/TMLDeltaStream.h"
 
+#include <array>
 #include <limits>
+#include <utility>
 
 #include "platform/Endian.h"
 
@@ -184,36 +186,52 @@ void DecodeTraction(const StreamLayout& layout, const std::uint8_t* in, std::uin
   }
 }
 
-// One channel of the channel-sequential XYZ coding, W bytes per difference; answers the
-// position behind its last group.
-template <std::size_t W>
-const std::uint8_t* DecodeXYZChannel(const std::uint8_t* in, std::size_t groups, std::uint32_t value,
-                                     std::uint8_t* sample) noexcept {
+// The three channels of the channel-sequential XYZ coding (W0, W1, W2 bytes per difference),
+// walked side by side from their own positions in the stream: each output sample is written
+// whole, once, in order, and the three running sums are independent of each other.
+template <std::size_t W0, std::size_t W1, std::size_t W2>
+void DecodeXYZChannels(const std::uint8_t* const* channel, std::size_t groups, const std::uint32_t* start,
+                       std::uint8_t* out) noexcept {
+  const std::uint8_t* p0 = channel[0];
+  const std::uint8_t* p1 = channel[1];
+  const std::uint8_t* p2 = channel[2];
+  std::uint32_t v0 = start[0], v1 = start[1], v2 = start[2];
   for (std::size_t g = 0; g < groups; ++g) {
-    const std::uint8_t mask = *in++;
-    for (int k = 0; k < 8; ++k, in += W, sample += 6) {
-      value = Step(value, LoadWidth<W>(in), mask, k);
-      endian::StoreU16LE(sample, static_cast<std::uint16_t>(value));
+    const std::uint8_t m0 = *p0++, m1 = *p1++, m2 = *p2++;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k, p0 += W0, p1 += W1, p2 += W2, out += 6) {
+      v0 = Step(v0, LoadWidth<W0>(p0), m0, k);
+      v1 = Step(v1, LoadWidth<W1>(p1), m1, k);
+      v2 = Step(v2, LoadWidth<W2>(p2), m2, k);
+      endian::StoreU32LE(out, (v0 & 0xFFFFu) | (v1 << 16));
+      endian::StoreU16LE(out + 4, static_cast<std::uint16_t>(v2));
     }
   }
-  return in;
 }
+
+using XYZCHANNELSPROC = void (*)(const std::uint8_t* const*, std::size_t, const std::uint32_t*, std::uint8_t*) noexcept;
+
+// The walk for widths w0, w1, w2 (each 0..2), from a table indexed by 9·w0 + 3·w1 + w2.
+template <std::size_t... I>
+constexpr std::array<XYZCHANNELSPROC, sizeof...(I)> XYZChannelProcs(std::index_sequence<I...>) {
+  return {&DecodeXYZChannels<I / 9, I / 3 % 3, I % 3>...};
+}
+constexpr auto kXYZChannelProcs = XYZChannelProcs(std::make_index_sequence<27>());
 
 // Channel-sequential XYZ into interleaved samples: the output of a channel lands where the
 // later channels' input still lies, so `out` is a buffer of its own.
 void DecodeXYZ(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* out) noexcept {
   in += layout.packed ? 3 : 0;
+  const std::uint8_t* channel[3];
+  std::uint32_t start[3];
   for (std::size_t c = 0; c < 3; ++c) {
-    const std::uint32_t value = endian::LoadU16LE(in);
-    in += 2;
-    endian::StoreU16LE(out + 2 * c, static_cast<std::uint16_t>(value));
-    std::uint8_t* sample = out + 6 + 2 * c;
-    switch (layout.widths[c]) {
-      case 0: in = DecodeXYZChannel<0>(in, layout.groups, value, sample); break;
-      case 1: in = DecodeXYZChannel<1>(in, layout.groups, value, sample); break;
-      default: in = DecodeXYZChannel<2>(in, layout.groups, value, sample); break;
-    }
+    start[c] = endian::LoadU16LE(in);
+    endian::StoreU16LE(out + 2 * c, static_cast<std::uint16_t>(start[c]));
+    channel[c] = in + 2;
+    in = channel[c] + layout.groups * (1 + 8 * std::size_t{layout.widths[c]});
   }
+  kXYZChannelProcs[9 * layout.widths[0] + 3 * layout.widths[1] + layout.widths[2]](channel, layout.groups, start,
+                                                                                     out + 6);
 }
 
 }  // namespace

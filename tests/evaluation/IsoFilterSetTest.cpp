@@ -301,3 +301,89 @@ TEST(IsoFilterChains, EveryStageStartsFromRest) {
 }
 
 }  // namespace
+
+// Chains run side by side leave every array as the same chains run one after the other with
+// the same temporary array, bit for bit: shared inputs, one to four signals, both lengths.
+TEST(IsoFilterChains, SideBySideEqualsOneAfterTheOther) {
+  const int n = 5000;
+  struct CASE {
+    double fs;
+    std::vector<const char*> chains;
+    std::vector<int> inputs;  // which signal each run reads; runs with equal numbers share it
+  };
+  const CASE cases[] = {
+      {1000, {"f10t", "f10t", "f10t", "f1t"}, {2, 0, 1, 2}},
+      {1000, {"iso_z", "iso_xy", "iso_xy"}, {2, 0, 1}},
+      {1000, {"iso_cb", "iso_cb", "iso_cb"}, {0, 1, 2}},
+      {200, {"iso_ha", "iso_z"}, {0, 0}},
+      {512, {"iso_xy"}, {1}},
+      {1000, {"f1t", "f10t"}, {0, 1}},
+  };
+  for (const CASE& c : cases) {
+    const ISOFILTERSET set = Design(c.fs);
+    std::vector<std::vector<double>> sources;
+    for (int s = 0; s < 3; ++s) sources.push_back(ReferenceSignal(n, c.fs + 17.0 * s));
+    const int runs = static_cast<int>(c.chains.size());
+    auto expectedSources = sources;
+    std::vector<double> expectedTemp(n, 3.0), temp(n, 3.0);
+    std::vector<std::vector<double>> expected(runs, std::vector<double>(n, 5.0)), outputs = expected;
+    std::vector<FILTERCHAINRUN> together;
+    for (int r = 0; r < runs; ++r) {
+      ASSERT_EQ(ApplyFilterChain(expectedSources[c.inputs[r]].data(), expectedTemp.data(), expected[r].data(), set,
+                                 n, c.chains[r]),
+                0);
+      together.push_back({sources[c.inputs[r]].data(), outputs[r].data(), c.chains[r]});
+    }
+    ASSERT_EQ(ApplyFilterChains(together.data(), runs, temp.data(), set, n), -1);
+    const auto same = [n](const std::vector<double>& a, const std::vector<double>& b) {
+      return std::memcmp(a.data(), b.data(), n * sizeof(double)) == 0;
+    };
+    for (int r = 0; r < runs; ++r) EXPECT_TRUE(same(outputs[r], expected[r])) << c.chains[r] << " run " << r;
+    for (int s = 0; s < 3; ++s) EXPECT_TRUE(same(sources[s], expectedSources[s])) << "input " << s;
+    EXPECT_TRUE(same(temp, expectedTemp)) << c.chains[0];
+  }
+}
+
+TEST(IsoFilterChains, SideBySideStopsAtTheFirstUnknownChain) {
+  const ISOFILTERSET set = Design(1000);
+  std::vector<double> x(64, 1.0), y(64, 1.0), ox(64, 9.0), oy(64, 9.0), temp(64);
+  const FILTERCHAINRUN runs[] = {{x.data(), ox.data(), "f10t"}, {y.data(), oy.data(), "f100t"}};
+  EXPECT_EQ(ApplyFilterChains(runs, 2, temp.data(), set, 64), 1);
+  EXPECT_NE(ox[10], 9.0);
+  EXPECT_EQ(oy, std::vector<double>(64, 9.0));
+  EXPECT_EQ(y, std::vector<double>(64, 1.0));
+}
+
+// Each chain leaves its arrays as running its sections one by one over whole arrays leaves
+// them, bit for bit, from the shortest recordings to long ones: input samples 0..2 zeroed, the
+// temporary array holding the output of the section before the last (samples 0..2 zeroed).
+TEST(IsoFilterChains, EqualSectionBySectionBitForBit) {
+  for (const double fs : {200.0, 1000.0}) {
+    const ISOFILTERSET set = Design(fs);
+    for (const auto& [chain, sections] : kChainSections) {
+      for (const int n : {0, 2, 3, 4, 5, 7, 8, 9, 12, 4000}) {
+        const size_t size = std::max(n, 3);
+        std::vector<double> source = ReferenceSignal(size, fs);
+        // Section by section, each from rest: x[0..2] = y[0..2] = 0, then the recursion.
+        std::vector<double> x = source, expectedTemp(size, 0.0), y;
+        for (const int k : sections) {
+          const double* c = set.dSection[k];
+          y.assign(size, 0.0);
+          for (int i = 0; i < 3; ++i) x[i] = 0.0;
+          for (int i = 2; i < n; ++i)
+            y[i] = c[0] * x[i] + c[1] * x[i - 1] + c[2] * x[i - 2] - c[4] * y[i - 1] - c[5] * y[i - 2];
+          if (sections.size() > 1 && k == sections[sections.size() - 2]) expectedTemp = y;
+          x = y;
+        }
+        for (int i = 0; i < 3; ++i) expectedTemp[i] = 0.0;
+        std::vector<double> input = source, temp(size, sections.size() > 1 ? 4.0 : 0.0), output(size, 6.0);
+        ASSERT_EQ(ApplyFilterChain(input.data(), temp.data(), output.data(), set, n, chain.c_str()), 0);
+        EXPECT_EQ(std::memcmp(output.data(), y.data(), size * sizeof(double)), 0) << chain << " n " << n;
+        if (sections.size() > 1)
+          EXPECT_EQ(std::memcmp(temp.data(), expectedTemp.data(), size * sizeof(double)), 0) << chain << " n " << n;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(input[i], 0.0);
+        EXPECT_EQ(std::memcmp(input.data() + 3, source.data() + 3, (size - 3) * sizeof(double)), 0);
+      }
+    }
+  }
+}

@@ -1,0 +1,112 @@
+// Several one-section filter chains run side by side: one signal per lane of a vector of four
+// doubles, the states in registers, one pass over the samples. Each
+// lane computes the very expression the one-signal chain computes, in the same order and
+// without fused multiply-adds, so every output is the same bit for bit.
+#include <cstring>
+
+#include "evaluation/CpuFeatures.h"
+#include "evaluation/IsoFilterSet.h"
+
+namespace {
+
+typedef double LANES4 __attribute__((vector_size(32)));
+
+// The runs of one pass: up to four signals with the section of their chains.
+struct LANEPASS {
+  const double* const* pInputs;  // [kLanes]
+  double* const* pOutputs;       // [kLanes]
+  LANES4 b0, b1, b2, a1, a2;
+};
+
+// y[i] = b0·x[i] + b1·x[i−1] + b2·x[i−2] − a1·y[i−1] − a2·y[i−2] for i = 2 .. count−1 in
+// every lane, from rest.
+template <int kLanes>
+[[gnu::always_inline]] inline void LanePass(const LANEPASS& p, int count) {
+  LANES4 x1 = {}, x2 = {}, y1 = {}, y2 = {};
+  for (int i = 2; i < count; ++i) {
+    LANES4 x = {};
+    for (int l = 0; l < kLanes; ++l) x[l] = p.pInputs[l][i];
+    const LANES4 y = p.b0 * x + p.b1 * x1 + p.b2 * x2 - p.a1 * y1 - p.a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    for (int l = 0; l < kLanes; ++l) p.pOutputs[l][i] = y[l];
+  }
+}
+
+// The same pass compiled twice: for processors with AVX (one instruction per four lanes) and
+// for all others (two per four lanes).
+template <int kLanes>
+[[gnu::target("avx")]] void LanePassAvx(const LANEPASS& p, int count) {
+  LanePass<kLanes>(p, count);
+}
+
+template <int kLanes>
+void LanePassPlain(const LANEPASS& p, int count) {
+  LanePass<kLanes>(p, count);
+}
+
+template <int kLanes>
+void RunLanePass(const LANEPASS& p, int count) {
+  static const bool avx = CpuHasAvx();
+  if (avx)
+    LanePassAvx<kLanes>(p, count);
+  else
+    LanePassPlain<kLanes>(p, count);
+}
+
+// True when the runs can share one pass: at most four, all known, of one section each,
+// non-null arrays, and no output that is an input or the temporary array.
+bool CanRunSideBySide(const FILTERCHAINRUN* pRuns, int nRuns, const double* pTemp, const ISOFILTERSET& set,
+                      int count) {
+  if (nRuns < 1 || nRuns > 4 || count < 0 || pTemp == nullptr) return false;
+  int sections = 0;
+  for (int r = 0; r < nRuns; ++r) {
+    const double* chain[4];
+    const int n = FilterChainSections(set, pRuns[r].pszChain, chain);
+    if (n < 0 || (sections != 0 && n != sections)) return false;
+    sections = n;
+    if (pRuns[r].pInput == nullptr || pRuns[r].pOutput == nullptr || pRuns[r].pOutput == pTemp) return false;
+    for (int o = 0; o < nRuns; ++o)
+      if (pRuns[r].pOutput == pRuns[o].pInput || (o != r && pRuns[r].pOutput == pRuns[o].pOutput)) return false;
+  }
+  // A chain of four sections runs faster alone, its sections side by side (ApplyFilterChain),
+  // than beside other signals, where each sample waits for its four sections in turn.
+  return sections == 1;
+}
+
+}  // namespace
+
+int ApplyFilterChains(const FILTERCHAINRUN* pRuns, int nRuns, double* pTemp, const ISOFILTERSET& set,
+                      int count) {
+  if (!CanRunSideBySide(pRuns, nRuns, pTemp, set, count)) {
+    for (int r = 0; r < nRuns; ++r)
+      if (ApplyFilterChain(pRuns[r].pInput, pTemp, pRuns[r].pOutput, set, count, pRuns[r].pszChain) != 0)
+        return r;
+    return -1;
+  }
+  const double* inputs[4];
+  double* outputs[4];
+  LANEPASS pass{inputs, outputs, {}, {}, {}, {}, {}};
+  for (int r = 0; r < nRuns; ++r) {
+    const double* chain[4];
+    FilterChainSections(set, pRuns[r].pszChain, chain);
+    pass.b0[r] = chain[0][ISOCOEF_B0];
+    pass.b1[r] = chain[0][ISOCOEF_B1];
+    pass.b2[r] = chain[0][ISOCOEF_B2];
+    pass.a1[r] = chain[0][ISOCOEF_A1];
+    pass.a2[r] = chain[0][ISOCOEF_A2];
+    inputs[r] = pRuns[r].pInput;
+    outputs[r] = pRuns[r].pOutput;
+    // Every stage starts from rest, as in ApplyFilterChain.
+    for (int i = 0; i < 3; ++i) pRuns[r].pInput[i] = pRuns[r].pOutput[i] = 0.0;
+  }
+  switch (nRuns) {
+    case 1: RunLanePass<1>(pass, count); break;
+    case 2: RunLanePass<2>(pass, count); break;
+    case 3: RunLanePass<3>(pass, count); break;
+    default: RunLanePass<4>(pass, count); break;
+  }
+  return -1;
+}

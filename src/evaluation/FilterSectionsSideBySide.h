@@ -1,0 +1,10 @@
+#pragma once
+// A chain of four second-order sections over one signal, the sections side by side in the
+// lanes of one vector (used by ApplyFilterChain).
+
+// Runs the four sections (six coefficients each, as in ISOFILTERSET) over count samples from
+// rest, as ApplyFilterChain describes: input, temp and output end as the section-by-section
+// run leaves them (input and output samples 0..2 zeroed, temp holding the output of the third
+// section with samples 0..2 zeroed), bit for bit.
+void RunFourSectionsSideBySide(const double* const sections[4], double* input, double* temp, double* output,
+                               int count);
