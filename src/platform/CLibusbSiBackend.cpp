@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <mutex>
 
 namespace {
 // Vendor requests of the UART bridge, sent to the interface.
@@ -20,6 +21,36 @@ constexpr uint8_t kSetFlow = 0x13;      // data: 16 bytes, four u32 LE
 constexpr uint8_t kSetBaudRate = 0x1E;  // data: u32 LE
 constexpr unsigned kControlTimeoutMs = 1000;
 constexpr size_t kReadChunk = 4096;  // a multiple of every bulk packet size
+
+// One libusb context for the whole process, started on first use and ended when the program
+// ends. libusb's calls on a context may come from any thread, but listing, opening and closing
+// devices hold this object's lock as well, so that every backend of the process shares one
+// order of changes to the device list. Transfers on an open device hold that device's own
+// lock, so a read waiting on one device never stalls another page's device search.
+class CLibusbLibrary {
+public:
+  static CLibusbLibrary& Get() {
+    static CLibusbLibrary library;
+    return library;
+  }
+  CLibusbLibrary(const CLibusbLibrary&) = delete;
+  CLibusbLibrary& operator=(const CLibusbLibrary&) = delete;
+
+  std::mutex& Lock() { return m_lock; }
+  libusb_context* Context() const { return m_pContext; }
+
+private:
+  CLibusbLibrary() {
+    if (libusb_init(&m_pContext) != 0) m_pContext = nullptr;
+  }
+  ~CLibusbLibrary() {
+    std::lock_guard lock(m_lock);
+    if (m_pContext) libusb_exit(m_pContext);
+  }
+
+  std::mutex m_lock;
+  libusb_context* m_pContext = nullptr;
+};
 
 // A port path: bus number and the chain of hub ports, "usb-1-2.4".
 std::string PathOf(libusb_device* device) {
@@ -48,11 +79,13 @@ public:
   CLibusbSiPort(libusb_device_handle* handle, int interface, uint8_t in, uint8_t out)
       : m_pHandle(handle), m_nInterface(interface), m_in(in), m_out(out) {}
   ~CLibusbSiPort() override {
+    std::lock_guard lock(CLibusbLibrary::Get().Lock());
     libusb_release_interface(m_pHandle, m_nInterface);
     libusb_close(m_pHandle);
   }
 
   int Write(std::span<const uint8_t> bytes, int timeoutMs) override {
+    std::lock_guard lock(m_lock);
     int sent = 0;
     const int r = libusb_bulk_transfer(m_pHandle, m_out, const_cast<uint8_t*>(bytes.data()),
                                        static_cast<int>(bytes.size()), &sent, Timeout(timeoutMs));
@@ -61,6 +94,7 @@ public:
   }
 
   int Read(std::span<uint8_t> buffer, int timeoutMs) override {
+    std::lock_guard lock(m_lock);
     if (m_pending.empty()) {
       // Bulk reads take whole packets, so they go through a buffer of whole packets.
       int got = 0;
@@ -77,6 +111,7 @@ public:
 
   bool Purge(bool transmit, bool receive) override {
     const uint16_t mask = (transmit ? 0x05 : 0x00) | (receive ? 0x0A : 0x00);
+    std::lock_guard lock(m_lock);
     const int r = Control(kPurge, mask, nullptr, 0);
     if (receive) m_pending.clear();
     // A device without a UART has no purge request and stalls it.
@@ -86,10 +121,14 @@ public:
   bool SetBaudRate(uint32_t baud) override {
     std::array<uint8_t, 4> data{};
     PutU32LE(data.data(), baud);
+    std::lock_guard lock(m_lock);
     return Control(kSetBaudRate, 0, data.data(), data.size()) == static_cast<int>(data.size());
   }
 
-  bool SetLineControl(uint16_t lineControl) override { return Control(kSetLineCtl, lineControl, nullptr, 0) >= 0; }
+  bool SetLineControl(uint16_t lineControl) override {
+    std::lock_guard lock(m_lock);
+    return Control(kSetLineCtl, lineControl, nullptr, 0) >= 0;
+  }
 
   bool SetFlowControl(const SI_FLOW_CONTROL& flow) override {
     // Control handshake: bits 0..1 DTR, bit 3 CTS, bit 4 DSR, bit 5 DCD handshake.
@@ -102,11 +141,15 @@ public:
     PutU32LE(&data[4], replace);
     PutU32LE(&data[8], 128);   // Xon limit
     PutU32LE(&data[12], 128);  // Xoff limit
+    std::lock_guard lock(m_lock);
     return Control(kSetFlow, 0, data.data(), data.size()) == static_cast<int>(data.size());
   }
 
   // Switches a UART device's UART on; devices without one stall the request.
-  void EnableUart() { Control(kIfcEnable, 1, nullptr, 0); }
+  void EnableUart() {
+    std::lock_guard lock(m_lock);
+    Control(kIfcEnable, 1, nullptr, 0);
+  }
 
 private:
   // libusb takes 0 as "no limit"; a look without waiting becomes the shortest wait.
@@ -117,6 +160,7 @@ private:
                                    data, static_cast<uint16_t>(length), kControlTimeoutMs);
   }
 
+  std::mutex m_lock;  // one transfer on the device at a time
   libusb_device_handle* m_pHandle;
   int m_nInterface;
   uint8_t m_in;
@@ -187,18 +231,14 @@ std::vector<CLibusbSiBackend::USB_ID> CLibusbSiBackend::ConfiguredIds() {
   return ids;
 }
 
-CLibusbSiBackend::CLibusbSiBackend(std::vector<USB_ID> ids) : m_ids(std::move(ids)) {
-  if (libusb_init(&m_pContext) != 0) m_pContext = nullptr;
-}
-
-CLibusbSiBackend::~CLibusbSiBackend() {
-  if (m_pContext) libusb_exit(m_pContext);
-}
+CLibusbSiBackend::CLibusbSiBackend(std::vector<USB_ID> ids) : m_ids(std::move(ids)) {}
 
 std::optional<std::vector<SI_DEVICE_ENTRY>> CLibusbSiBackend::Enumerate() {
-  if (!m_pContext) return std::nullopt;
+  CLibusbLibrary& library = CLibusbLibrary::Get();
+  if (!library.Context()) return std::nullopt;
+  std::lock_guard lock(library.Lock());
   libusb_device** list = nullptr;
-  const ssize_t count = libusb_get_device_list(m_pContext, &list);
+  const ssize_t count = libusb_get_device_list(library.Context(), &list);
   if (count < 0) return std::nullopt;
   std::vector<SI_DEVICE_ENTRY> entries;
   for (ssize_t i = 0; i < count; ++i) {
@@ -228,11 +268,13 @@ std::optional<std::vector<SI_DEVICE_ENTRY>> CLibusbSiBackend::Enumerate() {
 }
 
 std::unique_ptr<CSiPort> CLibusbSiBackend::Open(const std::string& path) {
-  if (!m_pContext) return nullptr;
+  CLibusbLibrary& library = CLibusbLibrary::Get();
+  if (!library.Context()) return nullptr;
+  std::unique_lock lock(library.Lock());
   libusb_device** list = nullptr;
-  const ssize_t count = libusb_get_device_list(m_pContext, &list);
+  const ssize_t count = libusb_get_device_list(library.Context(), &list);
   if (count < 0) return nullptr;
-  std::unique_ptr<CSiPort> port;
+  std::unique_ptr<CLibusbSiPort> port;
   for (ssize_t i = 0; i < count && !port; ++i) {
     if (PathOf(list[i]) != path) continue;
     int interface = 0;
@@ -245,10 +287,11 @@ std::unique_ptr<CSiPort> CLibusbSiBackend::Open(const std::string& path) {
       libusb_close(handle);
       break;
     }
-    auto opened = std::make_unique<CLibusbSiPort>(handle, interface, in, out);
-    opened->EnableUart();
-    port = std::move(opened);
+    port = std::make_unique<CLibusbSiPort>(handle, interface, in, out);
   }
   libusb_free_device_list(list, 1);
+  lock.unlock();
+  // The device's own transfer, outside the library's lock.
+  if (port) port->EnableUart();
   return port;
 }

@@ -3,14 +3,13 @@
 // bytes over the first interface's bulk endpoints. Devices with a UART behind the USB side
 // (the CP210x family) also take the UART's vendor requests for purge, baud rate, line and
 // flow control; devices without one refuse the purge request, and then only the computer's
-// side is emptied.
+// side is emptied. Safe from any thread: all backends share one libusb context, started
+// once per process (see CLibusbSiBackend.cpp).
 #include "platform/CSiBackend.h"
 
 #include <QString>
 
 #include <vector>
-
-struct libusb_context;
 
 class CLibusbSiBackend : public CSiBackend {
 public:
@@ -27,14 +26,10 @@ public:
   static std::vector<USB_ID> ParseIds(const QString& text);
 
   explicit CLibusbSiBackend(std::vector<USB_ID> ids = DefaultIds());
-  ~CLibusbSiBackend() override;
-  CLibusbSiBackend(const CLibusbSiBackend&) = delete;
-  CLibusbSiBackend& operator=(const CLibusbSiBackend&) = delete;
 
   std::optional<std::vector<SI_DEVICE_ENTRY>> Enumerate() override;
   std::unique_ptr<CSiPort> Open(const std::string& path) override;
 
 private:
   std::vector<USB_ID> m_ids;
-  libusb_context* m_pContext = nullptr;
 };

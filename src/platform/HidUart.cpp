@@ -26,6 +26,8 @@ std::mutex g_lock;  // guards the backend and the open paths
 CHidBackend* g_pBackend = nullptr;
 std::set<std::string> g_openPaths;  // bridges open now: a second open is refused
 
+// The backends take calls from any thread (the hidapi backend serialises hidapi itself), so
+// the searches and opens below need no lock of this layer.
 CHidBackend& Backend() {
   {
     std::lock_guard lock(g_lock);

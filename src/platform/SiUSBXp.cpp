@@ -27,6 +27,8 @@ CSiBackend* g_pSiBackend = nullptr;
 std::atomic<uint32_t> g_readTimeoutMs{SI_DEFAULT_TIMEOUT_MS};
 std::atomic<uint32_t> g_writeTimeoutMs{SI_DEFAULT_TIMEOUT_MS};
 
+// The backends take calls from any thread (the libusb backend serialises its use of libusb),
+// so the searches and opens below need no lock of this layer.
 CSiBackend& SiBackend() {
   {
     std::lock_guard lock(g_siLock);
