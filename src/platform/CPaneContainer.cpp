@@ -144,8 +144,8 @@ void CPaneContainer::SetProportions(const QList<int>& percents) {
 int CPaneContainer::NeededWidth(QTabWidget* pane) {
   int width = pane->minimumSizeHint().width();
   for (int i = 0; i < pane->count(); ++i) width = qMax(width, pane->widget(i)->minimumWidth());
-  // The pane's frame around a page.
-  return width + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+  // The pane's frame around a page, and a little room for rounding in the splitter.
+  return width + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 8;
 }
 
 void CPaneContainer::DetachWindow(QWidget* window) {
