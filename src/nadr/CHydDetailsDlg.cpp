@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/LanguageStrings.h"
 #include "nadr/NadrHydraulicPanel.h"
 #include "platform/MessageBox.h"
 
@@ -106,10 +107,10 @@ void CHydDetailsDlg::OnInitDialog() {
   m_pDiameter->setText(HydDetailsNumberText(m_dPistonDiameter));
   for (const HYDCYLINDER& cylinder : Catalogue()) m_pCatalogue->addItem(QString::fromUtf8(cylinder.text), cylinder.area);
   m_pCatalogue->setCurrentIndex(-1);
-  m_pJacksLabel->setText(QStringLiteral("No. of hydraulik jacks"));
-  m_pMethods[0]->setText(QStringLiteral("Select piston"));
-  m_pMethods[1]->setText(QStringLiteral("Piston area"));
-  m_pMethods[2]->setText(QStringLiteral("Piston diameter"));
+  m_pJacksLabel->setText(UiTextOfId(877));
+  m_pMethods[0]->setText(UiTextOfId(883));
+  m_pMethods[1]->setText(UiTextOfId(884));
+  m_pMethods[2]->setText(UiTextOfId(885));
   m_pTotalLabel->setText(QStringLiteral("Total effective piston area"));
   m_pOk->setText(QStringLiteral("Apply"));
   m_pCancel->setText(QStringLiteral("Cancel"));

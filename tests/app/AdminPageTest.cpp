@@ -71,10 +71,10 @@ TEST_F(AdminPage, ShowsItsButtonsWithTheirTexts) {
       {1207, "#455"},
       {1208, "#461"},
       {1212, "#770"},
-      {1216, "Email"},
-      {1215, "Select Fenwyn background image"},
-      {1214, "Disable Bluetooth functionality - Fenwyn"},
-      {1213, "Temperature Calibration Fenwyn"},
+      {1216, "#881"},
+      {1215, "#886"},
+      {1214, "#887"},
+      {1213, "#888"},
       {1211, "#662"},
       {1210, "#552"},
   };
@@ -198,6 +198,7 @@ TEST_F(AdminPage, UpperButtonsStayAtTheTopAndLowerOnesAtTheBottom) {
 }
 
 TEST_F(AdminPage, NarrowPageShortensButtonTextsAndKeepsTheWholeTextAsToolTip) {
+  SetUiText(887, QStringLiteral("Disable Bluetooth functionality - Fenwyn"));
   QWidget main;
   auto* page = new CAdminDlg(&main);
   main.show();
