@@ -39,6 +39,8 @@
 #include "wearmonitor/CProjectCloudJobs.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
+#include "platform/report/ReportPreview.h"
+#include "core/LanguageStrings.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -77,6 +79,8 @@ std::unique_ptr<QWidget> OpenNadrHydView(const VIEWREQUEST& request, QWidget* pa
 
 void RegisterProgramViews() {
   InstallEvaluationBodies();
+  // Read when a preview opens, so that they follow the language loaded after this call.
+  SetReportPreviewTexts([] { return REPORTPREVIEWTEXTS{UiTextOfId(1061), UiTextOfId(1062), UiTextOfId(1063), UiTextOfId(1064)}; });
   InstallRideMonReplay();
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();

@@ -15,6 +15,11 @@ namespace {
 
 constexpr int kPictureDpi = 150;
 
+std::function<REPORTPREVIEWTEXTS()>& PreviewTextSource() {
+  static std::function<REPORTPREVIEWTEXTS()> source;
+  return source;
+}
+
 void ShowExportError(QWidget* parent, const QString& text) {
   ShowMessageBox(parent, text, QStringLiteral("Export"), MB_OK | MB_ICONWARNING);
 }
@@ -32,8 +37,12 @@ QString AskSavePath(QWidget* parent, const QString& caption, const QString& filt
 
 }  // namespace
 
+void SetReportPreviewTexts(std::function<REPORTPREVIEWTEXTS()> texts) { PreviewTextSource() = std::move(texts); }
+
+REPORTPREVIEWTEXTS ReportPreviewTexts() { return PreviewTextSource() ? PreviewTextSource()() : REPORTPREVIEWTEXTS(); }
+
 bool ExportReportPdf(const CReportDocument& document, QWidget* parent, const QString& title) {
-  const QString path = AskSavePath(parent, QStringLiteral("Export as PDF"), QStringLiteral("PDF files (*.pdf)"),
+  const QString path = AskSavePath(parent, ReportPreviewTexts().strExportPdf, QStringLiteral("PDF files (*.pdf)"),
                                   QStringLiteral("pdf"));
   if (path.isEmpty()) return false;
   QString error;
@@ -44,7 +53,7 @@ bool ExportReportPdf(const CReportDocument& document, QWidget* parent, const QSt
 
 bool ExportReportPictures(const CReportDocument& document, QWidget* parent) {
   const QString path =
-      AskSavePath(parent, QStringLiteral("Export as pictures"),
+      AskSavePath(parent, ReportPreviewTexts().strExportPictures,
                   QStringLiteral("PNG pictures (*.png);;JPEG pictures (*.jpg);;TIFF pictures (*.tif)"), QStringLiteral("png"));
   if (path.isEmpty()) return false;
   const QFileInfo info(path);
@@ -74,11 +83,12 @@ void ShowReportPreview(const CReportDocument& document, QWidget* parent, const Q
     document.Paint(*target, target->fromPage(), target->toPage());
   });
   if (auto* bar = dialog.findChild<QToolBar*>()) {
+    const REPORTPREVIEWTEXTS texts = ReportPreviewTexts();
     bar->addSeparator();
-    bar->addAction(QStringLiteral("PDF…"), &dialog, [&] { ExportReportPdf(document, &dialog, title); })
-        ->setToolTip(QStringLiteral("Export as PDF"));
-    bar->addAction(QStringLiteral("Pictures…"), &dialog, [&] { ExportReportPictures(document, &dialog); })
-        ->setToolTip(QStringLiteral("Export as pictures"));
+    bar->addAction(texts.strPdf, &dialog, [&] { ExportReportPdf(document, &dialog, title); })
+        ->setToolTip(texts.strExportPdf);
+    bar->addAction(texts.strPictures, &dialog, [&] { ExportReportPictures(document, &dialog); })
+        ->setToolTip(texts.strExportPictures);
   }
   dialog.exec();
   SavePrinterSettings(printer, settingsGroup);
