@@ -240,9 +240,9 @@ void CAdminDlg::OnFenwynBluetoothOff() {
   }
   QGuiApplication::restoreOverrideCursor();
   if (result == FENWYNBLUETOOTH::Disabled)
-    ShowMessageBox(this, FenwynBluetoothText(result), QStringLiteral("Success"), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(this, FenwynBluetoothText(result), UiTextOfId(1069), MB_OK | MB_ICONINFORMATION);
   else
-    ShowMessageBox(this, FenwynBluetoothText(result), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, FenwynBluetoothText(result), UiTextOfId(182), MB_OK | MB_ICONERROR);
 }
 
 void CAdminDlg::OnEmailSettings() {

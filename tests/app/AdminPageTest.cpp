@@ -244,7 +244,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffReportsSuccessAndClosesThePort) {
   page->Button(1214)->click();
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].strText, "Bluetooth successfully disabled at the Fenwyn device!");
-  EXPECT_EQ(m_boxes[0].strCaption, "Success");
+  EXPECT_EQ(m_boxes[0].strCaption, "#1069");
   EXPECT_EQ(m_boxes[0].nType, 0x40u);  // OK, information icon
   EXPECT_EQ(m_sim.Option(), 4u);
   // The port was closed: another opener gets it.
