@@ -39,7 +39,7 @@
 #include "wearmonitor/CProjectCloudJobs.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
-#include "platform/report/ReportPreview.h"
+#include "platform/PlatformTexts.h"
 #include "core/LanguageStrings.h"
 
 // One registration per open message, made as each view joins the program:
@@ -79,8 +79,9 @@ std::unique_ptr<QWidget> OpenNadrHydView(const VIEWREQUEST& request, QWidget* pa
 
 void RegisterProgramViews() {
   InstallEvaluationBodies();
-  // Read when a preview opens, so that they follow the language loaded after this call.
-  SetReportPreviewTexts([] { return REPORTPREVIEWTEXTS{UiTextOfId(1061), UiTextOfId(1062), UiTextOfId(1063), UiTextOfId(1064)}; });
+  // Looked up when a window of the platform opens, so that they follow the language loaded
+  // after this call.
+  SetPlatformTextSource([](int id) { return UiTextOfId(id); });
   InstallRideMonReplay();
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();

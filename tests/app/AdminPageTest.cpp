@@ -270,7 +270,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffFailuresShowTheirErrors) {
                          "Unable to connect to Fenwyn!"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(m_boxes[i].strText, texts[i]);
-    EXPECT_EQ(m_boxes[i].strCaption, "Error");
+    EXPECT_EQ(m_boxes[i].strCaption, "#182");
     EXPECT_EQ(m_boxes[i].nType, 0x10u);  // OK, error icon
   }
 }
@@ -305,14 +305,17 @@ TEST_F(AdminPage, MailSettingsRefuseAProgramThatCannotBeStarted) {
   MAILSETTINGS stored;
   stored.strTo = "a@example.invalid";
   stored.Save();
+  RegisterProgramViews();  // the dialog's texts from the catalogue
   CMailSettingsDlg dialog;
+  EXPECT_EQ(dialog.windowTitle(), "#881");
   EXPECT_EQ(dialog.ToEdit()->text(), "a@example.invalid");
   dialog.ProgramChoice()->setChecked(true);
   dialog.ProgramEdit()->setText("/nonexistent/mailer");
   dialog.ToEdit()->setText("b@example.invalid");
   dialog.accept();
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strCaption, "Error");
+  EXPECT_EQ(m_boxes[0].strCaption, "#182");
+  EXPECT_EQ(m_boxes[0].strText, "#1076");
   EXPECT_EQ(dialog.result(), 0);
   EXPECT_EQ(MAILSETTINGS::Load(), stored);  // nothing written
 

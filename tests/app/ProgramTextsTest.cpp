@@ -1,19 +1,27 @@
-// Texts of the lower layers' own windows come from the catalogue of the UI language once the
-// program has registered its views, also when the language is loaded after the registration.
+// Texts of the platform's own windows come from the catalogue of the UI language once the
+// program has registered its views, also when the language is loaded after the registration;
+// a text the catalogue leaves empty shows its built-in English.
 #include <gtest/gtest.h>
 
 #include "app/ProgramViews.h"
 #include "core/UiTextsForTest.h"
-#include "platform/report/ReportPreview.h"
+#include "platform/PlatformTexts.h"
 
 namespace {
-TEST(ProgramTexts, ReportPreviewSpeaksTheLanguageLoadedAfterTheRegistration) {
+TEST(ProgramTexts, PlatformWindowsSpeakTheLanguageLoadedAfterTheRegistration) {
   RegisterProgramViews();
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_SOURCE_DIR "/resources/lang/Quillon.de.txt")));
-  const REPORTPREVIEWTEXTS texts = ReportPreviewTexts();
-  EXPECT_EQ(texts.strPdf, QString::fromUtf8("PDF…"));
-  EXPECT_EQ(texts.strExportPdf, "Als PDF exportieren");
-  EXPECT_EQ(texts.strPictures, QString::fromUtf8("Bilder…"));
-  EXPECT_EQ(texts.strExportPictures, "Als Bilder exportieren");
+  const struct {
+    int id;
+    const char* english;
+    const char* shown;
+  } cases[] = {{1061, "PDF…", "PDF…"},
+               {1062, "Export as PDF", "Als PDF exportieren"},
+               {1063, "Pictures…", "Bilder…"},
+               {881, "Email", "E-Mail"},
+               {1070, "Mail program", "E-Mail-Programm"}};
+  for (const auto& c : cases) EXPECT_EQ(PlatformText(c.id, c.english), QString::fromUtf8(c.shown)) << c.id;
+  SetUiText(1070, QString());
+  EXPECT_EQ(PlatformText(1070, "Mail program"), "Mail program");
 }
 }  // namespace

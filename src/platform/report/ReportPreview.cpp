@@ -8,6 +8,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PlatformTexts.h"
 #include "platform/report/CReportDocument.h"
 #include "platform/report/ReportPrinterSettings.h"
 
@@ -15,13 +16,8 @@ namespace {
 
 constexpr int kPictureDpi = 150;
 
-std::function<REPORTPREVIEWTEXTS()>& PreviewTextSource() {
-  static std::function<REPORTPREVIEWTEXTS()> source;
-  return source;
-}
-
 void ShowExportError(QWidget* parent, const QString& text) {
-  ShowMessageBox(parent, text, QStringLiteral("Export"), MB_OK | MB_ICONWARNING);
+  ShowMessageBox(parent, text, PlatformText(282, "Export"), MB_OK | MB_ICONWARNING);
 }
 
 // Asks where to save; an empty text when the user cancelled.
@@ -37,12 +33,8 @@ QString AskSavePath(QWidget* parent, const QString& caption, const QString& filt
 
 }  // namespace
 
-void SetReportPreviewTexts(std::function<REPORTPREVIEWTEXTS()> texts) { PreviewTextSource() = std::move(texts); }
-
-REPORTPREVIEWTEXTS ReportPreviewTexts() { return PreviewTextSource() ? PreviewTextSource()() : REPORTPREVIEWTEXTS(); }
-
 bool ExportReportPdf(const CReportDocument& document, QWidget* parent, const QString& title) {
-  const QString path = AskSavePath(parent, ReportPreviewTexts().strExportPdf, QStringLiteral("PDF files (*.pdf)"),
+  const QString path = AskSavePath(parent, PlatformText(1062, "Export as PDF"), QStringLiteral("PDF files (*.pdf)"),
                                   QStringLiteral("pdf"));
   if (path.isEmpty()) return false;
   QString error;
@@ -53,7 +45,7 @@ bool ExportReportPdf(const CReportDocument& document, QWidget* parent, const QSt
 
 bool ExportReportPictures(const CReportDocument& document, QWidget* parent) {
   const QString path =
-      AskSavePath(parent, ReportPreviewTexts().strExportPictures,
+      AskSavePath(parent, PlatformText(1064, "Export as pictures"),
                   QStringLiteral("PNG pictures (*.png);;JPEG pictures (*.jpg);;TIFF pictures (*.tif)"), QStringLiteral("png"));
   if (path.isEmpty()) return false;
   const QFileInfo info(path);
@@ -83,12 +75,11 @@ void ShowReportPreview(const CReportDocument& document, QWidget* parent, const Q
     document.Paint(*target, target->fromPage(), target->toPage());
   });
   if (auto* bar = dialog.findChild<QToolBar*>()) {
-    const REPORTPREVIEWTEXTS texts = ReportPreviewTexts();
     bar->addSeparator();
-    bar->addAction(texts.strPdf, &dialog, [&] { ExportReportPdf(document, &dialog, title); })
-        ->setToolTip(texts.strExportPdf);
-    bar->addAction(texts.strPictures, &dialog, [&] { ExportReportPictures(document, &dialog); })
-        ->setToolTip(texts.strExportPictures);
+    bar->addAction(PlatformText(1061, "PDF…"), &dialog, [&] { ExportReportPdf(document, &dialog, title); })
+        ->setToolTip(PlatformText(1062, "Export as PDF"));
+    bar->addAction(PlatformText(1063, "Pictures…"), &dialog, [&] { ExportReportPictures(document, &dialog); })
+        ->setToolTip(PlatformText(1064, "Export as pictures"));
   }
   dialog.exec();
   SavePrinterSettings(printer, settingsGroup);
