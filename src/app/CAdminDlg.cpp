@@ -44,12 +44,12 @@ constexpr CONTROL kControls[] = {
     {CAdminDlg::IDC_MY_SENSORS, KIND::Button, 7, 25, 243, 15, 455, "", ANCHOR::Top},
     {CAdminDlg::IDC_NADR_IMPORT, KIND::Button, 7, 43, 243, 15, 461, "", ANCHOR::Top},
     {CAdminDlg::IDC_ISO8041_CALC, KIND::Button, 7, 79, 243, 15, 770, "", ANCHOR::Top},
-    {CAdminDlg::IDC_EMAIL_SETTINGS, KIND::Button, 7, 98, 243, 15, 0, "Email", ANCHOR::Top},
-    {CAdminDlg::IDC_FENWYN_SPLASH_SCREEN, KIND::Button, 9, 154, 243, 15, 0, "Select Fenwyn background image",
+    {CAdminDlg::IDC_EMAIL_SETTINGS, KIND::Button, 7, 98, 243, 15, 881, "", ANCHOR::Top},
+    {CAdminDlg::IDC_FENWYN_SPLASH_SCREEN, KIND::Button, 9, 154, 243, 15, 886, "",
      ANCHOR::Bottom},
-    {CAdminDlg::IDC_FENWYN_BLUETOOTH_OFF, KIND::Button, 9, 170, 243, 15, 0, "Disable Bluetooth functionality - Fenwyn",
+    {CAdminDlg::IDC_FENWYN_BLUETOOTH_OFF, KIND::Button, 9, 170, 243, 15, 887, "",
      ANCHOR::Bottom},
-    {CAdminDlg::IDC_FENWYN_TEMP_CALIB, KIND::Button, 9, 186, 243, 15, 0, "Temperature Calibration Fenwyn",
+    {CAdminDlg::IDC_FENWYN_TEMP_CALIB, KIND::Button, 9, 186, 243, 15, 888, "",
      ANCHOR::Bottom},
     {CAdminDlg::IDC_FENWYN_LIMITS, KIND::Button, 9, 202, 243, 15, 662, "", ANCHOR::Bottom},
     {CAdminDlg::IDC_FREQ_TOOL, KIND::Button, 9, 218, 243, 15, 552, "", ANCHOR::Bottom},
@@ -240,9 +240,9 @@ void CAdminDlg::OnFenwynBluetoothOff() {
   }
   QGuiApplication::restoreOverrideCursor();
   if (result == FENWYNBLUETOOTH::Disabled)
-    ShowMessageBox(this, FenwynBluetoothText(result), QStringLiteral("Success"), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(this, FenwynBluetoothText(result), UiTextOfId(1069), MB_OK | MB_ICONINFORMATION);
   else
-    ShowMessageBox(this, FenwynBluetoothText(result), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, FenwynBluetoothText(result), UiTextOfId(182), MB_OK | MB_ICONERROR);
 }
 
 void CAdminDlg::OnEmailSettings() {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -97,6 +98,14 @@ bool CQuillonApp::LoadLanguage() {
     QLocale::setDefault(m_uiLocale);
     m_strWearReportCatalogue = JoinPathNoCase(g_strDataRoot, QString::fromLatin1(row.szCatalogue));
     LoadWearReportMessages(m_strWearReportCatalogue);
+  }
+
+  // Qt's own dialogs (file, message, print) speak the UI language where Qt has a translation.
+  QCoreApplication::removeTranslator(&m_qtTexts);
+  if (m_uiLocale.language() != QLocale::English &&
+      m_qtTexts.load(m_uiLocale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&m_qtTexts);
   }
 
   // 3. The resource container in the UI language.

@@ -3,6 +3,7 @@
 // is the modal main window that InitInstance runs.
 #include <QLocale>
 #include <QString>
+#include <QTranslator>
 
 #include "platform/StringContainer.h"
 
@@ -45,6 +46,7 @@ private:
   QString m_strContainerFolder;
   unsigned m_nUiLanguageId = 0;
   QLocale m_uiLocale;
+  QTranslator m_qtTexts;  // Qt's own dialogs in the UI language
   QString m_strWearReportCatalogue;
 };
 

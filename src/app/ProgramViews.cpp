@@ -39,6 +39,8 @@
 #include "wearmonitor/CProjectCloudJobs.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
+#include "platform/PlatformTexts.h"
+#include "core/LanguageStrings.h"
 
 // One registration per open message, made as each view joins the program:
 //   registry.Register(WM_OPEN_CHART_VIEW, [](const VIEWREQUEST& request, QWidget* parent) { ... });
@@ -77,6 +79,9 @@ std::unique_ptr<QWidget> OpenNadrHydView(const VIEWREQUEST& request, QWidget* pa
 
 void RegisterProgramViews() {
   InstallEvaluationBodies();
+  // Looked up when a window of the platform opens, so that they follow the language loaded
+  // after this call.
+  SetPlatformTextSource([](int id) { return UiTextOfId(id); });
   InstallRideMonReplay();
   RegisterEscalatorRecordingQuestion();
   RegisterRideImportConverter();

@@ -97,8 +97,9 @@ SETTINGSTABLE BuildSettingsTable(const QString& manualScalingFormat) {
   const QString hertz = QStringLiteral("%d Hz");
 
   b.Section(T(383));
+  // Each language is named in itself, so that a user finds their own in any UI language.
   b.Combo(T(383), "Language", "LanguageID",
-          {T(384), QStringLiteral("englisch"), QStringLiteral("deutsch"), QStringLiteral("中文"),
+          {T(384), QStringLiteral("English"), QStringLiteral("deutsch"), QStringLiteral("中文"),
            QStringLiteral("日本語"), QStringLiteral("türkçe"), QStringLiteral("한국어"), QStringLiteral("francais"),
            QStringLiteral("繁體中文"), QStringLiteral("slovenčina"), QStringLiteral("русский")});  // 0
 

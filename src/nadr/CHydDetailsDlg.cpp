@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "core/LanguageStrings.h"
 #include "nadr/NadrHydraulicPanel.h"
 #include "platform/MessageBox.h"
 
@@ -26,7 +27,7 @@ QString HydDetailsNumberText(double value) {
 }  // namespace
 
 CHydDetailsDlg::CHydDetailsDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Dialog"));
+  setWindowTitle(UiTextOfId(889));
   auto* grid = new QGridLayout(this);
   m_pJacksLabel = new QLabel(this);
   m_pJacks = new QLineEdit(this);
@@ -106,13 +107,13 @@ void CHydDetailsDlg::OnInitDialog() {
   m_pDiameter->setText(HydDetailsNumberText(m_dPistonDiameter));
   for (const HYDCYLINDER& cylinder : Catalogue()) m_pCatalogue->addItem(QString::fromUtf8(cylinder.text), cylinder.area);
   m_pCatalogue->setCurrentIndex(-1);
-  m_pJacksLabel->setText(QStringLiteral("No. of hydraulik jacks"));
-  m_pMethods[0]->setText(QStringLiteral("Select piston"));
-  m_pMethods[1]->setText(QStringLiteral("Piston area"));
-  m_pMethods[2]->setText(QStringLiteral("Piston diameter"));
-  m_pTotalLabel->setText(QStringLiteral("Total effective piston area"));
-  m_pOk->setText(QStringLiteral("Apply"));
-  m_pCancel->setText(QStringLiteral("Cancel"));
+  m_pJacksLabel->setText(UiTextOfId(877));
+  m_pMethods[0]->setText(UiTextOfId(883));
+  m_pMethods[1]->setText(UiTextOfId(884));
+  m_pMethods[2]->setText(UiTextOfId(885));
+  m_pTotalLabel->setText(UiTextOfId(890));
+  m_pOk->setText(UiTextOfId(331));
+  m_pCancel->setText(UiTextOfId(262));
   m_pAreaUnit->setText(m_strAreaUnit);
   m_pTotalUnit->setText(m_strAreaUnit);
   m_pDiameterUnit->setText(m_strDiameterUnit);
@@ -125,11 +126,11 @@ void CHydDetailsDlg::OnInitDialog() {
 bool CHydDetailsDlg::ReadControls() {
   const std::optional<int> jacks = ParseNadrHydInteger(m_pJacks->text());
   if (!jacks) {
-    ShowMessageBox(this, QStringLiteral("Enter an integer."), QString(), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(this, UiTextOfId(1066), QString(), MB_OK | MB_ICONWARNING);
     return false;
   }
   if (*jacks < kHydJacksMin || *jacks > kHydJacksMax) {
-    ShowMessageBox(this, QStringLiteral("Enter an integer between %1 and %2.").arg(kHydJacksMin).arg(kHydJacksMax),
+    ShowMessageBox(this, UiTextOfId(1067).arg(kHydJacksMin).arg(kHydJacksMax),
                    QString(), MB_OK | MB_ICONWARNING);
     return false;
   }
@@ -138,7 +139,7 @@ bool CHydDetailsDlg::ReadControls() {
   for (auto [edit, member] : {std::pair{m_pArea, &m_dPistonArea}, std::pair{m_pDiameter, &m_dPistonDiameter}}) {
     const std::optional<double> value = ParseNadrHydNumber(edit->text());
     if (!value || *value < 0.0) {
-      ShowMessageBox(this, QStringLiteral("Enter a number."), QString(), MB_OK | MB_ICONWARNING);
+      ShowMessageBox(this, UiTextOfId(1065), QString(), MB_OK | MB_ICONWARNING);
       return false;
     }
     *member = *value;
@@ -186,7 +187,7 @@ void CHydDetailsDlg::accept() {
   // The caller stores the values in mm² and mm as whole numbers.
   if (!NadrHydTruncated(m_dPistonArea / m_dAreaFactor) || !NadrHydTruncated(m_dPistonDiameter / m_dDiameterFactor) ||
       !NadrHydTruncated(m_dTotalArea / m_dAreaFactor)) {
-    ShowMessageBox(this, QStringLiteral("The value is too large."), QString(), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(this, UiTextOfId(1068), QString(), MB_OK | MB_ICONWARNING);
     return;
   }
   QDialog::accept();

@@ -180,7 +180,7 @@ void CNADRHydViewDlg::SetHydraulicLabels() {
       {IDC_CAR_WEIGHT_UNIT, GetLoadUnitName(m_units.load)},
       {IDC_STATIC_PRESSURE_LABEL, QStringLiteral("%1\n(%2)").arg(UiTextOfId(574), QStringLiteral("acc. documentation"))},
       {IDC_AREA_LABEL, QStringLiteral("Total effective piston area")},
-      {IDC_RECORD, QStringLiteral("Neue Messung")},
+      {IDC_RECORD, UiTextOfId(374)},
       {IDC_LOAD_UNIT, GetLoadUnitName(m_units.load)},
       {IDC_PRESSURE_UNIT, GetPressureUnitName(m_units.pressure)},
       {IDC_AREA_UNIT, GetAreaUnitName(m_units.area)},

@@ -134,7 +134,7 @@ void CNADRHydViewDlg::OnRecord() {
   m_live->recording = false;
   m_bChartLive = false;
   TestList()->setEnabled(true);
-  static_cast<QPushButton*>(HydControl(IDC_RECORD))->setText(QStringLiteral("Neue Messung"));
+  static_cast<QPushButton*>(HydControl(IDC_RECORD))->setText(UiTextOfId(374));
   if (CChartCtrl* chart = TestChart()) {
     chart->EnableRefresh(false);
     const QCPRange whole = chart->GetBottomAxis()->range();
@@ -162,7 +162,7 @@ void CNADRHydViewDlg::ChooseTestKind() {
   const auto kind = static_cast<std::uint8_t>('A' + id - 1);
   m_bChartLive = true;
   TestList()->setEnabled(false);
-  static_cast<QPushButton*>(button)->setText(QStringLiteral("Stopp"));
+  static_cast<QPushButton*>(button)->setText(UiTextOfId(298));
   SetupRecordChart(kind);
   m_live->testKind = kind;
   // Last: the threads begin when they see it.

@@ -78,8 +78,9 @@ QString NadrResultRemarks(const NADRSAFETIESRESULT& r, int safetyGearType) {
     text += QStringLiteral("%1 - %2\n").arg(QString::fromUtf8(a), QString::fromUtf8(b));
   };
   if (r.sensorOverflow) single("Acceleration sensor exceeded its range!");
-  // The catalogue has held this remark in German in every language.
-  if (!r.ropeLoadSteady) pair("Während der Fangprüfung waren andere Bremsen aktiv", "repeat with brakes open");
+  if (!r.ropeLoadSteady) {
+    text += QStringLiteral("%1 - %2\n").arg(UiTextOfId(878), QStringLiteral("repeat with brakes open"));
+  }
   if (r.lowForceShare) pair("Too much suspension support", "repeat at higher level");
   if (r.lowTestSpeed) pair("test speed << rated speed", "repeat at higher speed");
   if (r.belowRecommendedOverspeed) single("Repeat safeties test at recommended overspeed!");

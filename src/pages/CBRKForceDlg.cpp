@@ -67,8 +67,8 @@ CBRKForceDlg::CBRKForceDlg(int DataID, QWidget* parent)
   m_pSerial = new QLineEdit(this);
   m_pSensitivity = new QLineEdit(this);
   m_pRange = new QLineEdit(this);
-  m_pTare = new QPushButton(QStringLiteral("Tara"), this);
-  m_pStart = new QPushButton(QStringLiteral("Starten"), this);
+  m_pTare = new QPushButton(UiTextOfId(871), this);
+  m_pStart = new QPushButton(UiTextOfId(872), this);
   m_pTare->setEnabled(false);
   m_pStart->setEnabled(false);
   m_pChart = new CChartCtrl(this, 1204);
@@ -76,12 +76,12 @@ CBRKForceDlg::CBRKForceDlg(int DataID, QWidget* parent)
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(QStringLiteral("ID"), this), 0, 0);
   fields->addWidget(m_pId, 0, 1);
-  fields->addWidget(new QLabel(QStringLiteral("Sensor Seriennummer"), this), 1, 0);
+  fields->addWidget(new QLabel(UiTextOfId(874), this), 1, 0);
   fields->addWidget(m_pSerial, 1, 1);
-  fields->addWidget(new QLabel(QStringLiteral("Ausgangsgröße bei 100%"), this), 2, 0);
+  fields->addWidget(new QLabel(UiTextOfId(875), this), 2, 0);
   fields->addWidget(m_pSensitivity, 2, 1);
   fields->addWidget(new QLabel(QStringLiteral("mV/V"), this), 2, 2);
-  fields->addWidget(new QLabel(QStringLiteral("Nennmessbereich"), this), 3, 0);
+  fields->addWidget(new QLabel(UiTextOfId(876), this), 3, 0);
   fields->addWidget(m_pRange, 3, 1);
   fields->addWidget(new QLabel(QStringLiteral("kN"), this), 3, 2);
 
@@ -242,7 +242,7 @@ void CBRKForceDlg::OnTare() { m_bTareRequested = true; }
 
 void CBRKForceDlg::OnStartStop() {
   if (!m_bRecord) {
-    m_pStart->setText(QStringLiteral("Stoppen"));
+    m_pStart->setText(UiTextOfId(873));
     m_pTare->setEnabled(false);
     m_pSeries->data()->clear();
     m_pChart->replot(QCustomPlot::rpQueuedReplot);
@@ -251,7 +251,7 @@ void CBRKForceDlg::OnStartStop() {
     return;
   }
   m_bRecord = 0;
-  m_pStart->setText(QStringLiteral("Starten"));
+  m_pStart->setText(UiTextOfId(872));
   m_pTare->setEnabled(m_pLamp->GetLedState() != 0);
   m_pId->clear();
   {

@@ -305,9 +305,9 @@ void CPV12Dlg::SetLabels() {
     else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(UiTextOfId(text));
   }
   // The catalogue has no texts of their own for these two labels.
-  static_cast<QLabel*>(Control(IDC_RATIO_LABEL))->setText(QStringLiteral("Suspension"));
-  static_cast<QLabel*>(Control(IDC_TYPE_HEADING))->setText(QStringLiteral("Sensor type"));
-  m_pMode->setText(QStringLiteral("Measurement mode"));
+  static_cast<QLabel*>(Control(IDC_RATIO_LABEL))->setText(UiTextOfId(161));
+  static_cast<QLabel*>(Control(IDC_TYPE_HEADING))->setText(UiTextOfId(1077));
+  m_pMode->setText(UiTextOfId(1078));
 }
 
 void CPV12Dlg::MarkEdited() {

@@ -13,15 +13,16 @@
 #include <QVBoxLayout>
 
 #include "platform/MessageBox.h"
+#include "platform/PlatformTexts.h"
 
 CMailSettingsDlg::CMailSettingsDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CMailSettingsDlg"));
-  setWindowTitle(QStringLiteral("Email"));
+  setWindowTitle(PlatformText(881, "Email"));
   const MAILSETTINGS mail = MAILSETTINGS::Load();
 
-  auto* programBox = new QGroupBox(QStringLiteral("Mail program"), this);
-  m_pDesktop = new QRadioButton(QStringLiteral("The desktop's mail program"), programBox);
-  m_pOwnProgram = new QRadioButton(QStringLiteral("This program:"), programBox);
+  auto* programBox = new QGroupBox(PlatformText(1070, "Mail program"), this);
+  m_pDesktop = new QRadioButton(PlatformText(1071, "The desktop's mail program"), programBox);
+  m_pOwnProgram = new QRadioButton(PlatformText(1072, "This program:"), programBox);
   m_pProgram = new QLineEdit(mail.strProgram, programBox);
   auto* browse = new QPushButton(QStringLiteral("..."), programBox);
   m_pBrowse = browse;
@@ -34,17 +35,17 @@ CMailSettingsDlg::CMailSettingsDlg(QWidget* parent) : QDialog(parent) {
   programLayout->addWidget(m_pDesktop);
   programLayout->addLayout(programRow);
 
-  auto* addressBox = new QGroupBox(QStringLiteral("Addresses for every report mail"), this);
+  auto* addressBox = new QGroupBox(PlatformText(1073, "Addresses for every report mail"), this);
   m_pTo = new QLineEdit(mail.strTo, addressBox);
   m_pCc = new QLineEdit(mail.strCc, addressBox);
   m_pBcc = new QLineEdit(mail.strBcc, addressBox);
   auto* form = new QFormLayout(addressBox);
-  form->addRow(QStringLiteral("To:"), m_pTo);
+  form->addRow(PlatformText(1074, "To:"), m_pTo);
   form->addRow(QStringLiteral("Cc:"), m_pCc);
   form->addRow(QStringLiteral("Bcc:"), m_pBcc);
 
-  auto* note = new QLabel(QStringLiteral("Reports are handed to the mail program as attachments; it sends them "
-                                         "with its own account settings."),
+  auto* note = new QLabel(PlatformText(1075, "Reports are handed to the mail program as attachments; it sends them "
+                                                "with its own account settings."),
                           this);
   note->setWordWrap(true);
 
@@ -71,7 +72,7 @@ void CMailSettingsDlg::UpdateEnabling() {
 }
 
 void CMailSettingsDlg::OnBrowse() {
-  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Mail program"), m_pProgram->text());
+  const QString file = QFileDialog::getOpenFileName(this, PlatformText(1070, "Mail program"), m_pProgram->text());
   if (!file.isEmpty()) m_pProgram->setText(file);
 }
 
@@ -89,8 +90,8 @@ void CMailSettingsDlg::accept() {
   if (m_pOwnProgram->isChecked()) {
     const QFileInfo program(mail.strProgram);
     if (mail.strProgram.isEmpty() || !program.isFile() || !program.isExecutable()) {
-      ShowMessageBox(this, QStringLiteral("The mail program \"%1\" cannot be started.").arg(mail.strProgram),
-                     QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+      ShowMessageBox(this, PlatformText(1076, "The mail program \"%1\" cannot be started.").arg(mail.strProgram),
+                     PlatformText(182, "Error"), MB_OK | MB_ICONERROR);
       return;
     }
   }

@@ -1,9 +1,16 @@
 #include "platform/CPaneContainer.h"
 
+#include <algorithm>
+
 #include <QDataStream>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
 #include <QIODevice>
 #include <QHBoxLayout>
+#include <QLayout>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -31,7 +38,12 @@ int CPaneContainer::AddToTabList(QWidget* window, const QString& title, int imag
 }
 
 QTabWidget* CPaneContainer::AddPane() {
-  auto* pane = new QTabWidget(m_pSplitter);
+  // Each pane sits in a scroll area: a pane narrower or lower than its pages need scrolls
+  // instead of making the window wider than the screen.
+  auto* scroller = new QScrollArea(m_pSplitter);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  auto* pane = new QTabWidget;
   pane->setTabsClosable(m_bCloseButtons);
   pane->setMovable(true);
   // A drag over a tab brings a tab whose window takes drops to the front.
@@ -44,7 +56,8 @@ QTabWidget* CPaneContainer::AddPane() {
       }
     }
   });
-  m_pSplitter->addWidget(pane);
+  scroller->setWidget(pane);
+  m_pSplitter->addWidget(scroller);
   return pane;
 }
 
@@ -52,6 +65,9 @@ void CPaneContainer::AddTab(QTabWidget* pane, int index) {
   if (pane == nullptr || index < 0 || index >= m_tabs.size() || m_tabs[index].pWnd == nullptr) return;
   const TABENTRY& tab = m_tabs[index];
   const QIcon icon = (tab.nImage >= 0 && tab.nImage < m_images.size()) ? m_images[tab.nImage] : QIcon();
+  // A page that places its controls itself, without a layout, needs the size it was built
+  // at; smaller, its pane scrolls.
+  if (tab.pWnd->layout() == nullptr && tab.pWnd->minimumSize().isNull()) tab.pWnd->setMinimumSize(tab.pWnd->size());
   pane->addTab(tab.pWnd, icon, tab.strTitle);
 }
 
@@ -65,7 +81,8 @@ int CPaneContainer::IndexOfCtrlId(int ctrlId) const {
 QList<QTabWidget*> CPaneContainer::Panes() const {
   QList<QTabWidget*> panes;
   for (int i = 0; i < m_pSplitter->count(); ++i) {
-    if (auto* pane = qobject_cast<QTabWidget*>(m_pSplitter->widget(i))) panes.append(pane);
+    auto* scroller = qobject_cast<QScrollArea*>(m_pSplitter->widget(i));
+    if (auto* pane = scroller != nullptr ? qobject_cast<QTabWidget*>(scroller->widget()) : nullptr) panes.append(pane);
   }
   return panes;
 }
@@ -92,10 +109,43 @@ void CPaneContainer::ActivateTab(int ctrlId) {
 }
 
 void CPaneContainer::SetProportions(const QList<int>& percents) {
-  const int total = qMax(width(), 1000);
+  // Before the window is laid out, the screen's width stands in for the container's.
+  int total = qMax(width(), 1000);
+  if (!testAttribute(Qt::WA_WState_Visible)) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) total = screen->availableGeometry().width();
+  }
   QList<int> sizes;
   for (int percent : percents) sizes.append(total * percent / 100);
+  // A pane narrower than its pages need takes the missing width from the other panes while
+  // they keep two thirds of an even share; the panes that need least come first and keep
+  // what they got, so that as few pages as possible need scrolling.
+  const QList<QTabWidget*> panes = Panes();
+  QList<int> needs;
+  QList<int> order;
+  for (int i = 0; i < sizes.size(); ++i) {
+    needs.append(i < panes.size() ? NeededWidth(panes[i]) : 0);
+    order.append(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&needs](int a, int b) { return needs[a] < needs[b]; });
+  const int floor = total * 2 / (3 * static_cast<int>(qMax<qsizetype>(sizes.size(), 1)));
+  QList<bool> kept(sizes.size(), false);
+  for (int i : order) {
+    for (int j = 0; j < sizes.size() && sizes[i] < needs[i]; ++j) {
+      const int spare = j == i ? 0 : qMax(0, sizes[j] - (kept[j] ? qMax(floor, needs[j]) : floor));
+      const int moved = qMin(spare, needs[i] - sizes[i]);
+      sizes[j] -= moved;
+      sizes[i] += moved;
+    }
+    kept[i] = true;
+  }
   m_pSplitter->setSizes(sizes);
+}
+
+int CPaneContainer::NeededWidth(QTabWidget* pane) {
+  int width = pane->minimumSizeHint().width();
+  for (int i = 0; i < pane->count(); ++i) width = qMax(width, pane->widget(i)->minimumWidth());
+  // The pane's frame around a page, and a little room for rounding in the splitter.
+  return width + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 8;
 }
 
 void CPaneContainer::DetachWindow(QWidget* window) {
@@ -106,11 +156,20 @@ void CPaneContainer::DetachWindow(QWidget* window) {
 }
 
 void CPaneContainer::RemovePaneIfEmpty(QTabWidget* pane) {
-  if (pane != nullptr && pane->count() == 0) {
-    pane->hide();
-    pane->setParent(nullptr);
-    pane->deleteLater();
-  }
+  if (pane != nullptr && pane->count() == 0) DropPane(pane);
+}
+
+void CPaneContainer::DropPane(QTabWidget* pane) {
+  // The pane goes with its scroll area.
+  QWidget* scroller = ScrollerOf(pane);
+  scroller->hide();
+  scroller->setParent(nullptr);
+  scroller->deleteLater();
+}
+
+QWidget* CPaneContainer::ScrollerOf(QTabWidget* pane) {
+  auto* scroller = pane->parentWidget() != nullptr ? qobject_cast<QScrollArea*>(pane->parentWidget()->parentWidget()) : nullptr;
+  return scroller != nullptr ? static_cast<QWidget*>(scroller) : pane;
 }
 
 bool CPaneContainer::RemoveTab(int ctrlId) {
@@ -195,8 +254,7 @@ bool CPaneContainer::RestoreLayout(const QByteArray& state) {
       pane->removeTab(0);
       DetachWindow(window);
     }
-    pane->setParent(nullptr);
-    pane->deleteLater();
+    DropPane(pane);
   }
   for (int p = 0; p < paneTabs.size(); ++p) {
     if (paneTabs[p].isEmpty()) continue;

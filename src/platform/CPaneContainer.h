@@ -43,7 +43,9 @@ public:
   void AddTab(QTabWidget* pane, int index);
   // Makes the tab of `ctrlId` the current one of its pane.
   void ActivateTab(int ctrlId);
-  // Sets the widths of the panes in per cent, left to right.
+  // Sets the widths of the panes in per cent, left to right; a pane whose pages need more
+  // width takes it from the panes to its right and left while they keep two thirds of an
+  // even share.
   void SetProportions(const QList<int>& percents);
   // Removes the tab of `ctrlId` from its pane (the window stays alive and in the tab list);
   // a pane left empty is removed. False when no pane shows that tab.
@@ -72,6 +74,10 @@ protected:
 private:
   int IndexOfCtrlId(int ctrlId) const;
   void RemovePaneIfEmpty(QTabWidget* pane);
+  void DropPane(QTabWidget* pane);
+  static QWidget* ScrollerOf(QTabWidget* pane);
+  // The width at which none of the pane's pages needs scrolling.
+  static int NeededWidth(QTabWidget* pane);
   void DetachWindow(QWidget* window);
 
   QSplitter* m_pSplitter;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QThread>
 
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "platform/MessageBox.h"
@@ -93,7 +94,7 @@ int CProjDataCompareDlg::RunDialog() {
 }
 
 void CProjDataCompareDlg::OnInitDialog(QDialog& dialog) {
-  dialog.setWindowTitle(QStringLiteral("Information"));
+  dialog.setWindowTitle(UiTextOfId(116));
   static const char* const kTexts[] = {
       "The already stored project data differ from the device data.",
       "Please select the to be transferred data.",
@@ -108,7 +109,7 @@ void CProjDataCompareDlg::OnInitDialog(QDialog& dialog) {
   for (int i = 0; i < 9; ++i)
     if (auto* text = dialog.findChild<QLabel*>(QStringLiteral("static%1").arg(kFirstStatic + i)))
       text->setText(QString::fromUtf8(kTexts[i]));
-  if (auto* apply = dialog.findChild<QPushButton*>(QStringLiteral("button1"))) apply->setText(QStringLiteral("Apply"));
+  if (auto* apply = dialog.findChild<QPushButton*>(QStringLiteral("button1"))) apply->setText(UiTextOfId(331));
 
   // Values in the user's units; the records keep their stored units.
   const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr TREEMENUENTRY kNewMeasurement{TREECMD::NewMeasurement, 374, "New measurement"};
-constexpr TREEMENUENTRY kForceMeasurement{TREECMD::ForceMeasurement, 0, "Force measurement"};
+constexpr TREEMENUENTRY kForceMeasurement{TREECMD::ForceMeasurement, 882, "Force measurement"};
 constexpr TREEMENUENTRY kExportProject{TREECMD::ExportProject, 282, "Export"};
 constexpr TREEMENUENTRY kBatch{TREECMD::BatchProcessing, 553, "Batch Processing"};
 constexpr TREEMENUENTRY kDeleteProject{TREECMD::DeleteProject, 280, "Delete"};

@@ -341,16 +341,21 @@ void ReplaySamples(CRideEvaluator& e, const TRAVELINPUT& in, const VTSETTINGS& s
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   const RIDEMONSUMMARY& sum = RideMonRun().summary;
   const double seconds = static_cast<double>(in.n) / rate;
+  // The figures' names come from the catalogue in the UI language.
+  const QByteArray weight = UiTextOfId(879).toUtf8();
+  const QByteArray rope = UiTextOfId(880).toUtf8();
+  const QByteArray speed = UiTextOfId(235).toUtf8();
   box(QString::asprintf(
       "Real sample time: %0.f s\n Number of rides: %d\nComplete for VT algorithms: %f ms\nAverage per sample: %f "
-      "\xC2\xB5s\nGewicht: %.0f\nGewicht VT: %d\nIsleveled: %d IsReference: %d\nDoorCycles: %d DoorTime: %.2f "
-      "s\nSeilspannung: %d %% / %d kg\nMax. Geschwindigkeit %.2f m/s\nV95 Geschwindigkeit %.2f m/s",
+      "\xC2\xB5s\n%s: %.0f\n%s VT: %d\nIsleveled: %d IsReference: %d\nDoorCycles: %d DoorTime: %.2f "
+      "s\n%s: %d %% / %d kg\nMax. %s %.2f m/s\nV95 %s %.2f m/s",
       seconds, f.travels, static_cast<double>(elapsedUs) / 1000.0,
-      in.n > 0 ? static_cast<double>(elapsedUs) / static_cast<double>(in.n) : 0.0, f.weight,
-      f.travels > 0 ? static_cast<int>(sum.meanLoad) : 0, f.levelled ? 1 : 0, f.reference, f.doorCycles,
-      static_cast<double>(f.doorTime), f.travels > 0 ? static_cast<int>(sum.ropeImbalancePercent) : 0,
-      f.travels > 0 ? static_cast<int>(sum.ropeImbalanceKg) : 0, static_cast<double>(f.maxSpeed),
-      static_cast<double>(f.v95Speed)));
+      in.n > 0 ? static_cast<double>(elapsedUs) / static_cast<double>(in.n) : 0.0, weight.constData(), f.weight,
+      weight.constData(), f.travels > 0 ? static_cast<int>(sum.meanLoad) : 0, f.levelled ? 1 : 0, f.reference,
+      f.doorCycles, static_cast<double>(f.doorTime), rope.constData(),
+      f.travels > 0 ? static_cast<int>(sum.ropeImbalancePercent) : 0,
+      f.travels > 0 ? static_cast<int>(sum.ropeImbalanceKg) : 0, speed.constData(), static_cast<double>(f.maxSpeed),
+      speed.constData(), static_cast<double>(f.v95Speed)));
   ReplayWriteBack(in, f);
 }
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/LanguageStrings.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -163,7 +164,7 @@ void CQVReportDlg::OnGenerate() {
       return;
     }
   }
-  m_pGenerate->setText(QStringLiteral("Stopp"));
+  m_pGenerate->setText(UiTextOfId(298));
   StartReportData();
 }
 

@@ -71,10 +71,10 @@ TEST_F(AdminPage, ShowsItsButtonsWithTheirTexts) {
       {1207, "#455"},
       {1208, "#461"},
       {1212, "#770"},
-      {1216, "Email"},
-      {1215, "Select Fenwyn background image"},
-      {1214, "Disable Bluetooth functionality - Fenwyn"},
-      {1213, "Temperature Calibration Fenwyn"},
+      {1216, "#881"},
+      {1215, "#886"},
+      {1214, "#887"},
+      {1213, "#888"},
       {1211, "#662"},
       {1210, "#552"},
   };
@@ -198,6 +198,7 @@ TEST_F(AdminPage, UpperButtonsStayAtTheTopAndLowerOnesAtTheBottom) {
 }
 
 TEST_F(AdminPage, NarrowPageShortensButtonTextsAndKeepsTheWholeTextAsToolTip) {
+  SetUiText(887, QStringLiteral("Disable Bluetooth functionality - Fenwyn"));
   QWidget main;
   auto* page = new CAdminDlg(&main);
   main.show();
@@ -243,7 +244,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffReportsSuccessAndClosesThePort) {
   page->Button(1214)->click();
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].strText, "Bluetooth successfully disabled at the Fenwyn device!");
-  EXPECT_EQ(m_boxes[0].strCaption, "Success");
+  EXPECT_EQ(m_boxes[0].strCaption, "#1069");
   EXPECT_EQ(m_boxes[0].nType, 0x40u);  // OK, information icon
   EXPECT_EQ(m_sim.Option(), 4u);
   // The port was closed: another opener gets it.
@@ -269,7 +270,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffFailuresShowTheirErrors) {
                          "Unable to connect to Fenwyn!"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(m_boxes[i].strText, texts[i]);
-    EXPECT_EQ(m_boxes[i].strCaption, "Error");
+    EXPECT_EQ(m_boxes[i].strCaption, "#182");
     EXPECT_EQ(m_boxes[i].nType, 0x10u);  // OK, error icon
   }
 }
@@ -304,14 +305,17 @@ TEST_F(AdminPage, MailSettingsRefuseAProgramThatCannotBeStarted) {
   MAILSETTINGS stored;
   stored.strTo = "a@example.invalid";
   stored.Save();
+  RegisterProgramViews();  // the dialog's texts from the catalogue
   CMailSettingsDlg dialog;
+  EXPECT_EQ(dialog.windowTitle(), "#881");
   EXPECT_EQ(dialog.ToEdit()->text(), "a@example.invalid");
   dialog.ProgramChoice()->setChecked(true);
   dialog.ProgramEdit()->setText("/nonexistent/mailer");
   dialog.ToEdit()->setText("b@example.invalid");
   dialog.accept();
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strCaption, "Error");
+  EXPECT_EQ(m_boxes[0].strCaption, "#182");
+  EXPECT_EQ(m_boxes[0].strText, "#1076");
   EXPECT_EQ(dialog.result(), 0);
   EXPECT_EQ(MAILSETTINGS::Load(), stored);  // nothing written
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -132,6 +133,21 @@ TEST_F(LanguageTable, StartUpRunsTheMainWindowOnce) {
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(g_nDefaultCalibDays, 365);
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// Qt's own dialogs follow the UI language: their buttons are German in the German UI and
+// English again once English is chosen.
+TEST_F(LanguageTable, QtsOwnDialogsSpeakTheUiLanguage) {
+  WriteContainer(containers.path(), "en", AllIds());
+  const struct {
+    int language;
+    const char* cancel;
+  } cases[] = {{2, "Abbrechen"}, {1, "Cancel"}};
+  for (const auto& c : cases) {
+    SetLanguage(c.language);
+    ASSERT_TRUE(app.LoadLanguage());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancel)) << c.language;
+  }
 }
 
 TEST_F(LanguageTable, LanguageWithoutItsOwnTextFallsBackToEnglish) {

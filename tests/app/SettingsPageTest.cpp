@@ -273,6 +273,7 @@ TEST_F(SettingsPage, StoredValuesAreShownInTheirEncoding) {
   settings.setValue("VR3Chart/ChartColorAccAxisX", 2366701);
   settings.setValue("DataTransmission/AutoDelete", 5);
   settings.setValue("Report/LogoFileName", "/data/logo.tif");
+  settings.setValue("Language/LanguageID", 1);
   settings.sync();
   const QStringList before = settings.allKeys();
   g_dDpiScale = 1.25;
@@ -290,6 +291,7 @@ TEST_F(SettingsPage, StoredValuesAreShownInTheirEncoding) {
   EXPECT_EQ(grid.FindItem(52)->clrValue, RGB(237, 28, 36));
   EXPECT_TRUE(grid.FindItem(10)->bValue);  // any non-zero value is ticked
   EXPECT_EQ(grid.FindItem(11)->strValue, "/data/logo.tif");
+  EXPECT_EQ(grid.ItemText(0), "English");  // each language named in itself
   EXPECT_EQ(QSettings().allKeys(), before);
 }
 

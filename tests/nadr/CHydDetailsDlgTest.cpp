@@ -22,7 +22,12 @@ QLineEdit* DetailsEdit(CHydDetailsDlg& dlg, int id) { return qobject_cast<QLineE
 void Click(CHydDetailsDlg& dlg, int id) { static_cast<QRadioButton*>(dlg.Control(id))->click(); }
 
 // A dialog as the view opens it, in mm² and mm (or `areaUnit`).
-struct DetailsSetup {
+// The dialog reads its texts when it is built: the English catalogue comes first.
+struct DetailsTexts {
+  DetailsTexts() { EXPECT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS))); }
+};
+
+struct DetailsSetup : DetailsTexts {
   explicit DetailsSetup(int jacks, int areaUnit = 0, double pistonArea = 0.0) {
     const NADRHYDPANELUNITS units = NadrHydPanelUnitsOf(0, areaUnit, 0, 0);
     dlg.m_nJacks = jacks;
@@ -68,7 +73,7 @@ TEST(CHydDetailsDlg, CatalogueHoldsTheCylindersWithTheirTextsAndAreas) {
   EXPECT_FALSE(setup.dlg.Control(CHydDetailsDlg::IDC_PISTON_AREA)->isEnabled());
   EXPECT_FALSE(setup.dlg.Control(CHydDetailsDlg::IDC_PISTON_DIAMETER)->isEnabled());
   EXPECT_TRUE(setup.Total().isEmpty());
-  EXPECT_EQ(setup.dlg.windowTitle(), "Dialog");
+  EXPECT_EQ(setup.dlg.windowTitle(), "Hydraulic cylinders");
 }
 
 TEST(CHydDetailsDlg, TotalByEachMethod) {

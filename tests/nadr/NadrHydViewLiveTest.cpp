@@ -117,7 +117,7 @@ TEST_F(NadrHydLive, ARecordingShowsLivePointsAndBecomesAListedTest) {
   m_main->show();
 
   ASSERT_TRUE(StartRecording(view, 5));  // rupture valve
-  EXPECT_EQ(Record(view)->text(), "Stopp");
+  EXPECT_EQ(Record(view)->text(), "Stop");
   EXPECT_FALSE(view->TestList()->isEnabled());
   EXPECT_EQ(Points(view, kLiveTestLoad), 0);
   EXPECT_GT(Points(view, 0), 0);  // the optical inputs
@@ -129,7 +129,7 @@ TEST_F(NadrHydLive, ARecordingShowsLivePointsAndBecomesAListedTest) {
   Shot(m_main.get());
 
   Record(view)->click();
-  EXPECT_EQ(Record(view)->text(), "Neue Messung");
+  EXPECT_EQ(Record(view)->text(), "New measurement");
   EXPECT_TRUE(view->TestList()->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 1; }));
   EXPECT_EQ(Stored('E'), QStringList{"00000000.TML"});

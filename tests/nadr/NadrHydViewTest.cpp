@@ -400,7 +400,7 @@ TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
   EXPECT_FALSE(EditOf(view, CNADRHydViewDlg::IDC_USER_ID)->text().isEmpty());
   EXPECT_EQ(view->TestList()->GetItemCount(), 0);
   EXPECT_FALSE(view->HydControl(CNADRHydViewDlg::IDC_RECORD)->isEnabled());
-  EXPECT_EQ(qobject_cast<QPushButton*>(view->HydControl(CNADRHydViewDlg::IDC_RECORD))->text(), "Neue Messung");
+  EXPECT_EQ(qobject_cast<QPushButton*>(view->HydControl(CNADRHydViewDlg::IDC_RECORD))->text(), "New measurement");
   // Its first recording becomes its first test.
   m_folder = view->Measurement().path;
   WriteRecording("REVO/00000000.TML", 2000.0);

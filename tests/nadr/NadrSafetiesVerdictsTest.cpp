@@ -130,7 +130,7 @@ TEST_F(SafetiesTexts, RemarksFollowTheFlagsOnlyWhenTheA17DistanceFailsForTypesOn
   r.stoppingDistanceA17Ok = false;
   const QString all = QString::fromUtf8(
       "Acceleration sensor exceeded its range!\n"
-      "Während der Fangprüfung waren andere Bremsen aktiv - repeat with brakes open\n"
+      "Other brakes were active during the safety gear test - repeat with brakes open\n"
       "Too much suspension support - repeat at higher level\n"
       "test speed << rated speed - repeat at higher speed\n"
       "Repeat safeties test at recommended overspeed!\n");

@@ -34,7 +34,7 @@ TEST_F(BRKForcePage, RecordingsAreStoredUnderTheFirstFreeNumbersAndAnnounced) {
   m_converter.SetRaw(2200);  // 5500 N, 500 N after the tare
   ASSERT_TRUE(RecordAndStore(3, 0));
   EXPECT_EQ(m_page->IdEdit()->text(), QString());  // a stop empties the id
-  EXPECT_EQ(m_page->StartButton()->text(), QStringLiteral("Starten"));
+  EXPECT_EQ(m_page->StartButton()->text(), QStringLiteral("#872"));
   ASSERT_TRUE(WaitFor([this] { return m_page->StartButton()->isEnabled(); }));
   ASSERT_TRUE(ShowsForce(QStringLiteral("500 N")));
   ASSERT_TRUE(RecordAndStore(2, 1));

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ProjectDbFixture.h"
+#include "core/UiTextsForTest.h"
 #include "WhenDialogShows.h"
 #include "projects/CComboBoxFind.h"
 #include "projects/CCommentEditDlg.h"
@@ -28,6 +29,8 @@ class CompareDialog : public ::testing::Test {
 protected:
   void SetUp() override {
     QLocale::setDefault(QLocale::c());
+    SetUiText(116, QStringLiteral("Information"));
+    SetUiText(331, QStringLiteral("Apply"));
     m_device.Name = "LIFT42", m_device.aFabriknummer = "S7", m_device.ratedSpeed = 1.6;
     m_device.SuspIn = 2, m_device.SuspOut = 1, m_device.ratedLoad = 630;
     m_stored.Name = "Tower", m_stored.aFabriknummer = "old", m_stored.ratedSpeed = 1.0;

@@ -144,14 +144,19 @@ TEST_F(RideMonReplayTest, RecordWithoutTravelGivesAnEmptySummaryAndKeepsTheArray
   loadWithVibration();
   Run();
   const std::vector<double> withoutReplay = snapshot();
-  // ... are what a replay without a travel end leaves.
+  // ... are what a replay without a travel end leaves. The summary names its figures in the
+  // UI language.
+  SetUiText(879, QStringLiteral("Weight"));
+  SetUiText(880, QStringLiteral("Rope tension"));
+  SetUiText(235, QStringLiteral("Speed"));
   confirm = true;
   loadWithVibration();
   Run();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].startsWith("Real sample time: 20 s\n Number of rides: 0\n")) << notices[0].toStdString();
-  EXPECT_TRUE(notices[0].contains("Gewicht: 0\n"));
-  EXPECT_TRUE(notices[0].endsWith("Max. Geschwindigkeit 0.00 m/s\nV95 Geschwindigkeit 0.00 m/s"));
+  EXPECT_TRUE(notices[0].contains("Weight: 0\nWeight VT: 0\n")) << notices[0].toStdString();
+  EXPECT_TRUE(notices[0].contains("Rope tension: 0 % / 0 kg\n")) << notices[0].toStdString();
+  EXPECT_TRUE(notices[0].endsWith("Max. Speed 0.00 m/s\nV95 Speed 0.00 m/s")) << notices[0].toStdString();
   EXPECT_TRUE(snapshot() == withoutReplay);
   EXPECT_EQ(engine.m_nReplayCount, 1u);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/WindowMessages.h"
 #include "wearmonitor/CQVReportDlg.h"
+#include "core/UiTextsForTest.h"
 #include "wearmonitor/ReportDataFixture.h"
 
 namespace {
@@ -17,6 +18,7 @@ class QVReportDlgTest : public ReportDataTest {
 protected:
   void SetUp() override {
     ReportDataTest::SetUp();
+    SetUiText(298, QStringLiteral("Stop"));
     MEASUREMENTREF ref;
     ref.project.DataID = 7;
     m_tab = std::make_unique<CQVReportDlg>(ref);
@@ -54,7 +56,7 @@ TEST_F(QVReportDlgTest, OpenedOnTheFifteenthReportsTheLastTwoWeeks) {
   EXPECT_EQ(m_tab->DateEdit(1433)->date(), QDate(2026, 3, 1));
   EXPECT_EQ(m_tab->DateEdit(1434)->date(), QDate(2026, 3, 7));
   m_tab->GenerateButton()->click();
-  EXPECT_EQ(m_tab->GenerateButton()->text(), "Stopp");
+  EXPECT_EQ(m_tab->GenerateButton()->text(), "Stop");
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_prints, 1);
   EXPECT_TRUE(m_statsAtPrint);
@@ -115,7 +117,7 @@ TEST_F(QVReportDlgTest, ReversedAndOverLongPeriodsAreRefused) {
   EXPECT_EQ(m_cloud.RequestCount(), 0);
   SetDates(QDate(2025, 3, 1), QDate(2026, 3, 1));  // 366 days
   m_tab->GenerateButton()->click();
-  EXPECT_EQ(m_tab->GenerateButton()->text(), "Stopp");
+  EXPECT_EQ(m_tab->GenerateButton()->text(), "Stop");
   m_tab->GenerateButton()->click();  // stop
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(m_prints, 0);

@@ -8,6 +8,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PlatformTexts.h"
 #include "platform/report/CReportDocument.h"
 #include "platform/report/ReportPrinterSettings.h"
 
@@ -16,7 +17,7 @@ namespace {
 constexpr int kPictureDpi = 150;
 
 void ShowExportError(QWidget* parent, const QString& text) {
-  ShowMessageBox(parent, text, QStringLiteral("Export"), MB_OK | MB_ICONWARNING);
+  ShowMessageBox(parent, text, PlatformText(282, "Export"), MB_OK | MB_ICONWARNING);
 }
 
 // Asks where to save; an empty text when the user cancelled.
@@ -33,7 +34,7 @@ QString AskSavePath(QWidget* parent, const QString& caption, const QString& filt
 }  // namespace
 
 bool ExportReportPdf(const CReportDocument& document, QWidget* parent, const QString& title) {
-  const QString path = AskSavePath(parent, QStringLiteral("Export as PDF"), QStringLiteral("PDF files (*.pdf)"),
+  const QString path = AskSavePath(parent, PlatformText(1062, "Export as PDF"), QStringLiteral("PDF files (*.pdf)"),
                                   QStringLiteral("pdf"));
   if (path.isEmpty()) return false;
   QString error;
@@ -44,7 +45,7 @@ bool ExportReportPdf(const CReportDocument& document, QWidget* parent, const QSt
 
 bool ExportReportPictures(const CReportDocument& document, QWidget* parent) {
   const QString path =
-      AskSavePath(parent, QStringLiteral("Export as pictures"),
+      AskSavePath(parent, PlatformText(1064, "Export as pictures"),
                   QStringLiteral("PNG pictures (*.png);;JPEG pictures (*.jpg);;TIFF pictures (*.tif)"), QStringLiteral("png"));
   if (path.isEmpty()) return false;
   const QFileInfo info(path);
@@ -75,10 +76,10 @@ void ShowReportPreview(const CReportDocument& document, QWidget* parent, const Q
   });
   if (auto* bar = dialog.findChild<QToolBar*>()) {
     bar->addSeparator();
-    bar->addAction(QStringLiteral("PDF…"), &dialog, [&] { ExportReportPdf(document, &dialog, title); })
-        ->setToolTip(QStringLiteral("Export as PDF"));
-    bar->addAction(QStringLiteral("Pictures…"), &dialog, [&] { ExportReportPictures(document, &dialog); })
-        ->setToolTip(QStringLiteral("Export as pictures"));
+    bar->addAction(PlatformText(1061, "PDF…"), &dialog, [&] { ExportReportPdf(document, &dialog, title); })
+        ->setToolTip(PlatformText(1062, "Export as PDF"));
+    bar->addAction(PlatformText(1063, "Pictures…"), &dialog, [&] { ExportReportPictures(document, &dialog); })
+        ->setToolTip(PlatformText(1064, "Export as pictures"));
   }
   dialog.exec();
   SavePrinterSettings(printer, settingsGroup);
