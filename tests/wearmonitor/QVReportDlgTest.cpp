@@ -161,7 +161,7 @@ TEST_F(QVReportDlgTest, AFailedRunGivesTheButtonBackAndKeepsTheFailureShown) {
     EXPECT_EQ(m_prints, 0);
     // The next press starts a new run instead of stopping one that has ended.
     m_tab->GenerateButton()->click();
-    EXPECT_EQ(m_tab->GenerateButton()->text(), "Stopp");
+    EXPECT_EQ(m_tab->GenerateButton()->text(), "Stop");
     ASSERT_TRUE(WaitForEnd()) << c.text.toStdString();
     EXPECT_EQ(m_tab->StatusText(), c.text);
   }
