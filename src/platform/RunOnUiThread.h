@@ -3,6 +3,7 @@
 // result: directly when called there, else the calling thread blocks until it has run. The
 // user-interface thread must then not be waiting for the caller. Without an application the
 // work does not run and `noApplication` is answered.
+#include <atomic>
 #include <functional>
 
 #include <QCoreApplication>
@@ -13,7 +14,16 @@ inline int RunOnUiThread(const std::function<int()>& work, int noApplication) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return noApplication;
   if (QThread::currentThread() == app->thread()) return work();
-  int result = noApplication;
-  QMetaObject::invokeMethod(app, [&work, &result] { result = work(); }, Qt::BlockingQueuedConnection);
-  return result;
+  // The blocking call hands the work over and the result back through Qt's event queue; the
+  // atomics make both hand-overs visible to ThreadSanitizer, which does not see inside Qt.
+  std::atomic<bool> handed{false};
+  std::atomic<int> result{noApplication};
+  handed.store(true, std::memory_order_release);
+  QMetaObject::invokeMethod(
+      app,
+      [&work, &result, &handed] {
+        if (handed.load(std::memory_order_acquire)) result.store(work(), std::memory_order_release);
+      },
+      Qt::BlockingQueuedConnection);
+  return result.load(std::memory_order_acquire);
 }

@@ -18,6 +18,7 @@
 #include "pages/CBatchProcessingDlg.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ TEST(BatchPageTab, MainWindowOpensTheBatchPageOfAProjectAndClosesIt) {
   auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(pane->indexOf(page), QTabBar::RightSide));
   ASSERT_NE(close, nullptr);
   close->click();
-  for (int i = 0; i < 20 && page; ++i) QApplication::processEvents();
-  EXPECT_EQ(page, nullptr);
+  EXPECT_TRUE(testsupport::WaitUntil([&page] { return page.isNull(); }));
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
 

@@ -22,6 +22,7 @@
 #include "projects/ProjectRecord.h"
 #include "sim/CSimPV12Unit.h"
 #include "sim/CSimSiBus.h"
+#include "support/WaitUntil.h"
 
 namespace {
 constexpr unsigned kProjectSelected = 0x807F;
@@ -120,9 +121,7 @@ TEST_F(DevicePages, TheCloseCheckClosesTheTwelveChannelUnitAndRefusesWhileItReco
   ASSERT_NE(pv12, nullptr);
   EXPECT_EQ(pv12->objectName(), "PV12Page");
   auto settle = [pv12] {
-    QElapsedTimer timer;
-    timer.start();
-    while (pv12->IsBusy(0) && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(testsupport::WaitUntil([pv12] { return !pv12->IsBusy(0); }));
     Pump();
   };
   pv12->OnConnect();

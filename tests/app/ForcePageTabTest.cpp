@@ -14,6 +14,7 @@
 #include "pages/CBRKForceDlg.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ TEST(ForcePageTab, MainWindowOpensTheForcePageOfAProjectAndClosesIt) {
   auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(pane->indexOf(page), QTabBar::RightSide));
   ASSERT_NE(close, nullptr);
   close->click();
-  for (int i = 0; i < 200 && page; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_EQ(page, nullptr);
+  EXPECT_TRUE(testsupport::WaitUntil([&page] { return page.isNull(); }));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "nadr/CNadr1ImportDlg.h"
 #include "platform/CPaneContainer.h"
 #include "platform/Messaging.h"
+#include "support/WaitUntil.h"
 
 namespace {
 constexpr unsigned kImportTabOpen = 0x8058;  // WM_OPEN_NADR_IMPORT
@@ -49,6 +50,6 @@ TEST(NadrImportTab, MainWindowOpensItAsATabAndClosesIt) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return importTabs().empty();
       },
-      20000));
+      testsupport::kHangTimeoutMs));
 }
 }  // namespace

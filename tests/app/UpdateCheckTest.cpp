@@ -10,6 +10,7 @@
 #include "core/UpdateVersionFile.h"
 #include "platform/MessageBox.h"
 #include "support/LocalHttpsServer.h"
+#include "support/WaitUntil.h"
 
 namespace {
 TEST(UpdateVersionFile, FieldsAndNewerRule) {
@@ -55,7 +56,7 @@ protected:
     QSignalSpy finished(&checker, &CUpdateChecker::Finished);
     QSignalSpy available(&checker, &CUpdateChecker::UpdateAvailable);
     checker.Start(std::chrono::milliseconds(0));
-    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.wait(testsupport::kHangTimeoutMs));
     return available.isEmpty() ? QString() : available[0][0].toString();
   }
 
@@ -99,7 +100,7 @@ TEST_F(UpdateCheck, MainWindowShowsLinkAndIcon) {
   CQuillonDlg dlg;
   QSignalSpy finished(dlg.UpdateChecker(), &CUpdateChecker::Finished);
   dlg.UpdateChecker()->Start(std::chrono::milliseconds(0));
-  ASSERT_TRUE(finished.wait(10000));
+  ASSERT_TRUE(finished.wait(testsupport::kHangTimeoutMs));
   EXPECT_FALSE(dlg.UpdateLink()->isHidden());
   EXPECT_FALSE(dlg.UpdateIcon()->isHidden());
   EXPECT_TRUE(dlg.UpdateLink()->text().contains("https://example.invalid/quillon"));

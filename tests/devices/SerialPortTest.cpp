@@ -13,6 +13,7 @@
 #include "platform/CClock.h"
 #include "sim/CSimPty.h"
 #include "sim/CSimScriptedDevice.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -27,10 +28,10 @@ protected:
   }
   void TearDown() override { QSettings().remove("SerialPorts"); }
 
-  // Waits until the port has `count` bytes queued, for up to five seconds of real time: the
-  // simulator's thread may be kept waiting on a loaded machine.
+  // Waits until the port has `count` bytes queued: the simulator's thread may be kept waiting
+  // on a loaded machine.
   bool WaitQueued(CSerialPort& port, int count) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kHangTimeoutMs);
     while (port.QueuedInput() < count && std::chrono::steady_clock::now() < end) port.WaitForInput(5);
     return port.QueuedInput() >= count;
   }

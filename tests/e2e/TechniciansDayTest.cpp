@@ -47,6 +47,7 @@
 #include "rideview/CMorvaskViewDlg.h"
 #include "support/PdfText.h"
 #include "support/TempHome.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ constexpr const char* kWalkChildHome = "QUILLON_E2E_CHILD_HOME";
 constexpr int kWalkLoadPort = 21;
 constexpr int kWalkAccelPort = 22;
 // Waits for a state of the program; generous for a loaded machine, never reached when it works.
-constexpr int kWalkStateMs = 30000;
+constexpr int kWalkStateMs = testsupport::kHangTimeoutMs;
 
 QByteArray ReadWalkFile(const QString& path) {
   QFile file(path);
@@ -160,10 +161,10 @@ protected:
     for (const QString& fault : faults) arguments << "--fault" << fault;
     m_sim.setArguments(arguments);
     m_sim.start();
-    ASSERT_TRUE(m_sim.waitForStarted(5000));
+    ASSERT_TRUE(m_sim.waitForStarted(kWalkStateMs));
     QByteArray out;
     while (!out.contains("ready\n")) {
-      ASSERT_TRUE(m_sim.waitForReadyRead(10000)) << out.constData() << m_sim.readAllStandardError().constData();
+      ASSERT_TRUE(m_sim.waitForReadyRead(kWalkStateMs)) << out.constData() << m_sim.readAllStandardError().constData();
       out += m_sim.readAllStandardOutput();
     }
     MapPorts(out);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include "platform/WindowMessages.h"
 #include "support/MessageRecorder.h"
 #include "tml/CTMLFileEscalator.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -47,13 +47,8 @@ protected:
     RecordMainWindowMessages();
     tab->OnInitDialog();
   }
-  // Lets the evaluation run to its end (it ends within a few seconds even under sanitizers).
-  bool RunToEnd() {
-    QDeadlineTimer deadline(60000);
-    while (!tab->IsEvaluationDone() && !deadline.hasExpired())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return tab->IsEvaluationDone();
-  }
+  // Lets the evaluation run to its end.
+  bool RunToEnd() { return testsupport::WaitUntil([this] { return tab->IsEvaluationDone(); }); }
   QString Text(int row, int column) const { return tab->List()->GetItemText(row, column); }
   QLineEdit* NameEdit() const { return static_cast<QLineEdit*>(tab->Control(Dlg::IDC_NAME)); }
 

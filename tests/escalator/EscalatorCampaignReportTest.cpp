@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -28,6 +27,7 @@
 #include "reports/ReportValueFormat.h"
 #include "support/PdfText.h"
 #include "tml/CTMLFileEscalator.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -60,9 +60,7 @@ protected:
   void OpenEvaluated() {
     tab = std::make_unique<Dlg>(ref, 77, &mainWindow);
     tab->OnInitDialog();
-    QDeadlineTimer deadline(60000);
-    while (!tab->IsEvaluationDone() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(tab->IsEvaluationDone());
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return tab->IsEvaluationDone(); }));
     tab->SetReportPreview([this](const CReportDocument& document, QWidget*) {
       ++previews;
       pages = static_cast<int>(document.Pages().size());

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -31,6 +30,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -98,10 +98,9 @@ protected:
   // Runs the events until the condition holds (the real engine ends within a few seconds even
   // under sanitizers), then delivers what is still posted.
   static bool RunUntil(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(60000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool reached = testsupport::WaitUntil(done);
     for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
-    return done();
+    return reached && done();
   }
   // Loaded, evaluated (the engine clears its busy flag just before its end message) and
   // nothing waiting.
@@ -110,11 +109,12 @@ protected:
       return v.IsDataLoaded() && !v.Engine().m_bBusy && !v.IsRangePending() && StatusIcon(v) != View::kIconBusy;
     });
   }
-  // A step recording whose first evaluation is held (HeldBody), picked at 2 s and at 6 s.
+  // A step recording whose first evaluation is held (HeldBody), picked at 2 s and at 6 s. The
+  // engine is busy before its thread reaches the body, so the wait is for the body itself.
   View& OpenHeldStepsAndPickTwice() {
     SetEvaluationBody(RIDEEVAL_ISO_WM, HeldBody);
     View& v = Open(Recording(kViewSteps));
-    EXPECT_TRUE(RunUntil([&v] { return v.IsDataLoaded() && v.Engine().m_bBusy; }));
+    EXPECT_TRUE(RunUntil([&v] { return v.IsDataLoaded() && v.Engine().m_bBusy && g_heldBodyRuns == 1; }));
     v.OnEvalRangePoint(2.0);
     v.OnEvalRangePoint(6.0);
     return v;

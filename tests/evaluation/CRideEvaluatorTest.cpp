@@ -15,6 +15,7 @@
 #include "evaluation/CRideEvaluator.h"
 #include "EngineOwner.h"
 #include "platform/MessageMap.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -313,7 +314,7 @@ TEST(RideEvaluatorWorker, OneWorkerAtATimeAndStopEndsIt) {
   EXPECT_FALSE(e->StartWorker(&ReportingBody));
   EXPECT_FALSE(e->StartEvaluation(1, 0.0, -1.0, -1.0));
   EXPECT_TRUE(owner.Received().empty());
-  while (!g_bodyStarted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([] { return g_bodyStarted.load(); }));
   e->StopEvaluation();
   EXPECT_FALSE(e->m_bBusy);
   // The next worker starts normally.
@@ -329,7 +330,7 @@ TEST(RideEvaluatorWorker, EngineGoingAwayStopsItsWorker) {
   {
     auto e = MakeEngine(&owner);
     ASSERT_TRUE(e->StartWorker(&WaitForStopBody));
-    while (!g_bodyStarted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([] { return g_bodyStarted.load(); }));
   }
   SUCCEED();
 }

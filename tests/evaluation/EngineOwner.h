@@ -10,6 +10,7 @@
 
 #include "evaluation/CRideEvaluator.h"
 #include "platform/MessageMap.h"
+#include "support/WaitUntil.h"
 
 namespace evaltest {
 
@@ -46,10 +47,9 @@ class COwner : public QObject {
                            }};
 };
 
-// Waits (at most about 60 s on a loaded machine) until the engine's worker is idle.
+// Waits until the engine's worker is idle.
 inline void WaitUntilIdle(const CRideEvaluator& engine) {
-  for (int i = 0; i < 60000 && engine.m_bBusy; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&engine] { return !engine.m_bBusy; }));
 }
 
 }  // namespace evaltest

@@ -34,10 +34,11 @@
 #include "projects/CProjectDlg.h"
 #include "projects/CProjectSchema.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
-constexpr int kImportWaitMs = 20000;  // a bound for a busy machine, not a delay
+constexpr int kImportWaitMs = testsupport::kHangTimeoutMs;  // a bound for a hang, not a delay
 constexpr std::uint32_t kImportNadrKind = 9;
 
 // The main window: relays the import's messages to the project page and records the close.

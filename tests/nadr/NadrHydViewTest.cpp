@@ -29,6 +29,7 @@
 #include "devices/Ombr4/COmbr4.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -94,13 +95,7 @@ protected:
   void Type(CNADRHydViewDlg* view, int id, const QString& text) { EditOf(view, id)->setText(text); }
   template <class Pred>
   bool WaitFor(Pred pred) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 15000) {
-      if (pred()) return true;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return pred();
+    return testsupport::WaitUntil(pred);
   }
   int TestEvaluatedStates() {
     int n = 0;

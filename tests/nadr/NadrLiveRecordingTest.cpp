@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -24,6 +23,7 @@
 #include "sim/CSimSiBus.h"
 #include "tml/CTMLFileBQ1.h"
 #include "tml/TMLRecordFlags.h"
+#include "support/WaitUntil.h"
 
 namespace {
 constexpr std::uint32_t kLiveTestFrame = 45;
@@ -50,16 +50,10 @@ public:
     messages.push_back({m.message, m.wParam, m.lParam, text ? *text : QString()});
     return true;
   }
-  // Delivers posted messages until `done` holds, at most 20 s of real time.
+  // Delivers posted messages until `done` holds.
   template <class Pred>
   bool WaitFor(Pred done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 20000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (done()) return true;
-    }
-    return false;
+    return testsupport::WaitUntil(done);
   }
   const LIVEMESSAGE* Last(unsigned message) const {
     for (auto it = messages.rbegin(); it != messages.rend(); ++it)

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -13,19 +12,9 @@
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
 #include "sim/SimInstrumentBlocks.h"
+#include "support/WaitUntil.h"
 
 namespace nadrtest {
-
-bool WaitUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 20000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  QCoreApplication::sendPostedEvents();
-  return true;
-}
 
 std::vector<uint8_t> DOVBlock(QDate calibrated, uint8_t memoryCode, uint8_t batteryCode) {
   return SimControlUnitBlock(calibrated, memoryCode, batteryCode);

@@ -20,6 +20,7 @@
 #include "sim/CSimTAVDevice.h"
 #include "sim/CSimVR3Device.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitUntil.h"
 
 class CSimNadrScenario;
 
@@ -30,8 +31,8 @@ constexpr uint16_t kDOVPid = 0x8A78;
 constexpr uint16_t kKL2Pid = 0x8A79;
 constexpr uint16_t kTAVPid = 0x88C8;
 
-// Waits, handling the page's messages, until `done` holds; false after 20 s of real time.
-bool WaitUntil(const std::function<bool()>& done);
+// Waits, handling the page's messages, until `done` holds.
+using testsupport::WaitUntil;
 
 class NadrPage : public ::testing::Test {
 protected:

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "nadr/CNadrTestRunner.h"
 #include "nadr/NadrTestSetup.h"
 #include "platform/WindowMessages.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -28,16 +28,18 @@ std::vector<int> States(CMessageRecorder& recorder) {
   return states;
 }
 
-// Delivers posted events until `state` arrived (at most a few seconds of real work).
+// Delivers posted events until `state` arrived.
 bool WaitForState(CMessageRecorder& recorder, int state) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return testsupport::WaitUntil([&] {
     const std::vector<int> states = States(recorder);
-    if (std::find(states.begin(), states.end(), state) != states.end()) return true;
-  }
-  return false;
+    return std::find(states.begin(), states.end(), state) != states.end();
+  });
+}
+
+// Waits for a state that ends the runner's thread, and until that thread is seen finished: the
+// finished flag, set after the last write to the test list, hands the list to this thread.
+bool WaitForEnd(CMessageRecorder& recorder, const CNadrTestRunner& runner, int state) {
+  return WaitForState(recorder, state) && testsupport::WaitUntil([&runner] { return !runner.IsRunning(); });
 }
 
 // Stands in for the kind evaluations: every result valid and passed under EN 81; the
@@ -65,7 +67,7 @@ TEST(NadrTestRunner, LoadsThenEvaluatesEveryTestInListOrder) {
   lift.suspIn = 2;
   lift.ratedLoad = 630.0;
   ASSERT_TRUE(runner.StartLoading(lift));
-  ASSERT_TRUE(WaitForState(recorder, NADREVAL_LOADED));
+  ASSERT_TRUE(WaitForEnd(recorder, runner, NADREVAL_LOADED));
   EXPECT_EQ(States(recorder), (std::vector<int>{NADREVAL_LOADING, NADREVAL_LOADED}));
   for (std::size_t i = 0; i < runner.Tests().size(); ++i) {
     EXPECT_TRUE(runner.Tests()[i].loaded) << i;
@@ -76,7 +78,7 @@ TEST(NadrTestRunner, LoadsThenEvaluatesEveryTestInListOrder) {
 
   recorder.Clear();
   ASSERT_TRUE(runner.StartEvaluation());
-  ASSERT_TRUE(WaitForState(recorder, NADREVAL_DONE));
+  ASSERT_TRUE(WaitForEnd(recorder, runner, NADREVAL_DONE));
   std::vector<int> expected{NADREVAL_EVALUATING};
   for (int i = 0; i < 7; ++i) expected.push_back(NADREVAL_TEST_EVALUATED);
   expected.push_back(NADREVAL_DONE);
@@ -104,9 +106,9 @@ TEST(NadrTestRunner, ATestWhoseResultBlockStaysInvalidHasNoResult) {
     return true;  // the buffer's block stays invalid
   });
   ASSERT_TRUE(runner.StartLoading({}));
-  ASSERT_TRUE(WaitForState(recorder, NADREVAL_LOADED));
+  ASSERT_TRUE(WaitForEnd(recorder, runner, NADREVAL_LOADED));
   ASSERT_TRUE(runner.StartEvaluation());
-  ASSERT_TRUE(WaitForState(recorder, NADREVAL_DONE));
+  ASSERT_TRUE(WaitForEnd(recorder, runner, NADREVAL_DONE));
   EXPECT_TRUE(runner.Tests()[0].hasResult);
   EXPECT_TRUE(runner.Tests()[1].evaluated);
   EXPECT_FALSE(runner.Tests()[1].hasResult);
@@ -118,7 +120,7 @@ TEST(NadrTestRunner, WithoutTestsTheLoaderSaysSo) {
   CNadrTestRunner runner(&receiver);
   runner.SetTests({});
   ASSERT_TRUE(runner.StartLoading({}));
-  ASSERT_TRUE(WaitForState(recorder, NADREVAL_NO_TESTS));
+  ASSERT_TRUE(WaitForEnd(recorder, runner, NADREVAL_NO_TESTS));
   EXPECT_EQ(States(recorder), (std::vector<int>{NADREVAL_LOADING, NADREVAL_NO_TESTS}));
 }
 
@@ -131,20 +133,18 @@ TEST(NadrTestRunner, StopEndsTheEvaluationBeforeItsNextTest) {
   runner->SetTests(PrepareNadrTests(m.m_folder, m.m_DataID, true).tests);
   std::atomic<int> calls{0};
   CNadrTestRunner* self = runner.get();
-  // The first evaluation holds on until the stop request comes (at most 5 s).
+  // The first evaluation holds on until the stop request comes.
   runner->SetEvaluator([&calls, self](CNadrEval&, std::uint8_t) {
     ++calls;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!self->StopRequested() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    testsupport::WaitUntilWithoutEvents([self] { return self->StopRequested(); });
     return false;
   });
   ASSERT_TRUE(runner->StartLoading({}));
-  ASSERT_TRUE(WaitForState(recorder, NADREVAL_LOADED));
+  ASSERT_TRUE(WaitForEnd(recorder, *runner, NADREVAL_LOADED));
   ASSERT_TRUE(runner->StartEvaluation());
   ASSERT_TRUE(WaitForState(recorder, NADREVAL_EVALUATING));
   // The state is posted before the first test's evaluation begins: stop only once it runs.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (calls.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&calls] { return calls.load() > 0; }));
   runner.reset();  // stops and joins
   EXPECT_EQ(calls.load(), 1);
   const std::vector<int> states = States(recorder);

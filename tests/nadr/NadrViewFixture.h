@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QImage>
 #include <QResizeEvent>
 #include <QSettings>
@@ -31,6 +32,7 @@
 #include "projects/CProjectTable.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
+#include "support/WaitUntil.h"
 
 namespace nadrviewtest {
 
@@ -111,24 +113,26 @@ protected:
       if (m.message == WM_NADR_EVAL_STATE) states.push_back(static_cast<int>(m.lParam));
     return states;
   }
+  // Waits until `state` arrived. After a state that ends the runner's thread it also waits
+  // until the thread is seen finished: its finished flag, set after its last write to the
+  // tests, hands them to this thread.
   bool WaitForState(int state) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 15000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool ends = state == NADREVAL_DONE || state == NADREVAL_NO_TESTS;
+    return testsupport::WaitUntil([&] {
       const std::vector<int> states = States();
-      if (std::find(states.begin(), states.end(), state) != states.end()) return true;
-    }
-    return false;
+      return std::find(states.begin(), states.end(), state) != states.end() &&
+             !(ends && m_view->Runner().IsRunning());
+    });
   }
   void CloseTab() {
     QTabWidget* pane = m_main->RightPane();
+    QPointer<QWidget> view = m_view;
     emit pane->tabCloseRequested(pane->indexOf(m_view));
     m_recorder.reset();
-    for (int i = 0; i < 5; ++i) {
-      QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::WaitUntil([&view] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+      return view.isNull();
+    }));
   }
   bool ViewIsOpen() const {
     QTabWidget* pane = m_main->RightPane();

@@ -41,6 +41,7 @@
 #include "projects/ProjectFolders.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -237,11 +238,10 @@ TEST_F(NadrView, ClosingWhileTheThreadsRunStopsThemFirst) {
     ASSERT_TRUE(Write(FullTractionSet()));
     ASSERT_NE(Open(), nullptr);
     if (duringEvaluation) {
-      // The first evaluation holds on until the close asks the thread to stop (at most 5 s).
+      // The first evaluation holds on until the close asks the thread to stop.
       CNadrTestRunner* runner = &m_view->Runner();
       runner->SetEvaluator([runner](CNadrEval&, std::uint8_t) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!runner->StopRequested() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        testsupport::WaitUntilWithoutEvents([runner] { return runner->StopRequested(); });
         return false;
       });
       ASSERT_TRUE(WaitForState(NADREVAL_EVALUATING));

@@ -29,6 +29,7 @@
 #include "platform/WindowMessages.h"
 #include "sim/CSimBRKConverter.h"
 #include "sim/CSimSiBus.h"
+#include "support/WaitUntil.h"
 
 // The main window as the force page sees it: the stored files it is told about and the
 // answer to the close request.
@@ -89,14 +90,8 @@ protected:
     m_page->OnInitDialog();
   }
 
-  // Runs the event loop until `done` or 30 s of real time passed.
-  static bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents();
-    return done();
-  }
+  // Runs the event loop until `done` holds.
+  static bool WaitFor(const std::function<bool()>& done) { return testsupport::WaitUntil(done) && done(); }
 
   bool ShowsForce(const QString& text) {
     return WaitFor([&] { return m_page->ForceText()->text() == text; });

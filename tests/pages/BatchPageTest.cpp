@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitUntil.h"
 
 using namespace batchtest;
 
@@ -66,15 +66,8 @@ protected:
   static QPushButton* RunButton(const CBatchProcessingDlg& page) {
     return static_cast<QPushButton*>(page.Control(CBatchProcessingDlg::IDC_RUN));
   }
-  // Lets the page work until `done` holds (at most a minute on a loaded machine).
-  static bool Until(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(60000);
-    while (!done()) {
-      if (deadline.hasExpired()) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-  }
+  // Lets the page work until `done` holds.
+  static bool Until(const std::function<bool()>& done) { return testsupport::WaitUntil(done); }
   static bool AllSettled(const CBatchProcessingDlg& page) {
     for (int i = 0; i < page.RowCount(); ++i) {
       const BATCHARRAYDEF& row = *page.Row(i);

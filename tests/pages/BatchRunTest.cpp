@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +31,7 @@
 #include "platform/WindowMessages.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
+#include "support/WaitUntil.h"
 
 using namespace batchtest;
 
@@ -137,14 +137,12 @@ protected:
     auto page = std::make_unique<CBatchProcessingDlg>(m_request, &m_parent);
     page->SetMainWindow(&m_main);
     for (const QString& p : paths) page->AddFile(p);
-    const QDeadlineTimer deadline(60000);
     auto settled = [&] {
       for (int i = 0; i < page->RowCount(); ++i)
         if (!page->Row(i)->bEvaluated) return false;
       return !page->IsConverterBusy();
     };
-    while (!settled() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(settled());
+    EXPECT_TRUE(testsupport::WaitUntil(settled));
     return page;
   }
   // The companions a hand-terminal import leaves beside its converted file: sound and syncs.

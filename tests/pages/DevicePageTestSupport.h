@@ -16,14 +16,11 @@
 #include "platform/CSerialPortMap.h"
 #include "sim/CSimPty.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitUntil.h"
 
 // Lets the page run until `running` answers false, then handles what the worker posted.
 inline void WaitForPageWorker(const std::function<bool()>& running) {
-  QElapsedTimer timer;
-  timer.start();
-  while (running() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_FALSE(running());
-  QCoreApplication::sendPostedEvents();
+  ASSERT_TRUE(testsupport::WaitUntil([&running] { return !running(); }));
   QCoreApplication::processEvents();
 }
 

@@ -28,6 +28,7 @@
 #include "sim/CSimTAVDevice.h"
 #include "sim/CSimVR3Device.h"
 #include "support/MessageRecorder.h"
+#include "support/WaitUntil.h"
 
 class OnlineMeasurementFixture : public ::testing::Test {
 protected:
@@ -88,14 +89,8 @@ protected:
     m_page->OnInitDialog();
   }
 
-  // Runs the event loop until `done` or 30 s of real time passed.
-  static bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents();
-    return done();
-  }
+  // Runs the event loop until `done` holds.
+  static bool WaitFor(const std::function<bool()>& done) { return testsupport::WaitUntil(done) && done(); }
 
   bool BothReady() {
     return WaitFor([this] {

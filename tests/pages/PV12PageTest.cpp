@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +32,7 @@
 #include "tml/TMLRecordFlags.h"
 #include "DevicePageTestSupport.h"
 #include "PV12TestConfigs.h"
+#include "support/WaitUntil.h"
 
 namespace {
 constexpr int kPV12TestProject = 7;
@@ -98,13 +98,8 @@ protected:
     WaitForPageWorker([this] { return m_page->IsBusy(0); });
     return written;
   }
-  // Lets the page run until `done` holds (bounded in real time).
-  bool RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-  }
+  // Lets the page run until `done` holds.
+  bool RunUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done); }
 
   CClockSpeedScope m_speed{10.0};
   QTemporaryDir m_dir;

@@ -25,6 +25,7 @@
 #include "projects/CProjectSchema.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/ProjectFolders.h"
+#include "support/WaitUntil.h"
 
 // The main window between the two pages: project selections go to the device page, the
 // stored-file messages (load or acceleration files) and the inspection page's project data
@@ -108,7 +109,7 @@ public:
   void OpenPage() {
     m_page = std::make_unique<CProjectDlg>();
     m_page->SetMainWindow(&m_main);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_page->IsLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_page->IsLoading(); }, testsupport::kHangTimeoutMs));
     m_page->resize(420, 500);
     m_page->show();
     m_main.m_pProjectPage = m_page.get();

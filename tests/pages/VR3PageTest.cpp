@@ -11,6 +11,7 @@
 #include "controls/CLedButton.h"
 #include "platform/Messaging.h"
 #include "tml/CTMLFileVR3.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using testsupport::RECORDEDMESSAGE;
@@ -146,9 +147,7 @@ TEST_F(VR3Page, OldFirmwareListsRowsWithoutHeadersAndFillsThemFromTheWholeFile) 
   }
   m_page->OnConnect();
   // Listed at once, as not readable yet.
-  QElapsedTimer timer;
-  timer.start();
-  while (List().GetItemCount() == 0 && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  ASSERT_TRUE(testsupport::WaitUntil([this] { return List().GetItemCount() > 0; }));
   ASSERT_EQ(List().GetItemCount(), 1);
   WaitIdle();
   EXPECT_EQ(Local("A.TML"), data);
@@ -234,15 +233,10 @@ TEST_F(VR3Page, ClosingThePageDuringADownloadStopsTheWorkerAndClosesTheLink) {
   m_sim.SetFileCommandHook([&, page, opens](const std::string& command, const QByteArray& name) {
     if (command == "DOR" && name == "A.TML") ++*opens;
     if (command != "DFr" || *opens != 2 || downloading.exchange(true)) return;
-    QElapsedTimer waited;
-    waited.start();
-    while (!page->IsStopRequested() && waited.elapsed() < 10000) std::this_thread::yield();
+    testsupport::WaitUntilWithoutEvents([page] { return page->IsStopRequested(); });
   });
   m_page->OnConnect();
-  QElapsedTimer timer;
-  timer.start();
-  while (!downloading && timer.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  ASSERT_TRUE(downloading);
+  ASSERT_TRUE(testsupport::WaitUntil([&downloading] { return downloading.load(); }));
   EXPECT_TRUE(m_page->IsBusy(0));
   m_page.reset();
 

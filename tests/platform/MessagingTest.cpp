@@ -11,6 +11,7 @@
 
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -142,10 +143,7 @@ TEST(Messaging, SendOnTheReceiversThreadIsADirectCall) {
 
 // Runs the receiver's thread's event loop until `done` is set.
 void PumpUntil(const std::atomic<bool>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < limit) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
+  EXPECT_TRUE(testsupport::WaitUntil([&done] { return done.load(); }));
 }
 
 TEST(Messaging, SendFromAWorkerBlocksUntilTheReceiversThreadHandledIt) {
@@ -182,11 +180,10 @@ TEST(Messaging, SendFromAWorkerReturnsWhenItsMessageIsDroppedUndelivered) {
     result = SendMessage(&receiver, kPing, 1, 1, MakeMessagePayload(std::move(token)));
     done = true;
   });
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done && std::chrono::steady_clock::now() < limit) {
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&] {
     QCoreApplication::removePostedEvents(&receiver);
-    std::this_thread::yield();
-  }
+    return done.load();
+  }));
   worker.join();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(receiver.m_nPings, 0);

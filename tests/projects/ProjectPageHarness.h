@@ -30,6 +30,7 @@
 #include "projects/CProjectSchema.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasurementRef.h"
+#include "support/WaitUntil.h"
 
 // What the page posts to the main window: project selections and view requests.
 class CMainWindowRecorder : public QObject {
@@ -76,7 +77,7 @@ public:
 
 class ProjectPageHarness : public ::testing::Test {
 protected:
-  static constexpr int kLoaderWaitMs = 20000;  // a bound for a load on a busy machine, not a delay
+  static constexpr int kLoaderWaitMs = testsupport::kHangTimeoutMs;  // a bound for a hang, not a delay
 
   void SetUp() override {
     ASSERT_TRUE(m_root.isValid());

@@ -21,6 +21,7 @@
 #include "rideanalyser/CGKTempCalibDlg.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/WaitUntil.h"
 
 namespace {
 constexpr int kTempCalibPort = 12;
@@ -48,16 +49,8 @@ protected:
     QSettings().remove("SerialPorts");
   }
 
-  // Lets the dialog handle its messages until `done` holds (at most a few real seconds).
-  static bool RunUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  // Lets the dialog handle its messages until `done` holds.
+  static bool RunUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done); }
   bool HasBox(const QString& text) const {
     return std::any_of(m_boxes.begin(), m_boxes.end(), [&](const MESSAGEBOXREQUEST& b) { return b.strText == text; });
   }
@@ -70,9 +63,7 @@ protected:
   // Waits until the device has stopped streaming and its last frames have come, as they
   // have long before a user presses the next button.
   bool SettleAfterRun() {
-    if (!RunUntil([&] { return !m_sim.IsStreaming(); })) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return true;
+    return RunUntil([&] { return m_sim.IsStreamQuiet(); });
   }
   // Starts a run and waits until it is done (Start enabled again) or a box came.
   bool StartAndWait(CGKTempCalibDlg& dlg) {

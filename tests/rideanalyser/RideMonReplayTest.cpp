@@ -17,6 +17,7 @@
 #include "evaluation/EvaluationThreads.h"
 #include "rideanalyser/RideMonReplay.h"
 #include "rideanalyser/RideMonRuntime.h"
+#include "support/WaitUntil.h"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -75,11 +76,7 @@ protected:
     notices.clear();
     engine.m_bSimulate = true;
     ASSERT_TRUE(engine.StartEvaluation(1, -1, -1, -1));
-    for (int k = 0; k < 120000 && engine.m_bBusy; ++k) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(engine.m_bBusy);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !engine.m_bBusy; }));
     EXPECT_FALSE(engine.m_bSimulate);
   }
 

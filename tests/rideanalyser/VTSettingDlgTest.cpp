@@ -22,6 +22,7 @@
 #include "rideanalyser/CVTSettingDlg.h"
 #include "rideanalyser/RideMonReplay.h"
 #include "rideanalyser/RideMonReplayUi.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -142,11 +143,7 @@ protected:
   void Run() {
     engine.m_bSimulate = true;
     ASSERT_TRUE(engine.StartEvaluation(1, -1, -1, -1));
-    for (int k = 0; k < 120000 && engine.m_bBusy; ++k) {
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_FALSE(engine.m_bBusy);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !engine.m_bBusy; }));
   }
   CRideEvaluator engine;
 };

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QImage>
 #include <QTemporaryDir>
@@ -27,6 +26,7 @@
 #include "rideview/RideReportAddOns.h"
 #include "rideview/RideReportCallbacks.h"
 #include "support/PdfText.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -226,9 +226,7 @@ TEST_F(MorvaskAddOn, VibrationReportFollowsTheRunOnceAndLeavesTheTravelValues) {
 
   m_view->OnVibrationAddOn();
   // The report is the view's reaction to the run's end (stage 11); the run may take a while.
-  QElapsedTimer timer;
-  timer.start();
-  while (m_printed.size() < 2 && timer.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(testsupport::WaitUntil([this] { return m_printed.size() >= 2; }));
   ASSERT_EQ(m_printed.size(), 2);
   DeliverPostedMessages();
   EXPECT_FALSE(e.m_bPeaksBusy.load());

@@ -12,6 +12,7 @@
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
 #include "rideview/CMorvaskViewDlg.h"
+#include "support/WaitUntil.h"
 
 // The view with its protected parts open to the tests.
 class CRideViewProbe : public CMorvaskViewDlg {
@@ -79,16 +80,8 @@ private:
   CMessageMap m_map{this, {{WM_SAVE_PROJECT_DATA, &CRideMainStandIn::OnSave}, {WM_TAB_CLOSED, &CRideMainStandIn::OnClosed}}};
 };
 
-// Runs the events until the condition holds (at most two seconds).
-inline bool RunEventsUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 2000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+// Runs the events until the condition holds.
+inline bool RunEventsUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done); }
 
 // Delivers the posted messages, also those that their handlers post in turn (the redraws of
 // the synchronised charts).
@@ -99,18 +92,13 @@ inline void DeliverPostedMessages() {
 // Lets a loaded view's evaluation run to its end: the engine is valid and idle, and the view
 // has heard of it and no longer shows it busy (the worker reports the end only after it has
 // cleared its busy flags).
-inline bool WaitForRideEvaluation(CMorvaskViewDlg& view, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
+inline bool WaitForRideEvaluation(CMorvaskViewDlg& view) {
   const CRideEvaluator& e = view.Engine();
   const auto shownDone = [&view] {
     const QWidget* icon = view.Control(CMorvaskViewDlg::IDC_STATUS_ICON);
     return icon && icon->property("statusIcon").toInt() != CMorvaskViewDlg::kIconBusy;
   };
-  while (!(e.m_bValid && !e.m_bBusy && !e.m_bPeaksBusy && shownDone())) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  if (!testsupport::WaitUntil([&] { return e.m_bValid && !e.m_bBusy && !e.m_bPeaksBusy && shownDone(); })) return false;
   DeliverPostedMessages();
   QCoreApplication::processEvents();
   return true;

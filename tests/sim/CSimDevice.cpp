@@ -9,16 +9,14 @@ CSimDevice::CSimDevice() = default;
 CSimDevice::~CSimDevice() = default;
 
 void CSimDevice::Notify() {
-  std::function<void()> listener;
-  {
-    std::lock_guard lock(m_lock);
-    listener = m_listener;
-  }
-  if (listener) listener();
+  std::lock_guard lock(m_listenerLock);
+  if (m_listener) m_listener();
 }
 
 void CSimDevice::SetOutputListener(std::function<void()> listener) {
-  std::lock_guard lock(m_lock);
+  // Waits for a call in flight: once this returns, the old listener is never called again,
+  // and its owner may close or free what it touches.
+  std::lock_guard lock(m_listenerLock);
   m_listener = std::move(listener);
 }
 

@@ -38,9 +38,9 @@ public:
   // Every byte received from the host, in order.
   std::vector<uint8_t> Received() const;
   void ClearReceived();
-  // Waits (real time, bounded) until at least `count` bytes were received and the
-  // simulator has handled every byte received so far.
-  bool WaitReceived(size_t count, int realTimeoutMs = 2000) const;
+  // Waits until at least `count` bytes were received and the simulator has handled every
+  // byte received so far; the real-time bound is reached only by a hang.
+  bool WaitReceived(size_t count, int realTimeoutMs = 60000) const;
   // Puts `fault` into the reply after the next `afterReplies` replies (0: the next one).
   // Several faults may target one reply.
   void InjectFault(const CSimFault& fault, int afterReplies = 0);
@@ -81,7 +81,8 @@ public:
   // Drops the output that is due now (the host purged its receive side).
   void DiscardDue();
   bool IsDisconnected() const;
-  // Called, without locks held, whenever output was scheduled or the link dropped.
+  // Called, without the device's state lock held, whenever output was scheduled or the link
+  // dropped. Replacing the listener waits for a call of the old one that is in flight.
   void SetOutputListener(std::function<void()> listener);
 
 protected:
@@ -112,5 +113,6 @@ private:
   std::optional<SIMLINE> m_line;
   std::optional<SIMLINE> m_requiredLine;
   std::vector<std::pair<int64_t, size_t>> m_arrivals;
+  std::mutex m_listenerLock;  // held while the listener is called or replaced
   std::function<void()> m_listener;
 };

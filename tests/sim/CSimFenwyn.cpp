@@ -223,6 +223,11 @@ bool CSimFenwyn::IsStreaming() const {
   return m_bStreaming;
 }
 
+bool CSimFenwyn::IsStreamQuiet() const {
+  std::lock_guard lock(m_stateLock);
+  return !m_bStreaming && !m_bSendingBatch;
+}
+
 int CSimFenwyn::FramesSent() const {
   std::lock_guard lock(m_stateLock);
   return m_nFrames;
@@ -370,9 +375,11 @@ void CSimFenwyn::StreamCalibFrames(std::stop_token stop) {
     if (!m_streamWake.wait(lock, stop, [this] { return m_bStreaming; })) break;
     std::vector<uint8_t> batch = NextCalibBatch();
     if (!batch.empty()) {
+      m_bSendingBatch = true;
       lock.unlock();
       Send(batch);
       lock.lock();
+      m_bSendingBatch = false;
     }
     m_streamWake.wait_for(lock, stop, CClock::Get().RealDuration(kCalibFrameMs), [this] { return !m_bStreaming; });
   }

@@ -109,6 +109,8 @@ public:
   // Number of "start_calibTemp" commands received.
   int StreamStarts() const;
   bool IsStreaming() const;
+  // Not streaming, and the last batch of frames is written out.
+  bool IsStreamQuiet() const;
   // Number of frames sent since the device started.
   int FramesSent() const;
 
@@ -149,6 +151,7 @@ private:
   int m_nCustomerWrites = 0;
   SIMCALIBRUN m_calibRun;
   bool m_bStreaming = false;
+  bool m_bSendingBatch = false;  // the streamer writes a batch outside the lock
   int m_nFrames = 0;
   int m_nStreamStarts = 0;
   int64_t m_nRunFrames = 0;  // frames of the current run

@@ -3,13 +3,12 @@
 // started with, one a line, to "args.txt" beside itself.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QThread>
+
+#include "support/WaitUntil.h"
 
 namespace testsupport {
 
@@ -27,11 +26,7 @@ inline QString WriteFakeMailProgram(const QString& folder) {
 // The fake program's arguments once it has run (it runs detached).
 inline QStringList WaitForArguments(const QString& folder) {
   const QString path = QDir(folder).filePath("args.txt");
-  QDeadlineTimer deadline(5000);
-  while (!QFileInfo::exists(path) && !deadline.hasExpired()) {
-    QCoreApplication::processEvents();
-    QThread::msleep(2);
-  }
+  WaitUntil([&path] { return QFileInfo::exists(path); });
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   QStringList lines = QString::fromUtf8(file.readAll()).split('\n');

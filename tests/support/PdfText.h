@@ -13,9 +13,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include "support/ProgramOutput.h"
 
 namespace testsupport {
 
@@ -39,10 +40,11 @@ inline QString ReportPdfFaults(const QString& pdfPath, const PDFCHECK& check = {
     for (const QString& text : check.keepPoint) arguments << QStringLiteral("--keep-point") << text;
   }
   arguments << pdfPath;
-  QProcess process;
-  process.start(QStringLiteral("python3"), arguments);
-  if (!process.waitForFinished(60000)) return QStringLiteral("the report check did not finish");
-  return process.exitCode() == 0 ? QString() : QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  arguments.insert(1, QStringLiteral("--exit-zero"));
+  const auto output = ProgramOutput(QStringLiteral("python3"), arguments);
+  if (!output) return QStringLiteral("the report check did not run");
+  const QString text = QString::fromUtf8(*output).trimmed();
+  return text.endsWith(QStringLiteral("no fault")) ? QString() : text;
 }
 
 // With QUILLON_KEEP_REPORTS naming a folder, every PDF read here is also copied there (named
@@ -68,10 +70,8 @@ inline QString PdfText(const QString& pdfPath, const PDFCHECK& check = {}) {
     const QString faults = ReportPdfFaults(pdfPath, check);
     if (!faults.isEmpty()) ADD_FAILURE() << faults.toStdString();
   }
-  QProcess process;
-  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-  if (!process.waitForFinished(10000) || process.exitCode() != 0) return QString();
-  return QString::fromUtf8(process.readAllStandardOutput());
+  const auto text = ProgramOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
+  return text ? QString::fromUtf8(*text) : QString();
 }
 
 }  // namespace testsupport

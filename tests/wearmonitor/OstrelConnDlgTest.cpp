@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "wearmonitor/COstrelConnDlg.h"
 #include "wearmonitor/CloudTestCloud.h"
+#include "support/WaitUntil.h"
 
 namespace {
 class OstrelConnDlgTest : public CloudTest {
@@ -40,7 +41,7 @@ protected:
     m_dlg.PasswordEdit()->setText(key);
     QSignalSpy finished(&m_dlg, &COstrelConnDlg::TestFinished);
     m_dlg.TestButton()->click();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(testsupport::kHangTimeoutMs));
   }
   QString IniPath() const { return m_folder.filePath("qv.ini"); }
 
@@ -114,9 +115,9 @@ TEST_F(OstrelConnDlgTest, CancelDuringATestEndsItAndKeepsTheDialog) {
   EXPECT_TRUE(m_dlg.IsTesting());
   EXPECT_FALSE(m_dlg.ServerEdit()->isEnabled());
   EXPECT_TRUE(m_dlg.CancelButton()->isEnabled());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return m_cloud.RequestCount() > 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_cloud.RequestCount() > 0; }, testsupport::kHangTimeoutMs));
   m_dlg.CancelButton()->click();
-  ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+  ASSERT_TRUE(finished.count() == 1 || finished.wait(testsupport::kHangTimeoutMs));
   EXPECT_TRUE(m_dlg.isVisible());
   EXPECT_TRUE(m_dlg.ServerEdit()->isEnabled());
   EXPECT_TRUE(m_boxes.isEmpty());

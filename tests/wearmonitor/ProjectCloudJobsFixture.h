@@ -16,9 +16,10 @@
 #include "sim/CSimWearCloud.h"
 #include "wearmonitor/CProjectCloudJobs.h"
 #include "wearmonitor/OstrelSettings.h"
+#include "support/WaitUntil.h"
 
 
-inline constexpr int kCloudJobsWaitMs = 20000;  // a bound for a busy machine, not a delay
+inline constexpr int kCloudJobsWaitMs = testsupport::kHangTimeoutMs;  // a bound for a hang, not a delay
 
 // What the jobs post to the main window: queue status and list progress.
 class CCloudMainRecorder : public QObject {

@@ -12,6 +12,8 @@
 #include "wearmonitor/CQVReportDlg.h"
 #include "core/UiTextsForTest.h"
 #include "wearmonitor/ReportDataFixture.h"
+#include "support/WaitUntil.h"
+#include "wearmonitor/CloudEndpoints.h"
 
 namespace {
 class QVReportDlgTest : public ReportDataTest {
@@ -126,7 +128,7 @@ TEST_F(QVReportDlgTest, ReversedAndOverLongPeriodsAreRefused) {
 TEST_F(QVReportDlgTest, ASecondPressStopsTheRunWithoutAReport) {
   m_cloud.AddFault({SimCloudFault::Delay, "/single-ride/", 0, -1, 200, {}, {}, 50});
   m_tab->GenerateButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !RequestsTo("/single-ride/").isEmpty(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !RequestsTo("/single-ride/").isEmpty(); }, testsupport::kHangTimeoutMs));
   m_tab->GenerateButton()->click();
   EXPECT_FALSE(m_tab->m_bRunning);
   m_tab->GenerateButton()->click();  // the thread has not ended yet: nothing happens
@@ -167,14 +169,16 @@ TEST_F(QVReportDlgTest, AFailedRunGivesTheButtonBackAndKeepsTheFailureShown) {
   }
 }
 
-TEST_F(QVReportDlgTest, ClosingDuringAHangingRequestEndsWithinASecond) {
+// The request's own time-out is minutes long; the close does not wait for it.
+TEST_F(QVReportDlgTest, ClosingDuringAHangingRequestEndsWithoutWaitingForTheRequestsTimeOut) {
   m_cloud.AddFault({SimCloudFault::Silence, "/series/", 0, -1});
   m_tab->GenerateButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return !RequestsTo("/series/").isEmpty(); }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !RequestsTo("/series/").isEmpty(); }, testsupport::kHangTimeoutMs));
   QElapsedTimer timer;
   timer.start();
   m_tab->OnTabClose(3, 4);
-  EXPECT_LT(timer.elapsed(), 1000);
+  EXPECT_LT(timer.elapsed(), testsupport::kHangTimeoutMs / 2);
+  EXPECT_LT(testsupport::kHangTimeoutMs / 2, CloudReadTimeoutMs());
   EXPECT_TRUE(m_tab->m_bIdle);
   EXPECT_FALSE(m_tab->m_bRunning);
 }

@@ -10,6 +10,7 @@
 #include "sim/CSimBQ1Sensor.h"
 #include "sim/CSimScriptedDevice.h"
 #include "sim/CSimSiBus.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using Registers = std::map<uint8_t, uint8_t>;
@@ -208,7 +209,7 @@ TEST_F(BQ1Device, StartAndStopTheStream) {
   EXPECT_EQ(m_sensor.Commands(), "XZS");
   EXPECT_TRUE(m_device.IsOpen());
   // Once the first frame is out, the stop's flush discards it and the echo comes alone.
-  for (int i = 0; i < 2000 && m_sensor.FramesSent() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([this] { return m_sensor.FramesSent() > 0; }));
   ASSERT_TRUE(m_device.StopMeasurement());
   EXPECT_FALSE(m_sensor.Streaming());
   EXPECT_EQ(m_sensor.Commands(), "XZSX");

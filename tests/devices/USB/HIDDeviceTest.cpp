@@ -12,6 +12,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
 #include "sim/CSimScriptedDevice.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using HidBytes = std::vector<uint8_t>;
@@ -46,13 +47,9 @@ protected:
     QSettings().remove("SerialPorts");
   }
 
-  // Waits (bounded) until `count` bytes wait to be read.
+  // Waits until `count` bytes wait to be read.
   bool WaitQueued(int count) {
-    for (int i = 0; i < 400; ++i) {
-      if (m_link.GetRxQueueCount() >= count) return true;
-      CClock::Get().SleepMs(10);
-    }
-    return false;
+    return testsupport::WaitUntilWithoutEvents([&] { return m_link.GetRxQueueCount() >= count; });
   }
 
   HidBytes Exchange(const HidBytes& command, int count, int timeoutMs) {

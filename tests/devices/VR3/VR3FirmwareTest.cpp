@@ -15,6 +15,7 @@
 #include "devices/VR3/CKL2Device.h"
 #include "devices/VR3/CVR3Device.h"
 #include "sim/CSimVR3Device.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using namespace devtest;
@@ -26,9 +27,7 @@ const Posted kVr3FirmwareLinkDown{0x801B, 0, 0};
 // The boot loader's commands once the last one sent came through the link (a serial link
 // still carries it after the host closed its side).
 Bytes BootCommandsAfter(const CSimVR3Device& sim, size_t count) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (sim.BootCommands().size() < count && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  testsupport::WaitUntilWithoutEvents([&] { return sim.BootCommands().size() >= count; });
   return sim.BootCommands();
 }
 
