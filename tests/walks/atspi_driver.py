@@ -363,8 +363,32 @@ class Desktop:
         """Clicks the close button of a Qt tab: the tab bar does not list it as a widget of
         its own, and it sits at the tab's right end, centred in height. True when the window
         had to be moved to reach it."""
+        self._scroll_into_view(tab, 23)
         x, y, width, height = self.extents(tab)
         return self.click_on_screen(tab, x + width - 23, y + height // 2, pid)
+
+    def _scroll_into_view(self, acc, margin):
+        """Where acc's right end lies past the visible part of the scroll area around it, the
+        area's horizontal scroll bar is moved, as a user scrolls to reach it. Qt's scroll
+        areas show as fillers: the scroll area is the nearest ancestor with a horizontal bar."""
+        area, bar = acc.parent, None
+        while area is not None and area.getRoleName() not in ("split pane", "dialog", "frame"):
+            # Qt gives its scroll bars no orientation state: the horizontal one is wider than high.
+            bar = next((child for child in self.all(area, "scroll bar", max_depth=2)
+                        if self.extents(child)[2] > self.extents(child)[3]), None)
+            if bar is not None:
+                break
+            area = area.parent
+        if bar is None:
+            return
+        ax, _, awidth, _ = self.extents(area)
+        x, _, width, _ = self.extents(acc)
+        overshoot = (x + width) - (ax + awidth) + margin
+        if overshoot <= 0:
+            return
+        value = bar.queryValue()
+        value.currentValue = min(value.maximumValue, value.currentValue + overshoot)
+        wait_for(lambda: self.extents(acc)[0] < x, DEFAULT_TIMEOUT, "the pane to scroll")
 
     def key(self, *keys):
         """Keys as xdotool names them ("Escape", "ctrl+w")."""

@@ -197,8 +197,9 @@ class SmokeWalk:
             self.log(f"{name}: closed in {time.monotonic() - closing:.1f} s")
 
     def tabs(self):
-        # The tab bars sit a few levels below the main window; nothing deeper is searched.
-        return self.desktop.all(self.main, "page tab", max_depth=5)
+        # The tab bars sit a few levels below the main window (the panes scroll, which adds
+        # levels); nothing deeper is searched.
+        return self.desktop.all(self.main, "page tab", max_depth=8)
 
     def open_and_close_view(self, name, open_it, expect_tab=True):
         """A step that opens a view as a tab, keeps it open and closes its tab; a dialog or
@@ -315,7 +316,7 @@ class SmokeWalk:
         d.key("Escape")
         self.log(f"project menu: {entries}")
         # Views of the project: the online measurement page, the force page, batch processing.
-        for text in (self.texts[374], "Force measurement", self.texts[553]):
+        for text in (self.texts[374], self.texts[882], self.texts[553]):
             if text in entries:
                 self.open_and_close_view(f"project-menu-{text}", lambda t=text: self.node_menu(self.project_node(), t))
         # Export asks for a file; Delete asks first: both are answered so that nothing changes.
@@ -421,8 +422,8 @@ class SmokeWalk:
                          f"tab '{self.texts[number]}' to close")
             self.open_and_close_view(f"admin-{self.texts[number]}",
                                      lambda n=number: d.press(d.find(self.main, "push button", self.texts[n])))
-        for text in (self.texts[770], "Email", self.texts[662], "Temperature Calibration Fenwyn",
-                     "Select Fenwyn background image", "Disable Bluetooth functionality - Fenwyn"):
+        for text in (self.texts[770], self.texts[881], self.texts[662], self.texts[888], self.texts[886],
+                     self.texts[887]):
             self.open_and_close_dialog(f"admin-{text}", lambda t=text: d.press(d.find(self.main, "push button", t)))
 
     def second_run(self):
