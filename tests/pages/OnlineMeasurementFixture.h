@@ -108,8 +108,11 @@ protected:
     });
   }
 
-  // Stops and waits until both files are announced to the main window.
+  // Stops and waits until both files are announced to the main window. The records a device
+  // sends until it answers the stop are stored; the stop runs on the real clock, because on a
+  // loaded machine the last of them can come later than a sped-up echo wait allows.
   bool StopAndWaitStored() {
+    const CClockSpeedScope realTime(1.0);
     m_page->OnRecord();
     return WaitFor([this] { return Count(m_mainMessages, WM_ADD_ACCEL_FILE) >= 1 && Count(m_mainMessages, WM_ADD_LOAD_FILE) >= 1; });
   }

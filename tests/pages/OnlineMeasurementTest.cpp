@@ -151,8 +151,11 @@ TEST_F(OnlineMeasurement, UnpluggedDeviceKeepsWhatCameAndIsReportedAbsent) {
   CTMLFileVR3 accel;
   ASSERT_TRUE(accel.Load(ProjectPath("ACC/VR3/0000000B.TML"), kTMLAllRecords));
   EXPECT_EQ(StoredCounters(accel).size(), 1200u);
-  // The load device, prepared again after its recording, is ready for the next one.
-  EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_LOAD) == "#376"; }));
+  // The load device, prepared again after its recording, records the next one.
+  m_page->OnRecord();
+  ASSERT_TRUE(WaitFor([this] { return m_load.LoadStream()->Running() && m_load.LoadStream()->Made() >= 20; }));
+  ASSERT_TRUE(StopAndWaitStored());
+  EXPECT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_ADD_LOAD_FILE) == 2; }));
 }
 
 TEST_F(OnlineMeasurement, ClosingMidRecordingStopsEveryThreadAndStoresBothFilesWhole) {

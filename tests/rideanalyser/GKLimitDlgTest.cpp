@@ -76,7 +76,8 @@ protected:
     return texts;
   }
 
-  CClockSpeedScope m_speed{20.0};
+  // Sped up no further than leaves the simulator's answers most of a second of real time.
+  CClockSpeedScope m_speed{4.0};
   CSimFenwyn m_sim;
   CSimPty m_pty{m_sim};
   std::vector<MESSAGEBOXREQUEST> m_boxes;

@@ -162,8 +162,9 @@ TEST_F(CloudReadTest, TokenThatCannotBeAHeaderIsNotSent) {
 }
 
 TEST_F(CloudReadTest, SlowAnswerCountsUpToTheReadTimeOutInProgramTime) {
-  const CClockSpeedScope fast(100);
+  // Logged in on the real clock: a busy machine may take longer than a sped-up connect allows.
   ASSERT_TRUE(m_client->Login("tech", "pass word"));
+  const CClockSpeedScope fast(100);
   QStringList labels;
   // A wide margin (1 s real) for the connection of a busy machine; the answer comes after 50 ms.
   QSettings().setValue("WearMonitor/ReadTimeoutMs", 100000);
