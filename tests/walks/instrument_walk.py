@@ -15,25 +15,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import Desktop, WalkError, name_matches, require_tools, wait_for  # noqa: E402
+from atspi_driver import Desktop, WalkError, require_tools, wait_for  # noqa: E402
+from smoke_walk import SmokeWalk, read_catalogue  # noqa: E402
 
 # A window, a state or the program's end: reached only by a hang.
 STATE_TIMEOUT = 60.0
 START_TIMEOUT = 120.0
-
-
-def read_catalogue(path):
-    """The UI texts of one catalogue file, by id."""
-    texts = {}
-    with open(path, encoding="utf-8") as catalogue:
-        for line in catalogue:
-            line = line.rstrip("\n")
-            if not line or line.startswith("#") or "\t" not in line:
-                continue
-            number, text = line.split("\t", 1)
-            if number.isdigit():
-                texts[int(number)] = text.replace("\\n", "\n").replace("\\t", "\t").replace("\\\\", "\\")
-    return texts
 
 
 def shown_number(text):
@@ -238,32 +225,12 @@ class InstrumentWalk:
 
     # --- the project page ---------------------------------------------------------------
 
-    def project_tree(self):
-        d = self.desktop
-        project_tab = next(t for t in self.tabs() if t.name == self.text(103))
-        if not project_tab.getState().contains(d.atspi.STATE_SELECTED):
-            d.press(project_tab)
-        if self._project_tree is None:
-            self._project_tree = wait_for(lambda: next((tree for tree in d.all(self.main, "tree", max_depth=10)
-                                                        if d.all(tree, "table column header", self.text(139),
-                                                                 max_depth=1)), None),
-                                          STATE_TIMEOUT, "the project tree")
-        return self._project_tree
-
-    def tree_cells(self):
-        return self.desktop.all(self.project_tree(), "table cell", max_depth=1)
-
-    def tree_cell(self, text):
-        return wait_for(lambda: next((c for c in self.tree_cells() if name_matches(c.name, text)), None),
-                        STATE_TIMEOUT, f"the project tree's node '{text}'")
-
-    def node_menu(self, cell, item=None):
-        return self.desktop.context_menu(cell, item, at=(30, self.desktop.extents(cell)[3] // 2))
-
-    def expand(self, cell, key="Right"):
-        x, y, _, height = self.desktop.extents(cell)
-        self.desktop.click_at(x + 30, y + height // 2)
-        self.desktop.key(key)
+    # The project tree as the smoke walk finds and works it (uses desktop, main, texts, tabs()).
+    project_tree = SmokeWalk.project_tree
+    tree_cells = SmokeWalk.tree_cells
+    tree_cell = SmokeWalk.tree_cell
+    node_menu = SmokeWalk.node_menu
+    expand = SmokeWalk.expand
 
     def cells_below(self, parent_text):
         """The nodes one level below the expanded node with this text."""
@@ -342,10 +309,8 @@ class InstrumentWalk:
 
     def run(self):
         self.started = time.monotonic()
-        os.makedirs(self.shots, exist_ok=True)
-        for old in os.listdir(self.shots):
-            if old.endswith(".png"):
-                os.remove(os.path.join(self.shots, old))
+        shutil.rmtree(self.shots, ignore_errors=True)  # the pictures of this run only
+        os.makedirs(self.shots)
         with Desktop(size="1366x768", workdir=self.home) as desktop:
             self.desktop = desktop
             try:
