@@ -223,6 +223,32 @@ class InstrumentWalk:
         """The names of the showing labels below root."""
         return [label.name or "" for label in self.desktop.all(root or self.main, "label")]
 
+    # --- a device page ------------------------------------------------------------------
+
+    def device_list(self):
+        """The showing device page's list of recordings (its first column is "Status")."""
+        d = self.desktop
+        return wait_for(lambda: next((t for t in d.all(self.main, "tree")
+                                      if d.all(t, "table column header", self.text(473), max_depth=1)), None),
+                        STATE_TIMEOUT, "the device page's list")
+
+    def connect_button_reads(self, number):
+        return bool(self.desktop.all(self.main, "push button", self.text(number)))
+
+    def connect_into_unplug(self, name):
+        """Connect, with the simulator set to drop the link during the download: waits for the
+        page to name what was not downloaded and to show the link lost; the status line."""
+        self.press_when_enabled(self.text(146))
+        not_downloaded = self.text(804).split("%s")[0]
+        status = wait_for(lambda: next((n for n in self.labels() if n.startswith(not_downloaded)), None),
+                          STATE_TIMEOUT, "the page to name what was not downloaded")
+        wait_for(lambda: self.connect_button_reads(146), STATE_TIMEOUT, "the page to show the link lost")
+        self.shot("unplugged-link-lost")
+        self.log(f"status after the unplug: {status}")
+        # The instrument is plugged in again on a new terminal.
+        self.sim.wait_line(lambda line: line.startswith(name + " /dev/"), "the instrument plugged in again", after=1)
+        return status
+
     # --- the project page ---------------------------------------------------------------
 
     # The project tree as the smoke walk finds and works it (uses desktop, main, texts, tabs()).

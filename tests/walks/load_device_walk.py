@@ -62,12 +62,6 @@ class LoadDeviceWalk(InstrumentWalk):
 
     # --- the page ---------------------------------------------------------------------
 
-    def device_list(self):
-        d = self.desktop
-        return wait_for(lambda: next((t for t in d.all(self.main, "tree")
-                                      if d.all(t, "table column header", self.text(473), max_depth=1)), None),
-                        STATE_TIMEOUT, "the device page's list")
-
     def list_rows(self):
         """The list's rows of recordings, as lists of their five cells (group rows left out)."""
         cells = self.desktop.all(self.device_list(), "table cell", max_depth=1)
@@ -76,9 +70,6 @@ class LoadDeviceWalk(InstrumentWalk):
 
     def status_text(self):
         return " | ".join(name for name in self.labels() if name)
-
-    def connect_button_reads(self, number):
-        return bool(self.desktop.all(self.main, "push button", self.text(number)))
 
     def check_all_rows(self):
         """Ticks every recording's box with a click on it (the box sits at the first cell's right end)."""
@@ -90,14 +81,7 @@ class LoadDeviceWalk(InstrumentWalk):
 
     def unplugged_during_download(self):
         """The first connect meets the unplug: link lost, the missing files named, nothing filed."""
-        self.press_when_enabled(self.text(146))
-        not_downloaded = self.text(804).split("%s")[0]
-        status = wait_for(lambda: next((n for n in self.labels() if n.startswith(not_downloaded)), None),
-                          STATE_TIMEOUT, "the page to name what was not downloaded")
-        # The link is gone: the button offers to connect again, and the download ended.
-        wait_for(lambda: self.connect_button_reads(146), STATE_TIMEOUT, "the page to show the link lost")
-        self.shot("unplugged-link-lost")
-        self.log(f"status after the unplug: {status}")
+        status = self.connect_into_unplug("load")
         missing = [name for name in self.recordings if name in status]
         self.expect(missing, f"the status names none of the recordings: {status}")
         kept = len(self.list_rows())
@@ -109,7 +93,6 @@ class LoadDeviceWalk(InstrumentWalk):
 
     def replugged_download(self):
         """The instrument back on a new terminal; the next connect gets everything."""
-        self.sim.wait_line(lambda line: line.startswith("load /dev/"), "the instrument plugged in again", after=1)
         self.press_when_enabled(self.text(146))
         wait_for(lambda: len(self.list_rows()) == len(LOAD_KINDS), STATE_TIMEOUT, "all six recordings listed")
         wait_for(lambda: self.connect_button_reads(106), STATE_TIMEOUT, "the page to show the link")
