@@ -79,7 +79,7 @@ void CBatchProcessingDlg::OnProcess() {
   request.pOwner = this;
   request.bSave = true;
   request.strFileName = QStringLiteral("Batch_%1.xlsx").arg(m_request.project.Name);
-  request.strFilter = QStringLiteral("Excel files (*.xlsx)");
+  request.strFilter = UiTextOfId(831);
   request.strDefaultSuffix = QStringLiteral("xlsx");
   request.strFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   const QString target = ShowFileDialog(request);
@@ -88,7 +88,7 @@ void CBatchProcessingDlg::OnProcess() {
   CWaitCursor wait;
   CBatchWorkbook book;
   if (!book.Create(target)) {
-    ShowMessageBox(this, QStringLiteral("Failed to store excel file!"), QString(), MB_OK);
+    ShowMessageBox(this, UiTextOfId(830), QString(), MB_OK);
     return;
   }
 
@@ -109,7 +109,7 @@ void CBatchProcessingDlg::OnProcess() {
     reported.push_back(i);
   }
   if (!book.Save()) {
-    ShowMessageBox(this, QStringLiteral("Failed to store excel file!"), QString(), MB_OK);
+    ShowMessageBox(this, UiTextOfId(830), QString(), MB_OK);
     return;
   }
 
@@ -153,7 +153,7 @@ bool CBatchProcessingDlg::StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t&
 
   const QString measTarget = inKind(rideAnalysis ? MEASKIND_FENWYN : MEASKIND_RIDE, QStringLiteral(".TML"));
   // A recording that stays where it is keeps its companions with it.
-  if (!MoveRowFile(c, measTarget, QStringLiteral("Failed to store acceleration data file %1 to %2!"))) return false;
+  if (!MoveRowFile(c, measTarget, UiTextOfId(832))) return false;
   PostMessage(MainWindow(), rideAnalysis ? WM_ADD_RIDE_ANALYSIS_FILE : WM_ADD_ACCEL_FILE, static_cast<WPARAM>(DataID), 0,
               MakeMessagePayload(measTarget));
   if (rideAnalysis) return true;
@@ -162,15 +162,15 @@ bool CBatchProcessingDlg::StoreRowFiles(const BATCHARRAYDEF& row, std::uint32_t&
   const QString sound = c + QStringLiteral(".SND");
   if (!QFileInfo::exists(sound)) return true;
   const QString soundTarget = inKind(MEASKIND_SOUND, QStringLiteral(".TML"));
-  const bool soundStored = MoveRowFile(sound, soundTarget, QStringLiteral("Failed to store sound file %1 to %2!"));
+  const bool soundStored = MoveRowFile(sound, soundTarget, UiTextOfId(833));
   if (soundStored) {
     PostMessage(MainWindow(), WM_ADD_SOUND_FILE, static_cast<WPARAM>(DataID), 0, MakeMessagePayload(soundTarget));
   }
   MoveRowFile(c + QStringLiteral(".SNC"), inKind(MEASKIND_RIDE, QStringLiteral(".SNC")),
-              QStringLiteral("Failed to store acceleration sync file %1 to %2!"));
+              UiTextOfId(834));
   // The sound's sync file belongs with the sound and stays where it is when the sound did.
   if (!soundStored) return true;
   MoveRowFile(c + QStringLiteral(".SND.SNC"), inKind(MEASKIND_SOUND, QStringLiteral(".SNC")),
-              QStringLiteral("Failed to store sound sync file %1 to %2!"));
+              UiTextOfId(835));
   return true;
 }

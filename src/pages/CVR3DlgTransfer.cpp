@@ -145,7 +145,7 @@ bool CVR3Dlg::DropOnProjectTree(CCustomTreeChildCtrl& tree, int draggedRow) {
     } else {
       target = MOVETARGET{MakeKindFolder(projectFolder, MEASKIND_RIDE), MEASKIND_RIDE};
       if (target->folder.isEmpty()) {
-        ShowTransferError(QStringLiteral("The project's folder \"%1\" does not exist.")
+        ShowTransferError(UiTextOfId(822)
                               .arg(QDir::toNativeSeparators(projectFolder)));
         return false;
       }
@@ -157,7 +157,7 @@ bool CVR3Dlg::DropOnProjectTree(CCustomTreeChildCtrl& tree, int draggedRow) {
     const HTREEITEM folder = escalator ? SetFolderNode(tree, setNode, target->kind)
                                        : tree.FindItemInSelectedProject(static_cast<std::uint32_t>(target->kind));
     if (folder != 0 && tree.AddMeasurementItem(folder, stored, target->kind, nullptr, 0, true) == 0) {
-      ShowTransferError(QStringLiteral("The measurement was moved to\n%1\nbut the project tree cannot show it.")
+      ShowTransferError(UiTextOfId(824)
                             .arg(QDir::toNativeSeparators(stored)));
       return false;
     }
@@ -179,7 +179,7 @@ std::optional<CVR3Dlg::MOVETARGET> CVR3Dlg::EscalatorTarget(int row, const QStri
   const QString source = TempPath(entry->LocalName);
   CTMLFileVR3 file;
   if (!file.Load(source, kTMLAllRecords)) {
-    ShowTransferError(QStringLiteral("The measurement cannot be read:\n%1").arg(QDir::toNativeSeparators(source)));
+    ShowTransferError(UiTextOfId(825).arg(QDir::toNativeSeparators(source)));
     return std::nullopt;
   }
   QString id = file.m_ID.GetID();
@@ -204,14 +204,14 @@ std::optional<CVR3Dlg::MOVETARGET> CVR3Dlg::EscalatorTarget(int row, const QStri
   if (!file.m_EscalatorMeasPositioning.Set(steps ? kVR3RecordSteps : kVR3RecordHandrail) ||
       !file.m_EscalatorDirection.Set(answer->direction == 1 ? 1 : 0) ||
       !file.m_EscalatorHandrailSide.Set(answer->side == 0 ? 0 : 1) || !file.Save(source)) {
-    ShowTransferError(QStringLiteral("The escalator measurement could not be marked:\n%1")
+    ShowTransferError(UiTextOfId(826)
                           .arg(QDir::toNativeSeparators(source)));
     return std::nullopt;
   }
   const int kind = steps ? MEASKIND_ESC_STEPS : MEASKIND_ESC_HANDRAIL;
   MOVETARGET target{MakeKindFolder(projectFolder, kind, setName), kind};
   if (target.folder.isEmpty()) {
-    ShowTransferError(QStringLiteral("The measurement set's folder \"%1\" does not exist.")
+    ShowTransferError(UiTextOfId(827)
                           .arg(QDir::toNativeSeparators(KindFolderIn(projectFolder, kind, setName))));
     return std::nullopt;
   }
@@ -252,12 +252,12 @@ bool CVR3Dlg::MoveCheckedToProject(const PROJECTRECORD& record) {
   if (record.Installation_Type != 0) return false;
   for (int row = FirstCheckedRow(); row >= 0; row = FirstCheckedRow()) {
     if (!RowsDownloaded(row, false)) {
-      ShowTransferError(QStringLiteral("A measurement that has not been downloaded completely cannot be moved."));
+      ShowTransferError(UiTextOfId(828));
       return false;
     }
     const QString folder = MakeKindFolder(ProjectFolderOfDataDir(ProjectDataDirName(record.DataID)), MEASKIND_RIDE);
     if (folder.isEmpty()) {
-      ShowTransferError(QStringLiteral("The folder of the project \"%1\" does not exist.").arg(record.Name));
+      ShowTransferError(UiTextOfId(829).arg(record.Name));
       return false;
     }
     const QString stored = MoveRow(row, MOVETARGET{folder, MEASKIND_RIDE}, autoDelete);
@@ -275,12 +275,12 @@ QString CVR3Dlg::MoveRow(int row, const MOVETARGET& target, bool autoDelete) {
   const QString source = TempPath(entry->LocalName);
   const MEASFILERESULT moved = MoveMeasurement(source, target.kind, target.folder);
   if (!moved.ok) {
-    ShowTransferError(QStringLiteral("The measurement could not be moved into the project:\n%1\n%2")
+    ShowTransferError(UiTextOfId(821)
                           .arg(QDir::toNativeSeparators(source), moved.error));
     return QString();
   }
   if (!moved.error.isEmpty()) {
-    ShowTransferError(QStringLiteral("The measurement was moved to\n%1\nbut its sync file stayed behind:\n%2")
+    ShowTransferError(UiTextOfId(823)
                           .arg(QDir::toNativeSeparators(moved.path), moved.error));
   }
   DeleteHandedOverRow(row, DeviceMayDeleteMovedRecording(this, autoDelete, moved.readBack, moved.path));

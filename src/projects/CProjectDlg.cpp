@@ -180,8 +180,9 @@ CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
   CProjectSchema::BringUpToDate(m_db);
   // What an archive import killed before its end left on disk (it never showed).
   RemoveKilledImports(m_db);
-  FillLimitSetCombo();
+  // The predefined limit sets go in first, so that a new installation offers them at once.
   CLimitTable::AddPredefinedLimitSets(m_db);
+  FillLimitSetCombo();
   CSensorTable::LoadSensorRegistry(m_db);
   StartTreeLoader();
   m_pCloudJobs = MakeProjectCloudJobs(*this);

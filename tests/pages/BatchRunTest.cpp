@@ -269,6 +269,7 @@ TEST_F(BatchRun, UnreadableRowsAreNamedAndRecordingsOfTheProjectAreNotCopiedAgai
 
 // A recording that cannot be moved into the project stays in the list with its companions.
 TEST_F(BatchRun, ARecordingThatCannotBeStoredStaysWithItsCompanions) {
+  SetUiText(832, QStringLiteral("data file %1 not stored in %2"));
   auto page = SettledPage({Ride("a.TML")});
   const QString converted = page->Row(0)->strConvertedPath;
   AddCompanions(converted);
@@ -276,7 +277,7 @@ TEST_F(BatchRun, ARecordingThatCannotBeStoredStaysWithItsCompanions) {
   m_target = m_dir.filePath("s.xlsx");
   page->OnProcess();
   ASSERT_EQ(m_boxes.size(), 1);
-  EXPECT_TRUE(m_boxes[0].startsWith("Failed to store acceleration data file ")) << m_boxes[0].toStdString();
+  EXPECT_TRUE(m_boxes[0].startsWith("data file ")) << m_boxes[0].toStdString();
   EXPECT_FALSE(page->Row(0)->bStored);
   EXPECT_EQ(page->List()->GetItemCount(), 1);
   for (const char* file : {"", ".SNC", ".SND", ".SND.SNC"})
@@ -311,19 +312,20 @@ TEST_F(BatchRun, FailuresAreShownAndNothingIsLost) {
   // The workbook cannot be written: the rows stay on the page for another run.
   m_target = m_dir.filePath("missing/folder/x.xlsx");
   page->OnProcess();
-  EXPECT_EQ(m_boxes, QStringList{"Failed to store excel file!"});
+  EXPECT_EQ(m_boxes, QStringList{UiTextOfId(830)});
   EXPECT_FALSE(page->Row(0)->bStored);
   EXPECT_EQ(page->List()->GetItemCount(), 1);
   EXPECT_TRUE(QFileInfo::exists(page->Row(0)->strConvertedPath));
 
   // A sound file that cannot be moved is shown; the recording and its sync file still go.
+  SetUiText(833, QStringLiteral("sound file %1 not stored in %2"));
   m_boxes.clear();
   ASSERT_TRUE(QDir(KindFolderIn(m_projectFolder, MEASKIND_SOUND)).removeRecursively());
   m_target = m_dir.filePath("x.xlsx");
   const QString converted = page->Row(0)->strConvertedPath;
   page->OnProcess();
   ASSERT_EQ(m_boxes.size(), 1);
-  EXPECT_TRUE(m_boxes[0].startsWith("Failed to store sound file ")) << m_boxes[0].toStdString();
+  EXPECT_TRUE(m_boxes[0].startsWith("sound file ")) << m_boxes[0].toStdString();
   EXPECT_TRUE(QFileInfo::exists(InKind(MEASKIND_RIDE, "00000010.TML")));
   EXPECT_TRUE(QFileInfo::exists(InKind(MEASKIND_RIDE, "00000010.SNC")));
   EXPECT_TRUE(QFileInfo::exists(converted + ".SND")) << "the sound stays where it was";

@@ -140,13 +140,15 @@ TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWit
   EXPECT_EQ(List().GetItemCount(), 3);
   for (int row = 0; row < 3; ++row) EXPECT_FALSE(List().GetCheck(row)) << row;
 
-  // Dragging a moved row again finds no file: the failure is shown and the checked row stays.
+  // Dragging a moved row again finds no file: the failure is shown, in the catalogue's words
+  // with the file named, and the checked row stays.
+  SetUiText(821, QStringLiteral("not moved: %1 (%2)"));
   List().SetCheck(RowOf("M1.TML"), true);
   DragRow(RowOf("S1.TML"), Folder(8, kTransferMeasFolder));
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
   EXPECT_EQ(m_boxes[0].strCaption, "#182");
-  EXPECT_TRUE(m_boxes[0].strText.contains("S1.TML"));
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("not moved: ") && m_boxes[0].strText.contains("S1.TML"));
   EXPECT_TRUE(List().GetCheck(RowOf("M1.TML")));
   EXPECT_TRUE(Files(8, "Load/MEAS").isEmpty());
   EXPECT_TRUE(QFile::exists(g_strTAVFolder + "/Temp/MEAS/M1.TML"));
@@ -162,11 +164,15 @@ TEST_F(TAVPageTransfer, ADropOffTheTreeOrIntoAProjectWithoutFolderMovesNothing) 
   EXPECT_EQ(m_sim.Files().Files().size(), 3u);
   EXPECT_TRUE(Files(7, "Load/MEAS").isEmpty());
 
-  // Project A's folder went away behind the page's back: the failure is shown, nothing moves.
+  // Project A's folder went away behind the page's back: the failure is shown, in the
+  // catalogue's words with the folder named, and nothing moves.
+  SetUiText(821, QStringLiteral("not moved: %1 (%2)"));
+  SetUiText(822, QStringLiteral("no folder %1"));
   ASSERT_TRUE(QDir(ProjectFile(7, "")).removeRecursively());
   DragRow(RowOf("M1.TML"), Folder(7, kTransferMeasFolder));
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_TRUE(m_boxes[0].strText.contains("projdt7"));
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("not moved: "));
+  EXPECT_TRUE(m_boxes[0].strText.contains("no folder ") && m_boxes[0].strText.contains("projdt7"));
   EXPECT_FALSE(QFileInfo::exists(ProjectFile(7, "")));
   EXPECT_EQ(List().GetItemCount(), 3);
   EXPECT_TRUE(List().GetCheck(RowOf("S1.TML")));

@@ -172,7 +172,9 @@ TEST_F(VR3PageTransfer, AnEscalatorDropIsMarkedWithTheAnswerAndFiledInThePartOfT
   EXPECT_EQ(Local("C.TML"), Recording("C"));
   EXPECT_TRUE(m_boxes.empty());
 
-  // The answer cannot be written into the file (the disk is full): shown, nothing moves.
+  // The answer cannot be written into the file (the disk is full): shown in the catalogue's
+  // words, nothing moves.
+  SetUiText(826, QStringLiteral("not marked: %1"));
   m_escalatorAnswer = CVR3Dlg::ESCALATORANSWER{0, 0, 0};
   {
     const CFileSizeQuota quota(64);
@@ -180,7 +182,7 @@ TEST_F(VR3PageTransfer, AnEscalatorDropIsMarkedWithTheAnswerAndFiledInThePartOfT
   }
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
-  EXPECT_TRUE(m_boxes[0].strText.contains("C.TML"));
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("not marked: ") && m_boxes[0].strText.contains("C.TML"));
   EXPECT_EQ(Local("C.TML"), Recording("C"));
   EXPECT_EQ(m_projects.NodePaths(SetNode(set, kTransferHandrail)), QStringList{"A.TML"});
   EXPECT_TRUE(OnDevice("C.TML"));

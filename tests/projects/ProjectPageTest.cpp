@@ -34,16 +34,16 @@ PROJECTRECORD SampleRecord() {
   return record;
 }
 
-TEST_F(ProjectPage, StartUpgradesTheDatabaseAddsTheLimitSetsAndReadsTheSensors) {
+TEST_F(ProjectPage, StartUpgradesTheDatabaseOffersTheLimitSetsAndReadsTheSensors) {
   ASSERT_TRUE(Exec("INSERT INTO Sensors (serial, calibDate, prodDate, lastUseDate, version, type, bShow, bWarn, "
                    "weeksTillCalib, uploaded, calibPeriod) VALUES ('003600001234', '2024-03-01', '2020-01-15', "
                    "'2024-06-30 14:05:00', '1.20', 1, 1, 0, 10, 1, 365)"));
   Open();
   EXPECT_EQ(Value("SELECT version FROM version").toInt(), 17);
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Limits").toInt(), 4);
-  // The list was filled before the predefined sets were added.
+  // The list offers the predefined sets on the first start already.
   auto* combo = static_cast<QComboBox*>(m_page->Control(CProjectDlg::IDC_LIMIT_SETS));
-  EXPECT_EQ(combo->count(), 0);
+  EXPECT_EQ(combo->count(), 4);
   EXPECT_EQ(g_arrSensors.GetSize(), 1);
 
   // The registry goes back to the table when the page goes away.
