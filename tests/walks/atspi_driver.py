@@ -539,14 +539,8 @@ def export_preview_pdf(desktop, app, preview, path, button="PDF…", timeout=DEF
     desktop.click(desktop.find(preview, "push button", button, timeout))
     dialog = wait_for(lambda: next((w for w in desktop.windows(app) if w not in before), None), timeout,
                       "the file dialog")
-    # The name field is the file dialog's editable text that takes the focus.
-    field = wait_for(lambda: next((f for f in desktop.all(dialog, "text")
-                                   if f.getState().contains(desktop.atspi.STATE_FOCUSED)), None), timeout,
-                     "the file dialog's name field")
-    desktop.set_text(field, path)
-    desktop.key("Return")
+    answer_file_dialog(desktop, app, dialog, path, timeout)
     wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout, f"the PDF {path}")
-    wait_for(lambda: dialog not in desktop.windows(app), timeout, "the file dialog to close")
     desktop.key("Escape")
     wait_for(lambda: preview not in desktop.windows(app), timeout, "the preview to close")
 
@@ -555,3 +549,14 @@ def pdf_text(path):
     """The text of a PDF as pdftotext lays it out."""
     result = subprocess.run(["pdftotext", "-layout", path, "-"], stdout=subprocess.PIPE, check=True)
     return result.stdout.decode("utf-8", "replace")
+
+
+def answer_file_dialog(desktop, app, dialog, path, timeout=DEFAULT_TIMEOUT):
+    """Chooses the file `path` (absolute) in a file dialog: typed into its name field, the
+    editable text that has the focus, and taken with Enter; waits for the dialog to close."""
+    field = wait_for(lambda: next((f for f in desktop.all(dialog, "text")
+                                   if f.getState().contains(desktop.atspi.STATE_FOCUSED)), None), timeout,
+                     "the file dialog's name field")
+    desktop.set_text(field, path)
+    desktop.key("Return")
+    wait_for(lambda: dialog not in desktop.windows(app), timeout, "the file dialog to close")
