@@ -26,6 +26,8 @@ ROWS, COLUMNS = 16, 6
 # The recorded ride's length: three travels of 14.2 s and 8 s at rest (quillon-walk-recordings),
 # less the 0.2 s the ride view leaves out at the start, rounded.
 RIDE_SECONDS = 50
+# Its travels' peak speed: 0.8 m/s² reached with a jerk of 1 m/s³ and held for 1 s.
+PEAK_SPEED = 1.44
 
 
 def sim_limit(row, column):
@@ -195,6 +197,12 @@ class RideAnalyserWalk(SimulatedWalk):
                 seconds = re.search(r"Real sample time: (\d+) s", body)
                 self.check(seconds and int(seconds.group(1)) == RIDE_SECONDS,
                            f"the sample time is {seconds and seconds.group(1)} s, the ride lasts {RIDE_SECONDS} s")
+                # The last travel counted: up in the first run, down in the second, each at the
+                # recording's peak speed.
+                speed = re.search(r"Max\. Speed (-?\d+\.\d+) m/s", body)
+                wanted = PEAK_SPEED if run == 1 else -PEAK_SPEED
+                self.check(speed and abs(float(speed.group(1)) - wanted) < 0.03,
+                           f"the travel's speed is {speed and speed.group(1)} m/s, the ride's {wanted} m/s")
         self.close_tab(view)
 
     def walk(self):
