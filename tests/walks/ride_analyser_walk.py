@@ -30,6 +30,10 @@ RIDE_SECONDS = 50
 PEAK_SPEED = 1.44
 
 
+def number(text):
+    return float(text.replace(",", "."))
+
+
 def sim_limit(row, column):
     """The simulator's limit in m/s² (its family's set-up)."""
     return column + 1 + (row + 1) / 100
@@ -89,6 +93,10 @@ class RideAnalyserWalk(SimulatedWalk):
         text = field.queryText()
         return text.getText(0, text.characterCount)
 
+    def field_number(self, field):
+        """A number as the dialog shows it, in the UI's locale (a decimal comma in German)."""
+        return number(self.field_text(field))
+
     def open_limits(self, step):
         d = self.desktop
         with self.step(step + "-password"):
@@ -111,7 +119,7 @@ class RideAnalyserWalk(SimulatedWalk):
             wrong = []
             for row in range(ROWS):
                 for column in range(COLUMNS):
-                    shown = float(self.field_text(values[row * COLUMNS + column]))
+                    shown = self.field_number(values[row * COLUMNS + column])
                     if abs(shown - sim_limit(row, column)) > 1e-4:
                         wrong.append((row, column, shown))
             self.check(not wrong, f"limits unlike the device's: {wrong[:5]}")
@@ -123,10 +131,9 @@ class RideAnalyserWalk(SimulatedWalk):
         dialog = self.open_limits("limits-again")
         with self.step("limits-read-back"):
             names, values = wait_for(lambda: self.limit_fields(dialog), STEP_TIMEOUT, "the limit matrix")
-            shown = self.field_text(values[2 * COLUMNS + 4])
-            self.check(float(shown) == 7.25, f"the changed limit reads back as {shown}")
-            self.check(float(self.field_text(values[2 * COLUMNS + 3])) == sim_limit(2, 3) or
-                       abs(float(self.field_text(values[2 * COLUMNS + 3])) - sim_limit(2, 3)) < 1e-4,
+            shown = self.field_number(values[2 * COLUMNS + 4])
+            self.check(shown == 7.25, f"the changed limit reads back as {shown}")
+            self.check(abs(self.field_number(values[2 * COLUMNS + 3]) - sim_limit(2, 3)) < 1e-4,
                        "a limit beside the changed one moved")
             self.press(dialog, "Cancel")
             self.window_gone(dialog, "the limit matrix")
@@ -145,7 +152,7 @@ class RideAnalyserWalk(SimulatedWalk):
             self.log(f"factors shown: {factors}")
             expected = [1.5, -0.5, 2.0]
             for axis, (shown, wanted) in enumerate(zip(factors, expected)):
-                self.check(abs(float(shown) - wanted) < 0.01, f"factor of axis {axis}: {shown}, the device drifts {wanted}")
+                self.check(abs(number(shown) - wanted) < 0.01, f"factor of axis {axis}: {shown}, the device drifts {wanted}")
         with self.step("calibration-written"):
             self.press(dialog, "Write calib data")
             self.answer(re.compile(r"successful written"), "OK")
