@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "rideanalyser/FenwynCustomerIndex.h"
 
@@ -70,9 +71,11 @@ void CGKSplashScreenDlg::ShowSelection(int index) {
 
 void CGKSplashScreenDlg::OnRead() {
   if (!OpenPort()) return;
-  // A failed read shows no box: no radio button is checked.
+  // A failed read checks no radio button and says so; a screen the dialog has no button for
+  // (an index above 3) checks none without a word.
   m_nSelection = ReadFenwynCustomerIndex(m_port);
   ShowSelection(m_nSelection);
+  if (m_nSelection < 0) ShowMessageBox(this, UiTextOfId(851), kSplashDlgError, MB_OK | MB_ICONERROR);
 }
 
 void CGKSplashScreenDlg::OnWrite() {

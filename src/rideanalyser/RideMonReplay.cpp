@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
@@ -244,9 +245,14 @@ void ReplayTravelEnd(std::int64_t i, RIDEMONREPLAYFIGURES& f) {
   const auto& w = g_rideMonConfig;
   const bool bothDoorSignals = s.anyClosedSignal && s.anyOpenSignal;
   const std::size_t l = s.ringLength;
+  // The sample processing keeps Z in the detector's scale, half the counts per m/s² of X and
+  // Y; the evaluation takes all three axes in the input scale, so Z goes back to it here.
+  const std::int16_t* detectZ = ReplayLinear<std::int16_t>(RIDEMON_CH_Z);
+  std::vector<std::int16_t> inputZ(l);
+  for (std::size_t k = 0; k < l; ++k) inputZ[k] = RideMonSaturate16(std::round(detectZ[k] / RIDEMON_Z_INPUT_TO_DETECT));
   const std::uint8_t slot = RideMonFeedTravel(
       std::span(ReplayLinear<std::int16_t>(RIDEMON_CH_X), l), std::span(ReplayLinear<std::int16_t>(RIDEMON_CH_Y), l),
-      std::span(ReplayLinear<std::int16_t>(RIDEMON_CH_Z), l), std::span(ReplayLinear<std::int16_t>(RIDEMON_CH_LOAD), l),
+      std::span<const std::int16_t>(inputZ), std::span(ReplayLinear<std::int16_t>(RIDEMON_CH_LOAD), l),
       w[1], w[2], bothDoorSignals ? w[1] : w[3], bothDoorSignals ? w[15] : w[13], w[14], w[15]);
   RideMonUpdateTimeStatistics(stamp, s.summary.meanLoad);
   RideMonTravelEnd(false);

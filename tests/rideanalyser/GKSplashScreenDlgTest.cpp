@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/UiTextsForTest.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 #include "rideanalyser/CGKSplashScreenDlg.h"
@@ -22,6 +23,7 @@ const QString kSplashNotChanged = QStringLiteral("Not able to change the splash 
 class GKSplashScreenDlg : public ::testing::Test {
 protected:
   void SetUp() override {
+    FillUiTextsWithIds();
     ASSERT_TRUE(m_pty.IsValid());
     m_pty.MapToPort(kSplashPort);
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
@@ -70,14 +72,20 @@ TEST_F(GKSplashScreenDlg, ReadShowsTheDevicesScreenOrNoneItHasNoScreenFor) {
     EXPECT_EQ(Checked(dlg), c.checked) << int(c.index);
   }
   EXPECT_EQ(dlg.Selection(), -1);
-  // A read that gets no answer shows no box and clears the selection.
+  EXPECT_TRUE(m_boxes.empty());
+  // A read that gets no answer clears the selection and says so; the next read works.
   m_sim.SetCustomerIndex(2);
   Click(dlg, CGKSplashScreenDlg::IDC_READ);
   ASSERT_TRUE(dlg.Radio(2)->isChecked());
   m_sim.InjectFault(CSimFault::Silence());
   Click(dlg, CGKSplashScreenDlg::IDC_READ);
   EXPECT_EQ(Checked(dlg), (std::vector<bool>{false, false, false, false}));
-  EXPECT_TRUE(m_boxes.empty());
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("#851"));
+  EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
+  Click(dlg, CGKSplashScreenDlg::IDC_READ);
+  EXPECT_TRUE(dlg.Radio(2)->isChecked());
+  EXPECT_EQ(m_boxes.size(), 1u);
 }
 
 TEST_F(GKSplashScreenDlg, WriteSendsTheCheckedScreenOnly) {

@@ -123,6 +123,20 @@ TEST_F(RideMonReplayTest, EachConfirmedRunGoesOneTravelFurther) {
   EXPECT_EQ(prompts, 4);
 }
 
+// The unit evaluates each travel in m/s: the first run's travel (up, 0.8 m/s² reached with a
+// jerk of 1 m/s³ and held 1 s) peaks at 2 · 0.8² / 2 / 1 + 0.8 · 1 = 1.44 m/s, the second run's
+// last travel (down) at -1.44 m/s.
+TEST_F(RideMonReplayTest, TheTravelsSpeedIsTheRecordingsSpeed) {
+  constexpr double kPeakSpeed = 0.8 * 0.8 / 1.0 + 0.8 * 1.0;
+  for (const double sign : {1.0, -1.0}) {
+    SCOPED_TRACE(sign);
+    Load(ThreeTravels());
+    Run();
+    const RIDEMONREPLAYFIGURES& f = RideMonLastReplay();
+    EXPECT_NEAR(f.maxSpeed, sign * kPeakSpeed, 0.03 * kPeakSpeed);
+  }
+}
+
 TEST_F(RideMonReplayTest, RecordWithoutTravelGivesAnEmptySummaryAndKeepsTheArrays) {
   std::vector<double> ride(20 * kReplayTestRate, 0.0);
   const auto loadWithVibration = [&] {

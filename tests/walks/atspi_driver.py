@@ -528,3 +528,35 @@ def dump(desktop, root, max_depth=12, showing=True):
 
     visit(root, 0)
     return "\n".join(lines)
+
+
+def export_preview_pdf(desktop, app, preview, path, button="PDF…", timeout=DEFAULT_TIMEOUT):
+    """Exports the report shown in a print preview to the PDF file `path` (absolute) with the
+    preview's PDF button and its file dialog (the file name typed into the dialog's name field and taken
+    with Enter), waits for the file, and closes the preview with Escape."""
+    before = desktop.windows(app)
+    # A click: the button's own action would wait for the modal file dialog to end.
+    desktop.click(desktop.find(preview, "push button", button, timeout))
+    dialog = wait_for(lambda: next((w for w in desktop.windows(app) if w not in before), None), timeout,
+                      "the file dialog")
+    answer_file_dialog(desktop, app, dialog, path, timeout)
+    wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout, f"the PDF {path}")
+    desktop.key("Escape")
+    wait_for(lambda: preview not in desktop.windows(app), timeout, "the preview to close")
+
+
+def pdf_text(path):
+    """The text of a PDF as pdftotext lays it out."""
+    result = subprocess.run(["pdftotext", "-layout", path, "-"], stdout=subprocess.PIPE, check=True)
+    return result.stdout.decode("utf-8", "replace")
+
+
+def answer_file_dialog(desktop, app, dialog, path, timeout=DEFAULT_TIMEOUT):
+    """Chooses the file `path` (absolute) in a file dialog: typed into its name field, the
+    editable text that has the focus, and taken with Enter; waits for the dialog to close."""
+    field = wait_for(lambda: next((f for f in desktop.all(dialog, "text")
+                                   if f.getState().contains(desktop.atspi.STATE_FOCUSED)), None), timeout,
+                     "the file dialog's name field")
+    desktop.set_text(field, path)
+    desktop.key("Return")
+    wait_for(lambda: dialog not in desktop.windows(app), timeout, "the file dialog to close")

@@ -15,6 +15,8 @@
 
 namespace {
 constexpr int kCloudFloors = 6;
+// The program's endpoint table: rows 0..2 OAuth2, rows 3 and 4 the external API.
+constexpr int kCloudFirstExternalRow = 3;
 constexpr const char* kCloudClientId = "korvane-ui";
 constexpr const char* kCloudClientSecret = "test-client-secret";
 
@@ -63,10 +65,15 @@ public:
     return {QStringLiteral("cloud %1 %2").arg(m_cloud.Host(), SimCloudTlsFile("sim-cloud-ca.crt")),
             QStringLiteral("cloud-login user \"tech\" password \"pass word\" app key \"app-key-1\" device serial 011412345678")};
   }
-  // Every endpoint row at the simulated cloud, its client, and the authority trusted.
+  // Every endpoint row at the simulated cloud, its client, and the authority trusted. The
+  // OAuth2 rows name it 127.0.0.1:PORT and the external (AppKey) rows localhost:PORT, so that
+  // the online settings, which take the last row whose host equals the server typed, can reach
+  // either kind.
   void WriteProfile(QSettings& profile) const override {
     for (int row = 0; row < kCloudEndpointCount; ++row) {
-      profile.setValue(QStringLiteral("WearMonitor/Endpoint%1Host").arg(row), m_cloud.Host());
+      QString host = m_cloud.Host();
+      if (row >= kCloudFirstExternalRow) host.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+      profile.setValue(QStringLiteral("WearMonitor/Endpoint%1Host").arg(row), host);
       profile.setValue(QStringLiteral("WearMonitor/Endpoint%1ClientId").arg(row), kCloudClientId);
       profile.setValue(QStringLiteral("WearMonitor/Endpoint%1ClientSecret").arg(row), kCloudClientSecret);
     }

@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""The escalator campaign's walk: the program users start, an escalator project and its
+measurement set, recordings of the acceleration device imported and labelled.
+
+An escalator project gets a new measurement set; a step recording and a handrail recording
+(quillon-walk-recordings: 8 s of running with a 5 Hz sine of 0.5 m/s² on every axis) are
+imported into it, each labelled through the import's question; the campaign evaluates them;
+its ISO 8100-34 report and its in-situ form are exported from their previews as PDFs and read
+back. The fault: a recording cut short is imported first; the campaign must say it could not
+be evaluated, and once it is deleted the good recordings evaluate without a restart.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_driver import WalkError, answer_file_dialog, export_preview_pdf, pdf_text, wait_for  # noqa: E402
+from simulated_walk import STEP_TIMEOUT, SimulatedWalk, main  # noqa: E402
+
+
+class EscalatorWalk(SimulatedWalk):
+    """The escalator campaign's walk."""
+
+    name = "escalator"
+
+    def recordings(self):
+        out = os.path.join(self.home, "recordings")
+        subprocess.run([self.options.recordings, out], check=True)
+        return os.path.join(out, "escalator")
+
+    def escalator_project(self):
+        d = self.desktop
+        self.project = self.new_project()
+        with self.step("escalator-project"):
+            # The installation kind: the lift and escalator choices carry only their pictures;
+            # the second is the escalator.
+            kinds = d.all(self.main, "check box", max_depth=10)
+            self.check(len(kinds) == 2, f"the project page shows {len(kinds)} installation kinds")
+            d.click(kinds[1])
+            save = self.button(self.main, "Save")
+            wait_for(lambda: save.getState().contains(d.atspi.STATE_ENABLED), STEP_TIMEOUT, "Save to be offered")
+            d.press(save)
+            wait_for(lambda: not save.getState().contains(d.atspi.STATE_ENABLED), STEP_TIMEOUT, "the project to be saved")
+            self.check(kinds[1].getState().contains(d.atspi.STATE_CHECKED), "the project is no escalator")
+        with self.step("new-measurement-set"):
+            tab = self.new_tab(lambda: self.node_menu(self.project_node(), self.texts[374]))
+            self.log(f"campaign tab: {tab.name}")
+            self.campaign = tab
+        with self.step("set-in-tree"):
+            project = self.project_node()
+            if self.cell_below(project.name) is None:
+                self.expand(project)
+            set_node = wait_for(lambda: self.cell_below(project.name), STEP_TIMEOUT, "the measurement set's node")
+            self.expand(set_node)
+            wait_for(lambda: self.cell_below(set_node.name), STEP_TIMEOUT, "the set's folders")
+
+    def import_recording(self, folder, path, answers):
+        """Imports a recording into the set's folder through its file dialog and labels it in
+        the import's question (the choices' texts in `answers`)."""
+        d = self.desktop
+        with self.step(f"import-{os.path.basename(path)}"):
+            dialog = self.open_window(lambda: self.node_menu(self.tree_cell(folder), self.texts[283]))
+            answer_file_dialog(d, self.app, dialog, path)
+            question = wait_for(lambda: next((w for w in d.windows(self.app) if w.name == "Escalator Analysis (AddOn)"),
+                                             None), STEP_TIMEOUT, "the import's question")
+            for text in answers:
+                choice = d.find(question, "radio button", text)
+                wait_for(lambda c=choice: c.getState().contains(d.atspi.STATE_ENABLED), STEP_TIMEOUT, f"'{text}'")
+                d.click(choice)
+            self.shot(f"question-{os.path.basename(path)}")
+            self.press(question, "Apply")
+            self.window_gone(question, "the import's question")
+
+    def set_folder(self):
+        """The measurement set's folder below the project's escalator folder."""
+        sets = os.path.join(self.project, "Escalators")
+        names = os.listdir(sets)
+        self.check(len(names) == 1, f"the project holds the sets {names}")
+        return os.path.join(sets, names[0])
+
+    def fault_cut_recording(self):
+        """A step recording cut short in its samples (a transfer that broke off): its import
+        must say what is wrong and add nothing."""
+        d = self.desktop
+        cut = os.path.join(self.home, "CUT.TML")
+        with open(os.path.join(self.recordings_folder, "STEPS.TML"), "rb") as whole:
+            data = whole.read()
+        with open(cut, "wb") as out:
+            out.write(data[:len(data) // 3])
+        with self.step("import-cut-recording"):
+            dialog = self.open_window(lambda: self.node_menu(self.tree_cell("Steps/Pallet"), self.texts[283]))
+            answer_file_dialog(d, self.app, dialog, cut)
+            body = self.answer("Invalid file format", "OK")
+            self.check(cut in body, f"the import's message names no file: {body!r}")
+            self.check(self.cell_below("Steps/Pallet") is None, "the cut recording shows in the tree")
+            steps = os.path.join(self.set_folder(), "Steps")
+            self.check(not os.path.isdir(steps) or not os.listdir(steps), f"the cut recording was filed: {os.listdir(steps)}")
+
+    def evaluate(self):
+        """The campaign opened anew evaluates every recording of the set."""
+        d = self.desktop
+        with self.step("campaign-evaluated"):
+            self.close_tab(self.campaign)
+            set_node = self.cell_below(self.project_node().name)
+            self.campaign = self.new_tab(lambda: self.node_menu(set_node, "Open"))
+            wait_for(lambda: d.all(self.main, "label", "Evaluation done", max_depth=12), 120, "the evaluation to end")
+            rows = [c.name for c in d.all(self.main, "table cell", max_depth=14)]
+            # Each recording's row carries the labels the import's question gave it.
+            for recording, labels in (("ID: HANDRAIL", ["Handrail", "Left", "Up"]), ("ID: STEPS", ["Steps/Pallet", "", "Up"])):
+                index = next((i for i, name in enumerate(rows) if name.endswith(recording)), None)
+                self.check(index is not None and rows[index + 1:index + 4] == labels,
+                           f"the campaign's row of {recording}: {rows[index:index + 5] if index is not None else rows}")
+
+    def report(self, button, name):
+        """A campaign report through its preview to a PDF; its text."""
+        d = self.desktop
+        with self.step(f"{name}-preview"):
+            before = d.windows(self.app)
+            d.press(self.button(self.main, button))
+            preview = self.new_window(before, 120)
+        with self.step(f"{name}-pdf"):
+            pdf = os.path.join(self.home, f"{name}.pdf")
+            export_preview_pdf(d, self.app, preview, pdf)
+            text = pdf_text(pdf)
+            with open(os.path.join(self.shots, f"{name}.txt"), "w") as out:
+                out.write(text)
+        return text
+
+    def walk(self):
+        self.recordings_folder = self.recordings()
+        self.start_program()
+        self.escalator_project()
+        self.fault_cut_recording()
+        self.import_recording("Steps/Pallet", os.path.join(self.recordings_folder, "STEPS.TML"), ["Steps/Pallet", "Up"])
+        self.import_recording("Handrail", os.path.join(self.recordings_folder, "HANDRAIL.TML"), ["Handrail", "Up", "Left"])
+        self.evaluate()
+        iso = self.report("ISO 8100-34 Report", "iso-report")
+        form = self.report("In situ form", "in-situ-form")
+        # The instrument as the recordings' calibration block names it: serial 01001234,
+        # calibrated on 1 January 2024, file version 1.00.
+        for text in (iso, form):
+            self.check(re.search(r"VR3\s+01001234\s+1 Jan 2024\s+1\.00", text), "the reports name another instrument")
+        # One row per evaluated recording, with its labels and its figures: the RMS of the
+        # running sine (0.5 m/s² on every axis), at most its unweighted vector of 0.61 m/s²
+        # and the maximum at least the average.
+        for heading, label, rid in (("Load carrying unit", "Up", "STEPS"), ("Handrail vibration", r"Up \(Left\)", "HANDRAIL")):
+            row = re.search(heading + r".*?\n1\s+" + label + r"\s+(\d+\.\d+) m/s²\s+(\d+\.\d+) m/s²\s+.*ID:\s*" + rid[:1],
+                            iso, re.S)
+            self.check(row, f"the ISO report has no row '{label}' of {rid}")
+            high, mean = float(row.group(1)), float(row.group(2))
+            self.check(0.05 < mean <= high < 0.62, f"{rid}: max. RMS {high}, avg. RMS {mean}")
+        self.check(re.search(r"Steps/Pallet\s*\nRunning direction", form), "the in-situ form lacks its step table")
+        self.close_program()
+
+
+if __name__ == "__main__":
+    sys.exit(main(EscalatorWalk))

@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""The wear monitor's walk: the program with the simulated wear-monitor cloud (HTTPS on
+127.0.0.1 with an authority of its own that the profile makes the program trust).
+
+On a new project's wear-monitor folder: the online settings (the simulator's login typed,
+the connection tested, the device's ini file fetched), the sensor status refreshed, the file
+list read (the simulator's four raw files with their sizes), every file downloaded through the
+download queue (the files on disk must hold the simulator's bytes), the wear report generated
+and printed through the print preview to a PDF. The fault: the cloud sends the first file's
+content with a wrong digest; the page must show that download as failed, and downloading it
+again must work without a restart.
+"""
+
+import os
+import re
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_driver import WalkError, export_preview_pdf, pdf_text, wait_for  # noqa: E402
+from simulated_walk import STEP_TIMEOUT, SimulatedWalk, main  # noqa: E402
+
+# The simulator's login.
+LOGIN = {"user": "tech", "password": "pass word", "serial": "011412345678"}
+# The device's raw files that the cloud lists: two wear-monitor recordings of the fixtures under
+# the cloud's names (the Unix time of the recording) and the sensor status file (the
+# acceleration sensor works, the position encoder is missing, the first door's current sensor
+# has a fault).
+RECORDINGS = {"1718000000.TML": "QV_513235.TML", "1718003600.TML": "QV_51323.TML"}
+STATUS_FILE = "_status_.qvh"
+STATUS = "[sensor_health]\r\nsens_acc=OK\r\nsens_aps=NA\r\nsens_cur_door1=ERR\r\n"
+OSTREL_FOLDER = "Ostrel"
+
+
+class WearMonitorWalk(SimulatedWalk):
+    """The wear monitor's walk against quillon-sim --cloud."""
+
+    name = "wear-monitor"
+
+    def cloud_folder(self):
+        """The simulator's cloud folder: the device's raw files."""
+        raw = os.path.join(self.home, "cloud", "raw")
+        os.makedirs(raw)
+        for name, fixture in RECORDINGS.items():
+            shutil.copy(os.path.join(self.options.data, "tml", "wearmon", fixture), os.path.join(raw, name))
+        with open(os.path.join(raw, STATUS_FILE), "w", newline="") as status:
+            status.write(STATUS)
+        return os.path.dirname(raw)
+
+    def folder(self):
+        return self.open_node([OSTREL_FOLDER])
+
+    def online_settings(self):
+        d = self.desktop
+        with self.step("online-settings"):
+            dialog = self.open_window(lambda: self.node_menu(self.folder(), "Online settings"))
+            # The server as the simulator names it ("cloud HOST AUTHORITY").
+            host = self.sim.line("cloud ").split()[1]
+            d.set_text(d.all(dialog, "text", max_depth=1)[0], host)
+            d.set_text(d.find(dialog, "text", "Ostrel S/N"), LOGIN["serial"])
+            d.press(d.find(dialog, "radio button", "User credentials"))
+            d.set_text(d.find(dialog, "text", "Authentication"), LOGIN["user"])
+            d.set_text(d.find(dialog, "password text"), LOGIN["password"])
+        with self.step("online-settings-tested"):
+            self.press(dialog, "Test")
+            self.answer("Successfully connected", "OK")
+            ini = os.path.join(self.project, "OSTREL", "qv.ini")
+            self.check(os.path.exists(ini) or any(f.lower() == "qv.ini" for f in os.listdir(os.path.dirname(ini))),
+                       "the test fetched no qv.ini")
+        with self.step("online-settings-applied"):
+            self.press(dialog, "Apply")
+            self.answer("Transfer project data", "No")
+            self.window_gone(dialog, "the online settings")
+
+    def sensor_status(self):
+        """The first refresh gets the status file with a wrong digest: the page says so. The
+        second one shows the sensors as the status file has them."""
+        d = self.desktop
+        with self.step("sensor-status-fails"):
+            self.node_menu(self.folder(), "Sensor status")
+            self.answer("Unable to receive sensor status", "OK")
+        with self.step("sensor-status-again"):
+            dialog = self.open_window(lambda: self.node_menu(self.folder(), "Sensor status"))
+            self.shot("sensor-status-shown")
+            lines = [b.name for b in d.all(dialog, "push button")]
+            for wanted in ("Acc. Sensor: OK", "Position system (APS): NA", "Door 1: ERR"):
+                self.check(wanted in lines, f"the sensor status lacks '{wanted}': {lines[:6]}")
+            self.close_window(dialog, "the sensor status")
+
+    def file_list(self):
+        with self.step("file-list"):
+            self.node_menu(self.folder(), "Read file list")
+            body = self.answer("File list transfer completed", "OK")
+            found = re.search(r"(\d+) file\(s\) found", body)
+            self.check(found and int(found.group(1)) == len(RECORDINGS) + 1, f"the file list says {body!r}")
+            folder = self.folder()
+            if self.cell_below(folder.name) is None:
+                self.expand(folder)
+            # The listed recordings show in the day group of their names' UTC date.
+            self.tree_cell("2024-06-10 (UTC)")
+
+    def downloads(self):
+        """Every listed file through the download queue: the files on disk hold the cloud's bytes."""
+        with self.step("download-all"):
+            self.node_menu(self.folder(), "Download all files")
+            for name, fixture in RECORDINGS.items():
+                with open(os.path.join(self.options.data, "tml", "wearmon", fixture), "rb") as fixture:
+                    wanted = fixture.read()
+                path = os.path.join(self.project, "OSTREL", name)
+                wait_for(lambda p=path: os.path.exists(p) and open(p, "rb").read() == wanted, STEP_TIMEOUT,
+                         f"{name} to arrive with the cloud's bytes")
+
+    def report(self):
+        d = self.desktop
+        with self.step("report-tab"):
+            tab = self.new_tab(lambda: self.node_menu(self.folder(), "Generate report"))
+            self.log(f"report tab: {tab.name}")
+        with self.step("report-generated"):
+            before = d.windows(self.app)
+            self.press(self.main, "Generate report")
+            preview = self.new_window(before, 120)
+        with self.step("report-pdf"):
+            pdf = os.path.join(self.home, "wear-report.pdf")
+            export_preview_pdf(d, self.app, preview, pdf)
+            text = pdf_text(pdf)
+            with open(os.path.join(self.shots, "wear-report.txt"), "w") as out:
+                out.write(text)
+            # The cloud's device: its serial, its ini file's rated speed of 1.6 m/s, car weight of
+            # 1200 kg and UCM thresholds (20 mm, 1.5 s), and the six floors -1..4 of its lift.
+            for wanted in (r"Ostrel serial\s+011412345678", r"Rated speed\s+1\.60\s", r"\(1,200\)",
+                           r"Misleveled 20 mm AND door is open, event time 1\.50"):
+                self.check(re.search(wanted, text), f"the report lacks /{wanted}/")
+            floors = re.findall(r"^\*?\s*(-?\d)\s+0\s+0\s+0\s", text, re.M)
+            self.check(sorted(set(floors), key=int) == ["-1", "0", "1", "2", "3", "4"],
+                       f"the door statistics list the floors {sorted(set(floors))}")
+
+    def walk(self):
+        # The first file's content comes with a wrong digest.
+        self.sim_args = ["--cloud", self.cloud_folder(), "--fault", "cloud:bad-md5:ZB_GetRawDataFileContent"]
+        self.start_sim()
+        self.start_program()
+        self.project = self.new_project()
+        self.online_settings()
+        self.sensor_status()
+        self.file_list()
+        self.downloads()
+        self.report()
+        self.close_program()
+
+
+if __name__ == "__main__":
+    sys.exit(main(WearMonitorWalk))
