@@ -1,5 +1,7 @@
 #include "core/PrintfNumber.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -14,3 +16,12 @@ std::string PrintfFixedString(double value, int decimals) {
 }
 
 QString PrintfFixed(double value, int decimals) { return QString::fromStdString(PrintfFixedString(value, decimals)); }
+
+QString UserDecimalSeparator() {
+  const QString separator = QLocale::system().decimalPoint();
+  return separator.isEmpty() ? QStringLiteral(".") : separator;
+}
+
+QString PrintfFixedForUser(double value, int decimals) {
+  return PrintfFixed(value, decimals).replace(QLatin1Char('.'), UserDecimalSeparator());
+}

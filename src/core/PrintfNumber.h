@@ -12,3 +12,9 @@
 // fit (a value beyond 1e300 with hundreds of places).
 std::string PrintfFixedString(double value, int decimals);
 QString PrintfFixed(double value, int decimals);
+
+// The user's decimal separator (the system locale's); "." when the locale names none.
+QString UserDecimalSeparator();
+// "%.<decimals>f" of value as above, its point replaced by the user's decimal separator: a
+// figure shown on screen or printed in a report.
+QString PrintfFixedForUser(double value, int decimals);

@@ -10,6 +10,16 @@
 
 namespace {
 constexpr int kHydTextStaticPressure = 574;
+// The catalogue texts of the factor labels and of the result lines.
+constexpr int kHydTextFactor = 1027;
+constexpr int kHydTextGiven = 1028;
+constexpr int kHydTextMeasured = 1029;
+constexpr int kHydTextMaxPressure = 1030;
+constexpr int kHydTextMinPressure = 1031;
+constexpr int kHydTextAvgPressure = 1032;
+constexpr int kHydTextMaxPressureDrop = 1033;
+constexpr int kHydTextDuration = 1034;
+constexpr int kHydTextAvgMeasuredWeight = 1035;
 constexpr double kHydStandardGravity = 9.80665;
 
 // The blocks of the kinds that report a peak, and a pressure drop.
@@ -85,17 +95,20 @@ NADRHYDUNITS NadrHydraulicUnitsOfProfile() {
 }
 
 QString NadrPressureText(double kPa, const NADRHYDUNITS& units) {
-  return PrintfFixed(kPa * units.pressureFactor, units.pressureDecimals);
+  return PrintfFixedForUser(kPa * units.pressureFactor, units.pressureDecimals);
 }
 
 double NadrPressureFactor(double kPa, double reference) { return reference == 0.0 ? 0.0 : kPa / reference; }
 
 QString NadrPressureFactorText(double kPa, double reference) {
-  return reference == 0.0 ? QStringLiteral("-") : PrintfFixed(kPa / reference, 1);
+  return reference == 0.0 ? QStringLiteral("-") : PrintfFixedForUser(kPa / reference, 1);
 }
 
 QString NadrPressureFactorLabel(bool measured) {
-  return QStringLiteral("%1 (%2)").arg(QStringLiteral("Factor"), measured ? QStringLiteral("meas.") : QStringLiteral("given"));
+  return QStringLiteral("%1 (%2)").arg(NadrPressureFactorTitle(), UiTextOfId(measured ? kHydTextMeasured : kHydTextGiven));
+}
+
+QString NadrPressureFactorTitle() { return UiTextOfId(kHydTextFactor);
 }
 
 double NadrWeightByPressure(double kPa, double areaMm2) {
@@ -103,41 +116,41 @@ double NadrWeightByPressure(double kPa, double areaMm2) {
 }
 
 QString NadrWeightText(double kg, const NADRHYDUNITS& units) {
-  return PrintfFixed(kg * units.loadFactor, units.loadDecimals);
+  return PrintfFixedForUser(kg * units.loadFactor, units.loadDecimals);
 }
 
 QString NadrRecordingDurationText(const CNadrEval& eval) {
-  return PrintfFixed(eval.channels.rowCount[19] * eval.channels.rowInterval[19], 1);
+  return PrintfFixedForUser(eval.channels.rowCount[19] * eval.channels.rowInterval[19], 1);
 }
 
 NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const PROJECTRECORD& project,
                                 const NADRHYDUNITS& units) {
   NADRHYDLINES lines;
   HydLineWriter write(lines, project, units);
-  const QString maxPressure = QStringLiteral("Max. pressure");
-  const QString minPressure = QStringLiteral("Min. pressure");
-  const QString avgPressure = QStringLiteral("Avg. pressure");
+  const QString maxPressure = UiTextOfId(kHydTextMaxPressure);
+  const QString minPressure = UiTextOfId(kHydTextMinPressure);
+  const QString avgPressure = UiTextOfId(kHydTextAvgPressure);
   if (const HYDPEAKRESULT* peak = HydPeakBlock(code, eval)) {
     write.PressureWithFactors(1, maxPressure, peak->peak);
   } else if (const HYDDROPRESULT* drop = HydDropBlock(code, eval)) {
     write.PressureWithFactors(1, minPressure, drop->minimum);
-    write.Pressure(4, QStringLiteral("Max. pressure drop"), drop->drop);
+    write.Pressure(4, UiTextOfId(kHydTextMaxPressureDrop), drop->drop);
   } else if (code == NADRTEST_HAND_PUMP_RELIEF_VALVE) {
     // The minimum after the peak is not presented.
     write.PressureWithFactors(1, maxPressure, eval.hydHandPump.peak);
   } else if (code == NADRTEST_SYSTEM_PRESSURE) {
     write.PressureWithFactors(1, maxPressure, eval.hydSystemPressure.maximum);
     write.PressureWithFactors(4, minPressure, eval.hydSystemPressure.minimum);
-    write.Value(7, QStringLiteral("Duration"), NadrRecordingDurationText(eval), QStringLiteral("s"));
+    write.Value(7, UiTextOfId(kHydTextDuration), NadrRecordingDurationText(eval), QStringLiteral("s"));
   } else if (code == NADRTEST_STATIC_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydStaticPressure.mean);
-    write.Pressure(2, QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), QStringLiteral("meas.")),
+    write.Pressure(2, QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), UiTextOfId(kHydTextMeasured)),
                    project.hyd_static_meas_pressure);
   } else if (code == NADRTEST_WEIGHT_BY_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydWeightByPressure.mean);
     // The weight is held in single precision, as it always has been shown.
     const auto kg = static_cast<float>(NadrWeightByPressure(eval.hydWeightByPressure.mean, project.hyd_eff_area_total));
-    write.Value(2, QStringLiteral("Avg. measured weight"), NadrWeightText(kg, units), units.loadText);
+    write.Value(2, UiTextOfId(kHydTextAvgMeasuredWeight), NadrWeightText(kg, units), units.loadText);
   }
   return lines;
 }

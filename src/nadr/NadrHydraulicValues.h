@@ -36,8 +36,10 @@ QString NadrPressureText(double kPa, const NADRHYDUNITS& units);
 double NadrPressureFactor(double kPa, double reference);
 // The factor with one decimal, "-" when the reference is 0.
 QString NadrPressureFactorText(double kPa, double reference);
-// "Factor (given)" or "Factor (meas.)".
+// "Factor (given)" or "Factor (meas.)" in the user's language.
 QString NadrPressureFactorLabel(bool measured);
+// "Factor": the title of the factor axis.
+QString NadrPressureFactorTitle();
 // The weight in kg that a pressure (kPa) carries on a piston area (mm²): pressure in Pa times
 // the area in m² divided by standard gravity.
 double NadrWeightByPressure(double kPa, double areaMm2);

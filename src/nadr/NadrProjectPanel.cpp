@@ -1,10 +1,9 @@
 #include "nadr/NadrProjectPanel.h"
 
-#include <QLocale>
-
 #include <array>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/NadrTestFiles.h"
@@ -183,8 +182,4 @@ int TranslateNadrSafetyGear(int from, int to, int type) {
   return type;
 }
 
-QString NadrUiNumber(double value, int decimals) {
-  QLocale locale = QLocale::system();
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(value, 'f', decimals);
-}
+QString NadrUiNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }

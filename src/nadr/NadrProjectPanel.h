@@ -78,5 +78,6 @@ QString NadrBeltName(int type);
 QString NadrResultsHeading(int standard);
 // The safety-gear type in the vocabulary of the standard `to`, for a type of the standard `from`.
 int TranslateNadrSafetyGear(int from, int to, int type);
-// A number for the panels: fixed decimals in the user's locale, no group separators.
+// A number for the panels and the report: fixed decimals rounded as printf rounds, the user's
+// decimal separator, no group separators.
 QString NadrUiNumber(double value, int decimals);

@@ -15,6 +15,16 @@ namespace {
 constexpr int kNadrSafetiesTextOutOfLevel = 442;
 constexpr int kNadrSafetiesTextPeakDuration = 617;
 
+// The catalogue texts of the remarks: single ones, and pairs of a finding and what to do.
+constexpr int kNadrRemarkSensorOverflow = 1036;
+constexpr int kNadrRemarkOtherBrakes = 878;
+constexpr int kNadrRemarkBrakesOpen = 1037;
+constexpr int kNadrRemarkSuspensionSupport = 1038;
+constexpr int kNadrRemarkHigherLevel = 1039;
+constexpr int kNadrRemarkLowTestSpeed = 1040;
+constexpr int kNadrRemarkHigherSpeed = 1041;
+constexpr int kNadrRemarkRecommendedOverspeed = 1042;
+
 // The catalogue texts of the line labels: supporting force from counterweight, average and
 // max. safeties force, measured deceleration with car empty, est. deceleration with rated load
 // and ropes intact or freely falling car, platform out of level.
@@ -73,17 +83,15 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& r) {
 QString NadrResultRemarks(const NADRSAFETIESRESULT& r, int safetyGearType) {
   QString text;
   if (r.stoppingDistanceA17Ok || (safetyGearType != 1 && safetyGearType != 4)) return text;
-  const auto single = [&text](const char* s) { text += QString::fromUtf8(s) + QLatin1Char('\n'); };
-  const auto pair = [&text](const char* a, const char* b) {
-    text += QStringLiteral("%1 - %2\n").arg(QString::fromUtf8(a), QString::fromUtf8(b));
+  const auto single = [&text](int id) { text += UiTextOfId(id) + QLatin1Char('\n'); };
+  const auto pair = [&text](int first, int second) {
+    text += QStringLiteral("%1 - %2\n").arg(UiTextOfId(first), UiTextOfId(second));
   };
-  if (r.sensorOverflow) single("Acceleration sensor exceeded its range!");
-  if (!r.ropeLoadSteady) {
-    text += QStringLiteral("%1 - %2\n").arg(UiTextOfId(878), QStringLiteral("repeat with brakes open"));
-  }
-  if (r.lowForceShare) pair("Too much suspension support", "repeat at higher level");
-  if (r.lowTestSpeed) pair("test speed << rated speed", "repeat at higher speed");
-  if (r.belowRecommendedOverspeed) single("Repeat safeties test at recommended overspeed!");
+  if (r.sensorOverflow) single(kNadrRemarkSensorOverflow);
+  if (!r.ropeLoadSteady) pair(kNadrRemarkOtherBrakes, kNadrRemarkBrakesOpen);
+  if (r.lowForceShare) pair(kNadrRemarkSuspensionSupport, kNadrRemarkHigherLevel);
+  if (r.lowTestSpeed) pair(kNadrRemarkLowTestSpeed, kNadrRemarkHigherSpeed);
+  if (r.belowRecommendedOverspeed) single(kNadrRemarkRecommendedOverspeed);
   return text;
 }
 

@@ -62,16 +62,9 @@ REPORTUNIT GetReportUnit(REPORTQUANTITY quantity) {
   return unit;
 }
 
-QString ReportDecimalSeparator() {
-  const QString separator = QLocale::system().decimalPoint();
-  return separator.isEmpty() ? QStringLiteral(".") : separator;
-}
+QString ReportDecimalSeparator() { return UserDecimalSeparator(); }
 
-QString FormatReportNumber(double value, int decimals) {
-  QString text = PrintfFixed(value, decimals);
-  text.replace(QLatin1Char('.'), ReportDecimalSeparator());
-  return text;
-}
+QString FormatReportNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 
 QString FormatQuantityValue(REPORTQUANTITY quantity, double value, const REPORTFORMAT& format) {
   if (value == 0.0) {

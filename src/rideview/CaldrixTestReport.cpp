@@ -36,10 +36,8 @@ struct CALDRIXREPORTUNITS {
   int load = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
 };
 
-// A number with three decimals and a point, whatever the locale.
-QString CaldrixNumber(double value) {
-  return PrintfFixed(value, kCaldrixReportDecimals);
-}
+// A number with three decimals and the user's decimal separator.
+QString CaldrixNumber(double value) { return PrintfFixedForUser(value, kCaldrixReportDecimals); }
 QString CaldrixNumberWithUnit(double value, const QString& unit) { return CaldrixNumber(value) + QLatin1Char(' ') + unit; }
 
 QString CaldrixAcc(double si, const CALDRIXREPORTUNITS& u) {

@@ -47,6 +47,9 @@ TEST(PrintfNumber, TiesRoundToEvenAsPrintfDoes) {
     EXPECT_EQ(PrintfFixedString(c.value, c.decimals), CPrintf(c.value, c.decimals)) << c.value;
   }
   EXPECT_EQ(QString::asprintf("%.1f", 1.25), QStringLiteral("1.3")) << "Qt rounds the tie away from zero";
+  // For the user: the same digits with the user's decimal separator.
+  EXPECT_EQ(PrintfFixedForUser(1.25, 1), "1" + UserDecimalSeparator() + "2");
+  EXPECT_EQ(PrintfFixedForUser(-5472.5, 0), QStringLiteral("-5472"));
 }
 
 TEST(PrintfNumber, TheTextKeepsThePointAndSpellsNanAndInfAsPrintf) {

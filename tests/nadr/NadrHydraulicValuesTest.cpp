@@ -4,11 +4,23 @@
 
 #include <QSettings>
 
+#include "core/PrintfNumber.h"
 #include "core/UiTextsForTest.h"
 #include "core/UnitSystem.h"
 #include "nadr/CNadrEval.h"
 #include "nadr/NadrHydraulicValues.h"
 #include "projects/ProjectRecord.h"
+
+namespace {
+
+// A figure as the user reads it: its point is the user's decimal separator.
+QString Shown(const char* figure) { return QString::fromUtf8(figure).replace('.', UserDecimalSeparator()); }
+
+bool LoadCatalogue(const char* language) {
+  return LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_TEXTS).replace(".en.txt", QStringLiteral(".%1.txt").arg(language)));
+}
+
+}  // namespace
 
 TEST(NadrHydraulicValues, PressureInTheDisplayUnit) {
   struct Case {
@@ -25,16 +37,17 @@ TEST(NadrHydraulicValues, PressureInTheDisplayUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     const NADRHYDUNITS units = NadrHydraulicUnits(c.unit, LOAD_KG);
-    EXPECT_EQ(NadrPressureText(c.kPa, units), c.text);
+    EXPECT_EQ(NadrPressureText(c.kPa, units), Shown(c.text));
     EXPECT_EQ(units.pressureText, c.unitText);
   }
 }
 
 TEST(NadrHydraulicValues, FactorsAgainstTheStaticPressure) {
-  EXPECT_EQ(NadrPressureFactorText(4567.0, 3000.0), "1.5");
+  ASSERT_TRUE(LoadCatalogue("en"));
+  EXPECT_EQ(NadrPressureFactorText(4567.0, 3000.0), Shown("1.5"));
   // An exact binary tie rounds to the even digit, as printf's "%.1f" does.
-  EXPECT_EQ(NadrPressureFactorText(1250.0, 1000.0), "1.2");
-  EXPECT_EQ(NadrPressureFactorText(1350.0, 1000.0), "1.4");
+  EXPECT_EQ(NadrPressureFactorText(1250.0, 1000.0), Shown("1.2"));
+  EXPECT_EQ(NadrPressureFactorText(1350.0, 1000.0), Shown("1.4"));
   EXPECT_EQ(NadrPressureFactorText(4567.0, 0.0), "-");
   EXPECT_EQ(NadrPressureFactor(4567.0, 0.0), 0.0);
   EXPECT_DOUBLE_EQ(NadrPressureFactor(6000.0, 3000.0), 2.0);
@@ -53,7 +66,7 @@ TEST(NadrHydraulicValues, RecordingDurationRoundsAsPrintf) {
     CNadrEval eval;
     eval.channels.rowCount[19] = c.count;
     eval.channels.rowInterval[19] = c.interval;
-    EXPECT_EQ(NadrRecordingDurationText(eval), c.text) << c.count << " x " << c.interval;
+    EXPECT_EQ(NadrRecordingDurationText(eval), Shown(c.text)) << c.count << " x " << c.interval;
   }
 }
 
@@ -61,13 +74,13 @@ TEST(NadrHydraulicValues, WeightByPressure) {
   EXPECT_NEAR(NadrWeightByPressure(4000.0, 11349.0), 4629.10, 0.005);
   EXPECT_EQ(NadrWeightByPressure(4000.0, 0.0), 0.0);
   EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0), NadrHydraulicUnits(PRESS_KPA, LOAD_KG)), "4629");
-  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0), NadrHydraulicUnits(PRESS_KPA, LOAD_KN)), "45.41");
+  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0), NadrHydraulicUnits(PRESS_KPA, LOAD_KN)), Shown("45.41"));
 }
 
 class NadrHydraulicLinesTest : public ::testing::Test {
 protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(LoadCatalogue("en")); }
   void SetUp() override {
-    SetUiText(574, QStringLiteral("Static pressure at rated load"));
     m_project.hyd_static_pressure = 3000;
     m_project.hyd_static_meas_pressure = 2500;
     m_project.hyd_eff_area_total = 11349;
@@ -82,7 +95,7 @@ protected:
   NADRHYDLINES Lines(std::uint8_t code, int pressureUnit = PRESS_BAR, int loadUnit = LOAD_KG) const {
     return NadrHydraulicLines(code, m_eval, m_project, NadrHydraulicUnits(pressureUnit, loadUnit));
   }
-  static int Shown(const NADRHYDLINES& lines) {
+  static int ShownLines(const NADRHYDLINES& lines) {
     int shown = 0;
     for (const NADRHYDLINE& line : lines) shown += line.shown ? 1 : 0;
     return shown;
@@ -97,7 +110,7 @@ TEST_F(NadrHydraulicLinesTest, EachKindShowsItsLinesFromLineOne) {
   for (const auto& [code, count] : counts) {
     SCOPED_TRACE(code);
     const NADRHYDLINES lines = Lines(static_cast<std::uint8_t>(code));
-    EXPECT_EQ(Shown(lines), count);
+    EXPECT_EQ(ShownLines(lines), count);
     EXPECT_FALSE(lines[0].shown);
     for (int i = 1; i <= count; ++i) EXPECT_TRUE(lines[static_cast<std::size_t>(i)].shown) << i;
   }
@@ -106,12 +119,12 @@ TEST_F(NadrHydraulicLinesTest, EachKindShowsItsLinesFromLineOne) {
 TEST_F(NadrHydraulicLinesTest, ValuesLabelsAndUnits) {
   const NADRHYDLINES a = Lines('A');
   EXPECT_EQ(a[1].label, "Max. pressure");
-  EXPECT_EQ(a[1].value, "45.7");
+  EXPECT_EQ(a[1].value, Shown("45.7"));
   EXPECT_EQ(a[1].unit, "bar");
   EXPECT_EQ(a[2].label, "Factor (given)");
-  EXPECT_EQ(a[2].value, "1.5");
+  EXPECT_EQ(a[2].value, Shown("1.5"));
   EXPECT_FALSE(a[2].hasUnit);
-  EXPECT_EQ(a[3].value, "1.8");
+  EXPECT_EQ(a[3].value, Shown("1.8"));
 
   const NADRHYDLINES e = Lines('E', PRESS_KPA);
   EXPECT_EQ(e[1].label, "Min. pressure");
@@ -122,22 +135,22 @@ TEST_F(NadrHydraulicLinesTest, ValuesLabelsAndUnits) {
 
   const NADRHYDLINES h = Lines('H');
   EXPECT_EQ(h[4].label, "Min. pressure");
-  EXPECT_EQ(h[5].value, "1.0");
+  EXPECT_EQ(h[5].value, Shown("1.0"));
   EXPECT_EQ(h[7].label, "Duration");
-  EXPECT_EQ(h[7].value, "4.0");
+  EXPECT_EQ(h[7].value, Shown("4.0"));
   EXPECT_EQ(h[7].unit, "s");
 
   const NADRHYDLINES i = Lines('I');
   EXPECT_EQ(i[1].label, "Avg. pressure");
-  EXPECT_EQ(i[1].value, "26.0");
+  EXPECT_EQ(i[1].value, Shown("26.0"));
   EXPECT_EQ(i[2].label, "Static pressure at rated load (meas.)");
-  EXPECT_EQ(i[2].value, "25.0");
+  EXPECT_EQ(i[2].value, Shown("25.0"));
   EXPECT_EQ(i[2].unit, "bar");
 
   const NADRHYDLINES j = Lines('J', PRESS_KPA, LOAD_KN);
   EXPECT_EQ(j[1].value, "4000");
   EXPECT_EQ(j[2].label, "Avg. measured weight");
-  EXPECT_EQ(j[2].value, "45.41");
+  EXPECT_EQ(j[2].value, Shown("45.41"));
   EXPECT_EQ(j[2].unit, "kN");
   m_project.hyd_eff_area_total = 0;
   EXPECT_EQ(Lines('J')[2].value, "0");
@@ -146,5 +159,24 @@ TEST_F(NadrHydraulicLinesTest, ValuesLabelsAndUnits) {
   m_project.hyd_static_pressure = 0;
   EXPECT_EQ(Lines('H')[2].value, "-");
   EXPECT_EQ(Lines('H')[5].value, "-");
-  EXPECT_EQ(Lines('H')[3].value, "1.8");
+  EXPECT_EQ(Lines('H')[3].value, Shown("1.8"));
+}
+
+TEST_F(NadrHydraulicLinesTest, LabelsReadInTheUsersLanguage) {
+  ASSERT_TRUE(LoadCatalogue("de"));
+  const NADRHYDLINES h = Lines('H');
+  const NADRHYDLINES i = Lines('I');
+  const NADRHYDLINES j = Lines('J');
+  const NADRHYDLINES e = Lines('E');
+  ASSERT_TRUE(LoadCatalogue("en"));
+  const struct {
+    QString label;
+    const char* german;
+  } cases[] = {
+      {h[1].label, "Max. Druck"},  {h[2].label, "Faktor (gegeben)"}, {h[3].label, "Faktor (gem.)"},
+      {h[4].label, "Min. Druck"},  {h[7].label, "Dauer"},            {i[1].label, "Mittl. Druck"},
+      {i[2].label, "Statischer Druck bei Nennlast (gem.)"},         {j[2].label, "Mittl. gemessenes Gewicht"},
+      {e[4].label, "Max. Druckabfall"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.label, QString::fromUtf8(c.german));
 }

@@ -120,7 +120,8 @@ protected:
   static QString N(const char* text) { return nadrviewtest::UiNumberText(QString::fromUtf8(text)); }
 };
 
-TEST_F(SafetiesTexts, RemarksFollowTheFlagsOnlyWhenTheA17DistanceFailsForTypesOneAndFour) {
+// A result with every remark's flag set and the A17 distance failed.
+NADRSAFETIESRESULT EveryRemarkRaised() {
   NADRSAFETIESRESULT r;
   r.sensorOverflow = true;
   r.ropeLoadSteady = false;
@@ -128,6 +129,11 @@ TEST_F(SafetiesTexts, RemarksFollowTheFlagsOnlyWhenTheA17DistanceFailsForTypesOn
   r.lowTestSpeed = true;
   r.belowRecommendedOverspeed = true;
   r.stoppingDistanceA17Ok = false;
+  return r;
+}
+
+TEST_F(SafetiesTexts, RemarksFollowTheFlagsOnlyWhenTheA17DistanceFailsForTypesOneAndFour) {
+  NADRSAFETIESRESULT r = EveryRemarkRaised();
   const QString all = QString::fromUtf8(
       "Acceleration sensor exceeded its range!\n"
       "Other brakes were active during the safety gear test - repeat with brakes open\n"
@@ -141,6 +147,17 @@ TEST_F(SafetiesTexts, RemarksFollowTheFlagsOnlyWhenTheA17DistanceFailsForTypesOn
   EXPECT_TRUE(NadrResultRemarks(r, 1).isEmpty());
   NADRSAFETIESRESULT quiet;  // condition met, no flag: no text
   EXPECT_TRUE(NadrResultRemarks(quiet, 1).isEmpty());
+}
+
+TEST_F(SafetiesTexts, RemarksReadInTheUsersLanguage) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  const QString remarks = NadrResultRemarks(EveryRemarkRaised(), 1);
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  EXPECT_EQ(remarks, QString::fromUtf8("Beschleunigungssensor hat seinen Messbereich überschritten!\n"
+                                       "Während der Fangprüfung waren andere Bremsen aktiv - mit geöffneten Bremsen wiederholen\n"
+                                       "Zu viel Unterstützung durch die Tragmittel - auf höherem Niveau wiederholen\n"
+                                       "Prüfgeschwindigkeit << Nenngeschwindigkeit - mit höherer Geschwindigkeit wiederholen\n"
+                                       "Fangprüfung mit empfohlener Übergeschwindigkeit wiederholen!\n"));
 }
 
 TEST_F(SafetiesTexts, EmergencyStopTextWithTheDefaultSettings) {

@@ -68,9 +68,10 @@ TEST(NadrKindLines, BrakeLinesInTheirUnitsAndColours) {
   const CASE cases[] = {
       {"the example", BrakeEval(-9312.99, -2.0, 0.39667, 1.2605), NADRSTANDARD_EN81, LOAD_KG, ACC_MS2, DIST_M,
        {"4413", "5394", "9313"}, "N", {"2.0", "0.4"}, "m/s²", {"0.25", "1.26"}, "m", false, false},
-      // Load in kN: lines 2 and 3 with two decimals, line 1 without.
+      // Load in kN: lines 2 and 3 with two decimals, line 1 without. 1260.5 mm is an exact tie,
+      // which printf rounds to the even 1260.
       {"kN", BrakeEval(-9312.99, -1.2, 0.39667, 1.2605), NADRSTANDARD_A17, LOAD_KN, ACC_GAL, DIST_MM,
-       {"4413", "5393.66", "9312.99"}, "N", {"1.2", "0.4"}, "m/s²", {"250", "1261"}, "mm", false, false},
+       {"4413", "5393.66", "9312.99"}, "N", {"1.2", "0.4"}, "m/s²", {"250", "1260"}, "mm", false, false},
       // Equality fails A17's force test; the same force passes EN 81 and SS 550.
       {"A17 at equality", BrakeEval(held, -2.0, 0.1, 4.0), NADRSTANDARD_A17, LOAD_KG, ACC_MS2, DIST_M,
        {"4413", "5394", "4690"}, "N", {"2.0", "0.1"}, "m/s²", {"0.25", "4.00"}, "m", true, false},

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include <initializer_list>
@@ -37,6 +39,13 @@ std::vector<double> HydRecording(double top) {
     p[i] = t < 1.0 ? top * t : t < 3.0 ? top : t < 3.5 ? top * (1.0 - (t - 3.0)) : top / 2.0;
   }
   return p;
+}
+
+// Panel lines as the user reads them: a point between digits is the user's decimal separator.
+QStringList HydFiguresForUser(QStringList lines) {
+  static const QRegularExpression point(QStringLiteral("(?<=\\d)\\.(?=\\d)"));
+  for (QString& line : lines) line.replace(point, QLocale::system().decimalPoint());
+  return lines;
 }
 
 class NadrViewHydraulic : public NadrView {
@@ -104,6 +113,29 @@ protected:
     return lines;
   }
   CChartCtrl& Chart() const { return *m_view->TestChart(); }
+  // Opens the ten kinds without a given static pressure, prints the report of all of them and
+  // returns its text; `pictures`: the charts in the job's folder while the report showed.
+  QString PrintEveryKind(int* pictures, const testsupport::PDFCHECK& check = {}) {
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    OpenHydraulic([](PROJECTRECORD& p) {
+      p.hyd_static_pressure = 0;
+      p.hyd_eff_area_total = 11349;
+    });
+    for (int row = 0; row < 10; ++row) m_view->TestList()->SetCheck(row, true);
+    EXPECT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR_HYD);
+    const QString pdf = QDir(m_folder).filePath("../hydraulic.pdf");
+    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) {
+      *pictures = static_cast<int>(QDir(m_view->ReportFolder()).entryList({"tmpBMP*.bmp"}, QDir::Files).size());
+      ASSERT_TRUE(document.WritePdf(pdf, "Report"));
+    });
+    m_view->OnPrintReport();
+    SetReportTemplateFolder({});
+    if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
+      QFile::remove(keep);
+      QFile::copy(pdf, keep);
+    }
+    return testsupport::PdfText(pdf, check);
+  }
 };
 
 TEST_F(NadrViewHydraulic, PanelsShowTheirLinesInTheDisplayUnit) {
@@ -133,7 +165,7 @@ TEST_F(NadrViewHydraulic, PanelsShowTheirLinesInTheDisplayUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     m_view->OnTestActivate(RowOf(c.code));
-    EXPECT_EQ(Panel(), c.panel);
+    EXPECT_EQ(Panel(), HydFiguresForUser(c.panel));
   }
   // Weight by pressure: the mean pressure on the piston area, in the load unit.
   ProfileValues load{{"Units/Load", 1}};
@@ -141,8 +173,8 @@ TEST_F(NadrViewHydraulic, PanelsShowTheirLinesInTheDisplayUnit) {
   const double mean = m_view->Runner().Eval(IndexOf('J'))->hydWeightByPressure.mean;
   const QStringList panel = Panel();
   ASSERT_EQ(panel.size(), 2);
-  EXPECT_EQ(panel[1], QString("Avg. measured weight|%1|kN")
-                          .arg(QString::asprintf("%.2f", float(mean * 1000.0 * 0.011349 / 9.80665) * 206.0 / 21.0 / 1000.0)));
+  EXPECT_EQ(panel[1], HydFiguresForUser({QString("Avg. measured weight|%1|kN")
+                          .arg(QString::asprintf("%.2f", float(mean * 1000.0 * 0.011349 / 9.80665) * 206.0 / 21.0 / 1000.0))})[0]);
   // The list shows no verdict for a hydraulic test.
   for (int row = 0; row < 10; ++row) EXPECT_EQ(Cell(row, 3), "-") << row;
 }
@@ -296,26 +328,8 @@ TEST_F(NadrViewHydraulic, TheReportPictureHasALegendUnlessTheProfileSaysNo) {
 }
 
 TEST_F(NadrViewHydraulic, TheReportPrintsEachKindsLines) {
-  SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
-  OpenHydraulic([](PROJECTRECORD& p) {
-    p.hyd_static_pressure = 0;
-    p.hyd_eff_area_total = 11349;
-  });
-  for (int row = 0; row < 10; ++row) m_view->TestList()->SetCheck(row, true);
-  ASSERT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR_HYD);
-  const QString pdf = QDir(m_folder).filePath("../hydraulic.pdf");
   int pictures = 0;
-  m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) {
-    pictures = static_cast<int>(QDir(m_view->ReportFolder()).entryList({"tmpBMP*.bmp"}, QDir::Files).size());
-    ASSERT_TRUE(document.WritePdf(pdf, "Report"));
-  });
-  m_view->OnPrintReport();
-  SetReportTemplateFolder({});
-  const QString text = testsupport::PdfText(pdf);
-  if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
-    QFile::remove(keep);
-    QFile::copy(pdf, keep);
-  }
+  const QString text = PrintEveryKind(&pictures);
   EXPECT_EQ(pictures, 10);
   // 'A'..'D' one factor pair each, 'E'..'G' one, 'H' two: given factors read "-".
   EXPECT_EQ(text.count("Factor (given)"), 9) << text.toStdString();
@@ -325,8 +339,9 @@ TEST_F(NadrViewHydraulic, TheReportPrintsEachKindsLines) {
   EXPECT_EQ(text.count("Max. pressure"), 5 + 3);  // with the three drops
   EXPECT_EQ(text.count("Avg. pressure"), 2);
   EXPECT_EQ(text.count("Duration"), 1);
-  EXPECT_TRUE(text.contains(QRegularExpression("Duration\\s+4\\.0\\s+s")));
-  EXPECT_TRUE(text.contains(QRegularExpression("Factor \\(given\\)\\s+-\\s+Factor \\(meas\\.\\)\\s+1\\.\\d\\s")));
+  const QString separator = QRegularExpression::escape(QLocale::system().decimalPoint());
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Duration\\s+4%1").arg(separator) + "0\\s+s")));
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Factor \\(given\\)\\s+-\\s+Factor \\(meas\\.\\)\\s+1%1\\d\\s").arg(separator))));
   const int measured = m_view->Measurement().project.hyd_static_meas_pressure;
   ASSERT_GT(measured, 3000);
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Static pressure at rated load \\(meas\\.\\)\\s+%1\\s+kPa").arg(measured))))
@@ -335,6 +350,22 @@ TEST_F(NadrViewHydraulic, TheReportPrintsEachKindsLines) {
   const QString kg = QString::asprintf("%.0f", float(mean * 1000.0 * 0.011349 / 9.80665));
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Avg\\. measured weight\\s+%1\\s+kg").arg(kg))))
       << text.toStdString();
+}
+
+TEST_F(NadrViewHydraulic, WithTheGermanTextsTheReportPrintsInGerman) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  // The check of the printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  int pictures = 0;
+  const QString text = PrintEveryKind(&pictures, {.bGermanTexts = true});
+  EXPECT_EQ(pictures, 10);
+  EXPECT_EQ(text.count("Faktor (gegeben)"), 9) << text.toStdString();
+  EXPECT_EQ(text.count("Faktor (gem.)"), 9);
+  EXPECT_EQ(text.count("Max. Druckabfall"), 3);
+  EXPECT_EQ(text.count("Mittl. Druck"), 2);
+  const QString separator = QRegularExpression::escape(QLocale::system().decimalPoint());
+  EXPECT_TRUE(text.contains(QRegularExpression(QString("Dauer\\s+4%1").arg(separator) + "0\\s+s")));
+  EXPECT_TRUE(text.contains("Mittl. gemessenes Gewicht"));
 }
 
 TEST_F(NadrViewHydraulic, ShotOfASystemPressureTest) {

@@ -118,7 +118,8 @@ TEST_F(NadrViewSafeties, FailedChecksRemarksLevelAndNegativePeaksInThePanel) {
   EXPECT_EQ(LabelColor(Id(6, 0)), CNADRA17ViewDlg::FailColor());
   EXPECT_NE(LabelColor(Id(3, 0)), CNADRA17ViewDlg::FailColor());
   EXPECT_EQ(Text(Id(6, 0)), "Platform out of level");
-  EXPECT_EQ(Text(Id(6, 1)) + Text(Id(6, 2)) + Text(Id(6, 3)) + Text(Id(6, 4)), "31mm/m47mm");
+  // 46.5 mm is an exact tie: printf's "%.0f" rounds it to the even 46.
+  EXPECT_EQ(Text(Id(6, 1)) + Text(Id(6, 2)) + Text(Id(6, 3)) + Text(Id(6, 4)), "31mm/m46mm");
   EXPECT_EQ(Text(Id(7, 0)), "test speed << rated speed - repeat at higher speed\n");
   EXPECT_EQ(LabelColor(Id(7, 0)), CNADRA17ViewDlg::RemarkColor());
   EXPECT_FALSE(Shown(CNADRA17ViewDlg::IDC_RESULT_NOTE));

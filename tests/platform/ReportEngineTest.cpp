@@ -222,6 +222,19 @@ TEST_F(ReportEngine, AHeadingStaysWithItsFirstLinesAndATableRowIsNeverCut) {
   }
 }
 
+TEST_F(ReportEngine, AColumnTooNarrowForAWordGrowsInsteadOfCuttingIt) {
+  // A head word wider than its column's share of the page: the word stays whole on one line.
+  StartJob("<!--part record--><table width=\"100%\"><tr><td width=\"4%\"><b>Vergleichszeitraum</b></td>"
+           "<td width=\"4%\"><b>Berichtszeitraum</b></td><td>{{data.project}}</td></tr></table>");
+  Job().DefineVariable("data.project", "Lift 7");
+  Job().PrintPageObjects();
+  PrintRecord();
+  Job().PrintFieldsEnd();
+  Job().PrintEnd();
+  const QString text = PdfPages().join('\f');
+  EXPECT_TRUE(text.contains(QRegularExpression("Vergleichszeitraum\\s+Berichtszeitraum\\s+Lift 7"))) << text.toStdString();
+}
+
 TEST_F(ReportEngine, APageBreakValueStartsANewPageInsideTheRecord) {
   StartJob("<!--part record--><p>Before</p>{{Special.Seitenumbruch}}<p>After</p>{{Plain.text}}");
   Job().DefineVariable("Special.Seitenumbruch", "{\r\tf1{page}}", REPORT_TYPE_RTF);

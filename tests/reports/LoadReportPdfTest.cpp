@@ -116,6 +116,27 @@ protected:
     EXPECT_TRUE(PrintLoadReportRequest(templ, kind, m_project, path, QString(), m_printer));
     return testsupport::PdfText(m_work.filePath("report.pdf"), check).simplified().replace(" %", "%");
   }
+  // A sound recording without an id, "REC00042.TML"; empty when it could not be written.
+  QString SoundFileWithoutId() {
+    CTMLFileSound sound;
+    const QString path = m_work.filePath("REC00042.TML");
+    if (!sound.m_Version.SetVersion(1.0f) || !sound.m_DateTime.SetDateTime(COleDateTime(2024, 2, 29, 8, 0, 5)) ||
+        !sound.m_Measurement.SetPayload("", 0))
+      return QString();
+    sound.m_Measurement.Decode();
+    return sound.Save(path) ? path : QString();
+  }
+  // The chart print of the load recording MEAS367.TML, with a blue picture written to `picture`.
+  MEASUREMENTREF LoadChartOfPicture(const QString& picture) const {
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    EXPECT_TRUE(image.save(picture));
+    MEASUREMENTREF ref;
+    ref.kind = kLoadChart;
+    ref.path = QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/MEAS367.TML");
+    ref.project = m_project;
+    return ref;
+  }
   // A blank before "%" may or may not come out of the PDF: compared without it.
   static void Shows(const QString& text, QString expected) {
     expected.replace(" %", "%");
@@ -313,13 +334,8 @@ TEST_F(LoadReportPdf, TheRopeDiameterIsInMillimetresOrAnInchFraction) {
 
 TEST_F(LoadReportPdf, ASoundChartNamesTheMeterAndFallsBackToTheFileName) {
   // A recording without an id: its file name without ".TML" stands for it.
-  CTMLFileSound sound;
-  ASSERT_TRUE(sound.m_Version.SetVersion(1.0f));
-  ASSERT_TRUE(sound.m_DateTime.SetDateTime(COleDateTime(2024, 2, 29, 8, 0, 5)));
-  ASSERT_TRUE(sound.m_Measurement.SetPayload("", 0));
-  sound.m_Measurement.Decode();
-  const QString path = m_work.filePath("REC00042.TML");
-  ASSERT_TRUE(sound.Save(path));
+  const QString path = SoundFileWithoutId();
+  ASSERT_FALSE(path.isEmpty());
   EXPECT_TRUE(PrintLoadReportRequest(168, 8, m_project, path, QString(), m_printer));
   const QString text = testsupport::PdfText(m_work.filePath("report.pdf")).simplified();
   Shows(text, "Sound Level Measurement");
@@ -332,13 +348,8 @@ TEST_F(LoadReportPdf, ASoundChartNamesTheMeterAndFallsBackToTheFileName) {
 
 TEST_F(LoadReportPdf, ALoadChartPrintsItsPictureAndLeavesNothingBehind) {
   const QString picture = m_work.filePath("chart.png");
-  QImage image(400, 200, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  ASSERT_TRUE(image.save(picture));
-  MEASUREMENTREF ref;
-  ref.kind = kLoadChart;
-  ref.path = QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/MEAS367.TML");
-  ref.project = m_project;
+  const MEASUREMENTREF ref = LoadChartOfPicture(picture);
+  ASSERT_TRUE(QFileInfo::exists(picture));
   // Remembers where the template went.
   class CSpy : public CLoadReportPrinter {
   public:
@@ -363,6 +374,27 @@ TEST_F(LoadReportPdf, ALoadChartPrintsItsPictureAndLeavesNothingBehind) {
   EXPECT_GE(QString::fromUtf8(images.readAllStandardOutput()).count('\n'), 3);  // two header lines, one picture
   ASSERT_FALSE(printer.m_path.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(printer.m_path).path()));  // the job's folder is gone
+}
+
+TEST_F(LoadReportPdf, WithTheGermanTextsTheChartReportsPrintInGerman) {
+  // The check of the printed report finds any English catalogue text, and in a comma locale
+  // any decimal point.
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  const QString soundPath = SoundFileWithoutId();
+  ASSERT_FALSE(soundPath.isEmpty());
+  EXPECT_TRUE(PrintLoadReportRequest(168, 8, m_project, soundPath, QString(), m_printer));
+  const QString soundText = testsupport::PdfText(m_work.filePath("report.pdf"), {.bGermanTexts = true}).simplified();
+  Shows(soundText, "Schallpegelmessung");
+
+  const QString picture = m_work.filePath("chart.png");
+  const MEASUREMENTREF ref = LoadChartOfPicture(picture);
+  ASSERT_TRUE(QFileInfo::exists(picture));
+  QFile::remove(m_work.filePath("report.pdf"));
+  EXPECT_TRUE(PrintChartRequest(picture, ref, m_printer));
+  const QString loadText = testsupport::PdfText(m_work.filePath("report.pdf"), {.bGermanTexts = true}).simplified();
+  Shows(loadText, "Lastmessdiagramm");
+  Shows(loadText, "Projekt Tower 7");
+  EXPECT_EQ(m_previews, 2);
 }
 
 TEST_F(LoadReportPdf, AFileThatDoesNotLoadOrAMissingTemplatePrintsNothingAndSaysSo) {

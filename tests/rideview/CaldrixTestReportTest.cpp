@@ -79,6 +79,12 @@ QByteArray WithCaldrixViolations(const CALDRIXLISTS& lists, const char* fixture 
   return bytes.replace(kCaldrixViolationsAt, kCaldrixViolationsEnd - kCaldrixViolationsAt, block);
 }
 
+// A text as the user reads it: a point between digits is the user's decimal separator.
+QString CaldrixFigures(const QString& text) {
+  static const QRegularExpression point(QStringLiteral("(?<=\\d)\\.(?=\\d)"));
+  return QString(text).replace(point, QLocale::system().decimalPoint());
+}
+
 QString CaldrixValue(const CReportValues& values, const QString& name) {
   const REPORTVALUE* value = values.Find(name);
   return value != nullptr ? value->strContents : QStringLiteral("<none>");
@@ -148,7 +154,7 @@ protected:
   }
   // Prints through the starting sequence; the preview writes the PDF. Its text, or nothing
   // when no report was shown.
-  QString Print(const QString& path, bool* shown = nullptr) {
+  QString Print(const QString& path, bool* shown = nullptr, const testsupport::PDFCHECK& check = {}) {
     const QString pdf = m_dir.filePath(QStringLiteral("report.pdf"));
     QFile::remove(pdf);
     bool previewed = false;
@@ -163,7 +169,7 @@ protected:
       QFile::remove(keep);
       QFile::copy(pdf, keep);
     }
-    return previewed ? testsupport::PdfText(pdf) : QString();
+    return previewed ? testsupport::PdfText(pdf, check) : QString();
   }
 
   QTemporaryDir m_dir;
@@ -200,7 +206,7 @@ TEST_F(CaldrixTestReport, RowsFollowTheLongestViolationList) {
     SCOPED_TRACE(c.name);
     auto report = Loaded(c.bytes);
     ASSERT_EQ(CaldrixReportRecordCount(0, report.get()), c.count);
-    for (int i = 0; i < c.count; ++i) EXPECT_EQ(Row(*report, i), c.rows[i]) << i;
+    for (int i = 0; i < c.count; ++i) EXPECT_EQ(Row(*report, i), CaldrixFigures(c.rows[i])) << i;
     const CReportValues& v = Variables(*report);
     QString counts, checks;
     for (const char* axis : {"X", "Y", "Z"}) {
@@ -228,8 +234,8 @@ TEST_F(CaldrixTestReport, AFileNotReadFailsEveryCheckAndReadsAsZero) {
   for (const char* check : {"speedOK", "A95XOK", "A95YOK", "A95ZOK", "Pk2PkXOK", "Pk2PkYOK", "Pk2PkZOK"})
     EXPECT_EQ(CaldrixValue(v, QStringLiteral("data.results.") + check), "0") << check;
   EXPECT_EQ(CaldrixValue(v, "data.limit.speed"), "");
-  EXPECT_EQ(CaldrixValue(v, "data.results.speed"), "0.000 m/s");
-  EXPECT_EQ(CaldrixValue(v, "data.limit.A95XLimit"), "0.000 m/s²");
+  EXPECT_EQ(CaldrixValue(v, "data.results.speed"), CaldrixFigures("0.000 m/s"));
+  EXPECT_EQ(CaldrixValue(v, "data.limit.A95XLimit"), CaldrixFigures("0.000 m/s²"));
 }
 
 // --- Checks -----------------------------------------------------------------------------------
@@ -270,7 +276,7 @@ TEST_F(CaldrixTestReport, ChecksIncludeTheirBounds) {
 
 TEST_F(CaldrixTestReport, NumbersFollowTheUnitsOfTheNextReport) {
   auto report = Loaded(WithCaldrixViolations({{{1.25f, 3.5f}}, {}, {}}));
-  EXPECT_EQ(CaldrixValue(Variables(*report), "data.limit.A95XLimit"), "0.500 m/s²");
+  EXPECT_EQ(CaldrixValue(Variables(*report), "data.limit.A95XLimit"), CaldrixFigures("0.500 m/s²"));
   WriteProfileInt("Units", "Acceleration", 2);  // g
   WriteProfileInt("Units", "Distance", 1);      // ft
   const CReportValues& v = Variables(*report);
@@ -286,8 +292,8 @@ TEST_F(CaldrixTestReport, NumbersFollowTheUnitsOfTheNextReport) {
       {"templ.accunit", "g"},                       {"templ.distunit", "ft"},
       {"data.elevator.city", "4020 Linz"},          {"data.elevator.project", "Tower <b>A</b>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(CaldrixValue(v, c.name), QString::fromUtf8(c.text)) << c.name;
-  EXPECT_EQ(Row(*report, 0), "1|0.127|11.483||||");
+  for (const auto& c : cases) EXPECT_EQ(CaldrixValue(v, c.name), CaldrixFigures(QString::fromUtf8(c.text))) << c.name;
+  EXPECT_EQ(Row(*report, 0), CaldrixFigures("1|0.127|11.483||||"));
 
   m_entry.project.aPLZ.clear();
   CALDRIXTESTREPORT noZip(report->path, nullptr, m_entry);
@@ -348,9 +354,24 @@ TEST_F(CaldrixTestReport, PrintedReportShowsValuesBesideCaptions) {
                            "Limit 90 % - 110 %", "Measured 1.440 m/s", "Travel height 42.500 m",
                            "A95 Limit 0.500 m/s²", "A95 Measured 0.400 m/s²", "Pk/Pk Limit 1.000 m/s²",
                            "Pk/Pk Max. 0.800 m/s²", "# of violations 3", "Measurement-ID Lift 7",
-                           "Version 1.99", "1 1.250 3.500 1.750 4.000", "2 1.500 7.000", "3 2.000 9.250"})
-    EXPECT_TRUE(lineFlat.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+                           "1 1.250 3.500 1.750 4.000", "2 1.500 7.000", "3 2.000 9.250"})
+    EXPECT_TRUE(lineFlat.contains(CaldrixFigures(QString::fromUtf8(line)))) << line << "\n" << text.toStdString();
+  EXPECT_TRUE(lineFlat.contains("Version 1.99")) << "a version keeps its point";
   EXPECT_EQ(text.count(QStringLiteral("Caldrix Report")), 1);
+}
+
+TEST_F(CaldrixTestReport, WithTheGermanTextsTheReportPrintsInGerman) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_CATALOGUE).replace(".en.txt", ".de.txt")));
+  const QString path = Write(WithCaldrixViolations({{{1.25f, 3.5f}, {1.5f, 7.0f}}, {{1.75f, 4.0f}}, {}}));
+  bool shown = false;
+  // The check of the printed report finds any English catalogue text, and in a comma locale
+  // any decimal point but the sensor's version in the instrument table.
+  const QString text = Print(path, &shown, {.bGermanTexts = true, .keepPoint = {"2.03"}});
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE)));
+  ASSERT_TRUE(shown);
+  const QString lineFlat = QString(text).replace(QRegularExpression(QStringLiteral("[ ]+")), QStringLiteral(" "));
+  for (const char* line : {"PLZ/Ort 4020 Linz", "1 1.250 3.500 1.750 4.000"})
+    EXPECT_TRUE(lineFlat.contains(CaldrixFigures(QString::fromUtf8(line)))) << line << "\n" << text.toStdString();
 }
 
 // The widths of the PDF's pictures in drawing order (pdfimages, poppler-utils).

@@ -75,6 +75,7 @@ protected:
     }
     return testsupport::PdfText(pdf, check);
   }
+  void PrintMaximisedChartReports(bool german);
   std::map<QString, QSize> m_pictures;
 };
 
@@ -143,5 +144,43 @@ TEST_F(MorvaskReport, WithTheGermanTextsTheIsoAndRideReportsPrintInGerman) {
   const QString ride = Print(false, {.bGermanTexts = true});
   EXPECT_TRUE(ride.contains("Auswertebereich")) << ride.toStdString();
 }
+
+// The ride report of the maximised Z chart (REPORT 198), then with its spectrum (REPORT 199):
+// the pictures of each and the evaluated frame beside its caption. The view is opened with
+// the texts of the language it prints in, as the program starts with them.
+void MorvaskReport::PrintMaximisedChartReports(bool german) {
+  SCOPED_TRACE(german ? "German" : "English");
+  const QString english = QStringLiteral(QUILLON_EN_CATALOGUE);
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(german ? QString(english).replace(".en.txt", ".de.txt") : english));
+  OpenEvaluated(-1);
+  CRideViewProbe& view = *m_view;
+  const CRideEvaluator& e = view.Engine();
+  const QString frame = RideReportNumber(3, e.m_dStart) + " s - " + RideReportNumber(3, e.m_dEnd) + " s";
+  view.OnChartDblClk(view.ChartDef(3).pChart->GetCtrlId());
+  ASSERT_TRUE(view.IsChartMaximised());
+  const struct {
+    bool spectrum;
+    std::map<QString, QSize> pictures;
+  } cases[] = {
+      {false, {{"temp1.png", {1397, 808}}}},
+      {true, {{"temp1.png", {1397, 485}}, {"temp2.png", {1397, 323}}}},
+  };
+  for (const auto& c : cases) {
+    if (view.IsSpectrumShown() != c.spectrum) view.OnFrequencyAnalysis();
+    // The check of the printed report finds any English catalogue text in the German one, and
+    // in a comma locale any decimal point.
+    const QString text = Print(false, {.bGermanTexts = german});
+    EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+    EXPECT_EQ(m_pictures, c.pictures) << c.spectrum;
+    EXPECT_TRUE(LineWith(text, "Harbour House").contains("Harbour House")) << text.toStdString();
+    EXPECT_TRUE(LineWith(text, german ? "Auswertebereich" : "Evaluation frame").contains(frame))
+        << text.toStdString();
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(english));
+}
+
+TEST_F(MorvaskReport, TheMaximisedChartAndItsSpectrumPrintInEnglish) { PrintMaximisedChartReports(false); }
+
+TEST_F(MorvaskReport, TheMaximisedChartAndItsSpectrumPrintInGerman) { PrintMaximisedChartReports(true); }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextOption>
 #include <QTextTable>
 #include <QTextLayout>
 #include <QUrl>
@@ -41,6 +42,11 @@ CReportTextDocument::CReportTextDocument(const QString& html, double width, cons
   QFont font = defaultFont();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
   setDefaultFont(font);
+  // Lines break between words only: a table column narrower than its longest word grows to
+  // hold it (the other columns give way) instead of cutting the word in two.
+  QTextOption option = defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);
+  setDefaultTextOption(option);
   setTextWidth(width);
   setHtml(html);
 }
