@@ -115,6 +115,11 @@ class InstrumentWalk(SmokeWalk):
             self.desktop.find(self.project_tree(), "table cell", None, CLOSE_TIMEOUT)
             self.shot("new-project")
 
+    def project_tree(self):
+        # Right after the start the page tabs may not all be shown yet.
+        wait_for(lambda: any(t.name == self.texts[103] for t in self.tabs()), CLOSE_TIMEOUT, "the project page's tab")
+        return super().project_tree()
+
     def kill_program(self):
         """Ends the program at once, as a power cut or a crash would."""
         self.program.kill()
