@@ -60,8 +60,8 @@ struct SIMSCENARIOTEST {
   double carLoad = 800.0;     // kg outside the dip
   double loadDip = 150.0;     // kg less at the middle of the window
   double deceleration = 6.0;  // m/s²
-  std::vector<double> vertical;  // m/s² (gravity not included) at 6000 samples/s
-  std::vector<double> load;      // kg at 1000 samples/s
+  std::vector<double> vertical{};  // m/s² (gravity not included) at 6000 samples/s
+  std::vector<double> load{};      // kg at 1000 samples/s
 };
 
 struct SIMSCENARIOPROJECT {
