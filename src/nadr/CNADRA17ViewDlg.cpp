@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include <array>
+#include <memory>
 
 #include "charts/CChartCtrl.h"
 #include "controls/CColorStatic.h"
@@ -234,10 +235,22 @@ void CNADRA17ViewDlg::BuildControls() {
   connect(m_pList, &CListCtrl_Category_Groups::RowActivated, this, [this](int row) { OnTestActivate(row); });
   connect(static_cast<QPushButton*>(Control(IDC_PRINT)), &QPushButton::clicked, this, [this] { OnPrintReport(); });
   connect(static_cast<QPushButton*>(Control(IDC_EMAIL)), &QPushButton::clicked, this, [this] { OnEmailReport(); });
+  // A standard is taken however its radio gets checked: by a click, or by the check alone
+  // (assistive tools toggle a radio without clicking it). A click on the radio already
+  // checked evaluates again under the same standard.
   const int radios[] = {IDC_EN81, IDC_A17, IDC_SS550};
-  for (int s = 0; s < 3; ++s)
-    connect(static_cast<QRadioButton*>(Control(radios[s])), &QRadioButton::clicked, this,
-            [this, s] { SetStandard(static_cast<std::uint8_t>(s)); });
+  for (int s = 0; s < 3; ++s) {
+    auto* radio = static_cast<QRadioButton*>(Control(radios[s]));
+    auto checkedWhenPressed = std::make_shared<bool>(false);
+    connect(radio, &QRadioButton::pressed, this,
+            [radio, checkedWhenPressed] { *checkedWhenPressed = radio->isChecked(); });
+    connect(radio, &QRadioButton::toggled, this, [this, s](bool checked) {
+      if (checked && s != m_standard) SetStandard(static_cast<std::uint8_t>(s));
+    });
+    connect(radio, &QRadioButton::clicked, this, [this, s, checkedWhenPressed] {
+      if (*checkedWhenPressed) SetStandard(static_cast<std::uint8_t>(s));
+    });
+  }
 
   m_pAnimation = static_cast<QProgressBar*>(Control(IDC_STATUS_ANIMATION));
   m_pAnimation->setRange(0, 0);  // busy

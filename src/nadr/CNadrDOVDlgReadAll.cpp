@@ -264,7 +264,7 @@ void CNadrDOVDlg::FailReadAll(NADRUNIT unit) {
   CancelReadAll();
   m_pList->setEnabled(true);
   Button(IDC_DOV_CONNECT)->setEnabled(!m_units.IsBusy(NADRUNIT_DOV));
-  const QString text = QStringLiteral("Reading all stopped: the %1 could not be read.").arg(NadrUnitName(unit));
+  const QString text = NadrReadAllStoppedText(unit);
   SetStatus(text);
   // The status line is shared with the units' jobs; the box keeps the word from being lost.
   ShowMessageBox(this, text, UiTextOfId(182), MB_OK | MB_ICONERROR);

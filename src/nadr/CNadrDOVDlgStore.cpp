@@ -201,7 +201,7 @@ void CNadrDOVDlg::RunDeletions(const NADRDELETIONLISTS& lists) {
     for (const QString& d : *names)
       if (DeleteUnitFolder(unit, d) == UNITDELETE::Busy) busy << d;
     if (!busy.isEmpty())
-      skipped << QStringLiteral("The %1 is busy; not deleted there: %2").arg(NadrUnitName(unit), busy.join(QStringLiteral(", ")));
+      skipped << NadrUnitBusyText(unit, busy.join(QStringLiteral(", ")));
   }
   if (!skipped.isEmpty()) ShowMessageBox(this, skipped.join(QLatin1Char('\n')), UiTextOfId(216), MB_OK | MB_ICONWARNING);
 }

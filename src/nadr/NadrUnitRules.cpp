@@ -59,7 +59,17 @@ std::optional<QString> NadrStatusText(uintptr_t code) {
   }
 }
 
-QString NadrUnitName(NADRUNIT unit) {
-  static const char* const names[NADRUNIT_COUNT] = {"load device", "sensor unit", "test-control unit"};
-  return unit >= 0 && unit < NADRUNIT_COUNT ? QLatin1String(names[unit]) : QString();
+namespace {
+// The first of the three texts of a message, one per unit in the order of NADRUNIT.
+constexpr int kNadrReadAllStoppedTexts = 836;
+constexpr int kNadrUnitBusyTexts = 839;
+}  // namespace
+
+QString NadrReadAllStoppedText(NADRUNIT unit) {
+  return unit >= 0 && unit < NADRUNIT_COUNT ? UiTextOfId(kNadrReadAllStoppedTexts + unit) : QString();
+}
+
+QString NadrUnitBusyText(NADRUNIT unit, const QString& projects) {
+  if (unit < 0 || unit >= NADRUNIT_COUNT) return {};
+  return QString(UiTextOfId(kNadrUnitBusyTexts + unit)).replace(QLatin1String("%s"), projects);
 }

@@ -17,8 +17,10 @@ enum NADRUNIT : int {
   NADRUNIT_COUNT = 3,
 };
 
-// The unit's name in the page's messages ("load device", "sensor unit", "test-control unit").
-QString NadrUnitName(NADRUNIT unit);
+// The page's messages about one unit, from the UI texts: read-all stopped because the unit
+// could not be read; the unit was busy, so the named projects were not deleted on it.
+QString NadrReadAllStoppedText(NADRUNIT unit);
+QString NadrUnitBusyText(NADRUNIT unit, const QString& projects);
 
 // The firmware version below which a unit's firmware is updated.
 float NadrFirmwareThreshold(NADRUNIT unit);

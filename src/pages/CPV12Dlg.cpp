@@ -269,7 +269,7 @@ void CPV12Dlg::CreateControls() {
   Register(IDC_LIMIT_VALUE, m_pLimit);
   m_pMode = new QCheckBox(this);
   Register(IDC_MODE, m_pMode);
-  connect(m_pMode, &QCheckBox::clicked, this, &CPV12Dlg::OnModeToggle);
+  connect(m_pMode, &QCheckBox::toggled, this, &CPV12Dlg::OnModeToggle);
   bottom->addWidget(m_pRecord);
   bottom->addWidget(NewLabel(IDC_LIMIT_LABEL));
   bottom->addWidget(m_pLimit);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/LanguageStrings.h"
 #include "../devices/DeviceTestSupport.h"
 #include "NadrPageFixture.h"
 #include "controls/CListCtrl_Category_Groups.h"
@@ -291,7 +292,7 @@ TEST_F(ReadAllPage, ASyncFailureEndsTheSequenceAndNamesTheUnit) {
   ASSERT_TRUE(WaitIdle(NADRUNIT_KL2) && WaitIdle(NADRUNIT_TAV));
   EXPECT_TRUE(PageIsIdle());
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, "Reading all stopped: the sensor unit could not be read.");
+  EXPECT_EQ(m_boxes[0].strText, UiTextOfId(837));
   EXPECT_EQ(m_boxes[0].nType, unsigned(MB_OK | MB_ICONERROR));
 }
 

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "core/LanguageStrings.h"
 #include "../pages/ProjectPageForDrops.h"
 #include "NadrPageFixture.h"
 #include "controls/CListCtrl_Category_Groups.h"
@@ -355,7 +356,7 @@ TEST_F(StorePage, AFailedStoreOrABusyUnitIsNamedAndNothingOfTheFailedDropIsDelet
   m_page->Units().SetBusy(NADRUNIT_TAV, false);
   EXPECT_EQ(StoredSets(7), QStringList{"P2"});
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, "The load device is busy; not deleted there: P2");
+  EXPECT_EQ(m_boxes[0].strText, QString(UiTextOfId(839)).replace("%s", "P2"));
   EXPECT_EQ(Deleted(m_dov.Files()), Deletions("P2", {"P2.TML", "SYNCTABL.TML"}));
   EXPECT_TRUE(Deleted(m_tav.Files()).isEmpty());
 

@@ -229,6 +229,22 @@ TEST_F(NadrViewPanels, PickingAStandardTranslatesTheGearTypeAndEvaluatesAgain) {
   }
 }
 
+// Assistive tools check a radio without clicking it: the standard follows the check all the
+// same, so the radios never show a standard the verdicts are not read under.
+TEST_F(NadrViewPanels, ARadioCheckedWithoutAClickTakesItsStandard) {
+  WriteSet(NADRSTANDARD_EN81, 0);
+  ASSERT_NE(Open(), nullptr);
+  m_view->Runner().SetEvaluator(KindDoubles(true, false));
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  m_recorder = std::make_unique<CMessageRecorder>(m_view);
+  Radio(NADRSTANDARD_A17)->toggle();
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(m_view->Standard(), NADRSTANDARD_A17);
+  EXPECT_EQ(CheckedRadio(), NADRSTANDARD_A17);
+  EXPECT_EQ(m_view->TestList()->headerItem()->text(3), "Results A17");
+  EXPECT_EQ(FileFacts().standard, NADRSTANDARD_A17);
+}
+
 TEST_F(NadrViewPanels, WithoutParameterBlockNoStandardIsTakenAndEveryVerdictFails) {
   WriteSet(NADRSTANDARD_EN81, 0);
   ASSERT_TRUE(SimRemoveRecord(QDir(m_folder).filePath("DOV/PROJDATA.TML"), "Parameters"));

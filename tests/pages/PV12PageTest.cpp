@@ -349,6 +349,20 @@ TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
   EXPECT_TRUE(QFile::exists(ProjectPath(QStringLiteral("Load/MEAS/00000001.TML"))));
 }
 
+// Assistive tools check the box without clicking it: the page follows the box either way,
+// and back again.
+TEST_F(PV12Page, TheModeFollowsTheBoxAlsoWhenItIsCheckedWithoutAClick) {
+  Connect();
+  auto* mode = static_cast<QCheckBox*>(m_page->Control(CPV12Dlg::IDC_MODE));
+  auto* record = static_cast<QPushButton*>(m_page->Control(CPV12Dlg::IDC_RECORD));
+  mode->toggle();
+  EXPECT_TRUE(m_page->IsMeasurementMode());
+  EXPECT_EQ(record->text(), QStringLiteral("#776 \"\""));
+  mode->toggle();
+  EXPECT_FALSE(m_page->IsMeasurementMode());
+  EXPECT_EQ(record->text(), QStringLiteral("#494"));
+}
+
 TEST_F(PV12Page, AMeasurementBelowOneMinuteStopsAtTheFirstLiveRecord) {
   m_unit.SetFramePeriod(2);
   Connect();

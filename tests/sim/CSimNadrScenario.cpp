@@ -76,6 +76,12 @@ QString ScenarioStem(const QString& d) {
 }
 
 // Ticks per second of a unit's counter with its drift.
+// The value of a recorded row at a fractional index; the last value past its end.
+double ScenarioRowAt(const std::vector<double>& row, double index) {
+  const auto i = static_cast<std::size_t>(std::max(0.0, index));
+  return row[std::min(i, row.size() - 1)];
+}
+
 double EffectiveRate(const SIMUNITCLOCK& clock) { return clock.rate * (1.0 + clock.driftPpm * 1e-6); }
 
 }  // namespace
@@ -124,7 +130,9 @@ double CSimNadrScenario::RecordingEnd(const SIMSCENARIOPROJECT& project) {
 
 double CSimNadrScenario::Acceleration(const SIMSCENARIOPROJECT& project, double t) {
   for (const SIMSCENARIOTEST& test : project.tests) {
-    if (t >= test.start + test.duration / 4 && t < test.start + 3 * test.duration / 4) return -test.deceleration;
+    if (!test.vertical.empty() && t >= test.start && t < test.start + test.duration)
+      return ScenarioRowAt(test.vertical, (t - test.start) * kScenarioFastPerTick * 1000.0);
+    if (test.vertical.empty() && t >= test.start + test.duration / 4 && t < test.start + 3 * test.duration / 4) return -test.deceleration;
   }
   return 0.0;
 }
@@ -133,6 +141,7 @@ double CSimNadrScenario::Load(const SIMSCENARIOPROJECT& project, double t) {
   double base = project.tests.empty() ? 800.0 : project.tests.front().carLoad;
   for (const SIMSCENARIOTEST& test : project.tests) {
     if (t < test.start || t >= test.start + test.duration) continue;
+    if (!test.load.empty()) return ScenarioRowAt(test.load, (t - test.start) * 1000.0);
     const double phase = (t - test.start) / test.duration;
     return test.carLoad - test.loadDip * 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * phase));
   }

@@ -51,7 +51,8 @@ struct SIMUNITCLOCK {
 };
 
 // One test: the car braked in the middle half of the window, the rope load dipping by a half
-// cosine over the window.
+// cosine over the window. A test with recorded rows takes them instead, from its start on
+// (the last value holds to the window's end).
 struct SIMSCENARIOTEST {
   std::uint8_t code = 4;      // NADRTESTTYPE
   double start = 2.0;         // s of scenario time
@@ -59,6 +60,8 @@ struct SIMSCENARIOTEST {
   double carLoad = 800.0;     // kg outside the dip
   double loadDip = 150.0;     // kg less at the middle of the window
   double deceleration = 6.0;  // m/s²
+  std::vector<double> vertical{};  // m/s² (gravity not included) at 6000 samples/s
+  std::vector<double> load{};      // kg at 1000 samples/s
 };
 
 struct SIMSCENARIOPROJECT {

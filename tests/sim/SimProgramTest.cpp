@@ -98,6 +98,7 @@ TEST(SimProgram, UnknownFamiliesAndFaultsAreRefused) {
       {{"--brk", "--fault", "brk:melts"}, "unknown fault brk:melts"},
       {{"--brk", "--fault", "pv12:bad-frame"}, "unknown fault pv12:bad-frame"},
       {{"--load", "/no/such/folder"}, "the load device's folder does not exist"},
+      {{"--brk", "many"}, "the force converter's raw reading must be a whole number"},
   };
   for (const auto& c : cases) EXPECT_TRUE(RunSimProgram(c.args).contains(c.message)) << c.message;
 }
@@ -163,6 +164,23 @@ void IdentifyForceConverter(const QString&) {
   ASSERT_GE(index, 0);
   ASSERT_TRUE(device.Open(index));
   EXPECT_TRUE(device.ReadConstants());
+}
+
+// A raw reading of 400 with the constants 1000, 2000, 1 is a signal of 0.2 mV/V.
+void IdentifyForceConverterReading(const QString&) {
+  CBRKDevice device;
+  ASSERT_TRUE(device.Open(device.FindDevice()));
+  ASSERT_TRUE(device.ReadConstants());
+  EXPECT_DOUBLE_EQ(device.ReadSample(), 0.2);
+}
+
+// The units hold a test of every kind, whose scripts' values quillon-sim prints.
+void IdentifyInspectionUnitsOfEveryKind(const QString& out) {
+  for (const char* line : {"truth test 1 code 4 speed -1 deceleration 6 stop-distance 0.0833333",
+                           "truth test 2 code 2 speed 1 deceleration 2 stop-distance 0.25",
+                           "truth test 5 code 8 minimum-load 937.5", "truth test 6 code 16 impact-speed -1"})
+    EXPECT_TRUE(out.contains(QLatin1String(line))) << line << "\n" << out.toStdString();
+  IdentifyInspectionUnits(out);
 }
 
 void IdentifyPressureSensor(const QString&) {
@@ -269,6 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SIMFAMILYCASE{"nadr", {"--nadr"}, IdentifyInspectionUnits},
                       SIMFAMILYCASE{"pv12", {"--pv12"}, IdentifyPV12Unit},
                       SIMFAMILYCASE{"brk", {"--brk"}, IdentifyForceConverter},
+                      SIMFAMILYCASE{"brkReading", {"--brk", "400"}, IdentifyForceConverterReading},
+                      SIMFAMILYCASE{"nadrEveryKind", {"--nadr", "every-kind"}, IdentifyInspectionUnitsOfEveryKind},
                       SIMFAMILYCASE{"bq1", {"--bq1"}, IdentifyPressureSensor},
                       SIMFAMILYCASE{"sound", {"--sound"}, IdentifySoundMeters},
                       SIMFAMILYCASE{"fenwyn", {"--fenwyn"}, IdentifyRideAnalyser},

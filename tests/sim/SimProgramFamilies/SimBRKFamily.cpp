@@ -1,4 +1,5 @@
-// The force converter on the USBXpress bus ("BRK000").
+// The force converter on the USBXpress bus ("BRK000"), sending a raw reading of 0 or the
+// one its value gives (constants 1000, 2000, 1: the signal is raw / 2000 mV/V).
 #include "SimProgramFamilies/SimProgramFamily.h"
 
 #include "sim/CSimBRKConverter.h"
@@ -7,7 +8,13 @@
 namespace {
 class CSimBRKFamily : public CSimProgramFamily {
 public:
-  std::optional<QString> Start(const QString&, SIMPROGRAMCONTEXT& context) override {
+  std::optional<QString> Start(const QString& raw, SIMPROGRAMCONTEXT& context) override {
+    if (!raw.isEmpty()) {
+      bool ok = false;
+      const int reading = raw.toInt(&ok);
+      if (!ok) return QStringLiteral("the force converter's raw reading must be a whole number");
+      m_converter.SetRaw(reading);
+    }
     context.bus.AddDevice(std::string("BRK000"), &m_converter);
     return std::nullopt;
   }

@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""The inspection system's walk: three units, read-all, the test set stored in a project by
+drag and drop, the inspection view with a test of every traction-lift kind, the inspection
+report per standard, and the program killed during a second store.
+
+quillon-sim runs the three units with a project of a safeties, emergency-brake, machine-brake,
+unintended-movement, traction and buffer test made from kinematic scripts; it prints the
+scripts' known values. First run: a fresh profile and a project; the inspection-system page
+shows the three units' versions and ids as the simulator has them after read-all; the row is
+dragged onto the project and the unit's project data taken; the view evaluates the tests, the
+brake and buffer panels show the scripts' decelerations, stopping distances and impact speed;
+for two standards the list's verdicts are the ones the printed report shows. Then the units
+are read again, the row dropped again and the program killed at once, while the set is moved.
+Second run: the database passes its integrity check, the first set shows once and whole, the
+second whole or not at all, and the project tree shows what the project folder holds.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_driver import WalkError, wait_for  # noqa: E402
+from usb_instrument_walk import WORK_TIMEOUT, InstrumentWalk, main  # noqa: E402
+
+# Catalogue ids of the texts the walk looks for.
+TEXT_NADR_PAGE = 385
+TEXT_PRINT = 195
+# The units as the simulator presents them: the version each section shows and its id.
+UNITS = [("V 1.44", "0A1B2C3D4E5F"), ("V 2.42", "202600000742"), ("V 3.74", "120000000099")]
+# The tests of the simulated project, in the order the view groups them.
+TESTS = ["Safeties", "Emergency Brake", "Machine Brake", "Traction", "Buffer", "UIM"]
+MEASUREMENT = "3 Nov 2026 09:00:00 SIM LIFT"
+DATE = re.compile(r"^\d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d$")
+
+
+class InspectionWalk(InstrumentWalk):
+    """The inspection system's walk (see the module's text)."""
+
+    NAME = "inspection"
+    SIM_ARGS = ["--nadr", "every-kind"]
+
+    # --- the inspection-system page ------------------------------------------------------
+
+    def unit_list(self):
+        """The page's project list: the tree whose columns include "Lift serial no."."""
+        d = self.desktop
+        return wait_for(lambda: next((t for t in d.all(self.main, "tree")
+                                      if d.all(t, "table column header", "Lift serial no.", max_depth=1)), None),
+                        WORK_TIMEOUT, "the inspection-system page's list")
+
+    def read_all(self):
+        d = self.desktop
+        with self.step("read-all"):
+            self.page(TEXT_NADR_PAGE)
+            self.shot("nadr-page")
+            d.press(self.button(re.compile(r"^Read all-in-once")))
+            # The three percentages at 100 and the tests listed: every unit read.
+            row = wait_for(lambda: self.list_row("L 4711"), WORK_TIMEOUT, "the project's row")
+            wait_for(lambda: [c.name for c in self.list_row("L 4711")].count("100 %") == 3, WORK_TIMEOUT,
+                     "weighing, sync and measurement data read")
+            self.shot("read-all")
+            page = self.desktop.text_of(self.main)
+            for version, unit_id in UNITS:
+                if version not in page or unit_id not in page:
+                    raise WalkError(f"the page does not show the unit {unit_id} {version}:\n{page[:2000]}")
+            tests = next(c.name for c in self.list_row("L 4711") if c.name.startswith("1x "))
+            for name in TESTS:
+                if f"1x {name}" not in tests:
+                    raise WalkError(f"the row's tests lack {name}: {tests}")
+            notes = [c.name for c in self.list_row("L 4711")][-1]
+            self.log(f"read-all: {len(row)} cells; tests: {tests}; message column: '{notes}'")
+            if notes:
+                self.findings.append(f"read-all says: {notes}")
+
+    def list_row(self, text):
+        """The cells of the list row that has a cell with this text (the group rows aside)."""
+        cells = self.desktop.all(self.unit_list(), "table cell", max_depth=1)
+        for index, cell in enumerate(cells):
+            if cell.name == text and index > 0 and DATE.match(cells[index - 2].name or ""):
+                return cells[index - 2:index + 6]
+        return None
+
+    def drag_row_to_project(self):
+        """Drags the row onto the project node, as the user files a test set."""
+        d = self.desktop
+        source = self.list_row("L 4711")[2]
+        target = self.project_node()
+        (x, y), (tx, ty) = d.centre(source), d.centre(target)
+        d.xdotool("mousemove", x, y)
+        d.xdotool("mousedown", 1)
+        for fraction in (0.02, 0.05, 0.3, 0.6, 0.9, 1.0):
+            d.xdotool("mousemove", int(x + (tx - x) * fraction), int(y + (ty - y) * fraction))
+        d.xdotool("mouseup", 1)
+
+    def store(self):
+        """Drops the row on the project and takes the unit's project data into the project."""
+        d = self.desktop
+        with self.step("store"):
+            self.drag_row_to_project()
+            box = d.message_box(self.app, "The already stored project data differ", WORK_TIMEOUT)
+            self.shot("store-question")
+            d.press(d.find(box, "radio button", "SIM LIFT"))
+            d.press(d.find(box, "push button", "Apply"))
+            wait_for(lambda: self.project_node().name == "SIM LIFT", WORK_TIMEOUT, "the project to take the lift's name")
+            self.shot("stored")
+
+    def store_and_kill(self):
+        """Reads the units again, drops the row on the project once more and kills the program
+        as soon as the drop is made, while the set is being moved into the project."""
+        with self.step("store-killed"):
+            self.read_all_again()
+            self.drag_row_to_project()
+        self.kill_program()
+
+    def read_all_again(self):
+        self.page(TEXT_NADR_PAGE)
+        self.desktop.press(self.button(re.compile(r"^Read all-in-once")))
+        wait_for(lambda: self.list_row("L 4711") and [c.name for c in self.list_row("L 4711")].count("100 %") == 3,
+                 WORK_TIMEOUT, "the units read again")
+
+    # --- after the restart -----------------------------------------------------------------
+
+    def measurement_folders(self):
+        nadr = os.path.join(self.project_folder(), "NADR")
+        return sorted(f for f in os.listdir(nadr) if os.path.isdir(os.path.join(nadr, f))) if os.path.isdir(nadr) else []
+
+    def check_store_survived(self):
+        """The database is sound; the first store is filed once and whole, and the killed one
+        whole or not at all."""
+        with self.step("after-kill"):
+            self.integrity_check()
+            folders = self.measurement_folders()
+            if len(folders) not in (1, 2):
+                raise WalkError(f"two stores left {len(folders)} test sets in the project: {folders}")
+            for folder in folders:
+                path = os.path.join(self.project_folder(), "NADR", folder)
+                names = [name.upper() for _, _, files in os.walk(path) for name in files]
+                if "PROJDATA.TML" not in names or sum(n.startswith("ACCEL") for n in names) < len(TESTS) - 1:
+                    raise WalkError(f"the stored test set {folder} is not whole: {sorted(names)}")
+            self.expand_project()
+            self.expand(self.tree_cell(self.texts[TEXT_NADR_PAGE]))
+            wait_for(lambda: self.cell_below(self.texts[TEXT_NADR_PAGE]) is not None, WORK_TIMEOUT, "the stored sets")
+            shown = [c.name for c in self.tree_cells()].count(MEASUREMENT)
+            if shown != len(folders):
+                raise WalkError(f"the project tree shows {shown} test sets, its folder holds {len(folders)}")
+            self.log(f"after the kill: {len(folders)} test sets, each whole")
+            self.shot("stored-after-kill")
+
+    # --- the inspection view ---------------------------------------------------------------
+
+    def open_view(self):
+        with self.step("open-view"):
+            before = [t.name for t in self.tabs()]
+            self.node_menu(self.tree_cell(MEASUREMENT), "Open")
+            self.view_tab = wait_for(lambda: next((t for t in self.tabs() if t.name not in before), None),
+                                     WORK_TIMEOUT, "the inspection view")
+            self.wait_text(self.main, r"Evaluation done", "the evaluation")
+            self.shot("view-evaluated")
+
+    def test_list(self):
+        d = self.desktop
+        return wait_for(lambda: next((t for t in d.all(self.main, "tree")
+                                      if d.all(t, "table column header", "Evaluation", max_depth=1)), None),
+                        WORK_TIMEOUT, "the view's test list")
+
+    def test_rows(self):
+        """Per test (in list order): its kind, date cell, evaluation and verdict."""
+        cells = self.desktop.all(self.test_list(), "table cell", max_depth=1)
+        rows = []
+        for index, cell in enumerate(cells):
+            if DATE.match(cell.name or "") and index + 3 < len(cells):
+                rows.append({"kind": cells[index + 1].name, "cell": cell, "evaluation": cells[index + 2].name,
+                             "verdict": cells[index + 3].name})
+        return rows
+
+    def panel_line(self, label):
+        """The values beside a result panel's label, left to right."""
+        d = self.desktop
+        caption = d.find(self.main, "label", label)
+        _, y, _, height = d.extents(caption)
+        x = d.extents(caption)[0]
+        fields = [f for f in d.all(self.main, "text") if d.extents(f)[0] > x and
+                  abs(d.extents(f)[1] + d.extents(f)[3] // 2 - (y + height // 2)) <= 4]
+        fields.sort(key=lambda f: d.extents(f)[0])
+        return [f.queryText().getText(0, -1) for f in fields]
+
+    def show_test(self, kind):
+        d = self.desktop
+        row = next(r for r in self.test_rows() if r["kind"] == kind)
+        x, y = d.centre(row["cell"])
+        d.xdotool("mousemove", x, y, "click", "--repeat", 2, 1)
+
+    def check_panels(self):
+        truth = {code: self.sim.truth(f"test {number}") for number, code in
+                 ((1, "safeties"), (2, "emergency"), (3, "machine"), (4, "uim"), (5, "traction"), (6, "buffer"))}
+        rows = self.test_rows()
+        self.log("tests: " + "; ".join(f"{r['kind']} {r['evaluation']} {r['verdict']}" for r in rows))
+        if [r["kind"] for r in rows] != TESTS:
+            raise WalkError(f"the view lists {[r['kind'] for r in rows]}, not {TESTS}")
+        for kind, key in (("Emergency Brake", "emergency"), ("Machine Brake", "machine")):
+            with self.step(f"panel-{kind}"):
+                self.show_test(kind)
+                values = wait_for(lambda: [v for v in self.panel_line("meas. deceleration up, car empty") if v],
+                                  WORK_TIMEOUT, f"the {kind} panel")
+                self.shot(f"panel-{kind}")
+                expected = [f"{float(truth[key]['deceleration']):.1f}", f"{float(truth[key]['stop-distance']):.2f}"]
+                if values != expected:
+                    raise WalkError(f"{kind}: deceleration and stopping distance {values}, the script's {expected}")
+        with self.step("panel-buffer"):
+            self.show_test("Buffer")
+            speed = wait_for(lambda: [v for v in self.panel_line("measured at") if v], WORK_TIMEOUT, "the buffer panel")
+            retardation = self.panel_line("measured deceleration with car empty")
+            self.shot("panel-buffer")
+            if speed[0] != f"{abs(float(truth['buffer']['impact-speed'])):.2f}" or \
+                    retardation[0] != f"{float(truth['buffer']['mean-retardation']):.1f}":
+                raise WalkError(f"buffer: impact {speed}, retardation {retardation}; the script's {truth['buffer']}")
+        for kind in ("Safeties", "Traction", "UIM"):
+            with self.step(f"panel-{kind}"):
+                self.show_test(kind)
+                self.shot(f"panel-{kind}")
+
+    def choose_standard(self, name, heading):
+        """Clicks a standard's radio button, as the user does, and waits for the list's
+        verdict column to be headed by it and the evaluation to end."""
+        d = self.desktop
+        radio = d.find(self.main, "radio button", name)
+        d._scroll_into_view(radio, 20)
+        d.click(radio)
+        wait_for(lambda: d.all(self.test_list(), "table column header", f"Results {heading}", max_depth=1),
+                 WORK_TIMEOUT, f"the verdicts by {heading}")
+        self.wait_text(self.main, r"Evaluation done", "the evaluation")
+
+    def check_report(self, name, heading, printed):
+        """The report printed for the standard shows each checked test with the list's verdict."""
+        with self.step(f"report-{name}"):
+            self.choose_standard(name, heading)
+            rows = self.test_rows()
+            self.shot(f"verdicts-{heading}")
+            self.desktop.press(self.button(self.texts[TEXT_PRINT]))
+            text = self.export_preview_pdf(f"report-{heading}")
+            if f"Code {printed}" not in text:
+                raise WalkError(f"the report does not name the standard {printed}")
+            for row in rows:
+                if row["evaluation"] != "100 %":
+                    continue
+                section = re.search(re.escape(row["kind"]) + r"\s+(passed|failed|-)", text)
+                if section is None or section.group(1) != row["verdict"]:
+                    raise WalkError(f"{heading}: the list shows {row['kind']} {row['verdict']}, the report "
+                                    f"{section.group(1) if section else 'nothing'}")
+            self.log(f"report {heading}: " + ", ".join(f"{r['kind']} {r['verdict']}" for r in rows))
+
+    # --- the walk --------------------------------------------------------------------------
+
+    def walk(self):
+        self.start_fresh()
+        self.read_all()
+        self.store()
+        self.expand_project()
+        self.expand(self.tree_cell(self.texts[TEXT_NADR_PAGE]))
+        self.open_view()
+        self.check_panels()
+        self.check_report("A17/B44", "A17", "A17.1/B44")
+        self.check_report("EN81", "EN81", "EN 81")
+        self.store_and_kill()
+        self.start()
+        self.check_store_survived()
+        for finding in self.findings:
+            self.log(f"finding: {finding}")
+
+
+if __name__ == "__main__":
+    sys.exit(main(InspectionWalk))
