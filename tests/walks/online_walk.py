@@ -5,7 +5,7 @@ on the USBXpress bus, driven from outside through the accessibility interface.
 
 A new project; its menu opens the online measurement page, whose three panels find their
 devices ready and name them as the simulator made them. The frequency analysis is set to
-the y axis and a recording with an id of its own runs while the acceleration device is
+the y axis (which alone shows chosen) and a recording with an id of its own runs while the acceleration device is
 unplugged in the middle of it: its panel shows it absent, the load device and the meter
 record on. Stopped, the project holds all three recordings with their sync files; the
 acceleration recording keeps exactly the records the device sent before the unplug, the
@@ -22,8 +22,9 @@ from atspi_driver import WalkError, wait_for  # noqa: E402
 from instrument_walk import STATE_TIMEOUT, InstrumentWalk, main  # noqa: E402
 
 # The fault: the acceleration device drops its link after this many records of its stream
-# (1000 a second).
-UNPLUG_AFTER = 4000
+# (1000 a second): past the page's second sync pass, 5 s into the recording, so that every
+# device defines a sync point even when one starts streaming after the first pass.
+UNPLUG_AFTER = 7000
 UNPLUG_FAULT = f"online:accel-unplug:{UNPLUG_AFTER}"
 # What the simulated devices say about themselves.
 ACCEL_ID = "0A362C3D4E5F"
@@ -36,7 +37,7 @@ MEASUREMENT_ID = "SHAFT 7"
 ACCEL_PANEL, SOUND_PANEL = 270, 379
 READY, ABSENT = 376, 377
 NEW_MEASUREMENT, STOP = 374, 298
-Y_AXIS = 275
+X_AXIS, Y_AXIS = 274, 275
 MEASUREMENT_ID_LABEL = 122
 
 
@@ -99,6 +100,21 @@ class OnlineWalk(InstrumentWalk):
             raise WalkError(f"no text field beside '{label_text}'")
         return min(fields, key=lambda f: self.desktop.extents(f)[0])
 
+    def checked_axes(self):
+        axes = [self.text(number) for number in range(X_AXIS, X_AXIS + 4)]
+        return [box.name for box in self.desktop.all(self.main, "check box")
+                if box.name in axes and box.getState().contains(self.desktop.atspi.STATE_CHECKED)]
+
+    def scroll_page_right(self):
+        """Scrolls the page's pane to its right end, where the device states and the axis choice
+        sit when the pane is narrower than its pages (as a user would, with its scroll bar)."""
+        page_x = self.desktop.extents(self.desktop.find(self.main, "label", self.text(MEASUREMENT_ID_LABEL)))[0]
+        for bar in self.desktop.all(self.main, "scroll bar"):
+            x, _, width, height = self.desktop.extents(bar)
+            if width > height and x < page_x < x + width:
+                value = bar.queryValue()
+                value.currentValue = value.maximumValue
+
     def state_of(self, panel):
         states = {self.text(READY), self.text(ABSENT), self.text(378)}
         return next((n for n in self.labels(panel) if n in states), "")
@@ -127,6 +143,8 @@ class OnlineWalk(InstrumentWalk):
         # The axis choices are radio buttons that the page itself keeps exclusive: check boxes
         # to the accessibility interface.
         d.press(d.find(self.main, "check box", self.text(Y_AXIS), STATE_TIMEOUT))
+        wait_for(lambda: self.checked_axes() == [self.text(Y_AXIS)], STATE_TIMEOUT,
+                 "the y axis alone to show chosen for the frequency analysis")
         d.set_text(self.field_beside(self.text(MEASUREMENT_ID_LABEL)), MEASUREMENT_ID)
         self.press_when_enabled(self.text(NEW_MEASUREMENT))
         self.button(self.text(STOP))
@@ -134,6 +152,7 @@ class OnlineWalk(InstrumentWalk):
         wait_for(lambda: self.state_of(accel) == self.text(ABSENT), STATE_TIMEOUT,
                  "the acceleration device to show absent")
         self.expect(self.state_of(load) == self.text(READY), f"the load device's panel reads {self.state_of(load)}")
+        self.scroll_page_right()
         self.shot("recording-acceleration-device-unplugged")
         self.press_when_enabled(self.text(STOP))
         self.button(self.text(NEW_MEASUREMENT))
@@ -145,7 +164,12 @@ class OnlineWalk(InstrumentWalk):
             found = {f: (self.project_files(f, ".TML"), self.project_files(f, ".SNC")) for f in folders}
             return found if all(len(t) == 1 and len(s) == 1 for t, s in found.values()) else None
 
-        found = wait_for(stored, STATE_TIMEOUT, "the three recordings with their sync files in the project")
+        try:
+            found = wait_for(stored, STATE_TIMEOUT, "the three recordings with their sync files in the project")
+        except WalkError:
+            listing = [os.path.relpath(os.path.join(f, n), self.project_folder())
+                       for f, _, names in os.walk(self.project_folder()) for n in names]
+            raise WalkError(f"the project holds {listing}, not one recording and one sync file per device")
         self.log("stored: " + ", ".join(os.path.relpath(p, self.project_folder())
                                         for t, s in found.values() for p in t + s))
         accel = measurement(found["ACC/VR3"][0][0])
