@@ -129,7 +129,11 @@ QWidget* CMeasurementDlg::BuildSpectrumAxisGroup(QWidget* parent) {
   for (int axis = 0; axis < 4; ++axis) {
     auto* radio = new QRadioButton(UiTextOfId(274 + axis), box);
     radio->setAutoExclusive(false);  // the page shows exactly the chosen axis itself
-    connect(radio, &QRadioButton::clicked, this, [this, axis] { OnSpectrumAxis(axis); });
+    // A click and the accessibility interface's toggle alike: the axis turned on is chosen,
+    // and the chosen one cannot be turned off.
+    connect(radio, &QRadioButton::toggled, this, [this, axis](bool checked) {
+      if (checked || axis == m_shared.spectrumAxis) OnSpectrumAxis(axis);
+    });
     layout->addWidget(radio);
     m_spectrumRadios[static_cast<size_t>(axis)] = radio;
   }

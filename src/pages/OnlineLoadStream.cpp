@@ -114,6 +114,9 @@ void RecordLoad(MEASSHARED& page, CTAVDevice& device, CTMLFileTAVContinousData& 
         echoed = true;
         break;
       }
+      // A device unplugged in the middle: what came is stored, and the search that follows
+      // shows it absent while the other devices record on.
+      if (found == STREAMMARK::Silence && !stopSent && reader.LinkLost()) break;
       if (found != STREAMMARK::Record) {
         if (stopSent && (found == STREAMMARK::None || CClock::Get().TickMs() > stopDeadline)) break;
         if (stopSent) continue;

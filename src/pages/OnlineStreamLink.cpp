@@ -42,6 +42,8 @@ bool CStreamReader::Purge() {
   return m_link.Purge();
 }
 
+bool CStreamReader::LinkLost() { return m_link.GetRxQueueCount() < 0; }
+
 STREAMMARK AwaitStreamMark(CStreamReader& reader, uint8_t mark, int maxBytes, bool echoEnds) {
   for (int i = 0; i < maxBytes; ++i) {
     uint8_t byte = 0;

@@ -25,6 +25,8 @@ public:
   int Read(uint8_t* buffer, int count, int timeoutMs);
   // Drops what was received and not read yet, here and on the link.
   bool Purge();
+  // The link no longer answers (the device was unplugged): nothing more can come.
+  bool LinkLost();
 
 private:
   bool Fill(int needed, int timeoutMs);

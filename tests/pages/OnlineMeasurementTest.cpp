@@ -4,6 +4,7 @@
 // in the middle of a recording.
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <set>
 
@@ -156,6 +157,53 @@ TEST_F(OnlineMeasurement, UnpluggedDeviceKeepsWhatCameAndIsReportedAbsent) {
   ASSERT_TRUE(WaitFor([this] { return m_load.LoadStream()->Running() && m_load.LoadStream()->Made() >= 20; }));
   ASSERT_TRUE(StopAndWaitStored());
   EXPECT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_ADD_LOAD_FILE) == 2; }));
+}
+
+// The spectrum's axis follows a click and a toggle (what assistive tools do) alike, and
+// exactly the chosen axis shows selected.
+TEST_F(OnlineMeasurement, SpectrumAxisFollowsClickAndToggleWithOneAxisSelected) {
+  OpenPage();
+  const struct {
+    int axis;
+    bool toggle;
+    int chosen;
+  } steps[] = {{1, true, 1}, {3, false, 3}, {3, true, 3}, {3, false, 3}, {0, true, 0}};
+  for (const auto& step : steps) {
+    QRadioButton* button = m_page->SpectrumAxisButton(step.axis);
+    if (step.toggle)
+      button->toggle();
+    else
+      button->click();
+    EXPECT_EQ(m_page->Shared().spectrumAxis, step.chosen) << step.axis << step.toggle;
+    for (int axis = 0; axis < 4; ++axis)
+      EXPECT_EQ(m_page->SpectrumAxisButton(axis)->isChecked(), axis == step.chosen) << step.axis << step.toggle;
+  }
+}
+
+// Unplugged in the middle of a recording, the device shows absent at once, not only after
+// the stop, and what it sent is filed under the recording's number while the other device
+// records on.
+TEST_F(OnlineMeasurement, DeviceUnpluggedWhileRecordingShowsAbsentAndTheOtherRecordsOn) {
+  SIMSTREAMFAULTS faults;
+  faults.unplugAfter = 1200;
+  m_accel.AccelStream().SetFaults(faults);
+  OpenPage();
+  ASSERT_TRUE(BothReady());
+  m_page->OnRecord();
+  ASSERT_TRUE(WaitFor([this] {
+    return m_page->StateText(MEAS_DEV_ACCEL) == "#377" && Count(m_mainMessages, WM_ADD_ACCEL_FILE) == 1;
+  }));
+  EXPECT_TRUE(m_page->Shared().recording);
+  EXPECT_EQ(Count(m_mainMessages, WM_ADD_LOAD_FILE), 0);
+  CTMLFileVR3 accel;
+  ASSERT_TRUE(accel.Load(ProjectPath("ACC/VR3/0000000B.TML"), kTMLAllRecords));
+  EXPECT_EQ(StoredCounters(accel).size(), 1200u);
+  const int framesAtUnplug = m_page->Shared().devices[MEAS_DEV_LOAD].lastCounter;
+  ASSERT_TRUE(WaitFor([&] { return m_page->Shared().devices[MEAS_DEV_LOAD].lastCounter >= framesAtUnplug + 50; }));
+  const CClockSpeedScope realTime(1.0);
+  m_page->OnRecord();
+  ASSERT_TRUE(WaitFor([this] { return Count(m_mainMessages, WM_ADD_LOAD_FILE) == 1; }));
+  EXPECT_TRUE(QFile::exists(ProjectPath("Load/MEAS/0000000B.TML")));
 }
 
 TEST_F(OnlineMeasurement, ClosingMidRecordingStopsEveryThreadAndStoresBothFilesWhole) {

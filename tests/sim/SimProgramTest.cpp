@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <array>
 #include <functional>
 
 #include "devices/BQ1/CBQ1Device.h"
@@ -83,7 +84,7 @@ QString RunSimProgram(const QStringList& args) {
 
 TEST(SimProgram, HelpListsEveryFamily) {
   const QString help = RunSimProgram({"--help"});
-  for (const char* family : {"load", "accel", "nadr", "pv12", "brk", "bq1", "sound", "fenwyn", "cloud"})
+  for (const char* family : {"load", "accel", "nadr", "pv12", "brk", "bq1", "sound", "fenwyn", "cloud", "online"})
     EXPECT_TRUE(help.contains(QStringLiteral("--%1 ").arg(QLatin1String(family)))) << family << "\n" << help.toStdString();
   EXPECT_TRUE(help.contains("--write-profile DIR"));
 }
@@ -148,6 +149,34 @@ void IdentifyInspectionUnits(const QString&) {
   EXPECT_EQ(load.m_nTransport, TRANSPORT_HID);
   ASSERT_TRUE(load.ReadParameters());
   EXPECT_EQ(load.GetDeviceIdText(), "120000000099");
+}
+
+// The online page's two devices on the HID bridge: both identified, the load device's
+// suspension answered, and the acceleration device's stream started and ended.
+void IdentifyOnlineDevices(const QString&) {
+  CClockSpeedScope fast(kSimBlockReadSpeed);
+  CVR3Device accel;
+  ASSERT_TRUE(accel.Connect(true, TAV_FIND_HID));
+  EXPECT_EQ(accel.m_nTransport, TRANSPORT_HID);
+  ASSERT_TRUE(accel.ReadParameters());
+  EXPECT_EQ(accel.GetDeviceIdText(), "0A362C3D4E5F");
+  const uint8_t start = 'A', stop = 'X';
+  std::array<uint8_t, 24> record{};
+  ASSERT_EQ(accel.Exchange(&start, 1, record.data(), int(record.size()), 2000), int(record.size()));
+  EXPECT_EQ(record[0], 'S');
+  EXPECT_EQ(record[23], 0x13);
+  EXPECT_EQ(accel.Write(&stop, 1), 1);
+
+  CTAVDevice load;
+  ASSERT_TRUE(load.Connect(true, TAV_FIND_HID));
+  EXPECT_EQ(load.m_nTransport, TRANSPORT_HID);
+  EXPECT_FLOAT_EQ(load.GetVersion(), 3.14f);
+  ASSERT_TRUE(load.ReadParameters());
+  EXPECT_EQ(load.GetDeviceIdText(), "001122334455");
+  const uint8_t query = 'A';
+  std::array<uint8_t, 2> suspension{};
+  ASSERT_EQ(load.Exchange(&query, 1, suspension.data(), 2, 2000), 2);
+  EXPECT_EQ(suspension, (std::array<uint8_t, 2>{'A', 3}));
 }
 
 void IdentifyPV12Unit(const QString&) {
@@ -271,6 +300,15 @@ TEST(SimProgramFaults, FaultsChosenOnTheCommandLineReachTheProgram) {
          CDOVDevice control;
          return control.Connect(true, TAV_FIND_HID) && !control.GetVersionText().isEmpty();
        }},
+      {{"--online", "--fault", "online:accel-unplug:1"},
+       [] {
+         // Two records of the stream; the device drops its link after the first.
+         CVR3Device accel;
+         const uint8_t start = 'A';
+         std::array<uint8_t, 48> records{};
+         return accel.Connect(true, TAV_FIND_HID) &&
+                accel.Exchange(&start, 1, records.data(), int(records.size()), 2000) == int(records.size());
+       }},
   };
   CClockSpeedScope fast(10.0);  // these waits are meant to run out
   for (const auto& c : cases) {
@@ -292,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SIMFAMILYCASE{"bq1", {"--bq1"}, IdentifyPressureSensor},
                       SIMFAMILYCASE{"sound", {"--sound"}, IdentifySoundMeters},
                       SIMFAMILYCASE{"fenwyn", {"--fenwyn"}, IdentifyRideAnalyser},
-                      SIMFAMILYCASE{"cloud", {"--cloud"}, IdentifyCloud}),
+                      SIMFAMILYCASE{"cloud", {"--cloud"}, IdentifyCloud},
+                      SIMFAMILYCASE{"online", {"--online"}, IdentifyOnlineDevices}),
     [](const ::testing::TestParamInfo<SIMFAMILYCASE>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -328,6 +328,14 @@ class InstrumentWalk:
         d.key("Escape")
         wait_for(lambda: preview not in d.windows(self.app), STATE_TIMEOUT, "the print preview to close")
 
+    def start_with_project(self, faults=()):
+        """A fresh profile, the simulator with `faults`, the program and a new project; its node's text."""
+        self.prepare_profile()
+        self.start_sim(faults)
+        self.start_program()
+        self.shot("started")
+        return self.new_project()
+
     # --- running ------------------------------------------------------------------------
 
     def walk(self):

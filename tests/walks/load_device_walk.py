@@ -158,11 +158,7 @@ class LoadDeviceWalk(InstrumentWalk):
         self.close_preview(preview)
 
     def walk(self):
-        self.prepare_profile()
-        self.start_sim([UNPLUG_FAULT])
-        self.start_program()
-        self.shot("started")
-        project = self.new_project()
+        project = self.start_with_project([UNPLUG_FAULT])
         self.shot("new-project")
         self.page(104)
         self.unplugged_during_download()

@@ -24,6 +24,8 @@ const std::vector<SIMPROGRAMFAMILYDEF>& SimProgramFamilies() {
        MakeSimFenwynFamily},
       {"cloud", "lift.json, qv.ini, raw/ (each optional)", "HTTPS on 127.0.0.1 with an authority of its own",
        "status:PATH:CODE, drop:PATH, silence:PATH, html:PATH, bad-md5:PATH, short-data:PATH", MakeSimCloudFamily},
+      {"online", nullptr, "HID bridge (acceleration device and load device, streaming)",
+       "accel-unplug:N, load-unplug:N, accel:COMMAND:KIND[:N], load:COMMAND:KIND[:N]", MakeSimOnlineFamily},
   };
   return families;
 }

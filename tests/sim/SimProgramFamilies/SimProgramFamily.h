@@ -132,3 +132,4 @@ std::unique_ptr<CSimProgramFamily> MakeSimBQ1Family();
 std::unique_ptr<CSimProgramFamily> MakeSimSoundFamily();
 std::unique_ptr<CSimProgramFamily> MakeSimFenwynFamily();
 std::unique_ptr<CSimProgramFamily> MakeSimCloudFamily();
+std::unique_ptr<CSimProgramFamily> MakeSimOnlineFamily();
