@@ -438,7 +438,19 @@ class SmokeWalk:
     def double_click(self, cell):
         self.reveal(cell)
         x, y, _, height = self.desktop.extents(cell)
-        self.desktop.xdotool("mousemove", x + 30, y + height // 2, "click", "--repeat", "2", "1")
+        self.desktop.xdotool("mousemove", x + 30, y + height // 2, "click", "--repeat", "2", "--delay", "50", "1")
+
+    def double_click_until_open(self, place):
+        """Double-clicks a node until a view opens: on a loaded machine the program may take
+        the pair for two single clicks (which only select), and then it is given again."""
+        before = [t.name for t in self.tabs()]
+        for _ in range(3):
+            self.double_click(self.tree_cells()[place])
+            try:
+                wait_for(lambda: [t for t in self.tabs() if t.name not in before], CLOSE_TIMEOUT / 6, "a view")
+                return
+            except WalkError:
+                self.log("a double-click selected the node only; given again")
 
     def folder_text(self, label):
         return label if isinstance(label, str) else self.texts[label]
@@ -492,9 +504,11 @@ class SmokeWalk:
         return entries
 
     def walk_folder(self, project, labels, opened_by_menu=True, ride_buttons=False, import_dialog=False,
-                    report=False):
+                    report=False, next_labels=()):
         """A kind folder's menu (with import_dialog: its Import, which asks for a file and is
-        cancelled; every kind folder offers the same dialog) and every recording below it."""
+        cancelled; every kind folder offers the same dialog) and every recording below it. The
+        folder is closed again afterwards, and so are the groups above it that the next folder
+        (next_labels) does not share."""
         texts = [project] + [self.folder_text(label) for label in labels]
         name = "-".join(t.replace(" ", "") for t in texts[1:])
         places = self.place_of(texts)
@@ -506,7 +520,10 @@ class SmokeWalk:
                                            lambda: self.node_menu(self.tree_cells()[places[-1]], self.texts[283]))
         self.open_recordings_below(places[-1], name, opened_by_menu, ride_buttons, report)
         # Closed again, deepest first, so that the tree stays short.
-        for place in reversed(places[1:]):
+        shared = 0
+        while shared < len(labels) - 1 and shared < len(next_labels) and labels[shared] == next_labels[shared]:
+            shared += 1
+        for place in reversed(places[1 + shared:]):
             self.collapse_at(place)
 
     def is_group(self, text):
@@ -530,7 +547,7 @@ class SmokeWalk:
                 if opened_by_menu:
                     opening = lambda p=place: self.node_menu(self.tree_cells()[p], "Open")  # noqa: E731
                 else:
-                    opening = lambda p=place: self.double_click(self.tree_cells()[p])  # noqa: E731
+                    opening = lambda p=place: self.double_click_until_open(p)  # noqa: E731
                 self.open_and_close_view(step, opening, expect_tab=not report, keep=KEEP_RECORDING_OPEN_SECONDS,
                                          while_open=self.walk_ride_view if ride_buttons and number == 0 else None)
                 self.log(f"opened '{caption}'")
@@ -627,7 +644,7 @@ class SmokeWalk:
         for number, labels in enumerate(LIFT_FOLDERS):
             self.walk_folder(LIFT_PROJECT, labels, opened_by_menu=labels != ["BRKForce"],
                              ride_buttons=labels == RIDE_FOLDER, import_dialog=number == 0,
-                             report=labels in REPORT_FOLDERS)
+                             report=labels in REPORT_FOLDERS, next_labels=(LIFT_FOLDERS + [[]])[number + 1])
         self.open_recordings_below(self.place_of([ESCALATOR_PROJECT])[0], "Escalators")
         self.collapse_at(self.place_of([ESCALATOR_PROJECT])[0])
         self.admin_tools()
