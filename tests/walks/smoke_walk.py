@@ -39,7 +39,7 @@ from atspi_driver import Desktop, WalkError, name_matches, require_tools, wait_f
 KEEP_OPEN_SECONDS = 1.0
 KEEP_RECORDING_OPEN_SECONDS = 0.5
 # How long the online measurement page stays open while its two device threads search.
-ONLINE_SEARCH_SECONDS = 15.0
+ONLINE_SEARCH_SECONDS = 30.0
 # How long a press of one of the ride view's buttons is watched for a menu or a window it
 # opens; a button that only changes the charts opens neither.
 BUTTON_SETTLE_SECONDS = 0.6
