@@ -146,9 +146,14 @@ bool CTMLFileCaldrix::ParseReader(CByteReader& in) {
     if (!in.ReadF32LE(m_fTravelDistance)) return Fail(in, "travel distance");
   }
   m_bValid = true;
-  AddSensorReportItemFloatVersion(m_arrSensorItems, m_strSensorSerial, m_CalibDate.ToQDateTime(),
-                                  m_ProdDate.ToQDateTime(), m_Time.ToQDateTime(),
-                                  static_cast<float>(m_nSensorVersion) / 100.0f, g_nDefaultCalibDays);
+  // A version-101 file carries no sensor: its serial and dates are only the defaults, and a
+  // sensor made of them would show in the sensor list as calibrated on the zero date and
+  // thousands of weeks overdue.
+  if (later) {
+    AddSensorReportItemFloatVersion(m_arrSensorItems, m_strSensorSerial, m_CalibDate.ToQDateTime(),
+                                    m_ProdDate.ToQDateTime(), m_Time.ToQDateTime(),
+                                    static_cast<float>(m_nSensorVersion) / 100.0f, g_nDefaultCalibDays);
+  }
   return true;
 }
 

@@ -82,7 +82,7 @@ TEST(CaldrixFile, LaterLayoutsLoadWithTheirFields) {
   }
 }
 
-TEST(CaldrixFile, Version101KeepsTheSensorDefaults) {
+TEST(CaldrixFile, Version101KeepsTheSensorDefaultsAndReportsNoSensor) {
   CTMLFileCaldrix file;
   ASSERT_TRUE(file.Load(Fixture("v101.yxr"))) << file.LastError().toStdString();
   EXPECT_EQ(file.GetSensorSerial(), "010400000000");
@@ -91,8 +91,9 @@ TEST(CaldrixFile, Version101KeepsTheSensorDefaults) {
   EXPECT_EQ(file.m_nSampleCount, 5);
   EXPECT_FLOAT_EQ(file.m_fSpeed, 0.0f);
   EXPECT_FALSE(file.IsSpeedOK());  // no measured speed in this layout
-  ASSERT_EQ(file.m_arrSensorItems.GetSize(), 1);
-  EXPECT_EQ(file.m_arrSensorItems.GetAt(0)->version, "");
+  // The layout has no sensor: none is reported, so no sensor list shows one calibrated on the
+  // zero date.
+  EXPECT_EQ(file.m_arrSensorItems.GetSize(), 0);
 }
 
 TEST(CaldrixFile, FilesThatDoNotLoad) {

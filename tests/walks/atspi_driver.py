@@ -28,7 +28,8 @@ import time
 SANITIZER_REPORT = re.compile(
     r"ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer|MemorySanitizer)|runtime error:|"
     r"SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer)|"
-    r"double free or corruption|free\(\): invalid|malloc\(\): |Segmentation fault")
+    r"double free or corruption|free\(\): invalid|malloc\(\): |Segmentation fault|corrupted size|"
+    r"corrupted double-linked list")
 
 # How long a widget or a state may take to appear; reached only when something hangs.
 DEFAULT_TIMEOUT = 60.0
@@ -425,6 +426,21 @@ class Desktop:
         """Opens a menu with open_it() and returns it (its role is "popup menu").
         Qt keeps pop-up menus out of the application's window list, so the menu is found
         through its first item, which takes the focus when the cursor key moves into it."""
+        self._watch_focus()
+        self._pump_events()
+        self._focus_events.clear()
+        open_it()
+
+        def first_item():
+            self.key("Down")
+            # A Down sent before the menu showed is repeated; more Downs only move within it.
+            return wait_for(self._focused_menu_item, 0.4, "a focused menu item", poll=0.05)
+
+        item = wait_for(first_item, timeout, "the menu to open")
+        return item.parent
+
+    def _watch_focus(self):
+        """Collects the widgets that take the keyboard focus, from here on."""
         if self._focus_listener is None:
             self._focus_events = []
 
@@ -434,16 +450,28 @@ class Desktop:
 
             self._focus_listener = on_focus
             self.atspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+
+    def popup_after(self, app, act, seconds):
+        """What act() brings up within the given seconds, for a command that may open a menu,
+        a window or nothing: ("menu", the pop-up menu) once a menu item takes the focus after
+        a cursor key, ("window", it) for a new top-level window of app, else None."""
+        self._watch_focus()
         self._pump_events()
         self._focus_events.clear()
-        open_it()
-
-        def first_item():
+        before = self.windows(app)
+        act()
+        deadline = time.monotonic() + seconds
+        while True:
+            fresh = [w for w in self.windows(app) if w not in before]
+            if fresh:
+                return ("window", fresh[0])
             self.key("Down")
-            return wait_for(self._focused_menu_item, 2.0, "a focused menu item", poll=0.05)
-
-        item = wait_for(first_item, timeout, "the menu to open")
-        return item.parent
+            time.sleep(POLL_SECONDS)
+            item = self._focused_menu_item()
+            if item is not None:
+                return ("menu", item.parent)
+            if time.monotonic() >= deadline:
+                return None
 
     def menu_items(self, menu):
         return [menu.getChildAtIndex(i) for i in range(menu.childCount)]

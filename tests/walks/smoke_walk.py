@@ -3,13 +3,17 @@
 character tables, the real hidapi and libusb), with no instrument attached, on a private X
 server with a fresh profile, driven from outside through the accessibility interface.
 
-First run: the tip of the day is closed for good and a project is made with the project
+First run: the tip of the day is closed for good and two projects are made with the project
 page's "New project" button; the program is closed with its Close button. Between the runs
-the walk files one recording of every kind the test fixtures hold into that project's
-folders. Second run: every page tab; the project tree's menus (project node, each kind
-folder, each recording); the administration page's tools; the settings page. Each page,
-view and dialog stays open a few seconds while its device searches run, and each view or
-dialog is closed again within a time-out. A screenshot is saved at every step.
+the walk names the projects, makes the second an escalator installation, and files one
+recording of every kind into their folders: the fixtures below tests/data (every version of
+a family they hold) and, for the kinds without one, the recordings in tests/data/walks.
+Second run: every page tab; the project tree's menus (project node, each kind folder, each
+recording); every recording, opened and closed again, the ride view's buttons with the
+menus, dialogs and report previews they open; the escalator project's sets and their
+recordings; the administration page's tools; the settings page. Each page, view and dialog
+stays open a little while its device searches run, and each view or dialog is closed again
+within a time-out. A screenshot is saved at every step.
 
 The walk fails when the program ends early or cannot be closed, when a close does not
 come back within its time-out, or when a sanitizer or the C library reports a memory fault
@@ -17,9 +21,11 @@ on the program's standard error.
 """
 
 import argparse
+import gzip
 import os
 import re
 import shutil
+import sqlite3
 import sys
 import tempfile
 import time
@@ -27,27 +33,53 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import Desktop, WalkError, name_matches, require_tools, wait_for  # noqa: E402
 
-# How long each page, view and dialog stays open while its device searches run.
-KEEP_OPEN_SECONDS = 2.0
+# How long each page, view and dialog stays open while its device searches run; a recording's
+# view has no device search and stays open a shorter while (its loading and evaluation are
+# waited for where the walk uses their result).
+KEEP_OPEN_SECONDS = 1.0
+KEEP_RECORDING_OPEN_SECONDS = 0.5
+# How long the online measurement page stays open while its two device threads search.
+ONLINE_SEARCH_SECONDS = 30.0
+# How long a press of one of the ride view's buttons is watched for a menu or a window it
+# opens; a button that only changes the charts opens neither.
+BUTTON_SETTLE_SECONDS = 0.6
 # A close, a window to appear, the program to end: reached only by a hang.
 CLOSE_TIMEOUT = 60.0
 START_TIMEOUT = 120.0
 
-# The recordings filed into the project between the two runs: fixture below tests/data,
-# folder below the project folder, and the catalogue id of the kind folder's node text
-# (or a literal name where the node has no catalogue text).
-# The load kinds sit in the load group's node (145).
-RECORDINGS = [
-    ("tml/tav/SINGLE.TML", "Load/SINGLE", [145, 136]),
-    ("tml/tav/ADJUST.TML", "Load/ADJUST", [145, 135]),
-    ("tml/tav/BALANCE.TML", "Load/BALANCE", [145, 137]),
-    ("tml/tav/BALANCE.TML", "Load/TRACTION", [145, 396]),
-    ("tml/tav/COMBPLAT.TML", "Load/COMBPLAT", [145, 763]),
-    ("tml/tav/MEAS313.TML", "Load/MEAS", [145, 138]),
-    ("tml/caldrix/v105.yxr", "YX", [451]),
-    ("tml/wearmon/QV_513235.TML", "OSTREL", ["Ostrel"]),
+# The fixtures below tests/data filed into the lift project: fixture, folder below the project
+# folder. Every version of the inspection device's file is filed; of the continuous load
+# recordings only the 12-channel unit's, as their chart view takes long to open (half a
+# minute in the sanitizer build).
+LIFT_FIXTURES = [
+    ("tml/tav/SINGLE.TML", "Load/SINGLE"),
+    ("tml/tav/ADJUST.TML", "Load/ADJUST"),
+    ("tml/tav/BALANCE.TML", "Load/BALANCE"),
+    ("tml/tav/BALANCE.TML", "Load/TRACTION"),
+    ("tml/tav/COMBPLAT.TML", "Load/COMBPLAT"),
+    ("tml/tav/MEASPV12.TML", "Load/MEAS"),
+    ("tml/caldrix/v101.yxr", "YX"),
+    ("tml/caldrix/v103.yxr", "YX"),
+    ("tml/caldrix/v105.yxr", "YX"),
+    ("tml/wearmon/GK_RAW.TML", "Fenwyn"),
 ]
-# Nodes between a kind folder and its recordings (the wear monitor's day groups), at most.
+# The recordings of the kinds without a fixture of their own (tests/walks/WriteWalkRecordings.cpp
+# wrote them), as project folders: one for the lift project, one for the escalator project.
+# Files ending in ".gz" are unpacked.
+WALK_RECORDINGS = "walks/recordings"
+# The kind folders of the lift project whose recordings are opened, as the node texts from the
+# project node down: catalogue ids, or literal names where the node has no catalogue text.
+LIFT_FOLDERS = [
+    [145, 136], [145, 135], [145, 137], [145, 396], [145, 763], [145, 138],
+    [278], [380], [385], [451], ["BRKForce"], ["Buffer"], ["Ostrel"], ["Fenwyn"],
+]
+# The load-device kinds whose recordings open as a report preview rather than a view.
+REPORT_FOLDERS = [[145, 136], [145, 135], [145, 137], [145, 396], [145, 763]]
+# The folder whose ride recording has its view's buttons walked.
+RIDE_FOLDER = [278]
+# The names of the two projects (set in the database between the runs); the tree sorts by name.
+LIFT_PROJECT, ESCALATOR_PROJECT = "Walk lift", "Walk escalator"
+# Nodes between a kind folder and its recordings (day groups, escalator sets), at most.
 MAX_GROUP_DEPTH = 3
 
 
@@ -156,9 +188,9 @@ class SmokeWalk:
     def step(self, name):
         return self._Step(self, name)
 
-    def keep_open(self, name):
+    def keep_open(self, name, seconds=KEEP_OPEN_SECONDS):
         """Leaves what was opened alone while its device searches run, then checks the program."""
-        time.sleep(KEEP_OPEN_SECONDS)  # the deliberate pause: the searches run meanwhile
+        time.sleep(seconds)  # the deliberate pause: the searches run meanwhile
         self.program.check_healthy(f"while {name} was open")
         self.shot(name)
 
@@ -201,14 +233,16 @@ class SmokeWalk:
         # levels); nothing deeper is searched.
         return self.desktop.all(self.main, "page tab", max_depth=8)
 
-    def open_and_close_view(self, name, open_it, expect_tab=True):
-        """A step that opens a view as a tab, keeps it open and closes its tab; a dialog or
-        message box that comes instead is shot and closed."""
+    def open_and_close_view(self, name, open_it, expect_tab=True, keep=KEEP_OPEN_SECONDS, while_open=None):
+        """A step that opens a view as a tab, keeps it open (and runs while_open(tab) on it) and
+        closes its tab; a dialog or message box that comes instead is shot and closed."""
         with self.step(name):
             before_tabs = [t.name for t in self.tabs()]
             before_windows = self.desktop.windows(self.app)
 
             def opened():
+                if not self.program.alive():
+                    return ("ended", None)
                 new_tabs = [t for t in self.tabs() if t.name not in before_tabs]
                 if new_tabs:
                     return ("tab", new_tabs[0])
@@ -218,17 +252,20 @@ class SmokeWalk:
             opening = time.monotonic()
             open_it()
             kind, what = wait_for(opened, CLOSE_TIMEOUT, f"{name} to open")
+            self.program.check_healthy(f"while {name} opened")
             self.log(f"{name}: open after {time.monotonic() - opening:.1f} s")
             if kind == "window":
-                self.keep_open(name)
+                self.keep_open(name, keep)
                 text = self.desktop.text_of(what).replace("\n", " | ")[:300]
                 self.log(f"{name}: opened a window instead of a tab: {text}")
                 if expect_tab:
                     self.findings.append(f"{name}: a window instead of a view: {text}")
                 self.close_window(what, name)
                 return
+            self.keep_open(name, keep)
+            if while_open is not None:
+                while_open(what)
             title = what.name
-            self.keep_open(name)
             closing = time.monotonic()
             if self.desktop.close_tab(what, self.program.pid):
                 finding = "a view's tab close button lies beyond the right edge of a 1366 pixel screen"
@@ -240,7 +277,7 @@ class SmokeWalk:
     # --- the walk --------------------------------------------------------------------------
 
     def first_run(self):
-        """Fresh profile: the tip of the day, a new project, a clean exit."""
+        """Fresh profile: the tip of the day, two new projects, a clean exit."""
         self.start()
         d = self.desktop
         with self.step("tip-of-the-day"):
@@ -250,26 +287,69 @@ class SmokeWalk:
             if dont_show:
                 d.press(dont_show[0])
             self.close_window(tip, "tip of the day")
-        with self.step("new-project"):
-            d.press(d.find(self.main, "push button", self.texts[152]))
-            d.find(self.main, "table cell", None, CLOSE_TIMEOUT)
-            self.shot("new-project")
+        with self.step("new-projects"):
+            for count in (1, 2):
+                d.press(d.find(self.main, "push button", self.texts[152]))
+                wait_for(lambda c=count: len(self.project_folders()) >= c and len(self.tree_cells()) >= c,
+                         CLOSE_TIMEOUT, f"project {count}")
+            self.shot("new-projects")
         self.close_program()
 
-    def project_folder(self):
+    def project_folders(self):
+        """The project folders, oldest project first."""
         projects = os.path.join(self.home, "Documents", "Quillon", "Projects")
+        if not os.path.isdir(projects):
+            return []
         folders = [f for f in os.listdir(projects) if os.path.isdir(os.path.join(projects, f))]
-        if len(folders) != 1:
-            raise WalkError(f"expected one project folder in {projects}, found {folders}")
-        return os.path.join(projects, folders[0])
+        return [os.path.join(projects, f) for f in sorted(folders, key=lambda f: int(re.sub(r"\D", "", f) or 0))]
 
-    def file_recordings(self):
-        project = self.project_folder()
-        for fixture, folder, _ in RECORDINGS:
-            target = os.path.join(project, folder)
+    def prepare_projects(self):
+        """Names the two projects, makes the second an escalator installation (written into the
+        project database while the program is closed, which spares typing into the project
+        form) and files the recordings into their folders."""
+        folders = self.project_folders()
+        if len(folders) != 2:
+            raise WalkError(f"expected two project folders, found {folders}")
+        databases = [os.path.join(root, name) for root, _, names in os.walk(self.home) for name in names
+                     if name == "QuillonDB.sqlite"]
+        if len(databases) != 1:
+            raise WalkError(f"expected one project database below {self.home}, found {databases}")
+        database = sqlite3.connect(databases[0])
+        try:
+            for folder, name, installation in ((folders[0], LIFT_PROJECT, 0), (folders[1], ESCALATOR_PROJECT, 1)):
+                changed = database.execute("UPDATE Projekte SET Name = ?, Installation_Type = ? WHERE DataDir = ?",
+                                           (name, installation, os.path.basename(folder))).rowcount
+                if changed != 1:
+                    raise WalkError(f"no project row names the folder {folder}")
+            database.commit()
+        finally:
+            database.close()
+        lift, escalator = folders
+        for fixture, folder in LIFT_FIXTURES:
+            target = os.path.join(lift, folder)
             os.makedirs(target, exist_ok=True)
             shutil.copy(os.path.join(self.options.data, fixture), os.path.join(target, os.path.basename(fixture)))
-        self.log(f"filed {len(RECORDINGS)} recordings into {project}")
+        filed = len(LIFT_FIXTURES)
+        for source, target in (("lift", lift), ("escalator", escalator)):
+            filed += self.copy_tree(os.path.join(self.options.data, WALK_RECORDINGS, source), target)
+        self.log(f"filed {filed} recordings into {lift} and {escalator}")
+
+    @staticmethod
+    def copy_tree(source, target):
+        """Copies the files below source into target, unpacking those that end in ".gz"."""
+        copied = 0
+        for root, _, names in os.walk(source):
+            folder = os.path.join(target, os.path.relpath(root, source))
+            os.makedirs(folder, exist_ok=True)
+            for name in names:
+                if name.endswith(".gz"):
+                    with gzip.open(os.path.join(root, name), "rb") as packed, \
+                            open(os.path.join(folder, name[:-3]), "wb") as unpacked:
+                        shutil.copyfileobj(packed, unpacked)
+                else:
+                    shutil.copy(os.path.join(root, name), os.path.join(folder, name))
+                copied += 1
+        return copied
 
     def page_tabs(self):
         for number in (104, 270, 385, 475, 326, 231, 103):
@@ -281,7 +361,8 @@ class SmokeWalk:
     def project_tree(self):
         """The project page's tree: the tree whose column is headed "Project"."""
         d = self.desktop
-        project_tab = next(t for t in self.tabs() if t.name == self.texts[103])
+        project_tab = wait_for(lambda: next((t for t in self.tabs() if t.name == self.texts[103]), None),
+                               CLOSE_TIMEOUT, "the project page's tab")
         if not project_tab.getState().contains(d.atspi.STATE_SELECTED):
             d.press(project_tab)
         if self._project_tree is None:
@@ -292,79 +373,128 @@ class SmokeWalk:
         return self._project_tree
 
     def tree_cells(self):
-        return self.desktop.all(self.project_tree(), "table cell", max_depth=1)
+        """The rows of the tree, also those scrolled out of its view (reveal() brings one in)."""
+        return self.desktop.all(self.project_tree(), "table cell", showing=False, max_depth=1)
+
+    def reveal(self, cell):
+        """Scrolls the tree (one step a row) until the row shows between its header and its
+        horizontal scroll bar."""
+        d = self.desktop
+        tree = self.project_tree()
+        _, tree_y, _, tree_height = d.extents(tree)
+        top, bottom = tree_y + 20, tree_y + tree_height - 20
+
+        def shown():
+            _, y, _, height = d.extents(cell)
+            return top <= y and y + height <= bottom
+
+        if shown():
+            return
+        bars = [b for b in d.all(tree, "scroll bar", max_depth=2) if d.extents(b)[3] > d.extents(b)[2]]
+        if not bars:
+            return
+        value = bars[0].queryValue()
+        _, y, _, height = d.extents(cell)
+        rows = (y - (top + (bottom - top) // 3)) // max(height, 1)
+        value.currentValue = max(value.minimumValue, min(value.maximumValue, value.currentValue + rows))
+        wait_for(shown, CLOSE_TIMEOUT, f"the tree to scroll to '{cell.name}'")
 
     def tree_cell(self, text):
         return wait_for(lambda: next((c for c in self.tree_cells() if c.name == text), None), CLOSE_TIMEOUT,
                         f"the project tree's node '{text}'")
 
-    def project_node(self):
-        cells = self.tree_cells()
-        if not cells:
-            raise WalkError("the project tree shows no project")
-        return cells[0]
-
     def node_menu(self, cell, item=None):
         """The context menu of a tree node; the right click goes onto the node's text."""
+        self.reveal(cell)
         return self.desktop.context_menu(cell, item, at=(30, self.desktop.extents(cell)[3] // 2))
 
-    def project_menu(self):
+    def project_menu(self, project):
         d = self.desktop
-        node = self.project_node()
-        menu = self.node_menu(node)
-        entries = [item.name for item in d.menu_items(menu)]
-        d.key("Escape")
+        entries = self.menu_entries(self.tree_cell(project))
         self.log(f"project menu: {entries}")
         # Views of the project: the online measurement page, the force page, batch processing.
+        # The online measurement page stays open longer: its load and acceleration threads
+        # search for their devices side by side all the while (which is what made the program
+        # abort within seconds when the USB libraries were not locked).
         for text in (self.texts[374], self.texts[882], self.texts[553]):
             if text in entries:
-                self.open_and_close_view(f"project-menu-{text}", lambda t=text: self.node_menu(self.project_node(), t))
+                self.open_and_close_view(f"project-menu-{text}", lambda t=text: self.node_menu(self.tree_cell(project), t),
+                                         keep=ONLINE_SEARCH_SECONDS if text == self.texts[374] else KEEP_OPEN_SECONDS)
         # Export asks for a file; Delete asks first: both are answered so that nothing changes.
         if self.texts[282] in entries:
             self.open_and_close_dialog("project-menu-export",
-                                       lambda: self.node_menu(self.project_node(), self.texts[282]))
+                                       lambda: self.node_menu(self.tree_cell(project), self.texts[282]))
         if self.texts[280] in entries:
             self.open_and_close_dialog("project-menu-delete-declined",
-                                       lambda: self.node_menu(self.project_node(), self.texts[280]))
-
-    def expand_project(self):
-        node = self.project_node()
-        d = self.desktop
-        if len(self.tree_cells()) <= 1:
-            self.expand(node)
-            wait_for(lambda: len(self.tree_cells()) > 1, CLOSE_TIMEOUT, "the project's folders")
-        self.shot("project-expanded")
+                                       lambda: self.node_menu(self.tree_cell(project), self.texts[280]))
 
     def expand(self, cell, key="Right"):
         """Opens (Right) or closes (Left) a tree node from the keyboard, after a click on its text."""
+        self.reveal(cell)
         x, y, _, height = self.desktop.extents(cell)
         self.desktop.click_at(x + 30, y + height // 2)
         self.desktop.key(key)
 
+    def double_click(self, cell):
+        self.reveal(cell)
+        x, y, _, height = self.desktop.extents(cell)
+        self.desktop.xdotool("mousemove", x + 30, y + height // 2, "click", "--repeat", "2", "--delay", "50", "1")
+
+    def double_click_until_open(self, place):
+        """Double-clicks a node until a view opens: on a loaded machine the program may take
+        the pair for two single clicks (which only select), and then it is given again."""
+        before = [t.name for t in self.tabs()]
+        for _ in range(3):
+            self.double_click(self.tree_cells()[place])
+            try:
+                wait_for(lambda: [t for t in self.tabs() if t.name not in before], CLOSE_TIMEOUT / 6, "a view")
+                return
+            except WalkError:
+                self.log("a double-click selected the node only; given again")
+
     def folder_text(self, label):
         return label if isinstance(label, str) else self.texts[label]
 
-    def recordings_and_folders(self):
+    # Nodes are addressed by their place in the tree's list of shown rows: texts repeat (two
+    # recordings of one day, the kind folders of two projects), places do not.
+
+    def cells_below(self, index):
+        """The places of the nodes one level below the node at index; none while it is closed."""
         d = self.desktop
-        self.expand_project()
-        for _, folder, labels in RECORDINGS:
-            texts = [self.folder_text(label) for label in labels]
-            name = folder.replace("/", "-")
-            for parent in texts[:-1]:
-                if self.cell_below(parent) is None:
-                    self.expand(self.tree_cell(parent))
-                    wait_for(lambda p=parent: self.cell_below(p) is not None, CLOSE_TIMEOUT, f"the nodes below {parent}")
-            text = texts[-1]
-            # The folder's menu: Import asks for a file and is cancelled.
-            entries = self.menu_entries(self.tree_cell(text))
-            self.log(f"folder {text}: {entries}")
-            if self.texts[283] in entries:
-                self.open_and_close_dialog(f"folder-{name}-import",
-                                           lambda t=text: self.node_menu(self.tree_cell(t), self.texts[283]))
-            opened = self.open_first_recording(text, name)
-            # Closed again, deepest first, so that the tree stays short enough to show every node.
-            for node in reversed(texts[:-1] + [text] + opened):
-                self.expand(self.tree_cell(node), "Left")
+        cells = self.tree_cells()
+        left = d.extents(cells[index])[0]
+        children, level = [], None
+        for place in range(index + 1, len(cells)):
+            x = d.extents(cells[place])[0]
+            if x <= left:
+                break
+            level = x if level is None else level
+            if x == level:
+                children.append(place)
+        return children
+
+    def expand_at(self, index):
+        if not self.cells_below(index):
+            self.expand(self.tree_cells()[index])
+            wait_for(lambda: self.cells_below(index), CLOSE_TIMEOUT, f"the nodes below {self.tree_cells()[index].name}")
+
+    def collapse_at(self, index):
+        if self.cells_below(index):
+            self.expand(self.tree_cells()[index], "Left")
+            wait_for(lambda: not self.cells_below(index), CLOSE_TIMEOUT, "a node to close")
+
+    def place_of(self, texts):
+        """The places of the nodes on the way from a project node (texts[0]) down, each opened."""
+        names = [c.name for c in self.tree_cells()]
+        places = [names.index(texts[0])]
+        for text in texts[1:]:
+            self.expand_at(places[-1])
+            cells = self.tree_cells()
+            found = [p for p in self.cells_below(places[-1]) if cells[p].name == text]
+            if not found:
+                raise WalkError(f"no node '{text}' below '{cells[places[-1]].name}'")
+            places.append(found[0])
+        return places
 
     def menu_entries(self, cell):
         """The texts of a node's context menu, which is closed again."""
@@ -373,40 +503,120 @@ class SmokeWalk:
         self.desktop.key("Escape")
         return entries
 
-    def open_first_recording(self, folder_text, name):
-        """Opens the first recording below a kind folder, through group nodes where it has them;
-        the group nodes that were opened on the way."""
-        parent = folder_text
-        groups = []
-        for _ in range(MAX_GROUP_DEPTH):
-            if self.cell_below(parent) is None:
-                self.expand(self.tree_cell(parent))
-                wait_for(lambda: self.cell_below(parent) is not None, CLOSE_TIMEOUT, f"a node below {parent}")
-            child = self.cell_below(parent)
-            if "Open" in self.menu_entries(child):
-                child_text = child.name
-                self.open_and_close_view(f"open-{name}",
-                                         lambda: self.node_menu(self.cell_below(parent), "Open"))
-                self.log(f"opened {child_text} below {folder_text}")
-                return groups
-            parent = child.name
-            groups.append(parent)
-        raise WalkError(f"no recording to open below {folder_text}")
+    def walk_folder(self, project, labels, opened_by_menu=True, ride_buttons=False, import_dialog=False,
+                    report=False, next_labels=()):
+        """A kind folder's menu (with import_dialog: its Import, which asks for a file and is
+        cancelled; every kind folder offers the same dialog) and every recording below it. The
+        folder is closed again afterwards, and so are the groups above it that the next folder
+        (next_labels) does not share."""
+        texts = [project] + [self.folder_text(label) for label in labels]
+        name = "-".join(t.replace(" ", "") for t in texts[1:])
+        places = self.place_of(texts)
+        if import_dialog:
+            entries = self.menu_entries(self.tree_cells()[places[-1]])
+            self.log(f"folder {texts[-1]}: {entries}")
+            if self.texts[283] in entries:
+                self.open_and_close_dialog(f"folder-{name}-import",
+                                           lambda: self.node_menu(self.tree_cells()[places[-1]], self.texts[283]))
+        self.open_recordings_below(places[-1], name, opened_by_menu, ride_buttons, report)
+        # Closed again, deepest first, so that the tree stays short.
+        shared = 0
+        while shared < len(labels) - 1 and shared < len(next_labels) and labels[shared] == next_labels[shared]:
+            shared += 1
+        for place in reversed(places[1 + shared:]):
+            self.collapse_at(place)
 
-    def cell_below(self, parent_text):
-        """The first node one level below the node with this text, when it is expanded."""
+    def is_group(self, text):
+        """A node that only groups recordings: a day of wear-monitor rides, the handrail or
+        step folder of an escalator set."""
+        return text.endswith("(UTC)") or text in (self.texts[513], self.texts[514])
+
+    def open_recordings_below(self, index, name, opened_by_menu=True, ride_buttons=False, report=False, depth=0):
+        """Opens every recording below the node at index with its menu's Open (force
+        recordings, whose menu has none, with a double-click). Group nodes are opened and
+        walked in turn, and so is an escalator set after its own view."""
+        if depth > MAX_GROUP_DEPTH:
+            raise WalkError(f"no recording within {MAX_GROUP_DEPTH} levels below {name}")
+        self.expand_at(index)
+        # The places stay: every group below is closed again before the next node.
         cells = self.tree_cells()
-        names = [c.name for c in cells]
-        if parent_text not in names:
+        for number, place in enumerate(self.cells_below(index)):
+            caption = cells[place].name
+            step = f"open-{name}-{number + 1}"
+            if not self.is_group(caption):
+                if opened_by_menu:
+                    opening = lambda p=place: self.node_menu(self.tree_cells()[p], "Open")  # noqa: E731
+                else:
+                    opening = lambda p=place: self.double_click_until_open(p)  # noqa: E731
+                self.open_and_close_view(step, opening, expect_tab=not report, keep=KEEP_RECORDING_OPEN_SECONDS,
+                                         while_open=self.walk_ride_view if ride_buttons and number == 0 else None)
+                self.log(f"opened '{caption}'")
+            if self.is_group(caption) or self.is_expandable(cells[place]):
+                self.open_recordings_below(place, f"{name}-{number + 1}", depth=depth + 1)
+                self.collapse_at(place)
+                cells = self.tree_cells()
+
+    def is_expandable(self, cell):
+        return cell.getState().contains(self.desktop.atspi.STATE_EXPANDABLE)
+
+    # --- the ride view's buttons -------------------------------------------------------------
+
+    def walk_ride_view(self, tab):
+        """Presses each of the ride view's buttons once the evaluation has ended; a menu a
+        button offers gets its first item chosen (the second for the boundaries, whose first
+        is "none"), and every dialog, file chooser and report preview that comes is closed."""
+        d = self.desktop
+        done, error = self.texts[293], self.texts[292]
+        page = self.view_page(tab)
+        wait_for(lambda: any(done in t or error in t for t in self.label_texts(page)), CLOSE_TIMEOUT,
+                 "the ride evaluation to end")
+        status = [t for t in self.label_texts(page) if done in t or error in t]
+        self.log(f"ride view: {status}")
+        if not any(done in t for t in status):
+            self.findings.append(f"the walk's ride recording did not evaluate: {status}")
+        # The filter button filters at the frequency typed beside it.
+        filter_edit = next(iter(d.all(page, "entry", max_depth=1) + d.all(page, "text", max_depth=1)), None)
+        if filter_edit is not None:
+            d.set_text(filter_edit, "10")
+        # The report commands print into a preview, after an evaluation of their own for some.
+        reports = {self.texts[354], self.texts[353], self.texts[506], self.texts[605]}
+        names = [b.name for b in d.all(page, "push button") if b.getState().contains(d.atspi.STATE_ENABLED)]
+        self.log(f"ride view buttons: {names}")
+        for text in names:
+            with self.step(f"ride-button-{text}"):
+                button = next((b for b in d.all(page, "push button") if b.name == text), None)
+                if button is None or not button.getState().contains(d.atspi.STATE_ENABLED):
+                    continue
+                settle = CLOSE_TIMEOUT if text in reports else BUTTON_SETTLE_SECONDS
+                came = d.popup_after(self.app, lambda: d.press(button), settle)
+                if came is not None and came[0] == "menu":
+                    items = d.menu_items(came[1])
+                    self.log(f"ride view: '{text}' offers {[i.name for i in items]}")
+                    chosen = items[1 if text == self.texts[607] and len(items) > 1 else 0].name
+                    came = d.popup_after(self.app, lambda: d.pick_menu_item(came[1], chosen), BUTTON_SETTLE_SECONDS)
+                    # A menu item that opens a further menu (none does today) is left with Escape.
+                    if came is not None and came[0] == "menu":
+                        d.key("Escape")
+                        came = None
+                if came is None and text in reports:
+                    self.findings.append(f"the ride view's '{text}' opened no report")
+                self.shot(f"ride-button-{text}")
+                if came is not None:
+                    self.close_window(came[1], text)
+
+    def window_within(self, before, seconds):
+        """A new window of the program that shows within the given seconds, else None."""
+        try:
+            return self.new_window(before, seconds)
+        except WalkError:
             return None
-        index = names.index(parent_text)
-        if index + 1 >= len(cells):
-            return None
-        below = cells[index + 1]
-        # A child sits further right than its parent.
-        if self.desktop.extents(below)[0] <= self.desktop.extents(cells[index])[0]:
-            return None
-        return below
+
+    def view_page(self, tab):
+        """The ride view's widget: the parent of its command buttons (its "Print charts")."""
+        return self.desktop.find(self.main, "push button", self.texts[354], CLOSE_TIMEOUT).parent
+
+    def label_texts(self, root):
+        return [label.name or "" for label in self.desktop.all(root, "label")]
 
     def admin_tools(self):
         d = self.desktop
@@ -430,8 +640,13 @@ class SmokeWalk:
         self.start()
         self.shot("started")
         self.page_tabs()
-        self.project_menu()
-        self.recordings_and_folders()
+        self.project_menu(LIFT_PROJECT)
+        for number, labels in enumerate(LIFT_FOLDERS):
+            self.walk_folder(LIFT_PROJECT, labels, opened_by_menu=labels != ["BRKForce"],
+                             ride_buttons=labels == RIDE_FOLDER, import_dialog=number == 0,
+                             report=labels in REPORT_FOLDERS, next_labels=(LIFT_FOLDERS + [[]])[number + 1])
+        self.open_recordings_below(self.place_of([ESCALATOR_PROJECT])[0], "Escalators")
+        self.collapse_at(self.place_of([ESCALATOR_PROJECT])[0])
         self.admin_tools()
         self.close_program()
 
@@ -445,7 +660,7 @@ class SmokeWalk:
             self.desktop = desktop
             try:
                 self.first_run()
-                self.file_recordings()
+                self.prepare_projects()
                 self.second_run()
             finally:
                 if self.program is not None:
