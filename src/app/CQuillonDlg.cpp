@@ -76,8 +76,8 @@ constexpr OPENMESSAGE kOpenMessages[] = {
     {WM_OPEN_ESCALATOR_SOUND, REQUESTKIND::Measurement, TITLEFORM::Sound, 508, IMG_ESCALATOR},
     {WM_OPEN_BATCH, REQUESTKIND::Measurement, TITLEFORM::Batch, 553, IMG_TOOLS},
     {WM_OPEN_OSTREL_REPORT, REQUESTKIND::Measurement, TITLEFORM::UiString, 675, IMG_CLOUD},
-    {WM_OPEN_ONLINE_MEAS, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 374, IMG_CHART},
-    {WM_OPEN_FORCE, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 374, IMG_CHART},
+    {WM_OPEN_ONLINE_MEAS, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 381, IMG_CHART},
+    {WM_OPEN_FORCE, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 882, IMG_CHART},
     {WM_OPEN_LIMIT_SETS, REQUESTKIND::None, TITLEFORM::UiString, 327, IMG_TOOLS},
     {WM_OPEN_MY_SENSORS, REQUESTKIND::None, TITLEFORM::UiString, 455, IMG_TOOLS},
     {WM_OPEN_NADR_IMPORT, REQUESTKIND::None, TITLEFORM::UiString, 461, IMG_TOOLS},
@@ -575,9 +575,10 @@ LRESULT CQuillonDlg::OnOstrelListProgress(WPARAM wParam, LPARAM lParam) {
 // --- Cursor keys --------------------------------------------------------------------------------
 
 void CQuillonDlg::OnHotKey(int id) {
-  if (!HasRightPane() || m_pRightPane->currentWidget() == nullptr) return;
+  QWidget* view = HasRightPane() ? CPaneContainer::CurrentWindow(m_pRightPane) : nullptr;
+  if (view == nullptr) return;
   // Views without cursors ignore the step.
-  SendMessage(m_pRightPane->currentWidget(), WM_CURSOR_STEP, id == 0 ? 0 : 1, id == 0 ? -1 : 1);
+  SendMessage(view, WM_CURSOR_STEP, id == 0 ? 0 : 1, id == 0 ? -1 : 1);
 }
 
 // --- Close --------------------------------------------------------------------------------------

@@ -107,6 +107,7 @@ protected:
     const std::pair<int, const char*> texts[] = {
         {120, "remaining"},       {289, "Data transmission"},
         {327, "Set limits"},      {374, "New measurement"},
+        {381, "Online measurement"}, {882, "Force measurement"},
         {455, "My sensors"},      {461, "Import"},
         {508, "Escalator"},       {552, "Frequency"},
         {553, "Batch Processing"}, {571, "New hydraulic test"},
@@ -127,7 +128,7 @@ protected:
   }
   static QStringList Names(QTabWidget* pane) {
     QStringList names;
-    for (int i = 0; pane != nullptr && i < pane->count(); ++i) names << pane->widget(i)->objectName();
+    for (int i = 0; pane != nullptr && i < pane->count(); ++i) names << CPaneContainer::WindowAt(pane, i)->objectName();
     return names;
   }
 };
@@ -210,7 +211,7 @@ TEST_F(MainWindowViews, EachOpenMessageHasItsTitleAndImage) {
       {0x8051, 1, "Ride 1 | Tower A", 2},          {0x8075, 1, "New hydraulic test", 2},
       {0x806B, 1, "Escalator", 8},                 {0x806D, 1, "Ride 1 | Escalator", 8},
       {0x8071, 1, "Batch Processing-Tower A record", 5}, {0x808A, 1, "Generate report", 9},
-      {0x802F, 2, "New measurement - Tower B", 2}, {0x8079, 2, "New measurement - Tower B", 2},
+      {0x802F, 2, "Online measurement - Tower B", 2}, {0x8079, 2, "Force measurement - Tower B", 2},
       {0x802C, 0, "Set limits", 5},                {0x8057, 0, "My sensors", 5},
       {0x8058, 0, "Import", 5},                    {0x8070, 0, "Frequency", 5},
   };
@@ -271,7 +272,7 @@ TEST_F(MainWindowViews, ViewAfterTheRightPaneWentAwayGetsANewRightPane) {
 // --- Closing a tab ------------------------------------------------------------------------
 
 QAbstractButton* CloseButtonOf(QTabWidget* pane, QWidget* window) {
-  const int index = pane->indexOf(window);
+  const int index = CPaneContainer::PositionOf(pane, window);
   return qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(index, QTabBar::RightSide));
 }
 
@@ -287,7 +288,7 @@ TEST_F(MainWindowViews, CloseButtonAsksTheViewAndRemovesTheTabWhenItAnswers) {
 
   close->click();
   // The tab stays until the view has answered.
-  EXPECT_EQ(dlg.RightPane()->indexOf(view), 4);
+  EXPECT_EQ(CPaneContainer::PositionOf(dlg.RightPane(), view), 4);
   CTestView::s_bJoinedBeforeAnswer = false;
   Pump();
   EXPECT_TRUE(CTestView::s_bJoinedBeforeAnswer);
@@ -502,7 +503,7 @@ TEST_F(MainWindowViews, CursorKeysStepTheSelectedViewOfTheRightPane) {
   dlg.Views().Register(kOpenChartView, MakeTestView);
   PostMessage(&dlg, kOpenChartView, 0, 0, MakeMessagePayload(Measurement()));
   Pump();
-  auto* view = dynamic_cast<CTestView*>(dlg.RightPane()->currentWidget());
+  auto* view = dynamic_cast<CTestView*>(CPaneContainer::CurrentWindow(dlg.RightPane()));
   ASSERT_NE(view, nullptr);
   dlg.OnHotKey(0);
   dlg.OnHotKey(1);
