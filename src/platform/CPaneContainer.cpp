@@ -38,20 +38,26 @@ int CPaneContainer::AddToTabList(QWidget* window, const QString& title, int imag
 }
 
 QTabWidget* CPaneContainer::AddPane() {
-  auto* pane = new QTabWidget(m_pSplitter);
+  // Each pane sits in a scroll area: a pane narrower or lower than its pages need scrolls
+  // instead of making the window wider than the screen.
+  auto* scroller = new QScrollArea(m_pSplitter);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  auto* pane = new QTabWidget;
   pane->setTabsClosable(m_bCloseButtons);
   pane->setMovable(true);
   // A drag over a tab brings a tab whose window takes drops to the front.
   pane->tabBar()->setAcceptDrops(true);
   pane->tabBar()->installEventFilter(this);
   connect(pane, &QTabWidget::tabCloseRequested, this, [this, pane](int position) {
-    if (QWidget* window = WindowAt(pane, position)) {
+    if (QWidget* window = pane->widget(position)) {
       for (const TABENTRY& tab : m_tabs) {
         if (tab.pWnd == window) emit CloseRequested(tab.nCtrlId);
       }
     }
   });
-  m_pSplitter->addWidget(pane);
+  scroller->setWidget(pane);
+  m_pSplitter->addWidget(scroller);
   return pane;
 }
 
@@ -62,30 +68,7 @@ void CPaneContainer::AddTab(QTabWidget* pane, int index) {
   // A page that places its controls itself, without a layout, needs the size it was built
   // at; smaller, its pane scrolls.
   if (tab.pWnd->layout() == nullptr && tab.pWnd->minimumSize().isNull()) tab.pWnd->setMinimumSize(tab.pWnd->size());
-  // The window scrolls inside its tab, so a page larger than its pane neither widens the
-  // window nor takes the tab row with it.
-  auto* scroller = new QScrollArea;
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setWidgetResizable(true);
-  scroller->setWidget(tab.pWnd);
-  tab.pWnd->show();
-  pane->addTab(scroller, icon, tab.strTitle);
-}
-
-QWidget* CPaneContainer::WindowAt(const QTabWidget* pane, int position) {
-  auto* scroller = pane != nullptr ? qobject_cast<QScrollArea*>(pane->widget(position)) : nullptr;
-  return scroller != nullptr ? scroller->widget() : nullptr;
-}
-
-QWidget* CPaneContainer::CurrentWindow(const QTabWidget* pane) {
-  return pane != nullptr ? WindowAt(pane, pane->currentIndex()) : nullptr;
-}
-
-int CPaneContainer::PositionOf(const QTabWidget* pane, const QWidget* window) {
-  for (int position = 0; window != nullptr && pane != nullptr && position < pane->count(); ++position) {
-    if (WindowAt(pane, position) == window) return position;
-  }
-  return -1;
+  pane->addTab(tab.pWnd, icon, tab.strTitle);
 }
 
 int CPaneContainer::IndexOfCtrlId(int ctrlId) const {
@@ -98,7 +81,8 @@ int CPaneContainer::IndexOfCtrlId(int ctrlId) const {
 QList<QTabWidget*> CPaneContainer::Panes() const {
   QList<QTabWidget*> panes;
   for (int i = 0; i < m_pSplitter->count(); ++i) {
-    if (auto* pane = qobject_cast<QTabWidget*>(m_pSplitter->widget(i))) panes.append(pane);
+    auto* scroller = qobject_cast<QScrollArea*>(m_pSplitter->widget(i));
+    if (auto* pane = scroller != nullptr ? qobject_cast<QTabWidget*>(scroller->widget()) : nullptr) panes.append(pane);
   }
   return panes;
 }
@@ -107,7 +91,7 @@ QTabWidget* CPaneContainer::PaneOf(int ctrlId) const {
   const int index = IndexOfCtrlId(ctrlId);
   if (index < 0 || m_tabs[index].pWnd == nullptr) return nullptr;
   for (QTabWidget* pane : Panes()) {
-    if (PositionOf(pane, m_tabs[index].pWnd) >= 0) return pane;
+    if (pane->indexOf(m_tabs[index].pWnd) >= 0) return pane;
   }
   return nullptr;
 }
@@ -115,13 +99,13 @@ QTabWidget* CPaneContainer::PaneOf(int ctrlId) const {
 int CPaneContainer::CurrentCtrlId(QTabWidget* pane) const {
   if (pane == nullptr) return 0;
   for (const TABENTRY& tab : m_tabs) {
-    if (tab.pWnd != nullptr && tab.pWnd == CurrentWindow(pane)) return tab.nCtrlId;
+    if (tab.pWnd != nullptr && tab.pWnd == pane->currentWidget()) return tab.nCtrlId;
   }
   return 0;
 }
 
 void CPaneContainer::ActivateTab(int ctrlId) {
-  if (QTabWidget* pane = PaneOf(ctrlId)) pane->setCurrentIndex(PositionOf(pane, m_tabs[IndexOfCtrlId(ctrlId)].pWnd));
+  if (QTabWidget* pane = PaneOf(ctrlId)) pane->setCurrentWidget(m_tabs[IndexOfCtrlId(ctrlId)].pWnd);
 }
 
 void CPaneContainer::SetProportions(const QList<int>& percents) {
@@ -159,10 +143,7 @@ void CPaneContainer::SetProportions(const QList<int>& percents) {
 
 int CPaneContainer::NeededWidth(QTabWidget* pane) {
   int width = pane->minimumSizeHint().width();
-  for (int i = 0; i < pane->count(); ++i) {
-    const QWidget* window = WindowAt(pane, i);
-    if (window != nullptr) width = qMax(width, qMax(window->minimumWidth(), window->minimumSizeHint().width()));
-  }
+  for (int i = 0; i < pane->count(); ++i) width = qMax(width, pane->widget(i)->minimumWidth());
   // The pane's frame around a page, and a little room for rounding in the splitter.
   return width + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 8;
 }
@@ -179,26 +160,24 @@ void CPaneContainer::RemovePaneIfEmpty(QTabWidget* pane) {
 }
 
 void CPaneContainer::DropPane(QTabWidget* pane) {
-  pane->hide();
-  pane->setParent(nullptr);
-  pane->deleteLater();
+  // The pane goes with its scroll area.
+  QWidget* scroller = ScrollerOf(pane);
+  scroller->hide();
+  scroller->setParent(nullptr);
+  scroller->deleteLater();
 }
 
-void CPaneContainer::RemovePosition(QTabWidget* pane, int position) {
-  // The window leaves its scroll area before that goes.
-  if (position < 0 || position >= pane->count()) return;
-  QWidget* scroller = pane->widget(position);
-  QWidget* window = WindowAt(pane, position);
-  pane->removeTab(position);
-  if (auto* area = qobject_cast<QScrollArea*>(scroller)) area->takeWidget();
-  if (window != nullptr) DetachWindow(window);
-  delete scroller;
+QWidget* CPaneContainer::ScrollerOf(QTabWidget* pane) {
+  auto* scroller = pane->parentWidget() != nullptr ? qobject_cast<QScrollArea*>(pane->parentWidget()->parentWidget()) : nullptr;
+  return scroller != nullptr ? static_cast<QWidget*>(scroller) : pane;
 }
 
 bool CPaneContainer::RemoveTab(int ctrlId) {
   QTabWidget* pane = PaneOf(ctrlId);
   if (pane == nullptr) return false;
-  RemovePosition(pane, PositionOf(pane, m_tabs[IndexOfCtrlId(ctrlId)].pWnd));
+  QWidget* window = m_tabs[IndexOfCtrlId(ctrlId)].pWnd;
+  pane->removeTab(pane->indexOf(window));
+  DetachWindow(window);
   RemovePaneIfEmpty(pane);
   return true;
 }
@@ -224,7 +203,7 @@ QByteArray CPaneContainer::SaveLayout() const {
     for (int position = 0; position < pane->count(); ++position) {
       qint32 entry = -1;
       for (int i = 0; i < m_tabs.size(); ++i) {
-        if (m_tabs[i].pWnd == WindowAt(pane, position)) entry = i;
+        if (m_tabs[i].pWnd == pane->widget(position)) entry = i;
       }
       out << entry;
     }
@@ -270,7 +249,11 @@ bool CPaneContainer::RestoreLayout(const QByteArray& state) {
   if (in.status() != QDataStream::Ok) return false;
 
   for (QTabWidget* pane : Panes()) {
-    while (pane->count() > 0) RemovePosition(pane, 0);
+    while (pane->count() > 0) {
+      QWidget* window = pane->widget(0);
+      pane->removeTab(0);
+      DetachWindow(window);
+    }
     DropPane(pane);
   }
   for (int p = 0; p < paneTabs.size(); ++p) {
@@ -299,7 +282,7 @@ bool CPaneContainer::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::Drop) {
     auto* pane = qobject_cast<QTabWidget*>(bar->parentWidget());
     const int position = bar->tabAt(drag->position().toPoint());
-    QWidget* window = position >= 0 ? WindowAt(pane, position) : nullptr;
+    QWidget* window = pane != nullptr && position >= 0 ? pane->widget(position) : nullptr;
     if (window != nullptr && window->acceptDrops()) pane->setCurrentIndex(position);
   }
   return true;

@@ -1,9 +1,7 @@
 #pragma once
 // A two-level tab container: a row of panes side by side in a splitter, each pane a tab
 // area. Tabs are entries of one tab list (window, title, image, control id); panes show
-// them by position. A pane that loses its last tab disappears. Each window sits in a scroll
-// area of its own, so a page larger than its pane scrolls below a tab row that stays; ask
-// WindowAt/CurrentWindow for a pane's windows, not the tab area's own widget(). While something is dragged
+// them by position. A pane that loses its last tab disappears. While something is dragged
 // over a tab whose window takes drops, that tab comes to the front, so that the drop can end
 // on its window; the tab row itself takes no drop.
 //
@@ -57,11 +55,6 @@ public:
   bool DeleteTab(int ctrlId, bool destroyWindow);
 
   QList<QTabWidget*> Panes() const;
-  // The window shown at `position` of `pane` (inside its scroll area), or null.
-  static QWidget* WindowAt(const QTabWidget* pane, int position);
-  static QWidget* CurrentWindow(const QTabWidget* pane);
-  // The position of `window` in `pane`, or -1.
-  static int PositionOf(const QTabWidget* pane, const QWidget* window);
   QTabWidget* PaneOf(int ctrlId) const;
   int CurrentCtrlId(QTabWidget* pane) const;
 
@@ -82,8 +75,7 @@ private:
   int IndexOfCtrlId(int ctrlId) const;
   void RemovePaneIfEmpty(QTabWidget* pane);
   void DropPane(QTabWidget* pane);
-  // Takes the tab at `position` out of `pane`; the container keeps its window.
-  void RemovePosition(QTabWidget* pane, int position);
+  static QWidget* ScrollerOf(QTabWidget* pane);
   // The width at which none of the pane's pages needs scrolling.
   static int NeededWidth(QTabWidget* pane);
   void DetachWindow(QWidget* window);

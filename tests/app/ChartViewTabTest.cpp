@@ -16,7 +16,6 @@
 #include "platform/WindowMessages.h"
 #include "projects/MeasKind.h"
 #include "rideview/CYXViewDlg.h"
-#include "platform/CPaneContainer.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ QWidget* OpenMeasurementTab(CQuillonDlg& main, unsigned message, const MEASUREME
   QTabWidget* pane = main.RightPane();
   if (pane == nullptr) return nullptr;
   title = pane->tabText(pane->currentIndex());
-  return CPaneContainer::CurrentWindow(pane);
+  return pane->currentWidget();
 }
 
 MEASUREMENTREF MeasurementOf(int kind, const char* path, const char* name) {

@@ -16,7 +16,6 @@
 #include "app/CViewRegistry.h"
 #include "platform/Messaging.h"
 #include "support/MessageRecorder.h"
-#include "platform/CPaneContainer.h"
 
 using testsupport::CMessageRecorder;
 using testsupport::RECORDEDMESSAGE;
@@ -130,7 +129,7 @@ TEST(FreqTool, MainWindowOpensItAsATabOnRequest) {
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);
-  auto* tool = qobject_cast<CVantoriFreqTool*>(CPaneContainer::CurrentWindow(pane));
+  auto* tool = qobject_cast<CVantoriFreqTool*>(pane->currentWidget());
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#552");
 }
