@@ -25,9 +25,30 @@ CChartBalloonLabel::CChartBalloonLabel(QCPGraph* series, int index, const QStrin
   m_pPointer->start->setParentAnchor(m_pText->bottom);
   m_pPointer->end->setParentAnchor(m_pAnchor->position);
   m_pPointer->setClipToAxisRect(false);
+  m_layoutConnection = QObject::connect(plot, &QCustomPlot::afterLayout, plot, [this] { FollowRoom(); });
+}
+
+void CChartBalloonLabel::FollowRoom() {
+  if (!m_pSeries || !m_pAnchor || !m_pText || !m_pPointer) return;
+  // The plot, less a little room for the frame's pen and rounding.
+  const QRect area = m_pSeries->valueAxis()->axisRect()->rect().adjusted(3, 3, -3, -3);
+  const QPointF point = m_pAnchor->position->pixelPosition();
+  const QMargins padding = m_pText->padding();
+  const QRect textRect = QFontMetrics(m_pText->font()).boundingRect(QRect(), Qt::AlignLeft, m_pText->text());
+  const double width = textRect.width() + padding.left() + padding.right();
+  const double height = textRect.height() + padding.top() + padding.bottom();
+  const bool below = point.y() - m_nHeight - height < area.top() && point.y() + m_nHeight + height <= area.bottom();
+  // The text's centre moves in by what would pass a side, as far as the plot is wide.
+  double shift = 0.0;
+  if (point.x() - width / 2 < area.left()) shift = area.left() - (point.x() - width / 2);
+  if (point.x() + width / 2 > area.right()) shift = area.right() - (point.x() + width / 2);
+  m_pText->setPositionAlignment(Qt::AlignHCenter | (below ? Qt::AlignTop : Qt::AlignBottom));
+  m_pText->position->setCoords(shift, below ? m_nHeight : -m_nHeight);
+  m_pPointer->start->setParentAnchor(below ? m_pText->top : m_pText->bottom);
 }
 
 CChartBalloonLabel::~CChartBalloonLabel() {
+  QObject::disconnect(m_layoutConnection);
   // The pointer line hangs on the text and the text on the anchor: they go in that order.
   for (QCPAbstractItem* item : {static_cast<QCPAbstractItem*>(m_pPointer.data()), static_cast<QCPAbstractItem*>(m_pText.data()),
                                 static_cast<QCPAbstractItem*>(m_pAnchor.data())})
@@ -41,6 +62,11 @@ void CChartBalloonLabel::SetPointIndex(int index) {
   if (count <= 0) return;
   const auto point = m_pSeries->data()->at(std::clamp(index, 0, count - 1));
   m_pAnchor->position->setCoords(point->key, point->value);
+}
+
+void CChartBalloonLabel::SetHeightAbovePoint(int pixels) {
+  m_nHeight = pixels;
+  if (m_pText) m_pText->position->setCoords(0, -pixels);
 }
 
 void CChartBalloonLabel::SetText(const QString& text) {

@@ -24,18 +24,22 @@ QString CChartStandardAxis::getTickLabel(double tick, const QLocale& locale, QCh
   if (std::abs(tick) < m_step.dIncrement * 1e-9) tick = 0.0;  // no "-0.0"
   QLocale plain(locale);
   plain.setNumberOptions(QLocale::OmitGroupSeparator);
-  // The ticks keep their spacing; where the labels would run into each other only every
-  // second, fifth or tenth tick is labelled.
-  if (m_step.dIncrement > 0.0 && AxisIsHorizontal(m_pAxis)) {
+  // The ticks keep their spacing; where the labels would run into each other (side by side
+  // on a horizontal axis, one above the other on a vertical one) only every second, fifth,
+  // tenth or twentieth tick is labelled.
+  if (m_step.dIncrement > 0.0) {
     const QCPRange range = m_pAxis->range();
     const double pixelsPerStep = std::abs(m_pAxis->coordToPixel(range.lower + m_step.dIncrement) - m_pAxis->coordToPixel(range.lower));
     const QFontMetrics metrics(m_pAxis->tickLabelFont());
-    const double widest = std::max(metrics.horizontalAdvance(plain.toString(range.lower, 'f', m_step.nDecimals)),
-                                   metrics.horizontalAdvance(plain.toString(range.upper, 'f', m_step.nDecimals)));
+    const double needed =
+        AxisIsHorizontal(m_pAxis)
+            ? std::max(metrics.horizontalAdvance(plain.toString(range.lower, 'f', m_step.nDecimals)),
+                       metrics.horizontalAdvance(plain.toString(range.upper, 'f', m_step.nDecimals))) + 6.0
+            : metrics.height() + 2.0;
     int every = 1;
-    for (int n : {1, 2, 5, 10}) {
+    for (int n : {1, 2, 5, 10, 20}) {
       every = n;
-      if (pixelsPerStep * n >= widest + 6.0) break;
+      if (pixelsPerStep * n >= needed) break;
     }
     const auto index = static_cast<long long>(std::llround(tick / m_step.dIncrement));
     if (index % every != 0) return QString();

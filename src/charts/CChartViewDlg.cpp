@@ -28,6 +28,9 @@
 
 namespace {
 
+// The places along the time axis the curves' balloons take in turn.
+constexpr std::size_t kBalloonSlots = 12;
+
 QString AppTitle() { return QCoreApplication::applicationName(); }
 
 QPushButton* MakeButton(QWidget* parent, int id, int textId) {
@@ -158,7 +161,12 @@ void CChartViewDlg::AddBalloon(QCPGraph* series, double min, double max, double 
   const QString text = QStringLiteral("%1: %2 %3: %4 %5: %6")
                            .arg(UiTextOfId(kTextMin), PrintfFixed(min, decimals), UiTextOfId(kTextMax),
                                 PrintfFixed(max, decimals), UiTextOfId(kTextAv), PrintfFixed(mean, decimals));
-  auto balloon = std::make_unique<CChartBalloonLabel>(series, static_cast<int>(count / 2), text);
+  // The curves' balloons stand apart: the n-th of up to twelve at its own twelfth of the
+  // time axis, and at one of three heights above its point.
+  const std::size_t slot = m_balloons.size() % kBalloonSlots;
+  const auto index = static_cast<int>(count * (2 * slot + 1) / (2 * kBalloonSlots));
+  auto balloon = std::make_unique<CChartBalloonLabel>(series, index, text);
+  balloon->SetHeightAbovePoint(30 + 26 * static_cast<int>(slot % 3));
   balloon->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont")));
   balloon->SetColours(ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("LineColor"), 0),
                       ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("BackColor"), 0xE1FFFF));

@@ -203,10 +203,21 @@ int CListCtrl_Category_Groups::InsertItem(int row, const QString& text) {
 bool CListCtrl_Category_Groups::DeleteItem(int row) {
   CRowItem* item = Row(row);
   if (!item) return false;
+  const int groupId = m_bGroupView ? item->m_nGroup : -1;
   m_rows.erase(m_rows.begin() + row);
   delete item;  // leaves its place in the tree
   Renumber(row);
+  DropGroupIfEmpty(groupId);
   return true;
+}
+
+void CListCtrl_Category_Groups::DropGroupIfEmpty(int groupId) {
+  // A group whose last row went leaves no header behind.
+  const GROUP* group = FindGroup(groupId);
+  if (!group || !GetGroupRows(groupId).empty()) return;
+  QTreeWidgetItem* header = group->pItem;
+  m_groups.erase(m_groups.begin() + (group - m_groups.data()));
+  delete header;
 }
 
 void CListCtrl_Category_Groups::DeleteAllItems() {
@@ -490,13 +501,11 @@ void CListCtrl_Category_Groups::CheckGroup(int groupId, bool checked) {
 }
 
 void CListCtrl_Category_Groups::DeleteGroup(int groupId) {
-  const GROUP* group = FindGroup(groupId);
-  if (!group) return;
+  if (!FindGroup(groupId)) return;
+  // The last row's deletion takes the header with it; a group without rows goes at once.
   const std::vector<int> rows = GetGroupRows(groupId);
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) DeleteItem(*it);
-  QTreeWidgetItem* item = group->pItem;
-  m_groups.erase(m_groups.begin() + (group - m_groups.data()));
-  delete item;
+  DropGroupIfEmpty(groupId);
 }
 
 void CListCtrl_Category_Groups::ExpandAllGroups(bool expand) {

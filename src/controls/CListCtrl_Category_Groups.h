@@ -157,6 +157,8 @@ private:
   QColor RowTextColorOf(int row) const;
   int RowIndexOf(const QTreeWidgetItem* item) const;
   const GROUP* FindGroup(int groupId) const;
+  // Removes the header of a group that has no rows left.
+  void DropGroupIfEmpty(int groupId);
   void Renumber(int from = 0);
   void Relayout();
   void ClearGroups();

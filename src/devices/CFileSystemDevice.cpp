@@ -3,6 +3,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -215,7 +216,8 @@ void CFileSystemDevice::PostProgress(const TRANSFERPROGRESS& progress, uint64_t 
                         static_cast<float>(progress.nPercentOffset);
   PostMessage(progress.pOwner, m_FileModel.nProgressMessage, 0, static_cast<LPARAM>(static_cast<int>(percent)));
   const double left = progress.nExpectedSeconds - static_cast<double>(CClock::Get().TickMs() - startMs) / 1000.0;
-  if (left > 0.0) PostMessage(progress.pOwner, m_FileModel.nTimeLeftMessage, 0, static_cast<LPARAM>(static_cast<int>(left)));
+  // Rounded up: a rest under a second reads as one second, not as no estimate.
+  if (left > 0.0) PostMessage(progress.pOwner, m_FileModel.nTimeLeftMessage, 0, static_cast<LPARAM>(std::ceil(left)));
   if (m_FileModel.nRowProgressMessage != 0 && progress.nListRow != -1) {
     const int rowPercent = static_cast<int>(static_cast<double>(done) * 100.0 / static_cast<double>(count));
     PostMessage(progress.pOwner, m_FileModel.nRowProgressMessage, static_cast<WPARAM>(progress.nListRow),

@@ -15,6 +15,7 @@
 #include <array>
 
 #include "controls/CListCtrl_Category_Groups.h"
+#include "controls/ColumnsFromContent.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
@@ -231,6 +232,7 @@ void CEscalatorCampaignDlg::InsertListColumns() {
   m_pList->header()->setMinimumSectionSize(1);
   for (int c = 0; c < 5; ++c)
     m_pList->InsertColumn(c, headings[c], Qt::AlignLeft, static_cast<int>(kCampaignColumnWidths[c] * g_dDpiScale));
+  SetColumnsFromContent(m_pList->header());
 }
 
 void CEscalatorCampaignDlg::FillHeader(const CTMLFileEscalator& header) {

@@ -16,6 +16,7 @@
 #include <array>
 
 #include "controls/CColorStatic.h"
+#include "controls/ColumnsFromContent.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
@@ -367,14 +368,7 @@ CTMLItemDoubleArrayEx* CEscalatorSoundDlg::ArrayOfColumn(int column) {
   return nullptr;
 }
 
-void CEscalatorSoundDlg::FitSoundColumns() {
-  const int columns = m_pList->columnCount();
-  if (columns <= 1) return;
-  // The list window's inner width, also before its viewport has followed a resize.
-  const int inner = m_pList->width() - 2 * m_pList->frameWidth();
-  const int width = std::min(200, (inner - m_pList->columnWidth(0)) / (columns - 1));
-  for (int c = 1; c < columns; ++c) m_pList->setColumnWidth(c, std::max(1, width));
-}
+void CEscalatorSoundDlg::FitSoundColumns() { SetColumnsFromContent(m_pList->horizontalHeader()); }
 
 // ---- edits
 

@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 
 #include "controls/CListCtrl_Category_Groups.h"
+#include "controls/ColumnsFromContent.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "nadr/NadrFolderLayout.h"
@@ -109,6 +110,7 @@ void CNadr1ImportDlg::OnInitDialog() {
   int index = 0;
   for (const auto& column : columns)
     m_List->InsertColumn(index++, UiTextOfId(column.textId), Qt::AlignLeft, ImportScaled(column.width));
+  SetColumnsFromContent(m_List->header());
   m_List->SetCheckBoxes(true);
   m_List->SetGridLines(true);
   m_List->SetSingleSelection(true);

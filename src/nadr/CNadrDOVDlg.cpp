@@ -12,12 +12,14 @@
 #include "controls/CColorStatic.h"
 #include "controls/CLedButton.h"
 #include "controls/CListCtrl_Category_Groups.h"
+#include "controls/ColumnsFromContent.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
 #include "core/PrintfNumber.h"
 #include "nadr/NadrFolderLayout.h"
 #include "nadr/NadrProjectRow.h"
+#include "pages/CTAVDlg.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/WallClock.h"
@@ -42,7 +44,7 @@ constexpr CONTROLDEF kControls[] = {
     {1328, KIND::MultiLineButton, 281, 7, 130, 33, 560, 562},
     {1209, KIND::Picture, 334, 7, 21, 20, 0, 0},
     {1006, KIND::Group, 7, 43, 403, 111, 272, 0},
-    {1155, KIND::Led, 8, 50, 130, 17, 271, 0},
+    {1155, KIND::Led, 8, 50, 130, 17, 944, 0},
     {1173, KIND::Picture, 9, 68, 21, 20, 0, 0},
     {1167, KIND::Button, 46, 68, 72, 16, 146, 0},
     {1016, KIND::Progress, 46, 90, 72, 10, 0, 0},
@@ -57,7 +59,7 @@ constexpr CONTROLDEF kControls[] = {
     {1159, KIND::Value, 316, 124, 85, 10, 0, 0},
     {1017, KIND::Label, 13, 140, 100, 10, 386, 0},
     {1164, KIND::ColorValue, 118, 140, 85, 10, 0, 0},
-    {1165, KIND::Led, 8, 154, 114, 11, 271, 0},
+    {1165, KIND::Led, 8, 154, 114, 11, 945, 0},
     {1166, KIND::Picture, 9, 167, 21, 20, 0, 0},
     {1168, KIND::Button, 46, 167, 72, 16, 146, 0},
     {1015, KIND::Progress, 46, 189, 72, 10, 0, 0},
@@ -68,7 +70,7 @@ constexpr CONTROLDEF kControls[] = {
     {1009, KIND::Label, 123, 191, 100, 10, 111, 0},
     {1170, KIND::ColorValue, 228, 191, 85, 10, 0, 0},
     {1169, KIND::Button, 329, 183, 72, 16, 213, 0},
-    {1002, KIND::Led, 8, 200, 114, 11, 271, 0},
+    {1002, KIND::Led, 8, 200, 114, 11, 946, 0},
     {1174, KIND::Picture, 9, 213, 21, 20, 0, 0},
     {1175, KIND::Button, 46, 213, 72, 16, 146, 0},
     {1014, KIND::Progress, 46, 235, 72, 10, 0, 0},
@@ -257,6 +259,7 @@ void CNadrDOVDlg::OnInitDialog() {
     m_pList->InsertColumn(static_cast<int>(column), c.text ? UiTextOfId(c.text) : QString(), c.alignment,
                           static_cast<int>(c.width * g_dDpiScale));
   }
+  SetColumnsFromContent(m_pList->header());
   m_pList->GroupByColumn(1);
 
   const int side = ScaleForDpi(48);
@@ -543,8 +546,8 @@ LRESULT CNadrDOVDlg::OnKL2FirmwareWriting(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CNadrDOVDlg::OnDOVTimeLeft(WPARAM, LPARAM) {
-  SetStatus(UiTextOfId(108));
+LRESULT CNadrDOVDlg::OnDOVTimeLeft(WPARAM, LPARAM lParam) {
+  SetStatus(CTAVDlg::TimeLeftText(static_cast<unsigned>(lParam)));
   return 0;
 }
 

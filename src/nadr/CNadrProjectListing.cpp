@@ -1,6 +1,7 @@
 #include "nadr/CNadrProjectListing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "core/FileHelpers.h"
@@ -79,7 +80,7 @@ QStringList CNadrProjectListing::Run() {
                              static_cast<int>(pace.SecondsLeft())))
       return;
     pace.Copied(size);
-    if (const double left = pace.SecondsLeft(); left > 0.0) Post(WM_DOV_TIME_LEFT, static_cast<std::intptr_t>(left));
+    if (const double left = pace.SecondsLeft(); left > 0.0) Post(WM_DOV_TIME_LEFT, static_cast<std::intptr_t>(std::ceil(left)));
     base = pace.Percent();
     Post(WM_DOV_PROGRESS, base);
   };

@@ -100,6 +100,8 @@ private:
   void ReportStoreFailure(const QString& text, const QString& kept = QString());
   void StopThread();
   void BuildChart();
+  // Fits the chart's axes to the whole recording, inside the plot and clear of the legend.
+  void ShowWholeRecording();
   // The file of recording `number` in the page's own temporary folder; empty without one.
   QString RecordingPath(int number) const;
 

@@ -70,6 +70,7 @@ CDevicePage::MEASDROP CDevicePage::RunMeasurementDrag(bool rideRecordings) {
 void CDevicePage::SetStatusText(const QString& text) {
   m_pStatus->setText(text);
   m_pStatus->setToolTip(text);
+  LayoutControls();
 }
 
 bool CDevicePage::RefuseWhileBusy() {

@@ -67,7 +67,10 @@ protected:
   // offered to the batch page (RideRecordingsMimeType).
   MEASDROP RunMeasurementDrag(bool rideRecordings);
 
+  // Shows `text` in the status line, which wraps onto more lines where one is too short.
   void SetStatusText(const QString& text);
+  // Places the page's controls for its present size (and its status line's text).
+  virtual void LayoutControls() = 0;
   // Whether a worker owns the device now.
   virtual bool DeviceInUse() const { return m_bJobRunning || m_bBusy; }
   // Shows the busy box and answers true while a worker owns the device.

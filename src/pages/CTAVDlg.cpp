@@ -132,6 +132,7 @@ void CTAVDlg::CreateControls() {
   connect(m_pList, &CListCtrl_Category_Groups::RowDragStarted, this, &CTAVDlg::OnBeginDragList);
   m_pStatus = new QLabel(this);
   m_pStatus->setTextFormat(Qt::PlainText);
+  m_pStatus->setWordWrap(true);
   m_pProgress = new QProgressBar(this);
   m_pProgress->setTextVisible(false);
 

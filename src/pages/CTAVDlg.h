@@ -88,7 +88,7 @@ private:
   void SetLabels();
   // Places the controls for the present size, from the design in dialog units: the list and
   // the status line grow with the page, the progress bar keeps to the bottom edge.
-  void LayoutControls();
+  void LayoutControls() override;
   void EnableControls(bool enable);
   void SetHighlight(CColorStatic* field, bool on);
 

@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
+
 #include "core/AppGlobals.h"
 #include "pages/CTAVDlg.h"
 #include "pages/DevicePageParts.h"
@@ -109,7 +111,7 @@ void CTAVDlg::DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t to
     base += static_cast<int>(share);
     if (ok) {
       const double left = timeLeft.SecondsLeft(done);
-      if (left > 0) PostMessage(this, WM_TAV_TIME_LEFT, 0, static_cast<LPARAM>(left));
+      if (left > 0) PostMessage(this, WM_TAV_TIME_LEFT, 0, static_cast<LPARAM>(std::ceil(left)));
       PostMessage(this, WM_TAV_PROGRESS, 0, base);
       PostMessage(this, g_TAVMeasKinds[kind].nFileMessage, 0, 0, MakeMessagePayload(file.strName));
       PostMessage(this, WM_TAV_PROGRESS, 0, base);

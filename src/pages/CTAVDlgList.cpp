@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "controls/CListCtrl_Category_Groups.h"
+#include "controls/ColumnsFromContent.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
@@ -39,6 +40,7 @@ void CTAVDlg::CreateListColumns() {
   for (const auto& [text, width] : columns) {
     m_pList->InsertColumn(column++, UiTextOfId(text), Qt::AlignLeft, static_cast<int>(width * g_dDpiScale));
   }
+  SetColumnsFromContent(m_pList->header());
   m_pList->GroupByColumn(kColumnKind);
 }
 

@@ -165,6 +165,7 @@ void CVR3Dlg::CreateControls() {
   connect(m_pList, &CListCtrl_Category_Groups::RowDragStarted, this, &CVR3Dlg::OnBeginDragList);
   m_pStatus = new QLabel(this);
   m_pStatus->setTextFormat(Qt::PlainText);
+  m_pStatus->setWordWrap(true);
   m_pProgress = new QProgressBar(this);
   m_pProgress->setTextVisible(false);
 

@@ -137,7 +137,7 @@ private:
   void SetLabels();
   // Places the controls for the present size, from the design in dialog units: the list and
   // the status line grow with the page, the progress bar keeps to the bottom right corner.
-  void LayoutControls();
+  void LayoutControls() override;
   void EnableControls(bool enable);
   bool DeviceInUse() const override { return CDevicePage::DeviceInUse() || m_bDeleting; }
   // Closes the link, trying a second time when the first close fails; reports the closed

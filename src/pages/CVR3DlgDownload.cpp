@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 #include "core/AppGlobals.h"
 #include "pages/CVR3Dlg.h"
 #include "pages/DevicePageParts.h"
@@ -169,7 +171,7 @@ void CVR3Dlg::DownloadMeasurements(uint64_t total, QStringList& problems) {
         done += entry->Size;
         base += static_cast<int>(share);
         const double left = timeLeft.SecondsLeft(done);
-        if (left > 0) PostMessage(this, WM_VR3_TIME_LEFT, 0, static_cast<LPARAM>(left));
+        if (left > 0) PostMessage(this, WM_VR3_TIME_LEFT, 0, static_cast<LPARAM>(std::ceil(left)));
         PostMessage(this, WM_VR3_PROGRESS, 0, base);
         PostMessage(this, WM_VR3_ROW_PROGRESS, static_cast<WPARAM>(i), 999);
         PostMessage(this, WM_VR3_PROGRESS, 0, base);

@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "controls/CListCtrl_Category_Groups.h"
+#include "controls/ColumnsFromContent.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
@@ -39,6 +40,7 @@ void CVR3Dlg::CreateListColumns() {
   const int statusWidth = static_cast<int>(60 * g_dDpiScale) + m_pList->indentation() +
                           m_pList->style()->pixelMetric(QStyle::PM_IndicatorWidth);
   m_pList->setColumnWidth(kVR3ColumnStatus, statusWidth);
+  SetColumnsFromContent(m_pList->header());
   m_pList->GroupByColumn(kVR3ColumnDate);
 }
 

@@ -12,6 +12,7 @@
 #include "controls/CColorStatic.h"
 #include "controls/CLedButton.h"
 #include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
 #include "core/PrintfNumber.h"
 #include "pages/CVR3Dlg.h"
@@ -75,6 +76,8 @@ double MemoryGigabytes(uint8_t code) {
 
 LRESULT CVR3Dlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
   if (lParam == 0) return 0;
+  // The configuration is read; the listing and the downloads follow.
+  SetStatusText(UiTextOfId(107));
   const uint8_t axes = m_device.m_Params[kVR3AxesOffset];
   for (int k = 0; k < 4; ++k) m_pAxis[k]->SetLedState((axes >> k) & 1);
   ShowAxisValues();

@@ -64,6 +64,9 @@ void AnchorBottomRow(const QSize& page, const DIALOGUNITS& du, const BOTTOMROWGA
   QRect line = status->geometry();
   line.moveBottom(bar.bottom());
   line.setRight(std::max(line.left(), bar.left() - DialogPixels(gaps.statusToProgress, du.x)));
+  // A status text longer than the line wraps: the line grows upwards and the list gives way.
+  if (const auto* label = qobject_cast<const QLabel*>(status); label != nullptr && label->wordWrap())
+    line.setTop(std::min(line.top(), line.bottom() + 1 - label->heightForWidth(line.width())));
   status->setGeometry(line);
 
   QRect rows = list->geometry();

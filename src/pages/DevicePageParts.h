@@ -37,8 +37,9 @@ void SetFieldHighlight(CColorStatic* field, bool on);
 void PlaceDesignedControls(std::span<const DESIGNRECT> design, const std::function<QWidget*(int)>& control,
                            const DIALOGUNITS& du);
 // Moves the progress bar to the bottom right corner of a page of `page` size, ends the
-// status line before it on the same line, and lets the list reach the progress bar's
-// right edge and the status line, all at the design's gaps.
+// status line before it on the same line (a word-wrapping status label grows upwards to
+// its text's height), and lets the list reach the progress bar's right edge and the status
+// line, all at the design's gaps.
 void AnchorBottomRow(const QSize& page, const DIALOGUNITS& du, const BOTTOMROWGAPS& gaps, QWidget* progress,
                      QWidget* status, QWidget* list);
 

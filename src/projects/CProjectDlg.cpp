@@ -400,6 +400,14 @@ void CProjectDlg::LayoutControls(bool record) {
     }
     placed[c.id] = r;
   }
+  // The limit-set row's label takes the width its text needs; the list after it gives way.
+  if (const auto* label = qobject_cast<QLabel*>(Control(1027)); label != nullptr && placed.count(1140)) {
+    QRect& caption = placed.at(1027);
+    QRect& combo = placed.at(1140);
+    const int gap = m_geometry.at(1140).rect.left() - m_geometry.at(1027).rect.right();
+    caption.setWidth(std::max(caption.width(), label->sizeHint().width()));
+    combo.setLeft(std::max(combo.left(), caption.right() + gap));
+  }
   for (const auto& [id, r] : placed) {
     QWidget* w = Control(id);
     // A page smaller than designed squeezes the tree down to nothing.

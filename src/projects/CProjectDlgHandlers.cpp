@@ -95,6 +95,10 @@ void CProjectDlg::OnSave() {
     }
   }
   Control(IDC_SAVE)->setEnabled(false);
+  // The device pages name the project on their move buttons: they get the saved record.
+  PROJECTRECORD saved;
+  if (CProjectTable::LoadProjectRecord(m_db, DataID, saved))
+    PostMessage(MainWindow(), WM_PROJECT_SELECTED, 0, saved.DataID, MakeMessagePayload(saved));
 }
 
 LRESULT CProjectDlg::OnSaveProjectData(PROGRAMMESSAGE& msg) {

@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include "rideanalyser/RideMonEval.h"
 #include "rideanalyser/RideMonGlobals.h"
 #include "rideanalyser/RideMonLoad.h"
+#include "rideanalyser/RideMonReplaySummary.h"
 #include "rideanalyser/RideMonResult.h"
 #include "rideanalyser/RideMonRuntime.h"
 #include "rideanalyser/RideMonSample.h"
@@ -319,7 +319,6 @@ void ReplaySamples(CRideEvaluator& e, const TRAVELINPUT& in, const VTSETTINGS& s
                                            static_cast<std::uint64_t>(in.n));
   const int rate = settings.Int(VTS_SAMPLERATE);
   const float aps = settings.Float(VTS_APS_INC_IN_MM);
-  const auto start = std::chrono::steady_clock::now();
   const std::function<void(const QString&)> box = [&](const QString& text) { ReplayNoticeText(text, e); };
   for (std::int64_t i = 0; i < in.n; ++i) {
     if (e.IsStopRequested()) {
@@ -343,25 +342,10 @@ void ReplaySamples(CRideEvaluator& e, const TRAVELINPUT& in, const VTSETTINGS& s
          }});
     if (last) break;
   }
-  const auto elapsedUs =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
   const RIDEMONSUMMARY& sum = RideMonRun().summary;
-  const double seconds = static_cast<double>(in.n) / rate;
-  // The figures' names come from the catalogue in the UI language.
-  const QByteArray weight = UiTextOfId(879).toUtf8();
-  const QByteArray rope = UiTextOfId(880).toUtf8();
-  const QByteArray speed = UiTextOfId(235).toUtf8();
-  box(QString::asprintf(
-      "Real sample time: %0.f s\n Number of rides: %d\nComplete for VT algorithms: %f ms\nAverage per sample: %f "
-      "\xC2\xB5s\n%s: %.0f\n%s VT: %d\nIsleveled: %d IsReference: %d\nDoorCycles: %d DoorTime: %.2f "
-      "s\n%s: %d %% / %d kg\nMax. %s %.2f m/s\nV95 %s %.2f m/s",
-      seconds, f.travels, static_cast<double>(elapsedUs) / 1000.0,
-      in.n > 0 ? static_cast<double>(elapsedUs) / static_cast<double>(in.n) : 0.0, weight.constData(), f.weight,
-      weight.constData(), f.travels > 0 ? static_cast<int>(sum.meanLoad) : 0, f.levelled ? 1 : 0, f.reference,
-      f.doorCycles, static_cast<double>(f.doorTime), rope.constData(),
-      f.travels > 0 ? static_cast<int>(sum.ropeImbalancePercent) : 0,
-      f.travels > 0 ? static_cast<int>(sum.ropeImbalanceKg) : 0, speed.constData(), static_cast<double>(f.maxSpeed),
-      speed.constData(), static_cast<double>(f.v95Speed)));
+  const bool found = f.travels > 0;
+  box(RideMonReplaySummaryTable(f, static_cast<double>(in.n) / rate, found ? sum.meanLoad : 0,
+                                found ? sum.ropeImbalancePercent : 0, found ? sum.ropeImbalanceKg : 0));
   ReplayWriteBack(in, f);
 }
 

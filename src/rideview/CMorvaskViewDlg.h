@@ -255,7 +255,8 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // --- The commands and messages of the map; the Parts that complete them override. ---
+  // --- The commands and messages of the map; the views built on this one (the inspection
+  // device's ride view, the escalator view) override them. ---
   virtual void OnPrevTravel();
   virtual void OnNextTravel();
   // Maximises the time chart with this control id over the chart area, or restores the four.

@@ -107,6 +107,7 @@ protected:
     const std::pair<int, const char*> texts[] = {
         {120, "remaining"},       {289, "Data transmission"},
         {327, "Set limits"},      {374, "New measurement"},
+        {381, "Online measurement"}, {882, "Force measurement"},
         {455, "My sensors"},      {461, "Import"},
         {508, "Escalator"},       {552, "Frequency"},
         {553, "Batch Processing"}, {571, "New hydraulic test"},
@@ -210,7 +211,7 @@ TEST_F(MainWindowViews, EachOpenMessageHasItsTitleAndImage) {
       {0x8051, 1, "Ride 1 | Tower A", 2},          {0x8075, 1, "New hydraulic test", 2},
       {0x806B, 1, "Escalator", 8},                 {0x806D, 1, "Ride 1 | Escalator", 8},
       {0x8071, 1, "Batch Processing-Tower A record", 5}, {0x808A, 1, "Generate report", 9},
-      {0x802F, 2, "New measurement - Tower B", 2}, {0x8079, 2, "New measurement - Tower B", 2},
+      {0x802F, 2, "Online measurement - Tower B", 2}, {0x8079, 2, "Force measurement - Tower B", 2},
       {0x802C, 0, "Set limits", 5},                {0x8057, 0, "My sensors", 5},
       {0x8058, 0, "Import", 5},                    {0x8070, 0, "Frequency", 5},
   };

@@ -4,7 +4,11 @@
 
 #include <QImage>
 
+#include <cmath>
+#include <limits>
+
 #include "ChartEvents.h"
+#include "charts/CChartBalloonLabel.h"
 #include "charts/CChartCursorCrossMarker.h"
 #include "charts/CChartCursorFrame.h"
 #include "charts/CChartCustomMouseListener.h"
@@ -263,4 +267,59 @@ TEST_F(ChartControl, SeriesMouseListenerPostsValuesAndTimes) {
   charttest::Release(*chart, at);
   sink.Deliver();
   EXPECT_EQ(sink.cursorTimes.size(), 2u);
+}
+
+// A tall font on a vertical axis of many steps: only as many ticks are labelled as fit one
+// above the other, and the axis still names several values.
+TEST_F(ChartControl, VerticalTickLabelsStandApartWhateverTheFont) {
+  QCPAxis* y = chart->GetLeftAxis();
+  QFont font = y->tickLabelFont();
+  font.setPixelSize(24);
+  y->setTickLabelFont(font);
+  y->setRange(-50, 50);
+  chart->replot();
+  QVector<double> ticks;
+  QVector<double> subTicks;
+  QVector<QString> labels;
+  y->ticker()->generate(y->range(), QLocale::c(), 'g', 6, ticks, &subTicks, &labels);
+  ASSERT_EQ(ticks.size(), labels.size());
+  const int lineHeight = QFontMetrics(font).height();
+  double previous = std::numeric_limits<double>::quiet_NaN();
+  int labelled = 0;
+  for (qsizetype i = 0; i < ticks.size(); ++i) {
+    if (labels[i].isEmpty()) continue;
+    const double pixel = y->coordToPixel(ticks[i]);
+    if (!std::isnan(previous)) EXPECT_GE(std::abs(pixel - previous), lineHeight) << labels[i].toStdString();
+    previous = pixel;
+    ++labelled;
+  }
+  EXPECT_GE(labelled, 3);
+}
+
+// A balloon at the highest point, at the plot's left edge, is read whole inside the plot: it
+// hangs below its point and is moved in from the side; one lower down stands above its point.
+TEST_F(ChartControl, BalloonsStayInsideThePlot) {
+  QCPGraph* series = chart->addGraph(chart->GetBottomAxis(), chart->GetLeftAxis());
+  series->setData(QVector<double>{0, 50, 100}, QVector<double>{100, 40, 0});
+  const auto textRect = [this] {
+    for (int i = 0; i < chart->itemCount(); ++i) {
+      if (auto* text = qobject_cast<QCPItemText*>(chart->item(i)))
+        return QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition());
+    }
+    return QRectF();
+  };
+  const QRectF plot = chart->axisRect()->rect();
+  {
+    CChartBalloonLabel top(series, 0, QStringLiteral("Speed 1.60 m/s at 12.5 s"));
+    chart->replot();
+    const QRectF rect = textRect();
+    const QPointF point(chart->GetBottomAxis()->coordToPixel(0), chart->GetLeftAxis()->coordToPixel(100));
+    EXPECT_TRUE(plot.contains(rect)) << rect.left() << "," << rect.top();
+    EXPECT_GT(rect.top(), point.y());
+  }
+  CChartBalloonLabel middle(series, 1, QStringLiteral("Speed 0.64 m/s"));
+  chart->replot();
+  const QRectF rect = textRect();
+  EXPECT_TRUE(plot.contains(rect));
+  EXPECT_LT(rect.bottom(), chart->GetLeftAxis()->coordToPixel(40));
 }

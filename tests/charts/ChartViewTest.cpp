@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <set>
+
 #include "ChartEvents.h"
 #include "ChartTestFiles.h"
 #include "UiTextsForTest.h"
@@ -132,6 +134,11 @@ TEST_F(ChartView, LoadChartShowsEachActiveChannelSmoothedAndTheTotal) {
   EXPECT_FALSE(view->GetBalloons()[0]->IsVisible());
   view->findChild<QCheckBox*>(QStringLiteral("ctrl%1").arg(CChartViewDlg::kCurveInfoId))->setChecked(true);
   EXPECT_TRUE(view->GetBalloons()[2]->IsVisible());
+
+  // Curves of the same values get their balloons at different points, not one on another.
+  std::set<int> points;
+  for (const auto& balloon : view->GetBalloons()) points.insert(balloon->GetPointIndex());
+  EXPECT_EQ(points.size(), view->GetBalloons().size());
 
   auto single = Open(MEASKIND_LOAD_MEAS, LoadFile({4}, 10, [](int, unsigned) { return 5; }));
   EXPECT_EQ(Names(*single), (QStringList{"CH 05"}));

@@ -151,6 +151,22 @@ TEST_F(GroupingList, GroupingAnEmptyListAnswersFalseAndSwitchesTheGroupViewOff) 
   EXPECT_EQ(list->GetGroupCount(), 0);
 }
 
+TEST_F(GroupingList, AGroupWhoseLastRowIsDeletedLeavesNoHeader) {
+  AddRows({"A", "B", "A"});
+  ASSERT_TRUE(list->GroupByColumn(2));
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  list->DeleteItem(1);  // the only "B"
+  EXPECT_EQ(list->GetGroupCount(), 1);
+  EXPECT_EQ(list->topLevelItemCount(), 1);
+  EXPECT_EQ(list->GetGroupHeader(0), "A");
+  list->DeleteItem(0);  // one "A" is left
+  EXPECT_EQ(list->GetGroupCount(), 1);
+  EXPECT_EQ(list->GetGroupRows(0), (std::vector<int>{0}));
+  list->DeleteItem(0);
+  EXPECT_EQ(list->GetGroupCount(), 0);
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+}
+
 TEST_F(GroupingList, TaskLinkTicksEveryRowOfItsGroup) {
   AddRows({"A", "B", "A"});
   list->GroupByColumn(2);

@@ -10,6 +10,7 @@
 #include "controls/CLedButton.h"
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
+#include "core/UiTextsForTest.h"
 
 namespace {
 using namespace nadrtest;
@@ -85,7 +86,8 @@ TEST_F(Page, StatusLineFollowsTheCodesAndIgnoresOthers) {
   Deliver(m_page.get(), kDOVStatusText, 9, 0);
   EXPECT_EQ(m_page->StatusText(), UiTextOfId(444) + " (TAV12)");
   Deliver(m_page.get(), kDOVTimeLeft, 0, 75);
-  EXPECT_EQ(m_page->StatusText(), UiTextOfId(108));
+  EXPECT_TRUE(m_page->StatusText().startsWith(UiTextOfId(108))) << m_page->StatusText().toStdString();
+  EXPECT_TRUE(m_page->StatusText().contains(QLatin1String(" 1 min 15 s "))) << m_page->StatusText().toStdString();
   Deliver(m_page.get(), kDOVStatusText, 0, 0);
   EXPECT_EQ(m_page->StatusText(), "");
 }
@@ -197,6 +199,22 @@ TEST_F(Page, EnlargingStretchesOnlyTheListAndTheStatusLine) {
   EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_LIST)->geometry(), list.adjusted(0, 0, 100, 50));
   EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_BOTTOM_PROGRESS)->geometry(), bar.translated(100, 50));
   EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_TAV_UPDATE)->geometry(), button);
+}
+
+TEST_F(Page, EachUnitsLampNamesItsUnit) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  MakePage();
+  const struct {
+    NADRUNIT unit;
+    const char* name;
+  } units[] = {{NADRUNIT_DOV, "DOV"}, {NADRUNIT_KL2, "KL2"}, {NADRUNIT_TAV, "TAV12"}};
+  QStringList captions;
+  for (const auto& u : units) {
+    captions << m_page->Led(u.unit)->text();
+    EXPECT_TRUE(captions.last().contains(QLatin1String(u.name))) << captions.last().toStdString();
+  }
+  captions.removeDuplicates();
+  EXPECT_EQ(captions.size(), 3);
 }
 
 }  // namespace

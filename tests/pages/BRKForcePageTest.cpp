@@ -69,15 +69,26 @@ TEST_F(BRKForcePage, RecordingsAreStoredUnderTheFirstFreeNumbersAndAnnounced) {
 
 TEST_F(BRKForcePage, TheChartShowsTheLastTenSecondsWhileRecordingAndTheWholeRecordingAfter) {
   OpenPage();
+  m_main.resize(1000, 700);
+  m_page->resize(1000, 700);
+  m_main.show();
   ASSERT_TRUE(Live());
   m_page->OnStartStop();
   // 105 samples at 5.25 a second: 20 s.
   m_page->OnForceRecorded(WPARAM(42), LPARAM(8 * 105));
   EXPECT_DOUBLE_EQ(m_page->Chart()->xAxis->range().lower, 10.0);
   EXPECT_DOUBLE_EQ(m_page->Chart()->xAxis->range().upper, 20.0);
+  m_page->OnForceRecorded(WPARAM(-300), LPARAM(8 * 106));
+  m_page->OnForceRecorded(WPARAM(900), LPARAM(8 * 107));
   m_page->OnStartStop();
   ASSERT_TRUE(WaitFor([this] { return m_page->Chart()->xAxis->range().lower == 0.0; }));
-  EXPECT_GE(m_page->Chart()->xAxis->range().upper, 20.0);
+  // The whole recording lies inside the plot, none of it on an edge or under the legend.
+  QCustomPlot& chart = *m_page->Chart();
+  chart.replot();
+  EXPECT_GT(chart.xAxis->range().upper, 107.0 / 5.25);
+  EXPECT_LT(chart.yAxis->range().lower, -300.0);
+  EXPECT_GT(chart.yAxis->range().upper, 900.0);
+  if (chart.legend->visible()) EXPECT_GT(chart.yAxis->coordToPixel(900.0), chart.legend->outerRect().bottom());
 }
 
 TEST_F(BRKForcePage, AnUnpluggedConverterIsSearchedAgain) {

@@ -293,6 +293,36 @@ TEST_F(TAVPage, TimeLeftTexts) {
   }
 }
 
+TEST_F(TAVPage, ALongStatusWrapsAndTheListGivesWay) {
+  m_page.resize(900, 600);
+  QWidget* status = m_page.Control(CTAVDlg::IDC_STATUS);
+  QWidget* list = m_page.Control(CTAVDlg::IDC_LIST);
+  PostMessage(&m_page, kTimeLeft, 0, 0);
+  QCoreApplication::sendPostedEvents();
+  const QRect oneLine = status->geometry();
+  const int listBottom = list->geometry().bottom();
+
+  QStringList names;
+  for (int n = 101; n <= 140; ++n) names << QStringLiteral("RIDE%1.TML").arg(n);
+  SetUiText(108, QStringLiteral("Not downloaded, still on the device: ") + names.join(QStringLiteral(", ")));
+  PostMessage(&m_page, kTimeLeft, 0, 0);
+  QCoreApplication::sendPostedEvents();
+  auto* label = qobject_cast<QLabel*>(status);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(status->geometry().bottom(), oneLine.bottom());
+  EXPECT_GT(status->height(), oneLine.height());
+  EXPECT_GE(status->height(), label->heightForWidth(status->width()));  // every word shows
+  EXPECT_LT(list->geometry().bottom(), status->geometry().top());
+  EXPECT_LT(list->geometry().bottom(), listBottom);
+
+  // A short text again: one line, and the list back down.
+  SetUiText(108, QStringLiteral("Time:"));
+  PostMessage(&m_page, kTimeLeft, 0, 0);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(status->geometry(), oneLine);
+  EXPECT_EQ(list->geometry().bottom(), listBottom);
+}
+
 TEST_F(TAVPage, OldFirmwareIsHighlightedAfterRoundingToTwoDecimals) {
   const std::tuple<WPARAM, const char*, bool> cases[] = {
       {3750, "V 3.75", false}, {3749, "V 3.75", false}, {3740, "V 3.74", true}, {0x10000 | 3810, "V 3.81", false}};

@@ -9,6 +9,7 @@
 
 #include "VR3PageFixture.h"
 #include "controls/CLedButton.h"
+#include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
 #include "tml/CTMLFileVR3.h"
 #include "support/WaitUntil.h"
@@ -89,6 +90,15 @@ TEST_F(VR3Page, ConnectListsEveryRecordingFromItsHeaderThenDownloadsEachInFull) 
   // The device keeps its recordings; the sensor joins the registry.
   EXPECT_TRUE(m_sim.Files().Exists("TML/ACC00001.TML"));
   EXPECT_EQ(g_arrSensors.GetSize(), 1);
+}
+
+TEST_F(VR3Page, TheStatusLineLeavesTheConfigurationOnceItIsRead) {
+  PostMessage(m_page.get(), kReadingConfig, 0, 0);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), UiTextOfId(273));
+  PostMessage(m_page.get(), kDeviceInfo, 0, 1);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), UiTextOfId(107));
 }
 
 TEST_F(VR3Page, OnlyTheAccelerationFamiliesAreRead) {

@@ -188,6 +188,13 @@ TEST_F(ProjectPageHandlers, SaveStoresTheEditedFieldsInStoredUnitsAndNamesTheNod
   EXPECT_FALSE(SaveEnabled());
   EXPECT_FALSE(m_page->IsModified());
   EXPECT_TRUE(m_boxes.empty());
+  // The device pages hear the project's new name (their move buttons show it).
+  QCoreApplication::sendPostedEvents(&m_main);
+  const auto selected = m_main.Of(0x807F);  // WM_PROJECT_SELECTED
+  ASSERT_FALSE(selected.empty());
+  ASSERT_TRUE(selected.back().record.has_value());
+  EXPECT_EQ(selected.back().record->DataID, 1);
+  EXPECT_EQ(selected.back().record->Name, "O'Brien's lift");
 }
 
 TEST_F(ProjectPageHandlers, AFailedSaveKeepsTheEditsAndSaveAndTellsTheUser) {

@@ -3,6 +3,7 @@
 // the tree is still loading, and the layout.
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include "ProjectPageHarness.h"
@@ -208,6 +209,19 @@ TEST_F(ProjectPage, ClosingWhileTheTreeLoadsDoesNotHang) {
   m_page->StopWorkers();
   EXPECT_TRUE(QTest::qWaitFor([this] { return m_page->WorkersFinished(); }, kLoaderWaitMs));
   m_page.reset();  // joins; nothing waits for the user-interface thread
+}
+
+TEST_F(ProjectPage, TheLimitSetLabelShowsItsWholeTextBeforeItsList) {
+  SetUiText(327, QStringLiteral("ISO 8100-34 Grenzwerte festlegen"));
+  Open();
+  m_page->show();
+  m_page->resize(m_page->width(), m_page->height());
+  auto* label = qobject_cast<QLabel*>(m_page->Control(1027));
+  ASSERT_NE(label, nullptr);
+  const QRect combo = m_page->Control(1140)->geometry();
+  EXPECT_GE(label->width(), label->sizeHint().width());
+  EXPECT_GT(combo.left(), label->geometry().right());
+  EXPECT_EQ(combo.right(), m_page->Control(CProjectDlg::IDC_NAME)->geometry().right());
 }
 
 TEST_F(ProjectPage, EnlargingMakesTheTreeTallerAndTheEditsWider) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ReplaySummaryRows.h"
 #include "RideMonRideFixture.h"
 #include "core/UiTextsForTest.h"
 #include "evaluation/CRideEvaluator.h"
@@ -114,7 +115,7 @@ TEST_F(RideMonReplayTest, EachConfirmedRunGoesOneTravelFurther) {
     }
     previous = f.samples;
     ASSERT_FALSE(notices.empty());
-    EXPECT_TRUE(notices.back().contains(QStringLiteral("Number of rides: %1\n").arg(cases[run].travels)))
+    EXPECT_TRUE(notices.back().contains(ReplaySummaryRow(687, QString::number(cases[run].travels))))
         << notices.back().toStdString();
   }
   // The confirmed settings were written back; the prompt started from the profile's values.
@@ -155,19 +156,29 @@ TEST_F(RideMonReplayTest, RecordWithoutTravelGivesAnEmptySummaryAndKeepsTheArray
   loadWithVibration();
   Run();
   const std::vector<double> withoutReplay = snapshot();
-  // ... are what a replay without a travel end leaves. The summary names its figures in the
-  // UI language.
+  // ... are what a replay without a travel end leaves. The summary is a table of the figures,
+  // named in the UI language, each with its unit.
   SetUiText(879, QStringLiteral("Weight"));
   SetUiText(880, QStringLiteral("Rope tension"));
-  SetUiText(235, QStringLiteral("Speed"));
+  SetUiText(951, QStringLiteral("Max. speed"));
+  SetUiText(260, QStringLiteral("no"));
   confirm = true;
   loadWithVibration();
   Run();
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_TRUE(notices[0].startsWith("Real sample time: 20 s\n Number of rides: 0\n")) << notices[0].toStdString();
-  EXPECT_TRUE(notices[0].contains("Weight: 0\nWeight VT: 0\n")) << notices[0].toStdString();
-  EXPECT_TRUE(notices[0].contains("Rope tension: 0 % / 0 kg\n")) << notices[0].toStdString();
-  EXPECT_TRUE(notices[0].endsWith("Max. Speed 0.00 m/s\nV95 Speed 0.00 m/s")) << notices[0].toStdString();
+  const QString& summary = notices[0];
+  EXPECT_TRUE(summary.startsWith("<table")) << summary.toStdString();
+  const QString rows[] = {
+      ReplaySummaryRow(947, "20 s"),
+      ReplaySummaryRow(687, "0"),
+      ReplaySummaryRow(879, "0 kg"),
+      ReplaySummaryRow(948, "0 kg"),
+      ReplaySummaryRow(949, "no"),
+      ReplaySummaryRow(880, "0 % / 0 kg"),
+      ReplaySummaryRow(951, ReplayDecimals(0.0, 2) + " m/s"),
+      ReplaySummaryRow(952, ReplayDecimals(0.0, 2) + " m/s"),
+  };
+  for (const QString& row : rows) EXPECT_TRUE(summary.contains(row)) << row.toStdString() << "\n" << summary.toStdString();
   EXPECT_TRUE(snapshot() == withoutReplay);
   EXPECT_EQ(engine.m_nReplayCount, 1u);
 }
@@ -206,9 +217,9 @@ TEST_F(RideMonReplayTest, TheRunTakesTheRecordingsOwnRateOrRefusesNamingBothRate
     const bool ran = *c.notice == '\0';
     if (ran) {
       // The recording's length in seconds of its own rate, and its first travel.
-      const QString summary = QString::asprintf("Real sample time: %.0f s\n Number of rides: 1\n",
-                                                static_cast<double>(ride.size()) / c.recordedRate);
-      EXPECT_TRUE(notices[0].startsWith(summary)) << notices[0].toStdString();
+      const QString length = ReplayDecimals(static_cast<double>(ride.size()) / c.recordedRate, 0) + " s";
+      EXPECT_TRUE(notices[0].contains(ReplaySummaryRow(947, length))) << notices[0].toStdString();
+      EXPECT_TRUE(notices[0].contains(ReplaySummaryRow(687, "1"))) << notices[0].toStdString();
       EXPECT_EQ(RideMonLastReplay().travels, 1);
       EXPECT_EQ(QSettings().value("VT_Settings/Samplerate").toInt(), c.recordedRate);
     } else {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ModalDialog.h"
+#include "ReplaySummaryRows.h"
 #include "core/AppGlobals.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/EvaluationThreads.h"
@@ -173,7 +174,8 @@ TEST_F(VTSettingReplayTest, EvaluateWritesTheSettingsAndShowsTheSummary) {
   Run();
   EXPECT_EQ(engine.m_nReplayCount, 1u);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_TRUE(boxes[0].startsWith("Real sample time: 20 s\n Number of rides: 0\n"));
+  EXPECT_TRUE(boxes[0].contains(ReplaySummaryRow(947, "20 s"))) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains(ReplaySummaryRow(687, "0"))) << boxes[0].toStdString();
   EXPECT_EQ(ReadVtSettings().Float(VTS_RATED_SPEED), 1.6f);
 }
 
