@@ -159,8 +159,8 @@ QCPGraph* CChartViewDlg::AddCurve(const QString& name, COLORREF colour, int widt
 void CChartViewDlg::AddBalloon(QCPGraph* series, double min, double max, double mean, std::size_t count) {
   const int decimals = GetProfileInt(QStringLiteral("KurvenInfoTool"), QStringLiteral("Nachkomma"), 2);
   const QString text = QStringLiteral("%1: %2 %3: %4 %5: %6")
-                           .arg(UiTextOfId(kTextMin), PrintfFixed(min, decimals), UiTextOfId(kTextMax),
-                                PrintfFixed(max, decimals), UiTextOfId(kTextAv), PrintfFixed(mean, decimals));
+                           .arg(UiTextOfId(kTextMin), PrintfFixedForUser(min, decimals), UiTextOfId(kTextMax),
+                                PrintfFixedForUser(max, decimals), UiTextOfId(kTextAv), PrintfFixedForUser(mean, decimals));
   // The curves' balloons stand apart: the n-th of up to twelve at its own twelfth of the
   // time axis, and at one of three heights above its point.
   const std::size_t slot = m_balloons.size() % kBalloonSlots;
@@ -275,7 +275,7 @@ void CChartViewDlg::UpdateAverages() {
         if (first < last) {
           double sum = 0.0;
           for (int j = first; j < last; ++j) sum += data->at(j)->value;
-          text = QStringLiteral(" %1: %2").arg(UiTextOfId(kTextAv), PrintfFixed(sum / (last - first), decimals));
+          text = QStringLiteral(" %1: %2").arg(UiTextOfId(kTextAv), PrintfFixedForUser(sum / (last - first), decimals));
         }
       }
     }

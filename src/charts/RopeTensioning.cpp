@@ -51,5 +51,5 @@ TENSIONINGRESULT ComputeOptimalTensioning(const QString& path, double unitFactor
 }
 
 QString TensioningSeriesName(int channel, double deviation) {
-  return QStringLiteral("CH %1 (%2: %3 %)").arg(channel + 1, 2, 10, QLatin1Char('0')).arg(UiTextOfId(kTextOptimal), PrintfFixed(deviation, 1));
+  return QStringLiteral("CH %1 (%2: %3 %)").arg(channel + 1, 2, 10, QLatin1Char('0')).arg(UiTextOfId(kTextOptimal), PrintfFixedForUser(deviation, 1));
 }

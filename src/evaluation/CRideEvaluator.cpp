@@ -296,5 +296,5 @@ void CRideEvaluator::PostError(int nCode) const {
 
 QString CRideEvaluator::FormatResultValue(double dValue, int nDecimals) {
   if (dValue == 0.0) return QStringLiteral("-");
-  return PrintfFixed(dValue, std::clamp(nDecimals, 0, 20));
+  return PrintfFixedForUser(dValue, std::clamp(nDecimals, 0, 20));
 }

@@ -34,7 +34,7 @@ std::mutex g_opticalMakerLock;
 CNADRHydViewDlg::OpticalBoxMaker g_opticalMaker;
 
 QString LiveFactorText(double factor, bool known) {
-  return known ? PrintfFixed(factor, 1) : QStringLiteral("-/-");
+  return known ? PrintfFixedForUser(factor, 1) : QStringLiteral("-/-");
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The result lines of the emergency- and machine-brake tests and their report section.
 #include <cmath>
 
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/CNadrEval.h"
@@ -13,13 +14,8 @@ namespace {
 
 constexpr double kBrakeLinesLbfPerN = 0.2248089430997105;
 
-const char* const kBrakeLineTexts[] = {
-    "req. static force for car empty",
-    "req. static force for rated load",
-    "meas. dynamic brake force",
-    "meas. deceleration up, car empty",
-    "est. deceleration down, 125% rated load",
-};
+// Catalogue ids of the five line texts.
+constexpr int kBrakeLineTextIds[] = {976, 977, 978, 979, 980};
 
 bool BrakeLinesJudged(int standard) {
   return standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_A17 || standard == NADRSTANDARD_SS550;
@@ -52,7 +48,7 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   NADRREPORTLINES lines;
   for (int line = 1; line <= 5; ++line) {
     lines.show[static_cast<std::size_t>(line)] = 1;
-    lines.text[static_cast<std::size_t>(line)] = QString::fromLatin1(kBrakeLineTexts[line - 1]);
+    lines.text[static_cast<std::size_t>(line)] = UiTextOfId(kBrakeLineTextIds[line - 1]);
   }
   const double forces[] = {r.staticForceEmpty, r.staticForceRated, std::fabs(brakeForce)};
   for (std::size_t line = 1; line <= 3; ++line) {

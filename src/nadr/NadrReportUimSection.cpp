@@ -1,6 +1,7 @@
 // The result lines of the unintended-movement test and its report section.
 #include <cmath>
 
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/CNadrEval.h"
@@ -11,16 +12,8 @@
 
 namespace {
 
-const char* const kUimLineTexts[] = {
-    "meas. dynamic brake force",
-    "Max. speed empty car up",
-    "Stopping distance with empty car up",
-    "UIM reaction time (3in/75mm <-> decel start)",
-    "Calc. speed with rated load down",
-    "Calc. stopping distance with rated load down",
-    "Calc. speed with 125% load down",
-    "Calc. stopping distance with 125% load down",
-};
+// Catalogue ids of the eight line texts; the brake force line says what the brake lines say.
+constexpr int kUimLineTextIds[] = {978, 981, 982, 983, 984, 985, 986, 987};
 
 const double kUimLinesMaxDistance = static_cast<double>(1.22f);  // m
 
@@ -51,7 +44,7 @@ NADRREPORTLINES NadrUimLines(const CNadrEval& eval, int standard) {
   NADRREPORTLINES lines;
   for (std::size_t line = 0; line <= 7; ++line) {
     lines.show[line] = 1;
-    lines.text[line] = QString::fromLatin1(kUimLineTexts[line]);
+    lines.text[line] = UiTextOfId(kUimLineTextIds[line]);
   }
   lines.val1Value[0] = NadrUiNumber(std::fabs(r.brakeForceUsed) * force.factor, 0);
   lines.val1Unit[0] = force.name;

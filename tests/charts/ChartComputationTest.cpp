@@ -12,6 +12,7 @@
 #include "charts/ChartTickStep.h"
 #include "charts/RopeTensioning.h"
 #include "core/AppGlobals.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ TEST(OptimalTensioning, ReadsTheRecordingSmoothsItInTheDisplayUnitAndNamesTheSer
   ASSERT_EQ(result.deviations.size(), 2u);
   EXPECT_NEAR(result.deviations[0], 50.0, 1e-9);
   EXPECT_NEAR(result.deviations[1], -50.0, 1e-9);
-  EXPECT_EQ(TensioningSeriesName(2, result.deviations[0]), QStringLiteral("CH 03 (optimal: 50.0 %)"));
-  EXPECT_EQ(TensioningSeriesName(5, result.deviations[1]), QStringLiteral("CH 06 (optimal: -50.0 %)"));
+  EXPECT_EQ(TensioningSeriesName(2, result.deviations[0]), testsupport::FiguresForUser("CH 03 (optimal: 50.0 %)"));
+  EXPECT_EQ(TensioningSeriesName(5, result.deviations[1]), testsupport::FiguresForUser("CH 06 (optimal: -50.0 %)"));
 
   EXPECT_FALSE(ComputeOptimalTensioning(dir.filePath("missing.TML"), 1.0).bLoaded);
   std::stop_source stop;

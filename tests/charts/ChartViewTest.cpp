@@ -24,6 +24,7 @@
 #include "projects/ChartPrintRequest.h"
 #include "projects/MeasKind.h"
 #include "tml/CTMLFileVR3.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(ChartView, LoadChartShowsEachActiveChannelSmoothedAndTheTotal) {
   const auto third = chart.GetSeries(1)->data();
   EXPECT_DOUBLE_EQ(third->at(2)->value, (1.0 + 24.0 * 2.0) / 25.0);
   EXPECT_DOUBLE_EQ(chart.GetSeries(2)->data()->at(2)->value, 100.0 + (1.0 + 24.0 * 2.0) / 25.0);
-  EXPECT_EQ(view->GetBalloons()[0]->GetText(), QStringLiteral("Min.: 100.00 Max.: 100.00 Av.: 100.00"));
+  EXPECT_EQ(view->GetBalloons()[0]->GetText(), testsupport::FiguresForUser("Min.: 100.00 Max.: 100.00 Av.: 100.00"));
   EXPECT_FALSE(view->GetBalloons()[0]->IsVisible());
   view->findChild<QCheckBox*>(QStringLiteral("ctrl%1").arg(CChartViewDlg::kCurveInfoId))->setChecked(true);
   EXPECT_TRUE(view->GetBalloons()[2]->IsVisible());
@@ -170,7 +171,7 @@ TEST_F(ChartView, AverageToolAveragesBetweenItsTwoLines) {
   view->GetAverageLine(1)->SetValue(10.0);
   PostMessage(view.get(), WM_CHART_CURSOR_MOVED, view->GetAverageLine(0)->GetCursorId(), 0);
   QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(Names(*view), (QStringList{"CH 01 Av.: 100.00", "CH 02 Av.: 50.00", "Total Av.: 150.00"}));
+  EXPECT_EQ(Names(*view), testsupport::FiguresForUser(QStringList{"CH 01 Av.: 100.00", "CH 02 Av.: 50.00", "Total Av.: 150.00"}));
 
   view->GetAverageLine(1)->SetValue(0.0);
   view->UpdateAverages();
@@ -267,10 +268,10 @@ TEST_F(ChartView, OptimalTensioningNamesTheRopesWithTheirDeviation) {
   EXPECT_FALSE(button->isEnabled());
   QTRY_VERIFY_WITH_TIMEOUT(!view->IsTensioningRunning(), 5000);
   EXPECT_TRUE(button->isEnabled());
-  EXPECT_EQ(Names(*view), (QStringList{"CH 01 (optimal: 50.0 %)", "CH 02 (optimal: -50.0 %)", "Total"}));
+  EXPECT_EQ(Names(*view), testsupport::FiguresForUser(QStringList{"CH 01 (optimal: 50.0 %)", "CH 02 (optimal: -50.0 %)", "Total"}));
   button->click();
   QTRY_VERIFY_WITH_TIMEOUT(!view->IsTensioningRunning(), 5000);
-  EXPECT_EQ(Names(*view), (QStringList{"CH 01 (optimal: 50.0 %)", "CH 02 (optimal: -50.0 %)", "Total"}));
+  EXPECT_EQ(Names(*view), testsupport::FiguresForUser(QStringList{"CH 01 (optimal: 50.0 %)", "CH 02 (optimal: -50.0 %)", "Total"}));
 }
 
 TEST_F(ChartView, TensioningOfOneRopeShowsTheLegendAndChangesNothingElse) {

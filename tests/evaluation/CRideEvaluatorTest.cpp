@@ -16,6 +16,7 @@
 #include "EngineOwner.h"
 #include "platform/MessageMap.h"
 #include "support/WaitUntil.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 
@@ -363,18 +364,17 @@ TEST(RideEvaluatorObject, ResetTravelResultClearsOneSlot) {
   EXPECT_EQ(e.m_sound[5].dValue[SOUND_MAX_A], 81.0);
 }
 
+// The figures of the chart's result label: printf's rounding (a tie to the even digit), the
+// user's decimal separator, "-" for zero.
 TEST(RideEvaluatorObject, FormatResultValueShowsADashForZero) {
-  const QLocale saved;
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   const struct {
     double value;
     int decimals;
     const char* text;
   } cases[] = {{0.0, 2, "-"}, {-0.0, 3, "-"}, {1.23456, 2, "1.23"}, {-0.5, 3, "-0.500"},
-               {2.25, 0, "2"}, {1e-9, 2, "0.00"}, {12.0, -4, "12"}};
+               {2.25, 0, "2"}, {0.125, 2, "0.12"}, {1e-9, 2, "0.00"}, {12.0, -4, "12"}};
   for (const auto& c : cases)
-    EXPECT_EQ(CRideEvaluator::FormatResultValue(c.value, c.decimals), QString(c.text)) << c.value;
-  QLocale::setDefault(saved);
+    EXPECT_EQ(CRideEvaluator::FormatResultValue(c.value, c.decimals), testsupport::FiguresForUser(c.text)) << c.value;
 }
 
 }  // namespace

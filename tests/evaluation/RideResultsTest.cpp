@@ -11,6 +11,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(RideResults, TextsInTheDisplayUnits) {
     QSettings().setValue("Units/Speed", c.speed);
     QSettings().setValue("Units/Distance", c.distance);
     QSettings().setValue("Units/Jerk", c.jerk);
-    EXPECT_EQ(e.FormatTravelResult(c.slot, c.quantity, c.stop), QString::fromUtf8(c.text))
+    EXPECT_EQ(e.FormatTravelResult(c.slot, c.quantity, c.stop), testsupport::FiguresForUser(QString::fromUtf8(c.text)))
         << "quantity " << c.quantity << " acc unit " << c.acc;
   }
   e.m_bValid = false;

@@ -25,6 +25,7 @@
 #include "projects/CProjectRecordWriter.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 
@@ -41,12 +42,8 @@ std::vector<double> HydRecording(double top) {
   return p;
 }
 
-// Panel lines as the user reads them: a point between digits is the user's decimal separator.
-QStringList HydFiguresForUser(QStringList lines) {
-  static const QRegularExpression point(QStringLiteral("(?<=\\d)\\.(?=\\d)"));
-  for (QString& line : lines) line.replace(point, QLocale::system().decimalPoint());
-  return lines;
-}
+// Panel lines as the user reads them.
+QStringList HydFiguresForUser(const QStringList& lines) { return testsupport::FiguresForUser(lines); }
 
 class NadrViewHydraulic : public NadrView {
 protected:

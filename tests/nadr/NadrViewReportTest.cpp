@@ -58,6 +58,11 @@ TEST_F(NadrViewReport, WithTheGermanTextsTheReportPrintsInGerman) {
   const QString text = PrintText({.bGermanTexts = true});
   EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
   EXPECT_TRUE(text.contains("Aufzugsanlage")) << text.toStdString();
+  // The result lines of the brake and unintended-movement records as the German panels show them.
+  for (const char* line : {"erf. statische Kraft bei Nennlast", "gesch. Verzögerung abwärts, 125% Nennlast",
+                           "ber. Anhalteweg mit Nennlast abwärts", "UCM-Reaktionszeit"}) {
+    EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
+  }
 }
 
 TEST_F(NadrViewReport, UncheckedRowsAreNoRecordsAndNoneCheckedIsAnError) {
