@@ -160,7 +160,8 @@ void CChartViewDlg::AddBalloon(QCPGraph* series, double min, double max, double 
   const int decimals = GetProfileInt(QStringLiteral("KurvenInfoTool"), QStringLiteral("Nachkomma"), 2);
   const QString text = QStringLiteral("%1: %2 %3: %4 %5: %6")
                            .arg(UiTextOfId(kTextMin), PrintfFixedForUser(min, decimals), UiTextOfId(kTextMax),
-                                PrintfFixedForUser(max, decimals), UiTextOfId(kTextAv), PrintfFixedForUser(mean, decimals));
+                                PrintfFixedForUser(max, decimals), UiTextOfId(kTextAv),
+                                PrintfFixedForUser(mean, decimals));
   // The curves' balloons stand apart: the n-th of up to twelve at its own twelfth of the
   // time axis, and at one of three heights above its point.
   const std::size_t slot = m_balloons.size() % kBalloonSlots;
