@@ -108,12 +108,16 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
   const int first = std::clamp(nFirst, 0, in.n);
   const int end = std::clamp(nEnd, first, in.n);
   const int count = end - first;
-  // The excluded samples become 0 in place, so the sample positions stay as they are.
-  double* window = in.pWork2;
-  for (int i = 0; i < count; ++i) {
-    const bool flagged = pFlags != nullptr && pFlags[first + i] != 0;
-    const bool keep = use == ZONEUSE::All || flagged == (use == ZONEUSE::Inside);
-    window[i] = keep ? pSignal[first + i] : 0.0;
+  // The excluded samples become 0 in a copy, so the sample positions stay as they are; when
+  // every sample is used the signal is read where it is.
+  const double* window = pSignal + first;
+  if (use != ZONEUSE::All) {
+    double* copy = in.pWork2;
+    for (int i = 0; i < count; ++i) {
+      const bool flagged = pFlags != nullptr && pFlags[first + i] != 0;
+      copy[i] = flagged == (use == ZONEUSE::Inside) ? pSignal[first + i] : 0.0;
+    }
+    window = copy;
   }
   int max0PkIndex = 0, listCount = 0, pkPkMin = 0, pkPkMax = 0;
   double max0Pk = 0.0, maxPkPk = 0.0;

@@ -51,6 +51,50 @@ int NextCrossing(const double* x, int n, int from) {
   return -1;
 }
 
+// The first smallest and first largest sample of a stretch; the indices stay -1 while no
+// sample compared below +inf or above -inf.
+struct PKPKSTRETCH {
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  int lo = -1, hi = -1;
+};
+
+// Takes the stretch's extremes into running ones where they are strictly beyond them, so
+// that the first extreme of the whole run wins as in one scan over it.
+void TakeStretch(const PKPKSTRETCH& s, double& low, int& lo, double& high, int& hi) {
+  if (s.low < low) {
+    low = s.low;
+    lo = s.lo;
+  }
+  if (s.high > high) {
+    high = s.high;
+    hi = s.hi;
+  }
+}
+
+// From `from` on, the next crossing j > from (x[j]·x[j+1] < 0; -1 when there is none) and the
+// extremes of the samples from .. j − 1, found in the same pass.
+int CrossingWithStretch(const double* x, int n, int from, PKPKSTRETCH& s) {
+  s = PKPKSTRETCH{};
+  double low = HUGE_VAL, high = -HUGE_VAL;
+  int lo = -1, hi = -1;
+  for (int j = from; j + 1 < n; ++j) {
+    const double v = x[j];
+    if (j > from && v * x[j + 1] < 0.0) {
+      s = PKPKSTRETCH{low, high, lo, hi};
+      return j;
+    }
+    if (v < low) {
+      low = v;
+      lo = j;
+    }
+    if (v > high) {
+      high = v;
+      hi = j;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0Pk, double* pList,
@@ -70,33 +114,26 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
 
   // Each cycle runs from a crossing k over the next one (middle) to the one after (b); the
   // next cycle starts at middle, so its first two crossings are middle and b, and only its
-  // last one is searched.
+  // last one is searched. The extremes of the two stretches k .. middle − 1 and
+  // middle .. b − 1 come from the searches, so every sample is read once.
   int position = 0;
   int k = -1, middle = -1;
+  PKPKSTRETCH first, second;
   while (n - 1 - position >= 3) {
     // A crossing at position 0 does not start a cycle.
     if (middle < 0) {
       k = NextCrossing(x, n, std::max(position, 1));
       if (k < 0) break;
-      middle = NextCrossing(x, n, k + 1);
+      middle = CrossingWithStretch(x, n, k, first);
       if (middle < 0) break;
     }
-    const int b = NextCrossing(x, n, middle + 1);
+    const int b = CrossingWithStretch(x, n, middle, second);
     if (b < 0) break;
-    // The first smallest and first largest sample of the cycle, the extremes held in registers.
     int lo = k, hi = k;
     double low = x[k], high = x[k];
-    for (int j = k + 1; j <= b; ++j) {
-      const double v = x[j];
-      if (v < low) {
-        low = v;
-        lo = j;
-      }
-      if (v > high) {
-        high = v;
-        hi = j;
-      }
-    }
+    TakeStretch(first, low, lo, high, hi);
+    TakeStretch(second, low, lo, high, hi);
+    TakeStretch(PKPKSTRETCH{x[b], x[b], b, b}, low, lo, high, hi);
     const double value = high - low;
     if (b > 0 && value > 0.001 && value > dMinimum) pList[nListCount++] = value;
     if (value > dMaxPkPk) {
@@ -107,6 +144,7 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
     position = middle;
     k = middle;
     middle = b;
+    first = second;
   }
   if (nListCount < 3) {
     dMaxPkPk = 0.0;
