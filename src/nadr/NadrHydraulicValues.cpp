@@ -95,7 +95,7 @@ QString NadrPressureFactorText(double kPa, double reference) {
 }
 
 QString NadrPressureFactorLabel(bool measured) {
-  return QStringLiteral("%1 (%2)").arg(QStringLiteral("Factor"), measured ? QStringLiteral("meas.") : QStringLiteral("given"));
+  return QStringLiteral("%1 (%2)").arg(UiTextOfId(1124), UiTextOfId(measured ? 1181 : 1182));
 }
 
 double NadrWeightByPressure(double kPa, double areaMm2) {
@@ -131,7 +131,7 @@ NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const 
     write.Value(7, QStringLiteral("Duration"), NadrRecordingDurationText(eval), QStringLiteral("s"));
   } else if (code == NADRTEST_STATIC_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydStaticPressure.mean);
-    write.Pressure(2, QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), QStringLiteral("meas.")),
+    write.Pressure(2, QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), UiTextOfId(1181)),
                    project.hyd_static_meas_pressure);
   } else if (code == NADRTEST_WEIGHT_BY_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydWeightByPressure.mean);

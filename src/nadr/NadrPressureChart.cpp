@@ -72,7 +72,7 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
   QCPAxis* factorAxis = settings.weight ? chart.yAxis : chart.yAxis2;
   QCPAxis* weightAxis = settings.weight ? chart.yAxis2 : chart.yAxis;
   if (settings.weight) chart.yAxis2->setLabel(QStringLiteral("%1 [%2]").arg(loadName, units.loadText));
-  else chart.yAxis2->setLabel(QStringLiteral("Factor"));
+  else chart.yAxis2->setLabel(UiTextOfId(1124));
 
   for (std::size_t i = 0; i < count; ++i) {
     const double p = pressure[i];

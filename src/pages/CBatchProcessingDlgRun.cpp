@@ -88,7 +88,7 @@ void CBatchProcessingDlg::OnProcess() {
   CWaitCursor wait;
   CBatchWorkbook book;
   if (!book.Create(target)) {
-    ShowMessageBox(this, QStringLiteral("Failed to store excel file!"), QString(), MB_OK);
+    ShowMessageBox(this, UiTextOfId(932), QString(), MB_OK);
     return;
   }
 
@@ -109,7 +109,7 @@ void CBatchProcessingDlg::OnProcess() {
     reported.push_back(i);
   }
   if (!book.Save()) {
-    ShowMessageBox(this, QStringLiteral("Failed to store excel file!"), QString(), MB_OK);
+    ShowMessageBox(this, UiTextOfId(932), QString(), MB_OK);
     return;
   }
 

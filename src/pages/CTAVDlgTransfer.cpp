@@ -74,7 +74,7 @@ bool CTAVDlg::MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTree
   const QString source = TempPath(entry.nKind, entry.strFileName);
   auto fail = [&](const QString& why) {
     ShowMessageBox(this,
-                   QStringLiteral("The measurement could not be moved into the project:\n%1\n%2")
+                   UiTextOfId(938)
                        .arg(QDir::toNativeSeparators(source), why),
                    UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
@@ -89,7 +89,7 @@ bool CTAVDlg::MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTree
   if (!moved.ok) return fail(moved.error);
   if (!moved.error.isEmpty()) {
     ShowMessageBox(this,
-                   QStringLiteral("The measurement was moved to\n%1\nbut its sync file stayed behind:\n%2")
+                   UiTextOfId(939)
                        .arg(QDir::toNativeSeparators(moved.path), moved.error),
                    UiTextOfId(182), MB_OK | MB_ICONERROR);
   }
@@ -111,7 +111,7 @@ bool CTAVDlg::MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTree
   const HTREEITEM node = tree->FindItemInSelectedProject(static_cast<std::uint32_t>(treeKind));
   if (node != 0 && tree->AddMeasurementItem(node, moved.path, treeKind, nullptr, 0, true) == 0) {
     ShowMessageBox(this,
-                   QStringLiteral("The measurement was moved to\n%1\nbut the project tree cannot show it.")
+                   UiTextOfId(940)
                        .arg(QDir::toNativeSeparators(moved.path)),
                    UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;

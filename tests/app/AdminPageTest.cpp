@@ -131,8 +131,8 @@ TEST_F(AdminPage, CalibrationAndStartUpScreenButtonsRunTheirDialogs) {
   RegisterProgramViews();
   QWidget main;
   auto* page = new CAdminDlg(&main);
-  for (const auto& [id, title] : {std::pair{1213, "Fenwyn Temperature Calibration"},
-                                  std::pair{1215, "Fenwyn Splashscreen Selection"}}) {
+  for (const auto& [id, title] : {std::pair{1213, "#1125"},
+                                  std::pair{1215, "#1118"}}) {
     ASSERT_TRUE(page->Button(id)->isEnabled()) << id;
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -155,7 +155,7 @@ TEST_F(AdminPage, LimitMatrixButtonRunsTheLimitDialog) {
   ASSERT_TRUE(page->Button(1211)->isEnabled());
   page->Button(1211)->click();  // the offline question, answered with OK (not Yes): it ends
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("No connection to a Fenwyn device possible!\n\nCreate an offline file instead?"));
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("#1110"));
 }
 
 TEST_F(AdminPage, NewsletterLinkFollowsTheLanguageSetting) {

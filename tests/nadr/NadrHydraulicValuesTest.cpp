@@ -38,6 +38,9 @@ TEST(NadrHydraulicValues, FactorsAgainstTheStaticPressure) {
   EXPECT_EQ(NadrPressureFactorText(4567.0, 0.0), "-");
   EXPECT_EQ(NadrPressureFactor(4567.0, 0.0), 0.0);
   EXPECT_DOUBLE_EQ(NadrPressureFactor(6000.0, 3000.0), 2.0);
+  SetUiText(1124, QStringLiteral("Factor"));
+  SetUiText(1181, QStringLiteral("meas."));
+  SetUiText(1182, QStringLiteral("given"));
   EXPECT_EQ(NadrPressureFactorLabel(false), "Factor (given)");
   EXPECT_EQ(NadrPressureFactorLabel(true), "Factor (meas.)");
 }
@@ -68,6 +71,9 @@ class NadrHydraulicLinesTest : public ::testing::Test {
 protected:
   void SetUp() override {
     SetUiText(574, QStringLiteral("Static pressure at rated load"));
+    SetUiText(1124, QStringLiteral("Factor"));
+    SetUiText(1181, QStringLiteral("meas."));
+    SetUiText(1182, QStringLiteral("given"));
     m_project.hyd_static_pressure = 3000;
     m_project.hyd_static_meas_pressure = 2500;
     m_project.hyd_eff_area_total = 11349;

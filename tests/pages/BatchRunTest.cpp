@@ -311,7 +311,7 @@ TEST_F(BatchRun, FailuresAreShownAndNothingIsLost) {
   // The workbook cannot be written: the rows stay on the page for another run.
   m_target = m_dir.filePath("missing/folder/x.xlsx");
   page->OnProcess();
-  EXPECT_EQ(m_boxes, QStringList{"Failed to store excel file!"});
+  EXPECT_EQ(m_boxes, QStringList{"#932"});
   EXPECT_FALSE(page->Row(0)->bStored);
   EXPECT_EQ(page->List()->GetItemCount(), 1);
   EXPECT_TRUE(QFileInfo::exists(page->Row(0)->strConvertedPath));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/UiTextsForTest.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 #include "rideanalyser/CGKSplashScreenDlg.h"
@@ -22,6 +23,7 @@ const QString kSplashNotChanged = QStringLiteral("Not able to change the splash 
 class GKSplashScreenDlg : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_pty.IsValid());
     m_pty.MapToPort(kSplashPort);
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
