@@ -243,7 +243,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffReportsSuccessAndClosesThePort) {
   auto* page = new CAdminDlg(&main);
   page->Button(1214)->click();
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, "Bluetooth successfully disabled at the Fenwyn device!");
+  EXPECT_EQ(m_boxes[0].strText, "#1192");  // disabled
   EXPECT_EQ(m_boxes[0].strCaption, "#1069");
   EXPECT_EQ(m_boxes[0].nType, 0x40u);  // OK, information icon
   EXPECT_EQ(m_sim.Option(), 4u);
@@ -266,8 +266,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffFailuresShowTheirErrors) {
   page->Button(1214)->click();
 
   ASSERT_EQ(m_boxes.size(), 3u);
-  const char* texts[] = {"Unable to read current options from Fenwyn!", "Unable to write options to Fenwyn!",
-                         "Unable to connect to Fenwyn!"};
+  const char* texts[] = {"#1193", "#1194", "#1121"};  // read, write, connect
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(m_boxes[i].strText, texts[i]);
     EXPECT_EQ(m_boxes[i].strCaption, "#182");
