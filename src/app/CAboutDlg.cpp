@@ -5,11 +5,12 @@
 #include <QLabel>
 #include <QStyle>
 
+#include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/ProgramVersion.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(this)) {
-  setWindowTitle(QStringLiteral("About Quillon"));
+  setWindowTitle(UiTextOfId(906));
   auto* icon = new QLabel(this);
   icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
   m_pVersion->setText(QStringLiteral("Korvane Telvar, Version ") + PrintfFixed(static_cast<double>(kProgramVersion), 2));
@@ -18,7 +19,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_pVersion(new QLabel(t
   auto* grid = new QGridLayout(this);
   grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
   grid->addWidget(m_pVersion, 0, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Lift and escalator measurement workbench"), this), 1, 1);
+  grid->addWidget(new QLabel(UiTextOfId(907), this), 1, 1);
   grid->addWidget(buttons, 2, 1, Qt::AlignRight);
 }
 

@@ -121,7 +121,7 @@ bool MakeFolder(const QString& path, QString* global = nullptr) {
   QDir dir;
   if (dir.exists(path) && QFileInfo(path).isDir()) return true;
   if (dir.mkdir(path)) return true;
-  ShowMessageBox(nullptr, QStringLiteral("Unable to create new folder in common documents data folder!"), QString(),
+  ShowMessageBox(nullptr, UiTextOfId(909), QString(),
                  MB_OK | MB_ICONERROR);
   return false;
 }
@@ -213,8 +213,7 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
       }) {
   if (!CreateDataFolders()) {
     ShowMessageBox(nullptr,
-                   QStringLiteral("Unable to create new folders in common document data folder!\n\n"
-                                  "This software cannot run successfully!"),
+                   UiTextOfId(910),
                    QString(), MB_OK | MB_ICONERROR);
   }
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -265,7 +264,7 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
   m_pTimer->start(1000);
 
   // The about item: the window's context menu stands in for the system menu.
-  auto* about = new QAction(QStringLiteral("&About Quillon..."), this);
+  auto* about = new QAction(UiTextOfId(908), this);
   connect(about, &QAction::triggered, this, &CQuillonDlg::ShowAboutBox);
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);

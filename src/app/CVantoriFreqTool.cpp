@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
 
 namespace {
@@ -116,11 +117,11 @@ QLabel* ValueStatic(QWidget* parent) {
 }
 
 // A table in a group box: a bold header row; the rows follow with AddRow.
-QGridLayout* TableGrid(QGroupBox* box, std::initializer_list<const char*> headers) {
+QGridLayout* TableGrid(QGroupBox* box, std::initializer_list<int> headerIds) {
   auto* grid = new QGridLayout(box);
   int column = 0;
-  for (const char* text : headers) {
-    auto* label = new QLabel(QString::fromUtf8(text), box);
+  for (int id : headerIds) {
+    auto* label = new QLabel(UiTextOfId(id), box);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -161,8 +162,8 @@ CVantoriFreqTool::CVantoriFreqTool(QWidget* parent) : QWidget(parent) {
   m_pTabs->setObjectName(QStringLiteral("1039"));
 
   // 1. Parameter
-  auto* params = new QGroupBox(QStringLiteral("1. Parameter"), body);
-  QGridLayout* paramGrid = TableGrid(params, {"Item", "Mark", "Unit", "Input"});
+  auto* params = new QGroupBox(UiTextOfId(911), body);
+  QGridLayout* paramGrid = TableGrid(params, {1162, 1163, 1164, 1165});
   for (int slot = 0; slot < kVantoriInputCount; ++slot) {
     m_edits[slot] = new QLineEdit(params);
     m_edits[slot]->setObjectName(QString::number(EditId(slot)));
@@ -179,20 +180,20 @@ CVantoriFreqTool::CVantoriFreqTool(QWidget* parent) : QWidget(parent) {
   }
 
   // 2. Rotational frequencies, 3. natural frequencies, 4. judgement.
-  auto* rot = new QGroupBox(QStringLiteral("2. Calculate the frequency (which parts bring the vibration)"), body);
-  QGridLayout* rotGrid = TableGrid(rot, {"Item", "Mark", "Result", "Unit"});
+  auto* rot = new QGroupBox(UiTextOfId(913), body);
+  QGridLayout* rotGrid = TableGrid(rot, {1162, 1163, 1166, 1164});
   for (int row = 0; row < kVantoriRotRows; ++row) {
     AddRow(rotGrid, {m_rotLabels[row] = new QLabel(rot), m_rotSymbols[row] = new QLabel(rot), m_results[row],
                      m_rotUnits[row] = new QLabel(rot)});
   }
-  auto* nat = new QGroupBox(QStringLiteral("3. Cabin and rope system natural vinration frequency calculation"), body);
-  QGridLayout* natGrid = TableGrid(nat, {"Item", "Mark", "Result", "Unit"});
+  auto* nat = new QGroupBox(UiTextOfId(915), body);
+  QGridLayout* natGrid = TableGrid(nat, {1162, 1163, 1166, 1164});
   for (int row = 0; row < kVantoriNatRows; ++row) {
     AddRow(natGrid, {m_natLabels[row] = new QLabel(nat), m_natSymbols[row] = new QLabel(nat),
                      m_results[kVantoriFirstNat + row], m_natUnits[row] = new QLabel(nat)});
   }
-  auto* judge = new QGroupBox(QStringLiteral("4. Judge"), body);
-  QGridLayout* judgeGrid = TableGrid(judge, {"Item", "Min", "Judge Value", "Max", "Judge"});
+  auto* judge = new QGroupBox(UiTextOfId(916), body);
+  QGridLayout* judgeGrid = TableGrid(judge, {1162, 1167, 1168, 1169, 1170});
   for (int row = 0; row < kVantoriJudgeRows; ++row) {
     QLabel* value = m_results[kVantoriFirstJudge + row];
     value->setAlignment(Qt::AlignCenter);
@@ -202,7 +203,7 @@ CVantoriFreqTool::CVantoriFreqTool(QWidget* parent) : QWidget(parent) {
   }
 
   // Formulas and what to do after an NG judgement.
-  auto* formulas = new QGroupBox(QStringLiteral("Formulas"), body);
+  auto* formulas = new QGroupBox(UiTextOfId(917), body);
   auto* formulaLayout = new QVBoxLayout(formulas);
   for (QLabel*& line : m_formulas) {
     line = new QLabel(formulas);
@@ -211,8 +212,8 @@ CVantoriFreqTool::CVantoriFreqTool(QWidget* parent) : QWidget(parent) {
   }
   auto* after = new QGroupBox(body);
   auto* afterLayout = new QVBoxLayout(after);
-  afterLayout->addWidget(new QLabel(QStringLiteral("1\tParticular resolution and actualization"), after));
-  afterLayout->addWidget(new QLabel(QStringLiteral("2\tAlteration the design"), after));
+  afterLayout->addWidget(new QLabel(UiTextOfId(912), after));
+  afterLayout->addWidget(new QLabel(UiTextOfId(914), after));
   afterLayout->addStretch(1);
 
   auto* right = new QVBoxLayout;
@@ -259,7 +260,7 @@ void CVantoriFreqTool::SetTabTexts(int tab) {
     }
     const PARAMTEXT& text = kParams[param];
     const char* name = ua && text.nameUA ? text.nameUA : text.name;
-    m_inputLabels[slot]->setText(QStringLiteral("No. %1\t%2").arg(slot + 1).arg(QString::fromUtf8(name)));
+    m_inputLabels[slot]->setText(UiTextOfId(918).arg(slot + 1).arg(QString::fromUtf8(name)));
     m_inputSymbols[slot]->setText(QString::fromUtf8(text.symbol));
     m_inputUnits[slot]->setText(QString::fromUtf8(text.unit));
     m_edits[slot]->setToolTip(ToolTipOf(tab, param));
@@ -334,7 +335,7 @@ void CVantoriFreqTool::Calculate() {
     const bool ok = ParseInput(m_edits[slot]->text(), &value);
     m_edits[slot]->setStyleSheet(ok ? QString() : QStringLiteral("QLineEdit { background: #ffd0d0; }"));
     m_edits[slot]->setToolTip(ok ? ToolTipOf(m_pTabs->currentIndex(), VantoriSlotParam(m_pTabs->currentIndex(), slot))
-                                 : QStringLiteral("Please enter a number."));
+                                 : UiTextOfId(1112));
     if (ok)
       read[slot] = value;
     else

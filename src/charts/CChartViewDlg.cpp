@@ -107,7 +107,7 @@ void CChartViewDlg::InitDialog() {
       BuildForceChart();
       break;
     default:
-      ShowMessageBox(this, QStringLiteral("Hier fehlt was"), AppTitle(), MB_OK);
+      ShowMessageBox(this, UiTextOfId(919), AppTitle(), MB_OK);
       break;
   }
   ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 0);

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "controls/HeadingWidth.h"
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -153,7 +154,8 @@ int CListCtrl_Category_Groups::InsertColumn(int column, const QString& heading, 
     headerItem()->setTextAlignment(i, m_columnAlignments[i] | Qt::AlignVCenter);
     for (CRowItem* row : m_rows) row->setTextAlignment(i, m_columnAlignments[i] | Qt::AlignVCenter);
   }
-  if (width >= 0) setColumnWidth(column, width);
+  // A column is never narrower than its heading.
+  if (width >= 0) setColumnWidth(column, std::max(width, HeadingWidth(header(), heading)));
   return column;
 }
 

@@ -32,7 +32,7 @@ constexpr int kEscalatorViewEvaluationButtons[] = {
     CMorvaskViewDlg::IDC_RMS,  CMorvaskViewDlg::IDC_ISO,          CMorvaskViewDlg::IDC_ACCELERATION,
     CMorvaskViewDlg::IDC_ISO_REPORT};
 
-QString EscalatorVectorTitle() { return QStringLiteral("RMS-Vector (x, y, z)"); }
+QString EscalatorVectorTitle() { return UiTextOfId(1177); }
 
 }  // namespace
 

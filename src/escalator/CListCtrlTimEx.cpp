@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
+#include "controls/HeadingWidth.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -27,7 +30,7 @@ int CListCtrlTimEx::InsertColumn(const QString& heading, Qt::Alignment align, in
   header->setTextAlignment(align | Qt::AlignVCenter);
   header->setToolTip(heading);  // a narrow column cuts its heading
   setHorizontalHeaderItem(column, header);
-  setColumnWidth(column, width);
+  setColumnWidth(column, std::max(width, HeadingWidth(horizontalHeader(), heading)));
   m_editable.push_back(editable);
   m_align.push_back(align);
   return column;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/RunOnUiThread.h"
 
@@ -43,17 +44,17 @@ int CMeasInfoEscalatorDlg::DoModal() { return RunOnUiThread([this] { return RunD
 int CMeasInfoEscalatorDlg::RunDialog() {
   QDialog dialog(m_pParent);
   dialog.setObjectName(QStringLiteral("CMeasInfoEscalatorDlg"));
-  dialog.setWindowTitle(QStringLiteral("Escalator Analysis (AddOn)"));
+  dialog.setWindowTitle(UiTextOfId(508));
   auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(QStringLiteral("What kind of measurement (positioning of sensor, moving direction) has been done?"), &dialog));
+  layout->addWidget(new QLabel(UiTextOfId(920), &dialog));
   auto* info = new QLabel(m_strInfo, &dialog);
   info->setObjectName(QStringLiteral("static1294"));
   layout->addWidget(info);
-  QButtonGroup* positioning = AddChoice(dialog, layout, "positioning", QStringLiteral("Handrail"), QStringLiteral("Steps/Pallet"));
-  QButtonGroup* direction = AddChoice(dialog, layout, "direction", QStringLiteral("Up"), QStringLiteral("Down"));
-  QButtonGroup* side = AddChoice(dialog, layout, "side", QStringLiteral("Left"), QStringLiteral("Right"));
+  QButtonGroup* positioning = AddChoice(dialog, layout, "positioning", UiTextOfId(513), UiTextOfId(514));
+  QButtonGroup* direction = AddChoice(dialog, layout, "direction", UiTextOfId(502), UiTextOfId(503));
+  QButtonGroup* side = AddChoice(dialog, layout, "side", UiTextOfId(538), UiTextOfId(539));
   auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* ok = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = buttons->addButton(UiTextOfId(331), QDialogButtonBox::AcceptRole);
   ok->setObjectName(QStringLiteral("button1"));
   ok->setDefault(true);
   QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);

@@ -51,7 +51,7 @@ inline constexpr int kCorrectionValue = 531;
 inline constexpr int kMeasurementUncertainty = 544;
 
 // Texts the string table does not hold.
-inline QString CampaignNameLabel() { return QStringLiteral("Name of Measurement Campaign"); }
+inline QString CampaignNameLabel() { return UiTextOfId(1176); }
 inline QString IdColumn() { return QStringLiteral("ID"); }
 inline QString NoMovementFound() { return QStringLiteral("No escalator movement found!"); }
 inline QString MissingInformation() { return QStringLiteral("The necessary information has not been entered!"); }

@@ -38,9 +38,9 @@ CISO8041CalcDlg::CISO8041CalcDlg(QWidget* parent)
   grid->addWidget(new QLabel(QStringLiteral("Hz"), this), 1, 2);
   grid->addWidget(new QLabel(UiTextOfId(772), this), 2, 0);
   grid->addWidget(m_pResultWd, 3, 1);
-  grid->addWidget(new QLabel(QStringLiteral("dB, W(d) acc. B3"), this), 3, 2);
+  grid->addWidget(new QLabel(UiTextOfId(921), this), 3, 2);
   grid->addWidget(m_pResultWk, 4, 1);
-  grid->addWidget(new QLabel(QStringLiteral("dB, W(k) acc. B8"), this), 4, 2);
+  grid->addWidget(new QLabel(UiTextOfId(922), this), 4, 2);
   grid->addWidget(buttons, 5, 0, 1, 3);
 }
 

@@ -480,7 +480,7 @@ bool CNADRA17ViewDlg::SaveReportHeaderLines() {
   const NADRHEADERSAVE result = SaveNadrHeaderLines(m_measurement.path, lines, Control(1614) != nullptr);
   if (result == NADRHEADERSAVE::SaveFailed) {
     ShowMessageBox(this,
-                   QStringLiteral("The report header lines could not be saved in\n%1")
+                   UiTextOfId(923)
                        .arg(QDir::toNativeSeparators(NadrProjectFilePath(m_measurement.path))),
                    QString(), MB_OK | MB_ICONERROR);
     return false;

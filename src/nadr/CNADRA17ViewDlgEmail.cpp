@@ -52,7 +52,7 @@ void CNADRA17ViewDlg::OnEmailReport() {
   QTemporaryDir folder(QDir(QDir::tempPath()).filePath(QStringLiteral("quillon-mail-XXXXXX")));
   if (!folder.isValid()) {
     QApplication::restoreOverrideCursor();
-    ShowMessageBox(this, QStringLiteral("The report could not be written:\n%1").arg(folder.errorString()), QString(),
+    ShowMessageBox(this, UiTextOfId(925).arg(folder.errorString()), QString(),
                    MB_OK | MB_ICONERROR);
     return;
   }
@@ -64,7 +64,7 @@ void CNADRA17ViewDlg::OnEmailReport() {
     } else {
       QApplication::restoreOverrideCursor();
       const int answer = ShowMessageBox(
-          this, QStringLiteral("The project archive could not be written.\n\nSend the report without it?"), QString(),
+          this, UiTextOfId(924), QString(),
           MB_YESNO | MB_ICONQUESTION);
       if (answer != IDYES) return;
       QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -126,7 +126,7 @@ bool CNADRA17ViewDlg::IsMeasurementFile(const QString& path) const {
 void CNADRA17ViewDlg::OnDeleteTestCommand(int row, int index) {
   // The evaluation thread reads the flags the deletion clears.
   if (m_runner.IsRunning()) {
-    ShowMessageBox(this, QStringLiteral("The tests are still being evaluated. Please try again when the evaluation has finished."),
+    ShowMessageBox(this, UiTextOfId(926),
                    TestMenuErrorCaption(), MB_OK | MB_ICONWARNING);
     return;
   }
@@ -148,7 +148,7 @@ void CNADRA17ViewDlg::OnDeleteTestCommand(int row, int index) {
   m_pList->DeleteItem(row);
   ReevaluateRemovedDependants();
   if (!failed.isEmpty())
-    ShowMessageBox(this, QStringLiteral("These files could not be deleted:\n%1").arg(failed.join(QLatin1Char('\n'))),
+    ShowMessageBox(this, UiTextOfId(927).arg(failed.join(QLatin1Char('\n'))),
                    TestMenuErrorCaption(), MB_OK | MB_ICONWARNING);
 }
 

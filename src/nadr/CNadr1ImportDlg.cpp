@@ -70,10 +70,10 @@ CNadr1ImportDlg::CNadr1ImportDlg(QWidget* parent) : QWidget(parent) {
   m_pStart = new QPushButton(this);
   m_pStart->setObjectName(QStringLiteral("StartImport"));
   m_pStart->setAutoDefault(false);
-  m_pChoose = new QPushButton(QStringLiteral("Database..."), this);
+  m_pChoose = new QPushButton(UiTextOfId(929), this);
   m_pChoose->setObjectName(QStringLiteral("ChooseDatabase"));
   m_pChoose->setAutoDefault(false);
-  m_pChoose->setToolTip(QStringLiteral("Choose the older program's database file and data folder"));
+  m_pChoose->setToolTip(UiTextOfId(928));
   m_pProgress = new QProgressBar(this);
   m_pProgress->setObjectName(QStringLiteral("ImportProgress"));
   m_pProgress->setTextVisible(false);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 #include "controls/CColorStatic.h"
 #include "controls/CLedButton.h"
 #include "controls/CListCtrl_Category_Groups.h"
@@ -275,6 +277,17 @@ void CNadrDOVDlg::OnInitDialog() {
   for (const CONTROLDEF& c : kControls) {
     Control(c.id)->setGeometry(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y),
                                static_cast<int>(c.w * du.x), static_cast<int>(c.h * du.y));
+  }
+  // The read buttons grow to their two lines of text, each keeping its designed gap to the one
+  // before it.
+  int shift = 0;
+  for (const CONTROLDEF& c : kControls) {
+    if (c.kind != KIND::MultiLineButton) continue;
+    QWidget* button = Control(c.id);
+    const QRect designed = button->geometry();
+    const int wider = std::max(0, button->sizeHint().width() - designed.width());
+    button->setGeometry(designed.translated(shift, 0).adjusted(0, 0, wider, 0));
+    shift += wider;
   }
   LayoutControls(true);
   if (present.width() > width() || present.height() > height()) resize(present.expandedTo(size()));

@@ -138,8 +138,7 @@ bool CNadrDOVDlg::StoreRow(int row, int DataID, bool autoDelete, bool dragged, N
   if (!move.result.ok()) {
     // Rows stored before stay stored; nothing is deleted on the units for any of them.
     ShowMessageBox(this,
-                   QStringLiteral("The test set %1 could not be stored in the project:\n%2\n\nNothing was deleted on "
-                                  "the units.")
+                   UiTextOfId(930)
                        .arg(name, move.result.error),
                    UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
@@ -154,8 +153,7 @@ bool CNadrDOVDlg::StoreRow(int row, int DataID, bool autoDelete, bool dragged, N
   if (folderNode == 0) return true;  // stored, but the project shows no test sets
   if (tree->AddMeasurementItem(folderNode, move.target, MEASKIND_NADR, nullptr, 0, true) == 0) {
     ShowMessageBox(this,
-                   QStringLiteral("The test set %1 was stored in\n%2\nbut its project file cannot be read, so the "
-                                  "project tree does not show it.\n\nNothing was deleted on the units.")
+                   UiTextOfId(931)
                        .arg(name, QDir::toNativeSeparators(move.target)),
                    UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;

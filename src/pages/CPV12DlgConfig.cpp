@@ -133,12 +133,12 @@ void CPV12Dlg::ShowVariantConfig(const PV12VARIANTCONFIG& c) {
   m_pFloorTrips->clear();
   for (int i = 0; i < PV12VARIANTCONFIG::kFloors; ++i) {
     const int raw = c.wFloorTrips[static_cast<size_t>(i)];
-    m_pFloorTrips->addItem(QStringLiteral("%1. floor: %2 trips   (raw: %3)")
+    m_pFloorTrips->addItem(UiTextOfId(933)
                                .arg(i + 1, 2, 10, QLatin1Char('0'))
                                .arg(raw * PV12VARIANTCONFIG::kTripsPerCount, 7, 10, QLatin1Char('0'))
                                .arg(raw, 5, 10, QLatin1Char('0')));
   }
-  static_cast<QLabel*>(Control(IDC_WD_COUNT))->setText(QStringLiteral("WD Count: %1").arg(c.byWdCount));
+  static_cast<QLabel*>(Control(IDC_WD_COUNT))->setText(UiTextOfId(937).arg(c.byWdCount));
   const int unit = PV12ProfileLoadUnit();
   SetLoadUnit(unit, unit);
   m_pWrite->setEnabled(false);
@@ -213,9 +213,9 @@ void CPV12Dlg::ApplyLayout(bool variant) {
   for (int id : {IDC_DEFORMED, IDC_FLOOR_TRIPS, IDC_WD_COUNT}) Control(id)->setVisible(variant);
   auto label = [this](int id) { return static_cast<QLabel*>(Control(id)); };
   auto group = [this](int id) { return static_cast<QGroupBox*>(Control(id)); };
-  label(IDC_CAN_ID_LABEL)->setText(variant ? QStringLiteral("Car ID") : QStringLiteral("CAN ID"));
-  group(IDC_ANALOGUE_GROUP)->setTitle(variant ? QStringLiteral("Eol trips per floor") : UiTextOfId(480));
-  group(IDC_RELAY_GROUP)->setTitle(variant ? QStringLiteral("Deformed sensors") : UiTextOfId(479));
+  label(IDC_CAN_ID_LABEL)->setText(variant ? UiTextOfId(934) : QStringLiteral("CAN ID"));
+  group(IDC_ANALOGUE_GROUP)->setTitle(variant ? UiTextOfId(936) : UiTextOfId(480));
+  group(IDC_RELAY_GROUP)->setTitle(variant ? UiTextOfId(935) : UiTextOfId(479));
   label(IDC_INHIBIT_LABEL)->setText(variant ? QStringLiteral("EolTrips") : UiTextOfId(487));
   label(IDC_EVENT_LABEL)->setText(variant ? QStringLiteral("EolRunTime") : UiTextOfId(488));
   if (!variant) {

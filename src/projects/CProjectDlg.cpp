@@ -609,7 +609,7 @@ void CProjectDlg::OnNewProject() {
   IProjectTree::Node node = 0;
   const int DataID = CProjectNodeBuilder::CreateProject(m_db, *m_treeAdapter, &node);
   if (DataID < 0) {
-    ShowMessageBox(this, QStringLiteral("The new project could not be added to the project database."), QString(),
+    ShowMessageBox(this, UiTextOfId(1106), QString(),
                    MB_OK | MB_ICONERROR);
     return;
   }

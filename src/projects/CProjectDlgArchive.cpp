@@ -170,8 +170,7 @@ void CProjectDlg::OnImportProject() {
     if (result.skipped.size() > kSkippedLinesShown)
       shown << QStringLiteral("... (%1 more)").arg(result.skipped.size() - kSkippedLinesShown);
     ShowMessageBox(this,
-                   QStringLiteral("The project was imported. These lines of its project data were not taken:\n\n") +
-                       shown.join(QLatin1Char('\n')),
+                   UiTextOfId(1107).arg(shown.join(QLatin1Char('\n'))),
                    QString(), MB_OK | MB_ICONWARNING);
   }
 }

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "platform/FileDialog.h"
@@ -20,7 +21,6 @@
 #include "rideanalyser/SecretCompare.h"
 
 namespace {
-const QString kLimitDlgError = QStringLiteral("Error");
 constexpr int kLimitNameChars = 2;
 }  // namespace
 
@@ -114,11 +114,11 @@ int CGKLimitDlg::DoModal() {
 }
 
 bool CGKLimitDlg::OnInitDialog() {
-  m_pOK->setText(QStringLiteral("Apply"));
-  m_pCancel->setText(QStringLiteral("Cancel"));
-  m_pNewPasswordLabel->setText(QStringLiteral("New password"));
-  m_pRepeatPasswordLabel->setText(QStringLiteral("Repeat password"));
-  setWindowTitle(QStringLiteral("Set Fenwyn Limits"));
+  m_pOK->setText(UiTextOfId(331));
+  m_pCancel->setText(UiTextOfId(262));
+  m_pNewPasswordLabel->setText(UiTextOfId(1109));
+  m_pRepeatPasswordLabel->setText(UiTextOfId(1113));
+  setWindowTitle(UiTextOfId(662));
   for (QLabel* unit : m_pUnits) unit->setText(m_strUnitName);
 
   bool connected = false;
@@ -129,7 +129,7 @@ bool CGKLimitDlg::OnInitDialog() {
   LIMITVALUES rows{};
   LIMITNAMES names;
   if (!m_port.GetLimitMatrix(rows, names)) {
-    ShowMessageBox(this, QStringLiteral("Unable to read limits!"), kLimitDlgError, MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(1114), UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
   }
   for (int c = 0; c < kLimitColumns; ++c)
@@ -150,7 +150,7 @@ bool CGKLimitDlg::ConnectAndCheckPassword(bool& connected) {
   CPassDlg prompt(this);
   if (prompt.exec() != QDialog::Accepted) return false;
   if (!SecretEquals(prompt.Password(), devicePassword)) {
-    ShowMessageBox(this, QStringLiteral("Wrong password!"), kLimitDlgError, MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(1117), UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -158,8 +158,8 @@ bool CGKLimitDlg::ConnectAndCheckPassword(bool& connected) {
 
 bool CGKLimitDlg::StartOffline() {
   const int answer =
-      ShowMessageBox(this, QStringLiteral("No connection to a Fenwyn device possible!\n\nCreate an offline file instead?"),
-                     kLimitDlgError, MB_YESNOCANCEL | MB_ICONERROR);
+      ShowMessageBox(this, UiTextOfId(1110),
+                     UiTextOfId(182), MB_YESNOCANCEL | MB_ICONERROR);
   if (answer != IDYES) return false;
   m_matrix.fill(0.0f);
   for (QString& name : m_names) name.clear();
@@ -185,7 +185,7 @@ bool CGKLimitDlg::TakeControls() {
     bool ok = false;
     values[i] = locale.toFloat(m_pValues[i]->text().trimmed(), &ok);
     if (!ok) {
-      ShowMessageBox(this, QStringLiteral("Please enter a number."), QString(), MB_OK | MB_ICONWARNING);
+      ShowMessageBox(this, UiTextOfId(1112), QString(), MB_OK | MB_ICONWARNING);
       m_pValues[i]->setFocus();
       m_pValues[i]->selectAll();
       return false;
@@ -219,7 +219,7 @@ bool CGKLimitDlg::SaveOfflineFile() {
   const QString path = ShowFileDialog(request);
   if (path.isEmpty()) return false;
   if (!WriteLimitMatrixFile(path, LimitMatrixFileText(m_matrix, m_names, m_dFactor))) {
-    ShowMessageBox(this, QStringLiteral("Unable to write limits!"), kLimitDlgError, MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(1116), UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -229,18 +229,18 @@ bool CGKLimitDlg::WriteToDevice() {
   const QString newPassword = m_pNewPassword->text();
   if (!newPassword.isEmpty()) {
     if (newPassword != m_pRepeatPassword->text()) {
-      ShowMessageBox(this, QStringLiteral("Passwords don't match!"), kLimitDlgError, MB_OK | MB_ICONERROR);
+      ShowMessageBox(this, UiTextOfId(1111), UiTextOfId(182), MB_OK | MB_ICONERROR);
       return false;
     }
     if (!m_port.SetPassword(newPassword)) {
-      ShowMessageBox(this, QStringLiteral("Unable to set new password!"), kLimitDlgError, MB_OK | MB_ICONERROR);
+      ShowMessageBox(this, UiTextOfId(1115), UiTextOfId(182), MB_OK | MB_ICONERROR);
       return false;
     }
   }
   LIMITVALUES metric{};
   for (size_t i = 0; i < m_matrix.size(); ++i) metric[i] = static_cast<float>(m_matrix[i] / m_dFactor);
   if (!m_port.SetLimitMatrix(metric, m_names)) {
-    ShowMessageBox(this, QStringLiteral("Unable to write limits!"), kLimitDlgError, MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(1116), UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

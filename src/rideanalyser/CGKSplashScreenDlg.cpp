@@ -12,19 +12,23 @@
 #include "rideanalyser/FenwynCustomerIndex.h"
 
 namespace {
-const QString kSplashDlgError = QStringLiteral("Error");
-// The start-up screens in the order of their customer index.
-const char* const kSplashScreenNames[] = {"Korvane (Standard", "Vantori", "Customer screen 1", "Customer screen 2"};
+// The start-up screens in the order of their customer index: two makers' screens and two of
+// the customer.
+QString SplashScreenName(int index) {
+  if (index == 0) return QStringLiteral("Korvane (Standard");
+  if (index == 1) return QStringLiteral("Vantori");
+  return UiTextOfId(1185).arg(index - 1);
+}
 }  // namespace
 
 CGKSplashScreenDlg::CGKSplashScreenDlg(int port, QWidget* parent) : QDialog(parent), m_nPort(port) {
-  setWindowTitle(QStringLiteral("Fenwyn Splashscreen Selection"));
+  setWindowTitle(UiTextOfId(1118));
   auto* top = new QVBoxLayout(this);
   auto* box = new QGroupBox(this);
   auto* radios = new QVBoxLayout(box);
   m_pGroup = new QButtonGroup(this);
   for (int i = 0; i <= kFenwynMaxCustomerIndex; ++i) {
-    auto* radio = new QRadioButton(QString::fromLatin1(kSplashScreenNames[i]), box);
+    auto* radio = new QRadioButton(SplashScreenName(i), box);
     m_pGroup->addButton(radio, i);
     radios->addWidget(radio);
     m_pRadios[static_cast<size_t>(i)] = radio;
@@ -33,10 +37,10 @@ CGKSplashScreenDlg::CGKSplashScreenDlg(int port, QWidget* parent) : QDialog(pare
   auto* buttons = new QHBoxLayout;
   struct BUTTON {
     int id;
-    const char* text;
+    int textId;
   };
-  for (const BUTTON& b : {BUTTON{IDC_READ, "Read settings"}, BUTTON{IDC_WRITE, "Write settings"}, BUTTON{IDC_CLOSE, "Close"}}) {
-    auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+  for (const BUTTON& b : {BUTTON{IDC_READ, 1186}, BUTTON{IDC_WRITE, 1187}, BUTTON{IDC_CLOSE, 102}}) {
+    auto* button = new QPushButton(UiTextOfId(b.textId), this);
     button->setObjectName(QString::number(b.id));
     // Enter runs no command: the dialog has no OK.
     button->setAutoDefault(false);
@@ -58,7 +62,7 @@ int CGKSplashScreenDlg::Selection() const { return m_pGroup->checkedId(); }
 
 bool CGKSplashScreenDlg::OpenPort() {
   if (m_port.Open(m_nPort) && m_port.Configure(CGKDevice::kBaudRate, 0, 0, 0, 0, false)) return true;
-  ShowMessageBox(this, QStringLiteral("Unable to connect to Fenwyn!"), kSplashDlgError, MB_OK | MB_ICONERROR);
+  ShowMessageBox(this, UiTextOfId(1121), UiTextOfId(182), MB_OK | MB_ICONERROR);
   return false;
 }
 
@@ -83,10 +87,9 @@ void CGKSplashScreenDlg::OnWrite() {
   if (!OpenPort()) return;
   if (WriteFenwynCustomerIndex(m_port, m_nSelection))
     ShowMessageBox(this,
-                   QStringLiteral("Splash screen successfully chnaged for the Fenwyn device!\n\nRestart the device for "
-                                  "the changes to take effect."),
-                   QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
+                   UiTextOfId(1120),
+                   UiTextOfId(1191), MB_OK | MB_ICONINFORMATION);
   else
-    ShowMessageBox(this, QStringLiteral("Not able to change the splash screen for the Fenwyn device!"), kSplashDlgError,
+    ShowMessageBox(this, UiTextOfId(1119), UiTextOfId(182),
                    MB_OK | MB_ICONERROR);
 }

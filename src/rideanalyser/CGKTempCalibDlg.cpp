@@ -10,11 +10,11 @@
 
 #include <cmath>
 
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 
 namespace {
-const QString kCalibDlgError = QStringLiteral("Error");
 const QString kCalibNoValue = QStringLiteral("- ");
 // The temperature rise a run needs, for the text of an aborted run.
 constexpr int kCalibNeededRise = 5;
@@ -51,7 +51,7 @@ CGKTempCalibDlg::~CGKTempCalibDlg() {
 }
 
 void CGKTempCalibDlg::BuildControls() {
-  setWindowTitle(QStringLiteral("Fenwyn Temperature Calibration"));
+  setWindowTitle(UiTextOfId(1125));
   auto* top = new QHBoxLayout(this);
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(10);
@@ -64,19 +64,19 @@ void CGKTempCalibDlg::BuildControls() {
   m_pTemperature = makeText(IDC_TEMPERATURE, kCalibNoValue);
   m_pDelta = makeText(IDC_DELTA, QString());
   m_pDelta->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Delta = -000 °C")));
-  grid->addWidget(new QLabel(QStringLiteral("Factor"), this), 0, 3);
-  grid->addWidget(new QLabel(QStringLiteral("Temperature"), this), 1, 0);
+  grid->addWidget(new QLabel(UiTextOfId(1124), this), 0, 3);
+  grid->addWidget(new QLabel(UiTextOfId(1131), this), 1, 0);
   grid->addWidget(m_pTemperature, 1, 1, Qt::AlignRight);
   grid->addWidget(new QLabel(QStringLiteral("°C"), this), 1, 2);
   grid->addWidget(m_pDelta, 1, 3);
-  const char* const axes[3] = {"X-axis", "Y-axis", "Z-axis"};
+  const int axes[3] = {274, 275, 276};  // X, Y and Z axis
   for (int axis = 0; axis < 3; ++axis) {
     const size_t a = static_cast<size_t>(axis);
     m_pRaw[a] = makeText(IDC_RAW_X + axis, kCalibNoValue);
     m_pFactors[a] = makeText(IDC_FACTOR_X + axis, kCalibNoValue);
-    grid->addWidget(new QLabel(QString::fromLatin1(axes[a]), this), 2 + axis, 0);
+    grid->addWidget(new QLabel(UiTextOfId(axes[a]), this), 2 + axis, 0);
     grid->addWidget(m_pRaw[a], 2 + axis, 1, Qt::AlignRight);
-    grid->addWidget(new QLabel(QStringLiteral("digits"), this), 2 + axis, 2);
+    grid->addWidget(new QLabel(UiTextOfId(1132), this), 2 + axis, 2);
     grid->addWidget(m_pFactors[a], 2 + axis, 3);
   }
   grid->setRowStretch(5, 1);
@@ -85,18 +85,18 @@ void CGKTempCalibDlg::BuildControls() {
   auto* buttons = new QVBoxLayout;
   struct BUTTON {
     int id;
-    const char* text;
+    int textId;
     void (CGKTempCalibDlg::*handler)();
   };
   const BUTTON list[] = {
-      {IDC_START, "Start", &CGKTempCalibDlg::OnStart},
-      {IDC_STOP, "Stop", &CGKTempCalibDlg::OnStop},
-      {IDC_WRITE, "Write calib data", &CGKTempCalibDlg::OnWrite},
-      {IDC_RESET, "Reset calib data", &CGKTempCalibDlg::OnReset},
-      {IDC_CLOSE, "Close", &CGKTempCalibDlg::OnOK},
+      {IDC_START, 297, &CGKTempCalibDlg::OnStart},
+      {IDC_STOP, 298, &CGKTempCalibDlg::OnStop},
+      {IDC_WRITE, 1183, &CGKTempCalibDlg::OnWrite},
+      {IDC_RESET, 1184, &CGKTempCalibDlg::OnReset},
+      {IDC_CLOSE, 102, &CGKTempCalibDlg::OnOK},
   };
   for (const BUTTON& b : list) {
-    auto* button = new QPushButton(QString::fromLatin1(b.text), this);
+    auto* button = new QPushButton(UiTextOfId(b.textId), this);
     button->setObjectName(QString::number(b.id));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, b.handler);
@@ -115,7 +115,7 @@ int CGKTempCalibDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDC
 
 bool CGKTempCalibDlg::OpenPort() {
   if (m_port.Open(m_nPort) && m_port.Configure(CGKDevice::kBaudRate, 0, 0, 0, 0, false)) return true;
-  ShowMessageBox(this, QStringLiteral("Unable to connect to Fenwyn!"), kCalibDlgError, MB_OK | MB_ICONERROR);
+  ShowMessageBox(this, UiTextOfId(1121), UiTextOfId(182), MB_OK | MB_ICONERROR);
   return false;
 }
 
@@ -130,7 +130,7 @@ bool CGKTempCalibDlg::EndFinishedWorker() {
 
 bool CGKTempCalibDlg::RefuseWhileRunning() {
   if (!m_bRunning.load()) return false;
-  ShowMessageBox(this, QStringLiteral("Measurement still running!"), kCalibDlgError, MB_OK | MB_ICONERROR);
+  ShowMessageBox(this, UiTextOfId(1126), UiTextOfId(182), MB_OK | MB_ICONERROR);
   return true;
 }
 
@@ -169,7 +169,7 @@ void CGKTempCalibDlg::OnStop() {
 
 void CGKTempCalibDlg::OnWrite() {
   if (!IsWritableFactor(m_factors[0]) || !IsWritableFactor(m_factors[1]) || !IsWritableFactor(m_factors[2])) {
-    ShowMessageBox(this, QStringLiteral("No valid calibration factors available!"), kCalibDlgError, MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(1127), UiTextOfId(182), MB_OK | MB_ICONERROR);
     return;
   }
   if (!EndFinishedWorker()) {
@@ -180,15 +180,15 @@ void CGKTempCalibDlg::OnWrite() {
   if (!OpenPort()) return;
   if (m_port.SetCalibTemp(static_cast<float>(*m_factors[0]), static_cast<float>(*m_factors[1]),
                           static_cast<float>(*m_factors[2])))
-    ShowMessageBox(this, QStringLiteral("Calibration factors successful written into Fenwyn device!"),
-                   QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(this, UiTextOfId(1123),
+                   UiTextOfId(1191), MB_OK | MB_ICONINFORMATION);
   else
-    ShowMessageBox(this, QStringLiteral("Not able to write calibration factors into Fenwyn device!"), kCalibDlgError,
+    ShowMessageBox(this, UiTextOfId(1129), UiTextOfId(182),
                    MB_OK | MB_ICONERROR);
 }
 
 void CGKTempCalibDlg::OnReset() {
-  if (ShowMessageBox(this, QStringLiteral("Reset the Fenwyn calibration data?"), QStringLiteral("Question"),
+  if (ShowMessageBox(this, UiTextOfId(1130), UiTextOfId(149),
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   // The worker reads the port while it runs; the reset would close it under the worker.
@@ -198,11 +198,11 @@ void CGKTempCalibDlg::OnReset() {
   }
   if (!OpenPort()) return;
   if (m_port.SetCalibTemp(0.0f, 0.0f, 0.0f))
-    ShowMessageBox(this, QStringLiteral("Calibration factors successful reset with the Fenwyn device!"),
-                   QStringLiteral("Info"), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(this, UiTextOfId(1122),
+                   UiTextOfId(1191), MB_OK | MB_ICONINFORMATION);
   else
-    ShowMessageBox(this, QStringLiteral("Not able to reset the calibration factors of the Fenwyn device!"),
-                   kCalibDlgError, MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(1128),
+                   UiTextOfId(182), MB_OK | MB_ICONERROR);
   m_port.Close();
 }
 
@@ -238,7 +238,7 @@ LRESULT CGKTempCalibDlg::OnCalibResult(PROGRAMMESSAGE& msg) {
     Button(IDC_STOP)->setEnabled(false);
     Button(IDC_WRITE)->setEnabled(true);
   } else if (const QString text = CalibFailureText(code); !text.isEmpty()) {
-    ShowMessageBox(this, text, kCalibDlgError, MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, text, UiTextOfId(182), MB_OK | MB_ICONERROR);
   }
   return 0;
 }

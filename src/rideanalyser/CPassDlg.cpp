@@ -1,4 +1,5 @@
 #include "rideanalyser/CPassDlg.h"
+#include "core/LanguageStrings.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -29,9 +30,9 @@ CPassDlg::CPassDlg(QWidget* parent) : QDialog(parent) {
 CPassDlg::~CPassDlg() = default;
 
 void CPassDlg::OnInitDialog() {
-  m_pOK->setText(QStringLiteral("Apply"));
-  m_pCancel->setText(QStringLiteral("Cancel"));
-  setWindowTitle(QStringLiteral("Please insert the current password"));
+  m_pOK->setText(UiTextOfId(331));
+  m_pCancel->setText(UiTextOfId(262));
+  setWindowTitle(UiTextOfId(1133));
 }
 
 QString CPassDlg::Password() const { return m_pPassword->text(); }

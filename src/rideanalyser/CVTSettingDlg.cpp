@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool VtParse(const QString& text, double& value) {
 
 CVTSettingDlg::CVTSettingDlg(QWidget* parent) : QDialog(parent) {
   setObjectName(QString::number(IDD));
-  setWindowTitle(QStringLiteral("Settings VT Algorithms"));
+  setWindowTitle(UiTextOfId(1136));
   auto* top = new QVBoxLayout(this);
   auto* columns = new QHBoxLayout;
   top->addLayout(columns);
@@ -114,16 +115,16 @@ CVTSettingDlg::CVTSettingDlg(QWidget* parent) : QDialog(parent) {
   }
   column->addStretch(1);
   // Exchanged with its setting although it is not shown.
-  m_pDoorSensor = new QCheckBox(QStringLiteral("Door sensor installed"), this);
+  m_pDoorSensor = new QCheckBox(UiTextOfId(1134), this);
   m_pDoorSensor->setObjectName(QString::number(IDC_DOOR_SENSOR_INSTALLED));
   m_pDoorSensor->hide();
   auto* buttons = new QHBoxLayout;
-  m_pLoadIni = new QPushButton(QStringLiteral("Use last known INI settings"), this);
+  m_pLoadIni = new QPushButton(UiTextOfId(1137), this);
   m_pLoadIni->setObjectName(QString::number(IDC_LOAD_INI));
-  m_pEvaluate = new QPushButton(QStringLiteral("Evaluate"), this);
+  m_pEvaluate = new QPushButton(UiTextOfId(1135), this);
   m_pEvaluate->setObjectName(QString::number(IDOK));
   m_pEvaluate->setDefault(true);
-  m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  m_pCancel = new QPushButton(UiTextOfId(262), this);
   m_pCancel->setObjectName(QString::number(IDCANCEL));
   buttons->addWidget(m_pLoadIni);
   buttons->addStretch(1);
@@ -168,7 +169,7 @@ bool CVTSettingDlg::ReadFields(VTSETTINGS& out) {
       const bool isFloat = VtSettingIsFloat(f.setting);
       QString problem;
       if (!VtParse(edit->text(), v)) {
-        problem = isFloat ? QStringLiteral("Please enter a number.") : QStringLiteral("Please enter an integer.");
+        problem = isFloat ? UiTextOfId(1112) : QStringLiteral("Please enter an integer.");
       } else if (isFloat) {
         v = static_cast<float>(v);
         if (f.low <= f.high && !(v > f.low && std::isfinite(v)))

@@ -1,5 +1,6 @@
 #include "rideanalyser/FenwynBluetooth.h"
 
+#include "core/LanguageStrings.h"
 #include "platform/Endian.h"
 #include "rideanalyser/CGKDevice.h"
 
@@ -38,10 +39,10 @@ FENWYNBLUETOOTH DisableFenwynBluetooth(CGKDevice& device, int port) {
 
 QString FenwynBluetoothText(FENWYNBLUETOOTH result) {
   switch (result) {
-    case FENWYNBLUETOOTH::Disabled: return QStringLiteral("Bluetooth successfully disabled at the Fenwyn device!");
-    case FENWYNBLUETOOTH::ConnectFailed: return QStringLiteral("Unable to connect to Fenwyn!");
-    case FENWYNBLUETOOTH::ReadFailed: return QStringLiteral("Unable to read current options from Fenwyn!");
+    case FENWYNBLUETOOTH::Disabled: return UiTextOfId(1192);
+    case FENWYNBLUETOOTH::ConnectFailed: return UiTextOfId(1121);
+    case FENWYNBLUETOOTH::ReadFailed: return UiTextOfId(1193);
     case FENWYNBLUETOOTH::WriteFailed: break;
   }
-  return QStringLiteral("Unable to write options to Fenwyn!");
+  return UiTextOfId(1194);
 }

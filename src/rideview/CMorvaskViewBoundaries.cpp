@@ -30,7 +30,7 @@ constexpr int kBoundariesMenuIds[] = {1, 2, 3, 6};
 // The emergency-stop window's lines.
 constexpr COLORREF kBoundariesWindowColour = 0x0000FF;
 
-QString BoundariesRideMonitorText() { return QStringLiteral("Lumora Algorithms"); }
+QString BoundariesRideMonitorText() { return UiTextOfId(1178); }
 
 }  // namespace
 
@@ -118,7 +118,7 @@ bool CMorvaskViewDlg::DrawBoundaries(int kind, int chartIndex) {
       if (m_rideMonPositions.words[0] == RIDEMONPOSITIONS::kUnset) {
         // Taken as 0 from now on, so the other charts and commands do not ask again.
         m_rideMonPositions.words[0] = 0;
-        ShowMessageBox(this, QStringLiteral("Problem!!!"), QString(), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(this, UiTextOfId(1138), QString(), MB_OK | MB_ICONWARNING);
       }
       const double dt = m_evaluator.m_dSamplePeriod;
       if (!std::isfinite(dt) || dt <= 0.0) break;

@@ -63,7 +63,7 @@ void CMorvaskViewDlg::OnExportCsv() {
   if (ChooseFromButtonMenu(IDC_EXPORT, {UiTextOfId(kCsvExportTextSaveAs)}) != 1) return;
   // The evaluator's arrays belong to a running evaluation; speed and distance are read after it.
   if (IsEngineBusy()) {
-    ShowMessageBox(this, QStringLiteral("The evaluation is still running. Please export when it has finished."),
+    ShowMessageBox(this, UiTextOfId(1140),
                    UiTextOfId(kRideTextError), MB_OK | MB_ICONWARNING);
     return;
   }
@@ -90,7 +90,7 @@ void CMorvaskViewDlg::OnExportCsv() {
     }
   }
   if (!loaded) {
-    ShowMessageBox(this, QStringLiteral("%1\n\nThe recording could not be read.").arg(QDir::toNativeSeparators(source)),
+    ShowMessageBox(this, UiTextOfId(1139).arg(QDir::toNativeSeparators(source)),
                    UiTextOfId(kRideTextError), MB_OK | MB_ICONERROR);
   } else if (!written) {
     ShowMessageBox(this, QStringLiteral("%1\n\n%2").arg(QDir::toNativeSeparators(target), error),

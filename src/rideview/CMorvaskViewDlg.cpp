@@ -180,13 +180,13 @@ void CMorvaskViewDlg::BuildControls() {
   filterEdit->setMaximumWidth(50);
   m_controls[IDC_FILTER_EDIT] = filterEdit;
   filterRow->addWidget(filterEdit);
-  filterRow->addWidget(AddButton(this, IDC_FILTER, QStringLiteral("Filter")), 1);
+  filterRow->addWidget(AddButton(this, IDC_FILTER, UiTextOfId(1179)), 1);
   column->addLayout(filterRow);
   for (int id : {IDC_FREQUENCY, IDC_PRINT, IDC_ISO_REPORT, IDC_ADD_SENSOR, IDC_EXPORT, IDC_VIBRATION_ADDON,
                  IDC_ESTOP_ADDON, IDC_BOUNDARIES})
     column->addWidget(AddButton(this, id, QString()));
   // Shown by the initialisation (hidden until then, as the derived views expect).
-  QPushButton* simulate = AddButton(this, IDC_DEVICE_ALGORITHMS, QStringLiteral("Lumora Algorithms"));
+  QPushButton* simulate = AddButton(this, IDC_DEVICE_ALGORITHMS, UiTextOfId(1178));
   simulate->setVisible(false);
   column->addWidget(simulate);
   column->addStretch(1);

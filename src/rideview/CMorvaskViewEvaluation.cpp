@@ -80,7 +80,7 @@ void CMorvaskViewDlg::OnEvalProgress(int stage, int) {
 bool CMorvaskViewDlg::PrintRideReport(int user, int reportId, std::optional<int> fileTypeCode) {
   const std::optional<RIDEREPORTCALLBACKS> callbacks = RideReportCallbacksFor(fileTypeCode.value_or(m_measurement.kind));
   if (!callbacks) {
-    ShowMessageBox(this, QStringLiteral("This report is not available yet."), UiTextOfId(kRideTextError), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(this, UiTextOfId(1141), UiTextOfId(kRideTextError), MB_OK | MB_ICONWARNING);
     return false;
   }
   return PrintRideReportWith(*callbacks, user, reportId);

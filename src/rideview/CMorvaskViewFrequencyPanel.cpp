@@ -247,7 +247,7 @@ bool CMorvaskViewDlg::UpdateSpectrum() {
     const int decimals = GetSpeedDecimals();
     const QString unitName = GetSpeedUnitName(speedUnit);
     if (auto* speedText = qobject_cast<QLabel*>(Control(kSpectrumSpeedText)))
-      speedText->setText(QStringLiteral("%1 Max: %2 %3 | Av: %4 %3")
+      speedText->setText(UiTextOfId(1142)
                              .arg(UiTextOfId(kRideTextSpeed), PanelNumberText(m_dFrameSpeedMax * speedFactor, decimals),
                                   unitName, PanelNumberText(m_dFrameSpeedMean * speedFactor, decimals)));
     QString maximumText;

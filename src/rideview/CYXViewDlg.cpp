@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+#include "core/LanguageStrings.h"
 #include "projects/MeasKind.h"
 #include "rideview/CaldrixTestReport.h"
 #include "rideview/RideReportCallbacks.h"
@@ -32,7 +33,7 @@ void CYXViewDlg::OnInitDialog() {
   QWidget* iso = Control(IDC_ISO_REPORT);
   QBoxLayout* column = iso ? YXLayoutHolding(layout(), iso) : nullptr;
   if (column == nullptr || findChild<QPushButton*>(QStringLiteral("ctrl%1").arg(IDC_TEST_REPORT))) return;
-  auto* button = new QPushButton(QStringLiteral("Test report"), this);
+  auto* button = new QPushButton(UiTextOfId(1143), this);
   button->setObjectName(QStringLiteral("ctrl%1").arg(IDC_TEST_REPORT));
   connect(button, &QPushButton::clicked, this, &CYXViewDlg::PrintTestReport);
   column->insertWidget(column->indexOf(iso) + 1, button);

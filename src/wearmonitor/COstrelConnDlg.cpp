@@ -10,27 +10,28 @@
 #include <QVBoxLayout>
 
 #include <QApplication>
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 
 COstrelConnDlg::COstrelConnDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Online settings"));
+  setWindowTitle(UiTextOfId(1146));
   m_pServer = new QLineEdit(this);
   m_pSerial = new QLineEdit(this);
   m_pUser = new QLineEdit(this);
   m_pPassword = new QLineEdit(this);
   m_pPassword->setEchoMode(QLineEdit::Password);
-  m_pUserLabel = new QLabel(QStringLiteral("User name"), this);
-  m_pPasswordLabel = new QLabel(QStringLiteral("Password"), this);
+  m_pUserLabel = new QLabel(UiTextOfId(1154), this);
+  m_pPasswordLabel = new QLabel(UiTextOfId(1148), this);
 
   auto* form = new QFormLayout;
   auto* serverRow = new QHBoxLayout;
   serverRow->addWidget(m_pServer);
-  serverRow->addWidget(new QLabel(QStringLiteral("leave blank for standard server"), this));
-  form->addRow(QStringLiteral("Server"), serverRow);
-  form->addRow(QStringLiteral("Ostrel S/N"), m_pSerial);
+  serverRow->addWidget(new QLabel(UiTextOfId(1155), this));
+  form->addRow(UiTextOfId(1149), serverRow);
+  form->addRow(UiTextOfId(1147), m_pSerial);
 
-  auto* auth = new QGroupBox(QStringLiteral("Authentication"), this);
-  m_pCredentials = new QRadioButton(QStringLiteral("User credentials"), auth);
+  auto* auth = new QGroupBox(UiTextOfId(1144), this);
+  m_pCredentials = new QRadioButton(UiTextOfId(1153), auth);
   m_pAppKey = new QRadioButton(QStringLiteral("AppKey"), auth);
   auto* authLayout = new QFormLayout(auth);
   auto* modes = new QHBoxLayout;
@@ -42,9 +43,9 @@ COstrelConnDlg::COstrelConnDlg(QWidget* parent) : QDialog(parent) {
   connect(m_pCredentials, &QRadioButton::clicked, this, [this] { SetAuthMode(kOstrelModePassword); });
   connect(m_pAppKey, &QRadioButton::clicked, this, [this] { SetAuthMode(kOstrelModeAppKey); });
 
-  m_pTest = new QPushButton(QStringLiteral("Test"), this);
-  m_pApply = new QPushButton(QStringLiteral("Apply"), this);
-  m_pCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  m_pTest = new QPushButton(UiTextOfId(1152), this);
+  m_pApply = new QPushButton(UiTextOfId(331), this);
+  m_pCancel = new QPushButton(UiTextOfId(262), this);
   m_pApply->setDefault(true);
   connect(m_pTest, &QPushButton::clicked, this, &COstrelConnDlg::OnTest);
   connect(m_pApply, &QPushButton::clicked, this, &COstrelConnDlg::accept);
@@ -96,7 +97,7 @@ void COstrelConnDlg::SetAuthMode(int mode) {
   const bool credentials = mode == kOstrelModePassword;
   m_pUser->setVisible(credentials);
   m_pUserLabel->setVisible(credentials);
-  m_pPasswordLabel->setText(credentials ? QStringLiteral("Password") : QStringLiteral("AppKey"));
+  m_pPasswordLabel->setText(credentials ? UiTextOfId(1148) : QStringLiteral("AppKey"));
   m_pPasswordLabel->setVisible(true);
   m_pPassword->setVisible(true);
   m_nAuthMode = mode;
@@ -139,14 +140,14 @@ void COstrelConnDlg::OnTestResult(OSTRELCONNRESULT result) {
   }
   switch (result) {
     case OSTRELCONNRESULT::Connected:
-      ShowMessageBox(this, QStringLiteral("Successfully connected"), QStringLiteral("Information"), MB_OK | MB_ICONINFORMATION);
+      ShowMessageBox(this, UiTextOfId(1151), UiTextOfId(116), MB_OK | MB_ICONINFORMATION);
       break;
     case OSTRELCONNRESULT::LoginFailed:
-      ShowMessageBox(this, QStringLiteral("Login failed"), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+      ShowMessageBox(this, UiTextOfId(1145), UiTextOfId(182), MB_OK | MB_ICONERROR);
       break;
     case OSTRELCONNRESULT::NoServer:
     case OSTRELCONNRESULT::RequestFailed:
-      ShowMessageBox(this, QStringLiteral("Server not available"), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+      ShowMessageBox(this, UiTextOfId(1150), UiTextOfId(182), MB_OK | MB_ICONERROR);
       break;
   }
   emit TestFinished();

@@ -1,6 +1,7 @@
 // The settings job of the project page's wear-monitor jobs: the online settings dialog, the
 // settings file, and the lift's data taken over from the device's ini file.
 #include "core/CIniEx.h"
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/PathNoCase.h"
 #include "projects/CProjectDlg.h"
@@ -62,14 +63,14 @@ LRESULT CProjectCloudJobs::OnOstrelSettings(WPARAM, LPARAM lParam) {
                               dialog.m_nAuthMode};
   QString error;
   if (!WriteOstrelSettingsFile(JoinPathNoCase(folder, OstrelSettingsFileName()), edited, &error)) {
-    ShowMessageBox(&m_page, QStringLiteral("The online settings could not be saved.\n\n%1").arg(error),
-                   QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    ShowMessageBox(&m_page, UiTextOfId(1156).arg(error),
+                   UiTextOfId(182), MB_OK | MB_ICONERROR);
   }
 
   CIniEx ini;
   if (!ini.Open(JoinPathNoCase(folder, QvIniFileName())) || !dialog.m_bTested) return 0;
-  if (ShowMessageBox(&m_page, QStringLiteral("Transfer project data from the Ostrel device to Korvane Telvar?"),
-                     QStringLiteral("Question"), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+  if (ShowMessageBox(&m_page, UiTextOfId(1157),
+                     UiTextOfId(149), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
     return 0;
   TakeOverIniData(ini, record);
   m_page.SaveProjectRecord(record, PROJSAVE_ALL);

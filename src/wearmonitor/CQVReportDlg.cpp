@@ -62,11 +62,11 @@ void CQVReportDlg::CreateControls() {
   };
   QFont title = font();
   title.setBold(true);
-  label(QStringLiteral("Report Generator for Ostrel Device"), 7, 7, 212, 10)->setFont(title);
-  label(QStringLiteral("Report period"), 69, 28, 82, 9);
-  label(QStringLiteral("Comparison period"), 181, 28, 82, 9);
-  label(QStringLiteral("Period start"), 7, 43, 54, 9);
-  label(QStringLiteral("Period end"), 7, 60, 54, 9);
+  label(UiTextOfId(1171), 7, 7, 212, 10)->setFont(title);
+  label(UiTextOfId(1172), 69, 28, 82, 9);
+  label(UiTextOfId(1173), 181, 28, 82, 9);
+  label(UiTextOfId(1174), 7, 43, 54, 9);
+  label(UiTextOfId(1175), 7, 60, 54, 9);
   QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
   if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   auto picker = [&](int x, int y) {
@@ -85,11 +85,11 @@ void CQVReportDlg::CreateControls() {
   m_progress = new QProgressBar(this);
   m_progress->setTextVisible(false);
   place(m_progress, 7, 91, 240, 9);
-  m_pWithLoad = new QCheckBox(QStringLiteral("Include load sensor related data"), this);
+  m_pWithLoad = new QCheckBox(UiTextOfId(1159), this);
   place(m_pWithLoad, 7, 107, 238, 11);
-  m_pWithAps = new QCheckBox(QStringLiteral("Include absolute positioning system related data"), this);
+  m_pWithAps = new QCheckBox(UiTextOfId(1158), this);
   place(m_pWithAps, 7, 120, 238, 11);
-  m_pGenerate = new QPushButton(QStringLiteral("Generate report"), this);
+  m_pGenerate = new QPushButton(UiTextOfId(675), this);
   place(m_pGenerate, 7, 167, 114, 19);
   connect(m_pGenerate, &QPushButton::clicked, this, [this] { OnGenerate(); });
   resize(static_cast<int>(kQvReportWidth * du.x), static_cast<int>(kQvReportHeight * du.y));
@@ -211,7 +211,7 @@ LRESULT CQVReportDlg::OnReportStatus(WPARAM wParam, LPARAM lParam) {
       // After a failure its text stays in the status line.
       if (lParam != kQvrsEndedAfterFailure) SetStatusText(withFailures(QString()));
       reset();
-      m_pGenerate->setText(QStringLiteral("Generate report"));
+      m_pGenerate->setText(UiTextOfId(675));
       break;
     case QVRS_RIDES_PERIOD: progress(QStringLiteral("Reading ride data for period"), m_dtReportStart, m_dtReportEnd); break;
     case QVRS_RIDES_COMPARE: progress(QStringLiteral("Reading ride data for period"), m_dtCompareStart, m_dtCompareEnd); break;

@@ -30,12 +30,12 @@ constexpr std::array<DESIGNRECT, kSensorStatusLineCount> kSensorLineDesign = [] 
 
 struct SENSORGROUPDESIGN {
   DESIGNRECT rect;
-  const char* caption;
+  int captionId;
 };
 constexpr SENSORGROUPDESIGN kSensorGroups[] = {
-    {{1628, 7, 46, 302, 38}, "Current sensors"},
-    {{1632, 7, 88, 302, 100}, "Load sensor"},
-    {{1645, 7, 191, 302, 70}, "Switches"},
+    {{1628, 7, 46, 302, 38}, 1189},
+    {{1632, 7, 88, 302, 100}, 467},
+    {{1645, 7, 191, 302, 70}, 1188},
 };
 
 QRect SensorDlgRect(const DESIGNRECT& r, const DIALOGUNITS& du) {
@@ -49,7 +49,7 @@ CQVSensorStatusDlg::CQVSensorStatusDlg(QWidget* parent) : QDialog(parent) {
   m_pSerialLine = new QLabel(this);
   m_pSerialLine->setGeometry(SensorDlgRect({1626, 7, 7, 173, 11}, du));
   for (const SENSORGROUPDESIGN& g : kSensorGroups) {
-    auto* box = new QGroupBox(QString::fromLatin1(g.caption), this);
+    auto* box = new QGroupBox(UiTextOfId(g.captionId), this);
     box->setGeometry(SensorDlgRect(g.rect, du));
     box->lower();
   }
@@ -83,9 +83,9 @@ void CQVSensorStatusDlg::showEvent(QShowEvent* event) {
 
 void CQVSensorStatusDlg::OnInitDialog() {
   m_bInitialised = true;
-  setWindowTitle(QStringLiteral("Sensor status"));
-  LedLine(1625)->setText(QStringLiteral("Acc. Sensor"));
-  LedLine(1627)->setText(QStringLiteral("Position system (APS)"));
+  setWindowTitle(UiTextOfId(1161));
+  LedLine(1625)->setText(UiTextOfId(270));
+  LedLine(1627)->setText(UiTextOfId(1160));
   m_strStatusPath = QvStatusPathOf(m_strIniPath);
   BuildStatusText();
 }

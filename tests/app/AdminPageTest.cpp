@@ -131,8 +131,8 @@ TEST_F(AdminPage, CalibrationAndStartUpScreenButtonsRunTheirDialogs) {
   RegisterProgramViews();
   QWidget main;
   auto* page = new CAdminDlg(&main);
-  for (const auto& [id, title] : {std::pair{1213, "Fenwyn Temperature Calibration"},
-                                  std::pair{1215, "Fenwyn Splashscreen Selection"}}) {
+  for (const auto& [id, title] : {std::pair{1213, "#1125"},
+                                  std::pair{1215, "#1118"}}) {
     ASSERT_TRUE(page->Button(id)->isEnabled()) << id;
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -155,7 +155,7 @@ TEST_F(AdminPage, LimitMatrixButtonRunsTheLimitDialog) {
   ASSERT_TRUE(page->Button(1211)->isEnabled());
   page->Button(1211)->click();  // the offline question, answered with OK (not Yes): it ends
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("No connection to a Fenwyn device possible!\n\nCreate an offline file instead?"));
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("#1110"));
 }
 
 TEST_F(AdminPage, NewsletterLinkFollowsTheLanguageSetting) {
@@ -243,7 +243,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffReportsSuccessAndClosesThePort) {
   auto* page = new CAdminDlg(&main);
   page->Button(1214)->click();
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, "Bluetooth successfully disabled at the Fenwyn device!");
+  EXPECT_EQ(m_boxes[0].strText, "#1192");  // disabled
   EXPECT_EQ(m_boxes[0].strCaption, "#1069");
   EXPECT_EQ(m_boxes[0].nType, 0x40u);  // OK, information icon
   EXPECT_EQ(m_sim.Option(), 4u);
@@ -266,8 +266,7 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffFailuresShowTheirErrors) {
   page->Button(1214)->click();
 
   ASSERT_EQ(m_boxes.size(), 3u);
-  const char* texts[] = {"Unable to read current options from Fenwyn!", "Unable to write options to Fenwyn!",
-                         "Unable to connect to Fenwyn!"};
+  const char* texts[] = {"#1193", "#1194", "#1121"};  // read, write, connect
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(m_boxes[i].strText, texts[i]);
     EXPECT_EQ(m_boxes[i].strCaption, "#182");

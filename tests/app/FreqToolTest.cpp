@@ -33,6 +33,7 @@ void Type(QLineEdit* edit, const QString& text) {
 }
 
 TEST(FreqTool, OpensWithZerosAndEmptyResultsOnOneToOne) {
+  SetUiText(918, QStringLiteral("No. %1\t%2"));
   CVantoriFreqTool tool;
   EXPECT_EQ(tool.TabBar()->count(), 3);
   EXPECT_EQ(tool.TabBar()->tabText(0), "1:1");
@@ -89,6 +90,7 @@ TEST(FreqTool, InputThatIsNoNumberIsMarkedAndChangesNothing) {
 }
 
 TEST(FreqTool, ChangingTheRopingClearsEveryInput) {
+  SetUiText(918, QStringLiteral("No. %1\t%2"));
   CVantoriFreqTool tool;
   tool.TabBar()->setCurrentIndex(2);
   for (int slot = 0; slot < 20; ++slot) EXPECT_FALSE(tool.InputEdit(slot)->isHidden()) << slot;

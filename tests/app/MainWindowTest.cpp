@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "app/CQuillonDlg.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"
@@ -68,11 +69,11 @@ TEST_F(MainWindow, DataRootThatCannotBeCreatedIsReportedAndTheWindowStillOpens) 
   QFile blocker(Documents() + "/Quillon");
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
+  FillUiTextsWithIds();
   CQuillonDlg dlg;
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0], "Unable to create new folder in common documents data folder!");
-  EXPECT_EQ(messages[1],
-            "Unable to create new folders in common document data folder!\n\nThis software cannot run successfully!");
+  EXPECT_EQ(messages[0], "#909");  // the folder that cannot be created
+  EXPECT_EQ(messages[1], "#910");  // the program cannot run successfully
   EXPECT_EQ(dlg.PaneContainer()->Panes().size(), 2);
 }
 

@@ -306,8 +306,9 @@ TEST_F(ChartView, SoundAndAccelerationAndUnknownKinds) {
   EXPECT_EQ(view->GetChart().GetBottomAxis()->range(), QCPRange(0, 2.5));
   EXPECT_FALSE(Button(*view, CChartViewDlg::kTensioningId)->isEnabled());
 
+  SetUiText(919, QStringLiteral("kind not shown"));
   auto unknown = Open(MEASKIND_LOAD_SINGLE, sound);
-  EXPECT_EQ(boxes, QStringList{QStringLiteral("Hier fehlt was")});
+  EXPECT_EQ(boxes, QStringList{QStringLiteral("kind not shown")});
   EXPECT_EQ(unknown->GetChart().GetSeriesCount(), 0);
 
   auto broken = Open(MEASKIND_RIDE, dir.filePath("none.TML"));

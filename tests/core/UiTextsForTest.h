@@ -27,6 +27,21 @@ inline void SetUiText(int id, const QString& text) {
               g_szLanguageStrings[slot]);
 }
 
+// A catalogue line's text with "\n", "\t" and "\\" turned into a line break, a tab and a
+// backslash.
+inline QString UnescapeCatalogueText(const QString& raw) {
+  QString text;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      const QChar next = raw[++i];
+      text += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+    } else {
+      text += raw[i];
+    }
+  }
+  return text;
+}
+
 // Sets the UI strings of a catalogue file ("<id>\t<text>" lines, with newline, tab and
 // backslash escaped); false when the file cannot be read.
 inline bool LoadUiTextsFromCatalogue(const QString& path) {
@@ -39,17 +54,7 @@ inline bool LoadUiTextsFromCatalogue(const QString& path) {
     bool number = false;
     const int id = line.left(tab).toInt(&number);
     if (tab < 0 || !number) continue;
-    QString text;
-    const QString raw = line.mid(tab + 1);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\\' && i + 1 < raw.size()) {
-        const QChar next = raw[++i];
-        text += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
-      } else {
-        text += raw[i];
-      }
-    }
-    SetUiText(id, text);
+    SetUiText(id, UnescapeCatalogueText(line.mid(tab + 1)));
   }
   return true;
 }

@@ -153,7 +153,7 @@ TEST_F(NadrView, ColumnsAreScaledWithTheDisplay) {
   g_dDpiScale = oldScale;
   QHeaderView* header = m_view->TestList()->header();
   EXPECT_EQ(header->sectionSize(0), 187);
-  EXPECT_EQ(header->sectionSize(1), 12);
+  EXPECT_GE(header->sectionSize(1), 12);  // or wider, as its heading needs
   EXPECT_EQ(header->sectionSize(2), 87);
   EXPECT_EQ(header->sectionSize(3), 137);
   EXPECT_EQ(m_view->TestList()->GetColumnHeading(0), "Date / Time");

@@ -204,6 +204,8 @@ TEST_F(PV12Page, EntriesOutsideTheirFieldsAreRefusedAndNothingIsWritten) {
 }
 
 TEST_F(PV12Page, TheVariantShowsItsCountersAndFixedUnitAndRate) {
+  SetUiText(933, QStringLiteral("%1. floor: %2 trips   (raw: %3)"));
+  SetUiText(937, QStringLiteral("WD Count: %1"));
   Connect(true);
   EXPECT_EQ(Text(CPV12Dlg::IDC_DEFORMED), QStringLiteral("-Channel 01\t-Channel 03\t"));
   auto* floors = static_cast<QListWidget*>(m_page->Control(CPV12Dlg::IDC_FLOOR_TRIPS));
@@ -211,7 +213,7 @@ TEST_F(PV12Page, TheVariantShowsItsCountersAndFixedUnitAndRate) {
   EXPECT_EQ(floors->item(0)->text(), QStringLiteral("01. floor: 0039488 trips   (raw: 01234)"));
   EXPECT_EQ(Text(CPV12Dlg::IDC_WD_COUNT), QStringLiteral("WD Count: 3"));
   EXPECT_EQ(Text(CPV12Dlg::IDC_INHIBIT), QStringLiteral("70000"));
-  EXPECT_EQ(Text(CPV12Dlg::IDC_CAN_ID_LABEL), QStringLiteral("Car ID"));
+  EXPECT_EQ(Text(CPV12Dlg::IDC_CAN_ID_LABEL), QStringLiteral("#934"));
   EXPECT_EQ(static_cast<QComboBox*>(m_page->Control(CPV12Dlg::IDC_UNIT))->currentText(), QStringLiteral("lbs"));
   EXPECT_FALSE(m_page->Control(CPV12Dlg::IDC_UNIT)->isEnabled());
   EXPECT_FALSE(m_page->Control(CPV12Dlg::IDC_TARE)->isVisibleTo(m_page.get()));

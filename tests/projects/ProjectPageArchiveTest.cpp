@@ -279,6 +279,7 @@ TEST_F(ProjectPageArchive, ExportToTheSendersPathAnswersWhetherItWasWritten) {
 }
 
 TEST_F(ProjectPageArchive, ProjectDataLinesThatWereNotTakenAreListed) {
+  SetUiText(1107, QStringLiteral("The project was imported. These lines of its project data were not taken:\n\n%1"));
   // An archive of a program whose table has a column this one lacks.
   AddTower();
   ASSERT_TRUE(Exec("ALTER TABLE Projekte ADD COLUMN extraColumn TEXT"));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
@@ -671,6 +672,7 @@ TEST_F(ProjectTreeDrag, DropsInsideTheProjectOrAnsweredNoChangeNothing) {
 }
 
 TEST_F(ProjectTreeDrag, AFailedMoveLeavesTheTreeAndShowsTheError) {
+  SetUiText(1108, QStringLiteral("The measurement could not be moved:\n%1\n%2"));
   const PROJECT a = AddProject("Lift A", 7);
   const PROJECT b = AddProject("Lift B", 8);  // no folder on disk
   HTREEITEM escalators = Tree().InsertItem("Escalator", 1, 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rideanalyser/FenwynBluetooth.h"
+#include "core/UiTextsForTest.h"
 #include "platform/CClock.h"
 #include "rideanalyser/CGKDevice.h"
 #include "sim/CSimFenwyn.h"
@@ -158,6 +159,7 @@ TEST(FenwynBluetoothNoisyLine, IsAWriteFailureWithNothingSent) {
 }
 
 TEST(FenwynBluetoothTexts, EachOutcomeHasItsMessage) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::Disabled), "Bluetooth successfully disabled at the Fenwyn device!");
   EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::ConnectFailed), "Unable to connect to Fenwyn!");
   EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::ReadFailed), "Unable to read current options from Fenwyn!");

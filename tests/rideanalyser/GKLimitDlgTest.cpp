@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/UiTextsForTest.h"
 #include "support/ModalDialog.h"
 #include "platform/CClock.h"
 #include "platform/FileDialog.h"
@@ -37,6 +38,7 @@ std::array<float, 96> DeviceRows() {
 class GKLimitDlg : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_pty.IsValid());
     m_pty.MapToPort(kLimitDlgPort);
     QSettings().setValue("Fenwyn/Port", kLimitDlgPort);

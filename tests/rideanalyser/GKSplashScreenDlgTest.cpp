@@ -23,7 +23,7 @@ const QString kSplashNotChanged = QStringLiteral("Not able to change the splash 
 class GKSplashScreenDlg : public ::testing::Test {
 protected:
   void SetUp() override {
-    FillUiTextsWithIds();
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_pty.IsValid());
     m_pty.MapToPort(kSplashPort);
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
@@ -81,7 +81,7 @@ TEST_F(GKSplashScreenDlg, ReadShowsTheDevicesScreenOrNoneItHasNoScreenFor) {
   Click(dlg, CGKSplashScreenDlg::IDC_READ);
   EXPECT_EQ(Checked(dlg), (std::vector<bool>{false, false, false, false}));
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("#851"));
+  EXPECT_EQ(m_boxes[0].strText, UiTextOfId(851));
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
   Click(dlg, CGKSplashScreenDlg::IDC_READ);
   EXPECT_TRUE(dlg.Radio(2)->isChecked());

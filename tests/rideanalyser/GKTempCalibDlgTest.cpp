@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/UiTextsForTest.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 #include "rideanalyser/CGKTempCalibDlg.h"
@@ -37,6 +38,7 @@ SIMCALIBRUN CalibRamp(int16_t top, int framesPerDegree = 150) {
 class GKTempCalibDlg : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_pty.IsValid());
     m_pty.MapToPort(kTempCalibPort);
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {

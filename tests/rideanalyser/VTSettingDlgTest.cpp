@@ -17,6 +17,7 @@
 #include "ModalDialog.h"
 #include "ReplaySummaryRows.h"
 #include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/EvaluationThreads.h"
 #include "platform/MessageBox.h"
@@ -32,6 +33,7 @@ QString Shown(double v) { return QLocale::system().toString(v, 'g', 6); }
 class VTSettingDlgTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     QSettings().remove("VT_Settings");
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& r) {
       boxes.push_back(r.strText);

@@ -138,6 +138,7 @@ TEST(MorvaskBoundaries, TheStopWindowIsAMovablePairThatReachesTheView) {
 }
 
 TEST(MorvaskBoundaries, RideMonitorLinesComeFromTheViewsOwnPositions) {
+  SetUiText(1138, QStringLiteral("Problem!!!"));
   int problems = 0;
   SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& box) {
     if (box.strText == QStringLiteral("Problem!!!")) ++problems;

@@ -30,6 +30,7 @@ struct CURSORVIEW : RIDEVIEWFIXTURE {
     SetUiText(318, QStringLiteral("Vector"));
     SetUiText(323, QStringLiteral("Low Pass"));
     SetUiText(324, QStringLiteral("High Pass"));
+    SetUiText(1141, QStringLiteral("This report is not available yet."));
     FillRawAxes(3000, 0.01, [](int axis, uint32_t i) {
       const double t = i * 0.01;
       if (axis == 0) return 0.1 * std::sin(2 * M_PI * 2.0 * t) + 0.05 * std::sin(2 * M_PI * 40.0 * t);

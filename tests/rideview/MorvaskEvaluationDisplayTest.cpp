@@ -22,6 +22,7 @@ struct EVALUATEDVIEW : RIDEVIEWFIXTURE {
     SetUiText(292, QStringLiteral("Error"));
     SetUiText(293, QStringLiteral("Evaluation done"));
     SetUiText(294, QStringLiteral("No travel found"));
+    SetUiText(1141, QStringLiteral("This report is not available yet."));
     FillRawAxes(4000, 0.01, [](int, uint32_t) { return 0.0; });
     view->m_bDataLoaded = true;
     CRideEvaluator& engine = view->Engine();

@@ -25,6 +25,7 @@ namespace {
 struct PANELVIEW : RIDEVIEWFIXTURE {
   explicit PANELVIEW(PROJECTRECORD project = {}) : RIDEVIEWFIXTURE(QStringLiteral("/nonexistent/ride.tml"), project) {
     SetUiText(235, QStringLiteral("Speed"));
+    SetUiText(1142, QStringLiteral("%1 Max: %2 %3 | Av: %4 %3"));
     FillRawAxes(3000, 0.01, [](int axis, uint32_t i) { return axis == 2 ? 0.2 * std::sin(2 * M_PI * 5.0 * i * 0.01) : 0.0; });
     CRideEvaluator& engine = view->Engine();
     engine.m_nMode = RIDEEVAL_RIDE;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/UiTextsForTest.h"
 #include "platform/MessageBox.h"
 #include "wearmonitor/COstrelConnDlg.h"
 #include "wearmonitor/CloudTestCloud.h"
@@ -18,6 +19,7 @@ class OstrelConnDlgTest : public CloudTest {
 protected:
   void SetUp() override {
     CloudTest::SetUp();
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     // Only the external-API rows point at the mock; the OAuth rows at hosts of their own.
     QSettings settings;
     for (int i = 0; i < 3; ++i) settings.setValue(QStringLiteral("WearMonitor/Endpoint%1Host").arg(i), QStringLiteral("oauth%1.example.invalid").arg(i));

@@ -11,6 +11,7 @@
 #include "MockCloudProject.h"
 #include "ProjectPageHarness.h"
 #include "WhenDialogShows.h"
+#include "core/UiTextsForTest.h"
 #include "platform/Messaging.h"
 #include "projects/MeasKind.h"
 #include "sim/CSimWearCloud.h"
@@ -45,6 +46,7 @@ protected:
 
   void SetUp() override {
     ProjectPageHarness::SetUp();
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_cloud.Start());
     PointProfileAtMockCloud(m_cloud.Host());
     CProjectCloudJobs::Register();

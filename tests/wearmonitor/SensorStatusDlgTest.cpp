@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "controls/CLedButton.h"
+#include "core/UiTextsForTest.h"
 #include "wearmonitor/CQVSensorStatusDlg.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEST(SensorStatusDlg, ShowsTheLinesOfTheFilesBesideTheIniFile) {
                                          "door1_open_signal_port=1\ndoor2_open_signal_port=2\n");
   WriteSensorDlgFile(folder + "/_status_.qvh", "[sensor_health]\nsens_acc=O K\nsens_cur_door1=OK\nsens_cur_door2=Fault\n"
                                                "sens_ls1=OK\nswitch_1=OK\nswitch_2=Short\n");
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   CQVSensorStatusDlg dlg;
   dlg.SetIniPath(folder + "/qv.ini");
   dlg.show();

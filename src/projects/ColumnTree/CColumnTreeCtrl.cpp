@@ -5,6 +5,9 @@
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "controls/HeadingWidth.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 
 CColumnTreeCtrl::CColumnTreeCtrl(QWidget* parent) : QWidget(parent) { CreateChildren(); }
@@ -37,7 +40,8 @@ int CColumnTreeCtrl::InsertColumn(int column, const QString& text, int format, i
   std::array<int, kMaxColumns> widths{};
   for (int i = 0; i < count; ++i) widths[static_cast<std::size_t>(i)] = m_columnHeader->sectionSize(i);
   std::copy_backward(widths.begin() + column, widths.begin() + count, widths.begin() + count + 1);
-  widths[static_cast<std::size_t>(column)] = width;
+  // A column is never narrower than its heading.
+  widths[static_cast<std::size_t>(column)] = width > 0 ? std::max(width, HeadingWidth(m_columnHeader, text)) : width;
   std::copy_backward(m_colFormats.begin() + column, m_colFormats.begin() + count, m_colFormats.begin() + count + 1);
   m_colFormats[static_cast<std::size_t>(column)] = format;
   ++m_nColumns;

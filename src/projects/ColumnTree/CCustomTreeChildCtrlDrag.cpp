@@ -86,7 +86,7 @@ void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) 
     return;
   auto fail = [&](const QString& why) {
     ShowMessageBox(this,
-                   QStringLiteral("The measurement could not be moved:\n%1\n%2").arg(QDir::toNativeSeparators(entry.path), why),
+                   UiTextOfId(1108).arg(QDir::toNativeSeparators(entry.path), why),
                    UiTextOfId(kDragTextError), MB_OK | MB_ICONERROR);
   };
   // The node goes under the target project's folder of its kind; a project without one (an
@@ -117,7 +117,7 @@ void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) 
   viewport()->update();
   if (!moved.error.isEmpty()) {
     ShowMessageBox(this,
-                   QStringLiteral("The measurement was moved to\n%1\nbut its sync file stayed behind:\n%2")
+                   UiTextOfId(939)
                        .arg(QDir::toNativeSeparators(moved.path), moved.error),
                    UiTextOfId(kDragTextError), MB_OK | MB_ICONERROR);
   }

@@ -6,5 +6,5 @@ CPlantedPage::CPlantedPage(QWidget* parent) : QWidget(parent) {
   m_pUnit = new QLabel(QStringLiteral("kN"), this);
   m_pValue = new QLabel(QStringLiteral("- %1"), this);
   m_pState->setText(QStringLiteral("Planted text"));
-  m_pWaiting->setToolTip("Waiting in the backlog");
+  m_pHint->setToolTip(tr("Press to start"));
 }

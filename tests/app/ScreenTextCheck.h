@@ -1,0 +1,31 @@
+#pragma once
+// Looks over a window the way a user reads it: which texts are cut, which widgets lie outside
+// the window, and which texts the catalogue of the UI language does not hold.
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+// The texts a window may show: the entries of one catalogue, those with placeholders as
+// patterns, and the names and units that stay the same in every language. A text the program
+// joins from several entries and values passes when each of its words is a word of the
+// catalogue or of the allow list (in lower case): a word of the other language does not.
+struct SCREENTEXTS {
+  QSet<QString> entries;
+  std::vector<QRegularExpression> patterns;
+  QSet<QString> allowed;
+  QSet<QString> words;
+};
+
+// Reads a catalogue ("<id>\t<text>" lines) and the allow list (one name or unit a line).
+SCREENTEXTS LoadScreenTexts(const QString& cataloguePath, const QString& allowPath);
+
+// Every fault of the window and of each page of its tab widgets, one line each:
+// "cut: QLabel 'Estimated deceleration' needs 212 px, has 140 px (in <window title>)",
+// "outside: QPushButton 'Database...' at 1380,20 beyond 1366x768",
+// "not in the catalogue: QLabel 'Tara'".
+// Each tab widget is shown page by page and returned to the page it showed.
+QStringList ScreenFaults(QWidget* window, const SCREENTEXTS& texts);
