@@ -3,9 +3,9 @@
 // set to 8 data bits, no parity and one stop bit, written byte by byte and read only as far
 // as bytes are already queued. The port is opened exclusively.
 //
-// Open, Configure, Write, Read, PurgeInput, QueuedInput and the modem lines are virtual so
-// that a test can stand in for a line that a pseudo-terminal cannot produce (input that never
-// stops coming, modem lines).
+// Open, Configure, Write, Read, PurgeInput, QueuedInput, WaitForInput and the modem lines are
+// virtual so that a test can stand in for a line that a pseudo-terminal cannot produce (input
+// that never stops coming, modem lines, replies from memory).
 #include <QString>
 
 #include <cstdint>
@@ -38,7 +38,7 @@ public:
   // Number of queued input bytes, or -1.
   virtual int QueuedInput() const;
   // Waits up to `ms` of program time for input to be queued.
-  void WaitForInput(int64_t ms) const;
+  virtual void WaitForInput(int64_t ms) const;
   // Discards queued input and closes the port; true also when nothing was open.
   bool Close();
   bool IsOpen() const { return m_bOpen != 0; }

@@ -27,6 +27,8 @@ CCloudClient::CCloudClient() {
 
 CCloudClient::~CCloudClient() = default;
 
+CLOUDREPLY CCloudClient::Exchange(const CLOUDREQUEST& request) { return m_transport.Send(request); }
+
 void CCloudClient::InitEndpoints() { m_arrEndpoints.append(LoadCloudEndpoints()); }
 
 QString CCloudClient::GetEndpointHost(int i) const {
@@ -100,7 +102,7 @@ bool CCloudClient::Login(const QString& user, const QString& password, int endpo
                  "&password=" + QUrl::toPercentEncoding(password);
   request.nTimeoutMs = CloudLoginTimeoutMs();
   request.nMaxReplyBytes = kMaxTokenReplyBytes;
-  const CLOUDREPLY reply = m_transport.Send(request);
+  const CLOUDREPLY reply = Exchange(request);
   if (reply.outcome != CloudOutcome::Reply) return Fail(QStringLiteral("login: ") + reply.strError);
   // 400 and above refuse the login; a redirect is not followed and brings no token either.
   if (reply.nStatus >= 300) return Fail(QStringLiteral("login: HTTP status %1").arg(reply.nStatus));
@@ -156,7 +158,7 @@ int CCloudClient::Read(const QString& path, const QList<QPair<QString, QString>>
   };
   request.nTimeoutMs = CloudReadTimeoutMs();
   request.nMaxReplyBytes = maxReplyBytes;
-  const CLOUDREPLY answer = m_transport.Send(request);
+  const CLOUDREPLY answer = Exchange(request);
   if (answer.outcome == CloudOutcome::NoConnection) {
     Fail(answer.strError);
     return kCloudReadNoConnection;

@@ -44,7 +44,7 @@ public:
 
   // Endpoint 0 current, logged out, no credentials, no device.
   CCloudClient();
-  ~CCloudClient();
+  virtual ~CCloudClient();
   CCloudClient(const CCloudClient&) = delete;
   CCloudClient& operator=(const CCloudClient&) = delete;
 
@@ -129,6 +129,10 @@ public:
   void SetRunFlag(const std::atomic<bool>* run) noexcept { m_transport.SetRunFlag(run); }
   // What the last failed operation failed on.
   QString GetLastError() const { return m_strLastError; }
+
+protected:
+  // Sends one request and answers its reply: the transport's, or a test's replies from memory.
+  virtual CLOUDREPLY Exchange(const CLOUDREQUEST& request);
 
 private:
   // The token and client settings of the current login (the OAuth2 facility).

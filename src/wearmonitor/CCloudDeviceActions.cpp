@@ -100,7 +100,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
   }
   request.body = body.ToJson();
 
-  const CLOUDREPLY reply = m_transport.Send(request);
+  const CLOUDREPLY reply = Exchange(request);
   if (reply.outcome != CloudOutcome::Reply || reply.nStatus != 200) return Fail(action + ": " + reply.strError);
   const QByteArray member = external ? "content" : "payload";
   QByteArray base64 = PlainAnswerMember(reply.body, member);

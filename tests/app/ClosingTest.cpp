@@ -67,7 +67,7 @@ private:
 class MainWindowClose : public ::testing::Test {
 protected:
   void SetUp() override {
-    QSettings().clear();
+    ClearProfileWithoutTip();
     SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
     dlg = std::make_unique<TestDlg>();
     dlg->SetPageReceiver(CQuillonDlg::PAGE_TAV, &tav);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QSettings>
 #include <QString>
 #include <QThread>
 
@@ -30,6 +31,13 @@ inline void SetUiText(int id, const QString& text) {
   const int length = static_cast<int>(std::min<qsizetype>(text.size(), kLanguageSlotWidth - 1));
   for (int i = 0; i < length; ++i) slot[i] = text[i].unicode();
   slot[length] = 0;
+}
+
+// Clears the profile like a new user's, but with the tip of the day switched off: its box is
+// modal, and a test that outlasts the window's first second would wait in it for ever.
+inline void ClearProfileWithoutTip() {
+  QSettings().clear();
+  QSettings().setValue("TipOfDay/Newsletter", 0);
 }
 
 // Delivers everything posted so far, deferred deletions included.

@@ -101,7 +101,7 @@ MEASUREMENTREF Measurement(const QString& path = "/data/Projects/A/ride1.tml") {
 class MainWindowViews : public ::testing::Test {
 protected:
   void SetUp() override {
-    QSettings().clear();
+    ClearProfileWithoutTip();
     g_arrSensors.RemoveAll();
     SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
     const std::pair<int, const char*> texts[] = {
@@ -553,7 +553,7 @@ TEST_F(MainWindowViews, DueSensorWithItsWarningOpensTheSensorListOnce) {
       {"no sensors", {}, -1, 0},
   };
   for (const Case& c : cases) {
-    QSettings().clear();
+    ClearProfileWithoutTip();
     if (c.warningWeeks >= 0) QSettings().setValue("SensorHandling/CalibWarningWeeks", c.warningWeeks);
     // The project page reads the sensors from the database: calibration dates that leave the
     // wanted number of weeks (999: no date).

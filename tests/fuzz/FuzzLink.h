@@ -30,6 +30,8 @@ public:
   size_t Read(uint8_t* buffer, size_t count, int timeoutMs, bool looksRelease = false);
   size_t Pending() const { return m_pending.size(); }
   void Purge() { m_pending.clear(); }
+  // Nothing pending and no reply left.
+  bool Exhausted() const { return m_pending.empty() && m_nNext + 2 > m_input.size(); }
 
 private:
   std::span<const uint8_t> m_input;

@@ -30,6 +30,15 @@
 #include "support/MessageRecorder.h"
 #include "support/WaitUntil.h"
 
+// How much faster program time runs than real time. Under ThreadSanitizer the host's threads
+// run many times slower while the simulated devices keep to program time, so the clock is
+// sped up less there: the host then keeps up with the streams, as it does on a real line.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr double kOnlineClockSpeed = 2.0;
+#else
+inline constexpr double kOnlineClockSpeed = 10.0;
+#endif
+
 class OnlineMeasurementFixture : public ::testing::Test {
 protected:
   static constexpr int kProject = 7;
@@ -124,7 +133,7 @@ protected:
   }
 
   QTemporaryDir m_dir;
-  CClockSpeedScope m_speed{10.0};
+  CClockSpeedScope m_speed{kOnlineClockSpeed};
   CSimVR3Device m_accel;
   CSimTAVDevice m_load;
   CSimHidBridge m_bridge;  // after the devices: they outlive it

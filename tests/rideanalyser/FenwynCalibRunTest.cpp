@@ -20,6 +20,8 @@
 
 namespace {
 constexpr int kCalibRunPort = 11;
+// Frames the device sends at a time, every CSimFenwyn::kCalibFrameMs.
+constexpr int kCalibBatchFrames = 625;
 using FORM = SIMCALIBRUN::FORM;
 
 // A device warming from 20 °C to `top` with X, Y and Z drifting 3.5, -1.25 and 0.8 digits
@@ -46,7 +48,11 @@ protected:
 
   // Runs a calibration on a worker, as the dialog does; `stopAfterRefreshes` > 0 sends the
   // stop command from this thread, like the Stop button, after that many refreshes.
-  std::vector<CALIBREPORT> Run(const SIMCALIBRUN& run, int stopAfterRefreshes = 0) {
+  std::vector<CALIBREPORT> Run(SIMCALIBRUN run, int stopAfterRefreshes = 0) {
+    // Program time runs at its real speed, so every wait of the run keeps its real length and
+    // a loaded machine cannot end the wait for the first frame before the device sent it;
+    // large batches bring the frames fast all the same.
+    run.framesPerTick = kCalibBatchFrames;
     m_sim.SetCalibRun(run);
     m_running.store(true);
     std::mutex lock;
@@ -85,7 +91,6 @@ protected:
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
   }
 
-  CClockSpeedScope m_speed{25.0};
   CSimFenwyn m_sim;
   CSimPty m_pty{m_sim};
   CGKDevice m_device;
@@ -127,84 +132,105 @@ TEST_F(FenwynCalibRun, RampOfSixDegreesGivesTheDriftOfEachAxis) {
   EXPECT_EQ(refreshes, (5 * 2100 + 2000 - 1) / 100 + 1);
 }
 
-TEST_F(FenwynCalibRun, DisturbedStreamsStillEndWithTheDrift) {
-  struct CASE {
-    const char* name;
-    FORM form;
-    std::vector<std::pair<int16_t, int>> before;  // temperatures ahead of the ramp from 20 °C
-  };
-  const CASE cases[] = {
-      {"frames split across reads", FORM::Split, {}},
-      {"garbage between frames", FORM::Garbage, {}},
-      // Below the reference nothing is collected: means of colder frames would bend the line.
-      {"a temperature falling below the reference first", FORM::Frames, {{20, 30}, {19, 300}, {17, 300}, {19, 300}}},
-  };
-  for (const CASE& c : cases) {
-    // Whole-digit drifts: without noise the fit is exact, and a frame read out of step
-    // would show in it.
-    SIMCALIBRUN run = DriftingRun(150);
-    run.drift = {3.0, -1.0, 2.0};
-    run.form = c.form;
-    run.garbageEvery = 7;
-    run.temperatures.insert(run.temperatures.begin(), c.before.begin(), c.before.end());
-    const std::vector<CALIBREPORT> reports = Run(run);
-    ASSERT_EQ(LastCode(reports), CALIB_DONE) << c.name;
-    const CALIBSHOWN& last = reports.back().shown;
-    ASSERT_TRUE(last.factors[0] && last.factors[1] && last.factors[2]) << c.name;
-    EXPECT_NEAR(*last.factors[0], 3.0, 1e-9) << c.name;
-    EXPECT_NEAR(*last.factors[1], -1.0, 1e-9) << c.name;
-    EXPECT_NEAR(*last.factors[2], 2.0, 1e-9) << c.name;
-    EXPECT_EQ(last.reference, 20) << c.name;
-  }
+// Each case of the tables below runs in a test of its own, on a fresh device and terminal:
+// frames a stopped stream had queued before its stop would otherwise open the next run and
+// give it a wrong reference.
+struct DISTURBEDCASE {
+  const char* name;
+  FORM form;
+  std::vector<std::pair<int16_t, int>> before;  // temperatures ahead of the ramp from 20 °C
+};
+
+class FenwynCalibDisturbed : public FenwynCalibRun, public ::testing::WithParamInterface<DISTURBEDCASE> {};
+
+TEST_P(FenwynCalibDisturbed, StreamStillEndsWithTheDrift) {
+  const DISTURBEDCASE& c = GetParam();
+  // Whole-digit drifts: without noise the fit is exact, and a frame read out of step would
+  // show in it.
+  SIMCALIBRUN run = DriftingRun(150);
+  run.drift = {3.0, -1.0, 2.0};
+  run.form = c.form;
+  run.garbageEvery = 7;
+  run.temperatures.insert(run.temperatures.begin(), c.before.begin(), c.before.end());
+  const std::vector<CALIBREPORT> reports = Run(run);
+  ASSERT_EQ(LastCode(reports), CALIB_DONE);
+  const CALIBSHOWN& last = reports.back().shown;
+  ASSERT_TRUE(last.factors[0] && last.factors[1] && last.factors[2]);
+  EXPECT_NEAR(*last.factors[0], 3.0, 1e-9);
+  EXPECT_NEAR(*last.factors[1], -1.0, 1e-9);
+  EXPECT_NEAR(*last.factors[2], 2.0, 1e-9);
+  EXPECT_EQ(last.reference, 20);
 }
 
-TEST_F(FenwynCalibRun, ARunStartedBelowFreezingFinishes) {
+INSTANTIATE_TEST_SUITE_P(
+    Streams, FenwynCalibDisturbed,
+    ::testing::Values(DISTURBEDCASE{"FramesSplitAcrossReads", FORM::Split, {}},
+                      DISTURBEDCASE{"GarbageBetweenFrames", FORM::Garbage, {}},
+                      // Below the reference nothing is collected: means of colder frames
+                      // would bend the line.
+                      DISTURBEDCASE{"TemperatureFallingBelowTheReferenceFirst",
+                                    FORM::Frames,
+                                    {{20, 30}, {19, 300}, {17, 300}, {19, 300}}}),
+    [](const ::testing::TestParamInfo<DISTURBEDCASE>& info) { return std::string(info.param.name); });
+
+class FenwynCalibBelowFreezing : public FenwynCalibRun, public ::testing::WithParamInterface<int16_t> {};
+
+TEST_P(FenwynCalibBelowFreezing, RunFinishes) {
   // The first frame's temperature is the reference, whatever its sign.
-  for (const int16_t from : {-1, -12, -3}) {
-    SIMCALIBRUN run = SIMCALIBRUN::Warming(from, static_cast<int16_t>(from + 5), 150, {3.0, -1.0, 2.0});
-    const std::vector<CALIBREPORT> reports = Run(run);
-    ASSERT_EQ(LastCode(reports), CALIB_DONE) << from;
-    const CALIBSHOWN& last = reports.back().shown;
-    EXPECT_EQ(last.reference, from);
-    ASSERT_TRUE(last.factors[0] && last.factors[1] && last.factors[2]) << from;
-    EXPECT_NEAR(*last.factors[0], 3.0, 1e-9) << from;
-    EXPECT_NEAR(*last.factors[1], -1.0, 1e-9) << from;
-    EXPECT_NEAR(*last.factors[2], 2.0, 1e-9) << from;
-  }
+  const int16_t from = GetParam();
+  SIMCALIBRUN run = SIMCALIBRUN::Warming(from, static_cast<int16_t>(from + 5), 150, {3.0, -1.0, 2.0});
+  const std::vector<CALIBREPORT> reports = Run(run);
+  ASSERT_EQ(LastCode(reports), CALIB_DONE);
+  const CALIBSHOWN& last = reports.back().shown;
+  EXPECT_EQ(last.reference, from);
+  ASSERT_TRUE(last.factors[0] && last.factors[1] && last.factors[2]);
+  EXPECT_NEAR(*last.factors[0], 3.0, 1e-9);
+  EXPECT_NEAR(*last.factors[1], -1.0, 1e-9);
+  EXPECT_NEAR(*last.factors[2], 2.0, 1e-9);
 }
 
-TEST_F(FenwynCalibRun, StreamFaultsEndTheRunWithTheirCode) {
-  struct CASE {
-    const char* name;
-    FORM form;
-    int64_t stopAfterBytes;
-    int code;
-    int64_t minMs, maxMs;  // program time from the start to the code
-  };
-  // Program time runs slower here, so that the test's own delays stay small in it; the upper
-  // bounds leave room for a loaded machine. The
-  // stream that never stops comes last: its bytes still in flight would start the next case.
-  const CClockSpeedScope slower(10.0);
-  const CASE cases[] = {
-      // Four bytes, then nothing: the fifth is awaited 2 s.
-      {"a stream that stops before a frame end", FORM::NoFrameEnd, 4, CALIB_NO_SYNC, 1950, 5000},
-      // 50 looks at the queue, 50 ms apart.
-      {"silence after the start", FORM::Frames, 0, CALIB_NO_DATA, 2450, 5000},
-      {"ten bytes without 0x03", FORM::NoFrameEnd, -1, CALIB_NO_SYNC, 0, 2000},
-  };
-  for (const CASE& c : cases) {
-    SIMCALIBRUN run = DriftingRun(150);
-    run.form = c.form;
-    run.stopAfterBytes = c.stopAfterBytes;
-    const std::vector<CALIBREPORT> reports = Run(run);
-    ASSERT_EQ(reports.size(), 1u) << c.name;
-    EXPECT_EQ(reports[0].code, c.code) << c.name;
-    EXPECT_GE(m_nEnd - m_nStart, c.minMs) << c.name;
-    EXPECT_LT(m_nEnd - m_nStart, c.maxMs) << c.name;
-    EXPECT_TRUE(m_running.load()) << c.name;  // the user ends such a run with Stop
-    ASSERT_TRUE(SendFenwynCalibStop(m_link));
-  }
+INSTANTIATE_TEST_SUITE_P(Starts, FenwynCalibBelowFreezing, ::testing::Values<int16_t>(-1, -12, -3),
+                         [](const ::testing::TestParamInfo<int16_t>& info) {
+                           return "From" + std::to_string(-info.param) + "BelowZero";
+                         });
+
+struct FAULTCASE {
+  const char* name;
+  FORM form;
+  int64_t stopAfterBytes;
+  int code;
+  int64_t minMs, maxMs;  // program time from the start to the code
+};
+
+class FenwynCalibFault : public FenwynCalibRun, public ::testing::WithParamInterface<FAULTCASE> {};
+
+TEST_P(FenwynCalibFault, EndsTheRunWithItsCode) {
+  const FAULTCASE& c = GetParam();
+  // Program time runs a little faster here; the device's first bytes still have a second of
+  // real time to come. The upper bounds leave room for a loaded machine, below a wait taken
+  // again for each byte still missing.
+  const CClockSpeedScope faster(2.5);
+  SIMCALIBRUN run = DriftingRun(150);
+  run.form = c.form;
+  run.stopAfterBytes = c.stopAfterBytes;
+  const std::vector<CALIBREPORT> reports = Run(run);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].code, c.code);
+  EXPECT_GE(m_nEnd - m_nStart, c.minMs);
+  EXPECT_LT(m_nEnd - m_nStart, c.maxMs);
+  EXPECT_TRUE(m_running.load());  // the user ends such a run with Stop
+  EXPECT_TRUE(SendFenwynCalibStop(m_link));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    StreamFaults, FenwynCalibFault,
+    ::testing::Values(
+        // Four bytes, then nothing: the fifth is awaited 2 s.
+        FAULTCASE{"StreamStopsBeforeAFrameEnd", FORM::NoFrameEnd, 4, CALIB_NO_SYNC, 1950, 10000},
+        // 50 looks at the queue, 50 ms apart.
+        FAULTCASE{"SilenceAfterTheStart", FORM::Frames, 0, CALIB_NO_DATA, 2450, 10000},
+        FAULTCASE{"TenBytesWithoutFrameEnd", FORM::NoFrameEnd, -1, CALIB_NO_SYNC, 0, 2000}),
+    [](const ::testing::TestParamInfo<FAULTCASE>& info) { return std::string(info.param.name); });
 
 TEST_F(FenwynCalibRun, JumpStraightToFiveDegreesLeavesBinsEmptyAndFailsTheFit) {
   SIMCALIBRUN run = DriftingRun(150);

@@ -95,10 +95,16 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_START));
   EXPECT_TRUE(Enabled(dlg, CGKTempCalibDlg::IDC_STOP));
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_WRITE));
-  // The first refresh: the reference came with the first frame, the delta is shown now.
+  // A refresh shows the delta to the reference, which came with the first frame (20 °C). A
+  // slow user-interface thread may see a later refresh first, so the delta is checked against
+  // the temperature shown with it.
   ASSERT_TRUE(RunUntil([&] { return !Text(dlg, CGKTempCalibDlg::IDC_DELTA).isEmpty(); }));
-  EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_DELTA), QStringLiteral("Delta = 0 °C"));
-  EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_TEMPERATURE), QStringLiteral("20"));
+  bool isNumber = false;
+  const int shownTemperature = Text(dlg, CGKTempCalibDlg::IDC_TEMPERATURE).toInt(&isNumber);
+  ASSERT_TRUE(isNumber);
+  EXPECT_GE(shownTemperature, 20);
+  EXPECT_LE(shownTemperature, 26);
+  EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_DELTA), QStringLiteral("Delta = %1 °C").arg(shownTemperature - 20));
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_FACTOR_X + 1), QStringLiteral("-"));
 
   ASSERT_TRUE(RunUntil([&] { return !m_boxes.empty() || Enabled(dlg, CGKTempCalibDlg::IDC_START); }));
