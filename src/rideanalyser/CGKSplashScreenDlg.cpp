@@ -79,7 +79,7 @@ void CGKSplashScreenDlg::OnRead() {
   // (an index above 3) checks none without a word.
   m_nSelection = ReadFenwynCustomerIndex(m_port);
   ShowSelection(m_nSelection);
-  if (m_nSelection < 0) ShowMessageBox(this, UiTextOfId(851), kSplashDlgError, MB_OK | MB_ICONERROR);
+  if (m_nSelection < 0) ShowMessageBox(this, UiTextOfId(851), UiTextOfId(182), MB_OK | MB_ICONERROR);
 }
 
 void CGKSplashScreenDlg::OnWrite() {
