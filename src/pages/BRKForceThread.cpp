@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "core/LanguageStrings.h"
 #include "devices/BRK/CBRKDevice.h"
 #include "pages/BRKForceStore.h"
 #include "pages/CBRKForceDlg.h"
@@ -112,6 +113,12 @@ void CBRKForceDlg::RecordForce(CBRKDevice& device) {
     if (m_bShowSamples) PostMessage(this, WM_FORCE_RECORDED, ForceWParam(WholeNewtons(force)), LPARAM(bytes));
   }
   device.StopStream();
+  if (bytes == 0 && !writeFailed) {
+    // Not one usable sample came in (all broken, or none at all): there is nothing to file.
+    file.Abort();
+    ReportStoreFailure(UiTextOfId(842));
+    return;
+  }
   if (!FinishForceFile(file, bytes, writeFailed)) {
     ReportStoreFailure(ForceStoreFailureText(FORCESTORE::MoveFailed));
     return;

@@ -147,6 +147,28 @@ TEST_F(BRKForcePage, AFolderThatCannotBeMadeKeepsTheRecordingAndSaysSo) {
   QDir(QFileInfo(kept).path()).removeRecursively();
 }
 
+TEST_F(BRKForcePage, ARecordingWithoutOneUsableSampleIsNotStoredAndSaysSo) {
+  OpenPage();
+  ASSERT_TRUE(Live());
+  m_converter.SetBadSampleEnd(true);  // every sample of the stream arrives broken
+  m_page->OnStartStop();
+  ASSERT_TRUE(WaitFor([this] { return m_converter.Streaming(); }));
+  const int sentBefore = m_converter.SamplesSent();
+  ASSERT_TRUE(WaitFor([&] { return m_converter.SamplesSent() >= sentBefore + 3; }));
+  m_page->OnStartStop();
+  ASSERT_TRUE(WaitFor([this] { return !m_boxes.isEmpty(); }));
+  EXPECT_EQ(m_boxes, QStringList{QStringLiteral("#842")});
+  EXPECT_TRUE(m_main.m_added.empty());
+  EXPECT_FALSE(QFileInfo::exists(ForceFile("00000000.TML")));
+
+  // The next good recording takes the first number.
+  m_converter.SetBadSampleEnd(false);
+  ASSERT_TRUE(Live());
+  ASSERT_TRUE(RecordAndStore(2, 0));
+  EXPECT_EQ(QFileInfo(m_main.m_added[0].path), QFileInfo(ForceFile("00000000.TML")));
+  EXPECT_EQ(m_boxes.size(), 1);
+}
+
 TEST(BRKForceStore, TakesTheFirstFreeNumberAndNeverReplaces) {
   QTemporaryDir dir;
   g_strDataRoot = dir.path();

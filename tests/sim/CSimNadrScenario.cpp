@@ -93,7 +93,8 @@ std::uint32_t SIMUNITCLOCK::CounterAt(double t) const {
 CSimNadrScenario::CSimNadrScenario() {
   Clock(SIMUNIT_CONTROL) = SIMUNITCLOCK{1000, 5000.0, 0.0, {}};
   Clock(SIMUNIT_SENSOR) = SIMUNITCLOCK{1000, 20000.0, 40.0, {}};
-  Clock(SIMUNIT_LOAD) = SIMUNITCLOCK{100, 700.0, -25.0, {}};
+  // One load record per counter tick: the default firmware records at 1000 Hz.
+  Clock(SIMUNIT_LOAD) = SIMUNITCLOCK{1000, 7000.0, -25.0, {}};
 }
 
 int CSimNadrScenario::LoadRecordSize() const {
@@ -294,7 +295,9 @@ bool CSimNadrScenario::Fill(CSimFileSystem& control, CSimFileSystem& sensor, CSi
     // The device writes its id as 16 key codes (blanks here), not as UTF-16 text.
     const std::uint8_t blankId[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    // The recording starts at scenario time 0, as the other units' do.
     if (!SimSetLoadHeader(loadFile, m_fLoadFirmware, m_nRopes, false, true) ||
+        !loadFile.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) ||
         !loadFile.m_ID.SetPayload(blankId, sizeof blankId) || !loadFile.m_ID.Decode() ||
         !loadFile.BeginStreamingSave(work.filePath(QStringLiteral("load.TML"))) || !loadFile.EndStreamingSave(0))
       return fail(QStringLiteral("load header of ") + project.name);

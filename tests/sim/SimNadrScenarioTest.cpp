@@ -120,6 +120,20 @@ TEST(SimNadrScenario, LoadRecordsFollowTheFirmware) {
   }
 }
 
+TEST(SimNadrScenario, TheLoadRecordingCountsOneRecordPerTickFromTheOtherUnitsStart) {
+  const CSimNadrScenario scenario = ThreeTests();
+  Units units;
+  ASSERT_TRUE(Filled(scenario, units));
+  CTMLFileTAVContinousData load;
+  ASSERT_TRUE(load.ParseBytes(File(units.load, "PR/P1/LOADDATA.TML"), kAll)) << load.LastError().toStdString();
+  CTMLFileVR3 accel;
+  ASSERT_TRUE(accel.ParseBytes(File(units.sensor, "PR/P1/ACC_DATA.TML"), kAll)) << accel.LastError().toStdString();
+  // The recording's own rate is the unit's counter rate, so a window of ticks is as many
+  // seconds of samples as the test lasts.
+  EXPECT_EQ(load.m_Measurement.m_dRate, double(scenario.Clock(SIMUNIT_LOAD).rate));
+  EXPECT_EQ(load.m_DateTime.GetDateTime().ToQDateTime(), accel.m_DateTime.GetDateTime().ToQDateTime());
+}
+
 TEST(SimNadrScenario, WeighingFilesNameTheirSensors) {
   const CSimNadrScenario scenario = ThreeTests();
   Units units;
@@ -163,7 +177,7 @@ TEST(SimNadrScenario, SyncTablesMapTheTrueWindows) {
       const SIMTESTWINDOW window = scenario.TrueWindow("P1", test);
       const double ts = window.from[SIMUNIT_CONTROL] / 1000.0;
       EXPECT_NEAR((ts - sensor.dOffset) / sensor.dFactor * 1000.0, window.from[SIMUNIT_SENSOR], 2.0) << test;
-      EXPECT_NEAR((ts - load.dOffset) / load.dFactor * 100.0, window.from[SIMUNIT_LOAD], 1.0) << test;
+      EXPECT_NEAR((ts - load.dOffset) / load.dFactor * 1000.0, window.from[SIMUNIT_LOAD], 2.0) << test;
     }
   }
 }
