@@ -67,7 +67,11 @@ COleDateTime MeasurementDate(const OldDiagnoseRow& row, const NADROLDMEASUREMENT
                                  .arg(row.title));
   }
   if (!date.isValid()) return COleDateTime();
-  return COleDateTime::FromQDateTime(date.addSecs(static_cast<qint64>(std::trunc(start))));
+  // A window start read from the database may be any double; one past what a date can hold
+  // (the window itself is refused later) moves the date by nothing.
+  constexpr double kLargestStartSeconds = 1e12;
+  const bool representable = std::isfinite(start) && std::fabs(start) <= kLargestStartSeconds;
+  return COleDateTime::FromQDateTime(date.addSecs(representable ? static_cast<qint64>(std::trunc(start)) : 0));
 }
 
 // The first free number from `number` on for the names `nameOf` gives.
