@@ -255,6 +255,7 @@ class InstrumentWalk:
     project_tree = SmokeWalk.project_tree
     tree_cells = SmokeWalk.tree_cells
     tree_cell = SmokeWalk.tree_cell
+    reveal = SmokeWalk.reveal
     node_menu = SmokeWalk.node_menu
     expand = SmokeWalk.expand
 

@@ -162,7 +162,7 @@ class RideAnalyserWalk(SimulatedWalk):
     def factors(self, dialog):
         """The three factors the dialog shows: each sits before its axis's name."""
         labels = [label.name or "" for label in self.desktop.all(dialog, "label", max_depth=3)]
-        return [labels[labels.index(axis) - 1] for axis in ("X-axis", "Y-axis", "Z-axis")]
+        return [labels[labels.index(self.texts[axis]) - 1] for axis in (274, 275, 276)]  # X, Y and Z axis
 
     def file_ride(self, project):
         """The recorded ride (200 Hz, three travels) filed into the project's acceleration folder."""

@@ -208,6 +208,7 @@ class SimulatedWalk:
     project_tree = SmokeWalk.project_tree
     tree_cells = SmokeWalk.tree_cells
     tree_cell = SmokeWalk.tree_cell
+    reveal = SmokeWalk.reveal
     project_node = SmokeWalk.project_node
     node_menu = SmokeWalk.node_menu
     menu_entries = SmokeWalk.menu_entries

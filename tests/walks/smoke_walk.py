@@ -399,6 +399,43 @@ class SmokeWalk:
         value.currentValue = max(value.minimumValue, min(value.maximumValue, value.currentValue + rows))
         wait_for(shown, CLOSE_TIMEOUT, f"the tree to scroll to '{cell.name}'")
 
+    def project_node(self):
+        """The first project of the tree (the family walks make one project)."""
+        cells = self.tree_cells()
+        if not cells:
+            raise WalkError("the project tree shows no project")
+        return cells[0]
+
+    def expand_project(self):
+        """Opens the only project's node (the family walks make one project)."""
+        if len(self.tree_cells()) <= 1:
+            self.expand(self.project_node())
+            wait_for(lambda: len(self.tree_cells()) > 1, CLOSE_TIMEOUT, "the project's folders")
+        self.shot("project-expanded")
+
+    def project_folder(self):
+        """The folder of the only project (the family walks make one project)."""
+        projects = os.path.join(self.home, "Documents", "Quillon", "Projects")
+        folders = [f for f in os.listdir(projects) if os.path.isdir(os.path.join(projects, f))]
+        if len(folders) != 1:
+            raise WalkError(f"expected one project folder in {projects}, found {folders}")
+        return os.path.join(projects, folders[0])
+
+    def cell_below(self, parent_text):
+        """The first node one level below the node with this text, when it is expanded."""
+        cells = self.tree_cells()
+        names = [c.name for c in cells]
+        if parent_text not in names:
+            return None
+        index = names.index(parent_text)
+        if index + 1 >= len(cells):
+            return None
+        below = cells[index + 1]
+        # A child sits further right than its parent.
+        if self.desktop.extents(below)[0] <= self.desktop.extents(cells[index])[0]:
+            return None
+        return below
+
     def tree_cell(self, text):
         return wait_for(lambda: next((c for c in self.tree_cells() if c.name == text), None), CLOSE_TIMEOUT,
                         f"the project tree's node '{text}'")
