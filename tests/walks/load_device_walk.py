@@ -72,10 +72,10 @@ class LoadDeviceWalk(InstrumentWalk):
         return " | ".join(name for name in self.labels() if name)
 
     def check_all_rows(self):
-        """Ticks every recording's box with a click on it (the box sits at the first cell's right end)."""
+        """Ticks every recording's box with a click on it (the box sits at the first cell's left end)."""
         for row in self.list_rows():
-            x, y, width, height = self.desktop.extents(row[0])
-            self.desktop.click_at(x + width - 8, y + height // 2)
+            x, y, _, height = self.desktop.extents(row[0])
+            self.desktop.click_at(x + height // 2 + 2, y + height // 2)
 
     # --- the walk ---------------------------------------------------------------------
 

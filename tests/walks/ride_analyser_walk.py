@@ -197,16 +197,16 @@ class RideAnalyserWalk(SimulatedWalk):
                     d.set_text(fields[index], "255")
             with self.step(f"replay-{run}-summary"):
                 self.press(settings, "Evaluate")
-                body = self.answer(re.compile(r"Number of rides"), "OK")
+                body = self.answer(re.compile(re.escape(self.texts[687])), "OK")
                 self.log(f"summary: {body!r}")
-                rides = re.search(r"Number of rides: (\d+)", body)
+                rides = re.search(re.escape(self.texts[687]) + r"\D*?(\d+)", body)
                 self.check(rides and int(rides.group(1)) == run, f"run {run} counts {rides and rides.group(1)} rides")
-                seconds = re.search(r"Real sample time: (\d+) s", body)
+                seconds = re.search(re.escape(self.texts[947]) + r"\D*?(\d+) s", body)
                 self.check(seconds and int(seconds.group(1)) == RIDE_SECONDS,
                            f"the sample time is {seconds and seconds.group(1)} s, the ride lasts {RIDE_SECONDS} s")
                 # The last travel counted: up in the first run, down in the second, each at the
                 # recording's peak speed.
-                speed = re.search(r"Max\. Speed (-?\d+\.\d+) m/s", body)
+                speed = re.search(re.escape(self.texts[951]) + r"\D*?(-?\d+\.\d+) m/s", body)
                 wanted = PEAK_SPEED if run == 1 else -PEAK_SPEED
                 self.check(speed and abs(float(speed.group(1)) - wanted) < 0.03,
                            f"the travel's speed is {speed and speed.group(1)} m/s, the ride's {wanted} m/s")
