@@ -588,3 +588,40 @@ def answer_file_dialog(desktop, app, dialog, path, timeout=DEFAULT_TIMEOUT):
     desktop.set_text(field, path)
     desktop.key("Return")
     wait_for(lambda: dialog not in desktop.windows(app), timeout, "the file dialog to close")
+
+
+def run_walk(make_walk, description, arguments, tools=()):
+    """The command line every walk shares: the programs it names in `arguments` ((name, help)
+    pairs, each required), --data, --lang, --shots and --keep; checks the tools, runs the walk
+    and cleans its home up. 0 when the walk passed. A walk may offer failure_details() for what
+    to print after a failure."""
+    import argparse
+    import shutil
+
+    parser = argparse.ArgumentParser(description=description.splitlines()[0])
+    for name, help_text in arguments:
+        parser.add_argument(f"--{name}", required=True, help=help_text)
+    parser.add_argument("--data", required=True, help="the test fixtures (tests/data)")
+    parser.add_argument("--lang", required=True, help="the UI text catalogues (resources/lang)")
+    parser.add_argument("--shots", required=True, help="folder for the screenshots")
+    parser.add_argument("--keep", action="store_true", help="keep the walk's home folder")
+    options = parser.parse_args()
+    missing = require_tools() + [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        print("missing programs: " + ", ".join(missing) + " (scripts/setup installs them)")
+        return 1
+    walk = make_walk(options)
+    try:
+        walk.run()
+    except WalkError as error:
+        print(f"WALK FAILED: {error}")
+        details = getattr(walk, "failure_details", None)
+        if details is not None:
+            print(details())
+        return 1
+    finally:
+        if options.keep:
+            print(f"home kept: {walk.home}")
+        else:
+            shutil.rmtree(walk.home, ignore_errors=True)
+    return 0

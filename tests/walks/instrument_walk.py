@@ -15,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import Desktop, WalkError, require_tools, wait_for  # noqa: E402
+from atspi_driver import Desktop, WalkError, require_tools, run_walk, wait_for  # noqa: E402
 from smoke_walk import SmokeWalk, read_catalogue  # noqa: E402
 
 # A window, a state or the program's end: reached only by a hang.
@@ -339,6 +339,9 @@ class InstrumentWalk:
 
     # --- running ------------------------------------------------------------------------
 
+    def failure_details(self):
+        return "--- program log (end) ---\n" + self.program.log_text()[-4000:] if self.program is not None else ""
+
     def walk(self):
         raise NotImplementedError
 
@@ -366,29 +369,4 @@ class InstrumentWalk:
 
 
 def main(walk_class, doc):
-    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the program (quillon or quillon-e2e)")
-    parser.add_argument("--sim", required=True, help="quillon-sim")
-    parser.add_argument("--data", required=True, help="the test fixtures (tests/data)")
-    parser.add_argument("--lang", required=True, help="the UI text catalogues (resources/lang)")
-    parser.add_argument("--shots", required=True, help="folder for the screenshots")
-    parser.add_argument("--keep", action="store_true", help="keep the private home (for looking into a failure)")
-    options = parser.parse_args()
-    missing = require_tools()
-    if missing:
-        print("missing programs: " + ", ".join(missing) + " (scripts/setup installs them)")
-        return 1
-    walk = walk_class(options)
-    try:
-        walk.run()
-    except WalkError as error:
-        print(f"WALK FAILED: {error}")
-        if walk.program is not None:
-            print("--- program log (end) ---\n" + walk.program.log_text()[-4000:])
-        return 1
-    finally:
-        if options.keep:
-            print(f"home kept: {walk.home}")
-        else:
-            shutil.rmtree(walk.home, ignore_errors=True)
-    return 0
+    return run_walk(walk_class, doc, [("program", "the program (quillon or quillon-e2e)"), ("sim", "quillon-sim")])

@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import Desktop, WalkError, dump, name_matches, require_tools, wait_for  # noqa: E402
+from atspi_driver import Desktop, WalkError, dump, name_matches, require_tools, run_walk, wait_for  # noqa: E402
 from smoke_walk import SmokeWalk, read_catalogue  # noqa: E402
 
 # A window to appear, the program to end, a device exchange: reached only by a hang.
@@ -269,28 +269,6 @@ class SimulatedWalk:
 
 
 def main(walk_class):
-    parser = argparse.ArgumentParser(description=walk_class.__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the quillon or quillon-e2e executable")
-    parser.add_argument("--sim", required=True, help="the quillon-sim executable")
-    parser.add_argument("--recordings", required=True, help="the quillon-walk-recordings executable")
-    parser.add_argument("--data", required=True, help="the test fixtures (tests/data)")
-    parser.add_argument("--lang", required=True, help="the UI text catalogues (resources/lang)")
-    parser.add_argument("--shots", required=True, help="folder for the screenshots")
-    parser.add_argument("--keep", action="store_true", help="keep the walk's home folder")
-    options = parser.parse_args()
-    missing = require_tools()
-    if missing:
-        print("missing programs: " + ", ".join(missing) + " (scripts/setup installs them)")
-        return 1
-    walk = walk_class(options)
-    try:
-        walk.run()
-    except WalkError as error:
-        print(f"WALK FAILED: {error}")
-        return 1
-    finally:
-        if not options.keep:
-            shutil.rmtree(walk.home, ignore_errors=True)
-        else:
-            print(f"home kept: {walk.home}")
-    return 0
+    return run_walk(walk_class, walk_class.__doc__,
+                    [("program", "the quillon or quillon-e2e executable"), ("sim", "the quillon-sim executable"),
+                     ("recordings", "the quillon-walk-recordings executable")])

@@ -31,7 +31,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import Desktop, WalkError, name_matches, require_tools, wait_for  # noqa: E402
+from atspi_driver import Desktop, WalkError, name_matches, require_tools, run_walk, wait_for  # noqa: E402
 
 # How long each page, view and dialog stays open while its device searches run; a recording's
 # view has no device search and stays open a shorter while (its loading and evaluation are
@@ -708,25 +708,7 @@ class SmokeWalk:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the quillon executable")
-    parser.add_argument("--data", required=True, help="the test fixtures (tests/data)")
-    parser.add_argument("--lang", required=True, help="the UI text catalogues (resources/lang)")
-    parser.add_argument("--shots", required=True, help="folder for the screenshots")
-    options = parser.parse_args()
-    missing = require_tools()
-    if missing:
-        print("missing programs: " + ", ".join(missing) + " (scripts/setup installs them)")
-        return 1
-    walk = SmokeWalk(options)
-    try:
-        walk.run()
-    except WalkError as error:
-        print(f"WALK FAILED: {error}")
-        return 1
-    finally:
-        shutil.rmtree(walk.home, ignore_errors=True)
-    return 0
+    return run_walk(SmokeWalk, __doc__, [("program", "the quillon executable")])
 
 
 if __name__ == "__main__":

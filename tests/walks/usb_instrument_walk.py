@@ -19,7 +19,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import WalkError, require_tools, wait_for  # noqa: E402
+from atspi_driver import WalkError, require_tools, run_walk, wait_for  # noqa: E402
 from smoke_walk import CLOSE_TIMEOUT, SmokeWalk  # noqa: E402
 from atspi_driver import Desktop  # noqa: E402
 
@@ -196,6 +196,11 @@ class InstrumentWalk(SmokeWalk):
 
     # --- the run ---------------------------------------------------------------------------
 
+    def failure_details(self):
+        if self.sim is None:
+            return ""
+        return "quillon-sim said:\n" + "\n".join(self.sim.lines[-20:]) + "\n" + self.sim.log_text()[-2000:]
+
     def walk(self):
         raise NotImplementedError
 
@@ -219,25 +224,5 @@ class InstrumentWalk(SmokeWalk):
 
 
 def main(walk_class):
-    parser = argparse.ArgumentParser(description=walk_class.__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="quillon-e2e")
-    parser.add_argument("--sim", required=True, help="quillon-sim")
-    parser.add_argument("--data", required=True, help="the test fixtures (tests/data)")
-    parser.add_argument("--lang", required=True, help="the UI text catalogues (resources/lang)")
-    parser.add_argument("--shots", required=True, help="folder for the screenshots")
-    options = parser.parse_args()
-    missing = require_tools() + [tool for tool in ("pdftotext",) if shutil.which(tool) is None]
-    if missing:
-        print("missing programs: " + ", ".join(missing) + " (scripts/setup installs them)")
-        return 1
-    walk = walk_class(options)
-    try:
-        walk.run()
-    except WalkError as error:
-        print(f"WALK FAILED: {error}")
-        if walk.sim is not None:
-            print("quillon-sim said:\n" + "\n".join(walk.sim.lines[-20:]) + "\n" + walk.sim.log_text()[-2000:])
-        return 1
-    finally:
-        shutil.rmtree(walk.home, ignore_errors=True)
-    return 0
+    return run_walk(walk_class, walk_class.__doc__, [("program", "quillon-e2e"), ("sim", "quillon-sim")],
+                    tools=("pdftotext",))
