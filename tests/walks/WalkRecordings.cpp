@@ -1,53 +1,24 @@
-// Writes the acceleration recordings the family walks file into a project, with the recorder's
-// file class: OUT/escalator/STEPS.TML and OUT/escalator/HANDRAIL.TML (1000 Hz, 6 s standing,
-// 8 s running with a 5 Hz sine of 0.5 m/s² on every axis, 6 s standing; no escalator labels,
-// so that the import asks for them) and OUT/ride/RIDE200.TML (200 Hz, three travels up,
-// down, up of 0.8 m/s² with 3 s of rest around each, on Z).
+// Writes the recordings the walks file into their projects:
 //
-// Usage: quillon-walk-recordings OUT
-#include <QDir>
-
+//   quillon-walk-recordings OUT          the family walks' recordings (written as they run)
+//   quillon-walk-recordings --smoke OUT  the smoke walk's, committed in tests/data/walks/recordings
+//                                        (the acceleration recordings and the buffer simulation
+//                                        gzip-compressed there)
 #include <cstdio>
+#include <cstring>
 
-#include "escalator/EscalatorTestRecordings.h"
-#include "rideanalyser/RideMonRideFixture.h"
-
-namespace {
-constexpr int kWalkRideRate = 200;
-
-bool WriteWalkRide(const QString& path) {
-  std::vector<ridemontest::JERKSEGMENT> segments;
-  for (double sign : {1.0, -1.0, 1.0})
-    for (const ridemontest::JERKSEGMENT& s : ridemontest::Travel(sign)) segments.push_back(s);
-  segments.push_back({8.0, 0.0});
-  const std::vector<double> z = ridemontest::GenerateRide(segments, kWalkRideRate).accel;
-  escalatortest::RECORDING ride;
-  ride.rates = {kWalkRideRate, kWalkRideRate, kWalkRideRate};
-  // The file's records are 1 ms apart whatever the channels' rates; a channel at 200 Hz
-  // keeps every fifth.
-  constexpr std::uint32_t kRecordsPerSample = 1000 / kWalkRideRate;
-  ride.records = static_cast<std::uint32_t>(z.size()) * kRecordsPerSample;
-  ride.id = QStringLiteral("RIDE");
-  ride.raw = [&z](int axis, std::uint32_t i) {
-    return escalatortest::Counts(axis == 2 ? escalatortest::kGravity + z[i / kRecordsPerSample] : 0.0);
-  };
-  return escalatortest::WriteRecording(path, ride);
-}
-}  // namespace
+#include "walks/WalkRecordings.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: quillon-walk-recordings OUT\n");
+  const bool smoke = argc == 3 && std::strcmp(argv[1], "--smoke") == 0;
+  if (argc != 2 && !smoke) {
+    std::fprintf(stderr, "usage: quillon-walk-recordings [--smoke] OUT\n");
     return 2;
   }
-  const QDir out(QString::fromLocal8Bit(argv[1]));
-  if (!out.mkpath("escalator") || !out.mkpath("ride")) return 1;
-  escalatortest::RECORDING running;
-  running.id = QStringLiteral("STEPS");
-  bool ok = escalatortest::WriteRecording(out.filePath("escalator/STEPS.TML"), running);
-  running.id = QStringLiteral("HANDRAIL");
-  ok = ok && escalatortest::WriteRecording(out.filePath("escalator/HANDRAIL.TML"), running);
-  ok = ok && WriteWalkRide(out.filePath("ride/RIDE200.TML"));
-  if (!ok) std::fprintf(stderr, "the recordings could not be written\n");
-  return ok ? 0 : 1;
+  const QString out = QString::fromLocal8Bit(argv[argc - 1]);
+  if (!(smoke ? WriteSmokeWalkRecordings(out) : WriteFamilyWalkRecordings(out))) {
+    std::fprintf(stderr, "a recording could not be written below %s\n", argv[argc - 1]);
+    return 1;
+  }
+  return 0;
 }

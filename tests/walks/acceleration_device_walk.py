@@ -16,13 +16,12 @@ height, speed and acceleration and a verdict.
 
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ride_recording  # noqa: E402
 from atspi_driver import wait_for  # noqa: E402
-from instrument_walk import STATE_TIMEOUT, InstrumentWalk, main, shown_number  # noqa: E402
+from family_walk import STATE_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
 
 RIDE_NAME = "RIDE0001.TML"
 # The fault: the link drops 200 bytes into the ride's first block.
@@ -40,8 +39,8 @@ WORKBOOK_VERDICT = "达标情况"
 
 
 
-class AccelerationDeviceWalk(InstrumentWalk):
-    name = "acceleration-device"
+class AccelerationDeviceWalk(FamilyWalk):
+    NAME = "acceleration-device"
 
     def sim_arguments(self):
         folder = os.path.join(self.home, "acceleration-device")
@@ -59,8 +58,8 @@ class AccelerationDeviceWalk(InstrumentWalk):
 
     def unplugged_during_download(self):
         status = self.connect_into_unplug("accel")
-        self.expect(RIDE_NAME in status, f"the status does not name the ride: {status}")
-        self.expect(self.listed_ride() is None, "the ride is listed although its download broke off")
+        self.check(RIDE_NAME in status, f"the status does not name the ride: {status}")
+        self.check(self.listed_ride() is None, "the ride is listed although its download broke off")
 
     def replugged_download(self):
         self.press_when_enabled(self.text(146))
@@ -80,18 +79,6 @@ class AccelerationDeviceWalk(InstrumentWalk):
         wait_for(lambda: button.getState().contains(d.atspi.STATE_FOCUSED), STATE_TIMEOUT, "the button's focus")
         d.key("space")
 
-    def drag(self, source, target):
-        """Drags one widget onto another with the mouse, its button held down on the way."""
-        d = self.desktop
-        sx, sy = d.centre(source)
-        tx, ty = d.centre(target)
-        d.xdotool("mousemove", sx, sy)
-        d.xdotool("mousedown", "1")
-        steps = 20
-        for step in range(1, steps + 1):
-            d.xdotool("mousemove", sx + (tx - sx) * step // steps, sy + (ty - sy) * step // steps)
-        d.xdotool("mouseup", "1")
-
     def drag_onto_project(self, project):
         """Drags the ride's row onto the project's node."""
         self.drag(self.listed_ride(), self.tree_cell(project))
@@ -108,41 +95,36 @@ class AccelerationDeviceWalk(InstrumentWalk):
         path = wait_for(filed, STATE_TIMEOUT, "the ride in the project's folder")
         self.filed_ride = path
         with open(path, "rb") as filed_ride:
-            self.expect(filed_ride.read() == self.ride, f"{path} differs from the instrument's ride")
-        self.open_node(project)
-        self.ride_node = self.open_node(self.text(278))[0].name
+            self.check(filed_ride.read() == self.ride, f"{path} differs from the instrument's ride")
+        self.open_children(project)
+        self.ride_node = self.open_children(self.text(278))[0].name
         self.shot("dragged-into-project")
 
     def ride_view(self):
-        d = self.desktop
         self.node_menu(self.tree_cell(self.ride_node), OPEN_MENU_ITEM)
         evaluated = self.text(293)
         wait_for(lambda: evaluated in self.labels(), STATE_TIMEOUT, "the ride's evaluation")
         sections = wait_for(lambda: next((n for n in self.labels() if re.fullmatch(r"\d+ / \d+", n)), None),
                             STATE_TIMEOUT, "the travel count")
-        self.expect(sections.endswith("/ 2"), f"the ride view counts '{sections}' travels, the ride has two")
+        self.check(sections.endswith("/ 2"), f"the ride view counts '{sections}' travels, the ride has two")
         self.shot("ride-view-evaluated")
 
     def iso_report(self):
         d = self.desktop
         before = d.windows(self.app)
         d.click(self.button(self.text(353)))
-        preview = self.new_window(before)
-        self.shot("iso-report-preview")
-        pdf = self.export_pdf(preview, os.path.join(self.home, "iso-report.pdf"))
-        self.close_preview(preview)
-        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE, text=True, check=True).stdout
+        text = self.export_preview_pdf("iso-report", self.new_window(before))
         figures = {"speed": (r"^\s*Speed \(m/s\)", ride_recording.SPEED),
                    "acceleration": (r"^\s*Acceleration \(m/s²\)", ride_recording.ACCELERATION),
                    "jerk": (r"^\s*Jerk \(m/s³\)", ride_recording.JERK),
                    "height": (r"^\s*Distance \(m\)", ride_recording.HEIGHT)}
         for name, (pattern, known) in figures.items():
             lines = [line for line in text.splitlines() if re.search(pattern, line)]
-            self.expect(len(lines) == 2, f"the report has {len(lines)} '{name}' lines, one per travel expected")
+            self.check(len(lines) == 2, f"the report has {len(lines)} '{name}' lines, one per travel expected")
             for line in lines:
                 printed = shown_number(re.sub(pattern, "", line))
-                self.expect(printed is not None and abs(abs(printed) - known) <= TOLERANCE[name],
-                            f"the report's {name} {printed} is not the ride's {known}: '{line.strip()}'")
+                self.check(printed is not None and abs(abs(printed) - known) <= TOLERANCE[name],
+                           f"the report's {name} {printed} is not the ride's {known}: '{line.strip()}'")
         self.log("ISO report: speed, acceleration, jerk and height as the ride was made")
         self.report_text = text
 
@@ -152,20 +134,20 @@ class AccelerationDeviceWalk(InstrumentWalk):
         before = d.windows(self.app)
         menu = d.open_menu(lambda: d.click(self.button(self.text(282))))
         d.pick_menu_item(menu, self.text(212))
-        self.fill_file_dialog(self.new_window(before), path, r"^&?(Save|Speichern)$")
+        self.fill_file_dialog(self.new_window(before), path)
         wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, STATE_TIMEOUT, "the CSV file")
         # The export is written in UTF-16 (little-endian), comma-separated, one row a sample.
         with open(path, "rb") as export:
             lines = export.read().decode("utf-16-le").splitlines()
         rows = [line.rstrip(",").split(",") for line in lines[1:] if line]
-        self.expect(lines[0].startswith("Time") and len(rows) > 20000, f"the CSV export: {lines[:2]}, {len(rows)} rows")
+        self.check(lines[0].startswith("Time") and len(rows) > 20000, f"the CSV export: {lines[:2]}, {len(rows)} rows")
         speed = max(abs(float(row[1])) for row in rows)
         height = max(float(row[2]) for row in rows)
         vertical = max(float(row[5]) for row in rows)
         for name, value, known in (("speed", speed, ride_recording.SPEED), ("height", height, ride_recording.HEIGHT),
                                    ("acceleration", vertical, ride_recording.ACCELERATION)):
-            self.expect(abs(value - known) <= TOLERANCE[name],
-                        f"the CSV export's largest {name} {value} is not the ride's {known}")
+            self.check(abs(value - known) <= TOLERANCE[name],
+                       f"the CSV export's largest {name} {value} is not the ride's {known}")
         self.log(f"CSV export: {len(rows)} rows, speed {speed:.3f}, height {height:.3f}, vertical {vertical:.3f}")
 
     def batch_evaluation(self):
@@ -186,7 +168,7 @@ class AccelerationDeviceWalk(InstrumentWalk):
                                                      max_depth=1)), None), STATE_TIMEOUT, "the batch view's list")
         before = d.windows(self.app)
         self.press_by_keyboard(self.button(self.text(BATCH_SELECT_FILES)))
-        self.fill_file_dialog(self.new_window(before), self.filed_ride, r"^&?(Open|Öffnen)$")
+        self.fill_file_dialog(self.new_window(before), self.filed_ride)
         # The row is read and evaluated: its two result cells say so.
         wait_for(lambda: len([c for c in d.all(batch_list, "table cell", "OK", max_depth=1)]) >= 2, STATE_TIMEOUT,
                  "the ride read and evaluated in the batch view")
@@ -194,7 +176,7 @@ class AccelerationDeviceWalk(InstrumentWalk):
         workbook = os.path.join(self.home, "batch.xlsx")
         before = d.windows(self.app)
         self.press_by_keyboard(self.button(self.text(553)))
-        self.fill_file_dialog(self.new_window(before), workbook, r"^&?(Save|Speichern)$")
+        self.fill_file_dialog(self.new_window(before), workbook)
         wait_for(lambda: os.path.exists(workbook) and os.path.getsize(workbook) > 0, STATE_TIMEOUT, "the workbook")
         self.shot("batch-workbook-written")
         self.check_workbook(workbook)
@@ -205,35 +187,22 @@ class AccelerationDeviceWalk(InstrumentWalk):
         rows = list(sheet.iter_rows(values_only=True))
         header = rows[0]
         travels = [row for row in rows[1:] if RIDE_NAME in row]
-        self.expect(len(travels) == 2, f"the workbook has {len(travels)} rows of the ride, two travels expected")
+        self.check(len(travels) == 2, f"the workbook has {len(travels)} rows of the ride, two travels expected")
         for label, known, tolerance in ((WORKBOOK_HEIGHT, ride_recording.HEIGHT, TOLERANCE["height"]),
                                         (WORKBOOK_SPEED, ride_recording.SPEED, TOLERANCE["speed"]),
                                         (WORKBOOK_ACCELERATION, ride_recording.ACCELERATION, TOLERANCE["acceleration"])):
-            self.expect(label in header, f"the workbook has no column '{label}'")
+            self.check(label in header, f"the workbook has no column '{label}'")
             column = header.index(label)
             for row in travels:
                 value = float(row[column])
-                self.expect(abs(abs(value) - known) <= tolerance,
-                            f"the workbook's '{label}' {value} is not the ride's {known}")
+                self.check(abs(abs(value) - known) <= tolerance,
+                           f"the workbook's '{label}' {value} is not the ride's {known}")
         verdicts = [row[header.index(WORKBOOK_VERDICT)] for row in travels]
-        self.expect(all(v in ("OK", "NG") for v in verdicts), f"the travels' verdicts: {verdicts}")
+        self.check(all(v in ("OK", "NG") for v in verdicts), f"the travels' verdicts: {verdicts}")
         self.log(f"workbook: two travels with the ride's height, speed and acceleration, verdicts {verdicts}")
 
-    def fill_file_dialog(self, dialog, path, button):
-        d = self.desktop
-        name = wait_for(lambda: next((t for t in d.all(dialog, "text") if t.name), None), STATE_TIMEOUT,
-                        "the file dialog's name field")
-        d.set_text(name, path)
-        self.shot("file-dialog")
-        d.click(d.find(dialog, "push button", re.compile(button), STATE_TIMEOUT))
-        wait_for(lambda: dialog not in d.windows(self.app), STATE_TIMEOUT, "the file dialog to close")
-
     def walk(self):
-        self.prepare_profile()
-        self.start_sim([UNPLUG_FAULT])
-        self.start_program()
-        project = self.new_project()
-        self.shot("new-project")
+        project = self.start_fresh([UNPLUG_FAULT])
         self.page(270)
         self.unplugged_during_download()
         self.replugged_download()
@@ -247,4 +216,4 @@ class AccelerationDeviceWalk(InstrumentWalk):
 
 
 if __name__ == "__main__":
-    sys.exit(main(AccelerationDeviceWalk, __doc__))
+    sys.exit(main(AccelerationDeviceWalk))

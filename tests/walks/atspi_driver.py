@@ -569,6 +569,11 @@ def export_preview_pdf(desktop, app, preview, path, button="PDF…", timeout=DEF
                       "the file dialog")
     answer_file_dialog(desktop, app, dialog, path, timeout)
     wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout, f"the PDF {path}")
+    # Without a window manager the preview gets the keyboard back only with a click into it:
+    # on its first tool bar switch, which only changes the zoom.
+    switches = desktop.all(preview, "check box")
+    if switches:
+        desktop.click(switches[0])
     desktop.key("Escape")
     wait_for(lambda: preview not in desktop.windows(app), timeout, "the preview to close")
 

@@ -12,19 +12,18 @@ be evaluated, and once it is deleted the good recordings evaluate without a rest
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import WalkError, answer_file_dialog, export_preview_pdf, pdf_text, wait_for  # noqa: E402
-from simulated_walk import STEP_TIMEOUT, SimulatedWalk, main  # noqa: E402
+from atspi_driver import wait_for  # noqa: E402
+from family_walk import STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 
-class EscalatorWalk(SimulatedWalk):
+class EscalatorWalk(FamilyWalk):
     """The escalator campaign's walk."""
 
-    name = "escalator"
+    NAME = "escalator"
 
     def recordings(self):
         out = os.path.join(self.home, "recordings")
@@ -33,17 +32,17 @@ class EscalatorWalk(SimulatedWalk):
 
     def escalator_project(self):
         d = self.desktop
-        self.project = self.new_project()
+        self.new_project()
         with self.step("escalator-project"):
             # The installation kind: the lift and escalator choices carry only their pictures;
             # the second is the escalator.
             kinds = d.all(self.main, "check box", max_depth=10)
             self.check(len(kinds) == 2, f"the project page shows {len(kinds)} installation kinds")
             d.click(kinds[1])
-            save = self.button(self.main, "Save")
-            wait_for(lambda: save.getState().contains(d.atspi.STATE_ENABLED), STEP_TIMEOUT, "Save to be offered")
+            save = self.button("Save")
+            wait_for(lambda: save.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT, "Save to be offered")
             d.press(save)
-            wait_for(lambda: not save.getState().contains(d.atspi.STATE_ENABLED), STEP_TIMEOUT, "the project to be saved")
+            wait_for(lambda: not save.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT, "the project to be saved")
             self.check(kinds[1].getState().contains(d.atspi.STATE_CHECKED), "the project is no escalator")
         with self.step("new-measurement-set"):
             tab = self.new_tab(lambda: self.node_menu(self.project_node(), self.texts[374]))
@@ -53,9 +52,9 @@ class EscalatorWalk(SimulatedWalk):
             project = self.project_node()
             if self.cell_below(project.name) is None:
                 self.expand(project)
-            set_node = wait_for(lambda: self.cell_below(project.name), STEP_TIMEOUT, "the measurement set's node")
+            set_node = wait_for(lambda: self.cell_below(project.name), STATE_TIMEOUT, "the measurement set's node")
             self.expand(set_node)
-            wait_for(lambda: self.cell_below(set_node.name), STEP_TIMEOUT, "the set's folders")
+            wait_for(lambda: self.cell_below(set_node.name), STATE_TIMEOUT, "the set's folders")
 
     def import_recording(self, folder, path, answers):
         """Imports a recording into the set's folder through its file dialog and labels it in
@@ -63,20 +62,20 @@ class EscalatorWalk(SimulatedWalk):
         d = self.desktop
         with self.step(f"import-{os.path.basename(path)}"):
             dialog = self.open_window(lambda: self.node_menu(self.tree_cell(folder), self.texts[283]))
-            answer_file_dialog(d, self.app, dialog, path)
+            self.fill_file_dialog(dialog, path)
             question = wait_for(lambda: next((w for w in d.windows(self.app) if w.name == "Escalator Analysis (AddOn)"),
-                                             None), STEP_TIMEOUT, "the import's question")
+                                             None), STATE_TIMEOUT, "the import's question")
             for text in answers:
                 choice = d.find(question, "radio button", text)
-                wait_for(lambda c=choice: c.getState().contains(d.atspi.STATE_ENABLED), STEP_TIMEOUT, f"'{text}'")
+                wait_for(lambda c=choice: c.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT, f"'{text}'")
                 d.click(choice)
             self.shot(f"question-{os.path.basename(path)}")
-            self.press(question, "Apply")
+            self.press("Apply", question)
             self.window_gone(question, "the import's question")
 
     def set_folder(self):
         """The measurement set's folder below the project's escalator folder."""
-        sets = os.path.join(self.project, "Escalators")
+        sets = os.path.join(self.project_folder(), "Escalators")
         names = os.listdir(sets)
         self.check(len(names) == 1, f"the project holds the sets {names}")
         return os.path.join(sets, names[0])
@@ -84,7 +83,6 @@ class EscalatorWalk(SimulatedWalk):
     def fault_cut_recording(self):
         """A step recording cut short in its samples (a transfer that broke off): its import
         must say what is wrong and add nothing."""
-        d = self.desktop
         cut = os.path.join(self.home, "CUT.TML")
         with open(os.path.join(self.recordings_folder, "STEPS.TML"), "rb") as whole:
             data = whole.read()
@@ -92,7 +90,7 @@ class EscalatorWalk(SimulatedWalk):
             out.write(data[:len(data) // 3])
         with self.step("import-cut-recording"):
             dialog = self.open_window(lambda: self.node_menu(self.tree_cell("Steps/Pallet"), self.texts[283]))
-            answer_file_dialog(d, self.app, dialog, cut)
+            self.fill_file_dialog(dialog, cut)
             body = self.answer("Invalid file format", "OK")
             self.check(cut in body, f"the import's message names no file: {body!r}")
             self.check(self.cell_below("Steps/Pallet") is None, "the cut recording shows in the tree")
@@ -106,7 +104,8 @@ class EscalatorWalk(SimulatedWalk):
             self.close_tab(self.campaign)
             set_node = self.cell_below(self.project_node().name)
             self.campaign = self.new_tab(lambda: self.node_menu(set_node, "Open"))
-            wait_for(lambda: d.all(self.main, "label", "Evaluation done", max_depth=12), 120, "the evaluation to end")
+            wait_for(lambda: d.all(self.main, "label", "Evaluation done", max_depth=12), WORK_TIMEOUT,
+                     "the evaluation to end")
             rows = [c.name for c in d.all(self.main, "table cell", max_depth=14)]
             # Each recording's row carries the labels the import's question gave it.
             for recording, labels in (("ID: HANDRAIL", ["Handrail", "Left", "Up"]), ("ID: STEPS", ["Steps/Pallet", "", "Up"])):
@@ -117,21 +116,14 @@ class EscalatorWalk(SimulatedWalk):
     def report(self, button, name):
         """A campaign report through its preview to a PDF; its text."""
         d = self.desktop
-        with self.step(f"{name}-preview"):
-            before = d.windows(self.app)
-            d.press(self.button(self.main, button))
-            preview = self.new_window(before, 120)
         with self.step(f"{name}-pdf"):
-            pdf = os.path.join(self.home, f"{name}.pdf")
-            export_preview_pdf(d, self.app, preview, pdf)
-            text = pdf_text(pdf)
-            with open(os.path.join(self.shots, f"{name}.txt"), "w") as out:
-                out.write(text)
-        return text
+            before = d.windows(self.app)
+            self.press(button)
+            return self.export_preview_pdf(name, self.new_window(before, WORK_TIMEOUT))
 
     def walk(self):
         self.recordings_folder = self.recordings()
-        self.start_program()
+        self.start_first()
         self.escalator_project()
         self.fault_cut_recording()
         self.import_recording("Steps/Pallet", os.path.join(self.recordings_folder, "STEPS.TML"), ["Steps/Pallet", "Up"])

@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from usb_instrument_walk import WORK_TIMEOUT, InstrumentWalk, main  # noqa: E402
+from family_walk import WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 TEXT_FORCE_PAGE = 882
 # How long the user records: the converter sends about five samples a second.
@@ -33,7 +33,7 @@ def force_text(range_kn, sensitivity=2.0):
     return f"{int(SIGNAL_MV_PER_V * range_kn * 1000 / sensitivity)} N"
 
 
-class ForceWalk(InstrumentWalk):
+class ForceWalk(FamilyWalk):
     """The force converter's walk (see the module's text)."""
 
     NAME = "force"

@@ -15,12 +15,11 @@ recording's rope loads (the channels with a sensor) times its suspension.
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import WalkError, wait_for  # noqa: E402
-from instrument_walk import STATE_TIMEOUT, InstrumentWalk, main, shown_number  # noqa: E402
+from atspi_driver import wait_for  # noqa: E402
+from family_walk import STATE_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
 
 # The device's measurement folders, the fixture each holds (as <letter>1.TML) and the
 # catalogue id of the kind's text in the page's list and the project tree.
@@ -46,8 +45,8 @@ def expected_values(data):
     return values
 
 
-class LoadDeviceWalk(InstrumentWalk):
-    name = "load-device"
+class LoadDeviceWalk(FamilyWalk):
+    NAME = "load-device"
 
     def sim_arguments(self):
         self.recordings = {}
@@ -83,13 +82,13 @@ class LoadDeviceWalk(InstrumentWalk):
         """The first connect meets the unplug: link lost, the missing files named, nothing filed."""
         status = self.connect_into_unplug("load")
         missing = [name for name in self.recordings if name in status]
-        self.expect(missing, f"the status names none of the recordings: {status}")
+        self.check(missing, f"the status names none of the recordings: {status}")
         kept = len(self.list_rows())
-        self.expect(kept + len(missing) == len(self.recordings),
-                    f"{kept} rows listed and {len(missing)} named missing of {len(self.recordings)}: {status}")
+        self.check(kept + len(missing) == len(self.recordings),
+                   f"{kept} rows listed and {len(missing)} named missing of {len(self.recordings)}: {status}")
         filed = os.path.join(self.project_folder(), "Load")
-        self.expect(not os.path.isdir(filed) or not any(files for _, _, files in os.walk(filed)),
-                    "the unplug filed something into the project")
+        self.check(not os.path.isdir(filed) or not any(files for _, _, files in os.walk(filed)),
+                   "the unplug filed something into the project")
 
     def replugged_download(self):
         """The instrument back on a new terminal; the next connect gets everything."""
@@ -97,12 +96,12 @@ class LoadDeviceWalk(InstrumentWalk):
         wait_for(lambda: len(self.list_rows()) == len(LOAD_KINDS), STATE_TIMEOUT, "all six recordings listed")
         wait_for(lambda: self.connect_button_reads(106), STATE_TIMEOUT, "the page to show the link")
         labels = self.labels()
-        self.expect(DEVICE_ID in labels, f"the device id {DEVICE_ID} is not shown: {labels}")
-        self.expect(f"V {DEVICE_FIRMWARE}" in labels, f"firmware {DEVICE_FIRMWARE} is not shown: {labels}")
+        self.check(DEVICE_ID in labels, f"the device id {DEVICE_ID} is not shown: {labels}")
+        self.check(f"V {DEVICE_FIRMWARE}" in labels, f"firmware {DEVICE_FIRMWARE} is not shown: {labels}")
         calibrated = [n for n in labels if re.search(r"2024", n)]
-        self.expect(calibrated, f"the calibration date (17 May 2024) is not shown: {labels}")
+        self.check(calibrated, f"the calibration date (17 May 2024) is not shown: {labels}")
         kinds = sorted({row[3].name for row in self.list_rows()})
-        self.expect(kinds == sorted(self.text(number) for _, _, number in LOAD_KINDS), f"kinds listed: {kinds}")
+        self.check(kinds == sorted(self.text(number) for _, _, number in LOAD_KINDS), f"kinds listed: {kinds}")
         self.shot("replugged-downloaded")
 
     def move_into_project(self, project):
@@ -121,26 +120,21 @@ class LoadDeviceWalk(InstrumentWalk):
         found = wait_for(all_filed, STATE_TIMEOUT, "the six recordings in the project's folders")
         for name, path in found.items():
             with open(path, "rb") as filed_file:
-                self.expect(filed_file.read() == self.recordings[name], f"{path} differs from the instrument's")
-        self.open_node(project)
-        below = [c.name for c in self.open_node(self.text(145))]
-        self.expect(all(self.text(number) in below for _, _, number in LOAD_KINDS),
-                    f"the load folder's nodes: {below}")
+                self.check(filed_file.read() == self.recordings[name], f"{path} differs from the instrument's")
+        self.open_children(project)
+        below = [c.name for c in self.open_children(self.text(145))]
+        self.check(all(self.text(number) in below for _, _, number in LOAD_KINDS),
+                   f"the load folder's nodes: {below}")
         self.shot("filed-into-project")
 
     def weight_report(self):
         """The weight measurement opens as its report's preview; exported to PDF and read back."""
         d = self.desktop
         kind = self.text(136)
-        recording = self.open_node(kind)[0]
+        recording = self.open_children(kind)[0]
         before = d.windows(self.app)
         self.node_menu(recording, OPEN_MENU_ITEM)
-        preview = self.new_window(before)
-        self.shot("weight-report-preview")
-        pdf = os.path.join(self.home, "weight-report.pdf")
-        self.export_pdf(preview, pdf)
-        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE, text=True,
-                              check=True).stdout
+        text = self.export_preview_pdf("weight-report", self.new_window(before))
         # The rope loads of the channels that carry a sensor, times the suspension.
         values = expected_values(self.options.data)
         ratio = float(values[("SINGLE.TML", "ratio")])
@@ -148,18 +142,16 @@ class LoadDeviceWalk(InstrumentWalk):
                  if ("SINGLE.TML", f"sensor_serial_{channel}") in values]
         total = sum(loads)
         for load in loads:
-            self.expect(re.search(rf"\b{load:.0f} kg", text), f"the report shows no rope load of {load:.0f} kg")
+            self.check(re.search(rf"\b{load:.0f} kg", text), f"the report shows no rope load of {load:.0f} kg")
         line = next((line for line in text.splitlines() if line.strip().startswith(self.text(168))), "")
         printed = shown_number(line[line.index(self.text(168)) + len(self.text(168)):] if line else "")
-        self.expect(printed is not None and abs(printed - total) < 0.5,
-                    f"the report's total {printed} (line '{line.strip()}') is not the simulator's {total:.0f} kg")
-        self.expect(DEVICE_ID[:4] + " " + DEVICE_ID[4:] in text, "the report does not name the load device")
+        self.check(printed is not None and abs(printed - total) < 0.5,
+                   f"the report's total {printed} (line '{line.strip()}') is not the simulator's {total:.0f} kg")
+        self.check(DEVICE_ID[:4] + " " + DEVICE_ID[4:] in text, "the report does not name the load device")
         self.log(f"report total {printed:.0f} kg, as the recording holds")
-        self.close_preview(preview)
 
     def walk(self):
-        project = self.start_with_project([UNPLUG_FAULT])
-        self.shot("new-project")
+        project = self.start_fresh([UNPLUG_FAULT])
         self.page(104)
         self.unplugged_during_download()
         self.replugged_download()
@@ -169,4 +161,4 @@ class LoadDeviceWalk(InstrumentWalk):
 
 
 if __name__ == "__main__":
-    sys.exit(main(LoadDeviceWalk, __doc__))
+    sys.exit(main(LoadDeviceWalk))

@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from usb_instrument_walk import WORK_TIMEOUT, InstrumentWalk, main  # noqa: E402
+from family_walk import WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 # Catalogue ids of the texts the walk looks for.
 TEXT_NADR_PAGE = 385
@@ -34,7 +34,7 @@ MEASUREMENT = "3 Nov 2026 09:00:00 SIM LIFT"
 DATE = re.compile(r"^\d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d$")
 
 
-class InspectionWalk(InstrumentWalk):
+class InspectionWalk(FamilyWalk):
     """The inspection system's walk (see the module's text)."""
 
     NAME = "inspection"
@@ -74,8 +74,9 @@ class InspectionWalk(InstrumentWalk):
                 self.findings.append(f"read-all says: {notes}")
 
     def list_row(self, text):
-        """The cells of the list row that has a cell with this text (the group rows aside)."""
-        cells = self.desktop.all(self.unit_list(), "table cell", max_depth=1)
+        """The cells of the list row that has a cell with this text (the group rows aside), also
+        those scrolled out of the list's view."""
+        cells = self.desktop.all(self.unit_list(), "table cell", showing=False, max_depth=1)
         for index, cell in enumerate(cells):
             if cell.name == text and index > 0 and DATE.match(cells[index - 2].name or ""):
                 return cells[index - 2:index + 6]
@@ -83,15 +84,7 @@ class InspectionWalk(InstrumentWalk):
 
     def drag_row_to_project(self):
         """Drags the row onto the project node, as the user files a test set."""
-        d = self.desktop
-        source = self.list_row("L 4711")[2]
-        target = self.project_node()
-        (x, y), (tx, ty) = d.centre(source), d.centre(target)
-        d.xdotool("mousemove", x, y)
-        d.xdotool("mousedown", 1)
-        for fraction in (0.02, 0.05, 0.3, 0.6, 0.9, 1.0):
-            d.xdotool("mousemove", int(x + (tx - x) * fraction), int(y + (ty - y) * fraction))
-        d.xdotool("mouseup", 1)
+        self.drag(self.list_row("L 4711")[2], self.project_node())
 
     def store(self):
         """Drops the row on the project and takes the unit's project data into the project."""

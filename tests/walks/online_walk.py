@@ -19,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from instrument_walk import STATE_TIMEOUT, InstrumentWalk, main  # noqa: E402
+from family_walk import STATE_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 # The fault: the acceleration device drops its link after this many records of its stream
 # (1000 a second): past the page's second sync pass, 5 s into the recording, so that every
@@ -64,11 +64,9 @@ def measurement(path):
     return next((payload for tag, payload in tml_records(path) if tag == "Measurement"), None)
 
 
-class OnlineWalk(InstrumentWalk):
-    name = "online"
-
-    def sim_arguments(self):
-        return ["--online", "--sound", "bcd"]
+class OnlineWalk(FamilyWalk):
+    NAME = "online"
+    SIM_ARGS = ["--online", "--sound", "bcd"]
 
     # --- the page ---------------------------------------------------------------------
 
@@ -133,8 +131,8 @@ class OnlineWalk(InstrumentWalk):
         wait_for(lambda: all(self.state_of(p) == self.text(READY) for p in self.panels()), STATE_TIMEOUT,
                  "all three devices ready")
         accel, sound, load = self.panels()
-        self.expect(ACCEL_ID in self.labels(accel), f"the acceleration device's id is not shown: {self.labels(accel)}")
-        self.expect(LOAD_ID in self.labels(load), f"the load device's id is not shown: {self.labels(load)}")
+        self.check(ACCEL_ID in self.labels(accel), f"the acceleration device's id is not shown: {self.labels(accel)}")
+        self.check(LOAD_ID in self.labels(load), f"the load device's id is not shown: {self.labels(load)}")
         self.shot("online-page-ready")
         return accel, sound, load
 
@@ -151,7 +149,7 @@ class OnlineWalk(InstrumentWalk):
         self.shot("recording")
         wait_for(lambda: self.state_of(accel) == self.text(ABSENT), STATE_TIMEOUT,
                  "the acceleration device to show absent")
-        self.expect(self.state_of(load) == self.text(READY), f"the load device's panel reads {self.state_of(load)}")
+        self.check(self.state_of(load) == self.text(READY), f"the load device's panel reads {self.state_of(load)}")
         self.scroll_page_right()
         self.shot("recording-acceleration-device-unplugged")
         self.press_when_enabled(self.text(STOP))
@@ -173,24 +171,24 @@ class OnlineWalk(InstrumentWalk):
         self.log("stored: " + ", ".join(os.path.relpath(p, self.project_folder())
                                         for t, s in found.values() for p in t + s))
         accel = measurement(found["ACC/VR3"][0][0])
-        self.expect(accel is not None and len(accel) == UNPLUG_AFTER * ACCEL_RECORD,
-                    f"the acceleration recording holds {len(accel or b'') / ACCEL_RECORD} records, "
-                    f"the device sent {UNPLUG_AFTER} before the unplug")
+        self.check(accel is not None and len(accel) == UNPLUG_AFTER * ACCEL_RECORD,
+                   f"the acceleration recording holds {len(accel or b'') / ACCEL_RECORD} records, "
+                   f"the device sent {UNPLUG_AFTER} before the unplug")
         sound = measurement(found["Sound"][0][0])
         levels = [sound[i + 5:i + 13].decode("latin-1") for i in range(0, len(sound or b"") - SOUND_RECORD + 1,
                                                                          SOUND_RECORD)]
-        self.expect(len(levels) >= 20, f"the sound recording holds {len(levels)} levels")
+        self.check(len(levels) >= 20, f"the sound recording holds {len(levels)} levels")
         for text in levels:
             match = re.fullmatch(r":\s*(\d+\.\d)dB.*", text, re.S)
-            self.expect(match and 60.0 <= float(match.group(1)) <= 69.9,
-                        f"a stored level '{text}' is not one the meter sends (60.0 to 69.9 dB)")
+            self.check(match and 60.0 <= float(match.group(1)) <= 69.9,
+                       f"a stored level '{text}' is not one the meter sends (60.0 to 69.9 dB)")
         load = tml_records(found["Load/MEAS"][0][0])
-        self.expect(any(MEASUREMENT_ID.encode("utf-16-le") in payload for _, payload in load),
-                    "the load recording does not carry the measurement id")
+        self.check(any(MEASUREMENT_ID.encode("utf-16-le") in payload for _, payload in load),
+                   "the load recording does not carry the measurement id")
         self.log(f"{UNPLUG_AFTER} acceleration records kept, {len(levels)} sound levels between 60.0 and 69.9 dB")
 
     def walk(self):
-        project = self.start_with_project([UNPLUG_FAULT])
+        project = self.start_fresh([UNPLUG_FAULT])
         accel, sound, load = self.open_page(project)
         self.record_with_unplug(accel, load)
         self.check_stored()
@@ -199,4 +197,4 @@ class OnlineWalk(InstrumentWalk):
 
 
 if __name__ == "__main__":
-    sys.exit(main(OnlineWalk, __doc__))
+    sys.exit(main(OnlineWalk))

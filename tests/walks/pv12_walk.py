@@ -16,7 +16,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from usb_instrument_walk import WORK_TIMEOUT, InstrumentWalk, main  # noqa: E402
+from family_walk import WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 TEXT_PV12_PAGE = 475
 TEXT_CONNECT = 146
@@ -29,7 +29,7 @@ SETTINGS = {"No. of Sensors": "4", "Suspension": "2", "Tare value": "150"}
 RECORDING_SECONDS = 2.0
 
 
-class PV12Walk(InstrumentWalk):
+class PV12Walk(FamilyWalk):
     """The 12-channel unit's walk (see the module's text)."""
 
     NAME = "pv12"

@@ -19,7 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from simulated_walk import STEP_TIMEOUT, SimulatedWalk, main  # noqa: E402
+from family_walk import STATE_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 PASSWORD = "ride 42"  # the simulator's device password
 ROWS, COLUMNS = 16, 6
@@ -39,47 +39,47 @@ def sim_limit(row, column):
     return column + 1 + (row + 1) / 100
 
 
-class RideAnalyserWalk(SimulatedWalk):
+class RideAnalyserWalk(FamilyWalk):
     """The ride analyser's walk against quillon-sim --fenwyn."""
 
-    name = "ride-analyser"
-    sim_args = ["--fenwyn", "--fault", "fenwyn:*:silence"]
+    NAME = "ride-analyser"
+    SIM_ARGS = ["--fenwyn", "--fault", "fenwyn:*:silence"]
 
     def admin_button(self, text_id):
         self.page(326)
-        return self.button(self.main, self.texts[text_id])
+        return self.button(self.texts[text_id])
 
     def fault_start_up_screen(self):
         """The device's first answer never comes: the read must say so, and a second read work."""
         d = self.desktop
         with self.step("start-up-screen-read-fails"):
             dialog = self.open_window(lambda: d.press(self.admin_button(886)))
-            self.press(dialog, "Read settings")
+            self.press("Read settings", dialog)
             body = self.answer(re.compile(r"start-up screen|did not answer", re.I), "OK")
             self.log(f"failed read says: {body!r}")
             radios = d.all(dialog, "radio button")
             self.check(not any(r.getState().contains(d.atspi.STATE_CHECKED) for r in radios),
                        "a start-up screen shows as chosen after a failed read")
         with self.step("start-up-screen-read-again"):
-            self.press(dialog, "Read settings")
+            self.press("Read settings", dialog)
             checked = wait_for(lambda: [r.name for r in d.all(dialog, "radio button")
-                                        if r.getState().contains(d.atspi.STATE_CHECKED)], STEP_TIMEOUT,
+                                        if r.getState().contains(d.atspi.STATE_CHECKED)], STATE_TIMEOUT,
                                "a start-up screen to show as chosen")
             self.check(checked == ["Customer screen 1"], f"the device's customer 2 shows as {checked}")
         with self.step("start-up-screen-write"):
             d.press(d.find(dialog, "radio button", "Customer screen 2"))
-            self.press(dialog, "Write settings")
+            self.press("Write settings", dialog)
             self.answer(re.compile(r"Splash screen successfully"), "OK")
-            self.press(dialog, "Close")
+            self.press("Close", dialog)
             self.window_gone(dialog, "start-up screen dialog")
         with self.step("start-up-screen-read-back"):
             dialog = self.open_window(lambda: d.press(self.admin_button(886)))
-            self.press(dialog, "Read settings")
+            self.press("Read settings", dialog)
             checked = wait_for(lambda: [r.name for r in d.all(dialog, "radio button")
-                                        if r.getState().contains(d.atspi.STATE_CHECKED)], STEP_TIMEOUT,
+                                        if r.getState().contains(d.atspi.STATE_CHECKED)], STATE_TIMEOUT,
                                "a start-up screen to show as chosen")
             self.check(checked == ["Customer screen 2"], f"the written customer 3 reads back as {checked}")
-            self.press(dialog, "Close")
+            self.press("Close", dialog)
             self.window_gone(dialog, "start-up screen dialog")
 
     def limit_fields(self, dialog):
@@ -105,7 +105,7 @@ class RideAnalyserWalk(SimulatedWalk):
             field = d.find(prompt, "password text")
             d.set_text(field, PASSWORD)
             before = [w for w in d.windows(self.app) if w != prompt]
-            self.press(prompt, "Apply")
+            self.press("Apply", prompt)
             self.window_gone(prompt, "the password prompt")
             return self.new_window(before)
 
@@ -113,7 +113,7 @@ class RideAnalyserWalk(SimulatedWalk):
         d = self.desktop
         dialog = self.open_limits("limits")
         with self.step("limits-shown"):
-            names, values = wait_for(lambda: self.limit_fields(dialog), STEP_TIMEOUT, "the limit matrix")
+            names, values = wait_for(lambda: self.limit_fields(dialog), STATE_TIMEOUT, "the limit matrix")
             shown_names = [self.field_text(f) for f in names]
             self.check(shown_names == [f"C{c + 1}" for c in range(COLUMNS)], f"names shown: {shown_names}")
             wrong = []
@@ -126,37 +126,37 @@ class RideAnalyserWalk(SimulatedWalk):
             self.log("all 96 limits and 6 names equal the device's")
         with self.step("limits-changed-and-applied"):
             d.set_text(values[2 * COLUMNS + 4], "7.25")
-            self.press(dialog, "Apply")
+            self.press("Apply", dialog)
             self.window_gone(dialog, "the limit matrix")
         dialog = self.open_limits("limits-again")
         with self.step("limits-read-back"):
-            names, values = wait_for(lambda: self.limit_fields(dialog), STEP_TIMEOUT, "the limit matrix")
+            names, values = wait_for(lambda: self.limit_fields(dialog), STATE_TIMEOUT, "the limit matrix")
             shown = self.field_number(values[2 * COLUMNS + 4])
             self.check(shown == 7.25, f"the changed limit reads back as {shown}")
             self.check(abs(self.field_number(values[2 * COLUMNS + 3]) - sim_limit(2, 3)) < 1e-4,
                        "a limit beside the changed one moved")
-            self.press(dialog, "Cancel")
+            self.press("Cancel", dialog)
             self.window_gone(dialog, "the limit matrix")
 
     def calibration(self):
         d = self.desktop
         with self.step("calibration-run"):
             dialog = self.open_window(lambda: d.press(self.admin_button(888)))
-            self.press(dialog, "Start")
-            write = self.button(dialog, "Write calib data")
+            self.press("Start", dialog)
+            write = self.button("Write calib data", dialog)
             # The run ends by itself once the device has warmed by five degrees.
             wait_for(lambda: write.getState().contains(d.atspi.STATE_ENABLED) and
-                     self.button(dialog, "Start").getState().contains(d.atspi.STATE_ENABLED) and
-                     self.factors(dialog)[0] not in ("- ", "-", ""), STEP_TIMEOUT, "the calibration run to end")
+                     self.button("Start", dialog).getState().contains(d.atspi.STATE_ENABLED) and
+                     self.factors(dialog)[0] not in ("- ", "-", ""), STATE_TIMEOUT, "the calibration run to end")
             factors = self.factors(dialog)
             self.log(f"factors shown: {factors}")
             expected = [1.5, -0.5, 2.0]
             for axis, (shown, wanted) in enumerate(zip(factors, expected)):
                 self.check(abs(number(shown) - wanted) < 0.01, f"factor of axis {axis}: {shown}, the device drifts {wanted}")
         with self.step("calibration-written"):
-            self.press(dialog, "Write calib data")
+            self.press("Write calib data", dialog)
             self.answer(re.compile(r"successful written"), "OK")
-            self.press(dialog, "Close")
+            self.press("Close", dialog)
             self.window_gone(dialog, "the calibration dialog")
 
     def factors(self, dialog):
@@ -164,11 +164,11 @@ class RideAnalyserWalk(SimulatedWalk):
         labels = [label.name or "" for label in self.desktop.all(dialog, "label", max_depth=3)]
         return [labels[labels.index(self.texts[axis]) - 1] for axis in (274, 275, 276)]  # X, Y and Z axis
 
-    def file_ride(self, project):
+    def file_ride(self):
         """The recorded ride (200 Hz, three travels) filed into the project's acceleration folder."""
         out = os.path.join(self.home, "recordings")
         subprocess.run([self.options.recordings, out], check=True)
-        target = os.path.join(project, "ACC", "VR3")
+        target = os.path.join(self.project_folder(), "ACC", "VR3")
         os.makedirs(target, exist_ok=True)
         shutil.copy(os.path.join(out, "ride", "RIDE200.TML"), target)
 
@@ -181,14 +181,14 @@ class RideAnalyserWalk(SimulatedWalk):
             cell = self.open_node([self.texts[278]])
             if self.cell_below(cell.name) is None:
                 self.expand(cell)
-            recording = wait_for(lambda: self.cell_below(self.texts[278]), STEP_TIMEOUT, "the recording's node")
+            recording = wait_for(lambda: self.cell_below(self.texts[278]), STATE_TIMEOUT, "the recording's node")
             view = self.new_tab(lambda: self.node_menu(recording, "Open"))
-            simulate = self.button(self.main, "Lumora Algorithms")
-            wait_for(lambda: simulate.getState().contains(d.atspi.STATE_ENABLED), STEP_TIMEOUT,
+            simulate = self.button("Lumora Algorithms")
+            wait_for(lambda: simulate.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT,
                      "the ride to load")
         for run in (1, 2):
             with self.step(f"replay-{run}-settings"):
-                settings = self.open_window(lambda: d.press(self.button(self.main, "Lumora Algorithms")))
+                settings = self.open_window(lambda: d.press(self.button("Lumora Algorithms")))
                 # The recording carries no door, reference or levelling inputs: their ports are
                 # set to none (255).
                 inputs = d.find(settings, "panel", "Inputs")
@@ -196,7 +196,7 @@ class RideAnalyserWalk(SimulatedWalk):
                 for index in (0, 2, 4, 6):
                     d.set_text(fields[index], "255")
             with self.step(f"replay-{run}-summary"):
-                self.press(settings, "Evaluate")
+                self.press("Evaluate", settings)
                 body = self.answer(re.compile(re.escape(self.texts[687])), "OK")
                 self.log(f"summary: {body!r}")
                 rides = re.search(re.escape(self.texts[687]) + r"\D*?(\d+)", body)
@@ -213,16 +213,15 @@ class RideAnalyserWalk(SimulatedWalk):
         self.close_tab(view)
 
     def walk(self):
-        self.start_sim()
+        self.start_first()
         self.check(self.sim.line("fenwyn-login") is not None, "the simulator names no device password")
-        self.start_program()
         self.fault_start_up_screen()
         self.limits()
         self.calibration()
-        project = self.new_project()
+        self.new_project()
         self.close_program()
-        self.file_ride(project)
-        self.start_program()
+        self.file_ride()
+        self.start()
         self.replay()
         self.close_program()
 

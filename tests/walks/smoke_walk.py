@@ -63,7 +63,7 @@ LIFT_FIXTURES = [
     ("tml/caldrix/v105.yxr", "YX"),
     ("tml/wearmon/GK_RAW.TML", "Fenwyn"),
 ]
-# The recordings of the kinds without a fixture of their own (tests/walks/WriteWalkRecordings.cpp
+# The recordings of the kinds without a fixture of their own (`quillon-walk-recordings --smoke`
 # wrote them), as project folders: one for the lift project, one for the escalator project.
 # Files ending in ".gz" are unpacked.
 WALK_RECORDINGS = "walks/recordings"
@@ -98,10 +98,12 @@ def read_catalogue(path):
 
 
 class SmokeWalk:
+    NAME = "smoke"
+
     def __init__(self, options):
         self.options = options
         self.shots = options.shots
-        self.home = tempfile.mkdtemp(prefix="quillon-smoke-")
+        self.home = tempfile.mkdtemp(prefix=f"quillon-{self.NAME}-")
         self.catalogues = {language: read_catalogue(os.path.join(options.lang, f"Quillon.{language}.txt"))
                            for language in ("en", "de")}
         self.texts = self.catalogues["en"]
@@ -280,13 +282,7 @@ class SmokeWalk:
         """Fresh profile: the tip of the day, two new projects, a clean exit."""
         self.start()
         d = self.desktop
-        with self.step("tip-of-the-day"):
-            tip = self.new_window([self.main])
-            self.shot("tip-of-the-day")
-            dont_show = d.all(tip, "check box")
-            if dont_show:
-                d.press(dont_show[0])
-            self.close_window(tip, "tip of the day")
+        self.close_tip_of_day()
         with self.step("new-projects"):
             for count in (1, 2):
                 d.press(d.find(self.main, "push button", self.texts[152]))
@@ -294,6 +290,16 @@ class SmokeWalk:
                          CLOSE_TIMEOUT, f"project {count}")
             self.shot("new-projects")
         self.close_program()
+
+    def close_tip_of_day(self):
+        """The tip of the day a fresh profile shows first, closed for good with its check box."""
+        with self.step("tip-of-the-day"):
+            tip = self.new_window([self.main])
+            self.shot("tip-of-the-day")
+            dont_show = self.desktop.all(tip, "check box")
+            if dont_show:
+                self.desktop.press(dont_show[0])
+            self.close_window(tip, "tip of the day")
 
     def project_folders(self):
         """The project folders, oldest project first."""
@@ -687,21 +693,35 @@ class SmokeWalk:
         self.admin_tools()
         self.close_program()
 
+    def walk(self):
+        self.first_run()
+        self.prepare_projects()
+        self.second_run()
+
+    def stop_processes(self):
+        if self.program is not None:
+            self.program.kill()
+
     def run(self):
+        """The walk on a private desktop; the pictures and texts of an earlier run removed first."""
         self.started = time.monotonic()
         os.makedirs(self.shots, exist_ok=True)
         for old in os.listdir(self.shots):
-            if old.endswith(".png"):
+            if old.endswith((".png", ".txt")):
                 os.remove(os.path.join(self.shots, old))
         with Desktop(size="1366x768", workdir=self.home) as desktop:
             self.desktop = desktop
             try:
-                self.first_run()
-                self.prepare_projects()
-                self.second_run()
+                self.walk()
+            except WalkError:
+                if self.program is not None and self.program.alive():
+                    try:
+                        self.shot("FAILED")
+                    except Exception:
+                        pass
+                raise
             finally:
-                if self.program is not None:
-                    self.program.kill()
+                self.stop_processes()
         for finding in self.findings:
             self.log(f"finding: {finding}")
         self.log("walk done")

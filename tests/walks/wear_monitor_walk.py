@@ -17,8 +17,8 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import WalkError, export_preview_pdf, pdf_text, wait_for  # noqa: E402
-from simulated_walk import STEP_TIMEOUT, SimulatedWalk, main  # noqa: E402
+from atspi_driver import wait_for  # noqa: E402
+from family_walk import STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 # The simulator's login.
 LOGIN = {"user": "tech", "password": "pass word", "serial": "011412345678"}
@@ -32,10 +32,14 @@ STATUS = "[sensor_health]\r\nsens_acc=OK\r\nsens_aps=NA\r\nsens_cur_door1=ERR\r\
 OSTREL_FOLDER = "Ostrel"
 
 
-class WearMonitorWalk(SimulatedWalk):
+class WearMonitorWalk(FamilyWalk):
     """The wear monitor's walk against quillon-sim --cloud."""
 
-    name = "wear-monitor"
+    NAME = "wear-monitor"
+
+    def sim_arguments(self):
+        # The first file's content comes with a wrong digest.
+        return ["--cloud", self.cloud_folder(), "--fault", "cloud:bad-md5:ZB_GetRawDataFileContent"]
 
     def cloud_folder(self):
         """The simulator's cloud folder: the device's raw files."""
@@ -62,13 +66,13 @@ class WearMonitorWalk(SimulatedWalk):
             d.set_text(d.find(dialog, "text", "Authentication"), LOGIN["user"])
             d.set_text(d.find(dialog, "password text"), LOGIN["password"])
         with self.step("online-settings-tested"):
-            self.press(dialog, "Test")
+            self.press("Test", dialog)
             self.answer("Successfully connected", "OK")
-            ini = os.path.join(self.project, "OSTREL", "qv.ini")
+            ini = os.path.join(self.project_folder(), "OSTREL", "qv.ini")
             self.check(os.path.exists(ini) or any(f.lower() == "qv.ini" for f in os.listdir(os.path.dirname(ini))),
                        "the test fetched no qv.ini")
         with self.step("online-settings-applied"):
-            self.press(dialog, "Apply")
+            self.press("Apply", dialog)
             self.answer("Transfer project data", "No")
             self.window_gone(dialog, "the online settings")
 
@@ -98,6 +102,7 @@ class WearMonitorWalk(SimulatedWalk):
                 self.expand(folder)
             # The listed recordings show in the day group of their names' UTC date.
             self.tree_cell("2024-06-10 (UTC)")
+            self.shot("file-list")
 
     def downloads(self):
         """Every listed file through the download queue: the files on disk hold the cloud's bytes."""
@@ -106,8 +111,8 @@ class WearMonitorWalk(SimulatedWalk):
             for name, fixture in RECORDINGS.items():
                 with open(os.path.join(self.options.data, "tml", "wearmon", fixture), "rb") as fixture:
                     wanted = fixture.read()
-                path = os.path.join(self.project, "OSTREL", name)
-                wait_for(lambda p=path: os.path.exists(p) and open(p, "rb").read() == wanted, STEP_TIMEOUT,
+                path = os.path.join(self.project_folder(), "OSTREL", name)
+                wait_for(lambda p=path: os.path.exists(p) and open(p, "rb").read() == wanted, STATE_TIMEOUT,
                          f"{name} to arrive with the cloud's bytes")
 
     def report(self):
@@ -115,16 +120,10 @@ class WearMonitorWalk(SimulatedWalk):
         with self.step("report-tab"):
             tab = self.new_tab(lambda: self.node_menu(self.folder(), "Generate report"))
             self.log(f"report tab: {tab.name}")
-        with self.step("report-generated"):
-            before = d.windows(self.app)
-            self.press(self.main, "Generate report")
-            preview = self.new_window(before, 120)
         with self.step("report-pdf"):
-            pdf = os.path.join(self.home, "wear-report.pdf")
-            export_preview_pdf(d, self.app, preview, pdf)
-            text = pdf_text(pdf)
-            with open(os.path.join(self.shots, "wear-report.txt"), "w") as out:
-                out.write(text)
+            before = d.windows(self.app)
+            self.press("Generate report")
+            text = self.export_preview_pdf("wear-report", self.new_window(before, WORK_TIMEOUT))
             # The cloud's device: its serial, its ini file's rated speed of 1.6 m/s, car weight of
             # 1200 kg and UCM thresholds (20 mm, 1.5 s), and the six floors -1..4 of its lift.
             for wanted in (r"Ostrel serial\s+011412345678", r"Rated speed\s+1\.60\s", r"\(1,200\)",
@@ -135,11 +134,7 @@ class WearMonitorWalk(SimulatedWalk):
                        f"the door statistics list the floors {sorted(set(floors))}")
 
     def walk(self):
-        # The first file's content comes with a wrong digest.
-        self.sim_args = ["--cloud", self.cloud_folder(), "--fault", "cloud:bad-md5:ZB_GetRawDataFileContent"]
-        self.start_sim()
-        self.start_program()
-        self.project = self.new_project()
+        self.start_fresh()
         self.online_settings()
         self.sensor_status()
         self.file_list()

@@ -1,13 +1,11 @@
-// Writes the recordings the smoke walk files into its projects, for the kinds that have no
-// fixture of their own below tests/data: an acceleration-device ride with one travel up and
+// The recordings the smoke walk files into its projects, for the kinds that have no fixture of
+// their own below tests/data: an acceleration-device ride with one travel up and
 // one down, a sound level recording, a force recording, a buffer simulation, an
 // inspection-system test set and a hydraulic test set, a wear-monitor ride with its floors,
 // and an escalator measurement set with handrail, step and sound recordings. They are laid
 // out as the kind folders of a project folder. The output is committed in
 // tests/data/walks/recordings; the acceleration recordings and the buffer simulation are stored
 // gzip-compressed there (the walk unpacks them), since one second of either takes 24 to 32 kB.
-//
-//   write_walk_recordings <output folder>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -27,6 +25,7 @@
 #include "projects/ProjectRecord.h"
 #include "rideview/RideTestFiles.h"
 #include "tml/CTMLFileBufferSimulation.h"
+#include "walks/WalkRecordings.h"
 
 namespace {
 
@@ -167,12 +166,7 @@ bool WriteEscalatorSet(const QString& projectFolder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  const QString out = QString::fromLocal8Bit(argv[1]);
+bool WriteSmokeWalkRecordings(const QString& out) {
   const QString lift = out + "/lift", escalator = out + "/escalator";
   bool ok = true;
   for (const char* folder : {"ACC/VR3", "Sound", "BRKForce", "Buffer", "NADR", "OSTREL"}) ok = ok && MakeFolder(lift, folder);
@@ -184,10 +178,5 @@ int main(int argc, char** argv) {
   ok = ok && WriteTestSet(lift + "/NADR/00000000");
   ok = ok && WriteHydraulicSet(lift + "/NADR");
   ok = ok && WriteWearMonitorRide(lift + "/OSTREL/1718454600.TML");
-  ok = ok && WriteEscalatorSet(escalator);
-  if (!ok) {
-    std::fprintf(stderr, "a recording could not be written below %s\n", argv[1]);
-    return 1;
-  }
-  return 0;
+  return ok && WriteEscalatorSet(escalator);
 }
