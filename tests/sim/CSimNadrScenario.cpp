@@ -188,6 +188,7 @@ bool CSimNadrScenario::Fill(CSimFileSystem& control, CSimFileSystem& sensor, CSi
     // Byte 44 bit 0: car and counterweight weighed; byte 43 bit 1: tie-down weighed.
     record.byFlags = project.weighings ? 0x01 : 0x00;
     record.byTypeCompensation = project.tieWeighing ? 0x02 : 0x00;
+    if (project.ratedLoad != 0) record.wRatedLoad = project.ratedLoad;
     QByteArray tests;
     for (const SIMSCENARIOTEST& test : project.tests) {
       const std::optional<std::uint8_t> kind = NadrStoredKindFromTest(test.code);

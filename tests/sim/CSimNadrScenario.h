@@ -71,6 +71,9 @@ struct SIMSCENARIOPROJECT {
   std::vector<SIMSCENARIOTEST> tests;
   bool weighings = true;      // car and counterweight weighings made (files on the load device)
   bool tieWeighing = false;   // tie-down weighing made
+  // Rated load (kg); 0 keeps the control unit's usual 630 kg. The weighings (rope loads of a
+  // 2:1 lift) make the car 1600 kg and the counterweight 2230 kg.
+  std::uint16_t ratedLoad = 0;
   double syncInterval = 1.0;  // s between sync events, the first at 0.5 s
 };
 

@@ -241,6 +241,7 @@ SIMGROUNDTRUTH SimGroundTruth(std::uint8_t code, const SIMKINEMATICS& s) {
   truth.deceleration = s.deceleration;
   truth.stopTime = p.stop;
   truth.stopDistance = s.speed * s.speed / (2.0 * s.deceleration);
+  truth.travel = s.speed * s.speed / (2.0 * kStartAcceleration) + std::fabs(s.speed) * s.runTime + truth.stopDistance;
   truth.minimumLoad = s.carLoad - s.loadDip;
   truth.duration = p.end;
   return truth;

@@ -42,6 +42,7 @@ struct SIMGROUNDTRUTH {
   double deceleration = 0.0;   // m/s²
   double stopTime = 0.0;       // s from the start of the recording to standstill
   double stopDistance = 0.0;   // m travelled while braking
+  double travel = 0.0;         // m travelled from rest to rest
   double minimumLoad = 0.0;    // kg, the least rope load
   double duration = 0.0;       // s recorded
 };

@@ -207,6 +207,7 @@ void IdentifyForceConverterReading(const QString&) {
 void IdentifyInspectionUnitsOfEveryKind(const QString& out) {
   for (const char* line : {"truth test 1 code 4 speed -1 deceleration 6 stop-distance 0.0833333",
                            "truth test 2 code 2 speed 1 deceleration 2 stop-distance 0.25",
+                           "truth test 4 code 64 speed 0.5 deceleration 2 stop-distance 0.0625 travel 0.1875",
                            "truth test 5 code 8 minimum-load 937.5", "truth test 6 code 16 impact-speed -1"})
     EXPECT_TRUE(out.contains(QLatin1String(line))) << line << "\n" << out.toStdString();
   IdentifyInspectionUnits(out);

@@ -7,9 +7,10 @@ quillon-sim runs the three units with a project of a safeties, emergency-brake, 
 unintended-movement, traction and buffer test made from kinematic scripts; it prints the
 scripts' known values. First run: a fresh profile and a project; the inspection-system page
 shows the three units' versions and ids as the simulator has them after read-all; the row is
-dragged onto the project and the unit's project data taken; the view evaluates the tests, the
-brake and buffer panels show the scripts' decelerations, stopping distances and impact speed;
-for two standards the list's verdicts are the ones the printed report shows. Then the units
+dragged onto the project and the unit's project data taken; the view evaluates every test
+(the unintended movement too), the safeties, brake and buffer panels show the scripts'
+decelerations, stopping distances and impact speed, the unintended-movement panel the empty
+car's top speed and travel; for two standards the list's verdicts are the ones the printed report shows. Then the units
 are read again, the row dropped again and the program killed at once, while the set is moved.
 Second run: the database passes its integrity check, the first set shows once and whole, the
 second whole or not at all, and the project tree shows what the project folder holds.
@@ -21,7 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from family_walk import WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
+from family_walk import WORK_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
 
 # Catalogue ids of the texts the walk looks for.
 TEXT_NADR_PAGE = 385
@@ -31,6 +32,7 @@ UNITS = [("V 1.44", "0A1B2C3D4E5F"), ("V 2.42", "202600000742"), ("V 3.74", "120
 # The tests of the simulated project, in the order the view groups them.
 TESTS = ["Safeties", "Emergency Brake", "Machine Brake", "Traction", "Buffer", "UIM"]
 MEASUREMENT = "3 Nov 2026 09:00:00 SIM LIFT"
+GRAVITY = 9.80665
 DATE = re.compile(r"^\d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d$")
 
 
@@ -178,6 +180,14 @@ class InspectionWalk(FamilyWalk):
         fields.sort(key=lambda f: d.extents(f)[0])
         return [f.queryText().getText(0, -1) for f in fields]
 
+    def panel_number(self, label, what):
+        """The first value beside a result panel's label, as a number."""
+        values = wait_for(lambda: [v for v in self.panel_line(label) if v], WORK_TIMEOUT, what)
+        number = shown_number(values[0])
+        if number is None:
+            raise WalkError(f"'{label}' shows {values}")
+        return number
+
     def show_test(self, kind):
         d = self.desktop
         row = next(r for r in self.test_rows() if r["kind"] == kind)
@@ -208,10 +218,25 @@ class InspectionWalk(FamilyWalk):
             if speed[0] != f"{abs(float(truth['buffer']['impact-speed'])):.2f}" or \
                     retardation[0] != f"{float(truth['buffer']['mean-retardation']):.1f}":
                 raise WalkError(f"buffer: impact {speed}, retardation {retardation}; the script's {truth['buffer']}")
-        for kind in ("Safeties", "Traction", "UIM"):
-            with self.step(f"panel-{kind}"):
-                self.show_test(kind)
-                self.shot(f"panel-{kind}")
+        with self.step("panel-Safeties"):
+            self.show_test("Safeties")
+            caught = self.panel_number("measured deceleration with car empty", "the safeties panel")
+            # Shown in g, to two places.
+            expected = float(truth["safeties"]["deceleration"]) / GRAVITY
+            if abs(caught - expected) > 0.006:
+                raise WalkError(f"safeties: deceleration {caught} g, the script's {expected:.3f} g")
+        with self.step("panel-Traction"):
+            self.show_test("Traction")
+        with self.step("panel-UIM"):
+            self.show_test("UIM")
+            # The empty car's movement: its top speed, and its travel from rest to rest.
+            speed = self.panel_number("Max. speed empty car up", "the unintended-movement panel")
+            travel = self.panel_number("Stopping distance with empty car up", "the unintended-movement panel")
+            if abs(speed - float(truth["uim"]["speed"])) > 0.01 or abs(travel - float(truth["uim"]["travel"])) > 0.01:
+                raise WalkError(f"unintended movement: speed {speed} m/s, travel {travel} m; the script's {truth['uim']}")
+        uim = next(r for r in self.test_rows() if r["kind"] == "UIM")
+        if uim["evaluation"] != "100 %":
+            raise WalkError(f"the unintended-movement test evaluates to '{uim['evaluation']}'")
 
     def choose_standard(self, name, heading):
         """Clicks a standard's radio button, as the user does, and waits for the list's
@@ -237,7 +262,8 @@ class InspectionWalk(FamilyWalk):
             for row in rows:
                 if row["evaluation"] != "100 %":
                     continue
-                section = re.search(re.escape(row["kind"]) + r"\s+(passed|failed|-)", text)
+                # The unintended-movement test's heading is "UIM - " and its name.
+                section = re.search(r"^\s*(?:UIM - )?" + re.escape(row["kind"]) + r"\s+(passed|failed|-)", text, re.M)
                 if section is None or section.group(1) != row["verdict"]:
                     raise WalkError(f"{heading}: the list shows {row['kind']} {row['verdict']}, the report "
                                     f"{section.group(1) if section else 'nothing'}")

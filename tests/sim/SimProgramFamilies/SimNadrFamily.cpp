@@ -78,6 +78,9 @@ private:
     CSimNadrScenario scenario;
     SIMSCENARIOPROJECT& project = scenario.AddProject("1");
     if (everyKind) {
+      // The counterweight balances half the rated load, as on a usual lift; balancing all of
+      // it would leave the car with rated load at rest, with no movement to extrapolate.
+      project.ratedLoad = 1260;
       AddEveryKind(project);
     } else {
       project.tests.push_back(SIMSCENARIOTEST{});
@@ -115,12 +118,13 @@ private:
     };
     const auto kinematic = [&](std::uint8_t code, const SIMKINEMATICS& s, unsigned seed) {
       const SIMGROUNDTRUTH truth = SimGroundTruth(code, s);
-      m_truth << QStringLiteral("truth test %1 code %2 speed %3 deceleration %4 stop-distance %5")
+      m_truth << QStringLiteral("truth test %1 code %2 speed %3 deceleration %4 stop-distance %5 travel %6")
                      .arg(project.tests.size() + 1)
                      .arg(code)
                      .arg(truth.tripSpeed)
                      .arg(truth.deceleration)
-                     .arg(truth.stopDistance);
+                     .arg(truth.stopDistance)
+                     .arg(truth.travel);
       add(code, SimVerticalAcceleration(s, 6000.0, seed), SimRopeLoad(s, 1000.0));
     };
     kinematic(4, script(-1.0, 0.5, 6.0), 1);
