@@ -191,11 +191,14 @@ TEST(NadrUimRun, EndsWithoutResultWhereItCannotGoOn) {
   massless.car = massless.cw = massless.rated = 0.0;
   UIMLIFT heavyCounterweight;  // rated load would not move the car down
   heavyCounterweight.cw = 3000.0;
+  UIMLIFT balanced;  // the counterweight balances the whole rated load: the car stays put
+  balanced.cw = balanced.car + balanced.rated;
   const CASE cases[] = {
       {"suspension ratio 0", {}, noRatio, -9312.99},
       {"no upward movement", still, {}, -9312.99},
       {"no mass", {}, massless, -9312.99},
       {"rated load pulled up", {}, heavyCounterweight, -9312.99},
+      {"rated load balanced", {}, balanced, -9312.99},
       {"no brake force", {}, {}, 500.0},
       {"brake too weak for 125 %", {}, {}, -1000.0},
   };
