@@ -116,7 +116,7 @@ class PV12Walk(FamilyWalk):
             self.start()
             self.connect_unit()
             self.write_settings()
-            self.desktop.answer(self.app, "Not written to the device", "OK", WORK_TIMEOUT)
+            self.answer("Not written to the device", "OK")
             self.button(self.texts[TEXT_DISCONNECT])
             self.shot("corrupt-reply")
 
