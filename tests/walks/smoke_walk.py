@@ -45,6 +45,8 @@ ONLINE_SEARCH_SECONDS = 30.0
 BUTTON_SETTLE_SECONDS = 0.6
 # A close, a window to appear, the program to end: reached only by a hang.
 CLOSE_TIMEOUT = 60.0
+# A click that did not take is given again after this long (the tab close of a busy view).
+CLICK_RETRY_SECONDS = 10.0
 START_TIMEOUT = 120.0
 
 # The fixtures below tests/data filed into the lift project: fixture, folder below the project
@@ -267,14 +269,35 @@ class SmokeWalk:
             self.keep_open(name, keep)
             if while_open is not None:
                 while_open(what)
-            title = what.name
             closing = time.monotonic()
-            if self.desktop.close_tab(what, self.program.pid):
+            self.close_view_tab(what, name, before_windows)
+            self.log(f"{name}: closed in {time.monotonic() - closing:.1f} s")
+
+    def close_view_tab(self, tab, name, before_windows):
+        """Clicks the tab's close button until the tab goes, as a user does when a click did
+        not take: a dialog that a command of the view brought up late (on a loaded machine,
+        after the walk had moved on) takes the click, so it is closed first. Only a hang
+        reaches the time-out."""
+        title = tab.name
+        deadline = time.monotonic() + CLOSE_TIMEOUT
+        while True:
+            if title not in [t.name for t in self.tabs()]:
+                return
+            if self.desktop.close_tab(tab, self.program.pid):
                 finding = "a view's tab close button lies beyond the right edge of a 1366 pixel screen"
                 if finding not in self.findings:
                     self.findings.append(finding)
-            wait_for(lambda: title not in [t.name for t in self.tabs()], CLOSE_TIMEOUT, f"tab '{title}' to close")
-            self.log(f"{name}: closed in {time.monotonic() - closing:.1f} s")
+            try:
+                wait_for(lambda: title not in [t.name for t in self.tabs()], CLICK_RETRY_SECONDS,
+                         f"tab '{title}' to close")
+                return
+            except WalkError:
+                if time.monotonic() >= deadline:
+                    raise WalkError(f"timed out after {CLOSE_TIMEOUT:.0f} s waiting for tab '{title}' to close")
+            for window in [w for w in self.desktop.windows(self.app) if w not in before_windows]:
+                self.log(f"{name}: a window came late and took the close: {self.desktop.text_of(window)[:120]}")
+                self.shot(f"{name}-late-window")
+                self.close_window(window, f"{name}'s late window")
 
     # --- the walk --------------------------------------------------------------------------
 
