@@ -7,6 +7,7 @@
 // faster). Without /usr/bin/python3 with numpy and scipy the anchor is left out.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -57,6 +58,11 @@ const std::map<std::string, double>& Anchor() {
     if (file == nullptr) return result;
     const bool written = std::fwrite(data.data(), sizeof(double), data.size(), file) == data.size();
     if (std::fclose(file) != 0 || !written) return result;
+    // QUILLON_MODE2_RIDE_COPY names a file that keeps the recording, to time or profile the script alone.
+    if (const QString copy = qEnvironmentVariable("QUILLON_MODE2_RIDE_COPY"); !copy.isEmpty()) {
+      QFile::remove(copy);
+      QFile::copy(path, copy);
+    }
 
     QProcess script;
     script.start(QStringLiteral("/usr/bin/python3"),
