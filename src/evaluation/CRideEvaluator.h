@@ -300,9 +300,16 @@ private:
   std::vector<int32_t> PeakMarks(int nQuantity) const;
   // One VIBRATIONRESULT entry from signal[first .. end−1] (clipped to the range), samples
   // selected by the flags: all, only flagged ones, or only unflagged ones.
+  // The copy and the cycle list are kept in the scratch when one is given (each thread of a
+  // parallel loop has its own), else in the input's work arrays 2 and 4.
   enum class ZONEUSE { All, Inside, Outside };
+  struct VIBRATIONSCRATCH {
+    std::vector<double> copy;
+    std::vector<double> list;
+  };
   void AnalyseVibration(int nBlock, int nTravel, const double* pSignal, const int32_t* pFlags,
-                        ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input);
+                        ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input,
+                        VIBRATIONSCRATCH* pScratch = nullptr);
   // FindPhases, the phase A95 values and V95 of every travel on the speed of the input.
   void PhaseStatistics(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params, int nLast);
   // One search of FindSpectralPeaks: nCount peaks from slot nFirstSlot on, between two

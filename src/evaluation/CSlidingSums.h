@@ -24,10 +24,16 @@ class CSlidingSums {
   double Sum(std::size_t k) const { return m_sum[k] + m_comp[k]; }
 
  private:
+  // The larger and the smaller operand by magnitude are picked by selection, not by a branch:
+  // which is larger changes from sample to sample, and a mispredicted branch costs more than
+  // the whole step.
   void Accumulate(std::size_t k, double v) {
     const double s = m_sum[k];
     const double t = s + v;
-    m_comp[k] += std::fabs(s) >= std::fabs(v) ? (s - t) + v : (v - t) + s;
+    const bool sLarger = std::fabs(s) >= std::fabs(v);
+    const double larger = sLarger ? s : v;
+    const double smaller = sLarger ? v : s;
+    m_comp[k] += (larger - t) + smaller;
     m_sum[k] = t;
   }
 

@@ -1,8 +1,10 @@
 // The worker body of the ride evaluation (modes 1 and 2).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include <QString>
 
@@ -10,6 +12,7 @@
 #include "evaluation/EvaluationThreads.h"
 #include "evaluation/IsoFilterSet.h"
 #include "evaluation/SignalStatistics.h"
+#include "evaluation/StepsOnThreads.h"
 #include "evaluation/TravelDetection.h"
 
 namespace {
@@ -121,9 +124,16 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
   const double dt = e.m_dSamplePeriod;
   const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
   constexpr int kPeakFloats = 120;
-  CRideEvaluator::SPECTRALPEAKWORK work;
-  for (int t = 0; t < travels; ++t) {
-    if (e.IsStopRequested()) return false;
+  // The travels side by side, each thread with buffers of its own.
+  const int workers = AvailableProcessors();
+  std::vector<CRideEvaluator::SPECTRALPEAKWORK> works(workers);
+  std::atomic<bool> stopped{false};
+  ForEachOnThreads(travels, workers, [&](int w, int t) {
+    if (stopped || e.IsStopRequested()) {
+      stopped = true;
+      return;
+    }
+    CRideEvaluator::SPECTRALPEAKWORK& work = works[w];
     float* peaks = e.m_fSpectralPeaks[t];
     const TRAVELRECORD& r = e.m_travel[t];
     std::fill_n(peaks, kPeakFloats, 0.0f);
@@ -135,8 +145,8 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
       float* group = peaks + (q - 1) * kSpectralPeakGroup;
       e.FindTravelSpectralPeaks(q, group, from, to, dMinDistance, work);
     }
-  }
-  return true;
+  });
+  return !stopped;
 }
 
 namespace {
@@ -168,36 +178,43 @@ int Evaluate(CRideEvaluator& e) {
 
   ISOFILTERSET set;
   DesignFilters(rate, set);
-  if (const int code = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
-                                  {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
-                                  {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
-                                  {in.pAccZ, in.pLowPass1Z, "f1t", RIDEERR_LOWPASS1_Z}},
-                                 set, in.pWork1, n);
-      code != 0)
-    return code;
+  // The weightings and the running r.m.s. read only the offset-free axes: they run beside the
+  // low-passes and the jerk, with a work array of their own; the slope of the 1 Hz Z runs
+  // beside that of the 10 Hz Z. The results are taken up in the order of the steps.
+  int weightingCode = 0, jerk1Code = 0;
+  CStepsOnThreads beside;
+  beside.Start([&] {
+    weightingCode = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
+                               {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
+                               {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
+                              set, in.pWork2, n);
+    RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
+                     {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
+                      e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
+                     params.dRmsWindow, dt);
+  });
+  const int lowPassCode = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
+                                     {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
+                                     {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
+                                     {in.pAccZ, in.pLowPass1Z, "f1t", RIDEERR_LOWPASS1_Z}},
+                                    set, in.pWork1, n);
+  int jerkCode = 0;
+  if (lowPassCode == 0) {
+    beside.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
+    jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
+  }
+  beside.Join();
+  if (lowPassCode != 0) return lowPassCode;
   e.PostProgress(RIDESTAGE_LOWPASS);
   if (e.IsStopRequested()) return kEvaluationStopped;
-
-  if (const int code = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
-                                  {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
-                                  {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
-                                 set, in.pWork1, n);
-      code != 0)
-    return code;
+  if (weightingCode != 0) return weightingCode;
   e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
   e.PostProgress(RIDESTAGE_WEIGHTING);
   if (e.IsStopRequested()) return kEvaluationStopped;
-
-  const double window = params.dRmsWindow;
-  RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
-                   {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
-                    e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
-                   window, dt);
   e.PostProgress(RIDESTAGE_RUNNING_RMS);
   if (e.IsStopRequested()) return kEvaluationStopped;
-
-  if (MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5) != 0) return RIDEERR_JERK;
-  if (MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0) != 0) return RIDEERR_JERK1;
+  if (jerkCode != 0) return RIDEERR_JERK;
+  if (jerk1Code != 0) return RIDEERR_JERK1;
   e.PostProgress(RIDESTAGE_JERK);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
