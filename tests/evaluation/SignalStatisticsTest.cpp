@@ -184,6 +184,20 @@ TEST(MovingRegression, DegenerateWindowIsAnError) {
   EXPECT_EQ(MovingLineFit(y.data(), same.data(), n, out.data(), 0.01), -1);
 }
 
+// A long fit is walked in parts side by side; a degenerate window still ends the fit where it
+// lies: the centres before it have their values, none after it has one.
+TEST(MovingRegression, DegenerateWindowEndsALongFitWhereItLies) {
+  const int n = 600000, stuck = 50000, h = 500;
+  std::vector<double> t(n), y(n), out(n);
+  for (int i = 0; i < n; ++i) {
+    t[i] = (i < stuck || i > stuck + 1500 ? i : stuck) * kDt;
+    y[i] = 5.0 + std::sin(0.001 * i);
+  }
+  ASSERT_EQ(MovingLineFit(y.data(), t.data(), n, out.data(), kDt), -1);
+  for (int i = h + 1; i < stuck + h; ++i) ASSERT_NE(out[i], 0.0) << i;
+  for (int i = stuck + h; i < n; ++i) ASSERT_EQ(out[i], 0.0) << i;
+}
+
 TEST(RunningStatistics, WorkedCases) {
   const int n = 200;
   std::vector<double> ones(n, 1.0), alternating(n), out(n);
