@@ -15,6 +15,7 @@
 #include "BenchRide.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/EvaluationThreads.h"
+#include "evaluation/FftAnalysis.h"
 
 namespace {
 
@@ -114,6 +115,17 @@ int main(int argc, char** argv) {
     Part(file, v.name, "sound", e.m_sound, sizeof e.m_sound);
     Part(file, v.name, "spectralPeaks", e.m_fSpectralPeaks, sizeof e.m_fSpectralPeaks);
     Part(file, v.name, "incomplete", e.m_incompleteResults.data(), sizeof(int) * e.m_incompleteResults.size());
+    // Spectra in full precision (the peaks above are floats): the weighted Z over the whole
+    // recording and over stretches of several lengths.
+    for (const int length : {8192, 4096, 1000, 64, 2}) {
+      std::vector<double> spectrum(4096);
+      CWelchWorkspace workspace;
+      const int count = length == 8192 ? v.samples : 3 * length + 17;
+      const int code = ComputeWelchSpectrum(e.m_pWeightedZ.get(), count, length, spectrum.data(), SPECTRUM_AMPLITUDE,
+                                            e.m_dSamplePeriod, workspace);
+      spectrum.push_back(code);
+      Part(file, v.name, ("welch" + std::to_string(length)).c_str(), spectrum.data(), sizeof(double) * spectrum.size());
+    }
   }
   return std::fclose(file) == 0 ? 0 : 1;
 }
