@@ -16,6 +16,7 @@
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/EvaluationThreads.h"
 #include "evaluation/FftAnalysis.h"
+#include "evaluation/SignalStatistics.h"
 
 namespace {
 
@@ -115,6 +116,22 @@ int main(int argc, char** argv) {
     Part(file, v.name, "sound", e.m_sound, sizeof e.m_sound);
     Part(file, v.name, "spectralPeaks", e.m_fSpectralPeaks, sizeof e.m_fSpectralPeaks);
     Part(file, v.name, "incomplete", e.m_incompleteResults.data(), sizeof(int) * e.m_incompleteResults.size());
+    // The running statistics of the ISO evaluation and the views, on the offset-free axes.
+    {
+      const int count = static_cast<int>(e.m_nAllocated);
+      std::vector<double> out(count);
+      for (const int kind : {1, 2, 3, 4}) {
+        RunningRms(e.m_pAccX.get(), e.m_pAccY.get(), e.m_pAccZ.get(), count, out.data(), kind, 0.5, e.m_dSamplePeriod);
+        Part(file, v.name, ("runningRms" + std::to_string(kind)).c_str(), out.data(), sizeof(double) * count);
+      }
+      for (const int kind : {0, 1, 2, 10, 11, 12}) {
+        RunningIsoRms(e.m_pAccX.get(), e.m_pAccY.get(), e.m_pAccZ.get(), count, out.data(), kind, 1.0,
+                      e.m_dSamplePeriod);
+        Part(file, v.name, ("runningIsoRms" + std::to_string(kind)).c_str(), out.data(), sizeof(double) * count);
+      }
+      MovingAverage(e.m_pAccZ.get(), out.data(), count, 250);
+      Part(file, v.name, "movingAverage", out.data(), sizeof(double) * count);
+    }
     // Spectra in full precision (the peaks above are floats): the weighted Z over the whole
     // recording and over stretches of several lengths.
     for (const int length : {8192, 4096, 1000, 64, 2}) {
