@@ -112,8 +112,10 @@ public:
                        double& dMeanSpeed) const;
   // Filters raw X and Y (unless bZOnly) and raw Z with the 121-tap FIR low-pass or high-pass at
   // nCutoff Hz into the FIR quantities; their counts are 0 until a filtering succeeds. False
-  // when the Z filtering failed, else when an X or Y filtering failed.
-  bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly);
+  // when the Z filtering failed, else when an X or Y filtering failed. pFilteredZ, when given,
+  // is raw Z already filtered so (FilterFir over its count, answered true), taken instead of
+  // filtering again.
+  bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, const std::vector<double>* pFilteredZ = nullptr);
   // Index of the smallest FIR Z value in from .. to−1 (the first strict minimum below
   // 99999.9); -1 when there is none, -2 when from or to is negative or not below the
   // allocated samples.

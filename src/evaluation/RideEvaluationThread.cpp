@@ -10,6 +10,7 @@
 
 #include "core/Profile.h"
 #include "evaluation/EvaluationThreads.h"
+#include "evaluation/FirFilter.h"
 #include "evaluation/IsoFilterSet.h"
 #include "evaluation/SignalStatistics.h"
 #include "evaluation/StepsOnThreads.h"
@@ -93,11 +94,15 @@ int32_t FindFirMaximum(const CRideEvaluator& e, int32_t first, int32_t end) {
 // Moves both ends of every stop window to the minima of the low-passed Z on either side of its
 // largest value (cutoff from the profile, in mHz). When the filter fails, the windows stay as
 // the travel detection found them and the result says so.
-void RefineStopWindows(CRideEvaluator& e) {
+int StopWindowCutoff() {
   const uint32_t milliHz = static_cast<uint32_t>(
       GetProfileInt(QStringLiteral("EStopAnalysis"), QStringLiteral("LPFilterFreq"), 40000));
-  const int cutoff = static_cast<int>(milliHz / 1000u);
-  if (!e.ApplyFirFilter(cutoff, true, true)) {
+  return static_cast<int>(milliHz / 1000u);
+}
+
+// cutoff: StopWindowCutoff(); filteredZ: raw Z filtered with it, or empty.
+void RefineStopWindows(CRideEvaluator& e, int cutoff, const std::vector<double>& filteredZ) {
+  if (!e.ApplyFirFilter(cutoff, true, true, filteredZ.empty() ? nullptr : &filteredZ)) {
     e.m_incompleteResults.push_back(RIDEERR_STOP_WINDOW);
     return;
   }
@@ -176,6 +181,17 @@ int Evaluate(CRideEvaluator& e) {
   RemoveOffset(threshold, in.pAccZ, n, mz, sz);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
+  // The low-pass of the stop windows reads only raw Z, which nothing changes from here on: it
+  // runs beside everything up to the stop windows.
+  const int stopCutoff = StopWindowCutoff();
+  const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
+  std::vector<double> stopFilteredZ(countZ);
+  CStepsOnThreads stopFilter;
+  stopFilter.Start([&] {
+    if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
+      stopFilteredZ.clear();
+  });
+
   ISOFILTERSET set;
   DesignFilters(rate, set);
   // The weightings and the running r.m.s. read only the offset-free axes: they run beside the
@@ -228,7 +244,8 @@ int Evaluate(CRideEvaluator& e) {
   if (e.IsStopRequested()) return kEvaluationStopped;
   e.ShiftTravelIndices(static_cast<int32_t>(first));
 
-  RefineStopWindows(e);
+  stopFilter.Join();
+  RefineStopWindows(e, stopCutoff, stopFilteredZ);
   if (e.m_nCountSound > 0) SoundPerTravel(e);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
