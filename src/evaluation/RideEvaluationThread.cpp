@@ -181,22 +181,29 @@ int Evaluate(CRideEvaluator& e) {
   RemoveOffset(threshold, in.pAccZ, n, mz, sz);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
-  // The low-pass of the stop windows reads only raw Z, which nothing changes from here on: it
-  // runs beside everything up to the stop windows.
+  ISOFILTERSET set;
+  DesignFilters(rate, set);
+  // The low-passes first: every filter chain starts from rest and sets the first three samples
+  // of its input to 0, and every later step reads the axes so.
+  if (const int code = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
+                                  {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
+                                  {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
+                                  {in.pAccZ, in.pLowPass1Z, "f1t", RIDEERR_LOWPASS1_Z}},
+                                 set, in.pWork1, n);
+      code != 0)
+    return code;
+  e.PostProgress(RIDESTAGE_LOWPASS);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  // Beside the jerk: the weightings (which set those samples to 0 once more), with a work array
+  // of their own, then the running r.m.s.; once the weightings are done, the low-pass of the
+  // stop windows, which reads raw Z and runs beside everything up to the stop windows. The
+  // slope of the 1 Hz Z runs beside that of the 10 Hz Z. The results are taken up in the order
+  // of the steps.
   const int stopCutoff = StopWindowCutoff();
   const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
   std::vector<double> stopFilteredZ(countZ);
   CStepsOnThreads stopFilter;
-  stopFilter.Start([&] {
-    if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
-      stopFilteredZ.clear();
-  });
-
-  ISOFILTERSET set;
-  DesignFilters(rate, set);
-  // The weightings and the running r.m.s. read only the offset-free axes: they run beside the
-  // low-passes and the jerk, with a work array of their own; the slope of the 1 Hz Z runs
-  // beside that of the 10 Hz Z. The results are taken up in the order of the steps.
   int weightingCode = 0, jerk1Code = 0;
   CStepsOnThreads beside;
   beside.Start([&] {
@@ -204,25 +211,18 @@ int Evaluate(CRideEvaluator& e) {
                                {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
                                {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
                               set, in.pWork2, n);
+    stopFilter.Start([&] {
+      if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
+        stopFilteredZ.clear();
+    });
     RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
                      {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
                       e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
                      params.dRmsWindow, dt);
   });
-  const int lowPassCode = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
-                                     {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
-                                     {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
-                                     {in.pAccZ, in.pLowPass1Z, "f1t", RIDEERR_LOWPASS1_Z}},
-                                    set, in.pWork1, n);
-  int jerkCode = 0;
-  if (lowPassCode == 0) {
-    beside.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
-    jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
-  }
+  beside.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
+  const int jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
   beside.Join();
-  if (lowPassCode != 0) return lowPassCode;
-  e.PostProgress(RIDESTAGE_LOWPASS);
-  if (e.IsStopRequested()) return kEvaluationStopped;
   if (weightingCode != 0) return weightingCode;
   e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
   e.PostProgress(RIDESTAGE_WEIGHTING);
