@@ -4,17 +4,19 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include "evaluation/StepsOnThreads.h"
 
 // K sums kept with Neumaier compensation: removing a term that was added earlier leaves an
 // error of a few ulps of the current sum, not of the largest sum the window ever held.
-// The sums go two by two through the lanes of a vector (each lane computes exactly what a
-// scalar would), so that they stay in registers while the window slides, and the larger and
-// the smaller operand by magnitude are picked by masks, not by a branch: which is larger
-// changes from sample to sample, and a mispredicted branch costs more than the whole step.
+// Each step adds the rounding error of sum + term to the compensation. Neumaier's form finds
+// it by subtracting the rounded sum from the operand of larger magnitude; Knuth's two-sum,
+// used here, finds the same error without asking which operand is larger: both give the error
+// exactly (it is a double, the one that sum + term lost), so the sums stay the same bit for bit,
+// while a comparison and two selections per step fall away. The sums go two by two through the
+// lanes of a vector (each lane computes exactly what a scalar would), so that they stay in
+// registers while the window slides.
 template <std::size_t K>
 class CSlidingSums {
  public:
@@ -36,23 +38,19 @@ class CSlidingSums {
 
  private:
   using PAIR = double __attribute__((vector_size(16)));
-  using MASK = int64_t __attribute__((vector_size(16)));
   static constexpr std::size_t kVectors = (K + 1) / 2;
 
   // Terms 2j and 2j + 1 (0 beyond the last).
   static PAIR Pair(const TERMS& t, std::size_t j) {
     return PAIR{t[2 * j], 2 * j + 1 < K ? t[2 * j + 1] : 0.0};
   }
-  static MASK Bits(PAIR v) { return reinterpret_cast<MASK>(v); }
-  static PAIR Magnitude(PAIR v) { return reinterpret_cast<PAIR>(Bits(v) & ~Bits(PAIR{-0.0, -0.0})); }
 
   void Accumulate(std::size_t j, PAIR v) {
     const PAIR s = m_sum[j];
     const PAIR t = s + v;
-    const MASK sLarger = Magnitude(s) >= Magnitude(v);
-    const PAIR larger = reinterpret_cast<PAIR>((Bits(s) & sLarger) | (Bits(v) & ~sLarger));
-    const PAIR smaller = reinterpret_cast<PAIR>((Bits(v) & sLarger) | (Bits(s) & ~sLarger));
-    m_comp[j] += (larger - t) + smaller;
+    const PAIR vPart = t - s;
+    const PAIR sPart = t - vPart;
+    m_comp[j] += (s - sPart) + (v - vPart);
     m_sum[j] = t;
   }
 
