@@ -73,6 +73,21 @@ void BM_RunningRmsVector(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningRmsVector)->Unit(benchmark::kMillisecond);
 
+// The moving least-squares line of the travel detection (1 s) and the jerk's slope (0.5 s).
+void BM_MovingLineFit(benchmark::State& state) {
+  const std::vector<double> z = Recording(kSamples / 3);
+  std::vector<double> time(z.size()), out(z.size());
+  for (std::size_t i = 0; i < time.size(); ++i) time[i] = i * 0.001;
+  for (auto _ : state) {
+    if (state.range(0) == 0)
+      MovingLineFit(z.data(), time.data(), static_cast<int>(z.size()), out.data(), 0.001);
+    else
+      MovingSlope(z.data(), time.data(), static_cast<int>(z.size()), out.data(), 0.001, 0.5);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_MovingLineFit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,14 +4,16 @@
 // Wk weighting chain; on all three axes the weighting chains. The recording and the travels the evaluation found
 // are written to a file that the script reads; it answers its medians, and each benchmark
 // shows its own median, the anchor's and time_ratio (ours / the anchor's: below 1 we are
-// faster). Without /usr/bin/python3 with numpy and scipy the anchor is left out.
+// faster), and ours_cpu_ms, the processor time of all our threads. Without /usr/bin/python3 with numpy and scipy the anchor is left out.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +59,11 @@ const std::map<std::string, double>& Anchor() {
     if (file == nullptr) return result;
     const bool written = std::fwrite(data.data(), sizeof(double), data.size(), file) == data.size();
     if (std::fclose(file) != 0 || !written) return result;
+    // QUILLON_MODE2_RIDE_COPY names a file that keeps the recording, to time or profile the script alone.
+    if (const QString copy = qEnvironmentVariable("QUILLON_MODE2_RIDE_COPY"); !copy.isEmpty()) {
+      QFile::remove(copy);
+      QFile::copy(path, copy);
+    }
 
     QProcess script;
     script.start(QStringLiteral("/usr/bin/python3"),
@@ -76,24 +83,35 @@ const std::map<std::string, double>& Anchor() {
   return anchor;
 }
 
+// The processor time of the whole process (every thread) so far.
+double ProcessorSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
 // Times `run` (false: failed) per iteration, after an untimed `prepare`, and reports the
 // median beside the anchor's step.
 template <class Prepare, class Run>
 void BesideAnchor(benchmark::State& state, const char* step, Prepare&& prepare, Run&& run) {
   const auto anchor = Anchor().find(step);
-  std::vector<double> seconds;
+  std::vector<double> seconds, processorSeconds;
   for (auto _ : state) {
     prepare();
+    const double c0 = ProcessorSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (!run()) {
       state.SkipWithError("the step failed");
       return;
     }
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    processorSeconds.push_back(ProcessorSeconds() - c0);
     state.SetIterationTime(seconds.back());
   }
   const double ours = benchpaired::Median(seconds);
   state.counters["ours_ms"] = ours * 1e3;
+  // The processor time of all threads: what the step costs when the processors are shared.
+  state.counters["ours_cpu_ms"] = benchpaired::Median(processorSeconds) * 1e3;
   if (anchor == Anchor().end()) {
     state.SetLabel("no numpy/scipy anchor");
     return;

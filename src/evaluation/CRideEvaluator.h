@@ -112,8 +112,10 @@ public:
                        double& dMeanSpeed) const;
   // Filters raw X and Y (unless bZOnly) and raw Z with the 121-tap FIR low-pass or high-pass at
   // nCutoff Hz into the FIR quantities; their counts are 0 until a filtering succeeds. False
-  // when the Z filtering failed, else when an X or Y filtering failed.
-  bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly);
+  // when the Z filtering failed, else when an X or Y filtering failed. pFilteredZ, when given,
+  // is raw Z already filtered so (FilterFir over its count, answered true), taken instead of
+  // filtering again.
+  bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, const std::vector<double>* pFilteredZ = nullptr);
   // Index of the smallest FIR Z value in from .. to−1 (the first strict minimum below
   // 99999.9); -1 when there is none, -2 when from or to is negative or not below the
   // allocated samples.
@@ -300,9 +302,16 @@ private:
   std::vector<int32_t> PeakMarks(int nQuantity) const;
   // One VIBRATIONRESULT entry from signal[first .. end−1] (clipped to the range), samples
   // selected by the flags: all, only flagged ones, or only unflagged ones.
+  // The copy and the cycle list are kept in the scratch when one is given (each thread of a
+  // parallel loop has its own), else in the input's work arrays 2 and 4.
   enum class ZONEUSE { All, Inside, Outside };
+  struct VIBRATIONSCRATCH {
+    std::vector<double> copy;
+    std::vector<double> list;
+  };
   void AnalyseVibration(int nBlock, int nTravel, const double* pSignal, const int32_t* pFlags,
-                        ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input);
+                        ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input,
+                        VIBRATIONSCRATCH* pScratch = nullptr);
   // FindPhases, the phase A95 values and V95 of every travel on the speed of the input.
   void PhaseStatistics(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params, int nLast);
   // One search of FindSpectralPeaks: nCount peaks from slot nFirstSlot on, between two

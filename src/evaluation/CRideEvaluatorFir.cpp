@@ -3,14 +3,18 @@
 
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/FirFilter.h"
+#include "evaluation/StepsOnThreads.h"
 
-bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly) {
+bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, const std::vector<double>* pFilteredZ) {
   m_nCountFirX = m_nCountFirY = m_nCountFirZ = 0;
 
   // One raw axis into its FIR array; on success the FIR count follows and every travel's
   // block gets the peak statistics of the constant-speed phase.
   auto filter = [&](const double* raw, uint32_t count, double* fir, uint32_t& firCount, int block) {
-    if (!FilterFir(raw, fir, static_cast<int>(count), bLowPass, m_dSamplePeriod, nCutoff)) return false;
+    if (fir != nullptr && raw == m_pAccZ.get() && pFilteredZ != nullptr && pFilteredZ->size() == count)
+      std::copy(pFilteredZ->begin(), pFilteredZ->end(), fir);
+    else if (!FilterFir(raw, fir, static_cast<int>(count), bLowPass, m_dSamplePeriod, nCutoff))
+      return false;
     firCount = count;
     FirTravelStatistics(block, fir, count);
     return true;
@@ -29,12 +33,15 @@ void CRideEvaluator::FirTravelStatistics(int nBlock, const double* pFir, uint32_
   // The whole record: the travel indices are absolute once an evaluation has finished.
   const TRAVELINPUT whole = GetTravelInput(0, nCount);
   const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
-  for (int t = 0; t < travels; ++t) {
+  // The travels side by side, each thread with buffers of its own.
+  const int workers = AvailableProcessors();
+  std::vector<VIBRATIONSCRATCH> scratch(workers);
+  ForEachOnThreads(travels, workers, [&](int w, int t) {
     // Constant speed: from the end of the acceleration to the start of the deceleration;
     // samples inside the jerk zones count as 0.
     AnalyseVibration(nBlock, t, pFir, m_pJerkFlags.get(), ZONEUSE::Outside, m_phases[t].nAccEnd,
-                     m_phases[t].nDecStart, whole);
-  }
+                     m_phases[t].nDecStart, whole, &scratch[w]);
+  });
 }
 
 int32_t CRideEvaluator::FindFirMinimum(int32_t nFrom, int32_t nTo) const {

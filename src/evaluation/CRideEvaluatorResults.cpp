@@ -359,10 +359,23 @@ bool CRideEvaluator::SpectralPeaksOf(int nQuantity, float* pGroup, std::span<con
   while (N * 2 <= n && N * 2 <= 8192) N *= 2;
   if (N < 2) return false;
 
-  work.samples.resize(static_cast<size_t>(n));
   work.spectrum.resize(static_cast<size_t>(N));
-  double* samples = work.samples.data();
-  for (int i = 0; i < n; ++i) samples[i] = GetValue(nQuantity, i0 + static_cast<uint32_t>(i));
+  // The range lies within the quantity's count: a stored quantity is read where it is, a
+  // derived one is worked out into the buffer.
+  const double* samples = nullptr;
+  switch (nQuantity) {
+    case RIDEQ_ACC_X: samples = m_pAccX.get() + i0; break;
+    case RIDEQ_ACC_Y: samples = m_pAccY.get() + i0; break;
+    case RIDEQ_ACC_Z: samples = m_pAccZ.get() + i0; break;
+    case RIDEQ_WEIGHTED_X: samples = m_pWeightedX.get() + i0; break;
+    case RIDEQ_WEIGHTED_Y: samples = m_pWeightedY.get() + i0; break;
+    case RIDEQ_WEIGHTED_Z: samples = m_pWeightedZ.get() + i0; break;
+    default: {
+      work.samples.resize(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) work.samples[i] = GetValue(nQuantity, i0 + static_cast<uint32_t>(i));
+      samples = work.samples.data();
+    }
+  }
   if (ComputeWelchSpectrum(samples, n, N, work.spectrum.data(), SPECTRUM_AMPLITUDE, dt, work.welch) < 0)
     return true;
   for (const PEAKSEARCH& search : searches)

@@ -6,6 +6,7 @@
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/FirFilter.h"
 #include "evaluation/SignalStatistics.h"
+#include "evaluation/StepsOnThreads.h"
 #include "evaluation/TravelStatistics.h"
 
 namespace {
@@ -104,15 +105,20 @@ void CRideEvaluator::PhaseStatistics(const TRAVELINPUT& in, const TRAVELDETECTPA
 
 void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSignal,
                                       const int32_t* pFlags, ZONEUSE use, int nFirst, int nEnd,
-                                      const TRAVELINPUT& in) {
+                                      const TRAVELINPUT& in, VIBRATIONSCRATCH* pScratch) {
   const int first = std::clamp(nFirst, 0, in.n);
   const int end = std::clamp(nEnd, first, in.n);
   const int count = end - first;
+  if (pScratch != nullptr && pScratch->list.size() < static_cast<std::size_t>(count)) {
+    pScratch->copy.resize(count);
+    pScratch->list.resize(count);
+  }
+  double* const list = pScratch != nullptr ? pScratch->list.data() : in.pWork4;
   // The excluded samples become 0 in a copy, so the sample positions stay as they are; when
   // every sample is used the signal is read where it is.
   const double* window = pSignal + first;
   if (use != ZONEUSE::All) {
-    double* copy = in.pWork2;
+    double* copy = pScratch != nullptr ? pScratch->copy.data() : in.pWork2;
     for (int i = 0; i < count; ++i) {
       const bool flagged = pFlags != nullptr && pFlags[first + i] != 0;
       copy[i] = flagged == (use == ZONEUSE::Inside) ? pSignal[first + i] : 0.0;
@@ -121,7 +127,7 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
   }
   int max0PkIndex = 0, listCount = 0, pkPkMin = 0, pkPkMax = 0;
   double max0Pk = 0.0, maxPkPk = 0.0;
-  PeakToPeakAnalysis(window, count, max0PkIndex, max0Pk, in.pWork4, listCount, maxPkPk, pkPkMin,
+  PeakToPeakAnalysis(window, count, max0PkIndex, max0Pk, list, listCount, maxPkPk, pkPkMin,
                      pkPkMax, 0.0);
   VIBRATIONRESULT& v = m_vibration[nBlock];
   v.nPkPkCount[nTravel] = listCount;
@@ -131,7 +137,7 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
   v.dMax0Pk[nTravel] = max0Pk;
   v.nMax0Pk[nTravel] = max0PkIndex + first;
   double a95 = 0.0, peak = 0.0;
-  ComputeA95(in.pWork4, listCount, a95, peak);
+  ComputeA95(list, listCount, a95, peak);
   v.dA95PkPk[nTravel] = a95;
 }
 
@@ -147,6 +153,17 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   const double inclination = m_dInclination == -1.0 ? 0.0 : m_dInclination;
   const double tilt = 1.0 / std::cos(inclination * 4.0 * std::atan(1.0) / 180.0);
   TRAVELSTATS& s = m_stats;
+
+  // The 10 Hz FIR low-passes read only the offset-free axes, which the detection leaves as
+  // they are: they run beside it. When one fails (a range too short for the filter) their
+  // blocks are not computed, and the result says so.
+  bool firDone = false;
+  CStepsOnThreads firSteps;
+  firSteps.Start([&] {
+    firDone = FilterFir(in.pAccX, in.pFirX, n, true, dt, 10.0) &&
+              FilterFir(in.pAccY, in.pFirY, n, true, dt, 10.0) &&
+              FilterFir(in.pAccZ, in.pFirZ, n, true, dt, 10.0);
+  });
 
   // Vertical speed: drift-corrected, standstills clamped, integrating to 0 over the range,
   // smoothed by a 1 s line fit.
@@ -208,32 +225,34 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   RunningSum(W1, in.pDisplacementY, n, dt);
   PostProgress(RIDESTAGE_DISPLACEMENT_Y);
 
-  // Floor zones and the vibration statistics of every travel.
+  // Floor zones and the vibration statistics of every travel, the travels side by side, each
+  // thread with buffers of its own.
   FindZones(in.pDistance, m_travel, last, params.dZoneBand, m_zones);
   int32_t* const flags = in.pJerkFlags;
   MarkJerkZones(flags, in.pJerk1, n, params, dt);
-  for (int t = 0; t <= last; ++t) {
+  const int workers = AvailableProcessors();
+  std::vector<VIBRATIONSCRATCH> scratch(workers);
+  ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     const int b0 = z.nRecordStart, b1 = z.nLeaveZone, b2 = z.nArriveZone, b3 = z.nRecordEnd;
-    AnalyseVibration(VIB_WEIGHTED_X, t, in.pWeightedX, flags, ZONEUSE::All, b1, b2, in);
-    AnalyseVibration(VIB_WEIGHTED_Y, t, in.pWeightedY, flags, ZONEUSE::All, b1, b2, in);
-    AnalyseVibration(VIB_WEIGHTED_Z, t, in.pWeightedZ, flags, ZONEUSE::Outside, b1, b2, in);
-    AnalyseVibration(VIB_WEIGHTED_Z_ZONES, t, in.pWeightedZ, flags, ZONEUSE::Inside, b0, b3, in);
-    AnalyseVibration(VIB_WEIGHTED_X_ZONES, t, in.pWeightedX, flags, ZONEUSE::Inside, b0, b3, in);
-    AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in);
-  }
-  // The 10 Hz FIR low-passes; when one fails (a range too short for the filter) their
-  // blocks are not computed, and the result says so.
-  const bool fir = FilterFir(in.pAccX, in.pFirX, n, true, dt, 10.0) &&
-                   FilterFir(in.pAccY, in.pFirY, n, true, dt, 10.0) &&
-                   FilterFir(in.pAccZ, in.pFirZ, n, true, dt, 10.0);
+    VIBRATIONSCRATCH* const own = &scratch[w];
+    AnalyseVibration(VIB_WEIGHTED_X, t, in.pWeightedX, flags, ZONEUSE::All, b1, b2, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Y, t, in.pWeightedY, flags, ZONEUSE::All, b1, b2, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Z, t, in.pWeightedZ, flags, ZONEUSE::Outside, b1, b2, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Z_ZONES, t, in.pWeightedZ, flags, ZONEUSE::Inside, b0, b3, in, own);
+    AnalyseVibration(VIB_WEIGHTED_X_ZONES, t, in.pWeightedX, flags, ZONEUSE::Inside, b0, b3, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in, own);
+  });
+  firSteps.Join();
+  const bool fir = firDone;
   if (!fir) m_incompleteResults.push_back(RIDEERR_FIR10);
   const double* const rawX = m_bRawHorizontal ? in.pAccX : in.pLowPass10X;
   const double* const rawY = m_bRawHorizontal ? in.pAccY : in.pLowPass10Y;
   const double* const rawZ = m_bRawHorizontal ? in.pAccZ : A10;
-  for (int t = 0; t <= last; ++t) {
+  ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELRECORD& r = m_travel[t];
     const TRAVELZONES& z = m_zones[t];
+    VIBRATIONSCRATCH* const own = &scratch[w];
     if (fir) {
       // Between the pulses, cut to crossings of the window's mean.
       const double* const firs[3] = {in.pFirX, in.pFirY, in.pFirZ};
@@ -241,31 +260,32 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
         int first = r.nAccEnd, lastIndex = r.nDecStart;
         TrimToMeanCrossings(first, lastIndex, firs[axis]);
         AnalyseVibration(VIB_FIR10_X + axis, t, firs[axis], nullptr, ZONEUSE::All, first,
-                         lastIndex + 1, in);
+                         lastIndex + 1, in, own);
       }
       AnalyseVibration(VIB_FIR10_Y_ZONES, t, in.pFirY, flags, ZONEUSE::Inside, z.nRecordStart,
-                       z.nRecordEnd, in);
+                       z.nRecordEnd, in, own);
       AnalyseVibration(VIB_FIR10_X_ZONES, t, in.pFirX, flags, ZONEUSE::Inside, z.nRecordStart,
-                       z.nRecordEnd, in);
+                       z.nRecordEnd, in, own);
     }
     AnalyseVibration(VIB_RAW_Z_JERK_ZONES, t, in.pAccZ, flags, ZONEUSE::Inside, z.nRecordStart,
-                     z.nRecordEnd, in);
-    AnalyseVibration(VIB_RAW_X, t, rawX, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in);
-    AnalyseVibration(VIB_RAW_Y, t, rawY, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in);
-  }
+                     z.nRecordEnd, in, own);
+    AnalyseVibration(VIB_RAW_X, t, rawX, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
+    AnalyseVibration(VIB_RAW_Y, t, rawY, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
+  });
   // Second zone definition: where the 1 Hz Z shows the car accelerating.
   for (int i = 0; i < n; ++i) flags[i] = std::fabs(in.pLowPass1Z[i]) > 0.1 ? 1 : 0;
-  for (int t = 0; t <= last; ++t) {
+  ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
+    VIBRATIONSCRATCH* const own = &scratch[w];
     AnalyseVibration(VIB_RAW_Z, t, rawZ, flags, ZONEUSE::Outside, z.nLeaveZone, z.nArriveZone,
-                     in);
+                     in, own);
     AnalyseVibration(VIB_RAW_Z_ZONES, t, in.pAccZ, flags, ZONEUSE::Inside, z.nRecordStart,
-                     z.nRecordEnd, in);
+                     z.nRecordEnd, in, own);
     AnalyseVibration(VIB_RAW_Y_ZONES, t, in.pAccY, flags, ZONEUSE::Inside, z.nRecordStart,
-                     z.nRecordEnd, in);
+                     z.nRecordEnd, in, own);
     AnalyseVibration(VIB_RAW_X_ZONES, t, in.pAccX, flags, ZONEUSE::Inside, z.nRecordStart,
-                     z.nRecordEnd, in);
-  }
+                     z.nRecordEnd, in, own);
+  });
 
   // Stop window of the emergency-stop analysis: from the largest speed before the
   // deceleration to where the speed reaches 0.

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kMaxLog2Length = 24;  // longest block the transforms accept: 2^24 samples
@@ -38,7 +42,23 @@ inline void TurnTwiddle(double& ur, double& ui, double c, double s) {
   ur = t;
 }
 
-// One butterfly on the complex values at a and b with the twiddle (ur, ui).
+// One butterfly on the complex values at a and b with the twiddle (ur, ui):
+//   t = (b0·ur − b1·ui, b0·ui + b1·ur),  b = a − t,  a = a + t
+// With SSE2 the real and imaginary parts share a vector; the imaginary part adds its two
+// products the other way round, which gives the same sum, and the real part adds the negated
+// product, which is what the subtraction computes.
+#if defined(__SSE2__)
+inline void Butterfly(double* a, double* b, double ur, double ui) {
+  const __m128d vb = _mm_loadu_pd(b);
+  const __m128d crossed = _mm_shuffle_pd(vb, vb, 1);
+  const __m128d byReal = _mm_mul_pd(vb, _mm_set1_pd(ur));
+  const __m128d byImag = _mm_xor_pd(_mm_mul_pd(crossed, _mm_set1_pd(ui)), _mm_set_pd(0.0, -0.0));
+  const __m128d t = _mm_add_pd(byReal, byImag);
+  const __m128d va = _mm_loadu_pd(a);
+  _mm_storeu_pd(b, _mm_sub_pd(va, t));
+  _mm_storeu_pd(a, _mm_add_pd(va, t));
+}
+#else
 inline void Butterfly(double* a, double* b, double ur, double ui) {
   const double tr = b[0] * ur - b[1] * ui;
   const double ti = b[0] * ui + b[1] * ur;
@@ -47,6 +67,7 @@ inline void Butterfly(double* a, double* b, double ur, double ui) {
   a[0] += tr;
   a[1] += ti;
 }
+#endif
 
 // The forward transform of ComplexFftPow2 for one length, with the bit-reversal swaps and
 // every stage's twiddles worked out once. The twiddles come from the same recurrence in the

@@ -1,15 +1,19 @@
 // The worker body of the ride evaluation (modes 1 and 2).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include <QString>
 
 #include "core/Profile.h"
 #include "evaluation/EvaluationThreads.h"
+#include "evaluation/FirFilter.h"
 #include "evaluation/IsoFilterSet.h"
 #include "evaluation/SignalStatistics.h"
+#include "evaluation/StepsOnThreads.h"
 #include "evaluation/TravelDetection.h"
 
 namespace {
@@ -90,11 +94,15 @@ int32_t FindFirMaximum(const CRideEvaluator& e, int32_t first, int32_t end) {
 // Moves both ends of every stop window to the minima of the low-passed Z on either side of its
 // largest value (cutoff from the profile, in mHz). When the filter fails, the windows stay as
 // the travel detection found them and the result says so.
-void RefineStopWindows(CRideEvaluator& e) {
+int StopWindowCutoff() {
   const uint32_t milliHz = static_cast<uint32_t>(
       GetProfileInt(QStringLiteral("EStopAnalysis"), QStringLiteral("LPFilterFreq"), 40000));
-  const int cutoff = static_cast<int>(milliHz / 1000u);
-  if (!e.ApplyFirFilter(cutoff, true, true)) {
+  return static_cast<int>(milliHz / 1000u);
+}
+
+// cutoff: StopWindowCutoff(); filteredZ: raw Z filtered with it, or empty.
+void RefineStopWindows(CRideEvaluator& e, int cutoff, const std::vector<double>& filteredZ) {
+  if (!e.ApplyFirFilter(cutoff, true, true, filteredZ.empty() ? nullptr : &filteredZ)) {
     e.m_incompleteResults.push_back(RIDEERR_STOP_WINDOW);
     return;
   }
@@ -121,9 +129,16 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
   const double dt = e.m_dSamplePeriod;
   const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
   constexpr int kPeakFloats = 120;
-  CRideEvaluator::SPECTRALPEAKWORK work;
-  for (int t = 0; t < travels; ++t) {
-    if (e.IsStopRequested()) return false;
+  // The travels side by side, each thread with buffers of its own.
+  const int workers = AvailableProcessors();
+  std::vector<CRideEvaluator::SPECTRALPEAKWORK> works(workers);
+  std::atomic<bool> stopped{false};
+  ForEachOnThreads(travels, workers, [&](int w, int t) {
+    if (stopped || e.IsStopRequested()) {
+      stopped = true;
+      return;
+    }
+    CRideEvaluator::SPECTRALPEAKWORK& work = works[w];
     float* peaks = e.m_fSpectralPeaks[t];
     const TRAVELRECORD& r = e.m_travel[t];
     std::fill_n(peaks, kPeakFloats, 0.0f);
@@ -135,8 +150,8 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
       float* group = peaks + (q - 1) * kSpectralPeakGroup;
       e.FindTravelSpectralPeaks(q, group, from, to, dMinDistance, work);
     }
-  }
-  return true;
+  });
+  return !stopped;
 }
 
 namespace {
@@ -168,6 +183,8 @@ int Evaluate(CRideEvaluator& e) {
 
   ISOFILTERSET set;
   DesignFilters(rate, set);
+  // The low-passes first: every filter chain starts from rest and sets the first three samples
+  // of its input to 0, and every later step reads the axes so.
   if (const int code = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
                                   {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
                                   {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
@@ -178,26 +195,42 @@ int Evaluate(CRideEvaluator& e) {
   e.PostProgress(RIDESTAGE_LOWPASS);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
-  if (const int code = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
-                                  {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
-                                  {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
-                                 set, in.pWork1, n);
-      code != 0)
-    return code;
+  // Beside the jerk: the weightings (which set those samples to 0 once more), with a work array
+  // of their own, then the running r.m.s.; once the weightings are done, the low-pass of the
+  // stop windows, which reads raw Z and runs beside everything up to the stop windows. The
+  // slope of the 1 Hz Z runs beside that of the 10 Hz Z. The results are taken up in the order
+  // of the steps.
+  const int stopCutoff = StopWindowCutoff();
+  const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
+  std::vector<double> stopFilteredZ(countZ);
+  CStepsOnThreads stopFilter;
+  int weightingCode = 0, jerk1Code = 0;
+  CStepsOnThreads beside;
+  beside.Start([&] {
+    weightingCode = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
+                               {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
+                               {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
+                              set, in.pWork2, n);
+    stopFilter.Start([&] {
+      if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
+        stopFilteredZ.clear();
+    });
+    RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
+                     {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
+                      e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
+                     params.dRmsWindow, dt);
+  });
+  beside.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
+  const int jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
+  beside.Join();
+  if (weightingCode != 0) return weightingCode;
   e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
   e.PostProgress(RIDESTAGE_WEIGHTING);
   if (e.IsStopRequested()) return kEvaluationStopped;
-
-  const double window = params.dRmsWindow;
-  RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
-                   {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
-                    e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
-                   window, dt);
   e.PostProgress(RIDESTAGE_RUNNING_RMS);
   if (e.IsStopRequested()) return kEvaluationStopped;
-
-  if (MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5) != 0) return RIDEERR_JERK;
-  if (MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0) != 0) return RIDEERR_JERK1;
+  if (jerkCode != 0) return RIDEERR_JERK;
+  if (jerk1Code != 0) return RIDEERR_JERK1;
   e.PostProgress(RIDESTAGE_JERK);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
@@ -211,7 +244,8 @@ int Evaluate(CRideEvaluator& e) {
   if (e.IsStopRequested()) return kEvaluationStopped;
   e.ShiftTravelIndices(static_cast<int32_t>(first));
 
-  RefineStopWindows(e);
+  stopFilter.Join();
+  RefineStopWindows(e, stopCutoff, stopFilteredZ);
   if (e.m_nCountSound > 0) SoundPerTravel(e);
   if (e.IsStopRequested()) return kEvaluationStopped;
 

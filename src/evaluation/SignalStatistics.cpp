@@ -46,16 +46,17 @@ void SlideDeviations(const std::array<const double*, N>& axes, bool removeMean, 
   const long lastStart = count - 2 * h - 2;
   if (lastStart < 0) return;
   const bool centred = removeMean && h > 0;
-  std::array<double, N> ref{};
   auto anchor = [&](long p) {
+    std::array<double, N> ref{};
     for (std::size_t a = 0; a < N; ++a) {
       double s = 0.0;
       if (centred)
         for (long j = p; j < p + length; ++j) s += axes[a][j];
       ref[a] = centred ? s / static_cast<double>(length) : 0.0;
     }
+    return ref;
   };
-  auto terms = [&](long j) {
+  auto terms = [&](long j, const std::array<double, N>& ref) {
     std::array<double, 2 * N> t;
     for (std::size_t a = 0; a < N; ++a) {
       const double d = axes[a][j] - ref[a];
@@ -64,7 +65,7 @@ void SlideDeviations(const std::array<const double*, N>& axes, bool removeMean, 
     }
     return t;
   };
-  auto visit = [&](long p, const CSlidingSums<2 * N>& sums) {
+  auto visit = [&](long p, const CSlidingSums<2 * N>& sums, const std::array<double, N>& ref) {
     std::array<double, N> devs;
     for (std::size_t a = 0; a < N; ++a) {
       const double s1 = sums.Sum(2 * a);
@@ -103,44 +104,45 @@ void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean,
 // them):
 //   e = m·Σt'² − (Σt')²,  b = (m·Σt'y' − Σt'·Σy') / e,
 //   line at t:  ȳ + b·(t − t̄),  t̄ = ct + Σt'/m,  ȳ = cy + Σy'/m
-// store(i, b, value at t[i]) writes the result. Returns -1 as soon as |e| < 1e-6.
-template <class Store>
-int MovingRegression(const double* pY, const double* pTime, long count, long m, Store&& store) {
+// pOut[i] becomes the slope b (bSlope) or the line's value at t[i]; the other samples are
+// left as they are. Returns -1 as soon as |e| < 1e-6, with pOut written only for the centres
+// before that one.
+int MovingRegression(const double* pY, const double* pTime, long count, long m, bool bSlope,
+                     double* pOut) {
   const long h = m / 2;
   const long firstStart = 1;                 // i = h + 1
   const long lastStart = count - 2 * h - 2;  // i = count − h − 2
   if (lastStart < firstStart) return 0;
   const double dm = static_cast<double>(m);
-  double ct = 0.0, cy = 0.0;
+  // The references ct and cy.
   auto anchor = [&](long p) {
     double st = 0.0, sy = 0.0;
     for (long j = p; j < p + m; ++j) {
       st += pTime[j];
       sy += pY[j];
     }
-    ct = m > 0 ? st / dm : 0.0;
-    cy = m > 0 ? sy / dm : 0.0;
+    return std::array<double, 2>{m > 0 ? st / dm : 0.0, m > 0 ? sy / dm : 0.0};
   };
-  auto terms = [&](long j) {
-    const double t = pTime[j] - ct;
-    const double y = pY[j] - cy;
+  auto terms = [&](long j, const std::array<double, 2>& c) {
+    const double t = pTime[j] - c[0];
+    const double y = pY[j] - c[1];
     return std::array<double, 4>{t, y, t * t, t * y};
   };
-  int result = 0;
-  auto visit = [&](long p, const CSlidingSums<4>& sums) {
+  auto visit = [&](long p, const CSlidingSums<4>& sums, const std::array<double, 2>& c) {
     const double st = sums.Sum(0), sy = sums.Sum(1), stt = sums.Sum(2), sty = sums.Sum(3);
     const double e = dm * stt - st * st;
-    if (std::fabs(e) < 1e-6) {
-      result = -1;
-      return false;
-    }
+    if (std::fabs(e) < 1e-6) return false;
     const double b = (dm * sty - st * sy) / e;
     const long i = p + h;
-    store(i, b, cy + sy / dm + b * ((pTime[i] - ct) - st / dm));
+    pOut[i] = bSlope ? b : c[1] + sy / dm + b * ((pTime[i] - c[0]) - st / dm);
     return true;
   };
-  SlideWindow<4>(firstStart, lastStart, m, anchor, terms, visit);
-  return result;
+  const long stop = SlideWindow<4>(firstStart, lastStart, m, anchor, terms, visit);
+  if (stop > lastStart) return 0;
+  // A later part of the walk may have gone on past the failed window: its centres are put
+  // back as a walk that ends there leaves them.
+  std::fill(pOut + stop + h + 1, pOut + lastStart + h + 1, 0.0);
+  return -1;
 }
 
 }  // namespace
@@ -187,16 +189,14 @@ int MovingSlope(const double* pY, const double* pTime, int count, double* pOut, 
   const long m = WindowSamples(dWindow, dt);
   if (pY == nullptr || pTime == nullptr || pOut == nullptr || count < 0 || m < 0) return -1;
   std::fill(pOut, pOut + count, 0.0);
-  return MovingRegression(pY, pTime, count, m,
-                          [&](long i, double slope, double) { pOut[i] = slope; });
+  return MovingRegression(pY, pTime, count, m, true, pOut);
 }
 
 int MovingLineFit(const double* pY, const double* pTime, int count, double* pOut, double dt) {
   const long m = WindowSamples(1.0, dt);
   if (pY == nullptr || pTime == nullptr || pOut == nullptr || count < 0 || m < 0) return -1;
   std::fill(pOut, pOut + count, 0.0);
-  return MovingRegression(pY, pTime, count, m,
-                          [&](long i, double, double value) { pOut[i] = value; });
+  return MovingRegression(pY, pTime, count, m, false, pOut);
 }
 
 int RunningRms(const double* pX, const double* pY, const double* pZ, int count, double* pOut,
@@ -266,14 +266,13 @@ int MovingAverage(const double* pIn, double* pOut, int count, int nWindow) {
   }
   // Running mean of w samples, d = v − c with c a reference near the local mean:
   //   out[p + w div 2] = c + Σ_{j=p}^{p+w−1} d_j / w
-  double ref = 0.0;
   auto anchor = [&](long p) {
     double s = 0.0;
     for (long j = p; j < p + w; ++j) s += pIn[j];
-    ref = s / static_cast<double>(w);
+    return s / static_cast<double>(w);
   };
-  auto terms = [&](long j) { return std::array<double, 1>{pIn[j] - ref}; };
-  auto visit = [&](long p, const CSlidingSums<1>& sums) {
+  auto terms = [&](long j, double ref) { return std::array<double, 1>{pIn[j] - ref}; };
+  auto visit = [&](long p, const CSlidingSums<1>& sums, double ref) {
     pOut[p + half] = ref + sums.Sum(0) / static_cast<double>(w);
     return true;
   };

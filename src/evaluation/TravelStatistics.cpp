@@ -106,11 +106,17 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
   dMaxPkPk = 0.0;
   nMaxPkPkMin = nMaxPkPkMax = 0;
   if (x == nullptr || n <= 0) return;
+  // In locals: the results could share memory with x for all the compiler knows, and would
+  // be stored and read back for every sample.
+  double max0Pk = 0.0;
+  int max0PkIndex = 0;
   for (int i = 0; i < n - 1; ++i)
-    if (std::fabs(x[i]) > dMax0Pk) {
-      dMax0Pk = std::fabs(x[i]);
-      nMax0PkIndex = i;
+    if (std::fabs(x[i]) > max0Pk) {
+      max0Pk = std::fabs(x[i]);
+      max0PkIndex = i;
     }
+  dMax0Pk = max0Pk;
+  nMax0PkIndex = max0PkIndex;
 
   // Each cycle runs from a crossing k over the next one (middle) to the one after (b); the
   // next cycle starts at middle, so its first two crossings are middle and b, and only its

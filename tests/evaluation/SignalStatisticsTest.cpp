@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ReferenceTables.h"
+#include "evaluation/CSlidingSums.h"
 #include "evaluation/SignalStatistics.h"
 
 namespace {
@@ -182,6 +186,53 @@ TEST(MovingRegression, DegenerateWindowIsAnError) {
   std::vector<double> same(n, 3.0);
   EXPECT_EQ(MovingSlope(y.data(), same.data(), n, out.data(), 0.01, 0.5), -1);
   EXPECT_EQ(MovingLineFit(y.data(), same.data(), n, out.data(), 0.01), -1);
+}
+
+// A long fit is walked in parts side by side; a degenerate window still ends the fit where it
+// lies: the centres before it have their values, none after it has one.
+TEST(MovingRegression, DegenerateWindowEndsALongFitWhereItLies) {
+  const int n = 600000, stuck = 50000, h = 500;
+  std::vector<double> t(n), y(n), out(n);
+  for (int i = 0; i < n; ++i) {
+    t[i] = (i < stuck || i > stuck + 1500 ? i : stuck) * kDt;
+    y[i] = 5.0 + std::sin(0.001 * i);
+  }
+  ASSERT_EQ(MovingLineFit(y.data(), t.data(), n, out.data(), kDt), -1);
+  for (int i = h + 1; i < stuck + h; ++i) ASSERT_NE(out[i], 0.0) << i;
+  for (int i = stuck + h; i < n; ++i) ASSERT_EQ(out[i], 0.0) << i;
+}
+
+// The sliding sums find each step's rounding error branch-free; that error is the one
+// Neumaier's form finds with the operand of larger magnitude first, bit for bit, also for
+// signed zeros, magnitudes far apart, infinities and NaNs.
+TEST(SlidingSums, SameBitsAsNeumaierWithTheLargerOperandFirst) {
+  std::vector<double> terms = {0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 1e-300, 3.0, -0.0, 0.0,
+                               HUGE_VAL, 2.0, -HUGE_VAL, std::nan(""), 5.0};
+  evaltest::CLcg lcg(77);
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, 40.0 * lcg.Next() - 20.0);
+    terms.insert(terms.begin() + 3, (lcg.Next() - 0.5) * magnitude);
+  }
+  CSlidingSums<3> sums;
+  double sum[3] = {}, comp[3] = {};
+  auto reference = [&](std::size_t k, double v) {
+    const double t = sum[k] + v;
+    comp[k] += std::fabs(sum[k]) >= std::fabs(v) ? (sum[k] - t) + v : (v - t) + sum[k];
+    sum[k] = t;
+  };
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    // The first sum meets the special values at the end, the others only finite ones.
+    const std::array<double, 3> t{terms[i], terms[3 + (i * 7) % 20000], -terms[3 + (i * 13) % 20000]};
+    if (i % 3 == 2) {
+      sums.Remove(t);
+      for (std::size_t k = 0; k < 3; ++k) reference(k, -t[k]);
+    } else {
+      sums.Add(t);
+      for (std::size_t k = 0; k < 3; ++k) reference(k, t[k]);
+    }
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(bits(sums.Sum(k)), bits(sum[k] + comp[k])) << i << " " << k;
+  }
 }
 
 TEST(RunningStatistics, WorkedCases) {

@@ -56,7 +56,21 @@ def ride():
 
 
 def running_rms(axes, window, remove_mean=True):
-    return anchor.running_rms(axes, window, FS, remove_mean)
+    """The running r.m.s. of the axes together over centred windows, about each axis's mean
+    (remove_mean) or about 0, from window sums."""
+    n = len(axes[0])
+    h = int(window * FS) // 2
+    w = 2 * h + 1
+    total = np.zeros(n - w + 1)
+    for v in axes:
+        deviation = anchor.window_sums(v * v, w)
+        if remove_mean:
+            s1 = anchor.window_sums(v, w)
+            deviation -= s1 * s1 / w
+        total += deviation
+    out = np.zeros(n)
+    out[h:n - h] = np.sqrt(np.maximum(total, 0.0) / w)
+    return out
 
 
 def a95(values):

@@ -84,11 +84,20 @@ def moving_slope(v, window, fs):
     return out
 
 
-def a95_of_travels(v, bounds):
-    """The 95th percentile of the sample-to-sample steps of v within each travel."""
-    steps = np.abs(np.diff(v))
-    return [float(np.percentile(steps[start:end - 1], 95.0)) if end - start > 3 else 0.0
-            for start, end in bounds[:, :2]]
+def a95_of_travels(quantities, bounds):
+    """The 95th percentile (linear between the two nearest ranks, as numpy.percentile) of the
+    sample-to-sample steps of each quantity within each travel: one partial sort per travel
+    for all quantities."""
+    values = np.zeros((len(bounds), len(quantities)))
+    for t, (start, end) in enumerate(bounds[:, :2]):
+        if end - start <= 3:
+            continue
+        steps = np.abs(np.diff(quantities[:, start:end], axis=-1))
+        rank = 0.95 * (steps.shape[-1] - 1)
+        k = int(rank)
+        part = np.partition(steps, [k, k + 1], axis=-1)
+        values[t] = part[:, k] + (rank - k) * (part[:, k + 1] - part[:, k])
+    return values
 
 
 def welch_amplitude(v, n, fs):
@@ -152,8 +161,7 @@ def mode2(fs, xyz, bounds, sos):
     moving_slope(lp10[2], 0.5, fs)
     moving_slope(lp1, 1.0, fs)
     fir(fir_taps(fs), z)
-    for v in (x, y, z, wz):
-        a95_of_travels(v, bounds)
+    a95_of_travels(np.stack([x, y, z, wz]), bounds)
     spectral_peaks_of_travels(np.stack([x, y, z, wx, wy, wz]), bounds, fs)
 
 
