@@ -218,7 +218,7 @@ TEST_F(SensorList, OpensATabOfTheMainWindowPerRequestAndClosesOnRequest) {
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);
-  auto* view = qobject_cast<CMySensorsDlg*>(pane->currentWidget());
+  auto* view = qobject_cast<CMySensorsDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#455");
   EXPECT_EQ(view->List()->GetItemCount(), 1);
