@@ -8,6 +8,7 @@
 
 #include "core/AppGlobals.h"
 #include "controls/CListCtrl_Category_Groups.h"
+#include "controls/ColumnWidths.h"
 #include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
 #include "platform/Messaging.h"
@@ -68,6 +69,8 @@ CMySensorsDlg::CMySensorsDlg(QWidget* parent) : QWidget(parent) {
   for (const COLUMN& column : columns) {
     m_List->InsertColumn(index++, UiTextOfId(column.nHeaderId), column.alignment, Scaled(column.nWidth));
   }
+  // The columns as wide as their headings and entries: the whole list fits a narrow tab.
+  SetColumnsFromContent(m_List->header());
   m_List->SetRowTextColorFunction([this](int row) { return RowColor(row); });
   connect(m_pWarningButton, &QPushButton::clicked, this, &CMySensorsDlg::OnTurnWarningOff);
 

@@ -574,9 +574,10 @@ LRESULT CQuillonDlg::OnOstrelListProgress(WPARAM wParam, LPARAM lParam) {
 // --- Cursor keys --------------------------------------------------------------------------------
 
 void CQuillonDlg::OnHotKey(int id) {
-  if (!HasRightPane() || m_pRightPane->currentWidget() == nullptr) return;
+  QWidget* view = HasRightPane() ? CPaneContainer::CurrentWindow(m_pRightPane) : nullptr;
+  if (view == nullptr) return;
   // Views without cursors ignore the step.
-  SendMessage(m_pRightPane->currentWidget(), WM_CURSOR_STEP, id == 0 ? 0 : 1, id == 0 ? -1 : 1);
+  SendMessage(view, WM_CURSOR_STEP, id == 0 ? 0 : 1, id == 0 ? -1 : 1);
 }
 
 // --- Close --------------------------------------------------------------------------------------

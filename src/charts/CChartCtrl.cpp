@@ -69,6 +69,20 @@ void CChartCtrl::EnableRefresh(bool enable) {
   }
 }
 
+void CChartCtrl::resizeEvent(QResizeEvent* event) {
+  QCustomPlot::resizeEvent(event);
+  // The replot of a resize makes the ticks before it lays the axes out anew, so their steps
+  // still follow the old length (a chart first laid out a few pixels high would keep a tick
+  // at every unit); once laid out, an axis whose step no longer fits is ticked again.
+  for (QCPAxis* axis : axisRect() != nullptr ? axisRect()->axes() : QList<QCPAxis*>()) {
+    auto* ticker = dynamic_cast<CChartStandardAxis*>(axis->ticker().data());
+    if (ticker != nullptr && ticker->IsTickStepStale()) {
+      replot(QCustomPlot::rpQueuedReplot);
+      return;
+    }
+  }
+}
+
 void CChartCtrl::SetCursorHandle(Qt::CursorShape shape) {
   m_cursorHandle = shape;
   setCursor(shape);

@@ -13,7 +13,8 @@
 //   grabs the press switches the zoom off and cancels that press's rectangle.
 // - Cursors (CChartCursor) are attached by id and owned by the control; series mouse
 //   listeners (CChartSeriesMouseListener) are registered per series and not owned.
-// - Axes tick with CChartStandardAxis (spacing grows with the display scale).
+// - Axes tick with CChartStandardAxis (spacing grows with the display scale); a resize
+//   ticks them again for their new length.
 //
 // Everything runs on the user-interface thread.
 #include <qcustomplot.h>
@@ -109,6 +110,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   friend class CChartCursorLayer;

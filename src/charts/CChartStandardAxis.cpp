@@ -14,6 +14,12 @@ void CChartStandardAxis::UpdateTickStep() {
                          AxisIsHorizontal(m_pAxis), g_dDpiScale, m_step);
 }
 
+bool CChartStandardAxis::IsTickStepStale() const {
+  const CHARTTICKSTEP now = ChartTickStep(m_pAxis->range().lower, m_pAxis->range().upper, AxisStartPixel(m_pAxis),
+                                          AxisEndPixel(m_pAxis), AxisIsHorizontal(m_pAxis), g_dDpiScale, m_step);
+  return now.dIncrement != m_step.dIncrement || now.nDecimals != m_step.nDecimals;
+}
+
 double CChartStandardAxis::getTickStep(const QCPRange&) {
   UpdateTickStep();
   // QCustomPlot needs a step above 0 (an axis of equal ends has no ticks anyway).

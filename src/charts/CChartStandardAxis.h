@@ -15,6 +15,8 @@ public:
 
   void UpdateTickStep();
   CHARTTICKSTEP GetTickStep() const noexcept { return m_step; }
+  // Whether the axis as it is now laid out wants another step than its ticks were made with.
+  bool IsTickStepStale() const;
 
 protected:
   double getTickStep(const QCPRange& range) override;

@@ -185,7 +185,7 @@ bool CChartViewDlg::BuildForceChart() {
     return false;
   }
   const QString section = QStringLiteral("SoundChart");
-  SetLeftTitle(*m_pChart, QStringLiteral("Force"), QStringLiteral("N"));
+  SetLeftTitle(*m_pChart, UiTextOfId(953), QStringLiteral("N"));
   const std::uint32_t count = file.m_Measurement.GetSampleCount();
   std::vector<double> x(count);
   std::vector<double> y(count);

@@ -18,6 +18,7 @@
 #include "charts/CChartCtrl.h"
 #include "charts/ChartLooks.h"
 #include "charts/ChartTexts.h"
+#include "controls/CSideScrollArea.h"
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
@@ -59,7 +60,11 @@ void CChartViewDlg::InitDialog() {
   m_pChart = new CChartCtrl(this, kChartId);
   m_pChart->setObjectName(QStringLiteral("ctrl%1").arg(kChartId));
 
-  auto* buttons = new QHBoxLayout;
+  // The buttons in one row; where the window is narrower than the row, the row scrolls
+  // sideways and the chart keeps the window's width.
+  auto* row = new QWidget(this);
+  auto* buttons = new QHBoxLayout(row);
+  buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addWidget(m_pZoomButton);
   buttons->addWidget(m_pAverageButton);
   buttons->addWidget(m_pCurveInfo);
@@ -69,7 +74,7 @@ void CChartViewDlg::InitDialog() {
   buttons->addWidget(m_pCsvButton);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
-  layout->addLayout(buttons);
+  layout->addWidget(new CSideScrollArea(row, this));
   layout->addWidget(m_pChart, 1);
 
   connect(m_pZoomButton, &QPushButton::clicked, this, [this] { OnZoom(); });

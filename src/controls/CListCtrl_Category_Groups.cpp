@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "controls/HeadingWidth.h"
+#include "controls/ColumnWidths.h"
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"

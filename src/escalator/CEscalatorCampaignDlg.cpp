@@ -15,7 +15,7 @@
 #include <array>
 
 #include "controls/CListCtrl_Category_Groups.h"
-#include "controls/ColumnsFromContent.h"
+#include "controls/ColumnWidths.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"

@@ -16,7 +16,7 @@
 #include <array>
 
 #include "controls/CColorStatic.h"
-#include "controls/ColumnsFromContent.h"
+#include "controls/ColumnWidths.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "controls/HeadingWidth.h"
+#include "controls/ColumnWidths.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 

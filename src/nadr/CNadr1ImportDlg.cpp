@@ -8,7 +8,7 @@
 #include <QResizeEvent>
 
 #include "controls/CListCtrl_Category_Groups.h"
-#include "controls/ColumnsFromContent.h"
+#include "controls/ColumnWidths.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "nadr/NadrFolderLayout.h"

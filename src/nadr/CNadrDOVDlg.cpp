@@ -14,7 +14,7 @@
 #include "controls/CColorStatic.h"
 #include "controls/CLedButton.h"
 #include "controls/CListCtrl_Category_Groups.h"
-#include "controls/ColumnsFromContent.h"
+#include "controls/ColumnWidths.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"

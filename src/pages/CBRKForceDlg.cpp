@@ -148,12 +148,12 @@ void CBRKForceDlg::BuildChart() {
   ApplyAxisLooks(m_pChart->xAxis, QStringLiteral("BottomAxis"), grid);
   ApplyAxisLooks(m_pChart->yAxis, QStringLiteral("LeftAxis"), grid);
   m_pChart->xAxis->setLabel(UiTextOfId(kForceUiTime) + QStringLiteral(" [s]"));
-  m_pChart->yAxis->setLabel(QStringLiteral("Force [N]"));
+  m_pChart->yAxis->setLabel(QStringLiteral("%1 [N]").arg(UiTextOfId(953)));
   m_pChart->xAxis->setRange(-kChartWindowSeconds, 0);
   m_pChart->setBackground(palette().button());
   ApplyLegendLooks(*static_cast<CChartCtrl*>(m_pChart), profile.value("ChartingCtrl/ShowLegend", 1).toInt() != 0);
   m_pSeries = m_pChart->addGraph();
-  m_pSeries->setName(QStringLiteral("Force [N]"));
+  m_pSeries->setName(QStringLiteral("%1 [N]").arg(UiTextOfId(953)));
   QPen pen(ForceColour(0xA00000));
   pen.setWidth(profile.value("VR3Chart/LineWidth", 1).toInt());
   m_pSeries->setPen(pen);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -20,34 +21,12 @@
 #include "evaluation/BatchRowLoad.h"
 #include "pages/CDevicePage.h"
 #include "platform/CWaitCursor.h"
-#include "platform/DialogUnits.h"
 #include "platform/FileDialog.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 
 namespace {
-
-// The page as designed, in dialog units.
-constexpr DESIGNRECT kBatchDesign[] = {
-    {CBatchProcessingDlg::IDC_CAPTION, 7, 9, 300, 10},
-    {CBatchProcessingDlg::IDC_SELECT_FILES, 393, 5, 72, 15},
-    {CBatchProcessingDlg::IDC_LIST, 7, 23, 458, 226},
-    {CBatchProcessingDlg::IDC_RUN, 393, 254, 72, 16},
-};
-constexpr int kBatchDesignWidth = 472;
-constexpr int kBatchDesignHeight = 276;
-
-// The distances the layout keeps, recorded once for the page class: the list's left and top
-// and its distances to the right and bottom edges; each button's size and distance to the
-// right edge, the run button's to the bottom, the select button's top.
-struct BATCHLAYOUT {
-  bool bRecorded = false;
-  int listLeft = 0, listTop = 0, listRight = 0, listBottom = 0;
-  int runWidth = 0, runHeight = 0, runRight = 0, runBottom = 0;
-  int selectWidth = 0, selectHeight = 0, selectTop = 0, selectRight = 0;
-};
-BATCHLAYOUT g_batchLayout;
 
 // The list's column headers (UI string ids, 0: the text "ID") and widths in pixels.
 struct BATCHCOLUMN {
@@ -90,10 +69,6 @@ CBatchProcessingDlg::CBatchProcessingDlg(const MEASUREMENTREF& request, QWidget*
   }
 
   CreateControls();
-  const DIALOGUNITS du = DialogUnits(font());
-  resize(static_cast<int>(kBatchDesignWidth * du.x), static_cast<int>(kBatchDesignHeight * du.y));
-  LayoutControls(true);
-  LayoutControls(false);
 }
 
 CBatchProcessingDlg::~CBatchProcessingDlg() {
@@ -127,6 +102,17 @@ void CBatchProcessingDlg::CreateControls() {
   }
   m_pList->GroupByColumn(COL_FILE_TYPE);
 
+  // The caption with the file button at its right, the list taking the rest of the page, the
+  // run button at the bottom right.
+  auto* page = new QGridLayout(this);
+  page->addWidget(m_pCaption, 0, 0);
+  page->addWidget(m_pSelectFiles, 0, 1);
+  page->addWidget(m_pList, 1, 0, 1, 2);
+  page->addWidget(m_pRun, 2, 1);
+  page->setColumnStretch(0, 1);
+  page->setRowStretch(1, 1);
+  m_pCaption->setWordWrap(true);
+
   m_controls = {{IDC_LIST, m_pList}, {IDC_CAPTION, m_pCaption}, {IDC_RUN, m_pRun}, {IDC_SELECT_FILES, m_pSelectFiles}};
   for (const auto& [id, control] : m_controls) control->setObjectName(QString::number(id));
 }
@@ -134,49 +120,6 @@ void CBatchProcessingDlg::CreateControls() {
 QWidget* CBatchProcessingDlg::Control(int id) const {
   const auto it = m_controls.find(id);
   return it == m_controls.end() ? nullptr : it->second;
-}
-
-void CBatchProcessingDlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (m_pList) LayoutControls(false);
-}
-
-void CBatchProcessingDlg::LayoutControls(bool bRecord) {
-  const int w = width();
-  const int h = height();
-  BATCHLAYOUT& k = g_batchLayout;
-  if (bRecord) {
-    if (k.bRecorded) return;
-    const DIALOGUNITS du = DialogUnits(font());
-    auto px = [](int units, double scale) { return static_cast<int>(units * scale + 0.5); };
-    for (const DESIGNRECT& d : kBatchDesign) {
-      const int left = px(d.left, du.x), top = px(d.top, du.y);
-      const int width = px(d.width, du.x), height = px(d.height, du.y);
-      switch (d.id) {
-        case IDC_LIST:
-          k.listLeft = left, k.listTop = top, k.listRight = w - (left + width), k.listBottom = h - (top + height);
-          break;
-        case IDC_RUN:
-          k.runWidth = width, k.runHeight = height, k.runRight = w - (left + width), k.runBottom = h - (top + height);
-          break;
-        case IDC_SELECT_FILES:
-          k.selectWidth = width, k.selectHeight = height, k.selectTop = top, k.selectRight = w - (left + width);
-          break;
-        default: Control(d.id)->setGeometry(left, top, width, height); break;
-      }
-    }
-    k.bRecorded = true;
-    return;
-  }
-  if (!k.bRecorded) return;
-  const DIALOGUNITS du = DialogUnits(font());
-  m_pCaption->setGeometry(k.listLeft, static_cast<int>(9 * du.y + 0.5), std::max(0, w - k.listLeft - k.selectRight - k.selectWidth),
-                          static_cast<int>(10 * du.y + 0.5));
-  m_pList->setGeometry(k.listLeft, k.listTop, std::max(0, w - k.listRight - k.listLeft),
-                       std::max(0, h - k.listBottom - k.listTop));
-  m_pRun->setGeometry(w - k.runRight - k.runWidth, h - k.runBottom - k.runHeight, k.runWidth, k.runHeight);
-  m_pSelectFiles->setGeometry(w - k.selectRight - k.selectWidth, k.selectTop, k.selectWidth, k.selectHeight);
-  update();
 }
 
 QString CBatchProcessingDlg::BatchFolder() const { return m_pFolder ? m_pFolder->path() : QString(); }

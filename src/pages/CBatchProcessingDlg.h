@@ -112,7 +112,6 @@ public:
   void UpdateRunButton();
 
 protected:
-  void resizeEvent(QResizeEvent* event) override;
   // Ride recordings dragged from a device page (CDeviceMeasurementMimeData with
   // CDevicePage::RideRecordingsMimeType) may be dropped on the page or its list: the page names itself in the drag's data, and the device page hands
   // the files over with AddFile once the drag has ended.
@@ -125,9 +124,6 @@ private:
   // Takes a drag event of device measurements; false for any other event or drag.
   bool TakeDeviceMeasurementDrag(QEvent* event);
   void CreateControls();
-  // First call: keeps the distances of the designed layout; later calls place the controls
-  // at those distances from the page's edges.
-  void LayoutControls(bool bRecord);
   void SetItemImage(int item, int image);
   void AppendFileRow(const QString& path);
   void StartConverter();

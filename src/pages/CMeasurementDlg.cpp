@@ -113,10 +113,17 @@ QWidget* CMeasurementDlg::BuildPanel(int device, const QString& title) {
   row->addWidget(new QLabel(UiText(9), group));
   row->addWidget(panel.calibration);
   row->addStretch(1);
-  if (device == MEAS_DEV_ACCEL) row->addWidget(BuildSpectrumAxisGroup(group));
   row->addWidget(panel.stateIcon);
   row->addWidget(panel.stateText);
   layout->addLayout(row);
+  // The spectrum's axis choice in a row of its own: beside the device's fields it would
+  // squeeze its names on a narrow page.
+  if (device == MEAS_DEV_ACCEL) {
+    auto* axes = new QHBoxLayout;
+    axes->addWidget(BuildSpectrumAxisGroup(group));
+    axes->addStretch(1);
+    layout->addLayout(axes);
+  }
   panel.chart = new QCustomPlot(group);
   panel.chart->setMinimumHeight(120);
   layout->addWidget(panel.chart, 1);
@@ -129,6 +136,7 @@ QWidget* CMeasurementDlg::BuildSpectrumAxisGroup(QWidget* parent) {
   for (int axis = 0; axis < 4; ++axis) {
     auto* radio = new QRadioButton(UiTextOfId(274 + axis), box);
     radio->setAutoExclusive(false);  // the page shows exactly the chosen axis itself
+    radio->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);  // never narrower than its name
     // A click and the accessibility interface's toggle alike: the axis turned on is chosen,
     // and the chosen one cannot be turned off.
     connect(radio, &QRadioButton::toggled, this, [this, axis](bool checked) {

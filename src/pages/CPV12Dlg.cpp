@@ -18,6 +18,7 @@
 
 #include "charts/CChartCtrl.h"
 #include "controls/CLedButton.h"
+#include "controls/CSideScrollArea.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
 #include "core/UnitSystem.h"
@@ -92,8 +93,12 @@ QLineEdit* CPV12Dlg::NewEdit(int id) {
 
 void CPV12Dlg::CreateControls() {
   auto* page = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  page->addLayout(top);
+  // The unit's settings side by side; where the page is narrower than they are, they scroll
+  // sideways and the chart and the record row keep the page's width.
+  auto* settings = new QWidget(this);
+  auto* top = new QHBoxLayout(settings);
+  top->setContentsMargins(0, 0, 0, 0);
+  page->addWidget(new CSideScrollArea(settings, this));
 
   // Link, connect, icon and the unit's identity.
   auto* left = new QVBoxLayout;

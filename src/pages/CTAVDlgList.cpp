@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "controls/CListCtrl_Category_Groups.h"
-#include "controls/ColumnsFromContent.h"
+#include "controls/ColumnWidths.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"

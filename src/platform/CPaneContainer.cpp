@@ -33,42 +33,68 @@ void CPaneContainer::SetCloseButtons(bool show) {
 }
 
 int CPaneContainer::AddToTabList(QWidget* window, const QString& title, int image, int ctrlId) {
-  m_tabs.append({window, title, image, ctrlId});
+  // A page that places its controls itself, without a layout, needs the size it was built
+  // at; smaller, it scrolls.
+  if (window != nullptr && window->layout() == nullptr && window->minimumSize().isNull())
+    window->setMinimumSize(window->size());
+  // The window scrolls inside its tab, so a page larger than its pane neither widens the
+  // window nor takes the tab row with it. The scroll area lives as long as the window (also
+  // while no pane shows it): the accessibility bridge keeps the widgets it has seen, and a
+  // scroll area made and deleted with every tab move left it holding one that was gone.
+  QScrollArea* scroller = nullptr;
+  if (window != nullptr) {
+    scroller = new QScrollArea(this);
+    scroller->hide();
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(window);
+    window->show();
+    connect(window, &QObject::destroyed, scroller, &QObject::deleteLater);
+  }
+  m_tabs.append({window, title, image, ctrlId, scroller});
   return static_cast<int>(m_tabs.size()) - 1;
 }
 
 QTabWidget* CPaneContainer::AddPane() {
-  // Each pane sits in a scroll area: a pane narrower or lower than its pages need scrolls
-  // instead of making the window wider than the screen.
-  auto* scroller = new QScrollArea(m_pSplitter);
-  scroller->setFrameShape(QFrame::NoFrame);
-  scroller->setWidgetResizable(true);
-  auto* pane = new QTabWidget;
+  auto* pane = new QTabWidget(m_pSplitter);
   pane->setTabsClosable(m_bCloseButtons);
   pane->setMovable(true);
   // A drag over a tab brings a tab whose window takes drops to the front.
   pane->tabBar()->setAcceptDrops(true);
   pane->tabBar()->installEventFilter(this);
   connect(pane, &QTabWidget::tabCloseRequested, this, [this, pane](int position) {
-    if (QWidget* window = pane->widget(position)) {
+    if (QWidget* window = WindowAt(pane, position)) {
       for (const TABENTRY& tab : m_tabs) {
         if (tab.pWnd == window) emit CloseRequested(tab.nCtrlId);
       }
     }
   });
-  scroller->setWidget(pane);
-  m_pSplitter->addWidget(scroller);
+  m_pSplitter->addWidget(pane);
   return pane;
 }
 
 void CPaneContainer::AddTab(QTabWidget* pane, int index) {
   if (pane == nullptr || index < 0 || index >= m_tabs.size() || m_tabs[index].pWnd == nullptr) return;
   const TABENTRY& tab = m_tabs[index];
+  if (tab.pScroller == nullptr || PositionOf(pane, tab.pWnd) >= 0) return;
   const QIcon icon = (tab.nImage >= 0 && tab.nImage < m_images.size()) ? m_images[tab.nImage] : QIcon();
-  // A page that places its controls itself, without a layout, needs the size it was built
-  // at; smaller, its pane scrolls.
-  if (tab.pWnd->layout() == nullptr && tab.pWnd->minimumSize().isNull()) tab.pWnd->setMinimumSize(tab.pWnd->size());
-  pane->addTab(tab.pWnd, icon, tab.strTitle);
+  pane->addTab(tab.pScroller, icon, tab.strTitle);
+}
+
+QWidget* CPaneContainer::WindowAt(const QTabWidget* pane, int position) {
+  auto* scroller = pane != nullptr ? qobject_cast<QScrollArea*>(pane->widget(position)) : nullptr;
+  return scroller != nullptr ? scroller->widget() : nullptr;
+}
+
+QWidget* CPaneContainer::CurrentWindow(const QTabWidget* pane) {
+  return pane != nullptr ? WindowAt(pane, pane->currentIndex()) : nullptr;
+}
+
+int CPaneContainer::PositionOf(const QTabWidget* pane, const QWidget* window) {
+  for (int position = 0; window != nullptr && pane != nullptr && position < pane->count(); ++position) {
+    if (WindowAt(pane, position) == window) return position;
+  }
+  return -1;
 }
 
 int CPaneContainer::IndexOfCtrlId(int ctrlId) const {
@@ -81,8 +107,7 @@ int CPaneContainer::IndexOfCtrlId(int ctrlId) const {
 QList<QTabWidget*> CPaneContainer::Panes() const {
   QList<QTabWidget*> panes;
   for (int i = 0; i < m_pSplitter->count(); ++i) {
-    auto* scroller = qobject_cast<QScrollArea*>(m_pSplitter->widget(i));
-    if (auto* pane = scroller != nullptr ? qobject_cast<QTabWidget*>(scroller->widget()) : nullptr) panes.append(pane);
+    if (auto* pane = qobject_cast<QTabWidget*>(m_pSplitter->widget(i))) panes.append(pane);
   }
   return panes;
 }
@@ -91,7 +116,7 @@ QTabWidget* CPaneContainer::PaneOf(int ctrlId) const {
   const int index = IndexOfCtrlId(ctrlId);
   if (index < 0 || m_tabs[index].pWnd == nullptr) return nullptr;
   for (QTabWidget* pane : Panes()) {
-    if (pane->indexOf(m_tabs[index].pWnd) >= 0) return pane;
+    if (PositionOf(pane, m_tabs[index].pWnd) >= 0) return pane;
   }
   return nullptr;
 }
@@ -99,13 +124,13 @@ QTabWidget* CPaneContainer::PaneOf(int ctrlId) const {
 int CPaneContainer::CurrentCtrlId(QTabWidget* pane) const {
   if (pane == nullptr) return 0;
   for (const TABENTRY& tab : m_tabs) {
-    if (tab.pWnd != nullptr && tab.pWnd == pane->currentWidget()) return tab.nCtrlId;
+    if (tab.pWnd != nullptr && tab.pWnd == CurrentWindow(pane)) return tab.nCtrlId;
   }
   return 0;
 }
 
 void CPaneContainer::ActivateTab(int ctrlId) {
-  if (QTabWidget* pane = PaneOf(ctrlId)) pane->setCurrentWidget(m_tabs[IndexOfCtrlId(ctrlId)].pWnd);
+  if (QTabWidget* pane = PaneOf(ctrlId)) pane->setCurrentIndex(PositionOf(pane, m_tabs[IndexOfCtrlId(ctrlId)].pWnd));
 }
 
 void CPaneContainer::SetProportions(const QList<int>& percents) {
@@ -113,6 +138,9 @@ void CPaneContainer::SetProportions(const QList<int>& percents) {
   int total = qMax(width(), 1000);
   if (!testAttribute(Qt::WA_WState_Visible)) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) total = screen->availableGeometry().width();
+    m_pendingPercents = percents;
+  } else {
+    m_pendingPercents.clear();
   }
   QList<int> sizes;
   for (int percent : percents) sizes.append(total * percent / 100);
@@ -143,13 +171,17 @@ void CPaneContainer::SetProportions(const QList<int>& percents) {
 
 int CPaneContainer::NeededWidth(QTabWidget* pane) {
   int width = pane->minimumSizeHint().width();
-  for (int i = 0; i < pane->count(); ++i) width = qMax(width, pane->widget(i)->minimumWidth());
-  // The pane's frame around a page, and a little room for rounding in the splitter.
-  return width + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 8;
+  for (int i = 0; i < pane->count(); ++i) {
+    const QWidget* window = WindowAt(pane, i);
+    if (window != nullptr) width = qMax(width, qMax(window->minimumWidth(), window->minimumSizeHint().width()));
+  }
+  // The pane's frame and margins around a page, and a little room for rounding in the
+  // splitter.
+  return width + pane->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2 + 24;
 }
 
 void CPaneContainer::DetachWindow(QWidget* window) {
-  // The container keeps owning a window that no pane shows.
+  // The container keeps owning a window (in its scroll area) that no pane shows.
   window->hide();
   window->setParent(this);
   window->hide();
@@ -160,24 +192,23 @@ void CPaneContainer::RemovePaneIfEmpty(QTabWidget* pane) {
 }
 
 void CPaneContainer::DropPane(QTabWidget* pane) {
-  // The pane goes with its scroll area.
-  QWidget* scroller = ScrollerOf(pane);
-  scroller->hide();
-  scroller->setParent(nullptr);
-  scroller->deleteLater();
+  pane->hide();
+  pane->setParent(nullptr);
+  pane->deleteLater();
 }
 
-QWidget* CPaneContainer::ScrollerOf(QTabWidget* pane) {
-  auto* scroller = pane->parentWidget() != nullptr ? qobject_cast<QScrollArea*>(pane->parentWidget()->parentWidget()) : nullptr;
-  return scroller != nullptr ? static_cast<QWidget*>(scroller) : pane;
+void CPaneContainer::RemovePosition(QTabWidget* pane, int position) {
+  // The window stays in its scroll area; the container keeps both.
+  if (position < 0 || position >= pane->count()) return;
+  QWidget* scroller = pane->widget(position);
+  pane->removeTab(position);
+  DetachWindow(scroller);
 }
 
 bool CPaneContainer::RemoveTab(int ctrlId) {
   QTabWidget* pane = PaneOf(ctrlId);
   if (pane == nullptr) return false;
-  QWidget* window = m_tabs[IndexOfCtrlId(ctrlId)].pWnd;
-  pane->removeTab(pane->indexOf(window));
-  DetachWindow(window);
+  RemovePosition(pane, PositionOf(pane, m_tabs[IndexOfCtrlId(ctrlId)].pWnd));
   RemovePaneIfEmpty(pane);
   return true;
 }
@@ -187,8 +218,11 @@ bool CPaneContainer::DeleteTab(int ctrlId, bool destroyWindow) {
   if (index < 0) return false;
   RemoveTab(ctrlId);
   QPointer<QWidget> window = m_tabs[index].pWnd;
+  QPointer<QScrollArea> scroller = m_tabs[index].pScroller;
   m_tabs.removeAt(index);
   if (destroyWindow && window != nullptr) delete window.data();
+  // The scroll area goes with its window, whenever the caller deletes that.
+  if (scroller != nullptr && window == nullptr) scroller->deleteLater();
   return true;
 }
 
@@ -203,7 +237,7 @@ QByteArray CPaneContainer::SaveLayout() const {
     for (int position = 0; position < pane->count(); ++position) {
       qint32 entry = -1;
       for (int i = 0; i < m_tabs.size(); ++i) {
-        if (m_tabs[i].pWnd == pane->widget(position)) entry = i;
+        if (m_tabs[i].pWnd == WindowAt(pane, position)) entry = i;
       }
       out << entry;
     }
@@ -249,11 +283,7 @@ bool CPaneContainer::RestoreLayout(const QByteArray& state) {
   if (in.status() != QDataStream::Ok) return false;
 
   for (QTabWidget* pane : Panes()) {
-    while (pane->count() > 0) {
-      QWidget* window = pane->widget(0);
-      pane->removeTab(0);
-      DetachWindow(window);
-    }
+    while (pane->count() > 0) RemovePosition(pane, 0);
     DropPane(pane);
   }
   for (int p = 0; p < paneTabs.size(); ++p) {
@@ -263,7 +293,26 @@ bool CPaneContainer::RestoreLayout(const QByteArray& state) {
     if (current[p] >= 0 && current[p] < pane->count()) pane->setCurrentIndex(current[p]);
   }
   if (sizes.size() == m_pSplitter->count()) m_pSplitter->setSizes(sizes);
+  m_pendingPercents.clear();
   return true;
+}
+
+void CPaneContainer::ApplyPendingProportions() {
+  // The shares asked for before the window was laid out follow its real width.
+  if (!m_pendingPercents.isEmpty() && testAttribute(Qt::WA_WState_Visible) && width() > 0) {
+    const QList<int> percents = m_pendingPercents;
+    SetProportions(percents);
+  }
+}
+
+void CPaneContainer::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ApplyPendingProportions();
+}
+
+void CPaneContainer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  ApplyPendingProportions();
 }
 
 bool CPaneContainer::eventFilter(QObject* watched, QEvent* event) {
@@ -282,7 +331,7 @@ bool CPaneContainer::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::Drop) {
     auto* pane = qobject_cast<QTabWidget*>(bar->parentWidget());
     const int position = bar->tabAt(drag->position().toPoint());
-    QWidget* window = pane != nullptr && position >= 0 ? pane->widget(position) : nullptr;
+    QWidget* window = position >= 0 ? WindowAt(pane, position) : nullptr;
     if (window != nullptr && window->acceptDrops()) pane->setCurrentIndex(position);
   }
   return true;

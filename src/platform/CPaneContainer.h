@@ -1,15 +1,18 @@
 #pragma once
 // A two-level tab container: a row of panes side by side in a splitter, each pane a tab
 // area. Tabs are entries of one tab list (window, title, image, control id); panes show
-// them by position. A pane that loses its last tab disappears. While something is dragged
-// over a tab whose window takes drops, that tab comes to the front, so that the drop can end
-// on its window; the tab row itself takes no drop.
+// them by position. A pane that loses its last tab disappears. Each window sits in a scroll
+// area of its own, so a page larger than its pane scrolls below a tab row that stays; ask
+// WindowAt/CurrentWindow for a pane's windows, not the tab area's own widget(). While
+// something is dragged over a tab whose window takes drops, that tab comes to the front, so
+// that the drop can end on its window; the tab row itself takes no drop.
 //
 // Saved layouts are a versioned binary blob of ours (see SaveLayout); a layout can only be
 // restored onto a tab list of at least the saved length.
 #include <QIcon>
 #include <QList>
 #include <QPointer>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +27,8 @@ public:
     QString strTitle;
     int nImage = -1;
     int nCtrlId = 0;
+    // The scroll area the window sits in for its whole life; panes show this.
+    QPointer<QScrollArea> pScroller;
   };
 
   explicit CPaneContainer(QWidget* parent = nullptr);
@@ -45,7 +50,8 @@ public:
   void ActivateTab(int ctrlId);
   // Sets the widths of the panes in per cent, left to right; a pane whose pages need more
   // width takes it from the panes to its right and left while they keep two thirds of an
-  // even share.
+  // even share. Asked before the container is shown, the shares are worked out again from
+  // its width when it first gets one.
   void SetProportions(const QList<int>& percents);
   // Removes the tab of `ctrlId` from its pane (the window stays alive and in the tab list);
   // a pane left empty is removed. False when no pane shows that tab.
@@ -55,6 +61,11 @@ public:
   bool DeleteTab(int ctrlId, bool destroyWindow);
 
   QList<QTabWidget*> Panes() const;
+  // The window shown at `position` of `pane` (inside its scroll area), or null.
+  static QWidget* WindowAt(const QTabWidget* pane, int position);
+  static QWidget* CurrentWindow(const QTabWidget* pane);
+  // The position of `window` in `pane`, or -1.
+  static int PositionOf(const QTabWidget* pane, const QWidget* window);
   QTabWidget* PaneOf(int ctrlId) const;
   int CurrentCtrlId(QTabWidget* pane) const;
 
@@ -70,12 +81,16 @@ signals:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   int IndexOfCtrlId(int ctrlId) const;
   void RemovePaneIfEmpty(QTabWidget* pane);
+  void ApplyPendingProportions();
   void DropPane(QTabWidget* pane);
-  static QWidget* ScrollerOf(QTabWidget* pane);
+  // Takes the tab at `position` out of `pane`; the container keeps its window.
+  void RemovePosition(QTabWidget* pane, int position);
   // The width at which none of the pane's pages needs scrolling.
   static int NeededWidth(QTabWidget* pane);
   void DetachWindow(QWidget* window);
@@ -84,4 +99,6 @@ private:
   QList<TABENTRY> m_tabs;
   QList<QIcon> m_images;
   bool m_bCloseButtons = true;
+  // Proportions asked for before the container had its width.
+  QList<int> m_pendingPercents;
 };

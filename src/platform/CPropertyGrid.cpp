@@ -1,5 +1,7 @@
 #include "platform/CPropertyGrid.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -468,7 +470,7 @@ bool CPropertyGrid::SetItemValue(int handle, double value) {
   return true;
 }
 
-void CPropertyGrid::SetGutterWidth(int pixels) { setColumnWidth(0, pixels); }
+void CPropertyGrid::SetGutterWidth(int pixels) { setColumnWidth(0, std::max(pixels, sizeHintForColumn(0))); }
 
 void CPropertyGrid::Redraw() {
   for (int handle = 0; handle < ItemCount(); ++handle) ShowItem(handle);

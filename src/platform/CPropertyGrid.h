@@ -78,7 +78,8 @@ public:
   void SetItemFormat(int handle, const QString& format);
   // Sets a double item's value and clears its undefined flag; false for any other item.
   bool SetItemValue(int handle, double value);
-  // Width of the caption column in pixels.
+  // Width of the caption column in pixels; wider where a caption of the rows shown needs it,
+  // so that no caption is cut.
   void SetGutterWidth(int pixels);
   // Shows every item's current value again.
   void Redraw();

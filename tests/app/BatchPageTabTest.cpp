@@ -19,6 +19,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "support/WaitUntil.h"
+#include "platform/CPaneContainer.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ TEST(BatchPageTab, MainWindowOpensTheBatchPageOfAProjectAndClosesIt) {
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);
-  QPointer<CBatchProcessingDlg> page = dynamic_cast<CBatchProcessingDlg*>(pane->currentWidget());
+  QPointer<CBatchProcessingDlg> page = dynamic_cast<CBatchProcessingDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Request().project, ref.project);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#553-Tower A");
   const QString folder = page->BatchFolder();
   EXPECT_TRUE(QFileInfo(folder).isDir());
 
-  auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(pane->indexOf(page), QTabBar::RightSide));
+  auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(CPaneContainer::PositionOf(pane, page), QTabBar::RightSide));
   ASSERT_NE(close, nullptr);
   close->click();
   EXPECT_TRUE(testsupport::WaitUntil([&page] { return page.isNull(); }));

@@ -16,6 +16,7 @@
 #include "platform/WindowMessages.h"
 #include "projects/MeasKind.h"
 #include "rideview/CYXViewDlg.h"
+#include "platform/CPaneContainer.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ QWidget* OpenMeasurementTab(CQuillonDlg& main, unsigned message, const MEASUREME
   QTabWidget* pane = main.RightPane();
   if (pane == nullptr) return nullptr;
   title = pane->tabText(pane->currentIndex());
-  return pane->currentWidget();
+  return CPaneContainer::CurrentWindow(pane);
 }
 
 MEASUREMENTREF MeasurementOf(int kind, const char* path, const char* name) {

@@ -52,7 +52,7 @@ TEST_F(DevicePages, LoadDevicePageTakesItsPlaceInTheRightPane) {
   EXPECT_EQ(tav->objectName(), "TAVPage");
   EXPECT_EQ(dlg.TAVPageId(), 3003);
   ASSERT_NE(dlg.RightPane(), nullptr);
-  EXPECT_EQ(dlg.RightPane()->widget(0), tav);
+  EXPECT_EQ(CPaneContainer::WindowAt(dlg.RightPane(), 0), tav);
   EXPECT_EQ(dlg.RightPane()->tabText(0), "#104");
   // The places without a page of their own keep their placeholders.
   EXPECT_EQ(dlg.Page(CQuillonDlg::PAGE_VR3)->objectName(), "VR3Page");
@@ -91,7 +91,7 @@ TEST_F(DevicePages, AccelerationDevicePageTakesItsPlaceAndHearsTheSelectedProjec
   auto* vr3 = qobject_cast<CVR3Dlg*>(dlg.Page(CQuillonDlg::PAGE_VR3));
   ASSERT_NE(vr3, nullptr);
   EXPECT_EQ(dlg.PageReceiver(CQuillonDlg::PAGE_VR3), vr3);
-  EXPECT_EQ(dlg.RightPane()->widget(1), vr3);
+  EXPECT_EQ(CPaneContainer::WindowAt(dlg.RightPane(), 1), vr3);
   EXPECT_EQ(dlg.RightPane()->tabText(1), "#270");
 
   PROJECTRECORD project;

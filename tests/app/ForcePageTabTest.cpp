@@ -15,6 +15,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "support/WaitUntil.h"
+#include "platform/CPaneContainer.h"
 
 namespace {
 
@@ -26,12 +27,12 @@ TEST(ForcePageTab, MainWindowOpensTheForcePageOfAProjectAndClosesIt) {
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);
-  QPointer<CBRKForceDlg> page = dynamic_cast<CBRKForceDlg*>(pane->currentWidget());
+  QPointer<CBRKForceDlg> page = dynamic_cast<CBRKForceDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->DataID(), 12);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#882 - Tower A");
 
-  auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(pane->indexOf(page), QTabBar::RightSide));
+  auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(CPaneContainer::PositionOf(pane, page), QTabBar::RightSide));
   ASSERT_NE(close, nullptr);
   close->click();
   EXPECT_TRUE(testsupport::WaitUntil([&page] { return page.isNull(); }));

@@ -16,6 +16,7 @@
 #include "app/CViewRegistry.h"
 #include "platform/Messaging.h"
 #include "support/MessageRecorder.h"
+#include "platform/CPaneContainer.h"
 
 using testsupport::CMessageRecorder;
 using testsupport::RECORDEDMESSAGE;
@@ -131,7 +132,7 @@ TEST(FreqTool, MainWindowOpensItAsATabOnRequest) {
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);
-  auto* tool = qobject_cast<CVantoriFreqTool*>(pane->currentWidget());
+  auto* tool = qobject_cast<CVantoriFreqTool*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#552");
 }

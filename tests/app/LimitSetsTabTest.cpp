@@ -12,6 +12,7 @@
 #include "platform/WindowMessages.h"
 #include "projects/CComboBoxFind.h"
 #include "projects/CLimitDlg.h"
+#include "platform/CPaneContainer.h"
 
 TEST(LimitSetsTab, MainWindowOpensItOnTheProjectPagesDatabase) {
   FillUiTextsWithIds();
@@ -23,7 +24,7 @@ TEST(LimitSetsTab, MainWindowOpensItOnTheProjectPagesDatabase) {
     QApplication::processEvents();
     QTabWidget* pane = main.RightPane();
     ASSERT_NE(pane, nullptr);
-    auto* page = dynamic_cast<CLimitDlg*>(pane->currentWidget());
+    auto* page = dynamic_cast<CLimitDlg*>(CPaneContainer::CurrentWindow(pane));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(pane->tabText(pane->currentIndex()), "#327");
     // "New entry" and the four sets every project database holds.

@@ -34,7 +34,7 @@ protected:
   }
   static QStringList TabsOf(CQuillonDlg& dlg, QTabWidget* pane) {
     QStringList names;
-    for (int i = 0; pane && i < pane->count(); ++i) names << pane->widget(i)->objectName();
+    for (int i = 0; pane && i < pane->count(); ++i) names << CPaneContainer::WindowAt(pane, i)->objectName();
     Q_UNUSED(dlg);
     return names;
   }

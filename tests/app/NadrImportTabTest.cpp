@@ -28,7 +28,7 @@ TEST(NadrImportTab, MainWindowOpensItAsATabAndClosesIt) {
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);
-  auto* page = qobject_cast<CNadr1ImportDlg*>(pane->currentWidget());
+  auto* page = qobject_cast<CNadr1ImportDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#461");
   ASSERT_EQ(page->List()->GetItemCount(), 1);

@@ -40,7 +40,7 @@ protected:
       for (int i = 0; i < pane->count(); ++i) {
         pane->setCurrentIndex(i);
         QApplication::processEvents();
-        QWidget* page = pane->widget(i);
+        QWidget* page = CPaneContainer::WindowAt(pane, i);
         const QSize needed = page->minimumSizeHint().expandedTo(page->minimumSize());
         EXPECT_GE(page->width(), needed.width()) << page->metaObject()->className();
         EXPECT_GE(page->height(), needed.height()) << page->metaObject()->className();

@@ -72,7 +72,8 @@ int ScreenTextWidth(const QFontMetrics& fm, const QString& text) {
 
 class CScreenWalk {
 public:
-  CScreenWalk(QWidget* window, const SCREENTEXTS& texts) : m_window(window), m_texts(texts) {}
+  CScreenWalk(QWidget* window, const SCREENTEXTS& texts, bool pagesScroll)
+      : m_window(window), m_texts(texts), m_bPagesScroll(pagesScroll) {}
 
   void Walk(QWidget* root) {
     // A text set by a page's timer is laid out by the request it posted.
@@ -113,7 +114,8 @@ private:
   }
 
   void CheckWidget(QWidget* w) {
-    if (w != m_window && !InsideScrolledArea(w)) CheckInsideWindow(w);
+    // A tab's close button beyond its tab row is brought in by the row's scroll arrows.
+    if (w != m_window && !InsideScrolledArea(w) && !qobject_cast<const QTabBar*>(w->parentWidget())) CheckInsideWindow(w);
     if (auto* label = qobject_cast<QLabel*>(w)) return CheckLabel(label);
     if (auto* box = qobject_cast<QCheckBox*>(w)) return CheckButton(box, QStyle::SE_CheckBoxContents);
     if (auto* radio = qobject_cast<QRadioButton*>(w)) return CheckButton(radio, QStyle::SE_RadioButtonContents);
@@ -125,12 +127,17 @@ private:
   }
 
   // A widget in a scroll area's viewport may lie beyond the window: the user scrolls to it.
+  // Where pages must fit, not so in the scroll area that holds a whole page of a tab.
   bool InsideScrolledArea(const QWidget* w) const {
     for (const QWidget* p = w->parentWidget(); p && p != m_window; p = p->parentWidget()) {
       auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
-      if (area && area->viewport() == p) return true;
+      if (area && area->viewport() == p && (m_bPagesScroll || !HoldsATabPage(area))) return true;
     }
     return false;
+  }
+  static bool HoldsATabPage(const QAbstractScrollArea* area) {
+    const QWidget* stack = area->parentWidget();
+    return stack != nullptr && qobject_cast<const QTabWidget*>(stack->parentWidget()) != nullptr;
   }
 
   void CheckInsideWindow(const QWidget* w) {
@@ -261,6 +268,7 @@ private:
 
   QWidget* m_window;
   const SCREENTEXTS& m_texts;
+  bool m_bPagesScroll;
   QSet<QTabWidget*> m_walkedTabs;
   QStringList m_faults;
 };
@@ -313,8 +321,8 @@ SCREENTEXTS LoadScreenTexts(const QString& cataloguePath, const QString& allowPa
   return texts;
 }
 
-QStringList ScreenFaults(QWidget* window, const SCREENTEXTS& texts) {
-  CScreenWalk walk(window, texts);
+QStringList ScreenFaults(QWidget* window, const SCREENTEXTS& texts, bool pagesScroll) {
+  CScreenWalk walk(window, texts, pagesScroll);
   walk.Walk(window);
   return walk.Faults();
 }

@@ -28,4 +28,7 @@ SCREENTEXTS LoadScreenTexts(const QString& cataloguePath, const QString& allowPa
 // "outside: QPushButton 'Database...' at 1380,20 beyond 1366x768",
 // "not in the catalogue: QLabel 'Tara'".
 // Each tab widget is shown page by page and returned to the page it showed.
-QStringList ScreenFaults(QWidget* window, const SCREENTEXTS& texts);
+// A widget in a scroll area's viewport may lie beyond the window (the user scrolls to it);
+// with `pagesScroll` false that does not hold for the scroll area a tab's whole page sits
+// in: a page must then fit its tab without scrolling.
+QStringList ScreenFaults(QWidget* window, const SCREENTEXTS& texts, bool pagesScroll = true);

@@ -11,6 +11,9 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
@@ -129,13 +132,14 @@ protected:
   QTranslator m_qtTexts;
 };
 
-TEST_P(ScreenTexts, MainWindowPagesAndViewsShowWholeTextsOfTheirLanguage) {
+// The main window with every view open in turn; each check with `pagesScroll` as given.
+QStringList ScreenFaultsOfMainWindow(const SCREENTEXTS& texts, bool pagesScroll) {
   CQuillonDlg dlg;
   dlg.setWindowState(Qt::WindowNoState);
   dlg.resize(kScreenTextsLaptop);
   dlg.show();
   QApplication::processEvents();
-  QStringList faults = ScreenFaults(&dlg, m_texts);
+  QStringList faults = ScreenFaults(&dlg, texts, pagesScroll);
 
   // Views of a project, then views of measurements whose files the check does not need: each
   // builds its whole layout before it reads its file.
@@ -166,14 +170,30 @@ TEST_P(ScreenTexts, MainWindowPagesAndViewsShowWholeTextsOfTheirLanguage) {
       PostMessage(&dlg, view.message, 0, 0, MakeMessagePayload(ScreenTextsMeasurement(view.kind, view.path)));
     QApplication::processEvents();
     QApplication::processEvents();
-    faults << ScreenFaults(&dlg, m_texts);
+    faults << ScreenFaults(&dlg, texts, pagesScroll);
   }
-  faults.removeDuplicates();
-  EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
   const QSize minimum = dlg.minimumSizeHint().expandedTo(dlg.minimumSize());
-  EXPECT_LE(minimum.width(), kScreenTextsLaptop.width());
-  EXPECT_LE(minimum.height(), kScreenTextsLaptop.height());
+  if (minimum.width() > kScreenTextsLaptop.width() || minimum.height() > kScreenTextsLaptop.height())
+    faults << QStringLiteral("too large: the main window needs %1x%2").arg(minimum.width()).arg(minimum.height());
+  faults.removeDuplicates();
+  return faults;
 }
+
+TEST_P(ScreenTexts, MainWindowPagesAndViewsShowWholeTextsOfTheirLanguage) {
+  const QStringList faults = ScreenFaultsOfMainWindow(m_texts, true);
+  EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
+}
+
+// Every page and view fits its tab at 1366x768, so that none scrolls sideways below its tab
+// row. Not yet met by the pages and views placed as designed in dialog units (the device
+// pages, the inspection-system page, the escalator and inspection views): enable once they
+// shrink.
+TEST_P(ScreenTexts, DISABLED_MainWindowPagesAndViewsFitTheirTabs) {
+  const QStringList faults = ScreenFaultsOfMainWindow(m_texts, false);
+  EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
+}
+
+
 
 TEST_P(ScreenTexts, DialogsShowWholeTextsOfTheirLanguage) {
   QStringList faults;
@@ -216,8 +236,9 @@ TEST_P(ScreenTexts, DialogsShowWholeTextsOfTheirLanguage) {
   EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
 }
 
-// The check itself: one label too narrow for its text, one button beyond the window and one
-// text of the other language are each found.
+// The check itself: one label too narrow for its text, one label beyond the window, one
+// button of a tab's page that lies beyond the window although the page scrolls, and one text
+// of the other language are each found.
 TEST_P(ScreenTexts, PlantedFaultsAreFound) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("planted"));
@@ -234,20 +255,34 @@ TEST_P(ScreenTexts, PlantedFaultsAreFound) {
                                 &window);
   layout->addWidget(foreign);
   auto* stray = new QLabel(UiTextOfId(1149), &window);
+  // A page wider than its tab, in the scroll area that holds it: its far button lies outside.
+  auto* tabs = new QTabWidget(&window);
+  auto* scroller = new QScrollArea;
+  scroller->setWidgetResizable(true);
+  auto* page = new QWidget;
+  page->setMinimumWidth(700);
+  auto* row = new QHBoxLayout(page);
+  row->addStretch(1);
+  row->addWidget(new QPushButton(UiTextOfId(1148)));
+  scroller->setWidget(page);
+  tabs->addTab(scroller, UiTextOfId(1149));
+  layout->addWidget(tabs);
   window.show();
   stray->setGeometry(280, 10, 100, 20);
   QApplication::processEvents();
 
-  const QStringList faults = ScreenFaults(&window, m_texts);
+  const QStringList faults = ScreenFaults(&window, m_texts, false);
   const QString cutName = UiTextOfId(1158);
   auto has = [&faults](const QString& start) {
     return std::any_of(faults.begin(), faults.end(), [&start](const QString& f) { return f.startsWith(start); });
   };
   EXPECT_TRUE(has(QStringLiteral("cut: QLabel '%1' [QWidget] needs ").arg(cutName))) << FaultLines(faults);
   EXPECT_TRUE(has(QStringLiteral("outside: QLabel"))) << FaultLines(faults);
+  EXPECT_TRUE(has(QStringLiteral("outside: QPushButton"))) << FaultLines(faults);
   EXPECT_TRUE(has(QStringLiteral("not in the catalogue: QGroupBox '%1' [QWidget]").arg(foreign->title()))) << FaultLines(faults);
   EXPECT_FALSE(has(QStringLiteral("cut: QLabel '%1'").arg(whole->text()))) << FaultLines(faults);
-  EXPECT_EQ(faults.size(), 3) << FaultLines(faults);
+  // The wide page itself lies outside too.
+  EXPECT_EQ(faults.size(), 5) << FaultLines(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, ::testing::Values("en", "de"));

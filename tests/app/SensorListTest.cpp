@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -218,7 +219,7 @@ TEST_F(SensorList, OpensATabOfTheMainWindowPerRequestAndClosesOnRequest) {
   QApplication::processEvents();
   QTabWidget* pane = main.RightPane();
   ASSERT_NE(pane, nullptr);
-  auto* view = qobject_cast<CMySensorsDlg*>(pane->currentWidget());
+  auto* view = qobject_cast<CMySensorsDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#455");
   EXPECT_EQ(view->List()->GetItemCount(), 1);
@@ -246,4 +247,18 @@ TEST_F(SensorList, OpensATabOfTheMainWindowPerRequestAndClosesOnRequest) {
   }
   EXPECT_EQ(listTabs().size(), 1u);
   EXPECT_NE(listTabs().front(), ctrlId);
+}
+
+// In a tab of a laptop screen's right pane the list needs no sideways scrolling: the columns
+// are as wide as their headings and entries, the last one taking the rest.
+TEST_F(SensorList, ColumnsFitANarrowList) {
+  SetSensors({Sensor("003612345678", 1, 10, true), Sensor("000712345678", 5, 1, false)});
+  CMySensorsDlg dlg;
+  dlg.resize(680, 400);
+  dlg.show();
+  QApplication::processEvents();
+  const QHeaderView* header = dlg.List()->header();
+  int total = 0;
+  for (int column = 0; column < header->count(); ++column) total += header->sectionSize(column);
+  EXPECT_LE(total, dlg.List()->viewport()->width());
 }

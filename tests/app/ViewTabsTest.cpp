@@ -128,7 +128,7 @@ protected:
   }
   static QStringList Names(QTabWidget* pane) {
     QStringList names;
-    for (int i = 0; pane != nullptr && i < pane->count(); ++i) names << pane->widget(i)->objectName();
+    for (int i = 0; pane != nullptr && i < pane->count(); ++i) names << CPaneContainer::WindowAt(pane, i)->objectName();
     return names;
   }
 };
@@ -272,7 +272,7 @@ TEST_F(MainWindowViews, ViewAfterTheRightPaneWentAwayGetsANewRightPane) {
 // --- Closing a tab ------------------------------------------------------------------------
 
 QAbstractButton* CloseButtonOf(QTabWidget* pane, QWidget* window) {
-  const int index = pane->indexOf(window);
+  const int index = CPaneContainer::PositionOf(pane, window);
   return qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(index, QTabBar::RightSide));
 }
 
@@ -288,7 +288,7 @@ TEST_F(MainWindowViews, CloseButtonAsksTheViewAndRemovesTheTabWhenItAnswers) {
 
   close->click();
   // The tab stays until the view has answered.
-  EXPECT_EQ(dlg.RightPane()->indexOf(view), 4);
+  EXPECT_EQ(CPaneContainer::PositionOf(dlg.RightPane(), view), 4);
   CTestView::s_bJoinedBeforeAnswer = false;
   Pump();
   EXPECT_TRUE(CTestView::s_bJoinedBeforeAnswer);
@@ -503,7 +503,7 @@ TEST_F(MainWindowViews, CursorKeysStepTheSelectedViewOfTheRightPane) {
   dlg.Views().Register(kOpenChartView, MakeTestView);
   PostMessage(&dlg, kOpenChartView, 0, 0, MakeMessagePayload(Measurement()));
   Pump();
-  auto* view = dynamic_cast<CTestView*>(dlg.RightPane()->currentWidget());
+  auto* view = dynamic_cast<CTestView*>(CPaneContainer::CurrentWindow(dlg.RightPane()));
   ASSERT_NE(view, nullptr);
   dlg.OnHotKey(0);
   dlg.OnHotKey(1);

@@ -2,6 +2,7 @@
 // cursor, the cross marker and info text, the drag line and the series mouse listener.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "charts/CChartDragLineCursor.h"
 #include "charts/CChartFont.h"
 #include "core/AppGlobals.h"
+#include "support/WaitUntil.h"
 
 using charttest::CChartMessageSink;
 
@@ -322,4 +324,28 @@ TEST_F(ChartControl, BalloonsStayInsideThePlot) {
   const QRectF rect = textRect();
   EXPECT_TRUE(plot.contains(rect));
   EXPECT_LT(rect.bottom(), chart->GetLeftAxis()->coordToPixel(40));
+}
+
+// A chart first laid out a few pixels high (as a page's chart is before its page has its
+// size) is ticked again for its length once it grows: the ticks stand the rule's spacing
+// apart instead of one at every unit.
+TEST(ChartControlResize, AGrownChartIsTickedForItsNewLength) {
+  CChartMessageSink sink;
+  sink.resize(400, 12);
+  auto* chart = new CChartCtrl(&sink, 78);
+  chart->GetLeftAxis()->setRange(-50, 50);
+  chart->resize(400, 12);
+  sink.show();
+  chart->replot();
+  QApplication::processEvents();
+
+  sink.resize(400, 500);
+  chart->resize(400, 500);
+  const QCPAxis* y = chart->GetLeftAxis();
+  auto spacing = [y] {
+    const QVector<double> ticks = y->tickVector();
+    return ticks.size() < 2 ? 0.0 : std::abs(y->coordToPixel(ticks[1]) - y->coordToPixel(ticks[0]));
+  };
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return spacing() >= 20.0; })) << spacing();
+  EXPECT_GE(y->tickVector().size(), 5);
 }

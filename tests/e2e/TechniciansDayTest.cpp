@@ -48,6 +48,7 @@
 #include "support/PdfText.h"
 #include "support/TempHome.h"
 #include "support/WaitUntil.h"
+#include "platform/CPaneContainer.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ protected:
   }
   // The device page in front; a click on its connect button, then the worker's end.
   void ConnectAndDownload(CQuillonDlg& dlg, CDevicePage& page) {
-    dlg.RightPane()->setCurrentWidget(&page);
+    dlg.RightPane()->setCurrentIndex(CPaneContainer::PositionOf(dlg.RightPane(), &page));
     Click(page.Control(kWalkConnectButton));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.IsConnectThreadRunning(); }, kWalkStateMs));
     QCoreApplication::processEvents();
@@ -348,7 +349,7 @@ TEST_F(TechniciansDay, ProjectLoadRecordingsRideEvaluationAndIsoReport) {
   ASSERT_TRUE(QTest::qWaitFor([&] {
     view = nullptr;
     for (int tab = 0; tab < dlg.RightPane()->count() && !view; ++tab)
-      view = dynamic_cast<CMorvaskViewDlg*>(dlg.RightPane()->widget(tab));
+      view = dynamic_cast<CMorvaskViewDlg*>(CPaneContainer::WindowAt(dlg.RightPane(), tab));
     return view != nullptr && view->IsDataLoaded();
   }, kWalkStateMs)) << m_boxes.join('\n').toStdString();
   const CRideEvaluator& engine = view->Engine();

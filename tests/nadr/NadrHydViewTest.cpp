@@ -30,6 +30,7 @@
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
 #include "support/WaitUntil.h"
+#include "platform/CPaneContainer.h"
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
   auto* view = static_cast<CNADRHydViewDlg*>(nullptr);
   ASSERT_TRUE(WaitFor([&] {
     QTabWidget* pane = m_main->RightPane();
-    view = pane != nullptr ? dynamic_cast<CNADRHydViewDlg*>(pane->currentWidget()) : nullptr;
+    view = pane != nullptr ? dynamic_cast<CNADRHydViewDlg*>(CPaneContainer::CurrentWindow(pane)) : nullptr;
     return view != nullptr || !boxes.isEmpty();
   })) << boxes.join("|").toStdString();
   ASSERT_NE(view, nullptr) << boxes.join("|").toStdString();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -33,6 +34,7 @@
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
 #include "support/WaitUntil.h"
+#include "platform/CPaneContainer.h"
 
 namespace nadrviewtest {
 
@@ -103,7 +105,7 @@ protected:
     ref.project = Stored();
     if (change) change(ref.project);
     SendMessage(m_main.get(), WM_OPEN_NADR_VIEW, 0, 0, MakeMessagePayload(ref));
-    m_view = dynamic_cast<CNADRA17ViewDlg*>(m_main->RightPane() ? m_main->RightPane()->currentWidget() : nullptr);
+    m_view = dynamic_cast<CNADRA17ViewDlg*>(CPaneContainer::CurrentWindow(m_main->RightPane()));
     if (m_view != nullptr) m_recorder = std::make_unique<CMessageRecorder>(m_view);
     return m_view;
   }
@@ -127,7 +129,7 @@ protected:
   void CloseTab() {
     QTabWidget* pane = m_main->RightPane();
     QPointer<QWidget> view = m_view;
-    emit pane->tabCloseRequested(pane->indexOf(m_view));
+    emit pane->tabCloseRequested(CPaneContainer::PositionOf(pane, m_view));
     m_recorder.reset();
     EXPECT_TRUE(testsupport::WaitUntil([&view] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -138,15 +140,20 @@ protected:
     QTabWidget* pane = m_main->RightPane();
     if (pane == nullptr) return false;
     for (int i = 0; i < pane->count(); ++i)
-      if (dynamic_cast<CNADRA17ViewDlg*>(pane->widget(i)) != nullptr) return true;
+      if (dynamic_cast<CNADRA17ViewDlg*>(CPaneContainer::WindowAt(pane, i)) != nullptr) return true;
     return false;
   }
-  // Resizes the view as its tab does (a hidden widget gets its resize event only when shown).
+  // Resizes the view as its tab does: through the scroll area it sits in (a hidden widget
+  // gets its resize event only when shown, so the events are sent here).
   void ResizeView(int width, int height) {
-    const QSize old = m_view->size();
-    m_view->resize(width, height);
-    QResizeEvent event(m_view->size(), old);
-    QApplication::sendEvent(m_view, &event);
+    auto* area = qobject_cast<QScrollArea*>(m_view->parentWidget() ? m_view->parentWidget()->parentWidget() : nullptr);
+    QWidget* outer = area != nullptr ? static_cast<QWidget*>(area) : m_view;
+    for (QWidget* widget : {outer, static_cast<QWidget*>(m_view)}) {
+      const QSize old = widget->size();
+      if (widget == outer) widget->resize(width, height);
+      QResizeEvent event(widget->size(), old);
+      QApplication::sendEvent(widget, &event);
+    }
   }
   // Saves `widget`'s picture to QUILLON_SHOT when set, and keeps the window open for
   // QUILLON_SHOT_HOLD_MS for a screen grab from outside (manual runs only).

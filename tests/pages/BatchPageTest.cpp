@@ -3,10 +3,12 @@
 // settling rows and the run button; the close handshake.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "core/UiTextsForTest.h"
 #include "evaluation/RideEvalTypes.h"
 #include "pages/CBatchProcessingDlg.h"
+#include "platform/CPaneContainer.h"
 #include "platform/FileDialog.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -263,3 +266,25 @@ TEST_F(BatchPage, DestroyingThePageDuringAConversionWaitsForNothingForever) {
 }
 
 }  // namespace
+
+// In a tab narrower and lower than the page was designed, its buttons stay in sight: the file
+// button above the list, the run button below it, neither beyond the tab.
+TEST_F(BatchPage, ButtonsStayInSightInANarrowTab) {
+  CPaneContainer container;
+  QTabWidget* pane = container.AddPane();
+  auto page = NewPage();
+  CBatchProcessingDlg* shown = page.get();
+  container.AddTab(pane, container.AddToTabList(page.release(), QStringLiteral("batch"), -1, 501));
+  container.resize(560, 320);
+  container.show();
+  QApplication::processEvents();
+  const QRect tab(shown->parentWidget()->mapTo(&container, QPoint()), shown->parentWidget()->size());
+  const QRect list(shown->Control(CBatchProcessingDlg::IDC_LIST)->mapTo(&container, QPoint()),
+                   shown->Control(CBatchProcessingDlg::IDC_LIST)->size());
+  for (int id : {CBatchProcessingDlg::IDC_SELECT_FILES, CBatchProcessingDlg::IDC_RUN}) {
+    QWidget* button = shown->Control(id);
+    const QRect placed(button->mapTo(&container, QPoint()), button->size());
+    EXPECT_TRUE(tab.contains(placed)) << id;
+    EXPECT_FALSE(placed.intersects(list)) << id;
+  }
+}

@@ -51,9 +51,9 @@ TEST(PaneContainerDrag, ATabWhoseWindowTakesDropsComesToTheFrontOthersStayBehind
   EXPECT_TRUE(DragOverTab(bar, 2, QEvent::DragEnter, data));
   EXPECT_EQ(pane->currentIndex(), 0);  // the third window takes no drops
   EXPECT_FALSE(DragOverTab(bar, 1, QEvent::DragMove, data));
-  EXPECT_EQ(pane->currentWidget(), taking);
+  EXPECT_EQ(CPaneContainer::CurrentWindow(pane), taking);
   EXPECT_FALSE(DragOverTab(bar, 2, QEvent::DragMove, data));
-  EXPECT_EQ(pane->currentWidget(), taking);
+  EXPECT_EQ(CPaneContainer::CurrentWindow(pane), taking);
   EXPECT_FALSE(DragOverTab(bar, 1, QEvent::Drop, data));
-  EXPECT_EQ(pane->currentWidget(), taking);
+  EXPECT_EQ(CPaneContainer::CurrentWindow(pane), taking);
 }

@@ -244,3 +244,19 @@ TEST_F(PropertyGrid, SettingADoubleClearsItsUndefinedFlag) {
 }
 
 }  // namespace
+
+// The caption column keeps the width asked for, and grows to a caption that needs more: no
+// setting's name is cut.
+TEST_F(PropertyGrid, CaptionColumnShowsTheLongestCaptionWhole) {
+  const int section = grid->AddSection("Data transmission");
+  grid->AddBoolItem(section, "On", true);
+  grid->expandAll();
+  grid->SetGutterWidth(150);
+  EXPECT_EQ(grid->columnWidth(0), 150);
+
+  const QString longName = QStringLiteral("Auto-Delete from the instrument after a successful download");
+  grid->AddBoolItem(section, longName, false);
+  grid->expandAll();
+  grid->SetGutterWidth(150);
+  EXPECT_GT(grid->columnWidth(0), grid->indentation() + grid->fontMetrics().horizontalAdvance(longName));
+}

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "controls/HeadingWidth.h"
+#include "controls/ColumnWidths.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 
 CColumnTreeCtrl::CColumnTreeCtrl(QWidget* parent) : QWidget(parent) { CreateChildren(); }
