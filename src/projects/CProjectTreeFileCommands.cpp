@@ -435,7 +435,7 @@ void CProjectTreeFileCommands::Export(const PROJECTMEASLISTITEM& entry) {
   QString name = QStringLiteral("*.tml");
   if (entry.kind == MEASKIND_RIDE) {
     CTMLFileVR3 recording;
-    if (recording.Load(entry.path, kVR3NamingRecords)) {
+    if (recording.Load(entry.path, TMLVR3Record::Header)) {
       name = PlainFileName(recording.m_ID.GetID(), CaptionFileName(entry.path));
       filter = kTmlFilter + QStringLiteral(";;") + kDldFilter;
     }

@@ -66,7 +66,7 @@ std::optional<MEASITEMREAD> ReadTAV(const QString& path, TMLRecordFlag flags) {
 
 std::optional<MEASITEMREAD> ReadVR3(const QString& path) {
   CTMLFileVR3 file;
-  if (!file.Load(path, kVR3NamingRecords)) return std::nullopt;
+  if (!file.Load(path, TMLVR3Record::Header)) return std::nullopt;
   return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
 }
 

@@ -19,8 +19,6 @@
 
 #include <optional>
 
-#include "tml/TMLRecordFlags.h"
-
 struct MEASITEMREAD {
   QString caption;
   int image = -1;         // index in the tree's image list; -1 for none
@@ -37,14 +35,6 @@ std::optional<MEASITEMREAD> ReadMeasurementItem(const QString& path, int kind);
 // The node of a wear-monitoring file on disk, from its recording time (UTC), its start and
 // stop floors (-1 when not recorded) and whether it is a reference ride.
 MEASITEMREAD OstrelItem(const QString& path, const QDateTime& recorded, int startFloor, int stopFloor, bool reference);
-
-// The records that name an acceleration recording: version, parameters, date and id.
-// The sample record is not read: the record loop seeks over it once it knows from the
-// record's length that the file holds all of it, so a recording whose samples are cut
-// short still does not load, while reading the name costs a few hundred bytes whatever
-// the recording's length.
-inline constexpr TMLRecordFlag kVR3NamingRecords =
-    TMLVR3Record::Version | TMLVR3Record::Parameters | TMLVR3Record::DateTime | TMLVR3Record::ID_Index;
 
 // Date and time as captions show them: the user's short date and the time with seconds.
 QString FormatCaptionDateTime(const QDateTime& dateTime);
