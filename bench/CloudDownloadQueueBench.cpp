@@ -1,6 +1,8 @@
 // The project page's download queue end to end: 10 and 100 cloud files of 1 MB each (tar-gzip
 // archives of one recording), listed, queued at once, downloaded from the mock cloud on
-// loopback and unpacked, until every recording is in the wear-monitor folder.
+// loopback and unpacked, until every recording is in the wear-monitor folder. Beside it, the
+// anchor: the same files fetched one after another by one client, nothing unpacked
+// (anchor_MBps; queue_MBps is the queue's own figure, speed_ratio = anchor time / queue time).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -8,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <random>
+#include <vector>
 
 #include "MockCloudProject.h"
 #include "TarGzFixture.h"
@@ -18,6 +22,7 @@
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasKind.h"
 #include "sim/CSimWearCloud.h"
+#include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/CProjectCloudJobs.h"
 
 namespace {
@@ -30,6 +35,20 @@ QByteArray MegabyteArchive(const QString& scratch, const QByteArray& member) {
   QByteArray content(kFileBytes - 1024, Qt::Uninitialized);
   for (char& c : content) c = static_cast<char>(random());
   return TarGzBytes(scratch, {{member, content}});
+}
+
+// Seconds to fetch every file with one client into `folder`; negative on a failure.
+double PlainFetchSeconds(const QList<SIMWEARFILE>& files, const QString& folder) {
+  QDir().mkpath(folder);
+  const auto start = std::chrono::steady_clock::now();
+  CCloudClient client;
+  client.SetCredentials("tech", "pass word");
+  if (!client.Login("tech", "pass word")) return -1.0;
+  for (const SIMWEARFILE& file : files) {
+    const QString name = QString::fromLatin1(file.name);
+    if (!client.DownloadRawDataFile(kMockCloudSerial, file.nSize, name, QDir(folder).filePath(name))) return -1.0;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
@@ -52,6 +71,8 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
   cloud.SetRawFiles(files);
   CProjectCloudJobs::Register();
 
+  std::vector<double> anchorSeconds;
+  std::vector<double> queueSeconds;
   for (auto _ : state) {
     state.PauseTiming();
     QDir(root.filePath("Projects/projdt1/OSTREL")).removeRecursively();
@@ -68,6 +89,11 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
     };
     PostMessage(page.get(), WM_OSTREL_FILE_LIST, 0, 1);
     if (!QTest::qWaitFor([&] { return cloudNodes().size() == static_cast<std::size_t>(kFiles); }, 60000)) return state.SkipWithError("no list");
+    const double anchor = PlainFetchSeconds(files, root.filePath("plain"));
+    if (anchor < 0.0) return state.SkipWithError("the plain fetch failed");
+    anchorSeconds.push_back(anchor);
+    QDir(root.filePath("plain")).removeRecursively();
+    const auto queueStart = std::chrono::steady_clock::now();
     state.ResumeTiming();
     for (HTREEITEM node : cloudNodes()) PostMessage(page.get(), WM_OSTREL_QUEUE_ADD, 1, static_cast<LPARAM>(node));
     // The recordings are random bytes, which the tree does not list: their nodes end failed.
@@ -81,6 +107,7 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
         },
         600000);
     state.PauseTiming();
+    queueSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - queueStart).count());
     page.reset();
     if (!done) {
       state.SkipWithError("not every file arrived");
@@ -89,6 +116,14 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFiles) * kFileBytes);
+  if (!anchorSeconds.empty() && anchorSeconds.size() == queueSeconds.size()) {
+    const double bytes = static_cast<double>(kFiles) * kFileBytes;
+    const double a = anchorSeconds.back();
+    const double q = queueSeconds.back();
+    state.counters["anchor_MBps"] = bytes / a / 1e6;
+    state.counters["queue_MBps"] = bytes / q / 1e6;
+    state.counters["speed_ratio"] = a / q;
+  }
   SetProjectCloudJobsFactory({});
   QSettings().remove("WearMonitor");
 }

@@ -4,18 +4,24 @@
 // same time because extraction lists no folder. The files hold a
 // pattern like a recording (slowly changing 16-bit samples), so deflate has work to do. The
 // counter PeakRSS_MB is the process's highest resident size so far: the archive code streams,
-// so it stays far below the size of the project.
+// so it stays far below the size of the project. The export alone is also timed beside
+// `zip -r` at its default level 6 over the same folder (anchor_ms; speed_ratio above 1: the
+// export is faster).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <cstdint>
 
+#include "BenchPaired.h"
 #include "core/AppGlobals.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectDatabase.h"
@@ -76,8 +82,9 @@ void BM_ExportAndImport(benchmark::State& state) {
     }
     const QString archive = project.root.filePath("bench.cpf");
     state.ResumeTiming();
-    if (!CProjectArchive::ExportProject(*project.db, archive, project.DataID)) {
-      state.SkipWithError("export failed");
+    QString error;
+    if (!CProjectArchive::ExportProject(*project.db, archive, project.DataID, {}, &error)) {
+      state.SkipWithError(qPrintable(QStringLiteral("export failed: ") + error));
       return;
     }
     PROJECTIMPORTRESULT result;
@@ -90,6 +97,33 @@ void BM_ExportAndImport(benchmark::State& state) {
   state.counters["PeakRSS_MB"] = PeakRssMB();
 }
 BENCHMARK(BM_ExportAndImport)->Args({200, 64})->Args({2000, 1024})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// zip -r -6 of the folder's content into `archive`, as a process of its own.
+bool ZipFolder(const QString& folder, const QString& archive) {
+  QFile::remove(archive);
+  QProcess zip;
+  zip.setWorkingDirectory(folder);
+  zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-6"), archive, QStringLiteral(".")});
+  return zip.waitForFinished(-1) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
+}
+
+void BM_ExportBesideZip(benchmark::State& state) {
+  const int files = static_cast<int>(state.range(0));
+  const qint64 bytes = state.range(1) << 20;
+  if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) return state.SkipWithError("no zip program");
+  BENCHPROJECT project;
+  if (!MakeProject(project, files, bytes)) return state.SkipWithError("cannot make the project");
+  const QString folder = project.root.filePath(QStringLiteral("Projects/projdt%1").arg(project.DataID));
+  const QString archive = project.root.filePath("bench.cpf");
+  const QString zipped = project.root.filePath("bench.zip");
+  benchpaired::Run(
+      state, [&] { return ZipFolder(folder, zipped); },
+      [&] { return CProjectArchive::ExportProject(*project.db, archive, project.DataID); }, static_cast<double>(bytes));
+  state.counters["archive_MB"] = static_cast<double>(QFileInfo(archive).size()) / 1e6;
+  state.counters["zip_MB"] = static_cast<double>(QFileInfo(zipped).size()) / 1e6;
+  state.counters["PeakRSS_MB"] = PeakRssMB();
+}
+BENCHMARK(BM_ExportBesideZip)->Args({2000, 1024})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 // range(0) files of a few bytes, in one folder (range(1) = 1) or in 80 folders.
 void BM_ImportSmallFiles(benchmark::State& state) {

@@ -1,15 +1,20 @@
 // Reading a wear-monitor recording whose samples come in one combined record: 100,000
 // samples of the 6-rope layout of firmware 5.1321 (109 bytes each) and of the 12-rope
 // layout (121 bytes), parsed from memory and split into the separate items.
-// Loading a delta-coded recording of 3.6 million packed acceleration samples from a warm
-// cache into a new file object and into a kept one, beside a plain read of the file into
-// a new and into a kept buffer.
+// Loading a delta-coded recording of 3.6 million packed acceleration samples (an hour at
+// 1 kHz) from a warm cache into a new file object and into a kept one, beside a plain read
+// of the file into a new and into a kept buffer; and the memory such a load takes at its
+// peak, beside the file's size.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "BenchDeltaStreams.h"
@@ -66,12 +71,46 @@ bool LoadPacked(CTMLFileOstrel& file) {
   return ok;
 }
 
+// A line "key: n kB" of /proc/self/status, in bytes.
+double StatusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string name;
+  double kilobytes = 0.0;
+  while (status >> name) {
+    if (name == key) return status >> kilobytes ? kilobytes * 1024.0 : 0.0;
+    status.ignore(1 << 10, '\n');
+  }
+  return 0.0;
+}
+
+// The growth of the resident memory from before the load to its peak, with the free memory
+// of earlier work given back first; peak_to_file is that growth over the file's size.
+void BM_LoadPackedPeakMemory(benchmark::State& state) {
+  const QString& path = PackedRecordingPath();
+  double growth = 0.0;
+  for (auto _ : state) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const double before = StatusBytes("VmRSS:");
+    {
+      CTMLFileOstrel file;
+      if (!LoadPacked(file)) state.SkipWithError("load failed");
+    }
+    growth = StatusBytes("VmHWM:") - before;
+  }
+  const auto fileBytes = static_cast<double>(benchread::FileSize(path));
+  state.counters["file_MB"] = fileBytes / 1e6;
+  state.counters["peak_growth_MB"] = growth / 1e6;
+  state.counters["peak_to_file"] = fileBytes > 0.0 ? growth / fileBytes : 0.0;
+}
+
 // Arg 0: a new file object per load, 1: one kept.
 void BM_LoadPackedBesideRead(benchmark::State& state) {
   benchread::LoadBesideRead<CTMLFileOstrel>(state, PackedRecordingPath(), state.range(0) != 0, LoadPacked);
 }
 }  // namespace
 
+BENCHMARK(BM_LoadPackedPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPackedBesideRead)->ArgName("kept")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
 BENCHMARK(BM_SplitCombined6Ropes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitCombined12Ropes)->Unit(benchmark::kMillisecond);

@@ -11,10 +11,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStorageInfo>
+#include <QThread>
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/CFile.h"
 #include "platform/PathNoCase.h"
+#include "projects/ArchiveDeflateAhead.h"
 #include "projects/ArchiveExtraction.h"
 #include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
@@ -39,6 +43,13 @@ namespace {
 constexpr int kUnnamedTextId = 151;
 // How many rows CreateImportProjectRow tries when folders of their names already exist.
 constexpr int kImportRowAttempts = 8;
+// Deflate level of the exported files: zlib's default, which `zip` also takes; named here so
+// that the files deflated ahead (ArchiveDeflateAhead.h) and the entries agree on it.
+constexpr zip_uint32_t kExportDeflateLevel = 6;
+// The files are deflated on up to this many threads, at most this many bytes ahead of the
+// archive being written; larger files are deflated while they are written.
+constexpr int kExportDeflateThreads = 4;
+constexpr std::uint64_t kExportDeflateBudget = 32u << 20;
 
 void SetError(QString* error, const QString& text) {
   if (error) *error = text;
@@ -61,6 +72,7 @@ bool IsColumn(const QString& name, const char* column) {
 
 struct EXPORTWALK {
   zip_t* archive;
+  CArchiveDeflateAhead* deflater;
   QString skipPath;  // the archive being written, when it lies inside the project folder
   qint64 totalBytes = 0;
   QString error;
@@ -97,7 +109,11 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
     } else if (entry.isFile()) {
       if (!walk.skipPath.isEmpty() && entry.absoluteFilePath() == walk.skipPath) continue;
       if (IsArchiveExcludedFile(name)) continue;
-      zip_source_t* source = zip_source_file(walk.archive, QFile::encodeName(entry.filePath()).constData(), 0, -1);
+      if (!entry.isReadable()) {
+        walk.error = QStringLiteral("cannot read %1").arg(entry.filePath());
+        return false;
+      }
+      zip_source_t* source = walk.deflater->AddFile(walk.archive, entry.filePath(), static_cast<std::uint64_t>(entry.size()));
       if (!source) {
         walk.error = QStringLiteral("cannot read %1: %2").arg(entry.filePath(), ZipError(walk.archive));
         return false;
@@ -109,7 +125,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
         walk.error = QStringLiteral("cannot add %1: %2").arg(name, ZipError(walk.archive));
         return false;
       }
-      if (zip_set_file_compression(walk.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) < 0) {
+      if (zip_set_file_compression(walk.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kExportDeflateLevel) < 0) {
         walk.error = QStringLiteral("cannot add %1: %2").arg(name, ZipError(walk.archive));
         return false;
       }
@@ -271,13 +287,16 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     return false;
   }
   RemoveStaleArchiveTemps(archivePath);
+  // Declared before the archive, which its sources belong to, so that it outlives them.
+  CArchiveDeflateAhead deflater(static_cast<int>(kExportDeflateLevel), std::clamp(QThread::idealThreadCount(), 1, kExportDeflateThreads),
+                                kExportDeflateBudget);
   int code = 0;
   ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
   if (!archive) {
     SetError(error, QStringLiteral("cannot create %1: %2").arg(archivePath, ZipOpenError(code)));
     return false;
   }
-  EXPORTWALK walk{archive.get(), QFileInfo(archivePath).absoluteFilePath(), 0, {}};
+  EXPORTWALK walk{archive.get(), &deflater, QFileInfo(archivePath).absoluteFilePath(), 0, {}};
   if (!AddFolderContent(walk, folder, QStringLiteral("/"))) {
     SetError(error, walk.error);
     return false;  // the archive is discarded; a file already at archivePath stays as it was

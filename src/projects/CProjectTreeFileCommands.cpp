@@ -32,9 +32,6 @@ namespace {
 
 constexpr int kTextError = 182;
 
-// Record selection of a ride recording's id and time (version, parameters, date, id).
-constexpr TMLRecordFlag kVR3IdRecords = 0x30D;
-
 // The escalator file's markings.
 constexpr int kPositioningHandrail = 1;
 constexpr int kPositioningSteps = 2;
@@ -438,7 +435,7 @@ void CProjectTreeFileCommands::Export(const PROJECTMEASLISTITEM& entry) {
   QString name = QStringLiteral("*.tml");
   if (entry.kind == MEASKIND_RIDE) {
     CTMLFileVR3 recording;
-    if (recording.Load(entry.path, kVR3IdRecords)) {
+    if (recording.Load(entry.path, TMLVR3Record::Header)) {
       name = PlainFileName(recording.m_ID.GetID(), CaptionFileName(entry.path));
       filter = kTmlFilter + QStringLiteral(";;") + kDldFilter;
     }

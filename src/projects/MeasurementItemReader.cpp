@@ -64,16 +64,9 @@ std::optional<MEASITEMREAD> ReadTAV(const QString& path, TMLRecordFlag flags) {
   return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
 }
 
-// The records an acceleration recording's node needs: version, parameters, date and id.
-// The sample record is not read: the record loop seeks over it once it knows from the
-// record's length that the file holds all of it, so a recording whose samples are cut
-// short still does not load, while listing costs a few hundred bytes whatever its length.
-constexpr TMLRecordFlag kVR3ListingRecords =
-    TMLVR3Record::Version | TMLVR3Record::Parameters | TMLVR3Record::DateTime | TMLVR3Record::ID_Index;
-
 std::optional<MEASITEMREAD> ReadVR3(const QString& path) {
   CTMLFileVR3 file;
-  if (!file.Load(path, kVR3ListingRecords)) return std::nullopt;
+  if (!file.Load(path, TMLVR3Record::Header)) return std::nullopt;
   return IdCaption(path, file.m_DateTime.GetDateTime(), file.m_ID.GetID());
 }
 

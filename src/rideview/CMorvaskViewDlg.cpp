@@ -121,8 +121,9 @@ bool CMorvaskViewDlg::SetMeasurement(const MEASUREMENTREF& measurement) {
   m_openedProject = measurement.project;
   // The device-algorithm run reads the project's device settings file by this number.
   m_evaluator.m_nProjectDataId = measurement.project.DataID;
+  // Only the records that describe the recording: the samples are the loader's, on its thread.
   CTMLFileVR3 file;
-  if (file.Load(measurement.path, kTMLAllRecords)) {
+  if (file.Load(measurement.path, TMLVR3Record::Header)) {
     m_nEscalatorPosition =
         file.m_EscalatorMeasPositioning.IsValid() ? file.m_EscalatorMeasPositioning.Get() : CTMLFileVR3::kEscalatorNotSet;
   }

@@ -40,8 +40,10 @@ RIDELOADERCHOICE ChooseRideLoader(int kind, const QString& path) {
     }
   }
   {
+    // Whether the file loads is decided by its records' lengths, which the loop checks for
+    // records it skips as for those it reads: the samples are left to the loader.
     CTMLFileVR3 file;
-    if (file.Load(path, kTMLAllRecords)) {
+    if (file.Load(path, TMLVR3Record::Header)) {
       choice.loader = RIDELOADER_VR3;
       choice.bVR3Parameters = file.m_Parameters.IsValid();
       return choice;

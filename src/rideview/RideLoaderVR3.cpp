@@ -4,7 +4,8 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
@@ -53,8 +54,8 @@ struct VR3CHANNELS {
   std::array<double, 4> rate{};
 };
 
-// The calibrated accelerations of one recording, read once per channel and sample (each read
-// of a stored sample costs a walk over its records).
+// The calibrated accelerations of one recording, read once per channel and sample, a piece
+// of a channel at a time.
 class CVR3Reader {
 public:
   CVR3Reader(const CTMLFileVR3& file, const VR3CHANNELS& ch) : m_file(file) {
@@ -62,19 +63,25 @@ public:
     const int longest = std::max({ch.count[0], ch.count[1], ch.count[2], 0});
     for (int k = 0; k < 4; ++k) {
       const int count = k < 3 ? longest : std::max(ch.count[3], 0);
-      std::vector<double>& values = m_calibrated[static_cast<size_t>(k)];
-      values.resize(static_cast<size_t>(ch.present[k] || k < 3 ? count : 0));
+      CALIBRATED& values = m_calibrated[static_cast<size_t>(k)];
+      values.size = static_cast<size_t>(ch.present[k] || k < 3 ? count : 0);
+      // Every value is written below: the memory is not zeroed first.
+      values.data = std::make_unique_for_overwrite<double[]>(std::max<size_t>(values.size, 1));
       const uint16_t gain = file.m_Parameters.m_Block.wGain[static_cast<size_t>(k)];
       const double scale = 2.0 * kVR3LoaderGravity / (gain == 0 ? 1 : gain);
       const int32_t zero = file.m_Parameters.m_Block.wOffset[static_cast<size_t>(k)];
-      for (size_t i = 0; i < values.size(); ++i)
-        values[i] = (file.m_Measurement.GetValue(static_cast<uint32_t>(i), k) - zero) * scale;
+      std::array<int, 4096> stored;
+      for (size_t first = 0; first < values.size; first += stored.size()) {
+        const size_t pieceSize = std::min(stored.size(), values.size - first);
+        file.m_Measurement.GetValues(k, static_cast<uint32_t>(first), std::span<int>(stored.data(), pieceSize));
+        for (size_t i = 0; i < pieceSize; ++i) values.data[first + i] = (stored[i] - zero) * scale;
+      }
     }
   }
   // Calibrated acceleration of a channel without orientation; 0 beyond the samples.
   double Calibrated(int channel, uint32_t i) const {
-    const std::vector<double>& values = m_calibrated[static_cast<size_t>(channel)];
-    return i < values.size() ? values[i] : 0.0;
+    const CALIBRATED& values = m_calibrated[static_cast<size_t>(channel)];
+    return i < values.size ? values.data[i] : 0.0;
   }
   // The recorder's own orientation (axis matrix, gravity removed from Z and the second Z).
   double Oriented(int axis, uint32_t i) const {
@@ -86,8 +93,12 @@ public:
   }
 
 private:
+  struct CALIBRATED {
+    std::unique_ptr<double[]> data;
+    size_t size = 0;
+  };
   const CTMLFileVR3& m_file;
-  std::array<std::vector<double>, 4> m_calibrated;
+  std::array<CALIBRATED, 4> m_calibrated;
 };
 
 }  // namespace

@@ -103,11 +103,10 @@ bool CTMLFileBase::ParseRecords(TMLRecordFlag flags, ParseForm form) {
         item->SetValid(false);
         return cutOff(start, tagName, length);
       }
-      if (!item->ReadPayload(*this, length)) {
+      if (!item->ReadAndDecode(*this, length)) {
         item->SetValid(false);
         return fail(start, QStringLiteral("record \"%1\": payload could not be read").arg(tagName));
       }
-      item->Decode();
       OnRecordDecoded(*item, tagText, flags);
     } else if (form == ParseForm::Device && tagText == kTMLEndOfFileTag) {
       if (RequiresVersion(flags) && !versionValid()) {

@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/CFile.h"
 #include "platform/Endian.h"
 #include "tml/TMLDeltaStream.h"
 #include "tml/TMLText.h"
+
+namespace {
+// Groups of each channel of a packed XYZ stream read and decoded at a time: the three
+// pieces (at most 17 bytes a group) and the samples made of them stay in the processor's
+// second-level cache.
+constexpr std::size_t kPackedXYZPieceGroups = 8192;
+constexpr std::size_t kXYZSampleSize = 6;
+}  // namespace
 
 CTMLItem::CTMLItem(std::string_view tag) { SetTag(tag); }
 
@@ -70,6 +79,68 @@ bool CTMLItem::ReadPayload(CFile& file, std::uint32_t length) {
   if (!file.ReadExact(m_pData.get(), length)) return false;
   m_nLength = length;
   return true;
+}
+
+bool CTMLItem::ReadAndDecode(CFile& file, std::uint32_t length) {
+  if (!ReadPayload(file, length)) return false;
+  Decode();
+  return true;
+}
+
+CTMLItem::StreamRead CTMLItem::ReadPackedXYZ(CFile& file, std::uint32_t length) {
+  const std::int64_t start = file.GetPosition();
+  std::uint8_t widths[3];
+  if (length < sizeof widths || length > file.Remaining()) return StreamRead::NotValid;
+  if (!file.ReadExact(widths, sizeof widths)) return StreamRead::Failed;
+  const auto layout = tmldelta::Inspect(tmldelta::Coding::XYZ, length, widths, true, 3);
+  if (!layout) return file.Seek(start) ? StreamRead::NotValid : StreamRead::Failed;
+
+  // The old content is not kept: a buffer too small goes before the larger one is taken.
+  m_nLength = 0;
+  m_nExtra = 0;
+  if (!m_pData || m_nCapacity < layout->decodedSize) {
+    m_pData.reset();
+    m_nCapacity = 0;
+    m_pData = tmlpayload::Allocate(layout->decodedSize);
+    if (!m_pData) return StreamRead::Failed;
+    m_nCapacity = std::max<std::size_t>(layout->decodedSize, 1);
+  }
+  std::uint8_t* out = m_pData.get();
+  std::size_t groupBytes[3];
+  std::int64_t next[3];  // file position of each channel's next group
+  std::uint32_t value[3];
+  std::int64_t pos = start + static_cast<std::int64_t>(sizeof widths);
+  for (std::size_t c = 0; c < 3; ++c) {
+    groupBytes[c] = 1 + 8 * std::size_t{layout->widths[c]};
+    std::uint8_t first[2];
+    if (!file.Seek(pos) || !file.ReadExact(first, 2)) return StreamRead::Failed;
+    value[c] = endian::LoadU16LE(first);
+    std::memcpy(out + 2 * c, first, 2);
+    next[c] = pos + 2;
+    pos = next[c] + static_cast<std::int64_t>(layout->groups * groupBytes[c]);
+  }
+  out += kXYZSampleSize;
+  const std::size_t pieceGroups = std::min(layout->groups, kPackedXYZPieceGroups);
+  const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(
+      std::max<std::size_t>(pieceGroups * (groupBytes[0] + groupBytes[1] + groupBytes[2]), 1));
+  for (std::size_t done = 0; done < layout->groups;) {
+    const std::size_t groups = std::min(pieceGroups, layout->groups - done);
+    const std::uint8_t* channel[3];
+    std::uint8_t* at = piece.get();
+    for (std::size_t c = 0; c < 3; ++c) {
+      const std::size_t bytes = groups * groupBytes[c];
+      if (!file.Seek(next[c]) || !file.ReadExact(at, static_cast<std::int64_t>(bytes))) return StreamRead::Failed;
+      channel[c] = at;
+      at += bytes;
+      next[c] += static_cast<std::int64_t>(bytes);
+    }
+    tmldelta::DecodeXYZGroups(*layout, channel, groups, value, out);
+    out += 8 * kXYZSampleSize * groups;
+    done += groups;
+  }
+  if (!file.Seek(start + length)) return StreamRead::Failed;
+  m_nLength = static_cast<std::uint32_t>(layout->decodedSize);
+  return StreamRead::Decoded;
 }
 
 std::uint64_t CTMLItem::RecordSize() const noexcept {

@@ -15,6 +15,7 @@
 // buffer into which packed sample streams are decoded.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -81,6 +82,11 @@ public:
   // that many bytes (nothing is allocated then) or the read fails. The payload length is
   // 0 after a failure.
   bool ReadPayload(CFile& file, std::uint32_t length);
+  // Reads the record's payload of `length` bytes from the file and interprets it, leaving the
+  // file behind the payload; false when the payload cannot be read. The base reads it with
+  // ReadPayload and calls Decode; items whose samples are decoded while they are read
+  // override it.
+  virtual bool ReadAndDecode(CFile& file, std::uint32_t length);
 
   void SetValid(bool valid) noexcept { m_bValid = valid; }
 
@@ -123,6 +129,14 @@ protected:
   // with no sub-record, when it does not fit a record or memory runs out.
   bool AppendTextSubRecord(std::string_view tag, const QString& text);
   std::uint32_t DecodeDeltaStream(tmldelta::Coding coding, int channels, bool packed);
+  // A packed channel-sequential XYZ stream (what DecodeDeltaXYZ(true) decodes) of `length`
+  // bytes, read from the file piece by piece and decoded straight into the payload buffer,
+  // so that no copy of the whole stream is held. Decoded: the payload holds the samples and
+  // the file is behind the stream. NotValid: a stream the decoder refuses; the file is back
+  // at the stream's start and nothing else changed. Failed: the file could not be read or
+  // memory ran out; the payload length is 0.
+  enum class StreamRead { Decoded, NotValid, Failed };
+  StreamRead ReadPackedXYZ(CFile& file, std::uint32_t length);
 
   tmlpayload::Block m_pData;
   std::size_t m_nCapacity = 0;

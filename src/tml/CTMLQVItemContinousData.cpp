@@ -20,6 +20,20 @@ bool CTMLQVItemContinousData::Decode() {
   return true;
 }
 
+bool CTMLQVItemContinousData::ReadAndDecode(CFile& file, std::uint32_t length) {
+  if (m_bXorCoded || !m_bDeltaCoded || !m_bExt || !m_bPacked || length < kSampleSize) {
+    return CTMLItem::ReadAndDecode(file, length);
+  }
+  switch (ReadPackedXYZ(file, length)) {
+    case StreamRead::Decoded: m_bValid = true; return true;
+    // Read whole as before: the item is valid without samples.
+    case StreamRead::NotValid: return CTMLItem::ReadAndDecode(file, length);
+    case StreamRead::Failed: break;
+  }
+  Clear();
+  return false;
+}
+
 int CTMLQVItemContinousData::GetSampleCount() const {
   return m_bValid && m_pData ? static_cast<int>(m_nLength / kSampleSize) : 0;
 }

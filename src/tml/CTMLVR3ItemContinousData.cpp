@@ -74,22 +74,44 @@ int CTMLVR3ItemContinousData::GetSampleCount(int channel) const noexcept {
 }
 
 int CTMLVR3ItemContinousData::GetValue(std::uint32_t index, int channel) const noexcept {
-  if (!m_bValid || channel < 0 || channel > 3) return 0;
+  int value = 0;
+  GetValues(channel, index, std::span<int>(&value, 1));
+  return value;
+}
+
+void CTMLVR3ItemContinousData::GetValues(int channel, std::uint32_t first, std::span<int> out) const noexcept {
+  std::fill(out.begin(), out.end(), 0);
+  if (!m_bValid || channel < 0 || channel > 3) return;
   const int count = GetSampleCount(channel);
-  if (count <= 0 || index >= static_cast<std::uint32_t>(count)) return 0;
+  if (count <= 0 || first >= static_cast<std::uint32_t>(count)) return;
   const std::uint16_t rate = m_wRate[static_cast<std::size_t>(channel)];
-  if (rate == 0) return 0;
+  if (rate == 0) return;
   const std::uint32_t span = (channel < 3 ? 1000u : 6000u) / rate;
-  if (span == 0) return 0;
+  if (span == 0) return;
   const std::uint64_t recordSize = GetRecordSize();
   const auto n = static_cast<std::uint64_t>(m_nFastPerRecord);
-  std::uint64_t sum = 0;
-  for (std::uint64_t j = std::uint64_t{index} * span, end = j + span; j < end; ++j) {
-    const std::uint64_t offset = channel < 3 ? j * recordSize + kChannelOffset + 2u * static_cast<std::uint64_t>(channel)
-                                             : (j / n) * recordSize + kFastOffset + 2u * (j % n);
-    // The count covers whole records only; the check keeps a changed layout from reading past the payload.
-    if (offset + 2 > m_nLength) return 0;
-    sum += endian::LoadU16LE(m_pData.get() + offset);
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{first} + out.size(), static_cast<std::uint64_t>(count));
+  if (channel < 3 && span == 1) {
+    // One stored sample per value, each in its own record.
+    const std::uint64_t at = kChannelOffset + 2u * static_cast<std::uint64_t>(channel);
+    for (std::uint64_t index = first; index < end && index * recordSize + at + 2 <= m_nLength; ++index) {
+      out[index - first] = endian::LoadU16LE(m_pData.get() + index * recordSize + at);
+    }
+    return;
   }
-  return static_cast<int>((2 * sum + span) / (2 * std::uint64_t{span}));
+  for (std::uint64_t index = first; index < end; ++index) {
+    std::uint64_t sum = 0;
+    bool inside = true;
+    for (std::uint64_t j = index * span, last = j + span; j < last; ++j) {
+      const std::uint64_t offset = channel < 3 ? j * recordSize + kChannelOffset + 2u * static_cast<std::uint64_t>(channel)
+                                               : (j / n) * recordSize + kFastOffset + 2u * (j % n);
+      // The count covers whole records only; the check keeps a changed layout from reading past the payload.
+      if (offset + 2 > m_nLength) {
+        inside = false;
+        break;
+      }
+      sum += endian::LoadU16LE(m_pData.get() + offset);
+    }
+    if (inside) out[index - first] = static_cast<int>((2 * sum + span) / (2 * std::uint64_t{span}));
+  }
 }

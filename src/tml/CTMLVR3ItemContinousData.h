@@ -11,6 +11,7 @@
 // channel spans; GetValue averages them.
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "tml/CTMLItem.h"
 
@@ -39,6 +40,8 @@ public:
   // channel 3 6000 / rate of them), rounded half up. 0 when not valid, channel > 3,
   // index >= GetSampleCount or the rate is above the stored rate (a span of 0 samples).
   int GetValue(std::uint32_t index, int channel) const noexcept;
+  // GetValue of the samples first, first + 1, ... of `channel` into `out`, in one pass.
+  void GetValues(int channel, std::uint32_t first, std::span<int> out) const noexcept;
 
   // Bytes of one record: 2n + 12.
   std::uint32_t GetRecordSize() const noexcept { return 2u * static_cast<std::uint32_t>(m_nFastPerRecord) + 12u; }

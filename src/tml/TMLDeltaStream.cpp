@@ -1,6 +1,8 @@
 #include "tml/TMLDeltaStream.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -186,16 +188,30 @@ void DecodeTraction(const StreamLayout& layout, const std::uint8_t* in, std::uin
   }
 }
 
+// A decoded sample's first four and last two bytes, each written with one store (on a
+// little-endian host the values' bytes are already in file order).
+inline void StoreSampleXYZ(std::uint8_t* out, std::uint32_t v0, std::uint32_t v1, std::uint32_t v2) noexcept {
+  const std::uint32_t low = (v0 & 0xFFFFu) | (v1 << 16);
+  const auto high = static_cast<std::uint16_t>(v2);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &low, 4);
+    std::memcpy(out + 4, &high, 2);
+  } else {
+    endian::StoreU32LE(out, low);
+    endian::StoreU16LE(out + 4, high);
+  }
+}
+
 // The three channels of the channel-sequential XYZ coding (W0, W1, W2 bytes per difference),
 // walked side by side from their own positions in the stream: each output sample is written
 // whole, once, in order, and the three running sums are independent of each other.
 template <std::size_t W0, std::size_t W1, std::size_t W2>
-void DecodeXYZChannels(const std::uint8_t* const* channel, std::size_t groups, const std::uint32_t* start,
+void DecodeXYZChannels(const std::uint8_t* const* channel, std::size_t groups, std::uint32_t* value,
                        std::uint8_t* out) noexcept {
   const std::uint8_t* p0 = channel[0];
   const std::uint8_t* p1 = channel[1];
   const std::uint8_t* p2 = channel[2];
-  std::uint32_t v0 = start[0], v1 = start[1], v2 = start[2];
+  std::uint32_t v0 = value[0], v1 = value[1], v2 = value[2];
   for (std::size_t g = 0; g < groups; ++g) {
     const std::uint8_t m0 = *p0++, m1 = *p1++, m2 = *p2++;
 #pragma GCC unroll 8
@@ -203,13 +219,15 @@ void DecodeXYZChannels(const std::uint8_t* const* channel, std::size_t groups, c
       v0 = Step(v0, LoadWidth<W0>(p0), m0, k);
       v1 = Step(v1, LoadWidth<W1>(p1), m1, k);
       v2 = Step(v2, LoadWidth<W2>(p2), m2, k);
-      endian::StoreU32LE(out, (v0 & 0xFFFFu) | (v1 << 16));
-      endian::StoreU16LE(out + 4, static_cast<std::uint16_t>(v2));
+      StoreSampleXYZ(out, v0, v1, v2);
     }
   }
+  value[0] = v0;
+  value[1] = v1;
+  value[2] = v2;
 }
 
-using XYZCHANNELSPROC = void (*)(const std::uint8_t* const*, std::size_t, const std::uint32_t*, std::uint8_t*) noexcept;
+using XYZCHANNELSPROC = void (*)(const std::uint8_t* const*, std::size_t, std::uint32_t*, std::uint8_t*) noexcept;
 
 // The walk for widths w0, w1, w2 (each 0..2), from a table indexed by 9·w0 + 3·w1 + w2.
 template <std::size_t... I>
@@ -223,20 +241,24 @@ constexpr auto kXYZChannelProcs = XYZChannelProcs(std::make_index_sequence<27>()
 void DecodeXYZ(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* out) noexcept {
   in += layout.packed ? 3 : 0;
   const std::uint8_t* channel[3];
-  std::uint32_t start[3];
+  std::uint32_t value[3];
   for (std::size_t c = 0; c < 3; ++c) {
-    start[c] = endian::LoadU16LE(in);
-    endian::StoreU16LE(out + 2 * c, static_cast<std::uint16_t>(start[c]));
+    value[c] = endian::LoadU16LE(in);
+    endian::StoreU16LE(out + 2 * c, static_cast<std::uint16_t>(value[c]));
     channel[c] = in + 2;
     in = channel[c] + layout.groups * (1 + 8 * std::size_t{layout.widths[c]});
   }
-  kXYZChannelProcs[9 * layout.widths[0] + 3 * layout.widths[1] + layout.widths[2]](channel, layout.groups, start,
-                                                                                     out + 6);
+  DecodeXYZGroups(layout, channel, layout.groups, value, out + 6);
 }
 
 }  // namespace
 
 std::optional<StreamLayout> Inspect(Coding coding, std::span<const std::uint8_t> stream, bool packed, int channels) {
+  return Inspect(coding, stream.size(), stream, packed, channels);
+}
+
+std::optional<StreamLayout> Inspect(Coding coding, std::size_t size, std::span<const std::uint8_t> head, bool packed,
+                                    int channels) {
   if (coding == Coding::Channels) {
     if (channels < 1 || channels > kMaxChannels) return std::nullopt;
   }
@@ -247,12 +269,11 @@ std::optional<StreamLayout> Inspect(Coding coding, std::span<const std::uint8_t>
   layout.channels = shape.channels;
   const auto n = static_cast<std::size_t>(shape.channels);
   const std::size_t prefix = packed ? n : 0;
-  const std::size_t size = stream.size();
-  if (size < prefix + shape.header) return std::nullopt;
+  if (size < prefix + shape.header || head.size() < prefix) return std::nullopt;
 
   std::size_t widthSum = 0;
   for (std::size_t c = 0; c < n; ++c) {
-    const std::size_t w = packed ? stream[c] : shape.slot;
+    const std::size_t w = packed ? head[c] : shape.slot;
     if (w > shape.slot) return std::nullopt;
     layout.widths[c] = static_cast<std::uint8_t>(w);
     widthSum += w;
@@ -281,6 +302,11 @@ void Decode(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* ou
     case Coding::XYZ: DecodeXYZ(layout, in, out); break;
     case Coding::Traction: DecodeTraction(layout, in, out); break;
   }
+}
+
+void DecodeXYZGroups(const StreamLayout& layout, const std::uint8_t* const* channel, std::size_t groups,
+                     std::uint32_t* value, std::uint8_t* out) noexcept {
+  kXYZChannelProcs[9 * layout.widths[0] + 3 * layout.widths[1] + layout.widths[2]](channel, groups, value, out);
 }
 
 void DecodeRunningXor(std::span<std::uint8_t> samples, std::size_t valueSize, std::size_t channels) noexcept {

@@ -56,10 +56,21 @@ struct StreamLayout {
 // its slot), that the starts are there, that a packed stream has no bytes beyond its last
 // group, and that the decoded size fits a record. Nothing when the stream is not valid.
 std::optional<StreamLayout> Inspect(Coding coding, std::span<const std::uint8_t> stream, bool packed, int channels = 1);
+// The same check from the stream's length and its first bytes, which hold at least the
+// width bytes of a packed stream: for streams read piece by piece.
+std::optional<StreamLayout> Inspect(Coding coding, std::size_t size, std::span<const std::uint8_t> head, bool packed,
+                                    int channels = 1);
 
 // Decodes a stream that Inspect accepted. `out` holds layout.decodedSize bytes; it may be
 // the input itself when layout.inPlace.
 void Decode(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* out) noexcept;
+
+// Part of a channel-sequential XYZ stream (coding XYZ) that Inspect accepted, for streams
+// read piece by piece: `groups` groups of each channel, channel c's starting at
+// `channel[c]` (its mask), decoded on from the running values in `value` (the starts
+// before the first group; updated) into 8 x `groups` interleaved samples at `out`.
+void DecodeXYZGroups(const StreamLayout& layout, const std::uint8_t* const* channel, std::size_t groups,
+                     std::uint32_t* value, std::uint8_t* out) noexcept;
 
 // Running XOR, in place: samples of `channels` values of `valueSize` bytes (1, 2 or 4);
 // each stored value is the XOR of the true value and the channel's previous true value (0

@@ -79,6 +79,13 @@ inline constexpr TMLRecordFlag Sensordataz = 0x40;
 inline constexpr TMLRecordFlag SensordataZ = 0x80;
 inline constexpr TMLRecordFlag Measurement = 0x100;
 inline constexpr TMLRecordFlag ID_Index = 0x200;
+// The records that describe a recording without its samples (version, calibration block,
+// date, id). The sample record is not read: the record loop seeks over it once it knows
+// from the record's length that the file holds all of it, so a recording whose samples are
+// cut short still does not load, while reading these costs a few hundred bytes whatever
+// the recording's length. The records every selection reads (comment, escalator
+// markings) come with them.
+inline constexpr TMLRecordFlag Header = Version | Parameters | DateTime | ID_Index;
 }  // namespace TMLVR3Record
 
 // CTMLFileDOV.

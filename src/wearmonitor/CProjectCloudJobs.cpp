@@ -36,11 +36,13 @@ bool ClientForProject(int DataID, CCloudClient& client, OSTRELSETTINGS& settings
 
 CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page) : m_page(page) {
   m_downloader = std::thread([this] { CloudDownloadThread(); });
+  m_unpacker = std::thread([this] { CloudUnpackThread(); });
 }
 
 CProjectCloudJobs::~CProjectCloudJobs() {
   StopWorkers();
   if (m_downloader.joinable()) m_downloader.join();
+  if (m_unpacker.joinable()) m_unpacker.join();
   std::lock_guard lock(m_jobsLock);
   for (JOB& job : m_jobs) {
     if (job.thread.joinable()) job.thread.join();
@@ -67,9 +69,12 @@ LRESULT CProjectCloudJobs::OnMessage(PROGRAMMESSAGE& msg) {
 void CProjectCloudJobs::StopWorkers() {
   m_bRun = false;
   m_queue.Stop();
+  // Taken once, so that the unpacking worker cannot miss the stop between its test and its wait.
+  { const std::lock_guard lock(m_unpackLock); }
+  m_unpackWake.notify_all();
 }
 
-bool CProjectCloudJobs::WorkersFinished() const { return m_nRunningJobs == 0 && m_bDownloadFinished; }
+bool CProjectCloudJobs::WorkersFinished() const { return m_nRunningJobs == 0 && m_nDownloadWorkers == 0; }
 
 void CProjectCloudJobs::StartJob(std::function<void()> job) {
   std::lock_guard lock(m_jobsLock);
@@ -259,11 +264,43 @@ LRESULT CProjectCloudJobs::OnOstrelQueueRemove(WPARAM, LPARAM lParam) {
 
 void CProjectCloudJobs::CloudDownloadThread() {
   while (const std::optional<FTPDOWNLOADITEM> item = m_queue.TakeNext()) {
-    const QString result = DownloadEntry(*item);
-    const bool wanted = m_queue.Finish();
+    UNPACKJOB job = DownloadEntry(*item);
+    m_queue.Downloaded(item->hItem);
+    {
+      std::lock_guard lock(m_unpackLock);
+      m_unpackJobs.push_back(std::move(job));
+    }
+    m_unpackWake.notify_all();
     if (!m_bRun) break;
-    const HTREEITEM node = item->hItem;
-    const int DataID = item->nDataID;
+  }
+  {
+    std::lock_guard lock(m_unpackLock);
+    m_bDownloadsEnded = true;
+  }
+  m_unpackWake.notify_all();
+  --m_nDownloadWorkers;
+}
+
+std::optional<CProjectCloudJobs::UNPACKJOB> CProjectCloudJobs::TakeUnpackJob() {
+  std::unique_lock lock(m_unpackLock);
+  m_unpackWake.wait(lock, [this] { return !m_bRun || m_bDownloadsEnded || !m_unpackJobs.empty(); });
+  if (!m_bRun || m_unpackJobs.empty()) return std::nullopt;
+  UNPACKJOB job = std::move(m_unpackJobs.front());
+  m_unpackJobs.pop_front();
+  return job;
+}
+
+void CProjectCloudJobs::CloudUnpackThread() {
+  while (const std::optional<UNPACKJOB> job = TakeUnpackJob()) {
+    QString result;
+    if (!job->localName.isEmpty()) {
+      const CLOUDUNPACKRESULT unpacked = UnpackCloudFile(job->folder, job->localName);
+      if (unpacked.ok) result = unpacked.path;
+    }
+    const bool wanted = m_queue.Finish(job->item.hItem);
+    if (!m_bRun) break;
+    const HTREEITEM node = job->item.hItem;
+    const int DataID = job->item.nDataID;
     OnGuiThread([this, node, DataID, result, wanted] {
       PostQueueStatus();
       CCustomTreeChildCtrl& tree = m_page.Tree();
@@ -276,19 +313,19 @@ void CProjectCloudJobs::CloudDownloadThread() {
       }
     });
   }
-  m_bDownloadFinished = true;
+  --m_nDownloadWorkers;
 }
 
-QString CProjectCloudJobs::DownloadEntry(const FTPDOWNLOADITEM& item) {
+CProjectCloudJobs::UNPACKJOB CProjectCloudJobs::DownloadEntry(const FTPDOWNLOADITEM& item) {
+  UNPACKJOB job{item, {}, {}};
   const QString localName = CloudLocalName(item.strFileName);
-  if (localName.isEmpty()) return {};
+  if (localName.isEmpty()) return job;
   CCloudClient client;
   OSTRELSETTINGS settings;
-  if (!ClientForProject(item.nDataID, client, settings, &m_queue.CurrentRun())) return {};
-  const QString folder = ProjectWearFolder(item.nDataID, true);
-  if (folder.isEmpty()) return {};
-  const QString localPath = QDir(folder).filePath(localName);
-  if (!client.DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) return {};
-  const CLOUDUNPACKRESULT unpacked = UnpackCloudFile(folder, localName);
-  return unpacked.ok ? unpacked.path : QString();
+  if (!ClientForProject(item.nDataID, client, settings, &m_queue.CurrentRun())) return job;
+  job.folder = ProjectWearFolder(item.nDataID, true);
+  if (job.folder.isEmpty()) return job;
+  const QString localPath = QDir(job.folder).filePath(localName);
+  if (client.DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) job.localName = localName;
+  return job;
 }

@@ -18,10 +18,13 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -81,9 +84,20 @@ public:
 private:
   void CloudStatusThread(int DataID);
   void CloudFileListThread(int DataID);
+  // A downloaded entry on its way to the unpacking worker.
+  struct UNPACKJOB {
+    FTPDOWNLOADITEM item;
+    QString folder;     // the project's wear-monitor folder
+    QString localName;  // the downloaded file in it; empty when the download failed
+  };
+  // Downloads the queued entries one after the other and hands each to the unpacking worker,
+  // which unpacks it while the next one is downloaded.
   void CloudDownloadThread();
-  // Downloads and unpacks one entry; the resulting file, or empty on failure.
-  QString DownloadEntry(const FTPDOWNLOADITEM& item);
+  void CloudUnpackThread();
+  // Downloads one entry into the project's folder; the job carries the file, or no name.
+  UNPACKJOB DownloadEntry(const FTPDOWNLOADITEM& item);
+  // The next job for the unpacking worker; nothing once the downloads have ended or a stop came.
+  std::optional<UNPACKJOB> TakeUnpackJob();
   // Runs `job` on a thread of its own, counted while it runs.
   void StartJob(std::function<void()> job);
   // Runs `change` on the user-interface thread later (dropped when the jobs are gone).
@@ -107,6 +121,11 @@ private:
   std::vector<JOB> m_jobs;
 
   CCloudDownloadQueue m_queue;
-  std::atomic<bool> m_bDownloadFinished{false};
+  std::mutex m_unpackLock;
+  std::condition_variable m_unpackWake;
+  std::deque<UNPACKJOB> m_unpackJobs;
+  bool m_bDownloadsEnded = false;  // guarded by m_unpackLock
+  std::atomic<int> m_nDownloadWorkers{2};
   std::thread m_downloader;
+  std::thread m_unpacker;
 };

@@ -33,7 +33,7 @@ bool CCloudDownloadQueue::Remove(HTREEITEM node) {
     m_counts.nBytes -= it->nSize;
     if (it->nState == DOWNLOAD_RUNNING) {
       it->nState = DOWNLOAD_REMOVED;  // the worker finishes it
-      m_bCurrentRun = false;
+      if (m_hDownloading == node) m_bCurrentRun = false;
     } else {
       m_items.erase(it);
     }
@@ -44,25 +44,61 @@ bool CCloudDownloadQueue::Remove(HTREEITEM node) {
 
 std::optional<FTPDOWNLOADITEM> CCloudDownloadQueue::TakeNext() {
   std::unique_lock lock(m_lock);
-  m_wake.wait(lock, [this] { return m_bStopped || (!m_bRunning && !m_items.empty()); });
+  // Running entries stand first: the next queued one is behind them.
+  m_wake.wait(lock, [this] {
+    return m_bStopped || (m_hDownloading == 0 && m_nRunning < 2 && m_items.size() > static_cast<std::size_t>(m_nRunning));
+  });
   if (m_bStopped) return std::nullopt;
-  m_bRunning = true;
-  m_items.front().nState = DOWNLOAD_RUNNING;
+  FTPDOWNLOADITEM& next = m_items[static_cast<std::size_t>(m_nRunning)];
+  next.nState = DOWNLOAD_RUNNING;
+  ++m_nRunning;
+  m_hDownloading = next.hItem;
   m_bCurrentRun = true;
-  return m_items.front();
+  return next;
+}
+
+void CCloudDownloadQueue::Downloaded(HTREEITEM node) {
+  {
+    std::lock_guard lock(m_lock);
+    if (m_hDownloading != node) return;
+    m_hDownloading = 0;
+    m_bCurrentRun = false;
+  }
+  m_wake.notify_all();
 }
 
 bool CCloudDownloadQueue::Finish() {
-  std::lock_guard lock(m_lock);
-  if (!m_bRunning || m_items.empty()) return false;
-  const FTPDOWNLOADITEM done = m_items.front();
-  m_items.pop_front();
-  m_bRunning = false;
-  m_bCurrentRun = false;
-  if (done.nState == DOWNLOAD_REMOVED) return false;
-  m_counts.nFiles -= 1;
-  m_counts.nBytes -= done.nSize;
-  return true;
+  HTREEITEM node = 0;
+  {
+    std::lock_guard lock(m_lock);
+    if (m_nRunning == 0) return false;
+    node = m_items.front().hItem;
+  }
+  return Finish(node);
+}
+
+bool CCloudDownloadQueue::Finish(HTREEITEM node) {
+  bool wanted = false;
+  {
+    std::lock_guard lock(m_lock);
+    const auto running = m_items.begin() + m_nRunning;
+    const auto it = std::find_if(m_items.begin(), running, [&](const FTPDOWNLOADITEM& item) { return item.hItem == node; });
+    if (it == running) return false;
+    const FTPDOWNLOADITEM done = *it;
+    m_items.erase(it);
+    --m_nRunning;
+    if (m_hDownloading == node) {
+      m_hDownloading = 0;
+      m_bCurrentRun = false;
+    }
+    wanted = done.nState != DOWNLOAD_REMOVED;
+    if (wanted) {
+      m_counts.nFiles -= 1;
+      m_counts.nBytes -= done.nSize;
+    }
+  }
+  m_wake.notify_all();
+  return wanted;
 }
 
 void CCloudDownloadQueue::Stop() {

@@ -1,7 +1,9 @@
 #pragma once
 // The download queue of the project page's cloud files: entries queued from the project tree
-// on the user-interface thread and worked off one at a time by the download worker. One lock
-// guards the entries, their states and the counters, so both threads may use it at any time.
+// on the user-interface thread and worked off in order. One download runs at a time; a
+// downloaded entry may stay running while it is unpacked, and the next download starts
+// meanwhile (at most two entries run). One lock guards the entries, their states and the
+// counters, so every thread may use it at any time.
 //
 // The counters always describe the entries that are queued or being downloaded: an entry
 // leaves them exactly once, whether it is taken out by the user (also while it is being
@@ -50,13 +52,19 @@ public:
   // has its download cancelled. False when the node has no such entry.
   bool Remove(HTREEITEM node);
 
-  // The worker's side. Waits until an entry is queued (answers it, now running) or Stop is
-  // called (nothing).
+  // The worker's side. Waits until an entry is queued and no download runs (answers the
+  // entry, now running and downloading) or Stop is called (nothing). With an entry still
+  // being unpacked, it also waits until that one has finished.
   std::optional<FTPDOWNLOADITEM> TakeNext();
+  // The download of the running entry `node` has ended; the entry stays running (its file
+  // is unpacked) until Finish, and the next download may start.
+  void Downloaded(HTREEITEM node);
   // The running entry has ended (downloaded, failed or cancelled): it leaves the queue and,
   // unless it was removed meanwhile, the counters. True when it was still wanted (not removed).
+  // Without a node: the entry that runs first.
   bool Finish();
-  // While the running entry is wanted and no stop came; the download's requests watch it.
+  bool Finish(HTREEITEM node);
+  // While the downloading entry is wanted and no stop came; the download's requests watch it.
   const std::atomic<bool>& CurrentRun() const noexcept { return m_bCurrentRun; }
 
   // Ends the wait of TakeNext and cancels the running download; Add refuses from then on.
@@ -69,9 +77,10 @@ public:
 private:
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
-  std::deque<FTPDOWNLOADITEM> m_items;  // the running entry, when any, is at the front
+  std::deque<FTPDOWNLOADITEM> m_items;  // running entries first, in the order they were taken
   DOWNLOADCOUNTS m_counts;
-  bool m_bRunning = false;
+  int m_nRunning = 0;
+  HTREEITEM m_hDownloading = 0;  // the entry being downloaded; 0: none
   bool m_bStopped = false;
   std::atomic<bool> m_bCurrentRun{false};
 };

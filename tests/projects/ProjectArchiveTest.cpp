@@ -1,6 +1,7 @@
 // Exporting a project into a ".cpf" archive and importing archives, friendly and hostile.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -729,5 +730,47 @@ TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
     EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive") << c.what;
     EXPECT_EQ(QDir(m_root.path()).entryList({"old.cpf.*"}, QDir::Files), QStringList()) << c.what;
   }
+}
+}  // namespace
+
+namespace {
+// Files deflated ahead of the writer: empty, at and around the size read at a time, and
+// incompressible; each comes back whole through an ordinary zip reader, its CRC checked.
+TEST_F(ProjectArchive, FilesOfEverySizeReadBackThroughAnOrdinaryZipReader) {
+  const int id = MakeProject();
+  const QString folder = ProjectPath(id) + "/Sound/";
+  const std::map<QString, QByteArray> files = {
+      {"empty.TML", QByteArray()},
+      {"piece.TML", QByteArray(256 * 1024, 'p')},
+      {"piece1.TML", QByteArray(256 * 1024 + 1, 'q')},
+      {"noise.TML", Noise(3 << 20, 9)},
+  };
+  for (const auto& [name, bytes] : files) WriteFile(folder + name, bytes);
+  const QString archive = Temp("sizes.cpf");
+  QString error;
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id, {}, &error)) << qPrintable(error);
+  QProcess python;
+  python.start("python3", {"-c", R"(
+import hashlib, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+bad = z.testzip()
+if bad: sys.exit("bad entry " + bad)
+for i in z.infolist():
+    if i.filename.startswith("/Sound/") and not i.is_dir():
+        print(i.filename, i.file_size, hashlib.md5(z.read(i)).hexdigest())
+)", archive});
+  ASSERT_TRUE(python.waitForFinished(60000));
+  ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+  QStringList expected;
+  for (const auto& [name, bytes] : files) {
+    expected << QStringLiteral("/Sound/%1 %2 %3")
+                    .arg(name)
+                    .arg(bytes.size())
+                    .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+  }
+  QStringList listed = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  listed.sort(Qt::CaseInsensitive);
+  expected.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(listed, expected);
 }
 }  // namespace

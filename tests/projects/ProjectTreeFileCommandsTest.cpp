@@ -31,6 +31,7 @@
 #include "projects/MeasurementItemReader.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectPageFiles.h"
+#include "support/ProcessBytesRead.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/CTMLFileSync.h"
 #include "tml/CTMLFileVR3.h"
@@ -67,13 +68,14 @@ public:
 };
 
 // A ride recording of the acceleration device: recorded 2024-06-14 12:30:00, four samples.
-bool WriteRide(const QString& path, const QString& id) {
+bool WriteRide(const QString& path, const QString& id, int count = 4) {
   CTMLFileVR3 file;
   VR3CONFIGBLOCK block{};
-  std::int16_t samples[4] = {1, 2, 3, 4};
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) samples[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 100 + 1);
   bool ok = file.m_Version.SetVersion(1.0f) && file.m_Parameters.SetParameters(block) &&
             file.m_DateTime.SetDateTime(COleDateTime(2024, 6, 14, 12, 30, 0)) && file.m_DateTime.Decode() &&
-            file.m_Measurement.SetData(samples, samples, samples, nullptr, 4);
+            file.m_Measurement.SetData(samples.data(), samples.data(), samples.data(), nullptr, count);
   if (ok && !id.isEmpty()) ok = file.m_ID.SetID(id);
   QDir().mkpath(QFileInfo(path).path());
   return ok && file.Save(path);
@@ -485,6 +487,29 @@ TEST_F(ProjectTreeFileCommands, OneMeasurementExportsAsTmlWithItsSyncFileOrAsDld
     EXPECT_EQ(box.nType, MB_OK | MB_ICONERROR);
   }
   EXPECT_FALSE(QFileInfo::exists(m_root.filePath("none")));
+}
+
+TEST_F(ProjectTreeFileCommands, TheExportsProposedNameIsReadWithoutTheRidesSamples) {
+  // A minute of samples at 1 kHz between the header records and the id.
+  const QString ride = Project("ACC/VR3/0000002B.TML");
+  ASSERT_TRUE(WriteRide(ride, "Car 2", 60000));
+  ASSERT_GT(QFileInfo(ride).size(), 1000000);
+  const HTREEITEM node = Tree().AddMeasurementItem(m_folders[7], ride, 7, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+
+  // What the export has read of files when the save dialog comes up; the dialog is cancelled.
+  std::optional<std::uint64_t> readWhenAsked;
+  const std::uint64_t before = BytesReadByProcess();
+  SetFileDialogHandler([&](const FILEDIALOGREQUEST& request) {
+    readWhenAsked = BytesReadByProcess() - before;
+    m_names.push_back(request.strFileName);
+    return QString();
+  });
+  Tree().RunMenuCommand(TREECMD::Export, node);
+  ASSERT_TRUE(readWhenAsked);
+  EXPECT_EQ(m_names.back(), "Car 2");
+  EXPECT_LT(*readWhenAsked, 4096u);
+  EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(ProjectTreeFileCommands, ExportOfAllRidesGivesSafeUniqueNames) {

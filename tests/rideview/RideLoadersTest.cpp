@@ -17,6 +17,7 @@
 #include "rideview/RideLoaders.h"
 #include "rideview/RideQuantityWriter.h"
 #include "rideview/RideSyncMerge.h"
+#include "support/ProcessBytesRead.h"
 
 using tmltest::Record;
 
@@ -274,6 +275,21 @@ TEST(RideLoaders, TheKindAndTheFileChooseTheLoader) {
     EXPECT_EQ(choice.loader, c.loader) << c.kind << " " << c.path.toStdString();
   }
   EXPECT_TRUE(ChooseRideLoader(7, vr3).bVR3Parameters);
+}
+
+// The choice is made on the user-interface thread: it reads a recording's header records,
+// not its samples, which are the loader's on its own thread.
+TEST(RideLoaders, ChoosingTheLoaderOfARideReadsNoSamples) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("minute.tml");
+  const std::vector<double> axis(60000, 1.0);
+  ASSERT_TRUE(ridetest::WriteVR3Samples(path, 0x7, axis, axis, axis, std::vector<double>(6 * axis.size(), 0.0)));
+  ASSERT_GT(QFileInfo(path).size(), 1000000);
+  const std::uint64_t before = BytesReadByProcess();
+  const RIDELOADERCHOICE choice = ChooseRideLoader(7, path);
+  EXPECT_LT(BytesReadByProcess() - before, 4096u);
+  EXPECT_EQ(choice.loader, RIDELOADER_VR3);
+  EXPECT_TRUE(choice.bVR3Parameters);
 }
 
 // --- Synchronised recordings ----------------------------------------------------------------

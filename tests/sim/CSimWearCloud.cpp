@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <future>
 #include <optional>
@@ -274,8 +275,15 @@ bool CSimWearCloud::State::DeviceData(const QString& action, const QJsonObject& 
     if (file == files.end()) return false;
     const quint64 end = qMin<quint64>(start + count, file->nSize);
     data.resize(static_cast<qsizetype>(end > start ? end - start : 0));
-    for (qsizetype i = 0; i < data.size(); ++i) {
-      data[i] = file->content.isEmpty() ? SimWearFileByte(start + i) : file->content.at(static_cast<qsizetype>(start) + i);
+    // A file's content is copied as one block: the server's own cost per byte stays far
+    // below the client's, so that download benchmarks measure the client.
+    char* out = data.data();
+    if (!file->content.isEmpty() && static_cast<quint64>(file->content.size()) >= start + data.size()) {
+      std::memcpy(out, file->content.constData() + start, static_cast<std::size_t>(data.size()));
+    } else {
+      for (qsizetype i = 0; i < data.size(); ++i) {
+        out[i] = file->content.isEmpty() ? SimWearFileByte(start + i) : file->content.at(static_cast<qsizetype>(start) + i);
+      }
     }
   } else {
     return false;

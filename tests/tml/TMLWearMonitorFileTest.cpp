@@ -4,8 +4,11 @@
 
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "TestTMLFiles.h"
 #include "tml/CTMLFileOstrel.h"
@@ -218,4 +221,88 @@ TEST(TMLWearMonitorFile, FileObjectReadAgainKeepsNothingOfThePreviousFile) {
   EXPECT_EQ(file.m_DistanceData.m_dFactor, 1.0);
   EXPECT_FALSE(file.m_DistanceFactorToMM.IsValid());
   EXPECT_TRUE(file.m_SingleRopeLoad.IsValid());  // one rope until a count is read
+}
+
+namespace {
+// A packed channel-by-channel acceleration stream of `groups` groups with the given widths,
+// encoded here from random samples, and those samples interleaved as the file decodes them.
+struct PACKEDXYZ {
+  QByteArray stream;
+  QByteArray samples;
+};
+
+PACKEDXYZ EncodePackedXYZ(std::array<int, 3> widths, std::size_t groups, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const std::size_t count = 1 + 8 * groups;
+  std::vector<std::uint16_t> values(3 * count);
+  PACKEDXYZ out;
+  for (int w : widths) out.stream.append(static_cast<char>(w));
+  for (std::size_t c = 0; c < 3; ++c) {
+    auto value = static_cast<std::uint16_t>(random());
+    values[c] = value;
+    out.stream += tmltest::LE16({value});
+    for (std::size_t g = 0; g < groups; ++g) {
+      const auto mask = static_cast<std::uint8_t>(random());
+      out.stream.append(static_cast<char>(mask));
+      for (int k = 0; k < 8; ++k) {
+        const std::uint32_t magnitude = widths[c] == 0 ? 0u : random() % (1u << (8 * widths[c]));
+        for (int b = 0; b < widths[c]; ++b) out.stream.append(static_cast<char>(magnitude >> (8 * b)));
+        value = static_cast<std::uint16_t>((mask >> k) & 1 ? value + magnitude : value - magnitude);
+        values[3 * (1 + 8 * g + k) + c] = value;
+      }
+    }
+  }
+  for (std::uint16_t v : values) out.samples += tmltest::LE16({v});
+  return out;
+}
+
+QByteArray PackedXYZFile(const QByteArray& stream) {
+  return Version("QV V5.1324") + Record("QV_RawDataExtSQ", stream) + Record("QV_NumOfDoors", Bytes({3})) + kEndRecord;
+}
+}  // namespace
+
+// The stream is read piece by piece and decoded as it is read: streams longer than a piece,
+// of every width, from a file and from memory, into a new file object and into one kept.
+TEST(TMLWearMonitorFile, PackedAccelerationStreamsDecodeToTheirSamples) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    std::array<int, 3> widths;
+    std::size_t groups;
+  } cases[] = {{{1, 1, 2}, 20000}, {{2, 0, 1}, 5}, {{0, 0, 0}, 8193}, {{2, 2, 2}, 8192}, {{1, 2, 0}, 0}};
+  CTMLFileOstrel kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.widths[0] << c.widths[1] << c.widths[2] << " x " << c.groups);
+    const PACKEDXYZ packed = EncodePackedXYZ(c.widths, c.groups, static_cast<std::uint32_t>(c.groups + 7));
+    const QString path = dir.filePath("packed.TML");
+    ASSERT_TRUE(tmltest::WriteFile(path, PackedXYZFile(packed.stream)));
+    CTMLFileOstrel fresh;
+    ASSERT_TRUE(fresh.Load(path, kWearAll));
+    ASSERT_TRUE(kept.Load(path, kWearAll));
+    CTMLFileOstrel fromMemory;
+    ASSERT_TRUE(fromMemory.ParseBytes(PackedXYZFile(packed.stream), kWearAll));
+    for (const CTMLFileOstrel* file : {&fresh, &kept, &fromMemory}) {
+      EXPECT_TRUE(file->m_RawData.IsValid());
+      EXPECT_EQ(file->m_RawData.GetSampleCount(), static_cast<int>(1 + 8 * c.groups));
+      EXPECT_TRUE(WearPayload(file->m_RawData) == packed.samples);
+      // The record behind the stream is read from where the stream ends.
+      EXPECT_TRUE(file->m_NumOfDoors.IsValid());
+      EXPECT_EQ(file->m_NumOfDoors.m_nValue, 3);
+    }
+  }
+}
+
+// A stream whose length does not fit its widths is refused as before: the item is valid
+// without samples, and the records behind it are read.
+TEST(TMLWearMonitorFile, PackedAccelerationStreamsTheDecoderRefusesGiveNoSamples) {
+  const QByteArray good = EncodePackedXYZ({1, 1, 2}, 10000, 3).stream;
+  const QByteArray refused[] = {good + QByteArray(1, '\0'), good.left(good.size() - 1),
+                                QByteArray(1, '\3') + good.mid(1), QByteArray(6, '\0')};
+  for (const QByteArray& stream : refused) {
+    CTMLFileOstrel file;
+    ASSERT_TRUE(file.ParseBytes(PackedXYZFile(stream), kWearAll));
+    EXPECT_TRUE(file.m_RawData.IsValid());
+    EXPECT_EQ(file.m_RawData.GetSampleCount(), 0);
+    EXPECT_EQ(file.m_NumOfDoors.m_nValue, 3);
+  }
 }

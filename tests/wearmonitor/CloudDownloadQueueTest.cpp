@@ -41,6 +41,33 @@ TEST(CloudDownloadQueue, RemovingTheRunningEntryCancelsItAndCountsOnce) {
   EXPECT_EQ(queue.Counts().nBytes, 0u);
 }
 
+// A downloaded entry stays running while its file is unpacked; the next download starts
+// meanwhile, and a third waits until one of the two has finished.
+TEST(CloudDownloadQueue, TheNextDownloadStartsWhileTheLastOneIsUnpacked) {
+  CCloudDownloadQueue queue;
+  for (HTREEITEM node : {1u, 2u, 3u}) ASSERT_TRUE(queue.Add(Item(node, 100)));
+  ASSERT_EQ(queue.TakeNext()->hItem, 1u);
+  queue.Downloaded(1);
+  EXPECT_FALSE(queue.CurrentRun());
+  ASSERT_EQ(queue.TakeNext()->hItem, 2u);
+  EXPECT_TRUE(queue.CurrentRun());
+  // Taken out while it is unpacked: the download that runs goes on.
+  EXPECT_TRUE(queue.Remove(1));
+  EXPECT_TRUE(queue.CurrentRun());
+  EXPECT_FALSE(queue.Add(Item(2, 100)));  // running: never twice
+  queue.Downloaded(2);
+  auto third = std::async(std::launch::async, [&] { return queue.TakeNext(); });
+  EXPECT_TRUE(queue.Finish(2));
+  const std::optional<FTPDOWNLOADITEM> next = third.get();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->hItem, 3u);
+  EXPECT_FALSE(queue.Finish(1));  // no longer wanted: the counters stay
+  EXPECT_EQ(queue.Counts().nFiles, 1);
+  EXPECT_TRUE(queue.Finish(3));
+  EXPECT_EQ(queue.Counts().nFiles, 0);
+  EXPECT_EQ(queue.Size(), 0u);
+}
+
 TEST(CloudDownloadQueue, SizesAboveFourGigabytesAreKeptWhole) {
   CCloudDownloadQueue queue;
   const std::uint64_t big = (5ULL << 32) + 1024;

@@ -1,0 +1,205 @@
+#include "projects/ArchiveDeflateAhead.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Bytes of a file read and deflated at a time.
+constexpr qint64 kDeflatePiece = 256 * 1024;
+}  // namespace
+
+// The libzip source of one job: its deflated bytes, read once, in order.
+class CArchiveDeflateAhead::Source {
+public:
+  Source(CArchiveDeflateAhead& owner, std::size_t index) : m_owner(owner), m_index(index) {
+    zip_error_init(&m_error);
+  }
+  ~Source() { zip_error_fini(&m_error); }
+
+  static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<Source*>(state)->Run(data, length, command);
+  }
+
+private:
+  zip_int64_t Fail() {
+    zip_error_set(&m_error, ZIP_ER_READ, 0);
+    return -1;
+  }
+
+  zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      case ZIP_SOURCE_STAT: {
+        // Also asked after the bytes were written and freed: the sizes and the CRC stay.
+        if (!m_owner.WaitFor(m_index)) return Fail();
+        const FILEJOB& job = m_owner.m_jobs[m_index];
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
+        stat->size = job.size;
+        stat->comp_size = job.deflatedSize;
+        stat->comp_method = ZIP_CM_DEFLATE;
+        stat->crc = job.crc;
+        stat->mtime = static_cast<time_t>(job.mtime);
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_OPEN:
+        if (m_bReleased || !m_owner.WaitFor(m_index)) return Fail();
+        m_nOffset = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const std::vector<unsigned char>& bytes = m_owner.m_jobs[m_index].deflated;
+        const std::size_t take = std::min<std::size_t>(length, bytes.size() - m_nOffset);
+        if (take > 0) std::memcpy(data, bytes.data() + m_nOffset, take);
+        m_nOffset += take;
+        return static_cast<zip_int64_t>(take);
+      }
+      case ZIP_SOURCE_CLOSE:
+        // Written whole: the bytes are not needed again.
+        if (!m_bReleased && m_nOffset == m_owner.m_jobs[m_index].deflated.size()) {
+          m_bReleased = true;
+          m_owner.Release(m_index);
+        }
+        return 0;
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&m_error, data, length);
+      case ZIP_SOURCE_FREE: delete this; return 0;
+      default: zip_error_set(&m_error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+  }
+
+  CArchiveDeflateAhead& m_owner;
+  const std::size_t m_index;
+  std::size_t m_nOffset = 0;
+  bool m_bReleased = false;
+  zip_error_t m_error;
+};
+
+CArchiveDeflateAhead::CArchiveDeflateAhead(int level, int threads, std::uint64_t budget)
+    : m_nLevel(level), m_nBudget(budget) {
+  for (int i = 0; i < std::max(threads, 1); ++i) m_workers.emplace_back([this] { Work(); });
+}
+
+CArchiveDeflateAhead::~CArchiveDeflateAhead() {
+  {
+    std::lock_guard lock(m_lock);
+    m_bStop = true;
+  }
+  m_wake.notify_all();
+  for (std::thread& worker : m_workers) worker.join();
+}
+
+zip_source_t* CArchiveDeflateAhead::AddFile(zip_t* archive, const QString& path, std::uint64_t size) {
+  if (size > m_nBudget) return zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+  std::size_t index = 0;
+  {
+    std::lock_guard lock(m_lock);
+    index = m_jobs.size();
+    FILEJOB& job = m_jobs.emplace_back();
+    job.path = path;
+    job.size = size;
+  }
+  auto* state = new Source(*this, index);
+  zip_source_t* source = zip_source_function(archive, &Source::Callback, state);
+  if (!source) {
+    delete state;
+    // The job is deflated all the same; nothing will read it.
+    Release(index);
+    return nullptr;
+  }
+  m_wake.notify_all();
+  return source;
+}
+
+void CArchiveDeflateAhead::Work() {
+  for (;;) {
+    FILEJOB* job = nullptr;
+    {
+      std::unique_lock lock(m_lock);
+      m_wake.wait(lock, [this] {
+        return m_bStop || (m_nNext < m_jobs.size() &&
+                           (m_nNext == m_nWritten || m_nAhead + m_jobs[m_nNext].size <= m_nBudget));
+      });
+      if (m_bStop) return;
+      job = &m_jobs[m_nNext++];
+      job->budgeted = job->size;
+      m_nAhead += job->budgeted;
+    }
+    Deflate(*job);
+    {
+      std::lock_guard lock(m_lock);
+      job->ready = true;
+    }
+    m_wake.notify_all();
+  }
+}
+
+void CArchiveDeflateAhead::Deflate(FILEJOB& job) const {
+  QFile file(job.path);
+  job.failed = true;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return;
+  job.mtime = QFileInfo(file).lastModified().toSecsSinceEpoch();
+  z_stream stream{};
+  // Raw deflate (no zlib header), as a zip entry holds it; zip's own window and memory level.
+  if (deflateInit2(&stream, m_nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  job.deflated.resize(deflateBound(&stream, static_cast<uLong>(job.size)) + 64);
+  std::vector<unsigned char> piece(static_cast<std::size_t>(kDeflatePiece));
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::uint64_t read = 0;
+  bool ok = true;
+  int flush = Z_NO_FLUSH;
+  do {
+    const qint64 got = file.read(reinterpret_cast<char*>(piece.data()), kDeflatePiece);
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    read += static_cast<std::uint64_t>(got);
+    crc = crc32(crc, piece.data(), static_cast<uInt>(got));
+    flush = got < kDeflatePiece ? Z_FINISH : Z_NO_FLUSH;
+    stream.next_in = piece.data();
+    stream.avail_in = static_cast<uInt>(got);
+    int status = Z_OK;
+    do {
+      // A file that grew since it was listed needs more room than its bound.
+      if (stream.total_out == job.deflated.size()) job.deflated.resize(job.deflated.size() * 2);
+      stream.next_out = job.deflated.data() + stream.total_out;
+      stream.avail_out = static_cast<uInt>(job.deflated.size() - stream.total_out);
+      status = deflate(&stream, flush);
+      if (status == Z_STREAM_ERROR) ok = false;
+    } while (ok && (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
+  } while (ok && flush != Z_FINISH);
+  const std::size_t written = stream.total_out;
+  deflateEnd(&stream);
+  if (!ok) return;
+  // A file that changed its length since it was listed is written as it is now.
+  job.size = read;
+  job.deflated.resize(written);
+  job.deflated.shrink_to_fit();
+  job.deflatedSize = written;
+  job.crc = static_cast<std::uint32_t>(crc);
+  job.failed = false;
+}
+
+bool CArchiveDeflateAhead::WaitFor(std::size_t index) {
+  std::unique_lock lock(m_lock);
+  m_wake.wait(lock, [&] { return m_bStop || m_jobs[index].ready; });
+  return m_jobs[index].ready && !m_jobs[index].failed;
+}
+
+void CArchiveDeflateAhead::Release(std::size_t index) {
+  {
+    std::lock_guard lock(m_lock);
+    FILEJOB& job = m_jobs[index];
+    std::vector<unsigned char>().swap(job.deflated);
+    m_nAhead -= job.budgeted;
+    m_nWritten = std::max(m_nWritten, index + 1);
+  }
+  m_wake.notify_all();
+}
