@@ -1,6 +1,7 @@
 #include "charts/CChartCsvExport.h"
 
 #include "charts/LoadChannels.h"
+#include "core/LanguageStrings.h"
 #include "projects/MeasKind.h"
 #include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileSound.h"
@@ -42,7 +43,7 @@ bool CChartCsvExport::Load(int kind, const QString& path) {
 bool CChartCsvExport::Write(const QString& outPath, const QString& unitText, double unitFactor,
                             const CSVSEPARATORS& separators, QString& error) const {
   if (!m_pForce && !m_pSound && !m_pLoad) {
-    error = QStringLiteral("Nothing was loaded.");
+    error = UiTextOfId(1051);
     return false;
   }
   return WriteCsvTextFile(outPath, separators, [&](CCsvTextWriter& line) {

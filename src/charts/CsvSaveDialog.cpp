@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "core/LanguageStrings.h"
 #include "platform/FileDialog.h"
 
 QString AskCsvSavePath(QWidget* owner, bool chartsFolder) {
@@ -14,7 +15,7 @@ QString AskCsvSavePath(QWidget* owner, bool chartsFolder) {
   const QDir charts(QDir(folder).filePath(QStringLiteral("Charts")));
   request.strFolder = chartsFolder && charts.exists() ? charts.path() : folder;
   request.strFileName = QStringLiteral("*.csv");
-  request.strFilter = QStringLiteral("CSV files (*.csv)");
+  request.strFilter = UiTextOfId(1299);
   request.strDefaultSuffix = QStringLiteral("csv");
   return ShowFileDialog(request);
 }

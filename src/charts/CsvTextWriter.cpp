@@ -90,7 +90,7 @@ bool WriteCsvTextFile(const QString& path, const CSVSEPARATORS& separators,
   CCsvTextWriter writer(file, separators);
   if (!lines(writer) || !writer.Flush() || !file.commit()) {
     error = file.errorString();
-    if (error.isEmpty()) error = QStringLiteral("The file could not be written.");
+    if (error.isEmpty()) error = UiTextOfId(1052);
     file.cancelWriting();
     return false;
   }

@@ -1,4 +1,5 @@
 #include "core/CIniEx.h"
+#include "core/LanguageStrings.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -108,7 +109,7 @@ bool CIniEx::Open(const QString& path) {
     SetSectionName(section, currentName);
   }
   if (readError) {
-    m_strLastError = QStringLiteral("Ini open failed");
+    m_strLastError = UiTextOfId(1053);
     return false;
   }
   return true;

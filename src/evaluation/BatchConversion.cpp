@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/LanguageStrings.h"
 #include "evaluation/DldImport.h"
 #include "evaluation/PmtImport.h"
 #include "platform/FileMove.h"
@@ -12,10 +13,10 @@
 
 QString BatchFileTypeText(std::int32_t nFileType) {
   switch (nFileType) {
-    case BFT_VR3_TML: return QStringLiteral("VR3 TML-File");
-    case BFT_HANDTERMINAL_DLD: return QStringLiteral("Handterminal DLD-File");
-    case BFT_PMT: return QStringLiteral("PMT-File");
-    case BFT_RIDE_ANALYSIS: return QStringLiteral("Fenwyn-File");
+    case BFT_VR3_TML: return UiTextOfId(1093);
+    case BFT_HANDTERMINAL_DLD: return UiTextOfId(1094);
+    case BFT_PMT: return UiTextOfId(1289);
+    case BFT_RIDE_ANALYSIS: return UiTextOfId(1290);
     default: return QString();
   }
 }

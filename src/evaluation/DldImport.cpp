@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/LanguageStrings.h"
 #include "platform/Endian.h"
 #include "tml/TMLText.h"
 
@@ -109,7 +110,7 @@ bool Survey(std::span<const std::uint8_t> bytes, DLDHEADER& header, DLDSTATISTIC
     return false;
   }
   if (!HasUsableChannels(header)) {
-    error = QStringLiteral("The file's channel offsets, gains or axes are no usable numbers.");
+    error = UiTextOfId(1095);
     return false;
   }
   std::array<double, 3> sum{};
@@ -152,12 +153,12 @@ bool CDldReader::ReadHeader(DLDHEADER& header) {
   m_nExpected = -1;
   m_trailer = {};
   if (m_bytes.size() < DLDHEADER::kSize) {
-    Fail(QStringLiteral("The file ends inside its header (%1 of %2 bytes).").arg(m_bytes.size()).arg(DLDHEADER::kSize));
+    Fail(UiTextOfId(1096).arg(m_bytes.size()).arg(DLDHEADER::kSize));
     return false;
   }
   const std::uint8_t* p = m_bytes.data();
   if (p[6] != 'D' || p[DLDHEADER::kSize - 1] != kCR) {
-    Fail(QStringLiteral("The header is not that of a download file (offset %1).").arg(p[6] != 'D' ? 6 : DLDHEADER::kSize - 1));
+    Fail(UiTextOfId(1097).arg(p[6] != 'D' ? 6 : DLDHEADER::kSize - 1));
     return false;
   }
   std::copy(p, p + 6, header.text.begin());
@@ -198,7 +199,7 @@ CDldReader::STEP CDldReader::Next(DLDRECORD& record, bool& counted) {
   m_pos += DLDRECORD::kSize;
   if (IsWellFormed(p)) {
     if (m_nExpected >= 0 && p[1] != m_nExpected) {
-      return Fail(QStringLiteral("Record at offset %1 has the counter %2 where %3 was expected.").arg(at).arg(p[1]).arg(m_nExpected));
+      return Fail(UiTextOfId(1098).arg(at).arg(p[1]).arg(m_nExpected));
     }
     Follow(p[1]);
     record = Decode(p);
@@ -209,7 +210,7 @@ CDldReader::STEP CDldReader::Next(DLDRECORD& record, bool& counted) {
   for (int skipped = 0; m_pos < m_bytes.size();) {
     if (m_bytes[m_pos++] == kCR) break;
     if (++skipped > kMaxSkipped) {
-      return Fail(QStringLiteral("No record follows the broken record at offset %1.").arg(at));
+      return Fail(UiTextOfId(1099).arg(at));
     }
   }
   if (m_pos == m_bytes.size()) {
@@ -217,7 +218,7 @@ CDldReader::STEP CDldReader::Next(DLDRECORD& record, bool& counted) {
     return STEP::End;
   }
   if (m_bytes.size() - m_pos < DLDRECORD::kSize || !IsWellFormed(m_bytes.data() + m_pos)) {
-    return Fail(QStringLiteral("The record at offset %1 after a broken one is broken too.").arg(m_pos));
+    return Fail(UiTextOfId(1100).arg(m_pos));
   }
   p = m_bytes.data() + m_pos;
   m_pos += DLDRECORD::kSize;
@@ -260,7 +261,7 @@ bool ConvertDldBytes(std::span<const std::uint8_t> bytes, const COleDateTime& fi
   }
   const std::span<const std::uint8_t> trailer = stats.trailer;
   if ((trailer.size() == 4 || trailer.size() == 5) && endian::LoadU32LE(trailer.data()) != 0) {
-    error = QStringLiteral("The file's end mark is not 0.");
+    error = UiTextOfId(1101);
     return false;
   }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/LanguageStrings.h"
 #include "platform/Endian.h"
 #include "platform/Windows1252.h"
 #include "tml/TMLText.h"
@@ -61,7 +62,7 @@ VR3CONFIGBLOCK ConvertedParameters(const RIDEIMPORTDEVICEID& device, std::uint16
 
 bool ReadPmtHeader(std::span<const std::uint8_t> bytes, PMTHEADER& header, QString& error) {
   if (bytes.size() < PMTHEADER::kTablesEnd) {
-    error = QStringLiteral("The file ends inside its header (%1 of %2 bytes).").arg(bytes.size()).arg(PMTHEADER::kTablesEnd);
+    error = UiTextOfId(1096).arg(bytes.size()).arg(PMTHEADER::kTablesEnd);
     return false;
   }
   header.strSerial = Text8(TextAt(bytes, 17, 9));
@@ -85,14 +86,14 @@ bool PmtRestMeans(std::span<const std::uint8_t> bytes, std::uint16_t rate, std::
     // The data ending before a sample's X value ends the window early.
     if (pos > bytes.size() || bytes.size() - pos < 2) break;
     if (bytes.size() - pos < 6) {
-      error = QStringLiteral("The sample at offset %1 is cut short.").arg(pos);
+      error = UiTextOfId(1102).arg(pos);
       return false;
     }
     for (int a = 0; a < 3; ++a) sum[static_cast<std::size_t>(a)] += SampleValue(bytes.data() + pos, a);
     ++count;
   }
   if (count == 0) {
-    error = QStringLiteral("The file holds no samples for its rest position (sample rate %1 Hz).").arg(rate);
+    error = UiTextOfId(1103).arg(rate);
     return false;
   }
   for (std::size_t a = 0; a < 3; ++a) means[a] = static_cast<int>(sum[a] / count);
@@ -121,7 +122,7 @@ bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileNam
   }
   const std::uint16_t rate = header.wRate;
   if (rate > kMaxRate) {
-    error = QStringLiteral("The sample rate of %1 Hz is higher than a recording can hold.").arg(rate);
+    error = UiTextOfId(1104).arg(rate);
     return false;
   }
   std::array<int, 3> mean{};
@@ -132,7 +133,7 @@ bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileNam
   }
   for (const float s : header.fSensitivity) {
     if (!std::isfinite(s) || s == 0.0f) {
-      error = QStringLiteral("The file's sensitivities are no usable numbers.");
+      error = UiTextOfId(1105);
       return false;
     }
   }
@@ -152,7 +153,7 @@ bool ConvertPmtBytes(std::span<const std::uint8_t> bytes, const QString& fileNam
   const auto n = static_cast<std::uint32_t>((bytes.size() - PMTHEADER::kDataOffset) / PMTHEADER::kSampleSize);
   const auto timeOf = [rate](std::uint32_t i) { return static_cast<std::uint64_t>(i) * 1000u / rate; };
   if (n > 0 && timeOf(n - 1) > UINT32_MAX / 3) {
-    error = QStringLiteral("The recording is too long for its sync tables.");
+    error = UiTextOfId(1195);
     return false;
   }
   if (!ride.Allocate(n, true, kImportZeroPoint, error)) return false;

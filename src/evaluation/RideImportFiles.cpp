@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/LanguageStrings.h"
 #include "platform/Endian.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/CTMLFileSync.h"
@@ -111,7 +112,7 @@ bool CONVERTEDRIDE::Allocate(std::uint32_t count, bool withSound, std::uint16_t 
   } catch (const std::bad_alloc&) {
     x = y = z = fast = {};
     sound = {};
-    error = QStringLiteral("There is not enough memory for %1 samples.").arg(count);
+    error = UiTextOfId(1196).arg(count);
     return false;
   }
   hasSound = withSound;
@@ -163,7 +164,7 @@ bool CRideImportCompanions::Begin(const QString& target, const CONVERTEDRIDE& ri
                         m_Sound.m_ID.SetID(header.id) && PrepareSync(m_Recorder, header, m_Device, m_nRecorderRate) &&
                         PrepareSync(m_Meter, header, kImportSoundMeterID, kMeterRate);
   if (!prepared) {
-    error = QStringLiteral("The sound and sync records cannot be prepared.");
+    error = UiTextOfId(1197);
     return false;
   }
   if (!m_Sound.BeginStreamingSave(sound)) {
@@ -214,7 +215,7 @@ bool CRideImportCompanions::Finish(std::uint32_t samples, std::uint32_t lastSoun
   }
   // The last event counts three times the end value.
   if (samples > UINT32_MAX / 3 || lastSoundMs > UINT32_MAX / 3) {
-    error = QStringLiteral("The recording is too long for its sync tables.");
+    error = UiTextOfId(1195);
     return false;
   }
   if (!m_Sound.EndStreamingSave(m_nSoundRecords * CTMLSoundItemContinousData::kRecordSize)) {
@@ -247,11 +248,11 @@ bool SaveRecording(const QString& target, const CONVERTEDRIDE& ride, QString& er
   const auto words = [](const std::vector<std::uint16_t>& v) { return reinterpret_cast<const std::int16_t*>(v.data()); };
   if (!file.m_Version.SetVersion(header.version) || !file.m_Parameters.SetParameters(header.parameters) ||
       !file.m_DateTime.SetDateTime(header.date) || !file.m_ID.SetID(header.id)) {
-    error = QStringLiteral("The recording's header records cannot be set.");
+    error = UiTextOfId(1198);
     return false;
   }
   if (!file.m_Measurement.SetData(words(ride.x), words(ride.y), words(ride.z), words(ride.fast), ride.Count())) {
-    error = QStringLiteral("The recording is too long to be stored.");
+    error = UiTextOfId(1199);
     return false;
   }
   if (!file.Save(target)) {

@@ -109,7 +109,7 @@ void CHydDetailsDlg::OnInitDialog() {
   m_pCatalogue->setCurrentIndex(-1);
   m_pJacksLabel->setText(UiTextOfId(877));
   m_pMethods[0]->setText(UiTextOfId(883));
-  m_pMethods[1]->setText(UiTextOfId(884));
+  m_pMethods[1]->setText(UiTextOfId(582));
   m_pMethods[2]->setText(UiTextOfId(885));
   m_pTotalLabel->setText(UiTextOfId(890));
   m_pOk->setText(UiTextOfId(331));

@@ -89,12 +89,12 @@ bool CNADRA17ViewDlg::ExportTestCsv(const QString& path, int index, int accelRow
   const auto& tests = m_runner.Tests();
   const CNadrEval* eval = m_runner.Eval(index);
   if (eval == nullptr || index < 0 || static_cast<size_t>(index) >= tests.size()) {
-    error = QStringLiteral("The test has no recordings.");
+    error = UiTextOfId(1200);
     return false;
   }
   // The row counts are read; a thread may still be filling this test's rows.
   if (!RowsSettled(index)) {
-    error = QStringLiteral("The test is still being loaded or evaluated. Please try again when it has finished.");
+    error = UiTextOfId(1201);
     return false;
   }
   return WriteNadrTestCsv(path, tests[static_cast<size_t>(index)], *eval, accelRow, loadRow, pressureRow,
@@ -161,14 +161,14 @@ void CNADRA17ViewDlg::OnCopyTestCommand(int index) {
     ShowMessageBox(this, text, TestMenuErrorCaption(), MB_OK | MB_ICONERROR);
   };
   if (!IsMeasurementFile(source)) {
-    fail(QStringLiteral("%1\n\nThe recording is not a file of this measurement.").arg(QDir::toNativeSeparators(source)));
+    fail(UiTextOfId(1202).arg(QDir::toNativeSeparators(source)));
     return;
   }
   const int dataId = m_measurement.project.DataID;
   const QString project = ProjectFolderOfDataDir(ProjectDataDirName(dataId));
   const QString folder = project.isEmpty() ? QString() : ProjectSubFolder(project, QStringLiteral("ACC/VR3"));
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    fail(QStringLiteral("The project has no folder for acceleration measurements:\n%1").arg(QDir::toNativeSeparators(folder)));
+    fail(UiTextOfId(1203).arg(QDir::toNativeSeparators(folder)));
     return;
   }
   const QString first = QDir(folder).filePath(QFileInfo(source).fileName());

@@ -179,14 +179,14 @@ void CNADRHydViewDlg::SetHydraulicLabels() {
                                  : QString()},
       {IDC_CAR_WEIGHT_UNIT, GetLoadUnitName(m_units.load)},
       {IDC_STATIC_PRESSURE_LABEL, QStringLiteral("%1\n(%2)").arg(UiTextOfId(574), UiTextOfId(1190))},
-      {IDC_AREA_LABEL, UiTextOfId(1180)},
+      {IDC_AREA_LABEL, UiTextOfId(890)},
       {IDC_RECORD, UiTextOfId(374)},
       {IDC_LOAD_UNIT, GetLoadUnitName(m_units.load)},
       {IDC_PRESSURE_UNIT, GetPressureUnitName(m_units.pressure)},
       {IDC_AREA_UNIT, GetAreaUnitName(m_units.area)},
-      {IDC_GIVEN_LABEL, UiTextOfId(1182)},
-      {IDC_FACTOR_LABEL, UiTextOfId(1124)},
-      {IDC_MEASURED_LABEL, UiTextOfId(1181)},
+      {IDC_GIVEN_LABEL, UiTextOfId(1028)},
+      {IDC_FACTOR_LABEL, UiTextOfId(1027)},
+      {IDC_MEASURED_LABEL, UiTextOfId(1029)},
       {IDC_HYD_DETAILS, QStringLiteral("...")},
   };
   for (const auto& [id, text] : texts) {

@@ -201,7 +201,7 @@ void CNADRHydViewDlg::SetupRecordChart(std::uint8_t kind) {
   if (weight) {
     chart->yAxis2->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(172), m_units.loadText));
   } else {
-    chart->yAxis2->setLabel(UiTextOfId(1124));
+    chart->yAxis2->setLabel(UiTextOfId(1027));
     chart->yAxis2->setRange(0, 2);
   }
   chart->RefreshCtrl();  // drawn once, when redraw resumes

@@ -144,15 +144,15 @@ void CNadr1ImportDlg::OnChooseDatabase() {
   OLDNADRDBSETTINGS settings = OLDNADRDBSETTINGS::FromProfile();
   FILEDIALOGREQUEST file;
   file.pOwner = this;
-  file.strCaption = QStringLiteral("Database of the older inspection program");
+  file.strCaption = UiTextOfId(1204);
   file.strFolder = QFileInfo(settings.databaseFile).absolutePath();
-  file.strFilter = QStringLiteral("Access databases (*.mdb *.MDB);;All files (*)");
+  file.strFilter = UiTextOfId(1298);
   const QString chosen = ShowFileDialog(file);
   if (chosen.isEmpty()) return;
   FILEDIALOGREQUEST folder;
   folder.pOwner = this;
   folder.bFolder = true;
-  folder.strCaption = QStringLiteral("Data folder of the older inspection program");
+  folder.strCaption = UiTextOfId(1205);
   folder.strFolder = settings.dataFolder.isEmpty() ? QFileInfo(chosen).absolutePath() : settings.dataFolder;
   const QString dataFolder = ShowFileDialog(folder);
   settings.databaseFile = chosen;
@@ -192,12 +192,12 @@ void CNadr1ImportDlg::ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS setti
       PROJECTRECORD record = NewImportedProjectValues();
       OLDNADRPROJECT old;
       if (!ReadOldProject(db.Connection(), oldId, settings.dataFolder, record, old)) {
-        ShowResult(oldId, QStringLiteral("Not imported: the project cannot be read from the old database"));
+        ShowResult(oldId, UiTextOfId(1206));
       } else {
         SendMessage(mainWindow, WM_IMPORT_NEW_PROJECT, 0, 0, MakeMessagePayload(&record));
         const QString projectFolder = record.DataID < 0 ? QString() : ProjectFolderOfDataDir(record.DataDir);
         if (projectFolder.isEmpty()) {
-          ShowResult(oldId, QStringLiteral("Not imported: the new project could not be created"));
+          ShowResult(oldId, UiTextOfId(1207));
         } else {
           const CNadrMeasurementFolder measurement = CNadrMeasurementFolder::Imported(projectFolder);
           QDir().mkdir(measurement.Path());
@@ -230,7 +230,7 @@ void CNadr1ImportDlg::ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS setti
                                                     COleDateTime::FromQDateTime(old.created));
           PostMessage(mainWindow, WM_IMPORT_DONE, static_cast<WPARAM>(record.DataID), 0,
                       MakeMessagePayload(record.DataDir));
-          QString text = QStringLiteral("Imported as project %1").arg(record.DataID);
+          QString text = UiTextOfId(1208).arg(record.DataID);
           if (count == 0) text += QStringLiteral("; it has no test recordings");
           if (!failed.isEmpty()) text += QStringLiteral("; not converted: %1").arg(failed.join(QStringLiteral(", ")));
           if (!header) text += QStringLiteral("; its project file could not be written");

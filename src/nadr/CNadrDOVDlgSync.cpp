@@ -183,6 +183,6 @@ void CNadrDOVDlg::MatchSyncTables() {
       if (const int row = ListRowOf(index); row >= 0) m_pList->SetItemText(row, NADRCOL_SYNC, NadrPercentText(record.nSyncPercent));
     for (const QString& text : match.messages) AppendRowMessage(index, text);
     if (!match.markSaved)
-      AppendRowMessage(index, QStringLiteral("The matched test windows could not be marked in PROJDATA.TML."));
+      AppendRowMessage(index, UiTextOfId(1209));
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
 #include "devices/BQ1/CBQ1Device.h"
 #include "devices/Ombr4/COmbr4.h"
@@ -303,11 +304,11 @@ bool StoreNadrPressureRecording(const QString& temporary, const QString& measure
   const bool inside = !folder.isEmpty() && measurement.isDir() && !measurement.isSymLink() &&
                       QDir::cleanPath(test.absolutePath()) == QDir::cleanPath(measurement.absoluteFilePath());
   if (!inside || test.isSymLink() || (!test.isDir() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir())) {
-    error = QStringLiteral("Failed to create directory for BQ1 data file!");
+    error = UiTextOfId(1210);
     return false;
   }
   if (!MoveToFirstFreeTMLNumber(temporary, folder, stored).ok()) {
-    error = QStringLiteral("Failed to store BQ1 data file!");
+    error = UiTextOfId(1211);
     return false;
   }
   return true;

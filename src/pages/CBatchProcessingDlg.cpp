@@ -229,9 +229,7 @@ LRESULT CBatchProcessingDlg::OnDropFiles(PROGRAMMESSAGE& msg) {
 void CBatchProcessingDlg::OnAddFiles() {
   FILEDIALOGREQUEST request;
   request.pOwner = this;
-  request.strFilter = QStringLiteral(
-      "TML files (*.tml *.TML);;Handterminal DR1 files (*.dld *.DLD);;PMT VE2 (*.ve2 *.VE2);;"
-      "PMT VE3 (*.ve3 *.VE3);;PMT VE4 (*.ve4 *.VE4);;All files (*)");
+  request.strFilter = UiTextOfId(1301);
   request.bMultiple = true;
   request.strFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (!request.strFolder.isEmpty()) QDir().mkpath(request.strFolder);

@@ -127,7 +127,7 @@ void CPV12Dlg::ShowVariantConfig(const PV12VARIANTCONFIG& c) {
   edit(IDC_EVENT)->setText(QString::number(c.wEolRunTime));
   QString deformed;
   for (int k = 1; k <= 16; ++k) {
-    if ((c.wDeformedMask >> (k - 1)) & 1) deformed += QStringLiteral("-Channel %1\t").arg(k, 2, 10, QLatin1Char('0'));
+    if ((c.wDeformedMask >> (k - 1)) & 1) deformed += UiTextOfId(1212).arg(k, 2, 10, QLatin1Char('0'));
   }
   static_cast<QLabel*>(Control(IDC_DEFORMED))->setText(deformed);
   m_pFloorTrips->clear();

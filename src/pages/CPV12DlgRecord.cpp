@@ -173,7 +173,7 @@ void CPV12Dlg::RecordThread() {
   CTMLFileTAVContinousData file;
   const PV12RECORDSETUP setup = PV12SetupOf(m_device, m_device.GetVersion());
   if (temporary.isEmpty() || !BeginPV12File(file, setup, QDateTime::currentDateTime(), temporary)) {
-    problems << QStringLiteral("The PV12 recording file could not be created.");
+    problems << UiTextOfId(1213);
     finish();
     return;
   }
@@ -214,9 +214,9 @@ void CPV12Dlg::RecordThread() {
       saved ? StoreRecordingInProject(temporary, project, QStringLiteral("Load"), QStringLiteral("MEAS"),
                                       NextRecordingNumber(project))
             : QString();
-  if (lost) problems << QStringLiteral("The PV12 unit stopped sending; the recording ended there.");
+  if (lost) problems << UiTextOfId(1214);
   if (stored.isEmpty())
-    problems << QStringLiteral("Failed to store PV12 data file!");
+    problems << UiTextOfId(1215);
   else
     PostMessage(this, WM_ADD_LOAD_FILE, static_cast<WPARAM>(dataId), 0, MakeMessagePayload(stored));
   finish();

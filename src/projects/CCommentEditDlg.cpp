@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 
 int CCommentEditDlg::DoModal() {
@@ -17,7 +18,7 @@ int CCommentEditDlg::DoModal() {
   auto run = [this] {
     QDialog dialog(m_pParent);
     dialog.setObjectName(QStringLiteral("CCommentEditDlg"));
-    const QString title = QStringLiteral("Comments / Special explanatory notes");
+    const QString title = UiTextOfId(448);
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
     auto* text = new QLabel(title, &dialog);

@@ -44,13 +44,11 @@ constexpr int kLimitTextDeleteQuestion = 329;
 constexpr int kLimitTextSaveQuestion = 346;
 constexpr int kLimitTextQuestion = 149;
 
-const QString kLimitSaveFailed =
-    QStringLiteral("The limit set could not be saved in the project database. Your changes are kept.");
-const QString kLimitListFailed = QStringLiteral("The limit sets could not be read from the project database.");
-const QString kLimitReadFailed = QStringLiteral("The limit set could not be read from the project database.");
-const QString kLimitDeleteFailed =
-    QStringLiteral("The limit set could not be deleted in the project database.");
-const QString kLimitNotANumber = QStringLiteral("Please enter a number.");
+constexpr int kLimitTextSaveFailed = 1218;
+constexpr int kLimitTextListFailed = 1219;
+constexpr int kLimitTextReadFailed = 1220;
+constexpr int kLimitTextDeleteFailed = 1221;
+constexpr int kLimitTextNotANumber = 1112;
 
 }  // namespace
 
@@ -125,7 +123,7 @@ void CLimitDlg::OnInitDialog() {
   EnableLimitControls(false);
   m_pApply->setEnabled(false);
   m_pDelete->setEnabled(false);
-  if (!FillLimitSetList()) ShowMessageBox(this, kLimitListFailed, QString(), MB_OK | MB_ICONERROR);
+  if (!FillLimitSetList()) ShowMessageBox(this, UiTextOfId(kLimitTextListFailed), QString(), MB_OK | MB_ICONERROR);
 }
 
 void CLimitDlg::SetCaptions() {
@@ -190,7 +188,7 @@ bool CLimitDlg::UpdateData() {
     bool ok = false;
     read.limits[i] = locale.toDouble(m_pLimits[i]->text().trimmed(), &ok);
     if (!ok) {
-      ShowMessageBox(this, kLimitNotANumber, QString(), MB_OK | MB_ICONWARNING);
+      ShowMessageBox(this, UiTextOfId(kLimitTextNotANumber), QString(), MB_OK | MB_ICONWARNING);
       m_pLimits[i]->setFocus();
       m_pLimits[i]->selectAll();
       return false;
@@ -212,7 +210,7 @@ QObject* CLimitDlg::MainWindow() { return window(); }
 bool CLimitDlg::SaveCurrent() {
   int limitID = m_nCurrentId;
   if (!SaveLimitSet(limitID, m_set)) {
-    ShowMessageBox(this, kLimitSaveFailed, QString(), MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(kLimitTextSaveFailed), QString(), MB_OK | MB_ICONERROR);
     return false;
   }
   m_nCurrentId = limitID;
@@ -256,7 +254,7 @@ void CLimitDlg::OnSelchangeLimitSet() {
   }
   LIMITSETDEF read;
   if (!ReadLimitSet(selectedId, read, true)) {
-    ShowMessageBox(this, kLimitReadFailed, QString(), MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(kLimitTextReadFailed), QString(), MB_OK | MB_ICONERROR);
     m_nCurrentId = -2;
     m_pCombo->setCurrentIndex(-1);
     m_set.Clear();
@@ -289,7 +287,7 @@ void CLimitDlg::OnDelete() {
                      MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   if (!CLimitTable::DeleteLimitSet(m_db, m_nCurrentId)) {
-    ShowMessageBox(this, kLimitDeleteFailed, QString(), MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(kLimitTextDeleteFailed), QString(), MB_OK | MB_ICONERROR);
     return;
   }
   m_pCombo->removeItem(m_pCombo->FindItemData(m_nCurrentId));

@@ -95,20 +95,11 @@ int CProjDataCompareDlg::RunDialog() {
 
 void CProjDataCompareDlg::OnInitDialog(QDialog& dialog) {
   dialog.setWindowTitle(UiTextOfId(116));
-  static const char* const kTexts[] = {
-      "The already stored project data differ from the device data.",
-      "Please select the to be transferred data.",
-      "Device data",
-      "Already stored project data",
-      "Project",
-      "Lift serial no.",
-      "Rated speed",
-      "Suspension (in:out)",
-      "Rated load",
-  };
+  // The static texts 1..9 of the dialog, as catalogue ids.
+  static const int kTexts[] = {1222, 1223, 1224, 1225, 139, 140, 348, 315, 187};
   for (int i = 0; i < 9; ++i)
     if (auto* text = dialog.findChild<QLabel*>(QStringLiteral("static%1").arg(kFirstStatic + i)))
-      text->setText(QString::fromUtf8(kTexts[i]));
+      text->setText(UiTextOfId(kTexts[i]));
   if (auto* apply = dialog.findChild<QPushButton*>(QStringLiteral("button1"))) apply->setText(UiTextOfId(331));
 
   // Values in the user's units; the records keep their stored units.

@@ -542,7 +542,7 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
     QString notDeleted;
     result.rollbackUnconfirmed = !ConfirmDeleted(db, DataID, notDeleted);
     if (result.rollbackUnconfirmed)
-      result.error += QStringLiteral("\nThe unfinished project (number %1) may show as a project: %2").arg(DataID).arg(notDeleted);
+      result.error += UiTextOfId(1226).arg(DataID).arg(notDeleted);
     return false;
   };
 

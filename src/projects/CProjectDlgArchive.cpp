@@ -26,7 +26,7 @@
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 
 namespace {
-const QString kArchiveFilter = QStringLiteral("CPF files (*.cpf)");
+constexpr int kArchiveFilterText = 1300;
 const QString kArchiveSuffix = QStringLiteral("cpf");
 // How many skipped lines of an imported project's data file the report lists.
 constexpr int kSkippedLinesShown = 20;
@@ -106,8 +106,8 @@ bool CProjectDlg::ExportProjectTo(const QString& path, int DataID) {
       },
       &cancelled);
   if (!ok && !cancelled)
-    ShowPageError(this, QStringLiteral("The project could not be exported to\n%1\n\n%2")
-                            .arg(path, error.isEmpty() ? QStringLiteral("Another export or import is running.") : error));
+    ShowPageError(this, UiTextOfId(1227)
+                            .arg(path, error.isEmpty() ? UiTextOfId(1228) : error));
   return ok;
 }
 
@@ -118,7 +118,7 @@ LRESULT CProjectDlg::OnExportProject(WPARAM /*wParam*/, LPARAM lParam) {
   request.pOwner = this;
   request.bSave = true;
   request.strFolder = ArchiveDialogFolder();
-  request.strFilter = kArchiveFilter;
+  request.strFilter = UiTextOfId(kArchiveFilterText);
   request.strDefaultSuffix = kArchiveSuffix;
   PROJECTRECORD record;
   request.strFileName = ArchiveFileName(CProjectTable::LoadProjectRecord(m_db, DataID, record) ? record.Name : QString());
@@ -139,7 +139,7 @@ void CProjectDlg::OnImportProject() {
   FILEDIALOGREQUEST request;
   request.pOwner = this;
   request.strFolder = ArchiveDialogFolder();
-  request.strFilter = kArchiveFilter;
+  request.strFilter = UiTextOfId(kArchiveFilterText);
   request.strDefaultSuffix = kArchiveSuffix;
   const QString path = ShowFileDialog(request);
   if (path.isEmpty()) return;
@@ -151,8 +151,8 @@ void CProjectDlg::OnImportProject() {
       });
   if (!ok && result.cancelled && !result.rollbackUnconfirmed) return;  // rolled back as asked
   if (!ok) {
-    ShowPageError(this, QStringLiteral("The project could not be imported from\n%1\n\n%2")
-                            .arg(path, result.error.isEmpty() ? QStringLiteral("Another export or import is running.")
+    ShowPageError(this, UiTextOfId(1229)
+                            .arg(path, result.error.isEmpty() ? UiTextOfId(1228)
                                                               : result.error));
     return;
   }

@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "core/LanguageStrings.h"
 #include "core/UnitSystem.h"
 #include "platform/CWaitCursor.h"
 #include "platform/MessageBox.h"
@@ -215,7 +216,7 @@ LRESULT CProjectDlg::OnOpenOnlineMeas(WPARAM wParam, LPARAM lParam) {
   if (project == 0) project = tree.FindProjectItem(DataID);
   QString setFolder;
   if (!CreateEscalatorMeasurementSet(ProjectFolderOfDataDir(record.DataDir), setFolder)) {
-    ShowPageError(this, QStringLiteral("The new escalator measurement could not be created."));
+    ShowPageError(this, UiTextOfId(1230));
     return 0;
   }
   if (project == 0) return 0;
@@ -331,6 +332,6 @@ LRESULT CProjectDlg::OnEditMeasComment(WPARAM wParam, LPARAM lParam) {
     return true;
   });
   if (result == COMMENTEDIT::SaveFailed)
-    ShowPageError(this, QStringLiteral("The comment could not be saved in the measurement file."));
+    ShowPageError(this, UiTextOfId(1231));
   return 0;
 }

@@ -1,6 +1,7 @@
 // The project page's answer to a double-click (or the Open command) on a node of its tree:
 // the load device's measurements print their reports, every other measurement is asked of the
 // main window to open in the view of its kind.
+#include "core/LanguageStrings.h"
 #include "platform/CWaitCursor.h"
 #include "platform/Messaging.h"
 #include "projects/CProjectDlg.h"
@@ -50,7 +51,7 @@ LRESULT CProjectDlg::OnOpenTreeItem(WPARAM wParam, LPARAM lParam) {
   CWaitCursor wait;
   if (route.action == TREEOPENACTION::PrintReport) {
     if (!PrintLoadReportRequest(route.reportId, entry.kind, record, entry.path, QString(), LoadReportPrinter()))
-      ShowPageError(this, QStringLiteral("The report could not be printed: its template %1 is missing.").arg(route.reportId));
+      ShowPageError(this, UiTextOfId(1232).arg(route.reportId));
     return 0;
   }
   MEASUREMENTREF ref;

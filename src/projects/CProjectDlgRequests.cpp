@@ -225,7 +225,7 @@ LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
       [this](const PROJECTRECORD& hydraulic) { CProjectRecordWriter::SaveProjectRecord(m_db, hydraulic, PROJSAVE_ALL); },
       made);
   if (!ok) {
-    ShowPageError(this, QStringLiteral("The new hydraulic test could not be created in the project folder."));
+    ShowPageError(this, UiTextOfId(1233));
     return 0;
   }
 

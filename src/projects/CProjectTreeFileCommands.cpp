@@ -36,8 +36,9 @@ constexpr int kTextError = 182;
 constexpr int kPositioningHandrail = 1;
 constexpr int kPositioningSteps = 2;
 
-const QString kTmlFilter = QStringLiteral("TML files (*.tml)");
-const QString kDldFilter = QStringLiteral("Handterminal DR1 files (*.dld)");
+// The open dialog's filters of recordings, as catalogue texts.
+QString TmlImportFilter() { return UiTextOfId(1234); }
+QString DldImportFilter() { return UiTextOfId(1235); }
 
 struct IMPORTFILTER {
   QString filter;
@@ -58,31 +59,31 @@ std::optional<IMPORTFILTER> ImportFilterOf(int kind) {
     case MEASKIND_LOAD_TRACTION:
     case MEASKIND_FENWYN:
     case MEASKIND_LOAD_COMBPLATE:
-      return IMPORTFILTER{kTmlFilter, QStringLiteral("tml")};
+      return IMPORTFILTER{TmlImportFilter(), QStringLiteral("tml")};
     case MEASKIND_ESC_HANDRAIL:
     case MEASKIND_ESC_STEPS:
-      return IMPORTFILTER{QStringList{kTmlFilter, kDldFilter, ve2, ve3, QStringLiteral("PMT VE4 (*.ve4)"),
+      return IMPORTFILTER{QStringList{TmlImportFilter(), DldImportFilter(), ve2, ve3, QStringLiteral("PMT VE4 (*.ve4)"),
                                       QStringLiteral("PMT VE5 (*.ve5)"), QStringLiteral("PMT VE6 (*.ve6)")}
                               .join(QStringLiteral(";;")),
                           QStringLiteral("tml")};
     case MEASKIND_RIDE:
-      return IMPORTFILTER{QStringList{kTmlFilter, kDldFilter, ve2, ve3}.join(QStringLiteral(";;")), QStringLiteral("tml")};
+      return IMPORTFILTER{QStringList{TmlImportFilter(), DldImportFilter(), ve2, ve3}.join(QStringLiteral(";;")), QStringLiteral("tml")};
     case MEASKIND_CALDRIX:
-      return IMPORTFILTER{QStringLiteral("Caldrix files (*.yxr)"), QStringLiteral("yxr")};
+      return IMPORTFILTER{UiTextOfId(1302), QStringLiteral("yxr")};
     case MEASKIND_OSTREL:
-      return IMPORTFILTER{QStringList{QStringLiteral("Ostrel TML files (*.tml)"), QStringLiteral("Ostrel TC1 files(*.tc1)"),
-                                      QStringLiteral("Ostrel TC2 files(*.tc2)"), QStringLiteral("Ostrel TC3 files(*.tc3)"),
-                                      QStringLiteral("Ostrel compressed files(*.tpq)")}
+      return IMPORTFILTER{QStringList{UiTextOfId(1303), UiTextOfId(1304),
+                                      UiTextOfId(1305), UiTextOfId(1306),
+                                      UiTextOfId(1307)}
                               .join(QStringLiteral(";;")),
                           QStringLiteral("tml")};
     case MEASKIND_BUFFER:
-      return IMPORTFILTER{QStringLiteral("text files (*.txt)"), QStringLiteral("txt")};
+      return IMPORTFILTER{UiTextOfId(1308), QStringLiteral("txt")};
     default:
       return std::nullopt;
   }
 }
 
-QString FileNotCreatedText() { return QStringLiteral("File could not be created!"); }
+QString FileNotCreatedText() { return UiTextOfId(1236); }
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -216,7 +217,7 @@ void CProjectTreeFileCommands::Import(HTREEITEM folder, int DataID) {
   const QString projectFolder = m_tree->ProjectFolderOf(DataID);
   const QString target = MakeKindFolder(projectFolder, kind);
   if (target.isEmpty()) {
-    ShowError(QStringLiteral("The project's folder \"%1\" does not exist.").arg(Native(projectFolder)));
+    ShowError(UiTextOfId(822).arg(Native(projectFolder)));
     return;
   }
   switch (kind) {
@@ -309,11 +310,11 @@ void CProjectTreeFileCommands::StoreRideSound(const QString& source, const QStri
   // The sound recording keeps the ride's name so that the two stay paired; an existing
   // recording of that name is never replaced.
   const FILEPLACERESULT copied =
-      soundFolder.isEmpty() ? FILEPLACERESULT{FILEPLACE::Failed, QStringLiteral("The project has no sound folder.")}
+      soundFolder.isEmpty() ? FILEPLACERESULT{FILEPLACE::Failed, UiTextOfId(1237)}
                             : CopyFileNoReplace(sound, target);
   if (!copied.ok()) {
-    ShowError(QStringLiteral("The sound recording could not be stored:\n%1\n%2")
-                  .arg(Native(target), copied.status == FILEPLACE::Exists ? QStringLiteral("The file exists already.") : copied.error));
+    ShowError(UiTextOfId(1238)
+                  .arg(Native(target), copied.status == FILEPLACE::Exists ? UiTextOfId(1239) : copied.error));
     return;
   }
   const QString sync = ExistingSibling(sound, QStringLiteral(".SNC"));
@@ -329,7 +330,7 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
   const QString projectFolder = m_tree->ProjectFolderOf(DataID);
   QTemporaryDir work;
   if (!work.isValid()) {
-    ShowError(QStringLiteral("No temporary folder can be made."));
+    ShowError(UiTextOfId(905));
     return;
   }
   for (int i = 0; i < files.size(); ++i) {
@@ -370,7 +371,7 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
     }
     const QString target = MakeKindFolder(projectFolder, kind, setName);
     if (target.isEmpty()) {
-      ShowError(QStringLiteral("The measurement set's folder \"%1\" does not exist.").arg(Native(QFileInfo(setEntry.path).path())));
+      ShowError(UiTextOfId(827).arg(Native(QFileInfo(setEntry.path).path())));
       return;
     }
     // The node goes below the set's folder node of the chosen kind.
@@ -398,7 +399,7 @@ void CProjectTreeFileCommands::ImportWearMonitor(HTREEITEM folder, const QString
     QString source = file;
     if (IsPackedWearMonitorFile(file)) {
       if (!work.isValid()) {
-        ShowError(QStringLiteral("No temporary folder can be made."));
+        ShowError(UiTextOfId(905));
         return;
       }
       MEASFILERESULT unpacked;
@@ -431,13 +432,13 @@ void CProjectTreeFileCommands::ImportBuffer(HTREEITEM folder, const QString& tar
 // --- Exports -----------------------------------------------------------------------------
 
 void CProjectTreeFileCommands::Export(const PROJECTMEASLISTITEM& entry) {
-  QString filter = kTmlFilter;
+  QString filter = TmlImportFilter();
   QString name = QStringLiteral("*.tml");
   if (entry.kind == MEASKIND_RIDE) {
     CTMLFileVR3 recording;
     if (recording.Load(entry.path, TMLVR3Record::Header)) {
       name = PlainFileName(recording.m_ID.GetID(), CaptionFileName(entry.path));
-      filter = kTmlFilter + QStringLiteral(";;") + kDldFilter;
+      filter = TmlImportFilter() + QStringLiteral(";;") + DldImportFilter();
     }
   }
   const QString chosen = AskSaveFile(filter, name, QStringLiteral("tml"));

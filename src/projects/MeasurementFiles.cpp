@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/LanguageStrings.h"
 #include "platform/FileDigest.h"
 #include "platform/FileMove.h"
 #include "platform/PathNoCase.h"
@@ -50,7 +51,7 @@ MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& tar
                                bool forceCopy) {
   MEASFILERESULT result;
   if (!IsMeasurementKind(kind) || kind == MEASKIND_OSTREL_REMOTE) {
-    result.error = QStringLiteral("A measurement of this kind cannot be moved.");
+    result.error = UiTextOfId(1245);
     return result;
   }
   const QFileInfo source(path);
@@ -59,7 +60,7 @@ MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& tar
     return result;
   }
   if (targetFolder.isEmpty() || !QFileInfo(targetFolder).isDir()) {
-    result.error = QStringLiteral("The folder \"%1\" does not exist.").arg(targetFolder);
+    result.error = UiTextOfId(1246).arg(targetFolder);
     return result;
   }
   if (QFileInfo(targetFolder).canonicalFilePath() == source.dir().canonicalPath()) {
@@ -98,14 +99,14 @@ MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& tar
     result.readBack = !digest.isEmpty() && ContentDigest(target) == digest;
     return result;
   }
-  result.error = QStringLiteral("No free name for \"%1\" in \"%2\".").arg(FileNameOf(path), targetFolder);
+  result.error = UiTextOfId(1247).arg(FileNameOf(path), targetFolder);
   return result;
 }
 
 MEASFILERESULT CopyIntoFolder(const QString& source, const QString& targetFolder) {
   MEASFILERESULT result;
   if (targetFolder.isEmpty() || !QFileInfo(targetFolder).isDir()) {
-    result.error = QStringLiteral("The folder \"%1\" does not exist.").arg(targetFolder);
+    result.error = UiTextOfId(1246).arg(targetFolder);
     return result;
   }
   const QString plain = QDir(targetFolder).filePath(FileNameOf(source));
@@ -121,7 +122,7 @@ MEASFILERESULT CopyIntoFolder(const QString& source, const QString& targetFolder
     result.path = target;
     return result;
   }
-  result.error = QStringLiteral("No free name for \"%1\" in \"%2\".").arg(FileNameOf(source), targetFolder);
+  result.error = UiTextOfId(1247).arg(FileNameOf(source), targetFolder);
   return result;
 }
 

@@ -44,5 +44,5 @@ void ShowPageError(QWidget* owner, const QString& text) {
 }
 
 void ShowProjectSaveError(QWidget* owner) {
-  ShowPageError(owner, QStringLiteral("The project data could not be saved."));
+  ShowPageError(owner, UiTextOfId(1249));
 }

@@ -49,7 +49,7 @@ FILEPLACERESULT CopyOnto(const QString& from, const QString& to, bool replace) {
 
 QString InvalidFileFormatText() {
   const QString loaded = UiTextOfId(284);
-  return loaded.isEmpty() ? QStringLiteral("Invalid file format!") : loaded;
+  return loaded.isEmpty() ? UiTextOfId(284) : loaded;
 }
 
 QString RideImportFailureText(RIDEIMPORTFAILURE failure, const QString& file) {
@@ -91,14 +91,14 @@ MEASFILERESULT ImportBufferText(const QString& textFile, const QString& bufferFo
   CTMLFileBufferSimulation simulation;
   if (!simulation.ImportText(textFile)) return {false, {}, InvalidFileFormatText()};
   QTemporaryDir work;
-  if (!work.isValid()) return {false, {}, QStringLiteral("No temporary folder can be made.")};
+  if (!work.isValid()) return {false, {}, UiTextOfId(905)};
   const QString saved = work.filePath(QFileInfo(textFile).fileName() + QStringLiteral(".tml"));
   if (!simulation.Save(saved)) return {false, {}, QStringLiteral("\"%1\" cannot be written.").arg(saved)};
   return ImportMeasurementFile(saved, MEASKIND_BUFFER, bufferFolder);
 }
 
 MEASFILERESULT ExportMeasurementCopy(const QString& path, const QString& chosen, bool replace) {
-  if (path.isEmpty() || chosen.isEmpty()) return {false, {}, QStringLiteral("No file to write.")};
+  if (path.isEmpty() || chosen.isEmpty()) return {false, {}, UiTextOfId(1250)};
   const FILEPLACERESULT copied = CopyOnto(path, chosen, replace);
   if (!copied.ok()) return {false, {}, copied.error};
   const QString sync = FindSyncFile(path);

@@ -10,22 +10,22 @@ constexpr TREEMENUENTRY kForceMeasurement{TREECMD::ForceMeasurement, 882, "Force
 constexpr TREEMENUENTRY kExportProject{TREECMD::ExportProject, 282, "Export"};
 constexpr TREEMENUENTRY kBatch{TREECMD::BatchProcessing, 553, "Batch Processing"};
 constexpr TREEMENUENTRY kDeleteProject{TREECMD::DeleteProject, 280, "Delete"};
-constexpr TREEMENUENTRY kOpen{TREECMD::Open, 0, "Open"};
+constexpr TREEMENUENTRY kOpen{TREECMD::Open, 1291, "Open"};
 constexpr TREEMENUENTRY kDelete{TREECMD::Delete, 280, "Delete"};
 constexpr TREEMENUENTRY kExport{TREECMD::Export, 282, "Export"};
 constexpr TREEMENUENTRY kComment{TREECMD::EditComment, 448, "Comments / Special explanatory notes"};
 constexpr TREEMENUENTRY kRename{TREECMD::Rename, 769, "Rename"};
-constexpr TREEMENUENTRY kDownloadFile{TREECMD::DownloadFile, 0, "Download file"};
-constexpr TREEMENUENTRY kCancelDownload{TREECMD::CancelDownload, 0, "Cancel current download"};
+constexpr TREEMENUENTRY kDownloadFile{TREECMD::DownloadFile, 1292, "Download file"};
+constexpr TREEMENUENTRY kCancelDownload{TREECMD::CancelDownload, 1293, "Cancel current download"};
 constexpr TREEMENUENTRY kImport{TREECMD::Import, 283, "Import"};
 constexpr TREEMENUENTRY kExportAll{TREECMD::ExportAll, 282, "Export"};
 constexpr TREEMENUENTRY kHydraulic{TREECMD::CreateHydraulicTest, 571, "Create new hydraulic elevator test"};
-constexpr TREEMENUENTRY kOnlineSettings{TREECMD::OnlineSettings, 0, "Online settings"};
-constexpr TREEMENUENTRY kReadFileList{TREECMD::ReadFileList, 0, "Read file list"};
-constexpr TREEMENUENTRY kDownloadAll{TREECMD::DownloadAll, 0, "Download all files"};
-constexpr TREEMENUENTRY kCancelAll{TREECMD::CancelAll, 0, "Cancel current download"};
+constexpr TREEMENUENTRY kOnlineSettings{TREECMD::OnlineSettings, 1146, "Online settings"};
+constexpr TREEMENUENTRY kReadFileList{TREECMD::ReadFileList, 1294, "Read file list"};
+constexpr TREEMENUENTRY kDownloadAll{TREECMD::DownloadAll, 1295, "Download all files"};
+constexpr TREEMENUENTRY kCancelAll{TREECMD::CancelAll, 1293, "Cancel current download"};
 constexpr TREEMENUENTRY kReport{TREECMD::GenerateReport, 675, "Generate report"};
-constexpr TREEMENUENTRY kSensorStatus{TREECMD::SensorStatus, 0, "Sensor status"};
+constexpr TREEMENUENTRY kSensorStatus{TREECMD::SensorStatus, 1161, "Sensor status"};
 constexpr TREEMENUENTRY kDeleteDayGroup{TREECMD::DeleteDayGroup, 280, "Delete"};
 
 }  // namespace

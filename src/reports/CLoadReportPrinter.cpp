@@ -17,8 +17,8 @@ namespace {
 constexpr int kLoadPrintingTextId = 157;  // "Printing..."
 
 QString LoadPrintError(int code) {
-  QString text = QStringLiteral("Error While Printing\nError-Code: %1").arg(code);
-  if (code == REPORT_ERR_NO_PRINTER) text += QStringLiteral("\nNo printer installed!");
+  QString text = UiTextOfId(1251).arg(code);
+  if (code == REPORT_ERR_NO_PRINTER) text += UiTextOfId(1252);
   return text;
 }
 
@@ -54,24 +54,24 @@ bool CLoadReportPrinter::Print(int kind, const PROJECTRECORD& project, const QSt
   bool loaded = false;
   const int count = LoadReportRecordCount(kind, measurementPath, &loaded);
   if (!loaded)
-    return Fail(0, QStringLiteral("The measurement file could not be read:\n%1").arg(measurementPath),
-                QStringLiteral("Preview"), MB_ICONWARNING);
+    return Fail(0, UiTextOfId(1253).arg(measurementPath),
+                UiTextOfId(1254), MB_ICONWARNING);
 
   const int job = CReportJob::Open();
   if (job <= 0)
-    return Fail(job, job == -1 ? QStringLiteral("Job can't be initialized!") : QStringLiteral("Job can't be opened!"),
-                QStringLiteral("Preview Initialization"), MB_ICONERROR);
+    return Fail(job, job == -1 ? UiTextOfId(1255) : UiTextOfId(1256),
+                UiTextOfId(1257), MB_ICONERROR);
   CReportJob* pJob = CReportJob::Find(job);
-  const QString layoutError = QStringLiteral("Error by calling LlDefineLayout");
+  const QString layoutError = UiTextOfId(1258);
   if (!DefineLoadReportVariables(job, kind, project, measurementPath, picturePath))
-    return Fail(job, layoutError, QStringLiteral("Error"), MB_ICONWARNING);
+    return Fail(job, layoutError, UiTextOfId(182), MB_ICONWARNING);
   pJob->DefineFieldStart();
   if (!DefineLoadReportFields(job, 1, kind, measurementPath))
-    return Fail(job, layoutError, QStringLiteral("Error"), MB_ICONWARNING);
+    return Fail(job, layoutError, UiTextOfId(182), MB_ICONWARNING);
 
   const QString printing = UiTextOfId(kLoadPrintingTextId);
   const int started = pJob->PrintStart(reportFile, Parent(), printing);
-  if (started < 0) return Fail(job, LoadPrintError(started), QStringLiteral("Preview"), MB_ICONWARNING);
+  if (started < 0) return Fail(job, LoadPrintError(started), UiTextOfId(1254), MB_ICONWARNING);
   const int lastPage = pJob->LastPage();
   while (pJob->PrintPageObjects() == REPORT_WRN_REPEAT_DATA) {
   }
@@ -96,7 +96,7 @@ bool CLoadReportPrinter::Print(int kind, const PROJECTRECORD& project, const QSt
 
   const std::shared_ptr<const CReportDocument> document = pJob->Document();
   if (m_preview) m_preview(*document, Parent());
-  else ShowReportPreview(*document, Parent(), QStringLiteral("Preview"), QString::fromLatin1(kSettingsGroup));
+  else ShowReportPreview(*document, Parent(), UiTextOfId(1254), QString::fromLatin1(kSettingsGroup));
   CReportJob::Close(job);
   return true;
 }

@@ -18,8 +18,8 @@ constexpr int kInspectionDeviceTestReport = 222;
 bool NoWork(int, void*) { return true; }
 
 QString ErrorWhilePrinting(int code) {
-  QString text = QStringLiteral("Error While Printing\nError-Code: %1").arg(code);
-  if (code == REPORT_ERR_NO_PRINTER) text += QStringLiteral("\nNo printer installed!");
+  QString text = UiTextOfId(1251).arg(code);
+  if (code == REPORT_ERR_NO_PRINTER) text += UiTextOfId(1252);
   return text;
 }
 
@@ -97,23 +97,23 @@ bool CReportPrinter::Print() {
 
   m_nJob = CReportJob::Open();
   if (m_nJob <= 0)
-    return Fail(m_nJob == -1 ? QStringLiteral("Job can't be initialized!") : QStringLiteral("Job can't be opened!"),
-                QStringLiteral("Preview Initialization"), MB_ICONERROR);
+    return Fail(m_nJob == -1 ? UiTextOfId(1255) : UiTextOfId(1256),
+                UiTextOfId(1257), MB_ICONERROR);
   CReportJob* job = CReportJob::Find(m_nJob);
   const bool tableMode = TableMode();
   if (tableMode) m_pfnDefineTables(m_nJob, m_nUser, m_pContext);
 
-  const QString layoutError = QStringLiteral("Error by calling LlDefineLayout");
+  const QString layoutError = UiTextOfId(1258);
   if (!m_pfnDefineVariables || !m_pfnDefineVariables(m_nJob, m_nUser, m_pContext))
-    return Fail(layoutError, QStringLiteral("Error"), MB_ICONWARNING);
+    return Fail(layoutError, UiTextOfId(182), MB_ICONWARNING);
   job->DefineFieldStart();
   if (!m_pfnDefineFields || !m_pfnDefineFields(m_nJob, 0, m_nUser, m_pContext))
-    return Fail(layoutError, QStringLiteral("Error"), MB_ICONWARNING);
+    return Fail(layoutError, UiTextOfId(182), MB_ICONWARNING);
   if (tableMode) m_pfnDefineTableFields(m_nJob, -1, 0, m_nUser, m_pContext, QStringLiteral("allForDesigner"));
 
   const QString printing = UiTextOfId(kPrintingTextId);
   const int started = job->PrintStart(m_strTemplatePath, m_pParent, printing);
-  if (started < 0) return Fail(ErrorWhilePrinting(started), QStringLiteral("Preview"), MB_ICONWARNING);
+  if (started < 0) return Fail(ErrorWhilePrinting(started), UiTextOfId(1254), MB_ICONWARNING);
   const int lastPage = job->LastPage();
 
   while (job->PrintPageObjects() == REPORT_WRN_REPEAT_DATA) {
@@ -150,7 +150,7 @@ bool CReportPrinter::Print() {
   } else if (m_preview) {
     m_preview(*job->Document(), m_pParent);
   } else {
-    ShowReportPreview(*job->Document(), m_pParent, QStringLiteral("Preview"), QString::fromLatin1(kSettingsGroup));
+    ShowReportPreview(*job->Document(), m_pParent, UiTextOfId(1254), QString::fromLatin1(kSettingsGroup));
   }
   CReportJob::Close(m_nJob);
   m_nJob = 0;
@@ -164,10 +164,10 @@ bool CReportPrinter::Export() {
   const QString path = QDir(m_strExportFolder).filePath(m_strExportFile);
   QString error;
   if (m_strExportFile.isEmpty() || !job->Document()->WritePdf(path, QString::fromLatin1(kPdfTitle), &error))
-    return Fail(ErrorWhilePrinting(REPORT_ERR_EXPORT) + QStringLiteral("\n") + path, QStringLiteral("Preview"),
+    return Fail(ErrorWhilePrinting(REPORT_ERR_EXPORT) + QStringLiteral("\n") + path, UiTextOfId(1254),
                 MB_ICONWARNING);
   const MAILSETTINGS settings = MAILSETTINGS::Load();
   const REPORTMAIL mail = MakeReportMail(path, m_strMailSubject, m_strMailAttachments, m_strMailRecipient, settings);
-  if (!SendReportMail(mail, settings, &error)) return Fail(error, QStringLiteral("Mail"), MB_ICONWARNING);
+  if (!SendReportMail(mail, settings, &error)) return Fail(error, UiTextOfId(1259), MB_ICONWARNING);
   return true;
 }

@@ -64,7 +64,7 @@ void CGKTempCalibDlg::BuildControls() {
   m_pTemperature = makeText(IDC_TEMPERATURE, kCalibNoValue);
   m_pDelta = makeText(IDC_DELTA, QString());
   m_pDelta->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Delta = -000 °C")));
-  grid->addWidget(new QLabel(UiTextOfId(1124), this), 0, 3);
+  grid->addWidget(new QLabel(UiTextOfId(1027), this), 0, 3);
   grid->addWidget(new QLabel(UiTextOfId(1131), this), 1, 0);
   grid->addWidget(m_pTemperature, 1, 1, Qt::AlignRight);
   grid->addWidget(new QLabel(QStringLiteral("°C"), this), 1, 2);

@@ -22,55 +22,64 @@ namespace {
 struct VTFIELD {
   int id;
   VTSETTING setting;
-  const char* label;
-  const char* unit;
+  int label;         // catalogue id
+  const char* unit;  // a unit symbol, or kVtUnitSamples
   double low, high;  // for integers; floats: low > high means any number
 };
+
+// The one unit that is a word: the debounce length counts samples.
+constexpr const char* kVtUnitSamples = "samples";
+constexpr int kVtTextSamples = 997;
+
+// A unit as shown: its symbol, or the catalogue's word.
+QString VtUnitText(const char* unit) {
+  return unit == kVtUnitSamples ? UiTextOfId(kVtTextSamples) : QString::fromUtf8(unit);
+}
 
 constexpr double kVtAnyInt = 2147483647.0;
 constexpr double kVtNoLimitLow = 1.0, kVtNoLimitHigh = 0.0;
 
 struct VTFRAME {
-  const char* title;
+  int title;  // catalogue id
   std::vector<VTFIELD> fields;
 };
 
 const std::vector<VTFRAME>& VtFrames() {
   static const std::vector<VTFRAME> frames = {
-      {"General settings",
-       {{1374, VTS_SAMPLERATE, "Samplerate", "Hz", 1, kVtMaxSampleRate},
-        {1375, VTS_MAX_TRAVEL_TIME, "Max. travel time", "s", 0.0, INFINITY},
-        {1376, VTS_DEBOUNCE_FRAME, "Debounce Frame", "Samples", -kVtAnyInt - 1, kVtAnyInt}}},
-      {"Speed /APS",
-       {{1400, VTS_RATED_SPEED, "rated speed", "m/s", kVtNoLimitLow, kVtNoLimitHigh},
-        {1402, VTS_INSPECTION_SPEED, "inspection speed", "m/s", kVtNoLimitLow, kVtNoLimitHigh},
-        {1401, VTS_APS_INC_IN_MM, "APS 1 increment = ", "mm", kVtNoLimitLow, kVtNoLimitHigh}}},
-      {"Inputs",
-       {{1377, VTS_DOOR_SIGNAL_PORT, "door close signal port", "", 0, 255},
-        {1378, VTS_DOOR_SIGNAL_POLARITY, "door close signal polarity", "", -kVtAnyInt - 1, kVtAnyInt},
-        {1396, VTS_DOOR_OPEN_SIGNAL_PORT, "door open signal port", "", -kVtAnyInt - 1, kVtAnyInt},
-        {1397, VTS_DOOR_OPEN_SIGNAL_POLARITY, "door open signal polarity", "", 0, 1},
-        {1379, VTS_REFERENCE_SIGNAL_PORT, "reference signal port", "", 0, 255},
-        {1380, VTS_REFERENCE_SIGNAL_POLARITY, "reference signal polarity", "", -kVtAnyInt - 1, kVtAnyInt},
-        {1381, VTS_LEVEL_SIGNAL_PORT, "levelling signal port", "", 0, 255},
-        {1382, VTS_LEVEL_SIGNAL_POLARITY, "levelling signal polarity", "", -kVtAnyInt - 1, kVtAnyInt},
-        {1384, VTS_MAN_TRAP_TIME, "mantrap detection time", "s", kVtNoLimitLow, kVtNoLimitHigh}}},
-      {"Doors and Levelling",
-       {{1385, VTS_DOOR_OPEN_TIME, "Door open time", "s", kVtNoLimitLow, kVtNoLimitHigh},
-        {1386, VTS_DOOR_CLOSE_TIME, "Door close time", "s", kVtNoLimitLow, kVtNoLimitHigh},
-        {1387, VTS_MAX_LEVEL_TIME, "Max. levelling time", "s", kVtNoLimitLow, kVtNoLimitHigh}}},
-      {"Thresholds travel detection",
-       {{1388, VTS_GRENZ_RUCK_AUF, "Jerk upwards", "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
-        {1389, VTS_GRENZ_RUCK_AB, "Jerk downwards", "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
-        {1390, VTS_GRENZ_BESCHL_AUF, "Accel. upwards", "m/s\u00b2", kVtNoLimitLow, kVtNoLimitHigh},
-        {1391, VTS_GRENZ_BESCHL_AB, "Accel. downwards", "m/s\u00b2", kVtNoLimitLow, kVtNoLimitHigh},
-        {1392, VTS_GRENZ_SCHLEICH_AUF, "Levelling jerk upwards", "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
-        {1393, VTS_GRENZ_SCHLEICH_AB, "Levelling jerk downwards", "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
-        {1394, VTS_GRENZ_GESCHW, "Start speed", "m/s", kVtNoLimitLow, kVtNoLimitHigh},
-        {1395, VTS_GRENZ_INT_KONST, "Integration constant", "", kVtNoLimitLow, kVtNoLimitHigh}}},
-      {"Weightoffsets",
-       {{1398, VTS_LOAD_OFFSET_UP, "Weightoffset upwards", "kg", -kVtAnyInt - 1, kVtAnyInt},
-        {1399, VTS_LOAD_OFFSET_DOWN, "Weightoffset downwards", "kg", -kVtAnyInt - 1, kVtAnyInt}}},
+      {988,
+       {{1374, VTS_SAMPLERATE, 994, "Hz", 1, kVtMaxSampleRate},
+        {1375, VTS_MAX_TRAVEL_TIME, 995, "s", 0.0, INFINITY},
+        {1376, VTS_DEBOUNCE_FRAME, 996, kVtUnitSamples, -kVtAnyInt - 1, kVtAnyInt}}},
+      {989,
+       {{1400, VTS_RATED_SPEED, 998, "m/s", kVtNoLimitLow, kVtNoLimitHigh},
+        {1402, VTS_INSPECTION_SPEED, 999, "m/s", kVtNoLimitLow, kVtNoLimitHigh},
+        {1401, VTS_APS_INC_IN_MM, 1000, "mm", kVtNoLimitLow, kVtNoLimitHigh}}},
+      {990,
+       {{1377, VTS_DOOR_SIGNAL_PORT, 1001, "", 0, 255},
+        {1378, VTS_DOOR_SIGNAL_POLARITY, 1002, "", -kVtAnyInt - 1, kVtAnyInt},
+        {1396, VTS_DOOR_OPEN_SIGNAL_PORT, 1003, "", -kVtAnyInt - 1, kVtAnyInt},
+        {1397, VTS_DOOR_OPEN_SIGNAL_POLARITY, 1004, "", 0, 1},
+        {1379, VTS_REFERENCE_SIGNAL_PORT, 1005, "", 0, 255},
+        {1380, VTS_REFERENCE_SIGNAL_POLARITY, 1006, "", -kVtAnyInt - 1, kVtAnyInt},
+        {1381, VTS_LEVEL_SIGNAL_PORT, 1007, "", 0, 255},
+        {1382, VTS_LEVEL_SIGNAL_POLARITY, 1008, "", -kVtAnyInt - 1, kVtAnyInt},
+        {1384, VTS_MAN_TRAP_TIME, 1009, "s", kVtNoLimitLow, kVtNoLimitHigh}}},
+      {991,
+       {{1385, VTS_DOOR_OPEN_TIME, 1010, "s", kVtNoLimitLow, kVtNoLimitHigh},
+        {1386, VTS_DOOR_CLOSE_TIME, 1011, "s", kVtNoLimitLow, kVtNoLimitHigh},
+        {1387, VTS_MAX_LEVEL_TIME, 1012, "s", kVtNoLimitLow, kVtNoLimitHigh}}},
+      {992,
+       {{1388, VTS_GRENZ_RUCK_AUF, 1013, "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
+        {1389, VTS_GRENZ_RUCK_AB, 1014, "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
+        {1390, VTS_GRENZ_BESCHL_AUF, 1015, "m/s\u00b2", kVtNoLimitLow, kVtNoLimitHigh},
+        {1391, VTS_GRENZ_BESCHL_AB, 1043, "m/s\u00b2", kVtNoLimitLow, kVtNoLimitHigh},
+        {1392, VTS_GRENZ_SCHLEICH_AUF, 1044, "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
+        {1393, VTS_GRENZ_SCHLEICH_AB, 1045, "m/s\u00b3", kVtNoLimitLow, kVtNoLimitHigh},
+        {1394, VTS_GRENZ_GESCHW, 1046, "m/s", kVtNoLimitLow, kVtNoLimitHigh},
+        {1395, VTS_GRENZ_INT_KONST, 1047, "", kVtNoLimitLow, kVtNoLimitHigh}}},
+      {993,
+       {{1398, VTS_LOAD_OFFSET_UP, 1048, "kg", -kVtAnyInt - 1, kVtAnyInt},
+        {1399, VTS_LOAD_OFFSET_DOWN, 1049, "kg", -kVtAnyInt - 1, kVtAnyInt}}},
   };
   return frames;
 }
@@ -98,16 +107,16 @@ CVTSettingDlg::CVTSettingDlg(QWidget* parent) : QDialog(parent) {
       column = new QVBoxLayout;
       columns->addLayout(column);
     }
-    auto* box = new QGroupBox(QString::fromUtf8(frame.title), this);
+    auto* box = new QGroupBox(UiTextOfId(frame.title), this);
     auto* grid = new QGridLayout(box);
     int row = 0;
     for (const VTFIELD& f : frame.fields) {
       auto* edit = new QLineEdit(box);
       edit->setObjectName(QString::number(f.id));
       edit->setMaximumWidth(90);
-      grid->addWidget(new QLabel(QString::fromUtf8(f.label), box), row, 0);
+      grid->addWidget(new QLabel(UiTextOfId(f.label), box), row, 0);
       grid->addWidget(edit, row, 1);
-      grid->addWidget(new QLabel(QString::fromUtf8(f.unit), box), row, 2);
+      grid->addWidget(new QLabel(VtUnitText(f.unit), box), row, 2);
       m_fields[f.id] = edit;
       ++row;
     }
@@ -169,13 +178,13 @@ bool CVTSettingDlg::ReadFields(VTSETTINGS& out) {
       const bool isFloat = VtSettingIsFloat(f.setting);
       QString problem;
       if (!VtParse(edit->text(), v)) {
-        problem = isFloat ? UiTextOfId(1112) : QStringLiteral("Please enter an integer.");
+        problem = isFloat ? UiTextOfId(1112) : UiTextOfId(1066);
       } else if (isFloat) {
         v = static_cast<float>(v);
         if (f.low <= f.high && !(v > f.low && std::isfinite(v)))
-          problem = QStringLiteral("Please enter a number greater than %1.").arg(f.low);
+          problem = UiTextOfId(1050).arg(f.low);
       } else if (v != std::trunc(v) || v < f.low || v > f.high) {
-        problem = QStringLiteral("Please enter an integer between %1 and %2.")
+        problem = UiTextOfId(1067)
                       .arg(static_cast<long long>(f.low))
                       .arg(static_cast<long long>(f.high));
       }

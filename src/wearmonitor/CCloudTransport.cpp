@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/LanguageStrings.h"
 #include "platform/CClock.h"
 
 namespace {
@@ -139,7 +140,7 @@ CLOUDREPLY CCloudTransport::Send(const CLOUDREQUEST& request) {
     result.outcome = CloudOutcome::Reply;
     result.nStatus = status.toInt();
     result.body = reply->readAll();
-    if (result.nStatus != 200) result.strError = QStringLiteral("HTTP status %1").arg(result.nStatus);
+    if (result.nStatus != 200) result.strError = UiTextOfId(1260).arg(result.nStatus);
   } else {
     result.outcome = IsConnectionError(reply->error()) ? CloudOutcome::NoConnection : CloudOutcome::Failed;
     result.strError = reply->error() == QNetworkReply::OperationCanceledError ||

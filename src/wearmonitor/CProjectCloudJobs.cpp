@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMetaObject>
 
+#include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/PathNoCase.h"
@@ -148,26 +149,26 @@ void CProjectCloudJobs::CloudStatusThread(int DataID) {
 // --- Results --------------------------------------------------------------------------------------
 
 LRESULT CProjectCloudJobs::OnOstrelCloudResult(WPARAM wParam, LPARAM lParam) {
-  const QString error = QStringLiteral("Error");
+  const QString error = UiTextOfId(182);
   auto box = [&](const QString& text, const QString& caption, unsigned icon) {
     ShowMessageBox(&m_page, text, caption, MB_OK | icon);
   };
   switch (lParam) {
     case OSTREL_RESULT_LOGIN:
-    case OSTREL_RESULT_LOGIN_2: box(QStringLiteral("Login failed"), error, MB_ICONERROR); break;
-    case OSTREL_RESULT_NO_DEVICE: box(QStringLiteral("Ostrel device not available"), error, MB_ICONERROR); break;
-    case OSTREL_RESULT_NO_INTERNET: box(QStringLiteral("Internet access failed"), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_LOGIN_2: box(UiTextOfId(1145), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_NO_DEVICE: box(UiTextOfId(1261), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_NO_INTERNET: box(UiTextOfId(1262), error, MB_ICONERROR); break;
     case OSTREL_RESULT_LIST_DONE:
       m_page.Tree().Invalidate();
       box(QStringLiteral("%1\n\n%2 %3")
-              .arg(QStringLiteral("File list transfer completed!"))
+              .arg(UiTextOfId(1263))
               .arg(static_cast<qulonglong>(wParam))
-              .arg(QStringLiteral("file(s) found")),
-          QStringLiteral("Information"), MB_ICONINFORMATION);
+              .arg(UiTextOfId(646)),
+          UiTextOfId(116), MB_ICONINFORMATION);
       break;
-    case OSTREL_RESULT_NO_FILES: box(QStringLiteral("No raw data available!"), error, MB_ICONWARNING); break;
-    case OSTREL_RESULT_NO_INI: box(QStringLiteral("Unable to download configuration file!"), error, MB_ICONERROR); break;
-    case OSTREL_RESULT_NO_STATUS: box(QStringLiteral("Unable to receive sensor status!"), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_NO_FILES: box(UiTextOfId(1264), error, MB_ICONWARNING); break;
+    case OSTREL_RESULT_NO_INI: box(UiTextOfId(1265), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_NO_STATUS: box(UiTextOfId(1266), error, MB_ICONERROR); break;
     case OSTREL_RESULT_STATUS: {
       const int DataID = CloudJobDataId(static_cast<LPARAM>(wParam));
       const QString folder = ProjectWearFolder(DataID, false);

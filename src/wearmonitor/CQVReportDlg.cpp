@@ -63,8 +63,8 @@ void CQVReportDlg::CreateControls() {
   QFont title = font();
   title.setBold(true);
   label(UiTextOfId(1171), 7, 7, 212, 10)->setFont(title);
-  label(UiTextOfId(1172), 69, 28, 82, 9);
-  label(UiTextOfId(1173), 181, 28, 82, 9);
+  label(UiTextOfId(676), 69, 28, 82, 9);
+  label(UiTextOfId(677), 181, 28, 82, 9);
   label(UiTextOfId(1174), 7, 43, 54, 9);
   label(UiTextOfId(1175), 7, 60, 54, 9);
   QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
@@ -156,11 +156,11 @@ void CQVReportDlg::OnGenerate() {
   // A reversed or very long period would ask the cloud for nothing or for years of data.
   for (const auto& [start, end] : {std::pair{m_dtReportStart, m_dtReportEnd}, std::pair{m_dtCompareStart, m_dtCompareEnd}}) {
     if (end.m_dt < start.m_dt) {
-      SetStatusText(QStringLiteral("The period ends before it starts!"));
+      SetStatusText(UiTextOfId(1267));
       return;
     }
     if (PeriodDays(start, end) > kMaxPeriodDays) {
-      SetStatusText(QStringLiteral("A period may cover at most %1 days!").arg(kMaxPeriodDays));
+      SetStatusText(UiTextOfId(1268).arg(kMaxPeriodDays));
       return;
     }
   }
@@ -179,19 +179,8 @@ QString CQVReportDlg::PeriodText(const COleDateTime& start, const COleDateTime& 
 }
 
 LRESULT CQVReportDlg::OnReportStatus(WPARAM wParam, LPARAM lParam) {
-  static const char* const kFixedTexts[] = {
-      "",
-      "Missing server credentials!",
-      "Cloud login failed!",
-      "Failed to get settings!",
-      "Cloud login successful!",
-      "Settings read succesfully!",
-      "Failed to read settings!",
-      "Some setting items are missing!",
-      "KPI history to short for the specified periods!",
-      "Creating report\u2026",
-      "Failed to allocate enough memory!",
-  };
+  // The catalogue texts of the fixed states (0: none).
+  static const int kFixedTexts[] = {0, 1269, 1270, 1271, 1272, 1273, 1274, 1275, 1276, 1277, 1278};
   const int code = static_cast<int>(wParam);
   const int percent = static_cast<int>(lParam & 0xFFFF);
   auto reset = [this] {
@@ -213,28 +202,28 @@ LRESULT CQVReportDlg::OnReportStatus(WPARAM wParam, LPARAM lParam) {
       reset();
       m_pGenerate->setText(UiTextOfId(675));
       break;
-    case QVRS_RIDES_PERIOD: progress(QStringLiteral("Reading ride data for period"), m_dtReportStart, m_dtReportEnd); break;
-    case QVRS_RIDES_COMPARE: progress(QStringLiteral("Reading ride data for period"), m_dtCompareStart, m_dtCompareEnd); break;
-    case QVRS_KPI_PERIOD: progress(QStringLiteral("Reading KPI histories for period"), m_dtReportStart, m_dtReportEnd); break;
-    case QVRS_KPI_COMPARE: progress(QStringLiteral("Reading KPI histories for period"), m_dtCompareStart, m_dtCompareEnd); break;
-    case QVRS_ALERTS_PERIOD: progress(QStringLiteral("Reading alerts for period"), m_dtReportStart, m_dtReportEnd); break;
-    case QVRS_ALERTS_COMPARE: progress(QStringLiteral("Reading alerts for period"), m_dtCompareStart, m_dtCompareEnd); break;
+    case QVRS_RIDES_PERIOD: progress(UiTextOfId(1279), m_dtReportStart, m_dtReportEnd); break;
+    case QVRS_RIDES_COMPARE: progress(UiTextOfId(1279), m_dtCompareStart, m_dtCompareEnd); break;
+    case QVRS_KPI_PERIOD: progress(UiTextOfId(1280), m_dtReportStart, m_dtReportEnd); break;
+    case QVRS_KPI_COMPARE: progress(UiTextOfId(1280), m_dtCompareStart, m_dtCompareEnd); break;
+    case QVRS_ALERTS_PERIOD: progress(UiTextOfId(1281), m_dtReportStart, m_dtReportEnd); break;
+    case QVRS_ALERTS_COMPARE: progress(UiTextOfId(1281), m_dtCompareStart, m_dtCompareEnd); break;
     case QVRS_LABELS_FAILED:
-      SetStatusText(QStringLiteral("Read floor labels failed!"));
+      SetStatusText(UiTextOfId(1282));
       reset();
       break;
     case QVRS_FLOOR_MISMATCH:
-      SetStatusText(QStringLiteral("Floor count mismatched in cloud settings!"));
+      SetStatusText(UiTextOfId(1283));
       reset();
       break;
     case QVRS_PRINT:
-      SetStatusText(withFailures(QString::fromUtf8(kFixedTexts[code])));
+      SetStatusText(withFailures(UiTextOfId(kFixedTexts[code])));
       reset();
       PrintReport();
       break;
     default:
       if (code < 1 || code > QVRS_NO_MEMORY) break;  // not a status of the thread
-      SetStatusText(QString::fromUtf8(kFixedTexts[code]));
+      SetStatusText(UiTextOfId(kFixedTexts[code]));
       reset();
       break;
   }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/LanguageStrings.h"
 #include "platform/PathNoCase.h"
 #include "projects/WearMonitorUnpack.h"
 
@@ -66,7 +67,7 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
-    error = QStringLiteral("Not a readable archive: %1").arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+    error = UiTextOfId(1284).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
     return false;
   }
   archive_entry* entry = nullptr;
@@ -83,7 +84,7 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
     }
     const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(workParent);
     if (!work) {
-      error = QStringLiteral("No work folder in %1").arg(workParent);
+      error = UiTextOfId(1285).arg(workParent);
       return false;
     }
     const QString part = work->filePath(member);
@@ -98,7 +99,7 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
       const la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
       if (n == 0) break;
       if (n < 0) {
-        error = QStringLiteral("Damaged archive: %1").arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+        error = UiTextOfId(1286).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
         return false;
       }
       written += static_cast<std::uint64_t>(n);
@@ -112,14 +113,14 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
       }
     }
     if (!out.flush() || !out.handle() || ::fsync(out.handle()) != 0) {
-      error = QStringLiteral("Cannot write %1").arg(part);
+      error = UiTextOfId(1287).arg(part);
       return false;
     }
     out.close();
     return RenameOver(part, target, error);
   }
   error = rc == ARCHIVE_EOF ? QStringLiteral("%1 is not in the archive").arg(member)
-                            : QStringLiteral("Damaged archive: %1").arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+                            : UiTextOfId(1286).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
   return false;
 }
 
@@ -139,7 +140,7 @@ CLOUDUNPACKRESULT UnpackCloudFile(const QString& folder, const QString& localNam
              type == QLatin1String("TC3")) {
     const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(folder);
     if (!work) {
-      result.error = QStringLiteral("No work folder in %1").arg(folder);
+      result.error = UiTextOfId(1285).arg(folder);
       return result;
     }
     const MEASFILERESULT unpacked = UnpackWearMonitorFile(download, work->path());

@@ -1,6 +1,7 @@
 #include "wearmonitor/SensorStatus.h"
 
 #include "core/CIniEx.h"
+#include "core/LanguageStrings.h"
 #include "wearmonitor/QvIniKeys.h"
 
 namespace {
@@ -75,7 +76,7 @@ SENSORSTATUS BuildSensorStatus(const QString& iniPath, const QString& statusPath
   status.bRead = true;
   QString serial = QvIniText(ini, QVINI_QV_SERIAL);
   serial.remove(QLatin1Char(' '));
-  status.strSerialLine = QStringLiteral("Ostrel S/N: %1").arg(serial);
+  status.strSerialLine = UiTextOfId(1288).arg(serial);
 
   size_t n = 0;
   const auto line = [&](int id, const QString& text, LEDLOOK look) { status.lines[n++] = {id, text, look}; };

@@ -46,6 +46,7 @@
 #include "rideanalyser/CGKSplashScreenDlg.h"
 #include "rideanalyser/CGKTempCalibDlg.h"
 #include "rideanalyser/CPassDlg.h"
+#include "rideanalyser/CVTSettingDlg.h"
 #include "wearmonitor/COstrelConnDlg.h"
 #include "wearmonitor/CQVSensorStatusDlg.h"
 
@@ -207,6 +208,7 @@ TEST_P(ScreenTexts, DialogsShowWholeTextsOfTheirLanguage) {
       {"password", [] { return std::make_unique<CPassDlg>(); }},
       {"start-up screen", [] { return std::make_unique<CGKSplashScreenDlg>(99); }},
       {"temperature calibration", [] { return std::make_unique<CGKTempCalibDlg>(99); }},
+      {"replay settings", [] { return std::make_unique<CVTSettingDlg>(); }},
       {"limit matrix offline",
        [] {
          // No device on the port: the dialog offers to edit an offline file.

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/CIniEx.h"
+#include "core/UiTextsForTest.h"
 
 namespace {
 // A wear-monitor style ini file with the cases the reader must get right.
@@ -127,8 +128,9 @@ TEST_F(IniFile, ReadErrorIsReportedAsAFailure) {
   QFile probe("/proc/self/mem");
   if (!probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no /proc/self/mem";
   CIniEx ini;
+  FillUiTextsWithIds();
   EXPECT_FALSE(ini.Open("/proc/self/mem"));
-  EXPECT_EQ(ini.LastError(), "Ini open failed");
+  EXPECT_EQ(ini.LastError(), "#1053");
   EXPECT_EQ(ini.GetValue("general", "x", "d"), "d");
 }
 

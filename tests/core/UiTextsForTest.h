@@ -58,3 +58,12 @@ inline bool LoadUiTextsFromCatalogue(const QString& path) {
   }
   return true;
 }
+
+// Sets the UI strings of the program's catalogue of a language ("en", "de"), found beside the
+// test data folder that every test program is given (QUILLON_TEST_DATA); false when it cannot
+// be read.
+inline bool LoadUiTextsOfLanguage(const QString& tag) {
+  return LoadUiTextsFromCatalogue(qEnvironmentVariable("QUILLON_TEST_DATA") +
+                                  QStringLiteral("/../../resources/lang/Quillon.%1.txt").arg(tag));
+}
+inline bool LoadEnglishUiTexts() { return LoadUiTextsOfLanguage(QStringLiteral("en")); }

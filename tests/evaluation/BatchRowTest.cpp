@@ -13,6 +13,7 @@
 
 #include "BatchFixtures.h"
 #include "OlderRideFiles.h"
+#include "core/UiTextsForTest.h"
 #include "evaluation/BatchConversion.h"
 #include "evaluation/BatchRowLoad.h"
 #include "tml/CTMLFileFenwyn.h"
@@ -114,11 +115,12 @@ TEST_F(BatchRowFiles, RideAnalysisFilesKeepTheirNameNumberedOnAClash) {
 }
 
 TEST(BatchFileType, TextsOfTheList) {
+  FillUiTextsWithIds();  // each text shows its catalogue id
   EXPECT_EQ(BatchFileTypeText(BFT_NONE), "");
-  EXPECT_EQ(BatchFileTypeText(BFT_VR3_TML), "VR3 TML-File");
-  EXPECT_EQ(BatchFileTypeText(BFT_HANDTERMINAL_DLD), "Handterminal DLD-File");
-  EXPECT_EQ(BatchFileTypeText(BFT_PMT), "PMT-File");
-  EXPECT_EQ(BatchFileTypeText(BFT_RIDE_ANALYSIS), "Fenwyn-File");
+  EXPECT_EQ(BatchFileTypeText(BFT_VR3_TML), "#1093");
+  EXPECT_EQ(BatchFileTypeText(BFT_HANDTERMINAL_DLD), "#1094");
+  EXPECT_EQ(BatchFileTypeText(BFT_PMT), "#1289");
+  EXPECT_EQ(BatchFileTypeText(BFT_RIDE_ANALYSIS), "#1290");
   EXPECT_EQ(BatchFileTypeText(9), "");
 }
 

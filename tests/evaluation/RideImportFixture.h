@@ -7,9 +7,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "core/UiTextsForTest.h"
+
 class RideImportFolder : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(LoadEnglishUiTexts());  // the reasons of a failed import are texts of the catalogue
+    ASSERT_TRUE(m_dir.isValid());
+  }
   QString Path(const QString& name) const { return m_dir.filePath(name); }
   QString Target() const { return Path("out.TML"); }
   // The files in the folder except the sources (named "*.<sourceExtension>*").

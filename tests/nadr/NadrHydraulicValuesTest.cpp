@@ -51,9 +51,9 @@ TEST(NadrHydraulicValues, FactorsAgainstTheStaticPressure) {
   EXPECT_EQ(NadrPressureFactorText(4567.0, 0.0), "-");
   EXPECT_EQ(NadrPressureFactor(4567.0, 0.0), 0.0);
   EXPECT_DOUBLE_EQ(NadrPressureFactor(6000.0, 3000.0), 2.0);
-  SetUiText(1124, QStringLiteral("Factor"));
-  SetUiText(1181, QStringLiteral("meas."));
-  SetUiText(1182, QStringLiteral("given"));
+  SetUiText(1027, QStringLiteral("Factor"));
+  SetUiText(1029, QStringLiteral("meas."));
+  SetUiText(1028, QStringLiteral("given"));
   EXPECT_EQ(NadrPressureFactorLabel(false), "Factor (given)");
   EXPECT_EQ(NadrPressureFactorLabel(true), "Factor (meas.)");
 }

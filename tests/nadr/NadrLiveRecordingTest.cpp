@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/UiTextsForTest.h"
 #include "devices/Ombr4/COmbr4.h"
 #include "nadr/NadrLiveRecording.h"
 #include "nadr/NadrTestFiles.h"
@@ -65,6 +66,7 @@ public:
 class NadrLiveRecording : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadEnglishUiTexts());
     ASSERT_TRUE(m_dir.isValid());
     m_measurement = QDir(m_dir.path()).filePath(QStringLiteral("4A3B2C1D"));
     ASSERT_TRUE(QDir().mkpath(m_measurement));
@@ -176,6 +178,7 @@ TEST(NadrLiveStore, TheLowestFreeNumberOfTheKindsFolderIsTaken) {
 }
 
 TEST(NadrLiveStore, OnlyAnExistingMeasurementFolderTakesTheRecording) {
+  ASSERT_TRUE(LoadEnglishUiTexts());
   QTemporaryDir dir;
   const QString temporary = dir.filePath(QStringLiteral("actmeas.tml"));
   QFile recording(temporary);

@@ -113,7 +113,7 @@ TEST_F(BatchPage, ThreeDropsAreConvertedInRowOrderIntoThePagesOwnFolder) {
     const int item = page->FindItem(i);
     EXPECT_EQ(page->List()->GetItemText(item, CBatchProcessingDlg::COL_IMPORT), "OK");
     EXPECT_EQ(page->List()->GetItemText(item, CBatchProcessingDlg::COL_EVALUATION), "OK");
-    EXPECT_EQ(page->List()->GetItemText(item, CBatchProcessingDlg::COL_FILE_TYPE), "VR3 TML-File");
+    EXPECT_EQ(page->List()->GetItemText(item, CBatchProcessingDlg::COL_FILE_TYPE), "#1093");
     EXPECT_TRUE(page->List()->GetItemText(item, CBatchProcessingDlg::COL_ID).endsWith(" ID: RIDE 7"));
     EXPECT_EQ(page->ItemImage(item), CBatchProcessingDlg::IMG_EVALUATED);
   }

@@ -206,6 +206,7 @@ TEST_F(PV12Page, EntriesOutsideTheirFieldsAreRefusedAndNothingIsWritten) {
 TEST_F(PV12Page, TheVariantShowsItsCountersAndFixedUnitAndRate) {
   SetUiText(933, QStringLiteral("%1. floor: %2 trips   (raw: %3)"));
   SetUiText(937, QStringLiteral("WD Count: %1"));
+  SetUiText(1212, QStringLiteral("-Channel %1\t"));
   Connect(true);
   EXPECT_EQ(Text(CPV12Dlg::IDC_DEFORMED), QStringLiteral("-Channel 01\t-Channel 03\t"));
   auto* floors = static_cast<QListWidget*>(m_page->Control(CPV12Dlg::IDC_FLOOR_TRIPS));
@@ -310,7 +311,7 @@ TEST_F(PV12Page, ALostStreamStoresWhatCameAndSaysSo) {
   ASSERT_TRUE(file.Load(stored, kTMLAllRecords));
   EXPECT_EQ(file.m_Measurement.GetSampleCount(), 59u);  // the first frame went to the alignment
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_TRUE(m_boxes[0].strText.contains(QStringLiteral("stopped sending")));
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("#1214"));  // the unit stopped sending
   EXPECT_FALSE(m_page->IsRecording());
   EXPECT_EQ(RecordedValues(m_recorder, WM_ADD_LOAD_FILE).size(), 1u);
 }
@@ -323,7 +324,7 @@ TEST_F(PV12Page, WithoutAProjectTheRecordingStaysInItsTemporaryFile) {
   m_page->OnRecord();
   WaitForPageWorker([this] { return m_page->IsBusy(0); });
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("Failed to store PV12 data file!"));
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("#1215"));
   EXPECT_TRUE(QFile::exists(m_page->TemporaryPath()));
   EXPECT_TRUE(RecordedValues(m_recorder, WM_ADD_LOAD_FILE).empty());
 }

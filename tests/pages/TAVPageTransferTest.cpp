@@ -109,7 +109,7 @@ TEST_F(TAVPageTransfer, ADraggedRowTakesTheNextFreeNameAndTheCheckedRowsFollowIn
 }
 
 TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWithoutAutoDeleteKeepsThemUnchecked) {
-  SetUiText(938, QStringLiteral("The measurement could not be moved into the project:\n%1\n%2"));
+  SetUiText(821, QStringLiteral("The measurement could not be moved into the project:\n%1\n%2"));
   QSettings().setValue("DataTransmission/AutoDelete", 0);
   Download();
   auto* button = static_cast<QPushButton*>(m_page.Control(CTAVDlg::IDC_MOVE_TO_PROJECT));
@@ -156,7 +156,7 @@ TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWit
 }
 
 TEST_F(TAVPageTransfer, ADropOffTheTreeOrIntoAProjectWithoutFolderMovesNothing) {
-  SetUiText(938, QStringLiteral("The measurement could not be moved into the project:\n%1\n%2"));
+  SetUiText(821, QStringLiteral("The measurement could not be moved into the project:\n%1\n%2"));
   Download();
   List().SetCheck(RowOf("S1.TML"), true);
   DragRow(RowOf("M1.TML"), 0);

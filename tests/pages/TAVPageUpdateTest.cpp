@@ -130,6 +130,7 @@ TEST_F(TAVPageUpdate, OldFirmwareAloneIsFlashedByteForByte) {
 
 TEST_F(TAVPageUpdate, AMissingImageIsNamedInTheFailureBoxAndTheInstrumentStaysOutOfItsBootLoader) {
   // Old firmware and old images, neither source there: both parts run and both fail.
+  SetUiText(1081, QStringLiteral("The display image %1 is missing."));
   Connect(4, 60);
   PressUpdate();
   ASSERT_EQ(m_boxes.size(), 2u);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "projects/MeasurementFiles.h"
 #include "projects/ProjectFolders.h"
 
@@ -27,6 +28,7 @@ QByteArray Read(const QString& path) {
 class MeasurementMove : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadEnglishUiTexts());  // the reasons of a failure are texts of the catalogue
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("projdt1/ACC/VR3"));
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("projdt12/acc/vr3"));
     m_src = m_dir.filePath("projdt1/ACC/VR3");

@@ -29,6 +29,7 @@ class CompareDialog : public ::testing::Test {
 protected:
   void SetUp() override {
     QLocale::setDefault(QLocale::c());
+    ASSERT_TRUE(LoadEnglishUiTexts());
     SetUiText(116, QStringLiteral("Information"));
     SetUiText(331, QStringLiteral("Apply"));
     m_device.Name = "LIFT42", m_device.aFabriknummer = "S7", m_device.ratedSpeed = 1.6;

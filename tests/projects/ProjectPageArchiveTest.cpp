@@ -66,7 +66,7 @@ TEST_F(ProjectPageArchive, ExportedProjectComesBackAsANewSelectedProject) {
   ASSERT_EQ(m_dialogs.size(), 1u);
   EXPECT_TRUE(m_dialogs[0].bSave);
   EXPECT_EQ(m_dialogs[0].pOwner, m_page.get());
-  EXPECT_EQ(m_dialogs[0].strFilter, "CPF files (*.cpf)");
+  EXPECT_EQ(m_dialogs[0].strFilter, "#1300");
   EXPECT_EQ(m_dialogs[0].strDefaultSuffix, "cpf");
   EXPECT_EQ(m_dialogs[0].strFileName, "Tower A.cpf");
   ASSERT_TRUE(QFile::exists(m_dialogAnswer));
@@ -74,7 +74,7 @@ TEST_F(ProjectPageArchive, ExportedProjectComesBackAsANewSelectedProject) {
   ClickImport();
   ASSERT_EQ(m_dialogs.size(), 2u);
   EXPECT_FALSE(m_dialogs[1].bSave);
-  EXPECT_EQ(m_dialogs[1].strFilter, "CPF files (*.cpf)");
+  EXPECT_EQ(m_dialogs[1].strFilter, "#1300");
   EXPECT_TRUE(m_boxes.empty());
 
   const QList<HTREEITEM> towers = ProjectNodes("Tower A");
@@ -220,6 +220,9 @@ TEST_F(ProjectPageArchive, CancelledDialogsDoNothing) {
 }
 
 TEST_F(ProjectPageArchive, FailuresAreShownAndChangeNothing) {
+  // The messages name the archive in their catalogue texts.
+  SetUiText(1227, QStringLiteral("The project could not be exported to\n%1\n\n%2"));
+  SetUiText(1229, QStringLiteral("The project could not be imported from\n%1\n\n%2"));
   AddTower();
   Open();
   // An archive where no file can be made.

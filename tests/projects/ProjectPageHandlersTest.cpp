@@ -207,7 +207,7 @@ TEST_F(ProjectPageHandlers, AFailedSaveKeepsTheEditsAndSaveAndTellsTheUser) {
   Button(CProjectDlg::IDC_SAVE)->click();
 
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, "The project data could not be saved.");
+  EXPECT_EQ(m_boxes[0].strText, "#1249");
   EXPECT_TRUE(SaveEnabled());
   EXPECT_TRUE(m_page->IsModified());
   EXPECT_EQ(Tree().GetItemText(Node(1)), "Alpha");
@@ -718,7 +718,8 @@ TEST_F(ProjectPageHandlers, OpenedNodesPrintTheirReportAskForTheirViewOrQueueThe
   EXPECT_EQ(printer.m_printed.size(), 1u);
   EXPECT_TRUE(m_boxes.empty());
 
-  // A template that cannot be written prints nothing and says so.
+  // A template that cannot be written prints nothing and says so, naming the template.
+  SetUiText(1232, QStringLiteral("The report could not be printed: its template %1 is missing."));
   m_page->SetChartReportPrinter(nullptr);
   Send(kTreeOpenItem, 5, static_cast<LPARAM>(singleNode));
   ASSERT_EQ(m_boxes.size(), 1u);

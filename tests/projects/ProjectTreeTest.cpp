@@ -76,6 +76,7 @@ QList<QIcon> TestImages() {
 class ProjectTree : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadEnglishUiTexts());  // the questions and messages of moves and deletions
     ASSERT_TRUE(m_root.isValid());
     m_oldDataRoot = g_strDataRoot;
     g_strDataRoot = m_root.path();

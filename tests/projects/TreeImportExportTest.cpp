@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/UiTextsForTest.h"
 #include "projects/TreeImportExport.h"
 
 namespace {
@@ -15,6 +16,7 @@ QString Data(const char* name) { return qEnvironmentVariable("QUILLON_TEST_DATA"
 class TreeImportExport : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadEnglishUiTexts());  // the reasons of a failure are texts of the catalogue
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("user"));
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("p/Load/SINGLE"));
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("p/Buffer"));

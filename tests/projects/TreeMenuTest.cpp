@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "TestDOVFiles.h"
+#include "core/UiTextsForTest.h"
+#include "projects/MeasKind.h"
 #include "projects/MeasurementItemReader.h"
 #include "projects/TreeCommands.h"
 #include "projects/TreeMenu.h"
@@ -62,6 +64,27 @@ TEST(TreeMenu, MeasurementNodesByKind) {
   for (const Row& r : rows) EXPECT_EQ(Cmds(TreeNodeMenu(false, 0x00FF0000u | 3u, r.kind)), r.cmds) << r.kind;
   EXPECT_EQ(Texts(MeasurementNodeMenu(9)),
             (std::vector<QString>{"Open", "Delete", "Comments / Special explanatory notes", "Rename"}));
+}
+
+// Every entry of every menu has its text in the catalogue: the German UI shows German ones,
+// also on the wear monitor's recordings and folders.
+TEST(TreeMenu, EveryEntryTakesItsTextFromTheCatalogue) {
+  std::vector<TREEMENUENTRY> all = ProjectNodeMenu(0x00FF0000u | 3u);
+  for (int kind = -1; kind <= 40; ++kind) {
+    for (const TREEMENUENTRY& e : MeasurementNodeMenu(kind)) all.push_back(e);
+    for (const TREEMENUENTRY& e : FolderNodeMenu(kind)) all.push_back(e);
+  }
+  ASSERT_GT(all.size(), 10u);
+  for (const TREEMENUENTRY& e : all) EXPECT_NE(e.textId, 0) << e.text;
+
+  ASSERT_TRUE(LoadUiTextsOfLanguage(QStringLiteral("de")));
+  EXPECT_EQ(Texts(MeasurementNodeMenu(MEASKIND_OSTREL_REMOTE)),
+            (std::vector<QString>{QString::fromUtf8("Datei herunterladen"), QString::fromUtf8("Aktuellen Download abbrechen")}));
+  EXPECT_EQ(Texts(MeasurementNodeMenu(MEASKIND_OSTREL)),
+            (std::vector<QString>{QString::fromUtf8("Öffnen"), QString::fromUtf8("Löschen"), QString::fromUtf8("Exportieren")}));
+  ASSERT_TRUE(LoadEnglishUiTexts());
+  EXPECT_EQ(Texts(MeasurementNodeMenu(MEASKIND_OSTREL_REMOTE)),
+            (std::vector<QString>{"Download file", "Cancel current download"}));
 }
 
 TEST(TreeMenu, FolderNodesByKind) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "ReportTestCallbacks.h"
+#include "core/UiTextsForTest.h"
 #include "platform/MessageBox.h"
 #include "platform/report/CReportJob.h"
 #include "reports/CReportPrinter.h"
@@ -37,6 +38,7 @@ constexpr int kTallRecordReport = 9003;
 class ReportPrinter : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadEnglishUiTexts());  // the messages are texts of the catalogue
     SetReportTemplateFolder(TemplateFolder());
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& box) {
       m_boxes << box.strCaption + ": " + box.strText;

@@ -5,11 +5,13 @@
 
 #include <QSettings>
 
+#include "core/UiTextsForTest.h"
 #include "sim/CSimWearCloud.h"
 
 class CloudTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadEnglishUiTexts());  // the reasons of a failure are texts of the catalogue
     ASSERT_TRUE(m_cloud.Start());
     QSettings settings;
     settings.remove("WearMonitor");

@@ -20,6 +20,7 @@ class QVReportDlgTest : public ReportDataTest {
 protected:
   void SetUp() override {
     ReportDataTest::SetUp();
+    ASSERT_TRUE(LoadEnglishUiTexts());  // the status texts are texts of the catalogue
     SetUiText(298, QStringLiteral("Stop"));
     MEASUREMENTREF ref;
     ref.project.DataID = 7;

@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/UiTextsForTest.h"
 #include "wearmonitor/SensorStatus.h"
 
 namespace {
 class SensorStatusTest : public ::testing::Test {
 protected:
+  void SetUp() override { ASSERT_TRUE(LoadEnglishUiTexts()); }
   SENSORSTATUS Build(const QByteArray& ini, const QByteArray& status) {
     Write("qv.ini", ini);
     Write("_status_.qvh", "[sensor_health]\n" + status);

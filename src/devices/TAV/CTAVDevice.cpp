@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/LanguageStrings.h"
 #include "devices/CSerialPort.h"
 #include "devices/DeviceFormats.h"
 #include "platform/CClock.h"
@@ -448,7 +449,7 @@ bool CTAVDevice::FlashFirmware(QObject* owner) {
   CIntelHexImage image;
   QString error;
   if (!image.Load(CIntelHexImage::PathOf(m_Model.nFirmwareImage), &error)) return ImageFailure(error);
-  if (!FlashImage(image, owner)) return ImageFailure(QStringLiteral("The instrument's boot loader did not take the image."));
+  if (!FlashImage(image, owner)) return ImageFailure(UiTextOfId(1054));
   return true;
 }
 
@@ -622,9 +623,9 @@ int CTAVDevice::ReadImageVersion() {
     m_strImageError = reason;
     return -1;
   };
-  if (!IsOpen()) return failed(QStringLiteral("The instrument is not connected."));
+  if (!IsOpen()) return failed(UiTextOfId(1055));
   if (!Purge() || !ChangeToTopDirectory() || !ReadDirectory(true))
-    return failed(QStringLiteral("The instrument did not list its top folder."));
+    return failed(UiTextOfId(1056));
 
   const QString listed = u'<' + kVersionFolder + u'>';
   const bool found = std::any_of(m_DirList.begin(), m_DirList.end(), [&](const QString& name) {
@@ -634,12 +635,12 @@ int CTAVDevice::ReadImageVersion() {
     // A new folder is entered from the top, whether or not making it moved the instrument there.
     if (!MakeDirectory(kVersionFolder) || !ChangeToTopDirectory() || !ChangeDirectory(kVersionFolder) ||
         !SendImageVersionFile(0))
-      return failed(QStringLiteral("The instrument did not take its first display image version."));
+      return failed(UiTextOfId(1057));
     return 0;
   }
 
   if (!ChangeDirectory(kVersionFolder) || !ReadDirectory(true))
-    return failed(QStringLiteral("The instrument did not open its folder \"IMGVER\"."));
+    return failed(UiTextOfId(1058));
   // A write of the version file that failed deletes the partial file. Its images are then of
   // no known version: the instrument gets version 0, so that the next update sends them all,
   // instead of a version that can never be read and keeps every later update away.
@@ -648,7 +649,7 @@ int CTAVDevice::ReadImageVersion() {
   });
   if (!hasFile) {
     if (!SendImageVersionFile(0))
-      return failed(QStringLiteral("The instrument did not take its first display image version."));
+      return failed(UiTextOfId(1057));
     return 0;
   }
   QTemporaryDir work;
@@ -656,22 +657,22 @@ int CTAVDevice::ReadImageVersion() {
   uint32_t size = 0;
   if (!work.isValid() || !DownloadFile(kVersionFile, path, size, nullptr, 0, 0, 0)) {
     if (m_Model.pDisplayImages->bTopAfterFailedVersionRead) ChangeToTopDirectory();
-    return failed(QStringLiteral("The instrument's display image version could not be read."));
+    return failed(UiTextOfId(1059));
   }
   QFile local(path);
   uint8_t bytes[kImageVersionSize] = {};
   if (!local.open(QIODevice::ReadOnly) ||
       local.read(reinterpret_cast<char*>(bytes), kImageVersionSize) != kImageVersionSize)
-    return failed(QStringLiteral("The instrument's display image version file is too short."));
+    return failed(UiTextOfId(1060));
   return endian::LoadI32LE(bytes);
 }
 
 bool CTAVDevice::WriteImageVersion(int version) {
-  if (!IsOpen()) return ImageFailure(QStringLiteral("The instrument is not connected."));
+  if (!IsOpen()) return ImageFailure(UiTextOfId(1055));
   if (!Purge() || !ChangeToTopDirectory() || !ChangeDirectory(kVersionFolder))
-    return ImageFailure(QStringLiteral("The instrument did not open its folder \"IMGVER\"."));
+    return ImageFailure(UiTextOfId(1058));
   if (!SendImageVersionFile(version))
-    return ImageFailure(QStringLiteral("The instrument did not take the display image version."));
+    return ImageFailure(UiTextOfId(1079));
   return true;
 }
 
@@ -708,9 +709,9 @@ int CTAVDevice::ApplyLanguageRecords(int version) {
 
 bool CTAVDevice::UploadImages(int version, QObject* owner) {
   m_strImageError.clear();
-  if (!IsOpen()) return ImageFailure(QStringLiteral("The instrument is not connected."));
+  if (!IsOpen()) return ImageFailure(UiTextOfId(1055));
   if (!Purge() || !ChangeToTopDirectory())
-    return ImageFailure(QStringLiteral("The instrument did not go to its top folder."));
+    return ImageFailure(UiTextOfId(1080));
   BuildImageTable();
 
   // What is to go, and its weight for the progress. Every source must be there before the
@@ -722,12 +723,12 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
       if (image.nVersion <= version) continue;
       if (!QFileInfo(image.strLocalPath).isFile())
         return ImageFailure(
-            QStringLiteral("The display image %1 is missing.").arg(QDir::toNativeSeparators(image.strLocalPath)));
+            UiTextOfId(1081).arg(QDir::toNativeSeparators(image.strLocalPath)));
       total += image.dwSize;
     }
   }
   QTemporaryDir work;
-  if (!work.isValid()) return ImageFailure(QStringLiteral("No temporary folder for the display image indexes."));
+  if (!work.isValid()) return ImageFailure(UiTextOfId(1082));
 
   // Progress is posted before each image, counting the image about to go.
   uint64_t sent = 0;
@@ -738,14 +739,14 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
   auto upload = [&](const QString& localPath, const QString& name) {
     uint32_t written = 0;
     return UploadFile(localPath, name, written) ||
-           ImageFailure(QStringLiteral("The instrument did not take the display image %1.").arg(name));
+           ImageFailure(UiTextOfId(1083).arg(name));
   };
 
   // The common images into "C", then their index.
   if (m_Model.pDisplayImages->bTopBeforeCommon && !ChangeToTopDirectory())
-    return ImageFailure(QStringLiteral("The instrument did not go to its top folder."));
+    return ImageFailure(UiTextOfId(1080));
   if (!ChangeDirectory(kCommonFolder))
-    return ImageFailure(QStringLiteral("The instrument did not open its folder \"C\"."));
+    return ImageFailure(UiTextOfId(1084));
   bool anyCommon = false;
   for (const IMGUPDATEDEF& image : m_CommonImages) {
     if (image.nVersion <= version) continue;
@@ -756,25 +757,25 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
   if (anyCommon) {
     const QString index = work.filePath(kCommonIndex);
     if (!BuildCommonImageIndex(index))
-      return ImageFailure(QStringLiteral("The index of the common display images could not be written."));
+      return ImageFailure(UiTextOfId(1085));
     if (!upload(index, kCommonIndex)) return false;
   }
 
   // The language images into "B/Bnnn".
   std::array<bool, kImageLanguages> languages{};
   if (!ChangeToTopDirectory() || !ChangeDirectory(kLanguageFolder))
-    return ImageFailure(QStringLiteral("The instrument did not open its folder \"B\"."));
+    return ImageFailure(UiTextOfId(1086));
   QString folder = kLanguageFolder, subFolder;
   for (const IMGUPDATEDEF& image : m_LanguageImages) {
     if (image.nVersion <= version) continue;
     postProgress(image);
     const int language = LanguageOfSubFolder(image.strSubFolder);
     if (language < 0 || language >= kImageLanguages)
-      return ImageFailure(QStringLiteral("The display image %1 belongs to no language.").arg(image.strDeviceName));
+      return ImageFailure(UiTextOfId(1087).arg(image.strDeviceName));
     languages[size_t(language)] = true;
     if (image.strFolder != folder || image.strSubFolder != subFolder) {
       if (!EnterImageFolder(image))
-        return ImageFailure(QStringLiteral("The instrument did not open its folder \"%1/%2\".")
+        return ImageFailure(UiTextOfId(1088)
                                 .arg(image.strFolder, image.strSubFolder));
       folder = image.strFolder;
       subFolder = image.strSubFolder;
@@ -788,10 +789,10 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
     const QString name = LanguageIndexName(language);
     const QString index = work.filePath(name);
     if (!BuildLanguageImageIndex(language, index))
-      return ImageFailure(QStringLiteral("The index of display language %1 could not be written.").arg(language));
+      return ImageFailure(UiTextOfId(1089).arg(language));
     if (!ChangeToTopDirectory() || !ChangeDirectory(kLanguageFolder) || !ChangeDirectory(LanguageSubFolder(language)))
       return ImageFailure(
-          QStringLiteral("The instrument did not open its folder \"B/%1\".").arg(LanguageSubFolder(language)));
+          UiTextOfId(1090).arg(LanguageSubFolder(language)));
     if (!upload(index, name)) return false;
   }
 
@@ -807,8 +808,8 @@ bool CTAVDevice::UploadImages(int version, QObject* owner) {
     if (recordsDue) WriteImageVersion(version);
     return ImageFailure(reason);
   };
-  if (!ReadParameters()) return recordsFailed(QStringLiteral("The instrument's parameters could not be read."));
+  if (!ReadParameters()) return recordsFailed(UiTextOfId(1091));
   if (recordsDue && (ApplyLanguageRecords(version) == 0 || !WriteParameters()))
-    return recordsFailed(QStringLiteral("The instrument did not take its new display languages."));
+    return recordsFailed(UiTextOfId(1092));
   return true;
 }

@@ -34,19 +34,19 @@ QString AskSavePath(QWidget* parent, const QString& caption, const QString& filt
 }  // namespace
 
 bool ExportReportPdf(const CReportDocument& document, QWidget* parent, const QString& title) {
-  const QString path = AskSavePath(parent, PlatformText(1062, "Export as PDF"), QStringLiteral("PDF files (*.pdf)"),
+  const QString path = AskSavePath(parent, PlatformText(1062, "Export as PDF"), PlatformText(1296, "PDF files (*.pdf)"),
                                   QStringLiteral("pdf"));
   if (path.isEmpty()) return false;
   QString error;
   if (document.WritePdf(path, title, &error)) return true;
-  ShowExportError(parent, QStringLiteral("The report could not be written to %1:\n%2").arg(path, error));
+  ShowExportError(parent, PlatformText(1216, "The report could not be written to %1:\n%2").arg(path, error));
   return false;
 }
 
 bool ExportReportPictures(const CReportDocument& document, QWidget* parent) {
   const QString path =
       AskSavePath(parent, PlatformText(1064, "Export as pictures"),
-                  QStringLiteral("PNG pictures (*.png);;JPEG pictures (*.jpg);;TIFF pictures (*.tif)"), QStringLiteral("png"));
+                  PlatformText(1297, "PNG pictures (*.png);;JPEG pictures (*.jpg);;TIFF pictures (*.tif)"), QStringLiteral("png"));
   if (path.isEmpty()) return false;
   const QFileInfo info(path);
   QString format = info.suffix().toLower();
@@ -57,7 +57,7 @@ bool ExportReportPictures(const CReportDocument& document, QWidget* parent) {
   QString error;
   if (document.SaveImages(info.absolutePath(), info.completeBaseName(), format, kPictureDpi, nullptr, &error))
     return true;
-  ShowExportError(parent, QStringLiteral("The pictures could not be written:\n%1").arg(error));
+  ShowExportError(parent, PlatformText(1217, "The pictures could not be written:\n%1").arg(error));
   return false;
 }
 

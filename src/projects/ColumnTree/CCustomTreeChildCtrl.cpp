@@ -457,7 +457,7 @@ bool CCustomTreeChildCtrl::DeleteMeasurementFiles(HTREEITEM node, const PROJECTM
   const QString folder = ProjectFolderOf(GetProjectIdOfItem(GetProjectOfItem(node)));
   const QString path = QDir::cleanPath(entry.path);
   auto refuse = [&](const QString& why) {
-    error = QStringLiteral("The measurement could not be deleted:\n%1\n%2").arg(QDir::toNativeSeparators(entry.path), why);
+    error = UiTextOfId(1240).arg(QDir::toNativeSeparators(entry.path), why);
     return false;
   };
   if (folder.isEmpty()) return refuse(QStringLiteral("The project has no folder."));

@@ -20,7 +20,7 @@ namespace {
 constexpr int kDragTextQuestion = 149;
 constexpr int kDragTextError = 182;
 
-QString MoveQuestionText() { return QStringLiteral("Shall the measurement really be moved?"); }
+QString MoveQuestionText() { return UiTextOfId(1241); }
 }  // namespace
 
 void CCustomTreeChildCtrl::ArmDrag(QTreeWidgetItem* item, const QPoint& point) {
@@ -93,18 +93,18 @@ void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) 
   // escalator project) would hide the file from its tree.
   const HTREEITEM parent = FindItemInProject(project, static_cast<std::uint32_t>(entry.kind));
   if (parent == 0 || IsMeasItemData(GetItemData(parent))) {
-    fail(QStringLiteral("The target project has no folder for this kind of measurement."));
+    fail(UiTextOfId(1242));
     return;
   }
   const int DataID = GetProjectIdOfItem(project);
   const QString projectFolder = DataID == -1 ? QString() : ProjectFolderOf(DataID);
   if (KindFolderIn(projectFolder, entry.kind).isEmpty()) {
-    fail(QStringLiteral("A measurement of this kind cannot be moved to another project."));
+    fail(UiTextOfId(1243));
     return;
   }
   const QString folder = MakeKindFolder(projectFolder, entry.kind);
   if (folder.isEmpty()) {
-    fail(QStringLiteral("The target project's folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(projectFolder)));
+    fail(UiTextOfId(1244).arg(QDir::toNativeSeparators(projectFolder)));
     return;
   }
   const MEASFILERESULT moved = MoveMeasurement(entry.path, entry.kind, folder);
@@ -117,7 +117,7 @@ void CCustomTreeChildCtrl::DropMeasurement(HTREEITEM dragged, HTREEITEM target) 
   viewport()->update();
   if (!moved.error.isEmpty()) {
     ShowMessageBox(this,
-                   UiTextOfId(939)
+                   UiTextOfId(823)
                        .arg(QDir::toNativeSeparators(moved.path), moved.error),
                    UiTextOfId(kDragTextError), MB_OK | MB_ICONERROR);
   }

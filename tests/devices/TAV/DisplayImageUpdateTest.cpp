@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../DeviceTestSupport.h"
+#include "core/UiTextsForTest.h"
 #include "devices/TAV/CDOVDevice.h"
 #include "devices/TAV/CTAVDevice.h"
 #include "platform/PathNoCase.h"
@@ -54,6 +55,8 @@ protected:
   ImageUpdate(uint16_t productId, const char* rootKey) : m_nProductId(productId), m_rootKey(rootKey) {}
 
   void SetUp() override {
+    // The reasons of a failed update are texts of the catalogue.
+    ASSERT_TRUE(LoadEnglishUiTexts());
     ASSERT_TRUE(m_dir.isValid());
     m_root = m_dir.filePath("images");
     QSettings().setValue(m_rootKey, m_root);
