@@ -222,6 +222,16 @@ void IdentifyPressureSensor(const QString&) {
   EXPECT_GT(device.GetFirmwareVersion(), 0.0f);
 }
 
+// The sensor at the counts given (no sample byte of its frames looks like a line end, which the
+// program's frame search takes for one): read as the hydraulic view reads it while idle.
+void IdentifyPressureSensorReading(const QString& out) {
+  EXPECT_TRUE(out.contains("truth bq1 counts 10212 bar 24.9981 mean-bar 26.6680")) << out.toStdString();
+  CBQ1Device device;
+  ASSERT_TRUE(device.Open(device.FindDevice()));
+  EXPECT_FALSE(device.GetSerialNumber().isEmpty());
+  EXPECT_NEAR(device.ReadPressure(), 24.9981, 1e-4);
+}
+
 void IdentifySoundMeters(const QString&) {
   // The opening exchange pauses between commands and listens 400 ms for each answer: 200 ms of
   // real time here.
@@ -344,6 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SIMFAMILYCASE{"brkReading", {"--brk", "400"}, IdentifyForceConverterReading},
                       SIMFAMILYCASE{"nadrEveryKind", {"--nadr", "every-kind"}, IdentifyInspectionUnitsOfEveryKind},
                       SIMFAMILYCASE{"bq1", {"--bq1"}, IdentifyPressureSensor},
+                      SIMFAMILYCASE{"bq1Reading", {"--bq1", "10212"}, IdentifyPressureSensorReading},
                       SIMFAMILYCASE{"sound", {"--sound"}, IdentifySoundMeters},
                       SIMFAMILYCASE{"fenwyn", {"--fenwyn"}, IdentifyRideAnalyser},
                       SIMFAMILYCASE{"cloud", {"--cloud"}, IdentifyCloud},

@@ -1,5 +1,6 @@
 // The pressure sensor on the USBXpress bus ("381926"), the last sample of every frame at the
-// counts given (none: 4950, 0 bar), which quillon-sim prints with the pressure in bar.
+// counts given (none: 4950, 0 bar), which quillon-sim prints with the pressure in bar, and the
+// mean of a frame's samples in bar (they fall by 37 counts each towards the last).
 // The fault unplug:N:MS pulls the sensor out once it has streamed N frames of a recording
 // and plugs it in again MS milliseconds (real time) later.
 #include <chrono>
@@ -10,7 +11,7 @@
 
 namespace {
 // The sensor's scale: 4950 counts are 0 bar, 52624 counts more are 250 bar.
-double SimBQ1Bar(uint16_t counts) { return (counts - 4950.0) * 250.0 / 52624.0; }
+double SimBQ1Bar(double counts) { return (counts - 4950.0) * 250.0 / 52624.0; }
 
 class CSimBQ1Family : public CSimProgramFamily {
 public:
@@ -44,7 +45,10 @@ public:
   }
   QStringList Reach() const override {
     return {"usb bq1 381926",
-            QStringLiteral("truth bq1 counts %1 bar %2").arg(m_nCounts).arg(SimBQ1Bar(m_nCounts), 0, 'f', 4)};
+            QStringLiteral("truth bq1 counts %1 bar %2 mean-bar %3")
+                .arg(m_nCounts)
+                .arg(SimBQ1Bar(m_nCounts), 0, 'f', 4)
+                .arg(SimBQ1Bar(m_nCounts + 37 * 19 / 2.0), 0, 'f', 4)};
   }
   // Pulls the sensor out once it has streamed the frames the fault names (in the program's
   // loop, so a few frames more may go out), and plugs it in again when its time is up.
