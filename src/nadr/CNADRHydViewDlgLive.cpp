@@ -117,18 +117,17 @@ LRESULT CNADRHydViewDlg::OnOpticalInputs(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CNADRHydViewDlg::OnDeviceState(WPARAM wParam, LPARAM) {
   if (m_bClosing || !m_live) return 0;
-  if (wParam == NADRLIVE_LOST && m_bChartLive) {
-    // The pressure thread has ended the recording and stores what came; the user is told.
-    EndLiveRecording();
-    ShowMessageBox(this, UiTextOfId(kHydLiveTextSensorLost), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
-    if (m_bClosing || !m_live) return 0;
-  }
-  const bool ready = m_live->deviceState == NADRLIVE_READY;
+  // The pressure thread has ended a recording whose sensor was pulled out and stores what came.
+  const bool lost = wParam == NADRLIVE_LOST && m_bChartLive;
+  if (lost) EndLiveRecording();
+  const bool ready = !lost && m_live->deviceState == NADRLIVE_READY;
   if (!ready)
     for (int id : {int(IDC_LIVE_PRESSURE), int(IDC_GIVEN_FACTOR), int(IDC_MEASURED_FACTOR)})
       static_cast<CColorStatic*>(HydControl(id))->setText(QStringLiteral("-/-"));
   // A running recording keeps its button: it is the only way to stop it.
   HydControl(IDC_RECORD)->setEnabled(ready || m_bChartLive);
+  // Last, so that the view already shows the sensor gone while the message waits for the user.
+  if (lost) ShowMessageBox(this, UiTextOfId(kHydLiveTextSensorLost), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
   return 0;
 }
 

@@ -171,17 +171,20 @@ TEST_F(NadrHydLive, AnUnpluggedSensorEmptiesTheLabelsAndDisablesTheButton) {
 // what came until then; the sensor plugged in again records anew.
 TEST_F(NadrHydLive, ASensorPulledOutDuringARecordingEndsItWithAMessageAndListsWhatCame) {
   QStringList boxes;
-  SetMessageBoxHandler([&boxes](const MESSAGEBOXREQUEST& request) {
-    boxes << request.strText;
-    return IDOK;
-  });
+  QString shownWithTheBox;  // the live pressure while the message is on screen
   CNADRHydViewDlg* view = OpenLive(25000);
   ASSERT_NE(view, nullptr);
+  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    shownWithTheBox = Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE);
+    return IDOK;
+  });
   const int rows = view->TestList()->GetItemCount();
   ASSERT_TRUE(StartRecording(view, 5));  // rupture valve
   m_sensor.Unplug();
   ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
   EXPECT_EQ(boxes, QStringList{UiTextOfId(806)});
+  EXPECT_EQ(shownWithTheBox, "-/-");
   EXPECT_EQ(Record(view)->text(), "New measurement");
   EXPECT_TRUE(view->TestList()->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 1; }));
