@@ -253,7 +253,6 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
   }
 
   setWindowTitle(QStringLiteral("Korvane Telvar V ") + PrintfFixed(static_cast<double>(kProgramVersion), 2));
-  CheckSensorCalibration();
   setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
   // Maximised; the size also fills the screen where no window manager maximises.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
@@ -322,6 +321,10 @@ void CQuillonDlg::CreatePages() {
   };
   auto* project = new CProjectDlg(m_pContainer);
   project->hide();
+  // The tree loader files the sensors of the measurements it reads: the calibration check
+  // waits for its end, so that it sees them all.
+  connect(project, &CProjectDlg::TreeLoaderEnded, this, &CQuillonDlg::CheckSensorCalibration,
+          Qt::SingleShotConnection);
   m_nProjectId = NextCtrlId();
   QWidget* tav = page(PAGE_TAV, "TAVPage");
   m_nTAVId = NextCtrlId();

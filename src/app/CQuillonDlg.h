@@ -92,6 +92,7 @@ private:
   void CreatePages();
   void BuildDefaultLayout();
   void ApplyDeviceTabSettings();
+  // Opens the sensor list when a sensor is due; run once, when the project tree has loaded.
   void CheckSensorCalibration();
   // Removes a fixed page's tab (the page stays, hidden).
   void RemovePageTab(int ctrlId);

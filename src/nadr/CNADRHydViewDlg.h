@@ -107,6 +107,8 @@ public:
   // ---- live recording (CNADRHydViewDlgLive.cpp)
   // The record button: chooses a test kind and starts, or stops the running recording.
   void OnRecord();
+  // Ends the view's side of a running recording: the button, the list and the chart's range.
+  void EndLiveRecording();
   // The test-kind menu at the record button; a choice starts the recording.
   void ChooseTestKind();
   // Prepares the test chart for the live points of a recording of test kind `kind`.

@@ -20,6 +20,7 @@
 #include "nadr/CNADRHydViewDlg.h"
 #include "nadr/NadrTestTypes.h"
 #include "platform/ColorRef.h"
+#include "platform/MessageBox.h"
 #include "core/Profile.h"
 
 namespace {
@@ -27,6 +28,7 @@ namespace {
 constexpr double kLiveSecondsPerRecord = 0.01;
 constexpr double kLiveWindowSeconds = 10.0;
 constexpr int kLiveKinds = 10;
+constexpr int kHydLiveTextSensorLost = 806;
 // Series of the live chart, in the order they are made.
 enum LIVESERIES { LIVE_OPTICAL_FIRST = 0, LIVE_PRESSURE = 4, LIVE_LOAD, LIVE_GIVEN, LIVE_MEASURED, LIVE_SERIES };
 
@@ -113,14 +115,19 @@ LRESULT CNADRHydViewDlg::OnOpticalInputs(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CNADRHydViewDlg::OnDeviceState(WPARAM, LPARAM) {
+LRESULT CNADRHydViewDlg::OnDeviceState(WPARAM wParam, LPARAM) {
   if (m_bClosing || !m_live) return 0;
-  const bool ready = m_live->deviceState == NADRLIVE_READY;
+  // The pressure thread has ended a recording whose sensor was pulled out and stores what came.
+  const bool lost = wParam == NADRLIVE_LOST && m_bChartLive;
+  if (lost) EndLiveRecording();
+  const bool ready = !lost && m_live->deviceState == NADRLIVE_READY;
   if (!ready)
     for (int id : {int(IDC_LIVE_PRESSURE), int(IDC_GIVEN_FACTOR), int(IDC_MEASURED_FACTOR)})
       static_cast<CColorStatic*>(HydControl(id))->setText(QStringLiteral("-/-"));
   // A running recording keeps its button: it is the only way to stop it.
   HydControl(IDC_RECORD)->setEnabled(ready || m_bChartLive);
+  // Last, so that the view already shows the sensor gone while the message waits for the user.
+  if (lost) ShowMessageBox(this, UiTextOfId(kHydLiveTextSensorLost), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
   return 0;
 }
 
@@ -131,6 +138,10 @@ void CNADRHydViewDlg::OnRecord() {
     ChooseTestKind();
     return;
   }
+  EndLiveRecording();
+}
+
+void CNADRHydViewDlg::EndLiveRecording() {
   m_live->recording = false;
   m_bChartLive = false;
   TestList()->setEnabled(true);

@@ -58,7 +58,7 @@ std::uint16_t LiveBigEndian(const std::uint8_t* bytes) {
 
 void PostDeviceState(NADRLIVESHARED& shared, int state) {
   shared.deviceState = state;
-  shared.Post(WM_DEVICE_STATE, 0, 0);
+  shared.Post(WM_DEVICE_STATE, static_cast<WPARAM>(state), 0);
 }
 
 // Bytes waiting in the sensor's receive queue; nothing when the question failed.
@@ -105,6 +105,7 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
   std::uint32_t bytes = 0;
   std::vector<std::uint32_t> words;
   bool writeFailed = false;
+  bool lost = false;
   if (device.StartMeasurement()) {
     const SI_HANDLE handle = device.Handle();
     std::optional<std::int64_t> stopSince;
@@ -122,6 +123,12 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
         device.StopMeasurement();
       }
       if (!FindFrameStart(handle)) {
+        // A sensor whose queue can no longer be asked was pulled out: the recording ends with
+        // what came until then.
+        if (!stopSince && !LiveQueued(handle)) {
+          lost = true;
+          break;
+        }
         SI_FlushBuffers(handle, true, true);
         CClock::Get().SleepMs(kLiveEmptySearchPauseMs);
         continue;
@@ -148,6 +155,11 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
     }
   }
   device.StopMeasurement();
+  if (lost) {
+    // Cleared here, so that the sensor plugged in again is not taken straight into a recording.
+    shared.recording = false;
+    PostDeviceState(shared, NADRLIVE_LOST);
+  }
   const QString path = shared.temporaryPath;
   if (writeFailed || !file.m_DateTime.Rewrite(file) || !file.EndStreamingSave(bytes)) {
     file.Abort();

@@ -31,6 +31,10 @@ class COmbr4;
 inline constexpr int NADRLIVE_READY = 1;
 inline constexpr int NADRLIVE_NO_SENSOR = 2;
 inline constexpr int NADRLIVE_FOUND = 3;
+// The sensor dropped out during a recording: the recording has ended (the recording flag is
+// cleared) and what came until then is stored. Posted with the state as wParam, since the
+// state moves on at once.
+inline constexpr int NADRLIVE_LOST = 4;
 
 // lParam of WM_PRESSURE_FILE: stored (payload the path), or a failure (payload its text).
 inline constexpr LPARAM NADRLIVE_STORED = 0;

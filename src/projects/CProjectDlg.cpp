@@ -476,6 +476,7 @@ LRESULT CProjectDlg::OnEnableControls(PROGRAMMESSAGE& msg) {
   if (std::optional<QString> failure = msg.TakePayload<QString>()) m_strLoadFailure = *failure;
   m_bLoaderEnded = true;
   InsertLoadedNodes();
+  emit TreeLoaderEnded();
   return 0;
 }
 

@@ -116,6 +116,13 @@ public:
   // True while the tree loader runs or its nodes are still being inserted.
   bool IsLoading() const;
 
+signals:
+  // The tree loader has ended (also after a database failure): every sensor named by the
+  // measurements it read is in the sensor registry now. A stopped load does not end.
+  void TreeLoaderEnded();
+
+public:
+
   // Where the page's announcements go; the main window unless set (tests).
   void SetMainWindow(QObject* window) { m_pMainWindow = window; }
   QObject* MainWindow() const;

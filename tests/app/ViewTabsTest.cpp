@@ -2,6 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -21,8 +25,10 @@
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
 #include "platform/MessageBox.h"
+#include "projects/CProjectDlg.h"
 #include "projects/MeasurementRef.h"
 #include "SensorTableForStart.h"
+#include "support/WaitUntil.h"
 
 using namespace mainwindowtest;
 
@@ -531,6 +537,61 @@ TEST_F(MainWindowViews, CursorKeysWithoutARightPaneSendNothing) {
 
 // --- Sensor calibration at start --------------------------------------------------------------
 
+// The sensor lists a new window opens by itself, counted once the project page's tree loader
+// has ended and its nodes are in.
+int SensorListsOpenedAtStart(TestDlg& dlg) {
+  auto opened = std::make_shared<int>(0);
+  dlg.Views().Register(kOpenMySensors, [opened](const VIEWREQUEST& request, QWidget* parent) {
+    ++*opened;
+    return MakeTestView(request, parent);
+  });
+  auto* project = static_cast<CProjectDlg*>(dlg.Page(CQuillonDlg::PAGE_PROJECT));
+  EXPECT_TRUE(testsupport::WaitUntil([project] { return !project->IsLoading(); }));
+  Pump();
+  return *opened;
+}
+
+// A sensor that only a measurement file of a project names, filed by the tree loader while the
+// window starts: the check at start sees it. Many projects come before the one with the file,
+// so the loader is still at work when the window's construction ends.
+TEST_F(MainWindowViews, SensorFiledByTheProjectTreeLoaderIsCheckedAtStart) {
+  StoreSensorsForStart({});
+  // The window makes its data folder below the documents folder; the projects are put there.
+  const QString projects = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillon/Projects";
+  constexpr int kProjectsBefore = 40;
+  {
+    CProjectDatabase db;
+    CDbUse use(db);
+    ASSERT_TRUE(use.IsOpen());
+    QSqlQuery insert(use.Connection());
+    ASSERT_TRUE(insert.prepare("INSERT INTO Projekte (DataID, Name, DataDir, Installation_Type, Elevator_Type, bGeloescht) "
+                               "VALUES (?, ?, ?, 0, 0, 0)"));
+    for (int id = 1; id <= kProjectsBefore + 1; ++id) {
+      insert.addBindValue(id);
+      insert.addBindValue(id <= kProjectsBefore ? QString("P%1").arg(id, 2, 10, QChar('0')) : QString("Zz"));
+      insert.addBindValue(QString("projdt%1").arg(id));
+      ASSERT_TRUE(insert.exec());
+    }
+    // An inspection device's recording whose sensor was calibrated in June 2024 for a year.
+    const QString folder = QString("%1/projdt%2/YX").arg(projects).arg(kProjectsBefore + 1);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/caldrix/v103.yxr", folder + "/lift.yxr"));
+  }
+  {
+    TestDlg dlg;
+    const int opened = SensorListsOpenedAtStart(dlg);
+    EXPECT_EQ(opened, 1);
+  }
+  {
+    CProjectDatabase db;
+    CDbUse use(db);
+    EXPECT_TRUE(QSqlQuery(use.Connection()).exec("DELETE FROM Projekte"));
+  }
+  for (int id = 1; id <= kProjectsBefore + 1; ++id) QDir(QString("%1/projdt%2").arg(projects).arg(id)).removeRecursively();
+  g_arrSensors.RemoveAll();
+  StoreSensorsForStart({});
+}
+
 TEST_F(MainWindowViews, DueSensorWithItsWarningOpensTheSensorListOnce) {
   struct SENSOR {
     int weeks;
@@ -570,12 +631,7 @@ TEST_F(MainWindowViews, DueSensorWithItsWarningOpensTheSensorListOnce) {
     }
     StoreSensorsForStart(items);
     TestDlg dlg;
-    int opened = 0;
-    dlg.Views().Register(kOpenMySensors, [&opened](const VIEWREQUEST& request, QWidget* parent) {
-      ++opened;
-      return MakeTestView(request, parent);
-    });
-    Pump();
+    const int opened = SensorListsOpenedAtStart(dlg);
     EXPECT_EQ(opened, c.lists) << c.name;
     if (c.lists == 1) {
       EXPECT_EQ(dlg.PaneContainer()->TabList().last().strTitle, "My sensors") << c.name;

@@ -13,12 +13,14 @@
 #include "NadrViewFixture.h"
 #include "charts/CChartCtrl.h"
 #include "core/DeviceCharTable.h"
+#include "core/LanguageStrings.h"
 #include "devices/Ombr4/COmbr4.h"
 #include "nadr/CNADRHydViewDlg.h"
 #include "nadr/CNadrEval.h"
 #include "nadr/NadrTestFiles.h"
 #include "nadr/NadrTestTypes.h"
 #include "platform/CClock.h"
+#include "platform/MessageBox.h"
 #include "projects/HydraulicTestSet.h"
 #include "sim/CSimBQ1Sensor.h"
 #include "sim/CSimOmbr4Port.h"
@@ -163,6 +165,35 @@ TEST_F(NadrHydLive, AnUnpluggedSensorEmptiesTheLabelsAndDisablesTheButton) {
     EXPECT_EQ(Label(view, id), "-/-") << id;
   m_sensor.Reconnect();
   ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
+}
+
+// The sensor pulled out during a recording: the view ends the recording, says so, and lists
+// what came until then; the sensor plugged in again records anew.
+TEST_F(NadrHydLive, ASensorPulledOutDuringARecordingEndsItWithAMessageAndListsWhatCame) {
+  QStringList boxes;
+  QString shownWithTheBox;  // the live pressure while the message is on screen
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    shownWithTheBox = Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE);
+    return IDOK;
+  });
+  const int rows = view->TestList()->GetItemCount();
+  ASSERT_TRUE(StartRecording(view, 5));  // rupture valve
+  m_sensor.Unplug();
+  ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); }));
+  EXPECT_EQ(boxes, QStringList{UiTextOfId(806)});
+  EXPECT_EQ(shownWithTheBox, "-/-");
+  EXPECT_EQ(Record(view)->text(), "New measurement");
+  EXPECT_TRUE(view->TestList()->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 1; }));
+  EXPECT_EQ(Stored('E'), QStringList{"00000000.TML"});
+  EXPECT_FALSE(Record(view)->isEnabled());
+  m_sensor.Reconnect();
+  ASSERT_TRUE(StartRecording(view, 5));
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return Stored('E').size() == 2; }));
 }
 
 TEST_F(NadrHydLive, ClosingDuringARecordingStoresItForTheNextOpening) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -344,6 +345,30 @@ TEST_F(NadrLiveRecording, AnUnpluggedSensorIsLostAndFoundAgain) {
   ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->deviceState == NADRLIVE_NO_SENSOR; }));
   m_sensor.Reconnect();
   ASSERT_TRUE(WaitReady());
+}
+
+// Pulled out during a recording, without a stop from the user: the recording ends, the
+// thread says the sensor was lost and stores what came; plugged in again, the sensor is idle.
+TEST_F(NadrLiveRecording, ASensorPulledOutDuringARecordingEndsItAndStoresWhatCame) {
+  Start(true);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_RUPTURE_VALVE, 20));
+  m_sensor.Unplug();
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
+  const LIVEMESSAGE* stored = m_receiver.Last(WM_PRESSURE_FILE);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
+  EXPECT_FALSE(m_shared->recording.load());
+  const auto lost = std::find_if(m_receiver.messages.begin(), m_receiver.messages.end(), [](const LIVEMESSAGE& m) {
+    return m.message == WM_DEVICE_STATE && m.wParam == static_cast<WPARAM>(NADRLIVE_LOST);
+  });
+  EXPECT_NE(lost, m_receiver.messages.end());
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+  EXPECT_GE(file.m_Measurement.GetLength(), 20 * kLiveTestFrame);
+  EXPECT_EQ(file.m_Measurement.GetLength() % kLiveTestFrame, 0u);
+  m_sensor.Reconnect();
+  ASSERT_TRUE(WaitReady());
+  EXPECT_FALSE(m_sensor.Streaming());
 }
 
 TEST_F(NadrLiveRecording, EndingTheThreadsDuringARecordingStoresIt) {

@@ -64,6 +64,17 @@ void CSimBQ1Sensor::SetBadFrameEnd(bool bad) {
   m_bBadFrameEnd = bad;
 }
 
+void CSimBQ1Sensor::Unplug() {
+  {
+    std::lock_guard lock(m_simLock);
+    m_bStreaming = false;
+    m_nTailLeft = 0;
+    m_pending.clear();
+  }
+  m_wake.notify_all();
+  Disconnect();
+}
+
 bool CSimBQ1Sensor::Streaming() const {
   std::lock_guard lock(m_simLock);
   return m_bStreaming;

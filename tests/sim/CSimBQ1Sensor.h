@@ -47,6 +47,9 @@ public:
   // with a CR or LF byte so that the stream can always be aligned on its line ends.
   void SetFixedCounter(std::optional<uint16_t> counter);
 
+  // Pulled out: the stream ends and the link drops (Reconnect plugs it in again, not streaming).
+  void Unplug();
+
   bool Streaming() const;
   int FramesSent() const;
   // Letters of the one-letter commands received, in order ('C' once per register command).

@@ -1,23 +1,17 @@
 #include "sim/CSimOmbr4Port.h"
 
-void CSimOmbr4Port::SetInputs(int inputs) {
-  std::lock_guard lock(m_simLock);
-  m_inputs = inputs & 0xF;
-}
+void CSimOmbr4Port::SetInputs(int inputs) { m_box.SetInputs(inputs); }
 
 void CSimOmbr4Port::SetOpenFails(bool fails) {
   std::lock_guard lock(m_simLock);
   m_bOpenFails = fails;
 }
 
-std::string CSimOmbr4Port::LineLog() const {
-  std::lock_guard lock(m_simLock);
-  return m_log;
-}
+std::string CSimOmbr4Port::LineLog() const { return m_box.LineLog(); }
 
 void CSimOmbr4Port::ClearLog() {
   std::lock_guard lock(m_simLock);
-  m_log.clear();
+  m_box.ClearLog();
   m_written.clear();
 }
 
@@ -63,7 +57,7 @@ int CSimOmbr4Port::Write(const uint8_t* data, int length, bool skipNul) {
   for (int i = 0; i < length; ++i) {
     if (skipNul && data[i] == 0) continue;
     m_written.push_back(data[i]);
-    if (data[i] == 'x') ++m_position;
+    m_box.Receive(data[i]);
   }
   return length;
 }
@@ -77,32 +71,26 @@ int CSimOmbr4Port::QueuedInput() const { return m_bOpen ? 0 : -1; }
 bool CSimOmbr4Port::SetDtr(bool on) {
   std::lock_guard lock(m_simLock);
   if (!m_bOpen) return false;
-  m_log += on ? "D+" : "D-";
-  if (m_bDtr && !on) {
-    m_latched = m_inputs;
-    m_position = 0;
-  }
-  m_bDtr = on;
+  m_box.SetDtr(on);
   return true;
 }
 
 bool CSimOmbr4Port::SetRts(bool on) {
   std::lock_guard lock(m_simLock);
   if (!m_bOpen) return false;
-  m_log += on ? "R+" : "R-";
+  m_box.SetRts(on);
   return true;
 }
 
 bool CSimOmbr4Port::SetBreak(bool on) {
   std::lock_guard lock(m_simLock);
   if (!m_bOpen) return false;
-  m_log += on ? "B+" : "B-";
+  m_box.SetBreak(on);
   return true;
 }
 
 std::optional<bool> CSimOmbr4Port::Cts() {
   std::lock_guard lock(m_simLock);
   if (!m_bOpen) return std::nullopt;
-  m_log += "C";
-  return m_position < 4 && ((m_latched >> m_position) & 1) != 0;
+  return m_box.Cts();
 }

@@ -1,14 +1,14 @@
 #pragma once
-// The optical input box behind a serial port, in place of the port (a pseudo-terminal has no
-// modem lines). The box latches its four inputs when DTR drops after having been raised and
-// shows input 1 on CTS; every 'x' on the data line moves CTS on to the next input. The fake
-// keeps a log of the line changes and counts what reached the data line. Thread-safe: a test
-// may change the inputs while a device thread polls.
+// The optical input box (CSimOmbr4Box) behind a serial port, in place of the port object
+// itself, for tests that run in one process. The fake keeps the box's log of the line changes
+// and what reached the data line. Thread-safe: a test may change the inputs while a device
+// thread polls.
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "devices/CSerialPort.h"
+#include "sim/CSimOmbr4Box.h"
 
 class CSimOmbr4Port : public CSerialPort {
 public:
@@ -38,13 +38,9 @@ public:
   std::optional<bool> Cts() override;
 
 private:
+  CSimOmbr4Box m_box;
   mutable std::mutex m_simLock;
-  int m_inputs = 0;
-  int m_latched = 0;
-  int m_position = 0;
-  bool m_bDtr = false;
   bool m_bOpenFails = false;
-  std::string m_log;
   std::vector<uint8_t> m_written;
   std::vector<int> m_opened;
   int m_nBaud = 0;

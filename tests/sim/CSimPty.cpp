@@ -31,25 +31,35 @@ int BaudOf(speed_t speed) {
 }
 }  // namespace
 
-CSimPty::CSimPty(CSimDevice& device) : m_device(device) {
-  m_nMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (m_nMaster < 0) return;
+SIMPTYENDS SimOpenRawPty() {
+  SIMPTYENDS ends;
+  ends.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends.master < 0) return ends;
   char name[PATH_MAX] = {};
-  if (grantpt(m_nMaster) != 0 || unlockpt(m_nMaster) != 0 || ptsname_r(m_nMaster, name, sizeof name) != 0) {
-    ::close(m_nMaster);
-    m_nMaster = -1;
-    return;
+  if (grantpt(ends.master) != 0 || unlockpt(ends.master) != 0 || ptsname_r(ends.master, name, sizeof name) != 0) {
+    ::close(ends.master);
+    ends.master = -1;
+    return ends;
   }
-  m_nSlave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (m_nSlave >= 0) {
+  ends.slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends.slave >= 0) {
     // A serial line passes bytes as they are: no echo, no line editing, no CR/LF changes.
     termios tio{};
-    if (tcgetattr(m_nSlave, &tio) == 0) {
+    if (tcgetattr(ends.slave, &tio) == 0) {
       cfmakeraw(&tio);
-      tcsetattr(m_nSlave, TCSANOW, &tio);
+      tcsetattr(ends.slave, TCSANOW, &tio);
     }
   }
-  m_strPath = QString::fromLocal8Bit(name);
+  ends.path = QString::fromLocal8Bit(name);
+  return ends;
+}
+
+CSimPty::CSimPty(CSimDevice& device) : m_device(device) {
+  const SIMPTYENDS ends = SimOpenRawPty();
+  if (ends.master < 0) return;
+  m_nMaster = ends.master;
+  m_nSlave = ends.slave;
+  m_strPath = ends.path;
   fcntl(m_nMaster, F_SETFL, fcntl(m_nMaster, F_GETFL) | O_NONBLOCK);
   m_nWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   m_device.SetOutputListener([wake = m_nWake] {

@@ -11,6 +11,15 @@
 
 class CSimDevice;
 
+// The two ends of a new pseudo-terminal set raw (no echo, no line editing, no CR/LF changes),
+// and the path the host opens; master -1 when none could be opened.
+struct SIMPTYENDS {
+  int master = -1;
+  int slave = -1;
+  QString path;
+};
+SIMPTYENDS SimOpenRawPty();
+
 class CSimPty {
 public:
   explicit CSimPty(CSimDevice& device);

@@ -10,6 +10,7 @@
 
 #include "platform/CHidBackend.h"
 #include "platform/CSiBackend.h"
+#include "sim/CSimSerialLines.h"
 
 using simwire::CWireReader;
 using simwire::CWireWriter;
@@ -19,7 +20,8 @@ struct CSimUsbSocketServer::CONNECTION {
   std::thread thread;
 };
 
-CSimUsbSocketServer::CSimUsbSocketServer(CHidBackend* hid, CSiBackend* si) : m_pHid(hid), m_pSi(si) {}
+CSimUsbSocketServer::CSimUsbSocketServer(CHidBackend* hid, CSiBackend* si, CSimSerialLines* lines)
+    : m_pHid(hid), m_pSi(si), m_pLines(lines) {}
 
 CSimUsbSocketServer::~CSimUsbSocketServer() {
   m_bStop = true;
@@ -161,8 +163,19 @@ std::optional<std::vector<uint8_t>> SimWireReadAnswer(PORT* port, CWireReader& i
 
 std::optional<std::vector<uint8_t>> CSimUsbSocketServer::Answer(uint8_t op, CWireReader& in, uint32_t client) {
   if (op >= simwire::OP_HID_LIST && op < simwire::OP_SI_LIST) return AnswerHid(op, in, client);
+  if (op == simwire::OP_SERIAL_LINES) return AnswerLines(in);
   if (op >= simwire::OP_SI_LIST) return AnswerSi(op, in, client);
   return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> CSimUsbSocketServer::AnswerLines(CWireReader& in) {
+  const std::string path = in.Text();
+  const uint8_t action = in.U8();
+  const uint32_t bits = in.U32();
+  if (!in.Ok() || action < simwire::LINES_RAISE || action > simwire::LINES_BREAK_OFF) return std::nullopt;
+  if (!m_pLines) return CWireWriter().U8(simwire::LINES_NOT_SIMULATED).U32(0).Message();
+  const auto [answer, lines] = m_pLines->Apply(path, static_cast<simwire::LINEACTION>(action), bits);
+  return CWireWriter().U8(answer).U32(lines).Message();
 }
 
 std::optional<std::vector<uint8_t>> CSimUsbSocketServer::AnswerHid(uint8_t op, CWireReader& in, uint32_t client) {

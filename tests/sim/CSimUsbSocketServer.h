@@ -1,7 +1,8 @@
 #pragma once
 // Serves an HID backend and a USBXpress backend (the simulated bridge chips of
 // CSimHidBridge, the simulated devices of CSimSiBus) to other processes over a local (unix)
-// socket, for the stand-in hidapi and libusb libraries (SimUsbWire.h). Each connection is
+// socket, for the stand-in hidapi and libusb libraries (SimUsbWire.h), and the modem lines
+// of simulated serial devices (CSimSerialLines) for the stand-in ioctl. Each connection is
 // served on a thread of its own, so a read that waits does not hold up other threads of the
 // client. The handles a client process opened are closed when its last connection ends.
 #include <atomic>
@@ -18,11 +19,13 @@ class CHidBackend;
 class CHidReportPort;
 class CSiBackend;
 class CSiPort;
+class CSimSerialLines;
 
 class CSimUsbSocketServer {
 public:
-  // Either backend may be null: its requests then find no devices.
-  CSimUsbSocketServer(CHidBackend* hid, CSiBackend* si);
+  // Either backend may be null: its requests then find no devices; without `lines` every
+  // modem-line request is left to the real terminal.
+  CSimUsbSocketServer(CHidBackend* hid, CSiBackend* si, CSimSerialLines* lines = nullptr);
   ~CSimUsbSocketServer();
   CSimUsbSocketServer(const CSimUsbSocketServer&) = delete;
   CSimUsbSocketServer& operator=(const CSimUsbSocketServer&) = delete;
@@ -39,6 +42,7 @@ private:
   std::optional<std::vector<uint8_t>> Answer(uint8_t op, simwire::CWireReader& in, uint32_t client);
   std::optional<std::vector<uint8_t>> AnswerHid(uint8_t op, simwire::CWireReader& in, uint32_t client);
   std::optional<std::vector<uint8_t>> AnswerSi(uint8_t op, simwire::CWireReader& in, uint32_t client);
+  std::optional<std::vector<uint8_t>> AnswerLines(simwire::CWireReader& in);
   // The ports opened over the socket, by handle, with the client process that opened them.
   template <class PORT>
   struct OWNEDPORT {
@@ -59,6 +63,7 @@ private:
 
   CHidBackend* m_pHid;
   CSiBackend* m_pSi;
+  CSimSerialLines* m_pLines;
   std::string m_strPath;
   int m_listenFd = -1;
   std::atomic<bool> m_bStop{false};

@@ -26,6 +26,7 @@
 
 #include "SimProgramFamilies/SimProgramFamily.h"
 #include "sim/CSimHidBridge.h"
+#include "sim/CSimSerialLines.h"
 #include "sim/CSimSiBus.h"
 #include "sim/CSimUsbSocketServer.h"
 
@@ -163,8 +164,9 @@ private:
   std::map<QString, std::unique_ptr<CSimProgramFamily>> m_families;
   CSimHidBridge m_bridge;
   CSimSiBus m_bus;
-  SIMPROGRAMCONTEXT m_context{m_bridge, m_bus};
-  CSimUsbSocketServer m_server{&m_bridge, &m_bus};
+  CSimSerialLines m_lines;
+  SIMPROGRAMCONTEXT m_context{m_bridge, m_bus, m_lines};
+  CSimUsbSocketServer m_server{&m_bridge, &m_bus, &m_lines};
 };
 
 }  // namespace

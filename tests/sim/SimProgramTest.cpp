@@ -16,6 +16,7 @@
 
 #include "devices/BQ1/CBQ1Device.h"
 #include "devices/BRK/CBRKDevice.h"
+#include "devices/Ombr4/COmbr4.h"
 #include "devices/PV12/CPV12Device.h"
 #include "devices/SiDeviceSearch.h"
 #include "devices/SoundMeter/CSoundMeterDevice.h"
@@ -84,7 +85,8 @@ QString RunSimProgram(const QStringList& args) {
 
 TEST(SimProgram, HelpListsEveryFamily) {
   const QString help = RunSimProgram({"--help"});
-  for (const char* family : {"load", "accel", "nadr", "pv12", "brk", "bq1", "sound", "fenwyn", "cloud", "online"})
+  for (const char* family :
+       {"load", "accel", "nadr", "pv12", "brk", "bq1", "sound", "fenwyn", "cloud", "online", "ombr"})
     EXPECT_TRUE(help.contains(QStringLiteral("--%1 ").arg(QLatin1String(family)))) << family << "\n" << help.toStdString();
   EXPECT_TRUE(help.contains("--write-profile DIR"));
 }
@@ -221,6 +223,16 @@ void IdentifyPressureSensor(const QString&) {
   EXPECT_GT(device.GetFirmwareVersion(), 0.0f);
 }
 
+// The sensor at the counts given (no sample byte of its frames looks like a line end, which the
+// program's frame search takes for one): read as the hydraulic view reads it while idle.
+void IdentifyPressureSensorReading(const QString& out) {
+  EXPECT_TRUE(out.contains("truth bq1 counts 10212 bar 24.9981 mean-bar 26.6680")) << out.toStdString();
+  CBQ1Device device;
+  ASSERT_TRUE(device.Open(device.FindDevice()));
+  EXPECT_FALSE(device.GetSerialNumber().isEmpty());
+  EXPECT_NEAR(device.ReadPressure(), 24.9981, 1e-4);
+}
+
 void IdentifySoundMeters(const QString&) {
   // The opening exchange pauses between commands and listens 400 ms for each answer: 200 ms of
   // real time here.
@@ -260,6 +272,19 @@ void IdentifyCloud(const QString& out) {
   EXPECT_EQ(labels, QStringList({"-1", "0", "1", "2", "3", "4"}));
 }
 
+// The optical input box on the profile's port, its modem lines through the stand-in ioctl:
+// woken and read twice as the hydraulic view's thread does, it shows the inputs it was given.
+void IdentifyOpticalInputBox(const QString& out) {
+  EXPECT_TRUE(out.contains("ombr-inputs 5")) << out.toStdString();
+  COmbr4 box;
+  ASSERT_EQ(COmbr4::ProfilePort(), 24);
+  ASSERT_TRUE(box.Open(COmbr4::ProfilePort()));
+  box.Wake();
+  EXPECT_EQ(box.ReadInputs(), 5);
+  EXPECT_EQ(box.ReadInputs(), 5);
+  box.Close();
+}
+
 class SimProgramFamily : public ::testing::TestWithParam<SIMFAMILYCASE> {
 protected:
   void TearDown() override {
@@ -267,6 +292,7 @@ protected:
     QSettings().remove("Bluetooth");
     QSettings().remove("Fenwyn");
     QSettings().remove("WearMonitor");
+    QSettings().remove("Ombr4");
   }
 };
 
@@ -329,10 +355,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SIMFAMILYCASE{"brkReading", {"--brk", "400"}, IdentifyForceConverterReading},
                       SIMFAMILYCASE{"nadrEveryKind", {"--nadr", "every-kind"}, IdentifyInspectionUnitsOfEveryKind},
                       SIMFAMILYCASE{"bq1", {"--bq1"}, IdentifyPressureSensor},
+                      SIMFAMILYCASE{"bq1Reading", {"--bq1", "10212"}, IdentifyPressureSensorReading},
                       SIMFAMILYCASE{"sound", {"--sound"}, IdentifySoundMeters},
                       SIMFAMILYCASE{"fenwyn", {"--fenwyn"}, IdentifyRideAnalyser},
                       SIMFAMILYCASE{"cloud", {"--cloud"}, IdentifyCloud},
-                      SIMFAMILYCASE{"online", {"--online"}, IdentifyOnlineDevices}),
+                      SIMFAMILYCASE{"online", {"--online"}, IdentifyOnlineDevices},
+                      SIMFAMILYCASE{"ombr", {"--ombr", "5"}, IdentifyOpticalInputBox}),
     [](const ::testing::TestParamInfo<SIMFAMILYCASE>& info) { return std::string(info.param.name); });
 
 }  // namespace

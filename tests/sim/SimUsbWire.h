@@ -1,7 +1,8 @@
 #pragma once
 // The messages between the stand-in hidapi and libusb libraries (linked into quillon-e2e and
 // into tests) and the simulated USB devices that quillon-sim serves, over a local (unix)
-// socket. Every message is a frame: a u32 length, then that many bytes, all numbers little
+// socket; also the stand-in ioctl's modem-line requests for the pseudo-terminals that
+// quillon-sim carries a serial device with modem lines on. Every message is a frame: a u32 length, then that many bytes, all numbers little
 // endian. A connection begins with the client's HELLO (its process id); then each request
 // (its operation byte first) gets one answer on the same connection. Plain C++ and POSIX,
 // so that the stand-ins need nothing else.
@@ -39,6 +40,25 @@ enum OP : uint8_t {
   OP_SI_BAUD,           // u32 handle, u32 baud -> u8 ok
   OP_SI_LINE_CONTROL,   // u32 handle, u16 word -> u8 ok
   OP_SI_FLOW,           // u32 handle, u8 cts rts dtr dsr dcd xonxoff -> u8 ok
+  // Serial ports: the modem lines of a terminal, by its path; bits as TIOCM_* of Linux.
+  OP_SERIAL_LINES = 50,  // text path, u8 LINEACTION, u32 bits -> u8 LINEANSWER, u32 lines after it
+};
+
+// What a modem-line request asks (the ioctl it stands for).
+enum LINEACTION : uint8_t {
+  LINES_RAISE = 1,  // TIOCMBIS
+  LINES_DROP,       // TIOCMBIC
+  LINES_SET,        // TIOCMSET
+  LINES_GET,        // TIOCMGET
+  LINES_BREAK_ON,   // TIOCSBRK
+  LINES_BREAK_OFF,  // TIOCCBRK
+};
+
+// The answer to a modem-line request.
+enum LINEANSWER : uint8_t {
+  LINES_NOT_SIMULATED = 0,  // no device of quillon-sim is on that terminal: the real ioctl applies
+  LINES_DONE = 1,
+  LINES_UNPLUGGED = 2,  // the device is gone: the request fails as on a port that was pulled out
 };
 
 // Builds a message.

@@ -1,15 +1,23 @@
 // The stand-in hidapi and libusb libraries in front of simulated devices served over the
 // socket: the program's own backends (CHidapiBackend, CLibusbSiBackend) see the devices, their
-// serial strings, their line settings and their failures as the simulators state them.
+// serial strings, their line settings and their failures as the simulators state them; the
+// stand-in ioctl carries the program's serial port's modem lines to a simulated device.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <array>
 
 #include "platform/CHidapiBackend.h"
+#include "devices/CSerialPort.h"
 #include "platform/CLibusbSiBackend.h"
+#include "platform/CSerialPortMap.h"
 #include "sim/CSimHidBridge.h"
+#include "sim/CSimPty.h"
+#include "sim/CSimSerialLines.h"
 #include "sim/CSimScriptedDevice.h"
 #include "sim/CSimSiBus.h"
 #include "sim/CSimUsbSocketServer.h"
@@ -46,7 +54,8 @@ protected:
   CSimScriptedDevice m_device;  // outlives the bus, the bridge and the server
   CSimSiBus m_bus;
   CSimHidBridge m_bridge;
-  CSimUsbSocketServer m_server{&m_bridge, &m_bus};
+  CSimSerialLines m_lines;
+  CSimUsbSocketServer m_server{&m_bridge, &m_bus, &m_lines};
 };
 
 TEST_F(StandIn, UsbDevicesAreListedWithTheirStringsAndCarryBytesAndLineSettings) {
@@ -154,3 +163,78 @@ TEST_F(StandIn, HidBridgesAreListedAndAnswerTheirReports) {
 }
 
 }  // namespace
+
+namespace {
+// A device behind a terminal's modem lines: keeps the requests, shows CTS when DTR is up.
+class CStandInLineDevice : public ISimModemLineDevice {
+public:
+  std::optional<uint32_t> Lines(simwire::LINEACTION action, uint32_t bits) override {
+    requests.emplace_back(action, bits);
+    if (unplugged) return std::nullopt;
+    if (action == simwire::LINES_RAISE) lines |= bits;
+    if (action == simwire::LINES_DROP) lines &= ~bits;
+    return lines | ((lines & TIOCM_DTR) ? TIOCM_CTS : 0u);
+  }
+  std::vector<std::pair<simwire::LINEACTION, uint32_t>> requests;
+  uint32_t lines = 0;
+  bool unplugged = false;
+};
+
+// A pseudo-terminal mapped to port 41 for the test's life.
+class CStandInTerminal {
+public:
+  CStandInTerminal() : m_ends(SimOpenRawPty()) { CSerialPortMap::SetPath(41, m_ends.path); }
+  ~CStandInTerminal() {
+    CSerialPortMap::Remove(41);
+    if (m_ends.master >= 0) close(m_ends.master);
+    if (m_ends.slave >= 0) close(m_ends.slave);
+  }
+  std::string Path() const { return m_ends.path.toStdString(); }
+
+private:
+  SIMPTYENDS m_ends;
+};
+}  // namespace
+
+TEST_F(StandIn, ModemLinesOfTheProgramsSerialPortReachTheDeviceOnTheTerminal) {
+  CStandInTerminal terminal;
+  CStandInLineDevice device;
+  m_lines.Attach(terminal.Path(), &device);
+  CSerialPort port;
+  ASSERT_TRUE(port.Open(41));
+  EXPECT_EQ(port.Cts(), false);
+  ASSERT_TRUE(port.SetDtr(true));
+  EXPECT_EQ(port.Cts(), true);
+  ASSERT_TRUE(port.SetRts(true));
+  ASSERT_TRUE(port.SetDtr(false));
+  EXPECT_EQ(port.Cts(), false);
+  ASSERT_TRUE(port.SetBreak(true));
+  const std::vector<std::pair<simwire::LINEACTION, uint32_t>> expected = {
+      {simwire::LINES_GET, 0},
+      {simwire::LINES_RAISE, TIOCM_DTR},
+      {simwire::LINES_GET, 0},
+      {simwire::LINES_RAISE, TIOCM_RTS},
+      {simwire::LINES_DROP, TIOCM_DTR},
+      {simwire::LINES_GET, 0},
+      {simwire::LINES_BREAK_ON, 0},
+  };
+  EXPECT_EQ(device.requests, expected);
+
+  // Pulled out: the lines fail as on a port that is gone.
+  device.unplugged = true;
+  EXPECT_FALSE(port.SetDtr(true));
+  EXPECT_EQ(port.Cts(), std::nullopt);
+  m_lines.Detach(terminal.Path());
+}
+
+TEST_F(StandIn, ATerminalWithoutASimulatedDeviceKeepsTheRealModemLineCalls) {
+  CStandInTerminal terminal;
+  CStandInLineDevice device;
+  m_lines.Attach("/dev/no-such-terminal", &device);
+  CSerialPort port;
+  ASSERT_TRUE(port.Open(41));
+  // A pseudo-terminal has no modem lines: the real ioctl refuses them.
+  EXPECT_FALSE(port.SetDtr(true));
+  EXPECT_EQ(port.Cts(), std::nullopt);
+  EXPECT_TRUE(device.requests.empty());
+}

@@ -1,32 +1,82 @@
-// The pressure sensor on the USBXpress bus ("381926").
-#include "SimProgramFamilies/SimProgramFamily.h"
+// The pressure sensor on the USBXpress bus ("381926"), the last sample of every frame at the
+// counts given (none: 4950, 0 bar), which quillon-sim prints with the pressure in bar, and the
+// mean of a frame's samples in bar (they fall by 37 counts each towards the last).
+// The fault unplug:N:MS pulls the sensor out once it has streamed N frames of a recording
+// and plugs it in again MS milliseconds (real time) later.
+#include <chrono>
 
+#include "SimProgramFamilies/SimProgramFamily.h"
 #include "sim/CSimBQ1Sensor.h"
 #include "sim/CSimSiBus.h"
 
 namespace {
+// The sensor's scale: 4950 counts are 0 bar, 52624 counts more are 250 bar.
+double SimBQ1Bar(double counts) { return (counts - 4950.0) * 250.0 / 52624.0; }
+
 class CSimBQ1Family : public CSimProgramFamily {
 public:
-  std::optional<QString> Start(const QString&, SIMPROGRAMCONTEXT& context) override {
+  std::optional<QString> Start(const QString& value, SIMPROGRAMCONTEXT& context) override {
+    if (!value.isEmpty()) {
+      bool ok = false;
+      const uint counts = value.toUInt(&ok);
+      if (!ok || counts > 0xFFFF - 37 * 19) return QStringLiteral("the pressure sensor's counts must be a whole number up to 64832");
+      m_nCounts = static_cast<uint16_t>(counts);
+    }
+    m_sensor.SetPressureCounts(m_nCounts);
     context.bus.AddDevice(std::string("381926"), &m_sensor);
     return std::nullopt;
   }
-  // Reply faults, or: bad-frame-end, ignore-start, frames-after-stop:N.
+  // Reply faults, or: bad-frame-end, ignore-start, frames-after-stop:N, unplug:N:MS.
   bool ApplyFault(const QString& spec) override {
+    const QStringList parts = spec.split(':');
     if (spec == "bad-frame-end")
       m_sensor.SetBadFrameEnd(true);
     else if (spec == "ignore-start")
       m_sensor.SetIgnoreStart(true);
     else if (const auto frames = SimFaultNumber(spec, "frames-after-stop"))
       m_sensor.SetFramesAfterStop(*frames);
-    else
+    else if (parts.size() == 3 && parts[0] == "unplug" && SimFaultNumber(parts[0] + ':' + parts[1], "unplug") &&
+             SimFaultNumber(parts[0] + ':' + parts[2], "unplug")) {
+      m_nUnplugAfterFrames = parts[1].toInt();
+      m_unplugFor = std::chrono::milliseconds(parts[2].toInt());
+    } else
       return SimApplyReplyFault(spec, m_sensor);
     return true;
   }
-  QStringList Reach() const override { return {"usb bq1 381926"}; }
+  QStringList Reach() const override {
+    return {"usb bq1 381926",
+            QStringLiteral("truth bq1 counts %1 bar %2 mean-bar %3")
+                .arg(m_nCounts)
+                .arg(SimBQ1Bar(m_nCounts), 0, 'f', 4)
+                .arg(SimBQ1Bar(m_nCounts + 37 * 19 / 2.0), 0, 'f', 4)};
+  }
+  // Pulls the sensor out once it has streamed the frames the fault names (in the program's
+  // loop, so a few frames more may go out), and plugs it in again when its time is up.
+  bool Replug() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_unplugged) {
+      if (now < *m_unplugged + m_unplugFor) return false;
+      m_unplugged.reset();
+      m_sensor.Reconnect();
+      return true;
+    }
+    if (m_nUnplugAfterFrames >= 0 && m_sensor.Streaming() && m_sensor.FramesSent() - m_nFramesBefore >= m_nUnplugAfterFrames) {
+      m_nUnplugAfterFrames = -1;
+      m_sensor.Unplug();
+      m_unplugged = now;
+    }
+    // Frames of the idle readings before the recording do not count.
+    if (!m_sensor.Streaming()) m_nFramesBefore = m_sensor.FramesSent();
+    return false;
+  }
 
 private:
   CSimBQ1Sensor m_sensor;
+  uint16_t m_nCounts = 4950;
+  int m_nUnplugAfterFrames = -1;
+  int m_nFramesBefore = 0;
+  std::chrono::milliseconds m_unplugFor{0};
+  std::optional<std::chrono::steady_clock::time_point> m_unplugged;
 };
 }  // namespace
 

@@ -14,7 +14,9 @@ const std::vector<SIMPROGRAMFAMILYDEF>& SimProgramFamilies() {
        MakeSimPV12Family},
       {"brk", "the raw reading (a whole number; none: 0)", "USBXpress bus",
        "*:KIND[:N], bad-sample-end, ignore-constants", MakeSimBRKFamily},
-      {"bq1", nullptr, "USBXpress bus", "*:KIND[:N], bad-frame-end, ignore-start, frames-after-stop:N",
+      {"bq1", "the counts of the pressure (a whole number; none: 4950, 0 bar)", "USBXpress bus",
+       "*:KIND[:N], bad-frame-end, ignore-start, frames-after-stop:N, unplug:N:MS (after N frames of a recording,\n"
+       "             plugged in again MS ms later)",
        MakeSimBQ1Family},
       {"sound", "nothing (both models), \"text\" or \"bcd\"", "USBXpress bus",
        "*:KIND[:N], quiet, bad-bcd:N, reply-after:STEP:N", MakeSimSoundFamily},
@@ -26,6 +28,9 @@ const std::vector<SIMPROGRAMFAMILYDEF>& SimProgramFamilies() {
        "status:PATH:CODE, drop:PATH, silence:PATH, html:PATH, bad-md5:PATH, short-data:PATH", MakeSimCloudFamily},
       {"online", nullptr, "HID bridge (acceleration device and load device, streaming)",
        "accel-unplug:N, load-unplug:N, accel:COMMAND:KIND[:N], load:COMMAND:KIND[:N]", MakeSimOnlineFamily},
+      {"ombr", "the inputs: a word 0..15 (bit 0: input 1), or words a second apart (\"1,3,0\"); none: 0",
+       "serial port COM24 (pseudo-terminal; modem lines through quillon-e2e's stand-in ioctl)", "none",
+       MakeSimOmbr4Family},
   };
   return families;
 }

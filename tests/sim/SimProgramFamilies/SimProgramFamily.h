@@ -16,6 +16,7 @@
 class CSimDevice;
 class CSimHidBridge;
 class CSimPty;
+class CSimSerialLines;
 class CSimSiBus;
 class CSimTAVDevice;
 
@@ -23,6 +24,7 @@ class CSimTAVDevice;
 struct SIMPROGRAMCONTEXT {
   CSimHidBridge& bridge;
   CSimSiBus& bus;
+  CSimSerialLines& lines;  // modem lines of the pseudo-terminals, for the stand-in ioctl
 };
 
 class CSimProgramFamily {
@@ -133,3 +135,4 @@ std::unique_ptr<CSimProgramFamily> MakeSimSoundFamily();
 std::unique_ptr<CSimProgramFamily> MakeSimFenwynFamily();
 std::unique_ptr<CSimProgramFamily> MakeSimCloudFamily();
 std::unique_ptr<CSimProgramFamily> MakeSimOnlineFamily();
+std::unique_ptr<CSimProgramFamily> MakeSimOmbr4Family();
