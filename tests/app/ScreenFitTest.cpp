@@ -24,6 +24,9 @@ class ScreenFit : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
     QSettings().clear();
+    // The newsletter tip opens its modal box a second after the main window: on a slow run it
+    // would come while a case still runs.
+    QSettings().setValue("TipOfDay/Newsletter", 0);
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_SOURCE_DIR "/resources/lang/Quillon.%1.txt")
                                              .arg(QString::fromLatin1(GetParam()))));
     SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });

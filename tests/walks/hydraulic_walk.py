@@ -26,7 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from usb_instrument_walk import WORK_TIMEOUT, InstrumentWalk, main  # noqa: E402
+from family_walk import WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 TEXT_NADR_FOLDER = 385
 TEXT_NEW_HYDRAULIC_TEST = 571
@@ -57,7 +57,7 @@ DATE = re.compile(r"^\d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d$")
 PRESSURE = re.compile(r"^(-?\d+(?:[.,]\d+)?) (bar|kPa|MPa|psi)$")
 
 
-class HydraulicWalk(InstrumentWalk):
+class HydraulicWalk(FamilyWalk):
     """The pressure sensor's walk with the optical input box (see the module's text)."""
 
     NAME = "hydraulic"
