@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "nadr/CNadrEval.h"
+#include "nadr/eval/CNadrEval.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

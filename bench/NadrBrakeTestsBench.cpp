@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

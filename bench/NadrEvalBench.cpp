@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "nadr/CNadrEval.h"
+#include "nadr/eval/CNadrEval.h"
 #include "BenchSafetiesFiles.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QDir>
 
 #include "OldNadrFixture.h"
-#include "nadr/NadrOldMeasurements.h"
+#include "nadr/olddb/NadrOldMeasurements.h"
 
 namespace {
 

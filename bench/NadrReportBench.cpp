@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 
 #include "../tests/support/MessageRecorder.h"
-#include "nadr/CNADRA17ViewDlg.h"
-#include "nadr/CNadrEval.h"
+#include "nadr/view/CNADRA17ViewDlg.h"
+#include "nadr/eval/CNadrEval.h"
 #include "platform/WindowMessages.h"
 #include "platform/report/CReportDocument.h"
 #include "reports/ReportTemplates.h"

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "NadrMatchingFolders.h"
-#include "nadr/NadrSyncMatching.h"
+#include "nadr/units/NadrSyncMatching.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <QTemporaryDir>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrTestCsvExport.h"
-#include "nadr/SINGLENADRTESTITEM.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/view/NadrTestCsvExport.h"
+#include "nadr/eval/SINGLENADRTESTITEM.h"
 #include "BenchSafetiesFiles.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "nadr/NadrTestFileCut.h"
+#include "nadr/units/NadrTestFileCut.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

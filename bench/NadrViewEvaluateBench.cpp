@@ -12,9 +12,9 @@
 #include <sys/resource.h>
 
 #include "../tests/support/MessageRecorder.h"
-#include "nadr/CNadrTestRunner.h"
-#include "nadr/NadrLiftParameters.h"
-#include "nadr/NadrTestSetup.h"
+#include "nadr/eval/CNadrTestRunner.h"
+#include "nadr/eval/NadrLiftParameters.h"
+#include "nadr/eval/NadrTestSetup.h"
 #include "platform/WindowMessages.h"
 #include "sim/CSimNadrTestSet.h"
 #include "sim/SimNadrKindScripts.h"

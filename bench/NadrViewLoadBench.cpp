@@ -11,8 +11,8 @@
 #include <sys/resource.h>
 
 #include "../tests/support/MessageRecorder.h"
-#include "nadr/CNadrTestRunner.h"
-#include "nadr/NadrTestSetup.h"
+#include "nadr/eval/CNadrTestRunner.h"
+#include "nadr/eval/NadrTestSetup.h"
 #include "platform/WindowMessages.h"
 #include "sim/CSimNadrTestSet.h"
 #include "tml/NadrCodes.h"

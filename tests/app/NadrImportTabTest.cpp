@@ -11,7 +11,7 @@
 #include "app/ProgramViews.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/CNadr1ImportDlg.h"
+#include "nadr/olddb/CNadr1ImportDlg.h"
 #include "platform/CPaneContainer.h"
 #include "platform/Messaging.h"
 #include "support/WaitUntil.h"

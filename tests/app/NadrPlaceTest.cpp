@@ -7,7 +7,7 @@
 #include "app/ProgramViews.h"
 #include "core/IDevicePageConnections.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/CNadrDOVDlg.h"
+#include "nadr/units/CNadrDOVDlg.h"
 
 namespace {
 

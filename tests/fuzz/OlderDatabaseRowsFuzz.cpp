@@ -14,8 +14,8 @@
 #include <cstring>
 
 #include "OldNadrProjectsFixture.h"
-#include "nadr/NadrOldMeasurements.h"
-#include "nadr/NadrOldProjects.h"
+#include "nadr/olddb/NadrOldMeasurements.h"
+#include "nadr/olddb/NadrOldProjects.h"
 
 namespace {
 // Reads one value per call: a kind byte, then 8 bytes of number or a length byte and text.

@@ -10,9 +10,9 @@
 #include <QRadioButton>
 
 #include "NadrViewFixture.h"
-#include "nadr/CHydDetailsDlg.h"
-#include "nadr/CNADRHydViewDlg.h"
-#include "nadr/NadrHydraulicPanel.h"
+#include "nadr/view/CHydDetailsDlg.h"
+#include "nadr/view/CNADRHydViewDlg.h"
+#include "nadr/eval/NadrHydraulicPanel.h"
 #include "platform/MessageBox.h"
 #include "projects/HydraulicTestSet.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrSignalHelpers.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrSignalHelpers.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <numbers>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrFirDesigns.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrFirDesigns.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "core/AppGlobals.h"
 #include "core/DeviceCharTable.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/CNadr1ImportDlg.h"
+#include "nadr/olddb/CNadr1ImportDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrBrakeKernels.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrBrakeKernels.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

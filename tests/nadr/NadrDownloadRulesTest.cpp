@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "nadr/NadrChannelFit.h"
-#include "nadr/NadrProjectRow.h"
+#include "nadr/units/NadrChannelFit.h"
+#include "nadr/units/NadrProjectRow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "nadr/NadrFileShift.h"
+#include "nadr/eval/NadrFileShift.h"
 #include "platform/Endian.h"
 #include "sim/CSimNadrTestSet.h"
 #include "tml/CTMLFileTAVContinousData.h"

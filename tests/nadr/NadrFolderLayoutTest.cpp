@@ -11,9 +11,9 @@
 
 #include <vector>
 
-#include "nadr/NadrFolderLayout.h"
-#include "nadr/NadrTestFiles.h"
-#include "nadr/NadrTestSetMove.h"
+#include "nadr/files/NadrFolderLayout.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "nadr/files/NadrTestSetMove.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <limits>
 #include <vector>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "sim/CSimNadrTestSet.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "core/PrintfNumber.h"
 #include "core/UiTextsForTest.h"
 #include "core/UnitSystem.h"
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrHydraulicValues.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrHydraulicValues.h"
 #include "projects/ProjectRecord.h"
 
 namespace {

@@ -14,9 +14,9 @@
 
 #include "core/UiTextsForTest.h"
 #include "devices/Ombr4/COmbr4.h"
-#include "nadr/NadrLiveRecording.h"
-#include "nadr/NadrTestFiles.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/view/NadrLiveRecording.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "platform/CClock.h"
 #include "platform/ProgramMessageEvent.h"
 #include "platform/WindowMessages.h"

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "nadr/NadrFolderLayout.h"
+#include "nadr/files/NadrFolderLayout.h"
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
 

@@ -6,8 +6,8 @@
 #include <QMap>
 
 #include "OldNadrFixture.h"
-#include "nadr/NadrOldMeasurements.h"
-#include "nadr/NadrOldProjectHeader.h"
+#include "nadr/olddb/NadrOldMeasurements.h"
+#include "nadr/olddb/NadrOldProjectHeader.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileVR3.h"

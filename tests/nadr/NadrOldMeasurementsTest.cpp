@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "OldNadrFixture.h"
-#include "nadr/NadrOldFields.h"
-#include "nadr/NadrOldMeasurements.h"
+#include "nadr/olddb/NadrOldFields.h"
+#include "nadr/olddb/NadrOldMeasurements.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileVR3.h"
 

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 
 #include "OldNadrFixture.h"
-#include "nadr/NadrOldProjectHeader.h"
+#include "nadr/olddb/NadrOldProjectHeader.h"
 #include "platform/Endian.h"
 #include "tml/CTMLFileDOV.h"
 

@@ -8,8 +8,8 @@
 
 #include "OldNadrProjectsFixture.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/NadrOldDatabase.h"
-#include "nadr/NadrOldProjects.h"
+#include "nadr/olddb/NadrOldDatabase.h"
+#include "nadr/olddb/NadrOldProjects.h"
 
 namespace {
 

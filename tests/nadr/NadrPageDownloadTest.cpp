@@ -13,7 +13,7 @@
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/NadrProjectRow.h"
+#include "nadr/units/NadrProjectRow.h"
 #include "platform/WindowMessages.h"
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"

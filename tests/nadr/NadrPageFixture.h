@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "nadr/CNadrDOVDlg.h"
+#include "nadr/units/CNadrDOVDlg.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 #include "sim/CSimDOVDevice.h"

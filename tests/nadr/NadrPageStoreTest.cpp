@@ -16,7 +16,7 @@
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/NadrProjectRow.h"
+#include "nadr/units/NadrProjectRow.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"

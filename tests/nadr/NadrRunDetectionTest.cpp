@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "nadr/NadrRunDetection.h"
+#include "nadr/eval/NadrRunDetection.h"
 
 namespace {
 

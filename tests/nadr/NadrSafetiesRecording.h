@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "nadr/CNadrEval.h"
+#include "nadr/eval/CNadrEval.h"
 #include "sim/CSimNadrTestSet.h"
 #include "tml/NadrCodes.h"
 

@@ -12,7 +12,7 @@
 
 #include "NadrSafetiesRecording.h"
 #include "core/Profile.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/files/NadrTestTypes.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrSafetiesTables.h"
-#include "nadr/NadrSafetiesTexts.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrSafetiesTables.h"
+#include "nadr/eval/NadrSafetiesTexts.h"
 #include "tml/NadrCodes.h"
 
 namespace {

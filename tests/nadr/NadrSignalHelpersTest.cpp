@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "evaluation/PeakBounds.h"
-#include "nadr/NadrSignalHelpers.h"
+#include "nadr/eval/NadrSignalHelpers.h"
 
 namespace {
 

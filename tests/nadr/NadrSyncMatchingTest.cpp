@@ -13,8 +13,8 @@
 
 #include "NadrMatchingFolders.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/NadrFolderLayout.h"
-#include "nadr/NadrSyncMatching.h"
+#include "nadr/files/NadrFolderLayout.h"
+#include "nadr/units/NadrSyncMatching.h"
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
 #include "tml/CTMLFileDOV.h"

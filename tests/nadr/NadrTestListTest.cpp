@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "nadr/NadrTestFiles.h"
-#include "nadr/NadrTestList.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "nadr/eval/NadrTestList.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "sim/CSimNadrTestSet.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/CTMLFileDOV.h"

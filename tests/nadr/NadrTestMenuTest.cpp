@@ -11,9 +11,9 @@
 
 #include "NadrViewFixture.h"
 #include "charts/CsvTextWriter.h"
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrTestCsvExport.h"
-#include "nadr/SINGLENADRTESTITEM.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/view/NadrTestCsvExport.h"
+#include "nadr/eval/SINGLENADRTESTITEM.h"
 #include "platform/FileDialog.h"
 #include "projects/ProjectFolders.h"
 #include "tml/CTMLFileVR3.h"

@@ -10,8 +10,8 @@
 
 #include "../support/MessageRecorder.h"
 #include "NadrViewDataFixture.h"
-#include "nadr/CNadrTestRunner.h"
-#include "nadr/NadrTestSetup.h"
+#include "nadr/eval/CNadrTestRunner.h"
+#include "nadr/eval/NadrTestSetup.h"
 #include "platform/WindowMessages.h"
 #include "support/WaitUntil.h"
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "sim/CSimNadrTestSet.h"
 #include "sim/SimNadrKindScripts.h"
 

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrUimTiming.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrUimTiming.h"
 #include "sim/CSimNadrTestSet.h"
 #include "tml/NadrCodes.h"
 

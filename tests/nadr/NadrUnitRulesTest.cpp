@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/AppGlobals.h"
-#include "nadr/NadrUnitRules.h"
+#include "nadr/units/NadrUnitRules.h"
 
 namespace {
 

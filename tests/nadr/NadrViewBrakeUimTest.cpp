@@ -7,9 +7,9 @@
 
 #include "NadrViewKindFixture.h"
 #include "core/UnitSystem.h"
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrBrakeLines.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/report/NadrBrakeLines.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "platform/report/CReportDocument.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"

@@ -12,8 +12,8 @@
 
 #include "NadrViewFixture.h"
 #include "charts/CChartCtrl.h"
-#include "nadr/NadrChartSeries.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/view/NadrChartSeries.h"
+#include "nadr/files/NadrTestTypes.h"
 
 namespace {
 

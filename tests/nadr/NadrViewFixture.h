@@ -25,7 +25,7 @@
 #include "app/ProgramViews.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/UiTextsForTest.h"
-#include "nadr/CNADRA17ViewDlg.h"
+#include "nadr/view/CNADRA17ViewDlg.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"

@@ -13,7 +13,7 @@
 #include "../support/FileSizeQuota.h"
 #include "NadrViewFixture.h"
 #include "controls/CColorStatic.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "projects/CDbUse.h"
 
 namespace {

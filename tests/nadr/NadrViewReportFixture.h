@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "NadrViewFixture.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "platform/report/CReportDocument.h"
 #include "platform/report/CReportJob.h"
 #include "reports/ReportTemplates.h"

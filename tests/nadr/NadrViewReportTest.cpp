@@ -10,11 +10,11 @@
 #include <string>
 
 #include "NadrViewReportFixture.h"
-#include "nadr/CNadrEval.h"
-#include "nadr/NadrReportJob.h"
-#include "nadr/NadrReportLines.h"
-#include "nadr/NadrReportSections.h"
-#include "nadr/NadrTestTypes.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/view/NadrReportJob.h"
+#include "nadr/report/NadrReportLines.h"
+#include "nadr/report/NadrReportSections.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "platform/report/CReportDocument.h"
 #include "platform/report/CReportJob.h"
 #include "reports/CReportPrinter.h"

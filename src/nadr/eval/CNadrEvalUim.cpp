@@ -1,0 +1,138 @@
+// The unintended-movement analysis: the car, its brake open, starts moving by itself (the
+// empty car upward, pulled by the counterweight), is detected after 75 mm and stopped by the
+// brake. From the recorded movement it measures the reaction time and the stopping distance,
+// derives the inertia of the rotating parts from the acceleration, and extrapolates speed and
+// stopping distance to the car moving downward with rated and with the test load.
+#include <cmath>
+
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrUimTiming.h"
+
+namespace {
+
+constexpr double kUimG = 9.80665;
+// Distances compared as the single-precision values the limits have always had.
+const double kUimDetectionDistance = static_cast<double>(0.075f);  // m
+const double kUimMaxStoppingDistance = static_cast<double>(1.22f);  // m
+constexpr double kUimTimeStep = 0.001;                              // s
+
+bool UimDistanceAllowed(double distance) { return distance >= 0.0 && distance <= kUimMaxStoppingDistance; }
+
+// The acceleration of a moving mass under an unbalance (both kg); false for no mass.
+bool UimAcceleration(double unbalance, double moving, double& acceleration) {
+  if (moving == 0.0) return false;
+  acceleration = unbalance * kUimG / moving;
+  return true;
+}
+
+}  // namespace
+
+double NadrUimDetectionTime(double acceleration) {
+  // The loop τ += 1 ms until 0.5·α·τ² > 0.075 m, in closed form: its step count is the first
+  // whole number of milliseconds above √(0.15 / α), set right where rounding moved it.
+  const double exceeds = 2.0 * 0.075 / acceleration;
+  const double limit = std::sqrt(exceeds);
+  if (!std::isfinite(limit)) return limit;
+  double steps = std::floor(limit / kUimTimeStep) + 1.0;
+  const auto beyond = [&](double count) {
+    const double tau = count * kUimTimeStep;
+    return 0.5 * acceleration * tau * tau > 0.075;
+  };
+  // Beyond 2^53 steps the grid is finer than a double; the value stands as it is.
+  if (steps < 9.0e15) {
+    for (int i = 0; i < 4 && steps > 1.0 && beyond(steps - 1.0); ++i) steps -= 1.0;
+    for (int i = 0; i < 4 && !beyond(steps); ++i) steps += 1.0;
+  }
+  return steps * kUimTimeStep;
+}
+
+bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRESULT& result, double dt,
+                              double massCar, double massCW, double massTie, double ratedMass, double /*carLoad*/,
+                              double /*speedRated*/, double loadFactor, double ratio) {
+  result.valid = false;
+  if (v == nullptr || x == nullptr || n < 1 || !(dt > 0.0)) return false;
+
+  // The largest velocity (the last of equal maxima; sample 0 when none is positive).
+  int top = 0;
+  double highest = 0.0;
+  for (int k = 0; k < n; ++k)
+    if (v[k] > highest || (v[k] == highest && highest > 0.0)) {
+      highest = v[k];
+      top = k;
+    }
+  result.maxSpeed = v[top];
+
+  // Detection: the first sample at or before the maximum 75 mm from the start.
+  int detected = top;
+  if (x[top] > kUimDetectionDistance)
+    for (int k = 0; k <= top; ++k)
+      if (x[k] >= kUimDetectionDistance) {
+        detected = k;
+        break;
+      }
+  // The movement: from the last rest before the maximum to the first rest after it.
+  int start = 0;
+  for (int k = top; k >= 0; --k)
+    if (v[k] <= 0.0) {
+      start = k;
+      break;
+    }
+  int stop = 0;
+  for (int k = top; k < n; ++k)
+    if (v[k] <= 0.0) {
+      stop = k;
+      break;
+    }
+  result.reactionTime = (top - detected) * dt;
+  result.measuredStoppingDistance = x[stop] - x[start];
+  if (ratio == 0.0 || top == start) return false;
+
+  // The empty car accelerated by its unbalance gives the equivalent mass J of the rotating parts.
+  const double alpha = result.maxSpeed / ((top - start) * dt);
+  if (alpha == 0.0) return false;
+  const double moving = massCar + massCW + massTie;
+  const double inertia = (massCW - massCar) * kUimG / alpha - moving;
+
+  // Accelerations downward with rated load and with the test load, including J.
+  const double testMass = loadFactor * ratedMass;
+  double alphaRated = 0.0;
+  double alphaTest = 0.0;
+  if (!UimAcceleration(massCar + ratedMass - massCW, moving + ratedMass + inertia, alphaRated) || !(alphaRated > 0.0))
+    return false;
+  if (!UimAcceleration(testMass + massCar - massCW, moving + testMass + inertia, alphaTest) || !(alphaTest > 0.0))
+    return false;
+
+  // Speed and distance when braking starts: the detection time from rest plus the reaction time.
+  const double tauRated = NadrUimDetectionTime(alphaRated);
+  const double tauTest = NadrUimDetectionTime(alphaTest);
+  if (!std::isfinite(tauRated) || !std::isfinite(tauTest)) return false;
+  const double runRated = result.reactionTime + tauRated;
+  const double runTest = result.reactionTime + tauTest;
+  result.speedRated = runRated * alphaRated;
+  result.speed125 = runTest * alphaTest;
+  result.stoppingDistanceRated = 0.5 * alphaRated * runRated * runRated;
+  result.stoppingDistance125 = 0.5 * alphaTest * runTest * runTest;
+
+  // The brake force: the smallest (signed) one known, this recording's own included.
+  const double own = brake.brakeForce.empty() ? 0.0 : brake.brakeForce.front();
+  if (result.brakeForceUsed > own) result.brakeForceUsed = own;
+  if (result.brakeForceUsed == 0.0) return false;
+
+  // Decelerations by that force, without the rotating mass.
+  const double movingRated = moving + ratedMass;
+  const double movingTest = moving + testMass;
+  if (movingRated == 0.0 || movingTest == 0.0) return false;
+  const double betaRated = (-result.brakeForceUsed - (massCar + ratedMass - massCW) * kUimG) / movingRated;
+  if (!(betaRated > 0.0)) return false;
+  const double betaTest = (-result.brakeForceUsed - (testMass + massCar - massCW) * kUimG) / movingTest;
+  if (!(betaTest > 0.0)) return false;
+
+  result.valid = true;
+  result.stoppingDistanceRated += 0.5 * result.speedRated * result.speedRated / betaRated;
+  result.stoppingDistance125 += 0.5 * result.speed125 * result.speed125 / betaTest;
+  verdictA17 = UimDistanceAllowed(result.measuredStoppingDistance) &&
+               UimDistanceAllowed(result.stoppingDistanceRated) && UimDistanceAllowed(result.stoppingDistance125);
+  verdictEN81 = true;
+  verdictSS550 = true;
+  return true;
+}

@@ -1,0 +1,185 @@
+#include "nadr/eval/NadrProjectPanel.h"
+
+#include <array>
+
+#include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "nadr/files/NadrTestTypes.h"
+#include "projects/ProjectRecord.h"
+#include "tml/CTMLFileDOV.h"
+#include "tml/NadrCodes.h"
+#include "tml/TMLRecordFlags.h"
+
+namespace {
+// The belt table of the project record's belt type.
+constexpr std::array<const char*, 7> kNadrBeltNames = {"OTIS 32 kN",     "OTIS 43 kN",     "OTIS 64 kN",    "Schindler PV30",
+                                                       "Schindler PV40", "Schindler PV50", "Schindler PV60"};
+
+QString NadrPanelText(int id) { return UiTextOfId(id); }
+
+// A load in kg shown in the load unit with the panel's load format.
+QString NadrPanelLoad(double kg, const NADRPANELUNITS& units) {
+  const bool twoDecimals = units.load == LOAD_KN || units.load == LOAD_TNSH || units.load == LOAD_TNL;
+  return NadrUiNumber(kg * GetLoadUnitFactor(LOAD_KG, units.load), twoDecimals ? 2 : 0);
+}
+
+void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& units, std::map<int, QString>& texts) {
+  if (record.typeRope == 0) {
+    texts[NADRPANEL_SUSPENSION_KIND] = NadrPanelText(412);
+    texts[NADRPANEL_SIZE_LABEL] = NadrPanelText(316);
+    if (units.ropeDiameter == ROPEDIA_IN) {
+      int numerator = 0, denominator = 0;
+      texts[NADRPANEL_SIZE] = RopeDiaToInchFraction(record.ropeDia_mm, numerator, denominator)
+                                  ? QStringLiteral("%1/%2").arg(numerator).arg(denominator)
+                                  : QString();
+      texts[NADRPANEL_SIZE_UNIT] = QStringLiteral("in.");
+    } else {
+      texts[NADRPANEL_SIZE] = NadrUiNumber(record.ropeDia_mm, 1);
+      texts[NADRPANEL_SIZE_UNIT] = QStringLiteral("mm");
+    }
+  } else if (record.typeRope == 1) {
+    texts[NADRPANEL_SUSPENSION_KIND] = NadrPanelText(413);
+    texts[NADRPANEL_SIZE_LABEL] = NadrPanelText(194);
+    texts[NADRPANEL_SIZE] = NadrBeltName(record.typeBelt);
+  }
+  texts[NADRPANEL_ROPE_COUNT] = QString::number(record.ropeCount);
+}
+
+void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts, const NADRPANELUNITS& units,
+                           std::map<int, QString>& texts) {
+  switch (record.typeCompensation) {
+    case 0: texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(414); break;
+    case 1:
+      texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(415);
+      if (facts.chainImperial) {
+        const double lbsPerFt =
+            record.chainWeight * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT);
+        texts[NADRPANEL_COMPENSATION_WEIGHT] = NadrUiNumber(lbsPerFt, 1);
+        texts[NADRPANEL_COMPENSATION_UNIT] = QStringLiteral("lbs/ft");
+      } else {
+        texts[NADRPANEL_COMPENSATION_WEIGHT] = NadrUiNumber(record.chainWeight, 1);
+        texts[NADRPANEL_COMPENSATION_UNIT] = QStringLiteral("kg/m");
+      }
+      break;
+    case 2:
+      texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(416);
+      texts[NADRPANEL_COMPENSATION_WEIGHT] = NadrPanelLoad(record.weightTieComp, units);
+      texts[NADRPANEL_COMPENSATION_UNIT] = GetLoadUnitName(units.load);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+bool ReadNadrProjectFacts(const QString& measurementFolder, NADRPROJECTFACTS& facts) {
+  CTMLFileDOV file;
+  if (!file.Load(NadrProjectFilePath(measurementFolder), kTMLAllRecords)) return false;
+  NADRPROJECTFACTS read;
+  read.parametersValid = file.m_Parameters.IsValid();
+  read.standard = read.parametersValid ? file.m_Parameters.GetStandard() : NADRSTANDARD_NONE;
+  read.chainImperial = !read.parametersValid || file.m_Parameters.GetUnitSystem() != 0;
+  read.projectValid = file.m_ProjectData.IsValid();
+  read.safetyGearType = read.projectValid ? file.m_ProjectData.m_ProjectData.byTypeSafeties : -1;
+  read.optionFlags = file.m_ProjectData.GetFlags();
+  read.syncCorrectionsApplied = file.m_TimeOffset.IsValid() && file.m_TimeOffset.Get() != 0;
+  facts = read;
+  return true;
+}
+
+NADRPANELUNITS NadrPanelUnitsFromProfile() {
+  NADRPANELUNITS units;
+  units.load = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  units.ropeDiameter = GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0);
+  return units;
+}
+
+std::map<int, QString> NadrPanelCaptions() {
+  std::map<int, QString> captions;
+  const std::pair<int, int> texts[] = {{1185, 402}, {1186, 403}, {1190, 404}, {1193, 405}, {1194, 406},
+                                       {1196, 407}, {1199, 408}, {1200, 409}, {1202, 410}, {1207, 411},
+                                       {1208, 185}, {1210, 186}, {1205, 445}, {1252, 446}, {1256, 447},
+                                       {1260, 448}, {1101, 195}};
+  for (const auto& [id, text] : texts) captions[id] = NadrPanelText(text);
+  for (int id : {1188, 1192, 1198, 1212, 1213}) captions[id] = QString();
+  captions[1028] = QStringLiteral("V 3.14.2");
+  return captions;
+}
+
+std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts,
+                                             const NADRPANELUNITS& units) {
+  std::map<int, QString> texts;
+  NadrSuspensionTexts(record, units, texts);
+  NadrCompensationTexts(record, facts, units, texts);
+  if (facts.projectValid) {
+    if ((facts.optionFlags & NADROPTION_SAFETIES) != 0)
+      texts[NADRPANEL_SAFETIES_TYPE] = NadrSafetiesTypeText(facts.standard, facts.parametersValid, record.typeSafeties);
+    if ((facts.optionFlags & NADROPTION_EMERGENCY_BRAKE) != 0)
+      texts[NADRPANEL_EMERGENCY_BRAKE] = NadrEmergencyBrakeText(record.typeEmergencyBrake);
+  }
+  texts[NADRPANEL_CAR_WEIGHT] = NadrPanelLoad(record.weightCar, units);
+  texts[NADRPANEL_CW_WEIGHT] = NadrPanelLoad(record.weightCW, units);
+  texts[NADRPANEL_CAR_UNIT] = texts[NADRPANEL_CW_UNIT] = GetLoadUnitName(units.load);
+  const float balance =
+      record.ratedLoad == 0.0 ? 0.0f : static_cast<float>((record.weightCW - record.weightCar) / record.ratedLoad * 100.0);
+  texts[NADRPANEL_WEIGHTS_GROUP] = QStringLiteral("%1 - %2: %3 %")
+                                       .arg(NadrPanelText(411), NadrPanelText(137), NadrUiNumber(balance, 0));
+  return texts;
+}
+
+QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {
+  if (!parametersValid) return {};
+  if (standard == NADRSTANDARD_A17) {
+    switch (type) {
+      case 0: return QStringLiteral("Type A");
+      case 1:
+      case 4: return QStringLiteral("Type B");
+      case 2: return QStringLiteral("Type C");
+      case 3: return QStringLiteral("Tiller");
+      default: return {};
+    }
+  }
+  if (standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_SS550) {
+    if (type == 0) return NadrPanelText(649);
+    if (type == 1) return NadrPanelText(650);
+  }
+  return {};
+}
+
+QString NadrEmergencyBrakeText(int type) {
+  switch (type) {
+    case 0: return NadrPanelText(417);
+    case 1: return NadrPanelText(418);
+    case 2: return NadrPanelText(419);
+    case 3: return NadrPanelText(420);
+    default: return {};
+  }
+}
+
+QString NadrBeltName(int type) {
+  if (type < 0 || static_cast<std::size_t>(type) >= kNadrBeltNames.size()) return {};
+  return QString::fromLatin1(kNadrBeltNames[static_cast<std::size_t>(type)]);
+}
+
+QString NadrResultsHeading(int standard) {
+  QString heading = NadrPanelText(183);
+  switch (standard) {
+    case NADRSTANDARD_EN81: heading += QStringLiteral(" EN81"); break;
+    case NADRSTANDARD_A17: heading += QStringLiteral(" A17"); break;
+    case NADRSTANDARD_SS550: heading += QStringLiteral(" SS550"); break;
+    default: break;
+  }
+  return heading;
+}
+
+int TranslateNadrSafetyGear(int from, int to, int type) {
+  const auto european = [](int standard) { return standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_SS550; };
+  if (from == NADRSTANDARD_A17 && european(to)) return type == 1 || type == 3 || type == 4 ? 0 : 1;
+  if (european(from) && to == NADRSTANDARD_A17) return type == 0 ? 1 : 0;
+  return type;
+}
+
+QString NadrUiNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }

@@ -1,0 +1,75 @@
+// The result lines of the emergency- and machine-brake tests and their report section.
+#include <cmath>
+
+#include "core/LanguageStrings.h"
+#include "core/Profile.h"
+#include "core/UnitSystem.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/report/NadrBrakeLines.h"
+#include "nadr/eval/NadrProjectPanel.h"
+#include "nadr/report/NadrReportSections.h"
+#include "tml/NadrCodes.h"
+
+namespace {
+
+constexpr double kBrakeLinesLbfPerN = 0.2248089430997105;
+
+// Catalogue ids of the five line texts.
+constexpr int kBrakeLineTextIds[] = {976, 977, 978, 979, 980};
+
+bool BrakeLinesJudged(int standard) {
+  return standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_A17 || standard == NADRSTANDARD_SS550;
+}
+
+}  // namespace
+
+NADRFORCEUNIT NadrBrakeForceUnit() {
+  if (IsImperialDistance()) return {QStringLiteral("lbf"), kBrakeLinesLbfPerN};
+  return {QStringLiteral("N"), 1.0};
+}
+
+NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
+  const NADRFORCEUNIT force = NadrBrakeForceUnit();
+  // Forces with two decimals where the load unit has them (kN and the tons).
+  const int loadUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  const int forceDecimals = loadUnit == LOAD_KN || loadUnit == LOAD_TNSH || loadUnit == LOAD_TNL ? 2 : 0;
+  // Decelerations in g for the units that are fractions of g or imperial, in m/s² otherwise.
+  const int accelerationSetting = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
+  const bool inG = accelerationSetting == ACC_MG || accelerationSetting == ACC_G || accelerationSetting == ACC_FTS2;
+  const int accelerationUnit = inG ? ACC_G : ACC_MS2;
+  const double accelerationFactor = GetAccUnitFactor(ACC_MS2, accelerationUnit);
+  const int accelerationDecimals = inG ? 2 : 1;
+  const int distanceUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
+  const double distanceFactor = GetDistanceUnitFactor(DIST_M, distanceUnit);
+  const int distanceDecimals = GetDistanceUnitDecimals(distanceUnit);
+
+  const NADRBRAKERESULT& r = eval.brake;
+  const double brakeForce = r.brakeForce.empty() ? 0.0 : r.brakeForce.front();
+  NADRREPORTLINES lines;
+  for (int line = 1; line <= 5; ++line) {
+    lines.show[static_cast<std::size_t>(line)] = 1;
+    lines.text[static_cast<std::size_t>(line)] = UiTextOfId(kBrakeLineTextIds[line - 1]);
+  }
+  const double forces[] = {r.staticForceEmpty, r.staticForceRated, std::fabs(brakeForce)};
+  for (std::size_t line = 1; line <= 3; ++line) {
+    lines.val1Value[line] = NadrUiNumber(forces[line - 1] * force.factor, line == 1 ? 0 : forceDecimals);
+    lines.val1Unit[line] = force.name;
+  }
+  const QString accelerationName = GetAccUnitName(accelerationUnit);
+  const QString distanceName = GetDistanceUnitName(distanceUnit);
+  const double decelerations[] = {-r.deceleration[0], r.deceleration125[0]};
+  const double distances[] = {r.stoppingDistance[0], r.stoppingDistance125[0]};
+  for (std::size_t i = 0; i < 2; ++i) {
+    lines.val1Value[4 + i] = NadrUiNumber(decelerations[i] * accelerationFactor, accelerationDecimals);
+    lines.val1Unit[4 + i] = accelerationName;
+    lines.val2Value[4 + i] = NadrUiNumber(distances[i] * distanceFactor, distanceDecimals);
+    lines.val2Unit[4 + i] = distanceName;
+  }
+  if (!eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
+  if (!BrakeLinesJudged(standard) || r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
+  return lines;
+}
+
+void NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args) {
+  DefineNadrReportLines(args.job, args.eval != nullptr ? NadrBrakeLines(*args.eval, args.standard) : NADRREPORTLINES{});
+}

@@ -1,0 +1,46 @@
+#include "nadr/report/NadrReportSections.h"
+
+#include <utility>
+
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/report/NadrReportLines.h"
+#include "nadr/files/NadrTestTypes.h"
+
+namespace {
+const std::pair<std::uint8_t, NadrReportSection> kNadrReportSections[] = {
+    {NADRTEST_EMERGENCY_BRAKE, &NadrReportBrakeSection},
+    {NADRTEST_MACHINE_BRAKE, &NadrReportBrakeSection},
+    {NADRTEST_SAFETIES, &NadrReportSafetiesSection},
+    {NADRTEST_TRACTION, &NadrReportTractionSection},
+    {NADRTEST_BUFFER, &NadrReportBufferSection},
+    {NADRTEST_UIM, &NadrReportUimSection},
+    {NADRTEST_OVER_PRESSURE_SWITCH, &NadrReportOverPressureSwitchSection},
+    {NADRTEST_PRESSURE_RELIEF_VALVE, &NadrReportPressureReliefValveSection},
+    {NADRTEST_HAND_PUMP_RELIEF_VALVE, &NadrReportHandPumpReliefValveSection},
+    {NADRTEST_RELEVELLING, &NadrReportRelevellingSection},
+    {NADRTEST_RUPTURE_VALVE, &NadrReportRuptureValveSection},
+    {NADRTEST_ONE_WAY_RESTRICTOR, &NadrReportOneWayRestrictorSection},
+    {NADRTEST_PIPE_RUPTURE_SAFETY, &NadrReportPipeRuptureSafetySection},
+    {NADRTEST_SYSTEM_PRESSURE, &NadrReportSystemPressureSection},
+    {NADRTEST_STATIC_PRESSURE, &NadrReportStaticPressureSection},
+    {NADRTEST_WEIGHT_BY_PRESSURE, &NadrReportWeightByPressureSection},
+};
+}  // namespace
+
+NadrReportSection NadrReportSectionOf(std::uint8_t code) {
+  for (const auto& [kind, section] : kNadrReportSections)
+    if (kind == code) return section;
+  return nullptr;
+}
+
+int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
+  switch (standard) {
+    case NADRSTANDARD_EN81: return eval.verdictEN81 ? 1 : 0;
+    case NADRSTANDARD_A17:
+      if (code == NADRTEST_SAFETIES && eval.safetyGearType == 3) return -1;
+      return eval.verdictA17 ? 1 : 0;
+    case NADRSTANDARD_SS550: return eval.verdictSS550 ? 1 : 0;
+    default: return -1;
+  }
+}
+

@@ -1,0 +1,510 @@
+#include "nadr/view/CNADRA17ViewDlg.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <array>
+#include <memory>
+
+#include "charts/CChartCtrl.h"
+#include "controls/CColorStatic.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "nadr/report/NadrReportHeaderLines.h"
+#include "nadr/report/NadrReportSections.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "nadr/eval/NadrTestSetup.h"
+#include "nadr/files/NadrTestTypes.h"
+#include "platform/DialogUnits.h"
+#include "platform/MessageBox.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "projects/CProjectRecordWriter.h"
+
+namespace {
+// The edits of the header lines, in the order of NADRHEADERLINE.
+constexpr std::array<int, NADRLINE_COUNT> kNadrHeaderEditIds = {1206, 1249, 1250, 1251, 1253, 1254, 1255,
+                                                                 1614, 1615, 1616, 1257, 1258, 1259, 1261};
+
+enum class NADRCTRL { Group, Edit, Comment, Label, Value, ColorLabel, Button, Radio, Icon, Progress };
+
+// A control of the view as designed, in dialog units.
+struct NADRVIEWCONTROL {
+  int id;
+  NADRCTRL kind;
+  int x, y, w, h;
+  const char* caption;
+};
+
+constexpr int kNadrDesignWidth = 520;
+constexpr int kNadrDesignHeight = 400;
+
+// Top: the project panel, the header lines (company, conductor, certificate, witness and
+// comment), the standard and the version; middle: list and chart; bottom: the result panel,
+// the buttons, the status area and the logo.
+constexpr NADRVIEWCONTROL kNadrViewControls[] = {
+    // The project panel: suspension, compensation, safety components and weights, each a
+    // group of captioned values (caption, value, unit).
+    {CNADRA17ViewDlg::IDC_SUSPENSION_GROUP, NADRCTRL::Group, 4, 2, 150, 36, ""},
+    {1186, NADRCTRL::Label, 8, 11, 70, 8, ""},
+    {1187, NADRCTRL::Value, 80, 11, 70, 8, ""},
+    {1188, NADRCTRL::Label, 8, 20, 70, 8, ""},
+    {1189, NADRCTRL::Value, 80, 20, 42, 8, ""},
+    {1192, NADRCTRL::Label, 124, 20, 26, 8, ""},
+    {1190, NADRCTRL::Label, 8, 29, 70, 8, ""},
+    {1191, NADRCTRL::Value, 80, 29, 42, 8, ""},
+    {CNADRA17ViewDlg::IDC_COMPENSATION_GROUP, NADRCTRL::Group, 4, 38, 150, 27, ""},
+    {1194, NADRCTRL::Label, 8, 47, 70, 8, ""},
+    {1195, NADRCTRL::Value, 80, 47, 70, 8, ""},
+    {1196, NADRCTRL::Label, 8, 56, 70, 8, ""},
+    {1197, NADRCTRL::Value, 80, 56, 42, 8, ""},
+    {1198, NADRCTRL::Label, 124, 56, 26, 8, ""},
+    {CNADRA17ViewDlg::IDC_SAFETY_GROUP, NADRCTRL::Group, 4, 65, 150, 27, ""},
+    {1200, NADRCTRL::Label, 8, 74, 70, 8, ""},
+    {1201, NADRCTRL::Value, 80, 74, 70, 8, ""},
+    {1202, NADRCTRL::Label, 8, 83, 70, 8, ""},
+    {1203, NADRCTRL::Value, 80, 83, 70, 8, ""},
+    {CNADRA17ViewDlg::IDC_WEIGHTS_GROUP, NADRCTRL::Group, 4, 92, 150, 27, ""},
+    {1208, NADRCTRL::Label, 8, 101, 70, 8, ""},
+    {1209, NADRCTRL::Value, 80, 101, 42, 8, ""},
+    {1212, NADRCTRL::Label, 124, 101, 26, 8, ""},
+    {1210, NADRCTRL::Label, 8, 110, 70, 8, ""},
+    {1211, NADRCTRL::Value, 80, 110, 42, 8, ""},
+    {1213, NADRCTRL::Label, 124, 110, 26, 8, ""},
+    // The report's header lines.
+    {CNADRA17ViewDlg::IDC_COMPANY_GROUP, NADRCTRL::Group, 158, 2, 118, 64, ""},
+    {1206, NADRCTRL::Edit, 162, 12, 110, 12, nullptr},
+    {1249, NADRCTRL::Edit, 162, 25, 110, 12, nullptr},
+    {1250, NADRCTRL::Edit, 162, 38, 110, 12, nullptr},
+    {1251, NADRCTRL::Edit, 162, 51, 110, 12, nullptr},
+    // The conductor's lines and, beside them, the certificate lines.
+    {CNADRA17ViewDlg::IDC_CONDUCTOR_GROUP, NADRCTRL::Group, 280, 2, 236, 51, ""},
+    {1253, NADRCTRL::Edit, 284, 12, 110, 12, nullptr},
+    {1254, NADRCTRL::Edit, 284, 25, 110, 12, nullptr},
+    {1255, NADRCTRL::Edit, 284, 38, 110, 12, nullptr},
+    {1614, NADRCTRL::Edit, 402, 12, 110, 12, nullptr},
+    {1615, NADRCTRL::Edit, 402, 25, 110, 12, nullptr},
+    {1616, NADRCTRL::Edit, 402, 38, 110, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_WITNESS_GROUP, NADRCTRL::Group, 158, 68, 118, 50, ""},
+    {1257, NADRCTRL::Edit, 162, 78, 110, 12, nullptr},
+    {1258, NADRCTRL::Edit, 162, 91, 110, 12, nullptr},
+    {1259, NADRCTRL::Edit, 162, 104, 110, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_COMMENT_GROUP, NADRCTRL::Group, 280, 68, 118, 50, ""},
+    {1261, NADRCTRL::Comment, 284, 78, 110, 38, nullptr},
+    {CNADRA17ViewDlg::IDC_EN81, NADRCTRL::Radio, 406, 60, 64, 11, "EN81"},
+    {CNADRA17ViewDlg::IDC_A17, NADRCTRL::Radio, 406, 72, 64, 11, "A17/B44"},
+    {CNADRA17ViewDlg::IDC_SS550, NADRCTRL::Radio, 406, 84, 64, 11, "SS 550"},
+    {CNADRA17ViewDlg::IDC_VERSION, NADRCTRL::Label, 406, 104, 64, 10, "V 3.14.2"},
+    {CNADRA17ViewDlg::IDC_PRINT, NADRCTRL::Button, 208, 280, 60, 14, "Print"},
+    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, 272, 280, 60, 14, "E-mail"},
+    {CNADRA17ViewDlg::IDC_STATUS_ANIMATION, NADRCTRL::Progress, 208, 384, 40, 10, nullptr},
+    {CNADRA17ViewDlg::IDC_STATUS_ICON, NADRCTRL::Icon, 252, 382, 14, 14, nullptr},
+    {CNADRA17ViewDlg::IDC_STATUS_TEXT, NADRCTRL::Label, 268, 384, 180, 10, ""},
+    {CNADRA17ViewDlg::IDC_LOGO, NADRCTRL::Icon, 476, 356, 40, 40, nullptr},
+    {1264, NADRCTRL::ColorLabel, 4, 280, 92, 11, ""},
+    {1214, NADRCTRL::ColorLabel, 4, 293, 92, 11, ""},
+    {1219, NADRCTRL::ColorLabel, 4, 305, 92, 11, ""},
+    {1224, NADRCTRL::ColorLabel, 4, 317, 92, 11, ""},
+    {1229, NADRCTRL::ColorLabel, 4, 329, 92, 11, ""},
+    {1234, NADRCTRL::ColorLabel, 4, 341, 92, 11, ""},
+    {1239, NADRCTRL::ColorLabel, 4, 353, 92, 11, ""},
+    {1244, NADRCTRL::ColorLabel, 4, 365, 92, 11, ""},
+    {CNADRA17ViewDlg::IDC_RESULT_NOTE, NADRCTRL::Label, 4, 380, 200, 10, ""},
+};
+// The test list and the two charts, placed apart from the table (they are not plain widgets).
+constexpr NADRVIEWCONTROL kNadrListDesign{CNADRA17ViewDlg::IDC_TEST_LIST, NADRCTRL::Label, 4, 122, 200, 152, nullptr};
+constexpr NADRVIEWCONTROL kNadrChartDesign{CNADRA17ViewDlg::IDC_CHART, NADRCTRL::Label, 208, 122, 308, 152, nullptr};
+
+// The list columns: UI text, alignment, width at display scale 1.
+struct NADRLISTCOLUMN {
+  int textId;
+  Qt::Alignment alignment;
+  int width;
+};
+constexpr NADRLISTCOLUMN kNadrListColumns[] = {
+    {121, Qt::AlignLeft, 150}, {393, Qt::AlignLeft, 10}, {421, Qt::AlignHCenter, 70}, {183, Qt::AlignLeft, 110}};
+
+constexpr int kNadrTextLoading = 422;
+constexpr int kNadrTextEvaluating = 291;
+constexpr int kNadrTextEvaluationDone = 293;
+constexpr int kNadrTextPassed = 423;
+constexpr int kNadrTextFailed = 424;
+constexpr int kNadrTextError = 292;
+
+constexpr int kNadrColumnProgress = 2;
+// The report's chart pictures, in pixels.
+constexpr int kNadrReportChartWidth = 1187;
+constexpr int kNadrReportChartHeight = 500;
+constexpr int kNadrColumnVerdict = 3;
+
+QRect NadrDesignRect(const NADRVIEWCONTROL& c, const DIALOGUNITS& du) {
+  return QRect(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y), static_cast<int>(c.w * du.x),
+               static_cast<int>(c.h * du.y));
+}
+}  // namespace
+
+CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
+    : CNADRA17ViewDlg(request, parent, NADRTESTSOURCE::ProjectFile) {}
+
+CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent, NADRTESTSOURCE source)
+    : QWidget(parent), m_measurement(request) {
+  BuildControls();
+  LayoutControls(true);
+  LayoutControls(false);
+  SetStatus(IDI_NEUTRAL, QString(), false, false);
+  InsertListColumns();
+  m_pList->GroupByColumn(1);
+  ApplyChartSettings(m_pChart);
+  ApplyChartSettings(m_pReportChart);
+  SetLabels();
+  ShowProjectData();
+  ClearResultPanel();
+  if (source == NADRTESTSOURCE::ProjectFile) LoadTests();
+}
+
+CNADRA17ViewDlg::~CNADRA17ViewDlg() { SaveOnLeaving(); }
+
+QWidget* CNADRA17ViewDlg::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+QString CNADRA17ViewDlg::StatusText() const {
+  return m_pStatusText->isHidden() ? QString() : m_pStatusText->text();
+}
+
+// ---- controls and layout
+
+void CNADRA17ViewDlg::BuildControls() {
+  const DIALOGUNITS du = DialogUnits(font());
+  const QSize present = size();
+  resize(static_cast<int>(kNadrDesignWidth * du.x), static_cast<int>(kNadrDesignHeight * du.y));
+  for (const NADRVIEWCONTROL& c : kNadrViewControls) {
+    const QString caption = c.caption != nullptr ? QString::fromLatin1(c.caption) : QString();
+    QWidget* control = nullptr;
+    switch (c.kind) {
+      case NADRCTRL::Group: control = new QGroupBox(caption, this); break;
+      case NADRCTRL::Edit: control = new QLineEdit(this); break;
+      case NADRCTRL::Comment: control = new QPlainTextEdit(this); break;
+      case NADRCTRL::Label: control = new QLabel(caption, this); break;
+      case NADRCTRL::Value: {
+        auto* value = new QLabel(caption, this);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        control = value;
+        break;
+      }
+      case NADRCTRL::ColorLabel: {
+        auto* label = new CColorStatic(caption, this);
+        label->SetBackgroundColor(palette().color(QPalette::Button));
+        label->SetTextColor(Qt::black);
+        control = label;
+        break;
+      }
+      case NADRCTRL::Button: control = new QPushButton(caption, this); break;
+      case NADRCTRL::Radio: control = new QRadioButton(caption, this); break;
+      case NADRCTRL::Icon: control = new QLabel(this); break;
+      case NADRCTRL::Progress: control = new QProgressBar(this); break;
+    }
+    control->setObjectName(QStringLiteral("nadr%1").arg(c.id));
+    control->setGeometry(NadrDesignRect(c, du));
+    m_controls[c.id] = control;
+  }
+  m_pList = new CListCtrl_Category_Groups(this);
+  ConnectTestListMenu();
+  m_pList->setGeometry(NadrDesignRect(kNadrListDesign, du));
+  m_controls[IDC_TEST_LIST] = m_pList;
+  m_pChart = new CChartCtrl(this, IDC_CHART);
+  m_pChart->setGeometry(NadrDesignRect(kNadrChartDesign, du));
+  m_controls[IDC_CHART] = m_pChart;
+  // The report draws each test into this hidden chart before saving it as a picture.
+  m_pReportChart = new CChartCtrl(this, IDC_REPORT_CHART);
+  m_pReportChart->setGeometry(0, 0, kNadrReportChartWidth, kNadrReportChartHeight);
+  m_pReportChart->hide();
+  m_controls[IDC_REPORT_CHART] = m_pReportChart;
+  BuildResultPanel(du);
+  connect(m_pList, &CListCtrl_Category_Groups::RowActivated, this, [this](int row) { OnTestActivate(row); });
+  connect(static_cast<QPushButton*>(Control(IDC_PRINT)), &QPushButton::clicked, this, [this] { OnPrintReport(); });
+  connect(static_cast<QPushButton*>(Control(IDC_EMAIL)), &QPushButton::clicked, this, [this] { OnEmailReport(); });
+  // A standard is taken however its radio gets checked: by a click, or by the check alone
+  // (assistive tools toggle a radio without clicking it). A click on the radio already
+  // checked evaluates again under the same standard.
+  const int radios[] = {IDC_EN81, IDC_A17, IDC_SS550};
+  for (int s = 0; s < 3; ++s) {
+    auto* radio = static_cast<QRadioButton*>(Control(radios[s]));
+    auto checkedWhenPressed = std::make_shared<bool>(false);
+    connect(radio, &QRadioButton::pressed, this,
+            [radio, checkedWhenPressed] { *checkedWhenPressed = radio->isChecked(); });
+    connect(radio, &QRadioButton::toggled, this, [this, s](bool checked) {
+      if (checked && s != m_standard) SetStandard(static_cast<std::uint8_t>(s));
+    });
+    connect(radio, &QRadioButton::clicked, this, [this, s, checkedWhenPressed] {
+      if (*checkedWhenPressed) SetStandard(static_cast<std::uint8_t>(s));
+    });
+  }
+
+  m_pAnimation = static_cast<QProgressBar*>(Control(IDC_STATUS_ANIMATION));
+  m_pAnimation->setRange(0, 0);  // busy
+  m_pAnimation->setTextVisible(false);
+  m_pStatusIcon = static_cast<QLabel*>(Control(IDC_STATUS_ICON));
+  m_pStatusText = static_cast<QLabel*>(Control(IDC_STATUS_TEXT));
+  // Printing and e-mail wait for the evaluation; the standard for the loaded tests.
+  Control(IDC_PRINT)->setEnabled(false);
+  Control(IDC_EMAIL)->setEnabled(false);
+  SetStandardRadios(m_standard, false);
+  const int logo = static_cast<int>(40 * du.y);
+  static_cast<QLabel*>(Control(IDC_LOGO))->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(logo));
+  if (present.width() > width() || present.height() > height()) resize(present.expandedTo(size()));
+}
+
+void CNADRA17ViewDlg::LayoutControls(bool remember) {
+  if (remember) {
+    using Rule = CNadrViewLayout::Rule;
+    m_layout.Add(m_pList, Rule::GrowDown);
+    m_layout.Add(m_pChart, Rule::GrowRightDown, m_pList);
+    m_layout.Add(Control(IDC_LOGO), Rule::BottomRight);
+    for (int id : {int(IDC_STATUS_ANIMATION), int(IDC_STATUS_ICON), int(IDC_STATUS_TEXT), int(IDC_PRINT),
+                   int(IDC_EMAIL), int(IDC_RESULT_NOTE)})
+      m_layout.Add(Control(id), Rule::BottomRow);
+    for (int id = IDC_RESULT_LINE1; id <= ResultId(7, 4); ++id) m_layout.Add(Control(id), Rule::BottomRow);
+    for (int id : {1264, 1265, 1266}) m_layout.Add(Control(id), Rule::BottomRow);
+    m_layout.Remember(size());
+    return;
+  }
+  m_layout.Apply(size());
+  // An enlarged chart reaches down to the bottom of the test list.
+  if (m_bChartEnlarged) {
+    QRect chart = m_pChart->geometry();
+    chart.setBottom(m_pList->geometry().bottom());
+    m_pChart->setGeometry(chart);
+  }
+  update();
+}
+
+void CNADRA17ViewDlg::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (m_layout.IsRemembered()) LayoutControls(false);
+}
+
+void CNADRA17ViewDlg::InsertListColumns() {
+  m_pList->header()->setMinimumSectionSize(1);  // the grouping column is narrow
+  for (const NADRLISTCOLUMN& column : kNadrListColumns) {
+    const int width = static_cast<int>(column.width * g_dDpiScale);
+    m_pList->InsertColumn(m_pList->GetColumnCount(), UiTextOfId(column.textId), column.alignment, width);
+  }
+}
+
+void CNADRA17ViewDlg::FillHeaderLines() {
+  NADRHEADERLINES lines;
+  if (!ReadNadrHeaderLines(m_measurement.path, lines)) return;
+  for (int i = 0; i < NADRLINE_COUNT; ++i) {
+    QWidget* edit = Control(kNadrHeaderEditIds[static_cast<std::size_t>(i)]);
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) line->setText(lines[static_cast<std::size_t>(i)]);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(edit)) text->setPlainText(lines[static_cast<std::size_t>(i)]);
+  }
+}
+
+void CNADRA17ViewDlg::SetStatus(int iconId, const QString& text, bool animate, bool show) {
+  if (!show) {
+    m_pAnimation->hide();
+    m_pStatusIcon->hide();
+    m_pStatusText->hide();
+    return;
+  }
+  m_pAnimation->setVisible(animate);
+  m_pStatusText->setText(text);
+  m_pStatusText->setVisible(!text.isEmpty());
+  if (iconId == 0) {
+    m_pStatusIcon->hide();
+    return;
+  }
+  const QStyle::StandardPixmap pixmap = iconId == IDI_DONE ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxInformation;
+  m_pStatusIcon->setPixmap(style()->standardIcon(pixmap).pixmap(m_pStatusIcon->size()));
+  m_pStatusIcon->setProperty("iconId", iconId);
+  m_pStatusIcon->show();
+}
+
+// ---- tests and threads
+
+void CNADRA17ViewDlg::LoadTests() {
+  NADRTESTSETUP setup = PrepareNadrTests(m_measurement.path, m_measurement.project.DataID, m_bSyncCorrectionsApplied);
+  if (!setup.projectFileRead) return;
+  m_bSyncCorrectionsApplied = setup.syncCorrectionsApplied;
+  m_strSetupProblem = setup.problem;
+  m_standard = static_cast<std::uint8_t>(setup.standard);
+  m_safetyGearType = setup.safetyGearType;
+  m_resultReady.assign(setup.tests.size(), false);
+  m_evaluatedArrived.assign(setup.tests.size(), false);
+  m_pList->DeleteAllItems();
+  for (std::size_t i = 0; i < setup.tests.size(); ++i) {
+    const SINGLENADRTESTITEM& test = setup.tests[i];
+    if (!test.dataValid) continue;
+    const int row = m_pList->InsertItem(m_pList->GetItemCount(), test.date);
+    m_pList->SetItemText(row, 1, test.name);
+    m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("0 %"));
+    m_pList->SetItemData(row, static_cast<std::intptr_t>(i));
+  }
+  m_runner.SetTests(std::move(setup.tests));
+  m_pList->GroupByColumn(1);
+
+  // The loader gets the lift data by value; the defaults of the ratio are set here, where the
+  // record lives.
+  if (ApplyNadrSuspensionDefaults(m_measurement.project)) MarkChanged({"SuspIn", "SuspOut"});
+  m_runner.StartLoading(NadrLiftParametersOf(m_measurement.project, m_safetyGearType));
+}
+
+LRESULT CNADRA17ViewDlg::OnEvalState(WPARAM wParam, LPARAM lParam) {
+  if (m_bLeft) return 0;  // states still queued when the view closed
+  // A failed alignment stays in the status line instead of the neutral texts.
+  const QString& problem = m_strSetupProblem;
+  switch (lParam) {
+    case NADREVAL_LOADING:
+      SetStatus(IDI_NEUTRAL, UiTextOfId(kNadrTextLoading), true, true);
+      break;
+    case NADREVAL_LOADED:
+    case NADREVAL_NO_TESTS:
+      SetStatus(IDI_NEUTRAL, problem, false, true);
+      SetStandardRadios(m_standard, false);
+      CollectReportSensors();
+      if (lParam == NADREVAL_LOADED) m_runner.StartEvaluation();
+      break;
+    case NADREVAL_EVALUATING:
+      SetStatus(IDI_NEUTRAL, UiTextOfId(kNadrTextEvaluating), true, true);
+      break;
+    case NADREVAL_DONE:
+      SetStatus(IDI_DONE, problem.isEmpty() ? UiTextOfId(kNadrTextEvaluationDone) : problem, false, true);
+      Control(IDC_PRINT)->setEnabled(true);
+      Control(IDC_EMAIL)->setEnabled(true);
+      SetStandardRadios(m_standard, true);
+      break;
+    case NADREVAL_TEST_EVALUATED:
+      OnTestEvaluated(static_cast<int>(wParam));
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int CNADRA17ViewDlg::RowOfTest(int index) const {
+  for (int row = 0; row < m_pList->GetItemCount(); ++row)
+    if (m_pList->GetItemData(row) == index) return row;
+  return -1;
+}
+
+QString CNADRA17ViewDlg::VerdictText(int index) const {
+  const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
+  if (IsHydraulicNadrTest(test.type) || test.type >= NADRTEST_OVER_PRESSURE_SWITCH) return QStringLiteral("-");
+  // The list shows the verdict the report prints, by the gear type in effect now: A17 gives a
+  // safety gear without an A17 verdict none. Without a valid standard every verdict fails.
+  const CNadrEval* eval = m_runner.Eval(index);
+  const int printed = eval != nullptr ? NadrReportPassed(*eval, test.type, m_standard) : 0;
+  if (printed < 0 && m_standard == NADRSTANDARD_A17) return QStringLiteral("-");
+  return UiTextOfId(printed > 0 ? kNadrTextPassed : kNadrTextFailed);
+}
+
+void CNADRA17ViewDlg::OnTestEvaluated(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= m_runner.Tests().size()) return;
+  if (static_cast<std::size_t>(index) < m_evaluatedArrived.size()) m_evaluatedArrived[static_cast<std::size_t>(index)] = true;
+  const int row = RowOfTest(index);
+  const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
+  if (!test.hasResult) {
+    m_pList->SetItemText(row, kNadrColumnProgress, UiTextOfId(kNadrTextError));
+    return;
+  }
+  if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = true;
+  m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("100 %"));
+  m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
+  if (test.type == NADRTEST_STATIC_PRESSURE) {
+    const CNadrEval* eval = m_runner.Eval(index);
+    const PROJECTRECORD before = m_measurement.project;
+    if (eval != nullptr && ApplyNadrStaticPressure(m_measurement.project, eval->hydStaticPressure.mean)) {
+      if (before.SuspIn != m_measurement.project.SuspIn || before.SuspOut != m_measurement.project.SuspOut)
+        MarkChanged({"SuspIn", "SuspOut"});
+      MarkChanged({"hyd_static_meas_pressure"});
+      PostMessage(window(), WM_SAVE_PROJECT_DATA, 0, PROJSAVE_HYDRAULIC,
+                  MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
+    }
+  }
+  m_pList->SetCheck(row, true);
+  m_pList->viewport()->update();
+}
+
+void CNADRA17ViewDlg::ReevaluateRemovedDependants() {
+  bool any = false;
+  for (std::size_t i = 0; i < m_runner.Tests().size(); ++i) {
+    if (m_runner.Eval(static_cast<int>(i)) == nullptr || m_runner.Tests()[i].evaluated) continue;
+    any = true;
+    if (i < m_resultReady.size()) m_resultReady[i] = false;
+    if (i < m_evaluatedArrived.size()) m_evaluatedArrived[i] = false;
+    const int row = RowOfTest(static_cast<int>(i));
+    if (row < 0) continue;
+    m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("0 %"));
+    m_pList->SetItemText(row, kNadrColumnVerdict, QString());
+  }
+  if (!any) return;
+  Control(IDC_PRINT)->setEnabled(false);
+  Control(IDC_EMAIL)->setEnabled(false);
+  SetStandardRadios(m_standard, false);
+  m_runner.StartEvaluation();
+}
+
+void CNADRA17ViewDlg::SyncTestStates() {
+  m_resultReady.resize(m_runner.Tests().size(), false);
+  m_evaluatedArrived.resize(m_runner.Tests().size(), false);
+}
+
+void CNADRA17ViewDlg::MarkChanged(std::initializer_list<const char*> columns) {
+  for (const char* column : columns)
+    if (!m_changedColumns.contains(QLatin1String(column))) m_changedColumns << QLatin1String(column);
+}
+
+// ---- saving and closing
+
+bool CNADRA17ViewDlg::SaveReportHeaderLines() {
+  NADRHEADERLINES lines;
+  for (int i = 0; i < NADRLINE_COUNT; ++i) {
+    QWidget* edit = Control(kNadrHeaderEditIds[static_cast<std::size_t>(i)]);
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) lines[static_cast<std::size_t>(i)] = line->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(edit)) lines[static_cast<std::size_t>(i)] = text->toPlainText();
+  }
+  const NADRHEADERSAVE result = SaveNadrHeaderLines(m_measurement.path, lines, Control(1614) != nullptr);
+  if (result == NADRHEADERSAVE::SaveFailed) {
+    ShowMessageBox(this,
+                   UiTextOfId(923)
+                       .arg(QDir::toNativeSeparators(NadrProjectFilePath(m_measurement.path))),
+                   QString(), MB_OK | MB_ICONERROR);
+    return false;
+  }
+  return result == NADRHEADERSAVE::Saved;
+}
+
+void CNADRA17ViewDlg::SendProjectColumns() {
+  QWidget* main = window();
+  if (main == nullptr || main == this) return;
+  SendMessage(main, WM_SAVE_PROJECT_DATA, 0, PROJSAVE_ALL,
+              MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
+}
+
+void CNADRA17ViewDlg::SaveOnLeaving() {
+  if (m_bLeft) return;
+  m_bLeft = true;
+  m_runner.Stop();
+  SaveReportHeaderLines();
+  SendProjectColumns();
+}
+
+LRESULT CNADRA17ViewDlg::OnTabClose(WPARAM wParam, LPARAM lParam) {
+  SaveOnLeaving();
+  PostMessage(window(), WM_TAB_CLOSED, wParam, lParam);
+  return 0;
+}

@@ -1,0 +1,118 @@
+// The result panel of the inspection test view: its controls, its clearing, and the
+// activation of a test that hands the panel to the panel function of the test's kind.
+#include <QLabel>
+#include <QLineEdit>
+
+#include <array>
+#include <utility>
+
+#include "controls/CColorStatic.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "nadr/view/CNADRA17ViewDlg.h"
+#include "nadr/files/NadrTestTypes.h"
+#include "platform/DialogUnits.h"
+
+namespace {
+// The labels of the title row and the seven lines.
+constexpr std::array<int, 8> kNadrResultLabels = {1264, 1214, 1219, 1224, 1229, 1234, 1239, 1244};
+
+// Columns of a result line in dialog units, after the label: value 1, unit 1, value 2, unit 2.
+constexpr std::array<std::pair<int, int>, 4> kNadrResultColumns = {{{98, 32}, {132, 20}, {154, 30}, {186, 18}}};
+constexpr int kNadrResultTitleY = 280;
+constexpr int kNadrResultFirstLineY = 293;
+constexpr int kNadrResultLineStep = 12;
+constexpr int kNadrResultHeight = 11;
+
+// The panel function of each test code.
+const std::pair<std::uint8_t, CNADRA17ViewDlg::PanelFunction> kNadrPanelFunctions[] = {
+    {NADRTEST_EMERGENCY_BRAKE, &CNADRA17ViewDlg::ShowBrakeResult},
+    {NADRTEST_MACHINE_BRAKE, &CNADRA17ViewDlg::ShowBrakeResult},
+    {NADRTEST_SAFETIES, &CNADRA17ViewDlg::ShowSafetiesResult},
+    {NADRTEST_TRACTION, &CNADRA17ViewDlg::ShowTractionResult},
+    {NADRTEST_BUFFER, &CNADRA17ViewDlg::ShowBufferResult},
+    {NADRTEST_UIM, &CNADRA17ViewDlg::ShowUimResult},
+    {NADRTEST_OVER_PRESSURE_SWITCH, &CNADRA17ViewDlg::ShowOverPressureSwitchResult},
+    {NADRTEST_PRESSURE_RELIEF_VALVE, &CNADRA17ViewDlg::ShowPressureReliefValveResult},
+    {NADRTEST_HAND_PUMP_RELIEF_VALVE, &CNADRA17ViewDlg::ShowHandPumpReliefValveResult},
+    {NADRTEST_RELEVELLING, &CNADRA17ViewDlg::ShowRelevellingResult},
+    {NADRTEST_RUPTURE_VALVE, &CNADRA17ViewDlg::ShowRuptureValveResult},
+    {NADRTEST_ONE_WAY_RESTRICTOR, &CNADRA17ViewDlg::ShowOneWayRestrictorResult},
+    {NADRTEST_PIPE_RUPTURE_SAFETY, &CNADRA17ViewDlg::ShowPipeRuptureSafetyResult},
+    {NADRTEST_SYSTEM_PRESSURE, &CNADRA17ViewDlg::ShowSystemPressureResult},
+    {NADRTEST_STATIC_PRESSURE, &CNADRA17ViewDlg::ShowStaticPressureResult},
+    {NADRTEST_WEIGHT_BY_PRESSURE, &CNADRA17ViewDlg::ShowWeightByPressureResult},
+};
+
+QRect NadrResultRect(int x, int y, int w, const DIALOGUNITS& du) {
+  return QRect(static_cast<int>(x * du.x), static_cast<int>(y * du.y), static_cast<int>(w * du.x),
+               static_cast<int>(kNadrResultHeight * du.y));
+}
+}  // namespace
+
+void CNADRA17ViewDlg::BuildResultPanel(const DIALOGUNITS& du) {
+  // Values are read-only edits, units plain texts; the labels are in the control table.
+  const auto make = [&](int id, int column, int y) {
+    const auto& [x, w] = kNadrResultColumns[static_cast<std::size_t>(column)];
+    QWidget* control = nullptr;
+    if (column % 2 == 0) {
+      auto* edit = new QLineEdit(this);
+      edit->setReadOnly(true);
+      control = edit;
+    } else {
+      control = new QLabel(this);
+    }
+    control->setObjectName(QStringLiteral("nadr%1").arg(id));
+    control->setGeometry(NadrResultRect(x, y, w, du));
+    m_controls[id] = control;
+  };
+  make(1265, 0, kNadrResultTitleY);
+  make(1266, 1, kNadrResultTitleY);
+  for (int line = 1; line <= 7; ++line)
+    for (int column = 1; column <= 4; ++column)
+      make(ResultId(line, column), column - 1, kNadrResultFirstLineY + kNadrResultLineStep * (line - 1));
+}
+
+CNADRA17ViewDlg::PanelFunction CNADRA17ViewDlg::PanelFunctionOf(std::uint8_t code) {
+  for (const auto& [kind, function] : kNadrPanelFunctions)
+    if (kind == code) return function;
+  return nullptr;
+}
+
+void CNADRA17ViewDlg::ClearResultPanel() {
+  if (m_bChartEnlarged) OnChartDblClk(IDC_CHART, 0);
+  for (int id : {1264, 1265, 1266, int(IDC_RESULT_NOTE)}) Control(id)->hide();
+  for (int id = IDC_RESULT_LINE1; id <= ResultId(7, 4); ++id) Control(id)->hide();
+  for (int id : kNadrResultLabels) SetPanelLabelColor(id, palette().color(QPalette::WindowText));
+}
+
+void CNADRA17ViewDlg::ShowPanelText(int id, const QString& text) {
+  QWidget* control = Control(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->setText(text);
+  else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+  if (control != nullptr) control->show();
+}
+
+void CNADRA17ViewDlg::SetPanelLabelColor(int id, const QColor& color) {
+  auto* label = qobject_cast<CColorStatic*>(Control(id));
+  if (label == nullptr) return;
+  label->SetTextColor(color);
+  label->repaint();
+}
+
+bool CNADRA17ViewDlg::ResultReady(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < m_resultReady.size() &&
+         m_resultReady[static_cast<std::size_t>(index)] && m_runner.Eval(index) != nullptr;
+}
+
+void CNADRA17ViewDlg::OnTestActivate(int row) {
+  if (row < 0 || row >= m_pList->GetItemCount()) return;
+  const std::intptr_t data = m_pList->GetItemData(row);
+  if (data < 0 || static_cast<std::size_t>(data) >= m_runner.Tests().size()) return;
+  const int index = static_cast<int>(data);
+  ShowTestChart(index);
+  // A test's result is read only once its evaluated state has arrived: until then the
+  // evaluation thread may still be writing it.
+  const PanelFunction function = PanelFunctionOf(m_runner.Tests()[static_cast<std::size_t>(index)].type);
+  if (function != nullptr && ResultReady(index)) (this->*function)(index);
+  else ClearResultPanel();
+}

@@ -1,0 +1,384 @@
+#include "nadr/view/CNADRHydViewDlg.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+#include <cmath>
+#include <utility>
+
+#include "controls/CColorStatic.h"
+#include "core/LanguageStrings.h"
+#include "core/UnitSystem.h"
+#include "nadr/view/CHydDetailsDlg.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "platform/CClock.h"
+#include "platform/DialogUnits.h"
+#include "platform/Messaging.h"
+#include "projects/CProjectRecordWriter.h"
+#include "projects/MeasurementItemReader.h"
+#include "tml/CTMLFileDOV.h"
+#include "tml/TMLRecordFlags.h"
+
+namespace {
+enum class HYDCTRL { Group, Edit, Label, Button, Radio, Live };
+
+struct HYDVIEWCONTROL {
+  int id;
+  HYDCTRL kind;
+  int x, y, w, h;  // dialog units
+  bool bottomRow;  // moves with the view's bottom edge
+};
+
+// The hydraulic panel takes the place of the traction lift's project panel (top left); the
+// live values and the record button sit in the bottom row beside the print buttons.
+constexpr HYDVIEWCONTROL kHydViewControls[] = {
+    {CNADRHydViewDlg::IDC_USER_ID, HYDCTRL::Edit, 8, 4, 144, 12, false},
+    {CNADRHydViewDlg::IDC_INSTALLATION_GROUP, HYDCTRL::Group, 4, 18, 150, 24, false},
+    {CNADRHydViewDlg::IDC_DIRECT, HYDCTRL::Radio, 8, 28, 70, 10, false},
+    {CNADRHydViewDlg::IDC_INDIRECT, HYDCTRL::Radio, 80, 28, 70, 10, false},
+    {CNADRHydViewDlg::IDC_SUSP_LABEL, HYDCTRL::Label, 8, 46, 84, 8, false},
+    {CNADRHydViewDlg::IDC_SUSP_IN, HYDCTRL::Edit, 94, 44, 24, 12, false},
+    {CNADRHydViewDlg::IDC_SUSP_OUT, HYDCTRL::Edit, 124, 44, 24, 12, false},
+    {CNADRHydViewDlg::IDC_RATED_LOAD_LABEL, HYDCTRL::Label, 8, 59, 84, 8, false},
+    {CNADRHydViewDlg::IDC_RATED_LOAD, HYDCTRL::Edit, 94, 57, 34, 12, false},
+    {CNADRHydViewDlg::IDC_LOAD_UNIT, HYDCTRL::Label, 130, 59, 22, 8, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT_LABEL, HYDCTRL::Label, 8, 72, 84, 8, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT, HYDCTRL::Edit, 94, 70, 34, 12, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT_UNIT, HYDCTRL::Label, 130, 72, 22, 8, false},
+    {CNADRHydViewDlg::IDC_STATIC_PRESSURE_LABEL, HYDCTRL::Label, 8, 82, 84, 24, false},
+    {CNADRHydViewDlg::IDC_STATIC_PRESSURE, HYDCTRL::Edit, 94, 88, 34, 12, false},
+    {CNADRHydViewDlg::IDC_PRESSURE_UNIT, HYDCTRL::Label, 130, 90, 22, 8, false},
+    {CNADRHydViewDlg::IDC_AREA_LABEL, HYDCTRL::Label, 8, 106, 84, 14, false},
+    {CNADRHydViewDlg::IDC_PISTON_AREA, HYDCTRL::Edit, 94, 107, 28, 12, false},
+    {CNADRHydViewDlg::IDC_AREA_UNIT, HYDCTRL::Label, 124, 109, 16, 8, false},
+    {CNADRHydViewDlg::IDC_HYD_DETAILS, HYDCTRL::Button, 141, 107, 12, 12, false},
+    {CNADRHydViewDlg::IDC_LIVE_PRESSURE, HYDCTRL::Live, 340, 278, 130, 18, true},
+    {CNADRHydViewDlg::IDC_GIVEN_LABEL, HYDCTRL::Label, 340, 298, 40, 8, true},
+    {CNADRHydViewDlg::IDC_FACTOR_LABEL, HYDCTRL::Label, 384, 298, 40, 8, true},
+    {CNADRHydViewDlg::IDC_MEASURED_LABEL, HYDCTRL::Label, 428, 298, 40, 8, true},
+    {CNADRHydViewDlg::IDC_GIVEN_FACTOR, HYDCTRL::Live, 340, 307, 40, 12, true},
+    {CNADRHydViewDlg::IDC_MEASURED_FACTOR, HYDCTRL::Live, 428, 307, 40, 12, true},
+    {CNADRHydViewDlg::IDC_RECORD, HYDCTRL::Button, 340, 324, 80, 14, true},
+};
+
+// The traction lift's project panel (suspension, compensation, safety components and the
+// weights), which the hydraulic panel replaces.
+constexpr std::pair<int, int> kHydHiddenRanges[] = {{1185, 1203}, {1207, 1213}};
+
+// The columns the save timer writes (lift type, hydraulic values, weights); the others wait
+// for the close.
+constexpr const char* kHydTimerColumns[] = {"Elevator_Type",     "hyd_static_pressure", "hyd_static_meas_pressure",
+                                            "hyd_noof_pistons",  "hyd_eff_area_piston", "hyd_eff_area_total",
+                                            "hyd_dia_piston",    "weightCar",           "weightCW"};
+constexpr int kHydTimerMask = PROJSAVE_HYDRAULIC | PROJSAVE_WEIGHTS;
+
+constexpr std::size_t kHydUserIdLength = 16;
+
+// A value typed in display units as stored in a double column (kg): single precision.
+double HydStoredDouble(double display, double factor) { return static_cast<float>(display / factor); }
+}  // namespace
+
+CNADRHydViewDlg::CNADRHydViewDlg(const MEASUREMENTREF& request, QWidget* parent)
+    : CNADRA17ViewDlg(request, parent, NADRTESTSOURCE::DerivedView), m_units(NadrHydPanelUnitsFromProfile()) {
+  m_saveTimer.setSingleShot(true);
+  connect(&m_saveTimer, &QTimer::timeout, this, [this] { OnTimer(kSaveTimer); });
+  BuildHydraulicControls();
+}
+
+CNADRHydViewDlg::~CNADRHydViewDlg() {
+  m_saveTimer.stop();
+  StopRecording();
+}
+
+QWidget* CNADRHydViewDlg::HydControl(int id) const {
+  const auto it = m_hydControls.find(id);
+  return it == m_hydControls.end() ? nullptr : it->second;
+}
+
+QLineEdit* CNADRHydViewDlg::Edit(int id) const { return qobject_cast<QLineEdit*>(HydControl(id)); }
+
+void CNADRHydViewDlg::BuildHydraulicControls() {
+  for (const auto& [first, last] : kHydHiddenRanges)
+    for (int id = first; id <= last; ++id)
+      if (QWidget* control = Control(id)) control->hide();
+  const DIALOGUNITS du = DialogUnits(font());
+  for (const HYDVIEWCONTROL& c : kHydViewControls) {
+    QWidget* control = nullptr;
+    switch (c.kind) {
+      case HYDCTRL::Group: control = new QGroupBox(this); break;
+      case HYDCTRL::Edit: control = new QLineEdit(this); break;
+      case HYDCTRL::Label: control = new QLabel(this); break;
+      case HYDCTRL::Button: control = new QPushButton(this); break;
+      case HYDCTRL::Radio: control = new QRadioButton(this); break;
+      case HYDCTRL::Live: control = new CColorStatic(QString(), this); break;
+    }
+    control->setObjectName(QStringLiteral("hyd%1").arg(c.id));
+    control->setGeometry(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y), static_cast<int>(c.w * du.x),
+                         static_cast<int>(c.h * du.y));
+    control->show();
+    m_hydControls[c.id] = control;
+    if (c.bottomRow) m_hydLayout.Add(control, CNadrViewLayout::Rule::BottomRow);
+  }
+  // The group box lies under its radios.
+  HydControl(IDC_INSTALLATION_GROUP)->lower();
+  static_cast<QLabel*>(HydControl(IDC_STATIC_PRESSURE_LABEL))->setWordWrap(true);
+  static_cast<QLabel*>(HydControl(IDC_AREA_LABEL))->setWordWrap(true);
+
+  // The live labels: the pressure large, the two factors beneath.
+  struct LIVELOOK {
+    int id;
+    int points;
+    QColor color;
+  };
+  for (const LIVELOOK& look : {LIVELOOK{IDC_LIVE_PRESSURE, 18, QColor(0, 0, 128)},
+                               LIVELOOK{IDC_GIVEN_FACTOR, 11, QColor(153, 51, 0)},
+                               LIVELOOK{IDC_MEASURED_FACTOR, 11, QColor(0, 176, 80)}}) {
+    auto* label = static_cast<CColorStatic*>(HydControl(look.id));
+    QFont font(QStringLiteral("Arial"), look.points);
+    font.setBold(true);
+    label->setFont(font);
+    label->SetBackgroundColor(palette().color(QPalette::Button));
+    label->SetTextColor(look.color);
+  }
+  // Enabled once the pressure thread reports a ready sensor.
+  HydControl(IDC_RECORD)->setEnabled(false);
+  connect(static_cast<QPushButton*>(HydControl(IDC_RECORD)), &QPushButton::clicked, this, [this] { OnRecord(); });
+
+  for (int id : {int(IDC_RATED_LOAD), int(IDC_CAR_WEIGHT), int(IDC_STATIC_PRESSURE), int(IDC_PISTON_AREA),
+                 int(IDC_SUSP_IN), int(IDC_SUSP_OUT)})
+    connect(Edit(id), &QLineEdit::textChanged, this, [this, id] { OnValueEdit(id); });
+  connect(Edit(IDC_USER_ID), &QLineEdit::textChanged, this, [this] { OnUserIdChanged(); });
+  connect(static_cast<QRadioButton*>(HydControl(IDC_DIRECT)), &QRadioButton::clicked, this, [this] { OnElevatorType(1); });
+  connect(static_cast<QRadioButton*>(HydControl(IDC_INDIRECT)), &QRadioButton::clicked, this, [this] { OnElevatorType(2); });
+  connect(static_cast<QPushButton*>(HydControl(IDC_HYD_DETAILS)), &QPushButton::clicked, this, [this] { OnHydDetails(); });
+  m_hydLayout.Remember(size());
+}
+
+void CNADRHydViewDlg::OnInitDialog() {
+  SetHydraulicLabels();
+  LoadHydraulicPanel();
+  ScanHydraulicTests();
+  m_bInitialised = true;
+  StartLiveThreads();
+}
+
+void CNADRHydViewDlg::SetHydraulicLabels() {
+  const std::pair<int, QString> texts[] = {
+      {IDC_INSTALLATION_GROUP, UiTextOfId(154)},
+      {IDC_DIRECT, UiTextOfId(572)},
+      {IDC_INDIRECT, UiTextOfId(573)},
+      {IDC_SUSP_LABEL, UiTextOfId(315)},
+      {IDC_RATED_LOAD_LABEL, UiTextOfId(187)},
+      {IDC_CAR_WEIGHT_LABEL, Control(IDC_CAR_WEIGHT_LABEL) != nullptr
+                                 ? static_cast<QLabel*>(Control(IDC_CAR_WEIGHT_LABEL))->text()
+                                 : QString()},
+      {IDC_CAR_WEIGHT_UNIT, GetLoadUnitName(m_units.load)},
+      {IDC_STATIC_PRESSURE_LABEL, QStringLiteral("%1\n(%2)").arg(UiTextOfId(574), UiTextOfId(1190))},
+      {IDC_AREA_LABEL, UiTextOfId(890)},
+      {IDC_RECORD, UiTextOfId(374)},
+      {IDC_LOAD_UNIT, GetLoadUnitName(m_units.load)},
+      {IDC_PRESSURE_UNIT, GetPressureUnitName(m_units.pressure)},
+      {IDC_AREA_UNIT, GetAreaUnitName(m_units.area)},
+      {IDC_GIVEN_LABEL, UiTextOfId(1028)},
+      {IDC_FACTOR_LABEL, UiTextOfId(1027)},
+      {IDC_MEASURED_LABEL, UiTextOfId(1029)},
+      {IDC_HYD_DETAILS, QStringLiteral("...")},
+  };
+  for (const auto& [id, text] : texts) {
+    QWidget* control = HydControl(id);
+    if (auto* group = qobject_cast<QGroupBox*>(control)) group->setTitle(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control)) button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(control)) label->setText(text);
+  }
+}
+
+void CNADRHydViewDlg::SetEditText(int id, const QString& text) {
+  const bool filling = m_bFilling;
+  m_bFilling = true;
+  Edit(id)->setText(text);
+  m_bFilling = filling;
+}
+
+void CNADRHydViewDlg::LoadHydraulicPanel() {
+  CTMLFileDOV file;
+  if (!file.Load(NadrProjectFilePath(Measurement().path), kTMLAllRecords)) return;
+  // The user ID as stored: its handler finds nothing to write.
+  Edit(IDC_USER_ID)->setText(file.m_ProjectData.GetProjectName());
+  const PROJECTRECORD& r = Project();
+  const bool direct = r.Elevator_Type == 1;
+  static_cast<QRadioButton*>(HydControl(IDC_DIRECT))->setChecked(direct);
+  static_cast<QRadioButton*>(HydControl(IDC_INDIRECT))->setChecked(!direct);
+  EnableSuspension(!direct);
+  // The shown values are rounded: filling the edits must not store them back.
+  SetEditText(IDC_RATED_LOAD, NadrHydNumberText(r.ratedLoad * m_units.loadFactor, m_units.loadDecimals));
+  SetEditText(IDC_CAR_WEIGHT, NadrHydNumberText(r.weightCar * m_units.loadFactor, m_units.loadDecimals));
+  SetEditText(IDC_STATIC_PRESSURE, NadrHydNumberText(r.hyd_static_pressure * m_units.pressureFactor, m_units.pressureDecimals));
+  SetEditText(IDC_PISTON_AREA, NadrHydNumberText(r.hyd_eff_area_total * m_units.areaFactor, m_units.areaDecimals));
+  SetEditText(IDC_SUSP_IN, QString::number(r.SuspIn));
+  SetEditText(IDC_SUSP_OUT, QString::number(r.SuspOut));
+}
+
+void CNADRHydViewDlg::EnableSuspension(bool enable) {
+  HydControl(IDC_SUSP_IN)->setEnabled(enable);
+  HydControl(IDC_SUSP_OUT)->setEnabled(enable);
+}
+
+void CNADRHydViewDlg::OnValueEdit(int id) {
+  if (m_bFilling || m_bClosing) return;
+  PROJECTRECORD& r = Project();
+  const QString text = Edit(id)->text();
+  const char* column = nullptr;
+  bool changed = false;
+  auto storeInt = [&changed](int& field, int value) {
+    changed = field != value;
+    field = value;
+  };
+  auto storeDouble = [&changed](double& field, double value) {
+    changed = field != value;
+    field = value;
+  };
+  if (id == IDC_SUSP_IN || id == IDC_SUSP_OUT) {
+    // A ratio of 0 or less means nothing; the evaluation would set it to 1 again.
+    const std::optional<int> value = ParseNadrHydInteger(text);
+    if (!value || *value < 1) return;
+    column = id == IDC_SUSP_IN ? "SuspIn" : "SuspOut";
+    storeInt(id == IDC_SUSP_IN ? r.SuspIn : r.SuspOut, *value);
+  } else {
+    const std::optional<double> value = ParseNadrHydNumber(text);
+    if (!value) return;
+    switch (id) {
+      case IDC_RATED_LOAD:
+        column = "ratedLoad";
+        storeDouble(r.ratedLoad, HydStoredDouble(*value, m_units.loadFactor));
+        break;
+      case IDC_CAR_WEIGHT:
+        column = "weightCar";
+        storeDouble(r.weightCar, HydStoredDouble(*value, m_units.loadFactor));
+        break;
+      case IDC_STATIC_PRESSURE:
+      case IDC_PISTON_AREA: {
+        const bool pressure = id == IDC_STATIC_PRESSURE;
+        const std::optional<int> stored = NadrHydTruncated(*value / (pressure ? m_units.pressureFactor : m_units.areaFactor));
+        if (!stored) return;
+        column = pressure ? "hyd_static_pressure" : "hyd_eff_area_total";
+        storeInt(pressure ? r.hyd_static_pressure : r.hyd_eff_area_total, *stored);
+        break;
+      }
+      default: return;
+    }
+  }
+  if (!changed) return;
+  MarkChanged({column});
+  if (m_bInitialised) RestartSaveTimer();
+}
+
+void CNADRHydViewDlg::OnElevatorType(int type) {
+  if (m_bClosing) return;
+  EnableSuspension(type != 1);
+  if (Project().Elevator_Type == type) return;
+  Project().Elevator_Type = type;
+  MarkChanged({"Elevator_Type"});
+  if (m_bInitialised) RestartSaveTimer();
+}
+
+void CNADRHydViewDlg::RestartSaveTimer() {
+  m_saveTimer.start(CClock::Get().RealMs(kSaveDelayMs));
+}
+
+void CNADRHydViewDlg::OnTimer(int id) {
+  if (id != kSaveTimer || m_bClosing) return;
+  QStringList columns;
+  for (const char* column : kHydTimerColumns)
+    if (ChangedColumns().contains(QLatin1String(column))) columns << QLatin1String(column);
+  QWidget* main = window();
+  if (columns.isEmpty() || main == nullptr || main == this) return;
+  PostMessage(main, WM_SAVE_PROJECT_DATA, 0, kHydTimerMask, MakeMessagePayload(PROJECTRECORDCOLUMNS{Project(), columns}));
+}
+
+void CNADRHydViewDlg::OnUserIdChanged() {
+  if (m_bClosing) return;
+  const QString path = NadrProjectFilePath(Measurement().path);
+  CTMLFileDOV file;
+  if (!file.Load(path, kTMLAllRecords)) return;
+  const QString userId = Edit(IDC_USER_ID)->text().left(static_cast<int>(kHydUserIdLength));
+  // Showing the stored ID writes nothing.
+  if (userId == file.m_ProjectData.GetProjectName()) return;
+  if (!file.m_ProjectData.SetProjectName(userId) || !file.Save(path)) {
+    SetStatus(IDI_NEUTRAL, QStringLiteral("The user ID could not be saved in PROJDATA.TML."), false, true);
+    return;
+  }
+  QWidget* main = window();
+  if (m_treeItem == 0 || main == nullptr || main == this) return;
+  const QString text = QStringLiteral("%1 %2").arg(FormatCaptionDateTime(file.m_DateTime.GetDateTime().ToQDateTime()), userId);
+  PostMessage(main, WM_TREE_SET_ITEM_TEXT, m_treeItem, 0, MakeMessagePayload(text));
+}
+
+void CNADRHydViewDlg::OnHydDetails() {
+  CHydDetailsDlg dlg(this);
+  dlg.m_strDiameterUnit = GetDiameterUnitName(m_units.diameter);
+  dlg.m_strAreaUnit = GetAreaUnitName(m_units.area);
+  dlg.m_nAreaDecimals = m_units.areaDecimals;
+  dlg.m_dAreaFactor = m_units.areaFactor;
+  dlg.m_dDiameterFactor = m_units.diameterFactor;
+  PROJECTRECORD& r = Project();
+  dlg.m_nJacks = r.hyd_noof_pistons;
+  dlg.m_dPistonArea = r.hyd_eff_area_piston * m_units.areaFactor;
+  dlg.m_dPistonDiameter = r.hyd_dia_piston * m_units.diameterFactor;
+  dlg.OnInitDialog();
+  const int result = m_detailsRunner ? m_detailsRunner(dlg) : dlg.exec();
+  if (result != QDialog::Accepted || m_bClosing) return;
+  // The dialog refuses values beyond the int range.
+  const int area = NadrHydTruncated(dlg.m_dPistonArea / m_units.areaFactor).value_or(r.hyd_eff_area_piston);
+  const int diameter = NadrHydTruncated(dlg.m_dPistonDiameter / m_units.diameterFactor).value_or(r.hyd_dia_piston);
+  const int total = NadrHydTruncated(dlg.m_dTotalArea / m_units.areaFactor).value_or(r.hyd_eff_area_total);
+  const bool changed = r.hyd_noof_pistons != dlg.m_nJacks || r.hyd_eff_area_piston != area ||
+                       r.hyd_dia_piston != diameter || r.hyd_eff_area_total != total;
+  r.hyd_noof_pistons = dlg.m_nJacks;
+  r.hyd_eff_area_piston = area;
+  r.hyd_dia_piston = diameter;
+  r.hyd_eff_area_total = total;
+  // The edit shows the total rounded; the stored total is the computed one.
+  SetEditText(IDC_PISTON_AREA, NadrHydNumberText(dlg.m_dTotalArea, m_units.areaDecimals));
+  if (!changed) return;
+  MarkChanged({"hyd_noof_pistons", "hyd_eff_area_piston", "hyd_dia_piston", "hyd_eff_area_total"});
+  if (m_bInitialised) RestartSaveTimer();
+}
+
+void CNADRHydViewDlg::resizeEvent(QResizeEvent* event) {
+  // The base lays out its controls (an enlarged chart reaching down to the list's bottom).
+  CNADRA17ViewDlg::resizeEvent(event);
+  if (m_hydLayout.IsRemembered()) m_hydLayout.Apply(size());
+}
+
+void CNADRHydViewDlg::StopRecording() {
+  if (!m_live) return;
+  // A running recording ends as a stop ends it and is stored; the threads post no more.
+  m_live->recording = false;
+  m_live->run = false;
+  m_live->SetReceiver(nullptr);
+  const int threads = (m_pressureThread.joinable() ? 1 : 0) + (m_opticalThread.joinable() ? 1 : 0);
+  const bool ended = m_live->WaitFinished(threads, kLiveJoinMs);
+  // A thread held beyond the bound by its device keeps the shared flags alive on its own.
+  for (std::thread* thread : {&m_pressureThread, &m_opticalThread}) {
+    if (!thread->joinable()) continue;
+    if (ended) thread->join();
+    else thread->detach();
+  }
+  m_live.reset();
+  // The private folder goes when nothing is left in it (a recording that could not be
+  // stored stays).
+  if (ended && !m_liveFolder.isEmpty()) QDir().rmdir(m_liveFolder);
+}
+
+LRESULT CNADRHydViewDlg::OnHydTabClose(WPARAM wParam, LPARAM lParam) {
+  m_bClosing = true;
+  m_saveTimer.stop();
+  StopRecording();
+  m_pending.clear();
+  return OnTabClose(wParam, lParam);
+}

@@ -1,0 +1,118 @@
+#include "nadr/view/NadrChartSeries.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "charts/CChartCtrl.h"
+#include "charts/ChartLooks.h"
+#include "charts/LoadChannels.h"
+#include "core/Profile.h"
+#include "core/LanguageStrings.h"
+#include "core/UnitSystem.h"
+#include "nadr/eval/CNadrEval.h"
+
+namespace {
+constexpr int kNadrChartRowLoad = 3;
+constexpr int kNadrChartRowAccel = 6;
+constexpr int kNadrChartRowSafetiesForce = 11;
+constexpr int kNadrChartRowSpeed = 12;
+
+LOADCHARTUNIT NadrChartLoadUnit() { return LoadChartUnit(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0)); }
+
+QString NadrAxisTitle(int textId, const QString& unit) { return QStringLiteral("%1 [%2]").arg(UiTextOfId(textId), unit); }
+
+bool NadrReportSeries(CChartCtrl& chart, const CNadrEval* eval, const NADRCHARTSERIES& series) {
+  if (eval == nullptr || !AddNadrChartSeries(chart, *eval, series)) return false;
+  chart.EnableRefresh(false);
+  ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 0);
+  chart.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
+  chart.RefreshCtrl();
+  chart.EnableRefresh(true);
+  return true;
+}
+}  // namespace
+
+NADRCHARTSERIES NadrAccelSeries() {
+  NADRCHARTSERIES s;
+  s.row = kNadrChartRowAccel;
+  s.factor = GetAccUnitFactor(ACC_MS2, ACC_G);
+  s.axisTitle = NadrAxisTitle(276, GetAccUnitName(ACC_G));
+  s.colour = 0x800080;
+  s.name = UiTextOfId(276);
+  return s;
+}
+
+NADRCHARTSERIES NadrLoadSeries() {
+  const LOADCHARTUNIT unit = NadrChartLoadUnit();
+  NADRCHARTSERIES s;
+  s.row = kNadrChartRowLoad;
+  s.factor = unit.dFactor;
+  s.rightAxis = true;
+  s.axisTitle = NadrAxisTitle(172, unit.strText);
+  s.colour = ProfileColour(QStringLiteral("LoadChart"), QStringLiteral("ChannelSum"), 0);
+  s.name = UiTextOfId(172);
+  return s;
+}
+
+NADRCHARTSERIES NadrSpeedSeries() {
+  NADRCHARTSERIES s;
+  s.row = kNadrChartRowSpeed;
+  s.factor = GetSpeedUnitFactor(SPEED_MS, SPEED_MS);
+  s.colour = ProfileColour(QStringLiteral("VR3Chart"), QStringLiteral("ChartColorSpeed"), 0xFF00FF);
+  s.name = UiTextOfId(235);
+  return s;
+}
+
+NADRCHARTSERIES NadrSafetiesForceSeries(const CNadrEval& eval) {
+  NADRCHARTSERIES s;
+  s.row = kNadrChartRowSafetiesForce;
+  s.factor = NadrChartLoadUnit().dFactor;
+  s.rightAxis = true;
+  s.colour = 0xCC483F;
+  // The result's indices are kept inside the row: a stop at or before the trip gives none.
+  const int count = eval.channels.rowCount[kNadrChartRowSafetiesForce];
+  s.first = std::clamp(eval.safeties.tripIndex, 0, count);
+  s.last = std::clamp(eval.safeties.stopIndex, s.first, count);
+  return s;
+}
+
+void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name) {
+  chart.SetTitle(QStringLiteral("%1 %2").arg(date, name),
+                 ProfileFont(QStringLiteral("TitleFont"), QStringLiteral("Times New Roman"), 12),
+                 ProfileColour(QStringLiteral("TitleFont"), QStringLiteral("TextColor"), 0));
+}
+
+bool AddNadrChartSeries(CChartCtrl& chart, const CNadrEval& eval, const NADRCHARTSERIES& series) {
+  if (series.row < 0 || series.row >= kNadrRows) return false;
+  const double* row = eval.Row(series.row);
+  const int count = eval.channels.rowCount[static_cast<std::size_t>(series.row)];
+  if (row == nullptr || count <= 0) return false;
+  const double dt = eval.channels.rowInterval[static_cast<std::size_t>(series.row)];
+  const int first = std::clamp(series.first, 0, count);
+  const int last = series.last < 0 ? count : std::clamp(series.last, first, count);
+  std::vector<double> x(static_cast<std::size_t>(last - first));
+  std::vector<double> y(x.size());
+  for (int i = first; i < last; ++i) {
+    x[static_cast<std::size_t>(i - first)] = i * dt;
+    y[static_cast<std::size_t>(i - first)] = series.factor * row[i];
+  }
+
+  chart.EnableRefresh(false);
+  QCPAxis* axis = series.rightAxis ? chart.yAxis2 : chart.yAxis;
+  if (!series.axisTitle.isEmpty()) axis->setLabel(series.axisTitle);
+  QCPGraph* graph = chart.CreateLineSeries(series.name, series.colour,
+                                           GetProfileInt(QStringLiteral("VR3Chart"), QStringLiteral("LineWidth"), 1),
+                                           GetProfileInt(QStringLiteral("VR3Chart"), QStringLiteral("LineStyle"), 0));
+  graph->setValueAxis(axis);
+  if (series.name.isEmpty()) graph->removeFromLegend();
+  CChartCtrl::AddPoints(graph, x.data(), y.data(), x.size());
+  axis->rescale();
+  chart.xAxis->setRange(0.0, count * dt);
+  chart.RefreshCtrl();
+  chart.EnableRefresh(true);
+  return true;
+}
+
+bool NadrReportAccelSeries(CChartCtrl& chart, const CNadrEval* eval) { return NadrReportSeries(chart, eval, NadrAccelSeries()); }
+bool NadrReportLoadSeries(CChartCtrl& chart, const CNadrEval* eval) { return NadrReportSeries(chart, eval, NadrLoadSeries()); }
+bool NadrReportSpeedSeries(CChartCtrl& chart, const CNadrEval* eval) { return NadrReportSeries(chart, eval, NadrSpeedSeries()); }

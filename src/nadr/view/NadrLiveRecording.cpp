@@ -1,0 +1,327 @@
+#include "nadr/view/NadrLiveRecording.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "core/SensorRegistry.h"
+#include "devices/BQ1/CBQ1Device.h"
+#include "devices/Ombr4/COmbr4.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "platform/CClock.h"
+#include "platform/FileMove.h"
+#include "platform/Messaging.h"
+#include "platform/WindowMessages.h"
+#include "tml/CTMLFileBQ1.h"
+#include "tml/TMLRecordFlags.h"
+
+namespace {
+
+// A finished recording that could not be stored is kept beside the temporary file under a
+// name of its own, so the next connection, which starts a new temporary file, leaves it
+// alone; the view's folder then outlives the view. Returns where it is.
+QString KeepUnstoredLiveRecording(const QString& path) {
+  const QDir folder = QFileInfo(path).dir();
+  for (int n = 1; n < 1000 && QFile::exists(path); ++n) {
+    const QString kept = folder.filePath(QStringLiteral("unstored-%1.TML").arg(n, 3, 10, QLatin1Char('0')));
+    if (MoveFileNoReplace(path, kept).ok()) return kept;
+  }
+  return path;
+}
+constexpr std::uint32_t kLiveFrameSize = 45;
+constexpr std::uint32_t kLiveFrameTail = 44;  // what follows the 'D'
+constexpr int kLiveSamplesPerFrame = 20;
+constexpr int kLiveDSearchBytes = 90;
+constexpr int kLiveReadAttempts = 20;
+constexpr float kLiveNoPressure = -100.0f;
+constexpr std::int64_t kLiveIdlePauseMs = 100;
+constexpr std::int64_t kLiveCyclePauseMs = 20;
+// A search that found no frame start waits this long before the next, so that a sensor that
+// went silent or away does not keep the thread spinning.
+constexpr std::int64_t kLiveEmptySearchPauseMs = 10;
+// Frames still coming after a stop are taken for at most this long; a sensor that never
+// stops cannot hold the recording (or the view's close) open.
+constexpr std::int64_t kLiveStopTailMs = 1000;
+constexpr int kLiveOpticalOpenPauseMs = 20;
+constexpr int kLiveOpticalIdlePauseMs = 100;
+
+std::uint16_t LiveBigEndian(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+void PostDeviceState(NADRLIVESHARED& shared, int state) {
+  shared.deviceState = state;
+  shared.Post(WM_DEVICE_STATE, static_cast<WPARAM>(state), 0);
+}
+
+// Bytes waiting in the sensor's receive queue; nothing when the question failed.
+std::optional<std::uint32_t> LiveQueued(SI_HANDLE handle) {
+  std::uint32_t queued = 0, status = 0;
+  if (handle == nullptr || SI_CheckRXQueue(handle, &queued, &status) != SI_SUCCESS) return std::nullopt;
+  return queued;
+}
+
+// Reads single bytes until a 'D', at most kLiveDSearchBytes; a failed or empty read ends it.
+bool FindFrameStart(SI_HANDLE handle) {
+  for (int i = 0; i < kLiveDSearchBytes; ++i) {
+    std::uint8_t byte = 0;
+    std::uint32_t got = 0;
+    if (SI_Read(handle, &byte, 1, &got) != SI_SUCCESS || got != 1) return false;
+    if (byte == 'D') return true;
+  }
+  return false;
+}
+
+void RegisterPressureSensors(const QString& path) {
+  CTMLFileBQ1 file;
+  if (!file.Load(path, kTMLAllRecords)) return;
+  for (const SENSORREPORTITEM& sensor : file.m_arrSensorItems.Snapshot())
+    AddSensorReportItem(g_arrSensors, sensor.serial, sensor.calibDate, sensor.prodDate, sensor.lastUseDate,
+                        sensor.version, g_nDefaultCalibDays);
+}
+
+// Adds the optical words to the finished file when there is one for every sample.
+void AddOpticalWords(const QString& path, const std::vector<std::uint32_t>& words, std::uint32_t bytes) {
+  if (words.empty() || words.size() * kLiveFrameSize / kLiveSamplesPerFrame != bytes) return;
+  CTMLFileBQ1 file;
+  if (!file.Load(path, kTMLAllRecords)) return;
+  if (!file.m_Ombr4.SetSize(static_cast<int>(words.size()))) return;
+  for (std::size_t i = 0; i < words.size(); ++i) file.m_Ombr4.SetAt(static_cast<int>(i), words[i]);
+  file.m_Ombr4.SetValid(true);
+  file.Save(path);
+}
+
+// One recording on the open sensor, from the start command to the stored file.
+void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& file) {
+  const std::uint8_t kind = shared.testKind;
+  file.m_DateTime.SetDateTime(COleDateTime::GetCurrentTime());
+  std::uint32_t bytes = 0;
+  std::vector<std::uint32_t> words;
+  bool writeFailed = false;
+  bool lost = false;
+  if (device.StartMeasurement()) {
+    const SI_HANDLE handle = device.Handle();
+    std::optional<std::int64_t> stopSince;
+    for (;;) {
+      if (!shared.recording || !shared.run) {
+        // The first turn after the stop was asked for always stops the sensor; then every
+        // turn that finds bytes waiting repeats the stop, and an empty queue ends it.
+        const std::int64_t now = CClock::Get().TickMs();
+        if (stopSince) {
+          const std::optional<std::uint32_t> queued = LiveQueued(handle);
+          if (!queued || *queued == 0 || now - *stopSince > kLiveStopTailMs) break;
+        } else {
+          stopSince = now;
+        }
+        device.StopMeasurement();
+      }
+      if (!FindFrameStart(handle)) {
+        // A sensor whose queue can no longer be asked was pulled out: the recording ends with
+        // what came until then.
+        if (!stopSince && !LiveQueued(handle)) {
+          lost = true;
+          break;
+        }
+        SI_FlushBuffers(handle, true, true);
+        CClock::Get().SleepMs(kLiveEmptySearchPauseMs);
+        continue;
+      }
+      std::array<std::uint8_t, kLiveFrameSize> frame{};
+      frame[0] = 'D';
+      std::uint32_t got = 0;
+      if (SI_Read(handle, frame.data() + 1, kLiveFrameTail, &got) != SI_SUCCESS || got != kLiveFrameTail ||
+          frame[43] != 0x0D || frame[44] != 0x0A)
+        continue;
+      if (!file.Write(frame.data(), kLiveFrameSize)) {
+        writeFailed = true;
+        break;
+      }
+      const bool optical = shared.opticalPresent;
+      const std::uint32_t word = shared.opticalWord;
+      if (optical) words.insert(words.end(), kLiveSamplesPerFrame, word);
+      bytes += kLiveFrameSize;
+      if (LiveBigEndian(&frame[1]) % 10 == 0) {
+        shared.Post(WM_PRESSURE_VALUE, static_cast<WPARAM>(NadrPressureWParam(NadrPressureOfRaw(LiveBigEndian(&frame[41])))),
+                    static_cast<LPARAM>(bytes));
+        if (optical) shared.Post(WM_PRESSURE_CHART, word, static_cast<LPARAM>(bytes));
+      }
+    }
+  }
+  device.StopMeasurement();
+  if (lost) {
+    // Cleared here, so that the sensor plugged in again is not taken straight into a recording.
+    shared.recording = false;
+    PostDeviceState(shared, NADRLIVE_LOST);
+  }
+  const QString path = shared.temporaryPath;
+  if (writeFailed || !file.m_DateTime.Rewrite(file) || !file.EndStreamingSave(bytes)) {
+    file.Abort();
+    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORE_FAILED,
+                MakeMessagePayload(QStringLiteral("Failed to store BQ1 data file!")));
+    return;
+  }
+  RegisterPressureSensors(path);
+  if (shared.opticalPresent) AddOpticalWords(path, words, bytes);
+  QString stored, error;
+  if (StoreNadrPressureRecording(path, shared.measurementFolder, kind, stored, error))
+    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORED, MakeMessagePayload(stored));
+  else
+    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORE_FAILED,
+                MakeMessagePayload(error + QLatin1Char('\n') + QDir::toNativeSeparators(KeepUnstoredLiveRecording(path))));
+}
+
+// Steps of one connection: found, opened, described, file begun, idle, recording.
+void PressureCycle(NADRLIVESHARED& shared) {
+  CTMLFileBQ1 file;
+  CBQ1Device device;
+  const int index = device.FindDevice();
+  if (index < 0) {
+    PostDeviceState(shared, NADRLIVE_NO_SENSOR);
+    return;
+  }
+  PostDeviceState(shared, NADRLIVE_FOUND);
+  if (!device.Open(index)) return;
+  const COleDateTime calibration = device.GetCalibrationDate();
+  const COleDateTime production = device.GetProductionDate();
+  const QString serial = device.GetSerialNumber();
+  const float version = device.GetFirmwareVersion();
+  PostDeviceState(shared, NADRLIVE_FOUND);
+
+  QFile::remove(shared.temporaryPath);
+  file.m_Version.SetVersion(version);
+  file.m_DateTime.SetDateTime(COleDateTime::GetCurrentTime());
+  file.m_CalibDate.Set(calibration);
+  file.m_ProdDate.Set(production);
+  file.m_Serial.Set(serial);
+  if (!file.BeginStreamingSave(shared.temporaryPath)) return;
+  PostDeviceState(shared, NADRLIVE_READY);
+
+  while (!shared.recording) {
+    if (!shared.run) {
+      file.Abort();
+      return;
+    }
+    float pressure = kLiveNoPressure;
+    // A recording that is wanted meanwhile begins at once; the misses then count for nothing.
+    for (int attempt = 0; attempt < kLiveReadAttempts && pressure == kLiveNoPressure && shared.run && !shared.recording;
+         ++attempt)
+      pressure = device.ReadPressure();
+    if (!shared.run || (shared.recording && pressure == kLiveNoPressure)) continue;
+    if (pressure == kLiveNoPressure) {
+      PostDeviceState(shared, NADRLIVE_NO_SENSOR);
+      file.Abort();
+      return;
+    }
+    shared.Post(WM_PRESSURE_VALUE, static_cast<WPARAM>(NadrPressureWParam(pressure)), 0);
+    CClock::Get().SleepMs(kLiveIdlePauseMs);
+  }
+  RecordPressure(shared, device, file);
+}
+}  // namespace
+
+void NADRLIVESHARED::Post(unsigned message, WPARAM wParam, LPARAM lParam, MessagePayloadPtr payload) {
+  std::lock_guard lock(m_lock);
+  if (m_pReceiver != nullptr) PostMessage(m_pReceiver, message, wParam, lParam, std::move(payload));
+}
+
+void NADRLIVESHARED::SetReceiver(QObject* receiver) {
+  std::lock_guard lock(m_lock);
+  m_pReceiver = receiver;
+}
+
+void NADRLIVESHARED::Finished() {
+  {
+    std::lock_guard lock(m_lock);
+    ++m_nFinished;
+  }
+  m_finishedChanged.notify_all();
+}
+
+bool NADRLIVESHARED::WaitFinished(int threads, int realMs) {
+  std::unique_lock lock(m_lock);
+  return m_finishedChanged.wait_for(lock, std::chrono::milliseconds(realMs), [&] { return m_nFinished >= threads; });
+}
+
+int NadrPressureWParam(float bar) {
+  const float scaled = bar * 100.0f * 1000.0f;
+  return static_cast<int>(scaled);
+}
+
+float NadrPressureOfRaw(std::uint16_t raw) { return static_cast<float>(CBQ1Device::PressureFromCounts(raw)); }
+
+void RunNadrPressureThread(std::shared_ptr<NADRLIVESHARED> shared) {
+  while (shared->run) {
+    PressureCycle(*shared);
+    if (shared->run) CClock::Get().SleepMs(kLiveCyclePauseMs);
+  }
+  shared->Finished();
+}
+
+void RunNadrOpticalInputThread(std::shared_ptr<NADRLIVESHARED> shared) {
+  NADRLIVESHARED& s = *shared;
+  std::unique_ptr<COmbr4> box = s.makeOpticalBox ? s.makeOpticalBox() : std::make_unique<COmbr4>();
+  s.opticalPresent = false;
+  s.opticalWord = 0;
+  while (s.run) {
+    if (!box->Open(s.opticalPort)) {
+      s.opticalPresent = false;
+      CClock::Get().SleepMs(kLiveOpticalOpenPauseMs);
+      continue;
+    }
+    box->Wake();
+    bool reopen = false;
+    while (s.run && !reopen) {
+      if (!s.recording) {
+        const int inputs = box->ReadInputs();
+        s.opticalPresent = inputs != COmbr4::kNoPort;
+        if (inputs == COmbr4::kNoPort) {
+          reopen = true;
+        } else {
+          // Kept idle too, so that a recording's first records carry the inputs' real state.
+          s.opticalWord = static_cast<std::uint32_t>(inputs);
+          CClock::Get().SleepMs(kLiveOpticalIdlePauseMs);
+        }
+        continue;
+      }
+      // Back to back while recording, so that the stored word is as fresh as it can be.
+      while (s.run && s.recording) {
+        const int inputs = box->ReadInputs();
+        s.opticalPresent = inputs != COmbr4::kNoPort;
+        if (inputs == COmbr4::kNoPort) break;
+        s.opticalWord = static_cast<std::uint32_t>(inputs);
+      }
+      reopen = true;
+    }
+    box->Close();
+    if (s.run) CClock::Get().SleepMs(kLiveOpticalOpenPauseMs);
+  }
+  box->Close();
+  s.Finished();
+}
+
+bool StoreNadrPressureRecording(const QString& temporary, const QString& measurementFolder, std::uint8_t kind,
+                                QString& stored, QString& error) {
+  stored.clear();
+  error.clear();
+  const QFileInfo measurement(measurementFolder);
+  const QString folder = NadrTestFolderPath(measurementFolder, kind);
+  const QFileInfo test(folder);
+  const bool inside = !folder.isEmpty() && measurement.isDir() && !measurement.isSymLink() &&
+                      QDir::cleanPath(test.absolutePath()) == QDir::cleanPath(measurement.absoluteFilePath());
+  if (!inside || test.isSymLink() || (!test.isDir() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir())) {
+    error = UiTextOfId(1210);
+    return false;
+  }
+  if (!MoveToFirstFreeTMLNumber(temporary, folder, stored).ok()) {
+    error = UiTextOfId(1211);
+    return false;
+  }
+  return true;
+}
