@@ -368,7 +368,10 @@ TEST_F(NadrLiveRecording, ASensorPulledOutDuringARecordingEndsItAndStoresWhatCam
   EXPECT_EQ(file.m_Measurement.GetLength() % kLiveTestFrame, 0u);
   m_sensor.Reconnect();
   ASSERT_TRUE(WaitReady());
-  EXPECT_FALSE(m_sensor.Streaming());
+  // The simulated sensor takes the program's stop in a thread of its own: waited for, not read
+  // at once; no new recording starts.
+  EXPECT_TRUE(m_receiver.WaitFor([this] { return !m_sensor.Streaming(); }));
+  EXPECT_FALSE(m_shared->recording.load());
 }
 
 TEST_F(NadrLiveRecording, EndingTheThreadsDuringARecordingStoresIt) {

@@ -45,9 +45,11 @@ ONLINE_SEARCH_SECONDS = 30.0
 BUTTON_SETTLE_SECONDS = 0.6
 # A close, a window to appear, the program to end: reached only by a hang.
 CLOSE_TIMEOUT = 60.0
+START_TIMEOUT = 120.0
 # A click that did not take is given again after this long (the tab close of a busy view).
 CLICK_RETRY_SECONDS = 10.0
-START_TIMEOUT = 120.0
+# The recording menu's "Open".
+TEXT_OPEN = 1291
 
 # The fixtures below tests/data filed into the lift project: fixture, folder below the project
 # folder. Every version of the inspection device's file is filed; of the continuous load
@@ -611,7 +613,7 @@ class SmokeWalk:
             step = f"open-{name}-{number + 1}"
             if not self.is_group(caption):
                 if opened_by_menu:
-                    opening = lambda p=place: self.node_menu(self.tree_cells()[p], "Open")  # noqa: E731
+                    opening = lambda p=place: self.node_menu(self.tree_cells()[p], self.texts[TEXT_OPEN])  # noqa: E731
                 else:
                     opening = lambda p=place: self.double_click_until_open(p)  # noqa: E731
                 self.open_and_close_view(step, opening, expect_tab=not report, keep=KEEP_RECORDING_OPEN_SECONDS,
