@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -265,7 +267,8 @@ TEST_F(SensorList, ColumnsFitANarrowList) {
 }
 
 // Each group header shows its whole task link beside its title, in both UI languages, in a
-// narrow tab of a laptop screen.
+// narrow tab of a laptop screen. With QUILLON_SHOT set, the list of each language is saved
+// there ("<language>-" before the file name).
 TEST_F(SensorList, GroupTaskLinkShowsItsWholeTextInEachLanguage) {
   for (const char* language : {"en", "de"}) {
     ASSERT_TRUE(LoadUiTextsOfLanguage(QString::fromLatin1(language)));
@@ -286,6 +289,8 @@ TEST_F(SensorList, GroupTaskLinkShowsItsWholeTextInEachLanguage) {
       EXPECT_LE(onViewport.right(), list.viewport()->width()) << language;
       EXPECT_GE(onViewport.left(), 0) << language;
     }
+    if (const QFileInfo shot(qEnvironmentVariable("QUILLON_SHOT")); !shot.filePath().isEmpty())
+      dlg.grab().save(shot.dir().filePath(QStringLiteral("%1-%2").arg(QLatin1String(language), shot.fileName())));
   }
   FillUiTextsWithIds();
 }

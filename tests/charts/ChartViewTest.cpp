@@ -317,7 +317,7 @@ TEST_F(ChartView, SoundAndAccelerationAndUnknownKinds) {
 }
 
 // The legend names the sound curve; a recording that cannot be read leaves no curve and shows
-// no legend rather than an empty box.
+// no legend rather than an empty box. With QUILLON_SHOT set, the sound chart is saved there.
 TEST_F(ChartView, SoundLegendNamesItsCurveAndIsHiddenWithoutOne) {
   SetUiText(358, QStringLiteral("Sound level"));
   const QString sound = dir.filePath("sound.TML");
@@ -326,6 +326,7 @@ TEST_F(ChartView, SoundLegendNamesItsCurveAndIsHiddenWithoutOne) {
   EXPECT_EQ(Names(*view), QStringList{"Sound level"});
   EXPECT_TRUE(view->GetChart().legend->visible());
   EXPECT_TRUE(LegendHasEntries(view->GetChart()));
+  if (const QString shot = qEnvironmentVariable("QUILLON_SHOT"); !shot.isEmpty()) view->grab().save(shot);
 
   auto unreadable = Open(MEASKIND_SOUND, dir.filePath("none.TML"));
   EXPECT_EQ(unreadable->GetChart().GetSeriesCount(), 0);
