@@ -80,7 +80,9 @@ bool CChartCtrl::FitVerticalAxisTitles() {
   QCPAxisRect* rect = axisRect();
   if (rect == nullptr) return false;
   const QRect plot = rect->rect();
-  const int room = AxisTitleRoom(plot.top() + plot.height() / 2, height());
+  // The area drawn in: the widget, or the picture's size while a picture is made.
+  const QRect area = viewport();
+  const int room = AxisTitleRoom(plot.top() + plot.height() / 2 - area.top(), area.height());
   bool changed = false;
   std::erase_if(m_titleFonts, [](const AXISTITLEFONT& f) { return f.axis.isNull(); });
   for (QCPAxis* axis : rect->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
