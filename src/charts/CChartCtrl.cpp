@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "charts/AxisTitleFit.h"
 #include "charts/CChartCursor.h"
 #include "charts/CChartFont.h"
 #include "charts/CChartStandardAxis.h"
@@ -67,6 +68,36 @@ void CChartCtrl::EnableRefresh(bool enable) {
   } else {
     --m_nRefreshCounter;
   }
+}
+
+void CChartCtrl::updateLayout() {
+  QCustomPlot::updateLayout();
+  // A smaller title makes the axis' margin narrower: the layout is made again with it.
+  if (FitVerticalAxisTitles()) QCustomPlot::updateLayout();
+}
+
+bool CChartCtrl::FitVerticalAxisTitles() {
+  QCPAxisRect* rect = axisRect();
+  if (rect == nullptr) return false;
+  const QRect plot = rect->rect();
+  // The area drawn in: the widget, or the picture's size while a picture is made.
+  const QRect area = viewport();
+  const int room = AxisTitleRoom(plot.top() + plot.height() / 2 - area.top(), area.height());
+  bool changed = false;
+  std::erase_if(m_titleFonts, [](const AXISTITLEFONT& f) { return f.axis.isNull(); });
+  for (QCPAxis* axis : rect->axes(QCPAxis::atLeft | QCPAxis::atRight)) {
+    if (!axis->visible() || axis->label().isEmpty()) continue;
+    auto known = std::find_if(m_titleFonts.begin(), m_titleFonts.end(), [axis](const AXISTITLEFONT& f) { return f.axis == axis; });
+    if (known == m_titleFonts.end()) known = m_titleFonts.insert(m_titleFonts.end(), {axis, axis->labelFont(), axis->labelFont()});
+    // A font set by the owner since the last fit is the one the title wants.
+    if (axis->labelFont() != known->applied) known->wanted = axis->labelFont();
+    known->applied = AxisTitleFontForRoom(known->wanted, axis->label(), room);
+    if (axis->labelFont() != known->applied) {
+      axis->setLabelFont(known->applied);
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 void CChartCtrl::resizeEvent(QResizeEvent* event) {

@@ -15,6 +15,8 @@
 //   listeners (CChartSeriesMouseListener) are registered per series and not owned.
 // - Axes tick with CChartStandardAxis (spacing grows with the display scale); a resize
 //   ticks them again for their new length.
+// - A vertical axis title longer than the chart is high is drawn smaller, so that its whole
+//   text stands inside the chart (AxisTitleFit.h); it gets back its own font once it fits.
 //
 // Everything runs on the user-interface thread.
 #include <qcustomplot.h>
@@ -111,8 +113,16 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void updateLayout() override;
 
 private:
+  struct AXISTITLEFONT {
+    QPointer<QCPAxis> axis;
+    QFont wanted;   // the font the owner gave the title
+    QFont applied;  // the font the title is drawn in
+  };
+  // Fits each vertical axis title to the chart's height; true when a font changed.
+  bool FitVerticalAxisTitles();
   friend class CChartCursorLayer;
   void DrawCursors(QPainter& painter) const;
   // Hands a mouse event to the listener of the series under the mouse, if any.
@@ -129,4 +139,5 @@ private:
   std::map<unsigned, std::unique_ptr<CChartCursor>> m_cursors;
   std::map<QCPAbstractPlottable*, CChartSeriesMouseListener*> m_mouseListeners;
   std::unique_ptr<CChartCursorLayer> m_pCursorLayer;
+  std::vector<AXISTITLEFONT> m_titleFonts;
 };

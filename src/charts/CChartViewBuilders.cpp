@@ -170,7 +170,7 @@ bool CChartViewDlg::BuildSoundChart() {
     x.push_back(time);
     y.push_back(level);
   }
-  AddCurve(QString(), ProfileColour(section, QStringLiteral("ChartColor"), 0x808040), ProfileLineWidth(section),
+  AddCurve(UiTextOfId(kTextSoundLevel), ProfileColour(section, QStringLiteral("ChartColor"), 0x808040), ProfileLineWidth(section),
            ProfileLineStyle(section), x, y);
   FinishAxes(x.empty() ? 0.0 : x.back());
   return true;
@@ -193,7 +193,7 @@ bool CChartViewDlg::BuildForceChart() {
     x[i] = i / kForceSamplesPerSecond;
     y[i] = file.m_Measurement.GetValue(i);
   }
-  AddCurve(QString(), 0, ProfileLineWidth(section), ProfileLineStyle(section), x, y);
+  AddCurve(UiTextOfId(953), 0, ProfileLineWidth(section), ProfileLineStyle(section), x, y);
   FinishAxes(count / kForceSamplesPerSecond);
   return true;
 }

@@ -115,7 +115,9 @@ void CChartViewDlg::InitDialog() {
       ShowMessageBox(this, UiTextOfId(919), AppTitle(), MB_OK);
       break;
   }
-  ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 0);
+  // Without a named curve (a recording that could not be read) the legend would be an empty box.
+  ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 0 &&
+                              LegendHasEntries(chart));
   chart.RefreshCtrl();
   chart.EnableRefresh(true);
 }

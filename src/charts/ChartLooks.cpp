@@ -12,6 +12,14 @@ CChartFont ProfileFont(const QString& section, const QString& face, int points) 
                     GetProfileInt(section, QStringLiteral("fntSizeV3"), points));
 }
 
+bool LegendHasEntries(const CChartCtrl& chart) {
+  for (int i = 0; i < chart.legend->itemCount(); ++i) {
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(chart.legend->item(i));
+    if (!item || !item->plottable()->name().trimmed().isEmpty()) return true;
+  }
+  return false;
+}
+
 void ApplyLegendLooks(CChartCtrl& chart, bool visible) {
   chart.legend->setVisible(visible);
   chart.legend->setFont(ProfileFont(QStringLiteral("LegendFont")).GetFont());

@@ -13,6 +13,8 @@ COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defa
 CChartFont ProfileFont(const QString& section, const QString& face = QStringLiteral("Times New Roman"), int points = 10);
 // The legend's font (LegendFont) and background (Legend/BackColor), shown or hidden.
 void ApplyLegendLooks(CChartCtrl& chart, bool visible);
+// Whether the legend holds an entry a user can read (a curve with a name, or another item).
+bool LegendHasEntries(const CChartCtrl& chart);
 // An axis' looks from its profile section ("BottomAxis", "LeftAxis", "RightAxis"): line and
 // title colour "LineColor", tick text colour "TextColor", the font of section + "Font", and the
 // grid in `gridColour` (dotted).

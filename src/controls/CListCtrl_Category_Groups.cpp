@@ -435,7 +435,7 @@ void CListCtrl_Category_Groups::Relayout() {
   if (current >= 0) setCurrentItem(m_rows[static_cast<size_t>(current)], 0, QItemSelectionModel::NoUpdate);
 }
 
-// The group header: its text, and on the right the task link that ticks every row.
+// The group header: its text, and beside it the task link that ticks every row.
 void CListCtrl_Category_Groups::AddTaskLink(GROUP& group) {
   auto* widget = new QWidget;
   widget->setAutoFillBackground(true);
@@ -451,9 +451,12 @@ void CListCtrl_Category_Groups::AddTaskLink(GROUP& group) {
   link->setTextFormat(Qt::RichText);
   const int id = group.nId;
   connect(link, &QLabel::linkActivated, this, [this, id] { CheckGroup(id, true); });
+  // The link stands right after the title: the header row spans every column, and where the
+  // columns are wider than the list, its right end lies beyond the visible part.
   layout->addWidget(title);
-  layout->addStretch(1);
+  layout->addSpacing(3 * fontMetrics().averageCharWidth());
   layout->addWidget(link);
+  layout->addStretch(1);
   setItemWidget(group.pItem, 0, widget);
 }
 

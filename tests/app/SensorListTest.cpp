@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -261,4 +264,33 @@ TEST_F(SensorList, ColumnsFitANarrowList) {
   int total = 0;
   for (int column = 0; column < header->count(); ++column) total += header->sectionSize(column);
   EXPECT_LE(total, dlg.List()->viewport()->width());
+}
+
+// Each group header shows its whole task link beside its title, in both UI languages, in a
+// narrow tab of a laptop screen. With QUILLON_SHOT set, the list of each language is saved
+// there ("<language>-" before the file name).
+TEST_F(SensorList, GroupTaskLinkShowsItsWholeTextInEachLanguage) {
+  for (const char* language : {"en", "de"}) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(QString::fromLatin1(language)));
+    SetSensors({Sensor("003612345678", 1, 10, true), Sensor("000712345678", 5, 1, false)});
+    CMySensorsDlg dlg;
+    dlg.resize(680, 400);
+    dlg.show();
+    QApplication::processEvents();
+    CListCtrl_Category_Groups& list = *dlg.List();
+    ASSERT_GT(list.GetGroupCount(), 0) << language;
+    for (int group = 0; group < list.GetGroupCount(); ++group) {
+      QWidget* header = list.itemWidget(list.GroupItem(group), 0);
+      ASSERT_NE(header, nullptr) << language;
+      auto* link = header->findChild<QLabel*>(QStringLiteral("groupTaskLink"));
+      ASSERT_NE(link, nullptr) << language;
+      EXPECT_GE(link->width(), link->sizeHint().width()) << language;
+      const QRect onViewport(link->mapTo(list.viewport(), QPoint(0, 0)), link->size());
+      EXPECT_LE(onViewport.right(), list.viewport()->width()) << language;
+      EXPECT_GE(onViewport.left(), 0) << language;
+    }
+    if (const QFileInfo shot(qEnvironmentVariable("QUILLON_SHOT")); !shot.filePath().isEmpty())
+      dlg.grab().save(shot.dir().filePath(QStringLiteral("%1-%2").arg(QLatin1String(language), shot.fileName())));
+  }
+  FillUiTextsWithIds();
 }

@@ -349,3 +349,48 @@ TEST(ChartControlResize, AGrownChartIsTickedForItsNewLength) {
   EXPECT_TRUE(testsupport::WaitUntil([&] { return spacing() >= 20.0; })) << spacing();
   EXPECT_GE(y->tickVector().size(), 5);
 }
+
+// A vertical axis title longer than a short chart is high is drawn smaller, so that its whole
+// text stands inside the chart around the plot's middle; the title keeps its text, and gets its
+// own font back once the chart is tall enough for it (or the font its owner gives it since).
+TEST(ChartControlResize, AVerticalTitleStandsWholeInsideAShortChart) {
+  CChartMessageSink sink;
+  sink.resize(400, 500);
+  auto* chart = new CChartCtrl(&sink, 79);
+  chart->resize(400, 500);
+  const QString title = QStringLiteral("Geschwindigkeit [m/s]");
+  QCPAxis* y = chart->GetLeftAxis();
+  y->setLabel(title);
+  QFont own = y->labelFont();
+  own.setPixelSize(16);
+  y->setLabelFont(own);
+  sink.show();
+  // The whole title, centred on the plot, lies between the chart's top and bottom edges.
+  const auto fitsInside = [&] {
+    const QRect plot = chart->axisRect()->rect();
+    const double half = QFontMetricsF(y->labelFont()).horizontalAdvance(title) / 2.0;
+    const double centre = plot.top() + plot.height() / 2.0;
+    return centre - half >= 0.0 && centre + half <= chart->height();
+  };
+  const struct {
+    int height;
+    bool ownFont;
+  } cases[] = {{500, true}, {160, false}, {500, true}};
+  for (const auto& c : cases) {
+    chart->resize(400, c.height);
+    chart->replot();
+    EXPECT_EQ(y->labelFont() == own, c.ownFont) << c.height;
+    EXPECT_TRUE(fitsInside()) << c.height << " px: " << y->labelFont().pixelSize();
+    EXPECT_EQ(y->label(), title);
+  }
+
+  // A font the owner sets on the short chart is the title's own from then on.
+  chart->resize(400, 160);
+  chart->replot();
+  QFont other = own;
+  other.setPixelSize(12);
+  y->setLabelFont(other);
+  chart->resize(400, 500);
+  chart->replot();
+  EXPECT_EQ(y->labelFont(), other);
+}

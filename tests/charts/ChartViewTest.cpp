@@ -17,6 +17,7 @@
 #include "UiTextsForTest.h"
 #include "charts/CChartBalloonLabel.h"
 #include "charts/CChartViewDlg.h"
+#include "charts/ChartLooks.h"
 #include "core/Profile.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -313,6 +314,23 @@ TEST_F(ChartView, SoundAndAccelerationAndUnknownKinds) {
 
   auto broken = Open(MEASKIND_RIDE, dir.filePath("none.TML"));
   EXPECT_EQ(broken->GetChart().GetSeriesCount(), 0);
+}
+
+// The legend names the sound curve; a recording that cannot be read leaves no curve and shows
+// no legend rather than an empty box. With QUILLON_SHOT set, the sound chart is saved there.
+TEST_F(ChartView, SoundLegendNamesItsCurveAndIsHiddenWithoutOne) {
+  SetUiText(358, QStringLiteral("Sound level"));
+  const QString sound = dir.filePath("sound.TML");
+  ASSERT_TRUE(charttest::WriteSoundFile(sound, charttest::SoundRecord(0, "60.0") + charttest::SoundRecord(2500, "64.0")));
+  auto view = Open(MEASKIND_SOUND, sound);
+  EXPECT_EQ(Names(*view), QStringList{"Sound level"});
+  EXPECT_TRUE(view->GetChart().legend->visible());
+  EXPECT_TRUE(LegendHasEntries(view->GetChart()));
+  if (const QString shot = qEnvironmentVariable("QUILLON_SHOT"); !shot.isEmpty()) view->grab().save(shot);
+
+  auto unreadable = Open(MEASKIND_SOUND, dir.filePath("none.TML"));
+  EXPECT_EQ(unreadable->GetChart().GetSeriesCount(), 0);
+  EXPECT_FALSE(unreadable->GetChart().legend->visible());
 }
 
 TEST_F(ChartView, AccelerationChartShowsTheChannelsOfTheChannelMask) {

@@ -2,13 +2,14 @@
 // offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
 // evaluation finish (the view then shows the first travel with its results) and saves the
 // view as a picture, to look at:
-//   ride_view_shot OUT.png [spectrum] [filter] [boundaries] [estop] [yx]
+//   ride_view_shot OUT.png [spectrum] [filter] [boundaries] [estop] [yx] [de] [laptop]
 // With "spectrum" the Z chart is maximised and the frequency analysis opened on it; with
 // "filter" the axes are low-passed at 5 Hz and a time in the first travel is picked; with
 // "boundaries" a range around the first travel is evaluated and its velocity boundaries, a
 // value label and the value under the mouse are shown; with "estop" the emergency-stop add-on
 // runs (its report goes nowhere); with
-// "yx" the ride is the inspection device's binary recording (250 Hz) in that device's view.
+// "yx" the ride is the inspection device's binary recording (250 Hz) in that device's view;
+// "de" shows the German texts, "laptop" draws the view at 1366x768.
 // It also stays on screen for a moment when a display is there (xvfb-run + import).
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,7 +35,13 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) return 2;
-  LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE));
+  const auto given = [argc, argv](const char* option) {
+    for (int i = 2; i < argc; ++i)
+      if (QByteArray(argv[i]) == option) return true;
+    return false;
+  };
+  LoadUiTextsFromCatalogue(given("de") ? QStringLiteral(QUILLON_EN_CATALOGUE).replace(QStringLiteral(".en.txt"), QStringLiteral(".de.txt"))
+                                       : QStringLiteral(QUILLON_EN_CATALOGUE));
   InstallEvaluationBodies();
 
   // The synthetic ride at 1000 Hz; the sensor feels gravity, tilted by about 2° about Y.
@@ -63,7 +70,10 @@ int main(int argc, char** argv) {
   }
 
   QWidget main;
-  main.resize(1400, 900);
+  if (given("laptop"))
+    main.resize(1366, 768);
+  else
+    main.resize(1400, 900);
   CMorvaskViewDlg* view = yx ? new CYXViewDlg(&main) : new CMorvaskViewDlg(&main);
   MEASUREMENTREF ref;
   ref.path = path;
