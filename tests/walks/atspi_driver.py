@@ -368,6 +368,10 @@ class Desktop:
         x, y, width, height = self.extents(tab)
         return self.click_on_screen(tab, x + width - 23, y + height // 2, pid)
 
+    def scroll_into_view(self, acc, margin=10):
+        """Scrolls the pane around acc sideways until acc's right end shows, as a user does."""
+        self._scroll_into_view(acc, margin)
+
     def _scroll_into_view(self, acc, margin):
         """Where acc's right end lies past the visible part of the scroll area around it, the
         area's horizontal scroll bar is moved, as a user scrolls to reach it. Qt's scroll
