@@ -109,7 +109,18 @@ class Program:
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise WalkError(f"the program did not end within {timeout:.0f} s")
+            raise WalkError(f"the program did not end within {timeout:.0f} s; its threads:\n{self.thread_stacks()}")
+
+    def thread_stacks(self):
+        """The call stacks of the program's threads, for a program that hangs (gdb attached
+        for a moment)."""
+        try:
+            out = subprocess.run(["gdb", "-p", str(self.process.pid), "-batch", "-nx", "-ex", "set pagination off",
+                                  "-ex", "thread apply all bt 25"], capture_output=True, text=True, timeout=120)
+        except (OSError, subprocess.TimeoutExpired) as error:
+            return f"(no stacks: {error})"
+        lines = [line for line in out.stdout.splitlines() if line.startswith(("Thread ", "#"))]
+        return "\n".join(lines)[-12000:] or out.stderr[-2000:]
 
     def kill(self):
         if self.alive():

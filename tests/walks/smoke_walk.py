@@ -542,14 +542,25 @@ class SmokeWalk:
         return children
 
     def expand_at(self, index):
-        if not self.cells_below(index):
-            self.expand(self.tree_cells()[index])
-            wait_for(lambda: self.cells_below(index), CLOSE_TIMEOUT, f"the nodes below {self.tree_cells()[index].name}")
+        self.key_on_node_until(index, "Right", lambda: self.cells_below(index),
+                               f"the nodes below {self.tree_cells()[index].name}")
 
     def collapse_at(self, index):
-        if self.cells_below(index):
-            self.expand(self.tree_cells()[index], "Left")
-            wait_for(lambda: not self.cells_below(index), CLOSE_TIMEOUT, "a node to close")
+        self.key_on_node_until(index, "Left", lambda: not self.cells_below(index), "a node to close")
+
+    def key_on_node_until(self, index, key, done, what):
+        """Clicks the node and presses the key again until the node opens or closes, as a user
+        does when a key did not take (a late window of the program had the focus). Only a hang
+        reaches the time-out."""
+        deadline = time.monotonic() + CLOSE_TIMEOUT
+        while not done():
+            self.expand(self.tree_cells()[index], key)
+            try:
+                wait_for(done, min(CLICK_RETRY_SECONDS, max(0.1, deadline - time.monotonic())), what)
+            except WalkError:
+                if time.monotonic() >= deadline:
+                    raise WalkError(f"timed out after {CLOSE_TIMEOUT:.0f} s waiting for {what}")
+                self.log(f"{what}: the key did not take; given again")
 
     def place_of(self, texts):
         """The places of the nodes on the way from a project node (texts[0]) down, each opened."""
