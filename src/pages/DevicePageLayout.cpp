@@ -18,8 +18,10 @@
 #include "platform/DialogUnits.h"
 
 namespace {
-// Widths in dialog units: the move button at least, the value fields and the progress bar.
+// Widths in dialog units, each the least: the move button, the connect and update buttons,
+// the value fields and the progress bar.
 constexpr double kMoveButtonUnits = 126;
+constexpr double kCommandButtonUnits = 72;
 constexpr double kValueFieldUnits = 70;
 constexpr double kVersionFieldUnits = 42;
 constexpr double kProgressUnits = 100;
@@ -71,6 +73,8 @@ void CDevicePage::LayOutPage(QWidget* besideIcon) {
   buttons->addStretch(1);
   buttons->addWidget(m_pConnect);
   buttons->addWidget(m_pUpdate);
+  for (QPushButton* button : {m_pConnect, m_pUpdate})
+    button->setMinimumWidth(DevicePageUnitsWide(this, kCommandButtonUnits));
 
   auto* iconRow = new QHBoxLayout;
   iconRow->addWidget(m_pIcon, 0, Qt::AlignLeft | Qt::AlignTop);
