@@ -23,24 +23,6 @@ const QPoint kDevicePageDragHotSpot(-10, -14);
 
 // A serial port as the program names it.
 QString ComPortText(int port) { return QStringLiteral("COM") + QString::number(port); }
-
-// `text` broken between words into lines of at most `width` pixels (a word longer than that
-// stands alone on its line).
-QString DevicePageWrappedText(const QString& text, const QFontMetrics& metrics, int width) {
-  QStringList lines;
-  QString line;
-  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
-      lines << line;
-      line = word;
-    } else {
-      line = longer;
-    }
-  }
-  if (!line.isEmpty()) lines << line;
-  return lines.join(QLatin1Char('\n'));
-}
 }  // namespace
 
 CDevicePage::CDevicePage(QWidget* parent) : QWidget(parent) {}
@@ -113,20 +95,4 @@ void CDevicePage::SetMoveCaption(const QString& projectName) {
   m_strMoveCaption =
       projectName.isEmpty() ? UiTextOfId(629) : QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), projectName);
   m_pMoveToProject->setToolTip(projectName.isEmpty() ? QString() : m_strMoveCaption);
-}
-
-void CDevicePage::PlaceMoveButton(int rightMargin) {
-  QRect move = m_pMoveToProject->geometry();
-  const int room = std::max(move.width(), width() - move.left() - rightMargin);
-  m_pMoveToProject->setText(m_strMoveCaption);
-  const int oneLine = m_pMoveToProject->sizeHint().width();
-  if (oneLine > room) {
-    // The frame and margins around the text stay what they are for one line.
-    const QFontMetrics metrics = m_pMoveToProject->fontMetrics();
-    const int frame = oneLine - metrics.horizontalAdvance(m_strMoveCaption);
-    m_pMoveToProject->setText(DevicePageWrappedText(m_strMoveCaption, metrics, room - frame));
-  }
-  move.setWidth(std::clamp(m_pMoveToProject->sizeHint().width(), move.width(), room));
-  move.setHeight(std::max(move.height(), m_pMoveToProject->sizeHint().height()));
-  m_pMoveToProject->setGeometry(move);
 }

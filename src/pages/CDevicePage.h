@@ -23,6 +23,7 @@ class CCustomTreeChildCtrl;
 class CLedButton;
 class CListCtrl_Category_Groups;
 class QDrag;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -69,8 +70,9 @@ protected:
 
   // Shows `text` in the status line, which wraps onto more lines where one is too short.
   void SetStatusText(const QString& text);
-  // Places the page's controls for its present size (and its status line's text).
-  virtual void LayoutControls() = 0;
+  // Lays the page out for its present size (and its status line's text and the move
+  // button's caption) at once, also while the page is hidden.
+  void LayoutControls();
   // Whether a worker owns the device now.
   virtual bool DeviceInUse() const { return m_bJobRunning || m_bBusy; }
   // Shows the busy box and answers true while a worker owns the device.
@@ -86,10 +88,18 @@ protected:
   static bool AutoDeleteMoved();
   // The move button's caption: its text, followed by the quoted project name unless it is empty.
   void SetMoveCaption(const QString& projectName);
-  // Places the move button, which stands at its designed place: it grows to the right, up to
-  // `rightMargin` pixels before the page's edge, for the project's name; where one line does
-  // not fit, the caption is broken between words and the button grows downwards.
-  void PlaceMoveButton(int rightMargin);
+  // The grid of the information group's fields both pages show, each label before its value
+  // field, the firmware version at the right of the device id. Rows from kInfoOwnRow on are
+  // the page's own. The grid is the group's layout.
+  static constexpr int kInfoOwnRow = 4;
+  QGridLayout* MakeInfoGrid(QWidget* idLabel, QWidget* calibLabel, QWidget* versionLabel, QWidget* memoryLabel,
+                            QWidget* batteryLabel);
+  // Lays the page out so that it shrinks into a narrow pane: the link lamp with the connect
+  // and update buttons at the right; the icon with `besideIcon` (may be null) at the right;
+  // the information group (MakeInfoGrid); the move button at the right under it; the list taking
+  // the height left; the status line, which wraps, with the progress bar at the bottom.
+  void LayOutPage(QWidget* besideIcon);
+  void resizeEvent(QResizeEvent* event) override;
 
   std::atomic<bool> m_bBusy{false};
   std::atomic<bool> m_bJobRunning{false};
@@ -113,6 +123,10 @@ protected:
   std::map<int, QWidget*> m_controls;
 
 private:
+  // The move button's caption for the page's width: in one line where it fits, else broken
+  // between words; the button is never made narrower than its designed width.
+  void FitMoveCaption();
+
   QString m_strMoveCaption;  // in one line
   DragRunner m_dragRunner;
   QObject* m_pMainWindow = nullptr;

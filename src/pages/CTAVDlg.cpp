@@ -20,38 +20,8 @@
 #include "core/NumericHelpers.h"
 #include "core/PrintfNumber.h"
 #include "pages/DevicePageParts.h"
-#include "platform/DialogUnits.h"
 #include "platform/WallClock.h"
 #include "platform/WindowMessages.h"
-
-namespace {
-// The page as designed, in dialog units: 472 x 276; each control's rectangle.
-constexpr DESIGNRECT kDesign[] = {
-    {CTAVDlg::IDC_LINK, 7, 7, 130, 17},
-    {CTAVDlg::IDC_ICON, 7, 25, 20, 20},
-    {CTAVDlg::IDC_CONNECT, 187, 7, 72, 16},
-    {CTAVDlg::IDC_UPDATE, 266, 7, 72, 16},
-    {CTAVDlg::IDC_INFO_GROUP, 7, 60, 331, 132},
-    {CTAVDlg::IDC_ID_LABEL, 13, 77, 100, 10},
-    {CTAVDlg::IDC_ID, 118, 77, 85, 10},
-    {CTAVDlg::IDC_CALIB_LABEL, 13, 93, 100, 10},
-    {CTAVDlg::IDC_CALIB, 118, 93, 85, 10},
-    {CTAVDlg::IDC_VERSION_LABEL, 208, 77, 100, 10},
-    {CTAVDlg::IDC_VERSION, 293, 77, 42, 10},
-    {CTAVDlg::IDC_MEMORY_LABEL, 13, 109, 100, 10},
-    {CTAVDlg::IDC_MEMORY, 118, 109, 85, 10},
-    {CTAVDlg::IDC_BATTERY_LABEL, 13, 125, 100, 10},
-    {CTAVDlg::IDC_BATTERY, 118, 125, 85, 10},
-    {CTAVDlg::IDC_LIST, 7, 197, 331, 57},
-    {CTAVDlg::IDC_MOVE_TO_PROJECT, 339, 166, 126, 26},
-    {CTAVDlg::IDC_STATUS, 7, 259, 180, 10},
-    {CTAVDlg::IDC_PROGRESS, 219, 259, 119, 10},
-};
-constexpr int kDesignWidth = 472;
-constexpr int kDesignHeight = 276;
-constexpr BOTTOMROWGAPS kBottomGaps = {kDesignWidth - (219 + 119), kDesignHeight - (259 + 10), 219 - (7 + 180),
-                                       259 - (197 + 57)};
-}  // namespace
 
 CTAVDlg::CTAVDlg(QWidget* parent)
     : CDevicePage(parent),
@@ -81,9 +51,6 @@ CTAVDlg::CTAVDlg(QWidget* parent)
   SetLabels();
   CreateListColumns();
   m_pProgress->setRange(0, 100);
-
-  const DIALOGUNITS du = DialogUnits(font());
-  resize(static_cast<int>(kDesignWidth * du.x), static_cast<int>(kDesignHeight * du.y));
   LayoutControls();
   EnableControls(false);
 }
@@ -145,8 +112,9 @@ void CTAVDlg::CreateControls() {
     m_controls[id] = new QLabel(this);
   }
   for (const auto& [id, control] : m_controls) control->setObjectName(QString::number(id));
-  // The group box is drawn behind the fields that lie on it.
-  m_pInfoGroup->lower();
+  MakeInfoGrid(m_controls[IDC_ID_LABEL], m_controls[IDC_CALIB_LABEL], m_controls[IDC_VERSION_LABEL],
+               m_controls[IDC_MEMORY_LABEL], m_controls[IDC_BATTERY_LABEL]);
+  LayOutPage(nullptr);
 }
 
 void CTAVDlg::SetLabels() {
@@ -168,22 +136,6 @@ void CTAVDlg::SetLabels() {
                          ->standardIcon(QStyle::SP_DriveHDIcon)
                          .pixmap(iconSize, iconSize)
                          .scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-void CTAVDlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  LayoutControls();
-}
-
-void CTAVDlg::LayoutControls() {
-  const DIALOGUNITS du = DialogUnits(font());
-  auto px = [](double units, double scale) { return static_cast<int>(std::lround(units * scale)); };
-  PlaceDesignedControls(kDesign, [this](int id) { return Control(id); }, du);
-  // The icon is as large as its picture, at its designed place.
-  m_pIcon->resize(m_pIcon->pixmap().size() + QSize(4, 4));
-  AnchorBottomRow(size(), du, kBottomGaps, m_pProgress, m_pStatus, m_pList);
-
-  PlaceMoveButton(px(7, du.x));
 }
 
 void CTAVDlg::EnableControls(bool enable) {

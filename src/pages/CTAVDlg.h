@@ -79,16 +79,10 @@ public:
   // starts DeviceUpdateThread when something is out of date.
   void OnDeviceUpdate();
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
   // ---- the page (CTAVDlg.cpp)
   void CreateControls();
   void SetLabels();
-  // Places the controls for the present size, from the design in dialog units: the list and
-  // the status line grow with the page, the progress bar keeps to the bottom edge.
-  void LayoutControls() override;
   void EnableControls(bool enable);
   void SetHighlight(CColorStatic* field, bool on);
 

@@ -1,6 +1,7 @@
 #include "pages/CVR3Dlg.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,53 +19,9 @@
 #include "core/NumericHelpers.h"
 #include "pages/CTAVDlg.h"
 #include "pages/DevicePageParts.h"
-#include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
-
-namespace {
-// The page as designed, in dialog units: 477 x 276; each control's rectangle.
-constexpr DESIGNRECT kVR3Design[] = {
-    {CVR3Dlg::IDC_LINK, 7, 7, 130, 17},
-    {CVR3Dlg::IDC_ICON, 7, 25, 20, 20},
-    {CVR3Dlg::IDC_CONNECT, 184, 7, 72, 16},
-    {CVR3Dlg::IDC_UPDATE, 262, 7, 72, 16},
-    {CVR3Dlg::IDC_RATE_GROUP, 121, 22, 213, 38},
-    {CVR3Dlg::IDC_RATE_LABEL, 125, 33, 88, 10},
-    {CVR3Dlg::IDC_RATE, 215, 30, 44, 13},
-    {CVR3Dlg::IDC_RATE2_LABEL, 125, 47, 88, 10},
-    {CVR3Dlg::IDC_RATE2, 215, 44, 44, 13},
-    {CVR3Dlg::IDC_SAVE_RATES, 262, 43, 72, 15},
-    {CVR3Dlg::IDC_INFO_GROUP, 7, 60, 327, 132},
-    {CVR3Dlg::IDC_ID_LABEL, 13, 74, 100, 10},
-    {CVR3Dlg::IDC_ID, 118, 74, 85, 10},
-    {CVR3Dlg::IDC_CALIB_LABEL, 13, 89, 100, 10},
-    {CVR3Dlg::IDC_CALIB, 118, 89, 85, 10},
-    {CVR3Dlg::IDC_VERSION_LABEL, 208, 74, 80, 10},
-    {CVR3Dlg::IDC_VERSION, 289, 74, 42, 10},
-    {CVR3Dlg::IDC_MEMORY_LABEL, 13, 104, 100, 10},
-    {CVR3Dlg::IDC_MEMORY, 118, 104, 85, 10},
-    {CVR3Dlg::IDC_BATTERY_LABEL, 13, 119, 100, 10},
-    {CVR3Dlg::IDC_BATTERY, 118, 119, 85, 10},
-    {CVR3Dlg::IDC_AXIS_X, 13, 133, 101, 10},
-    {CVR3Dlg::IDC_AXIS_X_VALUE, 118, 133, 85, 10},
-    {CVR3Dlg::IDC_AXIS_Y, 13, 148, 101, 10},
-    {CVR3Dlg::IDC_AXIS_Y_VALUE, 118, 148, 85, 10},
-    {CVR3Dlg::IDC_AXIS_Z, 13, 163, 101, 10},
-    {CVR3Dlg::IDC_AXIS_Z_VALUE, 118, 163, 85, 10},
-    {CVR3Dlg::IDC_AXIS_Z2, 13, 178, 101, 10},
-    {CVR3Dlg::IDC_AXIS_Z2_VALUE, 118, 178, 85, 10},
-    {CVR3Dlg::IDC_MOVE_TO_PROJECT, 339, 166, 126, 26},
-    {CVR3Dlg::IDC_LIST, 7, 197, 327, 57},
-    {CVR3Dlg::IDC_STATUS, 7, 259, 180, 10},
-    {CVR3Dlg::IDC_PROGRESS, 215, 259, 119, 10},
-};
-constexpr int kVR3DesignWidth = 477;
-constexpr int kVR3DesignHeight = 276;
-constexpr BOTTOMROWGAPS kVR3BottomGaps = {kVR3DesignWidth - (215 + 119), kVR3DesignHeight - (259 + 10),
-                                          215 - (7 + 180), 259 - (197 + 57)};
-}  // namespace
 
 CVR3Dlg::CVR3Dlg(QWidget* parent)
     : CDevicePage(parent),
@@ -90,9 +47,6 @@ CVR3Dlg::CVR3Dlg(QWidget* parent)
   SetLabels();
   CreateListColumns();
   m_pProgress->setRange(0, 100);
-
-  const DIALOGUNITS du = DialogUnits(font());
-  resize(static_cast<int>(kVR3DesignWidth * du.x), static_cast<int>(kVR3DesignHeight * du.y));
   LayoutControls();
   EnableControls(false);
 }
@@ -182,11 +136,25 @@ void CVR3Dlg::CreateControls() {
     m_controls[id] = new QLabel(this);
   }
   for (const auto& [id, control] : m_controls) control->setObjectName(QString::number(id));
+
+  // The sample rates: each list after its axis, the save button beside the second.
+  auto* rates = new QGridLayout(m_pRateGroup);
+  rates->addWidget(m_controls[IDC_RATE_LABEL], 0, 0);
+  rates->addWidget(m_pRate, 0, 1);
+  rates->addWidget(m_controls[IDC_RATE2_LABEL], 1, 0);
+  rates->addWidget(m_pRate2, 1, 1);
+  rates->addWidget(m_pSaveRates, 1, 2);
+  // The device information with a lamp and the range and rate of each axis below it.
+  QGridLayout* info = MakeInfoGrid(m_controls[IDC_ID_LABEL], m_controls[IDC_CALIB_LABEL],
+                                   m_controls[IDC_VERSION_LABEL], m_controls[IDC_MEMORY_LABEL],
+                                   m_controls[IDC_BATTERY_LABEL]);
+  for (int k = 0; k < 4; ++k) {
+    info->addWidget(m_pAxis[k], kInfoOwnRow + k, 0);
+    info->addWidget(m_pAxisValue[k], kInfoOwnRow + k, 1);
+  }
+  LayOutPage(m_pRateGroup);
   // The sample-rate group shows once the device's configuration is known.
   for (int id = IDC_RATE_GROUP; id <= IDC_SAVE_RATES; ++id) m_controls[id]->hide();
-  // The group boxes are drawn behind the fields that lie on them.
-  m_pInfoGroup->lower();
-  m_pRateGroup->lower();
 }
 
 void CVR3Dlg::SetLabels() {
@@ -209,24 +177,6 @@ void CVR3Dlg::SetLabels() {
                          ->standardIcon(QStyle::SP_DriveFDIcon)
                          .pixmap(iconSize, iconSize)
                          .scaled(iconSize, iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
-
-void CVR3Dlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  LayoutControls();
-}
-
-void CVR3Dlg::LayoutControls() {
-  const DIALOGUNITS du = DialogUnits(font());
-  PlaceDesignedControls(kVR3Design, [this](int id) { return Control(id); }, du);
-  // The icon is as large as its picture, at its designed place; the lists as high as they need.
-  m_pIcon->resize(m_pIcon->pixmap().size() + QSize(4, 4));
-  for (QComboBox* rates : {m_pRate, m_pRate2}) {
-    rates->resize(std::max(rates->width(), rates->sizeHint().width()), rates->sizeHint().height());
-  }
-  AnchorBottomRow(size(), du, kVR3BottomGaps, m_pProgress, m_pStatus, m_pList);
-
-  PlaceMoveButton(static_cast<int>(std::lround(7 * du.x)));
 }
 
 void CVR3Dlg::EnableControls(bool enable) {

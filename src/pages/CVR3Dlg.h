@@ -128,16 +128,10 @@ public:
   using EscalatorQuestion = std::function<std::optional<ESCALATORANSWER>(const QString& info, int positioning)>;
   void SetEscalatorQuestion(EscalatorQuestion question) { m_escalatorQuestion = std::move(question); }
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
   // ---- the page (CVR3Dlg.cpp)
   void CreateControls();
   void SetLabels();
-  // Places the controls for the present size, from the design in dialog units: the list and
-  // the status line grow with the page, the progress bar keeps to the bottom right corner.
-  void LayoutControls() override;
   void EnableControls(bool enable);
   bool DeviceInUse() const override { return CDevicePage::DeviceInUse() || m_bDeleting; }
   // Closes the link, trying a second time when the first close fails; reports the closed

@@ -15,8 +15,6 @@
 namespace {
 const QColor kDevicePageHighlightText(255, 255, 255);
 const QColor kDevicePageHighlightBackground(127, 0, 0);
-
-int DialogPixels(double units, double scale) { return static_cast<int>(std::lround(units * scale)); }
 }  // namespace
 
 QLabel* MakeDeviceValueField(QLabel* field) {
@@ -41,38 +39,6 @@ void SetFieldHighlight(CColorStatic* field, bool on) {
   field->SetTextColor(on ? kDevicePageHighlightText : palette.color(QPalette::WindowText));
   field->SetBackgroundColor(on ? kDevicePageHighlightBackground : palette.color(QPalette::Button));
   field->update();
-}
-
-void PlaceDesignedControls(std::span<const DESIGNRECT> design, const std::function<QWidget*(int)>& control,
-                           const DIALOGUNITS& du) {
-  for (const DESIGNRECT& d : design) {
-    if (QWidget* widget = control(d.id)) {
-      widget->setGeometry(DialogPixels(d.left, du.x), DialogPixels(d.top, du.y), DialogPixels(d.width, du.x),
-                          DialogPixels(d.height, du.y));
-    }
-  }
-}
-
-void AnchorBottomRow(const QSize& page, const DIALOGUNITS& du, const BOTTOMROWGAPS& gaps, QWidget* progress,
-                     QWidget* status, QWidget* list) {
-  QRect bar = progress->geometry();
-  bar.moveRight(page.width() - DialogPixels(gaps.progressRight, du.x) - 1);
-  bar.moveBottom(page.height() - DialogPixels(gaps.progressBottom, du.y) - 1);
-  bar.moveLeft(std::max(bar.left(), DialogPixels(7, du.x)));
-  progress->setGeometry(bar);
-
-  QRect line = status->geometry();
-  line.moveBottom(bar.bottom());
-  line.setRight(std::max(line.left(), bar.left() - DialogPixels(gaps.statusToProgress, du.x)));
-  // A status text longer than the line wraps: the line grows upwards and the list gives way.
-  if (const auto* label = qobject_cast<const QLabel*>(status); label != nullptr && label->wordWrap())
-    line.setTop(std::min(line.top(), line.bottom() + 1 - label->heightForWidth(line.width())));
-  status->setGeometry(line);
-
-  QRect rows = list->geometry();
-  rows.setRight(std::max(rows.left() + 1, bar.right()));
-  rows.setBottom(std::max(rows.top() + 1, line.top() - DialogPixels(gaps.listToStatus, du.y)));
-  list->setGeometry(rows);
 }
 
 CTransferTimeLeft::CTransferTimeLeft(uint64_t total) : m_total(total), m_startMs(CClock::Get().TickMs()) {}

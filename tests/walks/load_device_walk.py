@@ -106,20 +106,14 @@ class LoadDeviceWalk(FamilyWalk):
 
     def move_into_project(self, project):
         self.check_all_rows()
-        # The page is wider than its tab at 1366 pixels: the button lies scrolled out of sight,
-        # so the page is scrolled to its right end first, as a user does (the list's own bar
-        # is left alone).
-        d = self.desktop
-        listed = self.device_list()
-        list_bars = d.all(listed, "scroll bar", showing=False)
-        for bar in d.all(self.main, "scroll bar"):
-            x, y, width, height = d.extents(bar)
-            if width > height and bar not in list_bars:
-                value = bar.queryValue()
-                value.currentValue = value.maximumValue
-        # Its text is broken over two lines where the page is narrow.
+        # The page fits its tab at 1366 pixels: the button is in sight. Its text is broken over
+        # two lines where the page is narrow.
         move = self.button(re.compile("^" + r"\s+".join(re.escape(word) for word in self.text(629).split())))
         wait_for(lambda: self.enabled(move), STATE_TIMEOUT, "the move button to be enabled")
+        x, y, width, height = self.desktop.extents(move)
+        screen_width, screen_height = self.desktop.screen_size()
+        self.check(0 <= x and x + width <= screen_width and y + height <= screen_height,
+                   f"the move button lies outside the screen: {x},{y} size {width}x{height}")
         self.desktop.press(move)
         filed = os.path.join(self.project_folder(), "Load")
 
