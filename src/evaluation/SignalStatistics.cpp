@@ -200,19 +200,25 @@ int MovingRegression(const double* pY, const double* pTime, long count, long m, 
   auto visit = [&](long p, long windows, const double* sums, const std::array<double, 2>& c) {
     constexpr std::size_t kWidth = slidingrows::RowWidth(4);
     long w = 0;
-    if (bSlope) {
-      // Two windows at a time in the lanes of a vector, each lane as the scalar form below;
-      // a pair with a degenerate window is left to it.
-      const __m128d mm = _mm_set1_pd(dm), limit = _mm_set1_pd(1e-6);
-      const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-      for (; w + 2 <= windows; w += 2) {
-        const double* row = sums + w * kWidth;
-        const __m128d st = _mm_set_pd(row[kWidth], row[0]), sy = _mm_set_pd(row[kWidth + 1], row[1]);
-        const __m128d stt = _mm_set_pd(row[kWidth + 2], row[2]), sty = _mm_set_pd(row[kWidth + 3], row[3]);
-        const __m128d e = _mm_sub_pd(_mm_mul_pd(mm, stt), _mm_mul_pd(st, st));
-        // Not below the limit (NaN included, as !(|e| < 1e-6) is).
-        if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(e, magnitude), limit)) != 0) break;
-        _mm_storeu_pd(pOut + p + w + h, _mm_div_pd(_mm_sub_pd(_mm_mul_pd(mm, sty), _mm_mul_pd(st, sy)), e));
+    // Two windows at a time in the lanes of a vector, each lane as the scalar form below; a
+    // pair with a degenerate window is left to it.
+    const __m128d mm = _mm_set1_pd(dm), limit = _mm_set1_pd(1e-6);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    for (; w + 2 <= windows; w += 2) {
+      const double* row = sums + w * kWidth;
+      const __m128d st = _mm_set_pd(row[kWidth], row[0]), sy = _mm_set_pd(row[kWidth + 1], row[1]);
+      const __m128d stt = _mm_set_pd(row[kWidth + 2], row[2]), sty = _mm_set_pd(row[kWidth + 3], row[3]);
+      const __m128d e = _mm_sub_pd(_mm_mul_pd(mm, stt), _mm_mul_pd(st, st));
+      // Not below the limit (NaN included, as !(|e| < 1e-6) is).
+      if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(e, magnitude), limit)) != 0) break;
+      const __m128d b = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(mm, sty), _mm_mul_pd(st, sy)), e);
+      const long i = p + w + h;
+      if (bSlope) {
+        _mm_storeu_pd(pOut + i, b);
+      } else {
+        const __m128d level = _mm_add_pd(_mm_set1_pd(c[1]), _mm_div_pd(sy, mm));
+        const __m128d offset = _mm_sub_pd(_mm_sub_pd(_mm_loadu_pd(pTime + i), _mm_set1_pd(c[0])), _mm_div_pd(st, mm));
+        _mm_storeu_pd(pOut + i, _mm_add_pd(level, _mm_mul_pd(b, offset)));
       }
     }
     for (; w < windows; ++w) {
