@@ -209,10 +209,9 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     s.dPeakJerkDec[t] = PeakOfWindow(in.pJerk, r.nDecStart, r.nMoveEnd);
   }
 
-  // First speed from the 10 Hz Z, to place the phases and trim the moves.
+  // First speed from the 10 Hz Z, to trim the moves. (The phases, their statistics and the
+  // distance come from the second speed below, which overwrites every one of them.)
   IntegrateMoves(A10, speed, n, m_travel, last, dt);
-  PhaseStatistics(in, params, last);
-  RunningSum(speed, in.pDistance, n, dt);
   const int D = DurationSamples(0.3, dt);
   for (int t = 0; t <= last; ++t) {
     TRAVELRECORD& r = m_travel[t];
@@ -228,25 +227,32 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     r.nMoveEnd = std::min(r.nMoveEnd + D, r.nRestEnd);
   }
 
+  // The horizontal displacements (each with a work array of its own) and the jerk zones do
+  // not depend on the vertical speed: they run beside it.
+  int32_t* const flags = in.pJerkFlags;
+  CStepsOnThreads beside;
+  beside.Start([&] {
+    IntegrateMoves(in.pAccX, W1, n, m_travel, last, dt);
+    RunningSum(W1, in.pDisplacementX, n, dt);
+  });
+  beside.Start([&] {
+    IntegrateMoves(in.pAccY, W2, n, m_travel, last, dt);
+    RunningSum(W2, in.pDisplacementY, n, dt);
+    MarkJerkZones(flags, in.pJerk1, n, params, dt);
+  });
   // Second speed from the acceleration Z, scaled and tilted to the vertical.
   IntegrateMoves(in.pAccZ, speed, n, m_travel, last, dt * m_dSpeedScale * tilt);
   PhaseStatistics(in, params, last);
   PostProgress(RIDESTAGE_SPEED);
   RunningSum(speed, in.pDistance, n, dt);
   PostProgress(RIDESTAGE_DISTANCE);
-
-  IntegrateMoves(in.pAccX, W1, n, m_travel, last, dt);
-  RunningSum(W1, in.pDisplacementX, n, dt);
+  beside.Join();
   PostProgress(RIDESTAGE_TRAVELS);
-  IntegrateMoves(in.pAccY, W1, n, m_travel, last, dt);
-  RunningSum(W1, in.pDisplacementY, n, dt);
   PostProgress(RIDESTAGE_DISPLACEMENT_Y);
 
   // Floor zones and the vibration statistics of every travel, the travels side by side, each
   // thread with buffers of its own.
   FindZones(in.pDistance, m_travel, last, params.dZoneBand, m_zones);
-  int32_t* const flags = in.pJerkFlags;
-  MarkJerkZones(flags, in.pJerk1, n, params, dt);
   const int workers = AvailableProcessors();
   std::vector<VIBRATIONSCRATCH> scratch(workers);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
