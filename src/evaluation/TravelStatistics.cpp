@@ -31,17 +31,40 @@ void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
   // A stable sort by magnitude puts every element where the bubble passes of the definition
   // (swapping only strictly larger magnitudes) leave it: the element at position k is the
   // k-th smallest by magnitude and then by position, which a selection finds without
-  // sorting the rest.
-  const auto before = [pValues](int a, int b) {
+  // sorting the rest. Magnitude and position go together into the keys of the selection, so
+  // that it compares without reading the values again.
+  struct KEY {
+    double magnitude;
+    int position;
+  };
+  const auto before = [](const KEY& a, const KEY& b) {
+    return a.magnitude < b.magnitude || (a.magnitude == b.magnitude && a.position < b.position);
+  };
+  std::vector<KEY> keys(static_cast<size_t>(count));
+  bool nan = false;
+  for (int i = 0; i < count; ++i) {
+    keys[static_cast<size_t>(i)] = KEY{std::fabs(pValues[i]), i};
+    nan = nan || std::isnan(keys[static_cast<size_t>(i)].magnitude);
+  }
+  const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
+  if (!nan) {
+    // Magnitude, then position, orders the keys totally: the selected key and the largest one
+    // (which lies at or after it) are the same whatever way the selection takes.
+    std::nth_element(keys.begin(), keys.begin() + index, keys.end(), before);
+    dA95 = pValues[keys[static_cast<size_t>(index)].position];
+    dPeak = pValues[std::max_element(keys.begin() + index, keys.end(), before)->position];
+    return;
+  }
+  // A NaN compares with nothing: the selection over positions as it always ran.
+  const auto beforeAt = [pValues](int a, int b) {
     const double ma = std::fabs(pValues[a]), mb = std::fabs(pValues[b]);
     return ma < mb || (ma == mb && a < b);
   };
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
-  const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
-  std::nth_element(order.begin(), order.begin() + index, order.end(), before);
+  std::nth_element(order.begin(), order.begin() + index, order.end(), beforeAt);
   dA95 = pValues[order[static_cast<size_t>(index)]];
-  dPeak = pValues[*std::max_element(order.begin(), order.end(), before)];
+  dPeak = pValues[*std::max_element(order.begin(), order.end(), beforeAt)];
 }
 
 namespace {
