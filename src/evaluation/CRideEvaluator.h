@@ -281,6 +281,9 @@ public:
   // Parts of the results that the last evaluation could not compute, as the RIDEEVALERROR
   // codes that name them (RIDEERR_FIR10, RIDEERR_STOP_WINDOW); emptied when one starts.
   std::vector<int> m_incompleteResults;
+  // Raw Z through the stop-window low-pass during an evaluation; kept between evaluations, so
+  // that the next one of the same length neither allocates nor clears it.
+  std::vector<double> m_stopFilteredZ;
 
   std::atomic<bool> m_bValid{false};      // results of the last evaluation are ready
   // What the owner's readers ask before they read results: valid and no worker on them.

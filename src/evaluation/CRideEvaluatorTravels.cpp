@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <emmintrin.h>
+
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/FirFilter.h"
 #include "evaluation/SignalStatistics.h"
@@ -36,6 +38,20 @@ void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* p
     for (int k = 0; k < L; ++k) out[r1 + k] -= m * k / L;
   }
   for (int i = 0; i < n; ++i) out[i] *= factor;
+}
+
+// out[i] = signal[i] where (flags[i] != 0) == flagged, else +0; two samples at a time, the
+// kept ones through a mask of all ones.
+void KeepFlagged(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
+  int i = 0;
+  for (; i + 2 <= count; i += 2) {
+    const __m128i unflagged32 = _mm_cmpeq_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(flags + i)),
+                                                _mm_setzero_si128());
+    const __m128d unflagged = _mm_castsi128_pd(_mm_unpacklo_epi32(unflagged32, unflagged32));
+    const __m128d v = _mm_loadu_pd(signal + i);
+    _mm_storeu_pd(out + i, flagged ? _mm_andnot_pd(unflagged, v) : _mm_and_pd(unflagged, v));
+  }
+  for (; i < count; ++i) out[i] = (flags[i] != 0) == flagged ? signal[i] : 0.0;
 }
 
 }  // namespace
@@ -119,10 +135,11 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
   const double* window = pSignal + first;
   if (use != ZONEUSE::All) {
     double* copy = pScratch != nullptr ? pScratch->copy.data() : in.pWork2;
-    for (int i = 0; i < count; ++i) {
-      const bool flagged = pFlags != nullptr && pFlags[first + i] != 0;
-      copy[i] = flagged == (use == ZONEUSE::Inside) ? pSignal[first + i] : 0.0;
-    }
+    const bool inside = use == ZONEUSE::Inside;
+    if (pFlags == nullptr)
+      for (int i = 0; i < count; ++i) copy[i] = inside ? 0.0 : pSignal[first + i];
+    else
+      KeepFlagged(pSignal + first, pFlags + first, count, inside, copy);
     window = copy;
   }
   int max0PkIndex = 0, listCount = 0, pkPkMin = 0, pkPkMax = 0;
@@ -192,10 +209,9 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     s.dPeakJerkDec[t] = PeakOfWindow(in.pJerk, r.nDecStart, r.nMoveEnd);
   }
 
-  // First speed from the 10 Hz Z, to place the phases and trim the moves.
+  // First speed from the 10 Hz Z, to trim the moves. (The phases, their statistics and the
+  // distance come from the second speed below, which overwrites every one of them.)
   IntegrateMoves(A10, speed, n, m_travel, last, dt);
-  PhaseStatistics(in, params, last);
-  RunningSum(speed, in.pDistance, n, dt);
   const int D = DurationSamples(0.3, dt);
   for (int t = 0; t <= last; ++t) {
     TRAVELRECORD& r = m_travel[t];
@@ -211,25 +227,32 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     r.nMoveEnd = std::min(r.nMoveEnd + D, r.nRestEnd);
   }
 
+  // The horizontal displacements (each with a work array of its own) and the jerk zones do
+  // not depend on the vertical speed: they run beside it.
+  int32_t* const flags = in.pJerkFlags;
+  CStepsOnThreads beside;
+  beside.Start([&] {
+    IntegrateMoves(in.pAccX, W1, n, m_travel, last, dt);
+    RunningSum(W1, in.pDisplacementX, n, dt);
+  });
+  beside.Start([&] {
+    IntegrateMoves(in.pAccY, W2, n, m_travel, last, dt);
+    RunningSum(W2, in.pDisplacementY, n, dt);
+    MarkJerkZones(flags, in.pJerk1, n, params, dt);
+  });
   // Second speed from the acceleration Z, scaled and tilted to the vertical.
   IntegrateMoves(in.pAccZ, speed, n, m_travel, last, dt * m_dSpeedScale * tilt);
   PhaseStatistics(in, params, last);
   PostProgress(RIDESTAGE_SPEED);
   RunningSum(speed, in.pDistance, n, dt);
   PostProgress(RIDESTAGE_DISTANCE);
-
-  IntegrateMoves(in.pAccX, W1, n, m_travel, last, dt);
-  RunningSum(W1, in.pDisplacementX, n, dt);
+  beside.Join();
   PostProgress(RIDESTAGE_TRAVELS);
-  IntegrateMoves(in.pAccY, W1, n, m_travel, last, dt);
-  RunningSum(W1, in.pDisplacementY, n, dt);
   PostProgress(RIDESTAGE_DISPLACEMENT_Y);
 
   // Floor zones and the vibration statistics of every travel, the travels side by side, each
   // thread with buffers of its own.
   FindZones(in.pDistance, m_travel, last, params.dZoneBand, m_zones);
-  int32_t* const flags = in.pJerkFlags;
-  MarkJerkZones(flags, in.pJerk1, n, params, dt);
   const int workers = AvailableProcessors();
   std::vector<VIBRATIONSCRATCH> scratch(workers);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {

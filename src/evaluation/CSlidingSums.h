@@ -6,90 +6,60 @@
 #include <cstddef>
 #include <vector>
 
+#include "evaluation/SlidingSumRows.h"
 #include "evaluation/StepsOnThreads.h"
-
-// K sums kept with Neumaier compensation: removing a term that was added earlier leaves an
-// error of a few ulps of the current sum, not of the largest sum the window ever held.
-// Each step adds the rounding error of sum + term to the compensation. Neumaier's form finds
-// it by subtracting the rounded sum from the operand of larger magnitude; Knuth's two-sum,
-// used here, finds the same error without asking which operand is larger: both give the error
-// exactly (it is a double, the one that sum + term lost), so the sums stay the same bit for bit,
-// while a comparison and two selections per step fall away. The sums go two by two through the
-// lanes of a vector (each lane computes exactly what a scalar would), so that they stay in
-// registers while the window slides.
-template <std::size_t K>
-class CSlidingSums {
- public:
-  using TERMS = std::array<double, K>;
-
-  void Clear() {
-#pragma GCC unroll 8
-    for (std::size_t j = 0; j < kVectors; ++j) m_sum[j] = m_comp[j] = PAIR{0.0, 0.0};
-  }
-  void Add(const TERMS& t) {
-#pragma GCC unroll 8
-    for (std::size_t j = 0; j < kVectors; ++j) Accumulate(j, Pair(t, j));
-  }
-  void Remove(const TERMS& t) {
-#pragma GCC unroll 8
-    for (std::size_t j = 0; j < kVectors; ++j) Accumulate(j, -Pair(t, j));
-  }
-  double Sum(std::size_t k) const { return m_sum[k / 2][k % 2] + m_comp[k / 2][k % 2]; }
-
- private:
-  using PAIR = double __attribute__((vector_size(16)));
-  static constexpr std::size_t kVectors = (K + 1) / 2;
-
-  // Terms 2j and 2j + 1 (0 beyond the last).
-  static PAIR Pair(const TERMS& t, std::size_t j) {
-    return PAIR{t[2 * j], 2 * j + 1 < K ? t[2 * j + 1] : 0.0};
-  }
-
-  void Accumulate(std::size_t j, PAIR v) {
-    const PAIR s = m_sum[j];
-    const PAIR t = s + v;
-    const PAIR vPart = t - s;
-    const PAIR sPart = t - vPart;
-    m_comp[j] += (s - sPart) + (v - vPart);
-    m_sum[j] = t;
-  }
-
-  PAIR m_sum[kVectors] = {};
-  PAIR m_comp[kVectors] = {};
-};
 
 // Visits every window [p, p + length) for p = first .. last with the sums of its terms.
 // The terms are taken relative to references (a window mean, say) that anchor(p) makes;
 // every few window lengths the references are renewed and the sums rebuilt from scratch,
 // so that a drifting offset never makes the sums cancel. Cost: O((last − first) + length).
 //   anchor(p)               the references (any copyable value) from window p
-//   terms(j, refs)          the K terms of sample j relative to the references
-//   visit(p, sums, refs)    uses the sums of window p; returning false ends the walk
+//   fill(rows, j, count, refs)  writes the K terms of the samples j .. j + count − 1 relative
+//                           to the references, those of sample j + i at rows[i·RowWidth(K) + k]
+//                           (the padding of a row stays 0)
+//   visit(p, count, sums, refs)  uses the sums of the windows p .. p + count − 1 (count at
+//                           most kSlideBlock): those of window p + i are sums[i·RowWidth(K) + k],
+//                           k < K; answers how many of them it took in order before the walk
+//                           has to end (count: go on)
+// The sums are those of CSlidingSums fed term by term. The walk takes the windows in blocks:
+// the terms of a block's samples are prepared first, then the sums are stepped over them in
+// vector registers (SlidingSumRows.h), then the block is visited, so that the visit too can
+// work on several windows at once.
 // The walk starts afresh at every renewal, so the stretches between renewals do not depend on
 // each other: long walks are cut there into parts that run on threads of their own, each
-// visiting its windows in order, with the same sums as one walk. Returns the first p whose
-// visit answered false, else last + 1; windows after that p may have been visited by a
-// later part.
-template <std::size_t K, class Anchor, class Terms, class Visit>
-long SlideWindow(long first, long last, long length, Anchor&& anchor, Terms&& terms,
+// visiting its windows in order, with the same sums as one walk. Returns the first window the
+// visit did not take, else last + 1; windows after that one may have been visited by a later
+// part.
+constexpr long kSlideBlock = 128;
+
+template <std::size_t K, class Anchor, class Fill, class Visit>
+long SlideWindow(long first, long last, long length, Anchor&& anchor, Fill&& fill,
                  Visit&& visit) {
+  constexpr std::size_t kWidth = slidingrows::RowWidth(K);
+  constexpr long kBlock = kSlideBlock;
   const long period = 4 * length + 64 + 1;  // windows from one renewal to the next
   auto walk = [&](long from, long to) {
-    CSlidingSums<K> sums;
-    auto refs = anchor(from);
-    long since = period;
-    for (long p = from; p <= to; ++p) {
-      if (since >= period) {
-        refs = anchor(p);
-        sums.Clear();
-        for (long j = p; j < p + length; ++j) sums.Add(terms(j, refs));
-        since = 1;
-      } else {
-        sums.Remove(terms(p - 1, refs));
-        sums.Add(terms(p + length - 1, refs));
-        ++since;
+    // Rows of terms (the padding stays 0) and of sums, for one block.
+    alignas(32) double removed[kBlock * kWidth] = {}, added[kBlock * kWidth] = {}, sums[kBlock * kWidth];
+    for (long start = from; start <= to; start += period) {
+      const auto refs = anchor(start);
+      slidingrows::STATE<kWidth> state;
+      for (long j = start; j < start + length; j += kBlock) {
+        const long count = std::min(kBlock, start + length - j);
+        fill(added, j, count, refs);
+        slidingrows::AddRows(state, added, count);
       }
-      if (!visit(p, static_cast<const CSlidingSums<K>&>(sums), refs)) return p;
+      for (std::size_t k = 0; k < kWidth; ++k) sums[k] = state.sum[k] + state.comp[k];
+      if (visit(start, 1L, static_cast<const double*>(sums), refs) < 1) return start;
+      const long end = std::min(to, start + period - 1);
+      for (long p = start + 1; p <= end; p += kBlock) {
+        const long count = std::min(kBlock, end - p + 1);
+        fill(removed, p - 1, count, refs);
+        fill(added, p + length - 1, count, refs);
+        slidingrows::SlideRows(state, removed, added, sums, count);
+        const long done = visit(p, count, static_cast<const double*>(sums), refs);
+        if (done < count) return p + done;
+      }
     }
     return to + 1;
   };

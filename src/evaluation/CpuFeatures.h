@@ -1,5 +1,7 @@
 #pragma once
 // Which vector instructions the processor offers, for the loops compiled once plain and once
-// for AVX. AVX brings no fused multiply-add of its own, so both forms of a loop round alike.
+// for AVX (or AVX-512). The library is compiled without contraction into fused multiply-adds
+// (AVX-512 brings them), so every form of a loop rounds alike.
 
 inline bool CpuHasAvx() { return __builtin_cpu_supports("avx"); }
+inline bool CpuHasAvx512() { return __builtin_cpu_supports("avx512f"); }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include "evaluation/CpuFeatures.h"
 #endif
 
 namespace {
@@ -106,18 +108,55 @@ public:
       std::swap(data[2 * i], data[2 * j]);
       std::swap(data[2 * i + 1], data[2 * j + 1]);
     }
-    for (long long half = 1; half < m_n; half <<= 1) {
-      const long long span = half << 1;
-      const double* stage = m_twiddles.data() + 2 * (half - 1);
-      for (long long block = 0; block < m_n; block += span) {
-        double* a = data + 2 * block;
-        double* b = a + 2 * half;
+    static const bool avx = CpuHasAvx();
+    if (avx)
+      StagesAvx(data);
+    else
+      Stages(data, 1, [](double* a, double* b, const double* stage, long long half) {
         for (long long j = 0; j < half; ++j) Butterfly(a + 2 * j, b + 2 * j, stage[2 * j], stage[2 * j + 1]);
-      }
-    }
+      });
   }
 
 private:
+  // Calls butterflies(a, b, stage, half) for every block of the stages from `firstHalf` on:
+  // a and b are the block's two halves, stage the stage's twiddles.
+  template <class Butterflies>
+  [[gnu::always_inline]] void Stages(double* data, long long firstHalf, Butterflies&& butterflies) const {
+    for (long long half = firstHalf; half < m_n; half <<= 1) {
+      const long long span = half << 1;
+      const double* stage = m_twiddles.data() + 2 * (half - 1);
+      for (long long block = 0; block < m_n; block += span)
+        butterflies(data + 2 * block, data + 2 * (block + half), stage, half);
+    }
+  }
+
+  // Two butterflies at a time (j and j + 1) in the two halves of an AVX vector, each half as
+  // Butterfly computes it.
+  struct AVXBUTTERFLIES {
+    [[gnu::target("avx")]] void operator()(double* a, double* b, const double* stage, long long half) const {
+      const __m256d realSign = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+      for (long long j = 0; j < half; j += 2) {
+        const __m256d w = _mm256_loadu_pd(stage + 2 * j);
+        const __m256d vb = _mm256_loadu_pd(b + 2 * j);
+        const __m256d byReal = _mm256_mul_pd(vb, _mm256_permute_pd(w, 0x0));
+        const __m256d byImag =
+            _mm256_xor_pd(_mm256_mul_pd(_mm256_permute_pd(vb, 0x5), _mm256_permute_pd(w, 0xF)), realSign);
+        const __m256d t = _mm256_add_pd(byReal, byImag);
+        const __m256d va = _mm256_loadu_pd(a + 2 * j);
+        _mm256_storeu_pd(b + 2 * j, _mm256_sub_pd(va, t));
+        _mm256_storeu_pd(a + 2 * j, _mm256_add_pd(va, t));
+      }
+    }
+  };
+
+  // The first stage (one butterfly per block) as above, the others two butterflies at a time.
+  [[gnu::target("avx")]] void StagesAvx(double* data) const {
+    if (m_n < 2) return;
+    for (long long block = 0; block < m_n; block += 2)
+      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
+    Stages(data, 2, AVXBUTTERFLIES{});
+  }
+
   long long m_n;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
   std::vector<double> m_twiddles;

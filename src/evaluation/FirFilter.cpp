@@ -55,6 +55,13 @@ typedef double FIRQUAD __attribute__((vector_size(32)));
   return FirBlocks<FIRQUAD, 4>(input, output, outputs, coefficients, taps);
 }
 
+typedef double FIROCTET __attribute__((vector_size(64)));
+
+[[gnu::target("avx512f")]] int FirBlocksAvx512(const double* input, double* output, int outputs,
+                                               const double* coefficients, int taps) {
+  return FirBlocks<FIROCTET, 8>(input, output, outputs, coefficients, taps);
+}
+
 int FirBlocksPlain(const double* input, double* output, int outputs, const double* coefficients, int taps) {
   return FirBlocks<FIRPAIR, 4>(input, output, outputs, coefficients, taps);
 }
@@ -106,9 +113,11 @@ int ApplyFirCoefficients(const double* input, double* output, int count, const d
     return -1;
   const int h = taps / 2;
   const int outputs = count - taps;  // i = 0 .. count - taps - 1
-  static const bool avx = CpuHasAvx();
-  int i = avx ? FirBlocksAvx(input, output + h, outputs, coefficients, taps)
-              : FirBlocksPlain(input, output + h, outputs, coefficients, taps);
+  static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
+  int i = form == 2   ? FirBlocksAvx512(input, output + h, outputs, coefficients, taps)
+          : form == 1 ? FirBlocksAvx(input, output + h, outputs, coefficients, taps)
+                      : 0;
+  i += FirBlocksPlain(input + i, output + h + i, outputs - i, coefficients, taps);
   for (; i < outputs; ++i) {
     const double* x = input + i;
     double sum = 0.0;

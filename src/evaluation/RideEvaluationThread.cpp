@@ -202,7 +202,8 @@ int Evaluate(CRideEvaluator& e) {
   // of the steps.
   const int stopCutoff = StopWindowCutoff();
   const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
-  std::vector<double> stopFilteredZ(countZ);
+  std::vector<double>& stopFilteredZ = e.m_stopFilteredZ;
+  stopFilteredZ.resize(countZ);
   CStepsOnThreads stopFilter;
   int weightingCode = 0, jerk1Code = 0;
   CStepsOnThreads beside;

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "evaluation/CSlidingSums.h"
 #include "evaluation/Lu3x3.h"
 
@@ -38,7 +40,8 @@ void ZeroEdges(double* pOut, long count, long h) {
 // Expanded over the window's sums S1 = Σd, S2 = Σd² of d = v − c (c a reference near the
 // local mean, renewed as the window slides) and the mean m = (S1 − d_{i+h}) / (2h) of d:
 //   Σ(d − m)² = S2 − 2·m·S1 + (2h + 1)·m²
-// write(i, devs) takes the N axes' Σ(v − v̄)² of centre i, each raised to at least 0.
+// write(i, count, devs) takes the N axes' Σ(v − v̄)² of the centres i .. i + count − 1
+// (devs[a][c] for centre i + c), each raised to at least 0.
 template <std::size_t N, class Write>
 void SlideDeviations(const std::array<const double*, N>& axes, bool removeMean, long count, long h,
                      Write&& write) {
@@ -56,46 +59,93 @@ void SlideDeviations(const std::array<const double*, N>& axes, bool removeMean, 
     }
     return ref;
   };
-  auto terms = [&](long j, const std::array<double, N>& ref) {
-    std::array<double, 2 * N> t;
+  constexpr std::size_t kWidth = slidingrows::RowWidth(2 * N);
+  // The terms d = v − c and d² of each axis, two samples at a time.
+  auto fill = [&](double* rows, long j, long samples, const std::array<double, N>& ref) {
     for (std::size_t a = 0; a < N; ++a) {
-      const double d = axes[a][j] - ref[a];
-      t[2 * a] = d;
-      t[2 * a + 1] = d * d;
-    }
-    return t;
-  };
-  auto visit = [&](long p, const CSlidingSums<2 * N>& sums, const std::array<double, N>& ref) {
-    std::array<double, N> devs;
-    for (std::size_t a = 0; a < N; ++a) {
-      const double s1 = sums.Sum(2 * a);
-      const double s2 = sums.Sum(2 * a + 1);
-      double dev = s2;
-      if (centred) {
-        const double m = (s1 - (axes[a][p + length - 1] - ref[a])) / static_cast<double>(2 * h);
-        dev = s2 - 2.0 * m * s1 + static_cast<double>(length) * m * m;
+      const double* v = axes[a] + j;
+      double* row = rows + 2 * a;
+      long i = 0;
+      for (; i + 2 <= samples; i += 2) {
+        const __m128d d = _mm_sub_pd(_mm_loadu_pd(v + i), _mm_set1_pd(ref[a]));
+        const __m128d squares = _mm_mul_pd(d, d);
+        _mm_storeu_pd(row + i * kWidth, _mm_unpacklo_pd(d, squares));
+        _mm_storeu_pd(row + (i + 1) * kWidth, _mm_unpackhi_pd(d, squares));
       }
-      devs[a] = std::max(dev, 0.0);
+      for (; i < samples; ++i) {
+        const double d = v[i] - ref[a];
+        row[i * kWidth] = d;
+        row[i * kWidth + 1] = d * d;
+      }
     }
-    write(p + h, devs);
-    return true;
   };
-  SlideWindow<2 * N>(0, lastStart, length, anchor, terms, visit);
+  auto visit = [&](long p, long windows, const double* sums, const std::array<double, N>& ref) {
+    double devs[N][kSlideBlock];
+    const double twoH = static_cast<double>(2 * h), windowLength = static_cast<double>(length);
+    for (std::size_t a = 0; a < N; ++a) {
+      const double* newest = axes[a] + p + length - 1;
+      // Two windows at a time in the lanes of a vector, each lane as the scalar form below
+      // (_mm_max_pd(0, dev) is std::max(dev, 0.0), NaN and −0 included).
+      long c = 0;
+      for (; c + 2 <= windows; c += 2) {
+        const double* row = sums + c * kWidth + 2 * a;
+        const __m128d s1 = _mm_set_pd(row[kWidth], row[0]);
+        const __m128d s2 = _mm_set_pd(row[kWidth + 1], row[1]);
+        __m128d dev = s2;
+        if (centred) {
+          const __m128d d = _mm_sub_pd(_mm_loadu_pd(newest + c), _mm_set1_pd(ref[a]));
+          const __m128d m = _mm_div_pd(_mm_sub_pd(s1, d), _mm_set1_pd(twoH));
+          dev = _mm_add_pd(_mm_sub_pd(s2, _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(2.0), m), s1)),
+                           _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(windowLength), m), m));
+        }
+        _mm_storeu_pd(devs[a] + c, _mm_max_pd(_mm_setzero_pd(), dev));
+      }
+      for (; c < windows; ++c) {
+        const double s1 = sums[c * kWidth + 2 * a];
+        const double s2 = sums[c * kWidth + 2 * a + 1];
+        double dev = s2;
+        if (centred) {
+          const double m = (s1 - (newest[c] - ref[a])) / twoH;
+          dev = s2 - 2.0 * m * s1 + windowLength * m * m;
+        }
+        devs[a][c] = std::max(dev, 0.0);
+      }
+    }
+    std::array<const double*, N> rows;
+    for (std::size_t a = 0; a < N; ++a) rows[a] = devs[a];
+    write(p + h, windows, rows);
+    return windows;
+  };
+  SlideWindow<2 * N>(0, lastStart, length, anchor, fill, visit);
 }
 
-// √ of the axes' deviations summed in axis order, over the window length.
+// out[c] = √((0 + Σ_a devs[a][c]) / (2h + 1)) for c < count, the deviations summed in axis
+// order: the square roots and quotients two at a time, each as std::sqrt of one quotient
+// gives it (the sums are at least 0, so sqrt has no error case).
 template <std::size_t N>
-double RootOfSum(const std::array<double, N>& devs, long h) {
-  double total = 0.0;
-  for (const double dev : devs) total += dev;
-  return std::sqrt(total / static_cast<double>(2 * h + 1));
+void RootsOfSums(const std::array<const double*, N>& devs, long count, long h, double* out) {
+  const double length = static_cast<double>(2 * h + 1);
+  const __m128d divisor = _mm_set1_pd(length);
+  long c = 0;
+  for (; c + 2 <= count; c += 2) {
+    __m128d total = _mm_setzero_pd();
+    for (std::size_t a = 0; a < N; ++a) total = _mm_add_pd(total, _mm_loadu_pd(devs[a] + c));
+    _mm_storeu_pd(out + c, _mm_sqrt_pd(_mm_div_pd(total, divisor)));
+  }
+  for (; c < count; ++c) {
+    double total = 0.0;
+    for (std::size_t a = 0; a < N; ++a) total += devs[a][c];
+    out[c] = std::sqrt(total / length);
+  }
 }
 
 template <std::size_t N>
 void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean, long count,
                       long h, double* pOut) {
   SlideDeviations<N>(axes, removeMean, count, h,
-                     [&](long i, const std::array<double, N>& devs) { pOut[i] = RootOfSum(devs, h); });
+                     [&](long i, long n, const std::array<const double*, N>& devs) {
+                       RootsOfSums<N>(devs, n, h, pOut + i);
+                     });
 }
 
 // Moving least-squares line over m samples i − h .. i − h + m − 1 for the centres
@@ -123,21 +173,66 @@ int MovingRegression(const double* pY, const double* pTime, long count, long m, 
     }
     return std::array<double, 2>{m > 0 ? st / dm : 0.0, m > 0 ? sy / dm : 0.0};
   };
-  auto terms = [&](long j, const std::array<double, 2>& c) {
-    const double t = pTime[j] - c[0];
-    const double y = pY[j] - c[1];
-    return std::array<double, 4>{t, y, t * t, t * y};
+  // The terms t', y', t'² and t'·y' of each sample, two samples at a time.
+  auto fill = [&](double* rows, long j, long samples, const std::array<double, 2>& c) {
+    constexpr std::size_t kWidth = slidingrows::RowWidth(4);
+    long i = 0;
+    for (; i + 2 <= samples; i += 2) {
+      const __m128d t = _mm_sub_pd(_mm_loadu_pd(pTime + j + i), _mm_set1_pd(c[0]));
+      const __m128d y = _mm_sub_pd(_mm_loadu_pd(pY + j + i), _mm_set1_pd(c[1]));
+      const __m128d tt = _mm_mul_pd(t, t), ty = _mm_mul_pd(t, y);
+      double* row = rows + i * kWidth;
+      _mm_storeu_pd(row, _mm_unpacklo_pd(t, y));
+      _mm_storeu_pd(row + 2, _mm_unpacklo_pd(tt, ty));
+      _mm_storeu_pd(row + kWidth, _mm_unpackhi_pd(t, y));
+      _mm_storeu_pd(row + kWidth + 2, _mm_unpackhi_pd(tt, ty));
+    }
+    for (; i < samples; ++i) {
+      const double t = pTime[j + i] - c[0];
+      const double y = pY[j + i] - c[1];
+      double* row = rows + i * kWidth;
+      row[0] = t;
+      row[1] = y;
+      row[2] = t * t;
+      row[3] = t * y;
+    }
   };
-  auto visit = [&](long p, const CSlidingSums<4>& sums, const std::array<double, 2>& c) {
-    const double st = sums.Sum(0), sy = sums.Sum(1), stt = sums.Sum(2), sty = sums.Sum(3);
-    const double e = dm * stt - st * st;
-    if (std::fabs(e) < 1e-6) return false;
-    const double b = (dm * sty - st * sy) / e;
-    const long i = p + h;
-    pOut[i] = bSlope ? b : c[1] + sy / dm + b * ((pTime[i] - c[0]) - st / dm);
-    return true;
+  auto visit = [&](long p, long windows, const double* sums, const std::array<double, 2>& c) {
+    constexpr std::size_t kWidth = slidingrows::RowWidth(4);
+    long w = 0;
+    // Two windows at a time in the lanes of a vector, each lane as the scalar form below; a
+    // pair with a degenerate window is left to it.
+    const __m128d mm = _mm_set1_pd(dm), limit = _mm_set1_pd(1e-6);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    for (; w + 2 <= windows; w += 2) {
+      const double* row = sums + w * kWidth;
+      const __m128d st = _mm_set_pd(row[kWidth], row[0]), sy = _mm_set_pd(row[kWidth + 1], row[1]);
+      const __m128d stt = _mm_set_pd(row[kWidth + 2], row[2]), sty = _mm_set_pd(row[kWidth + 3], row[3]);
+      const __m128d e = _mm_sub_pd(_mm_mul_pd(mm, stt), _mm_mul_pd(st, st));
+      // Not below the limit (NaN included, as !(|e| < 1e-6) is).
+      if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(e, magnitude), limit)) != 0) break;
+      const __m128d b = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(mm, sty), _mm_mul_pd(st, sy)), e);
+      const long i = p + w + h;
+      if (bSlope) {
+        _mm_storeu_pd(pOut + i, b);
+      } else {
+        const __m128d level = _mm_add_pd(_mm_set1_pd(c[1]), _mm_div_pd(sy, mm));
+        const __m128d offset = _mm_sub_pd(_mm_sub_pd(_mm_loadu_pd(pTime + i), _mm_set1_pd(c[0])), _mm_div_pd(st, mm));
+        _mm_storeu_pd(pOut + i, _mm_add_pd(level, _mm_mul_pd(b, offset)));
+      }
+    }
+    for (; w < windows; ++w) {
+      const double* row = sums + w * kWidth;
+      const double st = row[0], sy = row[1], stt = row[2], sty = row[3];
+      const double e = dm * stt - st * st;
+      if (std::fabs(e) < 1e-6) return w;
+      const double b = (dm * sty - st * sy) / e;
+      const long i = p + w + h;
+      pOut[i] = bSlope ? b : c[1] + sy / dm + b * ((pTime[i] - c[0]) - st / dm);
+    }
+    return windows;
   };
-  const long stop = SlideWindow<4>(firstStart, lastStart, m, anchor, terms, visit);
+  const long stop = SlideWindow<4>(firstStart, lastStart, m, anchor, fill, visit);
   if (stop > lastStart) return 0;
   // A later part of the walk may have gone on past the failed window: its centres are put
   // back as a walk that ends there leaves them.
@@ -228,11 +323,11 @@ int RunningRmsOfAxes(const double* pX, const double* pY, const double* pZ, int c
   for (double* pOut : {out.pVector, out.pX, out.pY, out.pZ}) ZeroEdges(pOut, count, h);
   // Each axis's sums are kept apart from the others', so its deviation is the one a pass
   // over that axis alone finds.
-  SlideDeviations<3>({pX, pY, pZ}, true, count, h, [&](long i, const std::array<double, 3>& devs) {
-    out.pVector[i] = RootOfSum(devs, h);
-    out.pX[i] = RootOfSum(std::array<double, 1>{devs[0]}, h);
-    out.pY[i] = RootOfSum(std::array<double, 1>{devs[1]}, h);
-    out.pZ[i] = RootOfSum(std::array<double, 1>{devs[2]}, h);
+  SlideDeviations<3>({pX, pY, pZ}, true, count, h, [&](long i, long n, const std::array<const double*, 3>& devs) {
+    RootsOfSums<3>(devs, n, h, out.pVector + i);
+    RootsOfSums<1>({devs[0]}, n, h, out.pX + i);
+    RootsOfSums<1>({devs[1]}, n, h, out.pY + i);
+    RootsOfSums<1>({devs[2]}, n, h, out.pZ + i);
   });
   return 0;
 }
@@ -271,12 +366,15 @@ int MovingAverage(const double* pIn, double* pOut, int count, int nWindow) {
     for (long j = p; j < p + w; ++j) s += pIn[j];
     return s / static_cast<double>(w);
   };
-  auto terms = [&](long j, double ref) { return std::array<double, 1>{pIn[j] - ref}; };
-  auto visit = [&](long p, const CSlidingSums<1>& sums, double ref) {
-    pOut[p + half] = ref + sums.Sum(0) / static_cast<double>(w);
-    return true;
+  auto fill = [&](double* rows, long j, long samples, double ref) {
+    for (long i = 0; i < samples; ++i) rows[i * slidingrows::RowWidth(1)] = pIn[j + i] - ref;
   };
-  SlideWindow<1>(0, count - w, w, anchor, terms, visit);
+  auto visit = [&](long p, long windows, const double* sums, double ref) {
+    for (long c = 0; c < windows; ++c)
+      pOut[p + c + half] = ref + sums[c * slidingrows::RowWidth(1)] / static_cast<double>(w);
+    return windows;
+  };
+  SlideWindow<1>(0, count - w, w, anchor, fill, visit);
   ZeroEdges(pOut, count, half);
   return 0;
 }

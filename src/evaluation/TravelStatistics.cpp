@@ -5,6 +5,8 @@
 #include <numeric>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "evaluation/TravelDetection.h"
 
 double PeakOfWindow(const double* pValues, int nFirst, int nEnd) {
@@ -29,17 +31,40 @@ void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
   // A stable sort by magnitude puts every element where the bubble passes of the definition
   // (swapping only strictly larger magnitudes) leave it: the element at position k is the
   // k-th smallest by magnitude and then by position, which a selection finds without
-  // sorting the rest.
-  const auto before = [pValues](int a, int b) {
+  // sorting the rest. Magnitude and position go together into the keys of the selection, so
+  // that it compares without reading the values again.
+  struct KEY {
+    double magnitude;
+    int position;
+  };
+  const auto before = [](const KEY& a, const KEY& b) {
+    return a.magnitude < b.magnitude || (a.magnitude == b.magnitude && a.position < b.position);
+  };
+  std::vector<KEY> keys(static_cast<size_t>(count));
+  bool nan = false;
+  for (int i = 0; i < count; ++i) {
+    keys[static_cast<size_t>(i)] = KEY{std::fabs(pValues[i]), i};
+    nan = nan || std::isnan(keys[static_cast<size_t>(i)].magnitude);
+  }
+  const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
+  if (!nan) {
+    // Magnitude, then position, orders the keys totally: the selected key and the largest one
+    // (which lies at or after it) are the same whatever way the selection takes.
+    std::nth_element(keys.begin(), keys.begin() + index, keys.end(), before);
+    dA95 = pValues[keys[static_cast<size_t>(index)].position];
+    dPeak = pValues[std::max_element(keys.begin() + index, keys.end(), before)->position];
+    return;
+  }
+  // A NaN compares with nothing: the selection over positions as it always ran.
+  const auto beforeAt = [pValues](int a, int b) {
     const double ma = std::fabs(pValues[a]), mb = std::fabs(pValues[b]);
     return ma < mb || (ma == mb && a < b);
   };
   std::vector<int> order(static_cast<size_t>(count));
   std::iota(order.begin(), order.end(), 0);
-  const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
-  std::nth_element(order.begin(), order.begin() + index, order.end(), before);
+  std::nth_element(order.begin(), order.begin() + index, order.end(), beforeAt);
   dA95 = pValues[order[static_cast<size_t>(index)]];
-  dPeak = pValues[*std::max_element(order.begin(), order.end(), before)];
+  dPeak = pValues[*std::max_element(order.begin(), order.end(), beforeAt)];
 }
 
 namespace {
@@ -71,6 +96,34 @@ void TakeStretch(const PKPKSTRETCH& s, double& low, int& lo, double& high, int& 
   }
 }
 
+// The largest |x[i]| over i < count (NaNs skipped) and the first i where it lies; 0 and 0 when
+// none is above 0. The largest value is found four samples at a time (maxpd skips a NaN as
+// the comparison |x| > largest does), then its first place.
+void FirstLargestMagnitude(const double* x, int count, double& largest, int& at) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128d m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    m0 = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(x + i)), m0);
+    m1 = _mm_max_pd(_mm_andnot_pd(sign, _mm_loadu_pd(x + i + 2)), m1);
+  }
+  double lanes[4];
+  _mm_storeu_pd(lanes, m0);
+  _mm_storeu_pd(lanes + 2, m1);
+  double m = 0.0;
+  for (const double lane : lanes) m = std::max(m, lane);
+  for (; i < count; ++i)
+    if (std::fabs(x[i]) > m) m = std::fabs(x[i]);
+  largest = m;
+  at = 0;
+  if (m > 0.0)
+    for (int j = 0; j < count; ++j)
+      if (std::fabs(x[j]) == m) {
+        at = j;
+        break;
+      }
+}
+
 // From `from` on, the next crossing j > from (x[j]·x[j+1] < 0; -1 when there is none) and the
 // extremes of the samples from .. j − 1, found in the same pass.
 int CrossingWithStretch(const double* x, int n, int from, PKPKSTRETCH& s) {
@@ -91,6 +144,11 @@ int CrossingWithStretch(const double* x, int n, int from, PKPKSTRETCH& s) {
       high = v;
       hi = j;
     }
+    // The zeros that follow a zero change nothing: a product with a zero is no crossing,
+    // and a zero is no longer strictly beyond the extremes once one was taken. Zone
+    // analyses see long runs of them.
+    if (v == 0.0)
+      while (j + 2 < n && x[j + 1] == 0.0) ++j;
   }
   return -1;
 }
@@ -106,17 +164,7 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
   dMaxPkPk = 0.0;
   nMaxPkPkMin = nMaxPkPkMax = 0;
   if (x == nullptr || n <= 0) return;
-  // In locals: the results could share memory with x for all the compiler knows, and would
-  // be stored and read back for every sample.
-  double max0Pk = 0.0;
-  int max0PkIndex = 0;
-  for (int i = 0; i < n - 1; ++i)
-    if (std::fabs(x[i]) > max0Pk) {
-      max0Pk = std::fabs(x[i]);
-      max0PkIndex = i;
-    }
-  dMax0Pk = max0Pk;
-  nMax0PkIndex = max0PkIndex;
+  FirstLargestMagnitude(x, n - 1, dMax0Pk, nMax0PkIndex);
 
   // Each cycle runs from a crossing k over the next one (middle) to the one after (b); the
   // next cycle starts at middle, so its first two crossings are middle and b, and only its

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ReferenceTables.h"
-#include "evaluation/CSlidingSums.h"
+#include "evaluation/SlidingSumRows.h"
 #include "evaluation/SignalStatistics.h"
 
 namespace {
@@ -204,8 +204,9 @@ TEST(MovingRegression, DegenerateWindowEndsALongFitWhereItLies) {
 
 // The sliding sums find each step's rounding error branch-free; that error is the one
 // Neumaier's form finds with the operand of larger magnitude first, bit for bit, also for
-// signed zeros, magnitudes far apart, infinities and NaNs.
-TEST(SlidingSums, SameBitsAsNeumaierWithTheLargerOperandFirst) {
+// signed zeros, magnitudes far apart, infinities and NaNs, in every lane of rows of 4 and 8.
+template <std::size_t W>
+void ExpectNeumaierSums() {
   std::vector<double> terms = {0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 1e-300, 3.0, -0.0, 0.0,
                                HUGE_VAL, 2.0, -HUGE_VAL, std::nan(""), 5.0};
   evaltest::CLcg lcg(77);
@@ -213,26 +214,58 @@ TEST(SlidingSums, SameBitsAsNeumaierWithTheLargerOperandFirst) {
     const double magnitude = std::pow(10.0, 40.0 * lcg.Next() - 20.0);
     terms.insert(terms.begin() + 3, (lcg.Next() - 0.5) * magnitude);
   }
-  CSlidingSums<3> sums;
-  double sum[3] = {}, comp[3] = {};
+  // Row i: lane 0 meets the special values at the end, the other lanes only finite ones.
+  auto row = [&](std::size_t i) {
+    std::array<double, W> r;
+    r[0] = terms[i % terms.size()];
+    for (std::size_t k = 1; k < W; ++k) r[k] = (k % 2 == 0 ? -1.0 : 1.0) * terms[3 + (i * (6 * k + 1)) % 20000];
+    return r;
+  };
+  double sum[W] = {}, comp[W] = {};
   auto reference = [&](std::size_t k, double v) {
     const double t = sum[k] + v;
     comp[k] += std::fabs(sum[k]) >= std::fabs(v) ? (sum[k] - t) + v : (v - t) + sum[k];
     sum[k] = t;
   };
   auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    // The first sum meets the special values at the end, the others only finite ones.
-    const std::array<double, 3> t{terms[i], terms[3 + (i * 7) % 20000], -terms[3 + (i * 13) % 20000]};
-    if (i % 3 == 2) {
-      sums.Remove(t);
-      for (std::size_t k = 0; k < 3; ++k) reference(k, -t[k]);
-    } else {
-      sums.Add(t);
-      for (std::size_t k = 0; k < 3; ++k) reference(k, t[k]);
-    }
-    for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(bits(sums.Sum(k)), bits(sum[k] + comp[k])) << i << " " << k;
+  slidingrows::STATE<W> state;
+  constexpr std::size_t kFirst = 40;
+  std::vector<double> rows;
+  for (std::size_t i = 0; i < kFirst; ++i) {
+    const auto r = row(i);
+    rows.insert(rows.end(), r.begin(), r.end());
+    for (std::size_t k = 0; k < W; ++k) reference(k, r[k]);
   }
+  slidingrows::AddRows(state, rows.data(), kFirst);
+  for (std::size_t k = 0; k < W; ++k) {
+    ASSERT_EQ(bits(state.sum[k]), bits(sum[k])) << k;
+    ASSERT_EQ(bits(state.comp[k]), bits(comp[k])) << k;
+  }
+  // Each step removes the row added kFirst steps before and adds the next, in blocks of
+  // several steps.
+  std::vector<double> removed, added, sums;
+  for (std::size_t i = kFirst; i < terms.size() + kFirst; i += 7) {
+    removed.clear();
+    added.clear();
+    for (std::size_t s = i; s < i + 7; ++s) {
+      const auto r = row(s - kFirst), a = row(s);
+      removed.insert(removed.end(), r.begin(), r.end());
+      added.insert(added.end(), a.begin(), a.end());
+    }
+    sums.assign(7 * W, 0.0);
+    slidingrows::SlideRows(state, removed.data(), added.data(), sums.data(), 7);
+    for (std::size_t s = 0; s < 7; ++s)
+      for (std::size_t k = 0; k < W; ++k) {
+        reference(k, -removed[s * W + k]);
+        reference(k, added[s * W + k]);
+        ASSERT_EQ(bits(sums[s * W + k]), bits(sum[k] + comp[k])) << i + s << " " << k;
+      }
+  }
+}
+
+TEST(SlidingSums, SameBitsAsNeumaierWithTheLargerOperandFirst) {
+  ExpectNeumaierSums<4>();
+  ExpectNeumaierSums<8>();
 }
 
 TEST(RunningStatistics, WorkedCases) {

@@ -100,6 +100,85 @@ TEST(PeakToPeakAnalysis, EqualsTheReferenceCycleByCycle) {
   EXPECT_NEAR(a95, Number(summary[0][5]), 1e-12);
 }
 
+// The definition, sample by sample: the largest |x| over all but the last sample (first
+// place), and per cycle from a crossing over the next to the one after, its first extremes.
+struct PKPKREFERENCE {
+  int max0Index = 0, count = 0, minIndex = 0, maxIndex = 0;
+  double max0 = 0.0, maxPkPk = 0.0;
+  std::vector<double> list;
+};
+
+PKPKREFERENCE PeakToPeakByDefinition(const std::vector<double>& x) {
+  const int n = static_cast<int>(x.size());
+  PKPKREFERENCE r;
+  for (int i = 0; i < n - 1; ++i)
+    if (std::fabs(x[i]) > r.max0) {
+      r.max0 = std::fabs(x[i]);
+      r.max0Index = i;
+    }
+  std::vector<int> crossings;
+  for (int j = 1; j + 1 < n; ++j)
+    if (x[j] * x[j + 1] < 0.0) crossings.push_back(j);
+  for (size_t t = 0; t + 2 < crossings.size(); ++t) {
+    if (n - 1 - (t == 0 ? 0 : crossings[t]) < 3) break;
+    const int k = crossings[t], b = crossings[t + 2];
+    int lo = k, hi = k;
+    for (int j = k + 1; j <= b; ++j) {
+      if (x[j] < x[lo]) lo = j;
+      if (x[j] > x[hi]) hi = j;
+    }
+    const double value = x[hi] - x[lo];
+    if (value > 0.001) r.list.push_back(value);
+    if (value > r.maxPkPk) {
+      r.maxPkPk = value;
+      r.minIndex = lo;
+      r.maxIndex = hi;
+    }
+  }
+  r.count = static_cast<int>(r.list.size());
+  if (r.count < 3) r.maxPkPk = r.minIndex = r.maxIndex = 0;
+  return r;
+}
+
+// Zone analyses zero most samples: runs of +0 and −0 (at the start, inside and at the end),
+// NaNs and a tie of the largest magnitude give what a scan over every sample gives.
+TEST(PeakToPeakAnalysis, ZeroRunsNaNsAndTiesAsTheDefinitionScansThem) {
+  std::vector<double> x = PkPkSignal(3000);
+  auto zero = [&](int from, int to) {
+    for (int i = from; i < to; ++i) x[i] = i % 3 == 0 ? -0.0 : 0.0;
+  };
+  zero(0, 40);
+  zero(500, 900);
+  zero(1500, 1502);
+  zero(2000, 2600);
+  zero(2950, 3000);
+  x[1200] = std::nan("");
+  x[1701] = std::nan("");
+  x[300] = -2.0;
+  x[2700] = 2.0;
+  const PKPKREFERENCE expected = PeakToPeakByDefinition(x);
+  ASSERT_GE(expected.count, 10);
+  std::vector<double> list(x.size());
+  int max0Index = -1, count = -1, minIndex = -1, maxIndex = -1;
+  double max0 = -1.0, maxPkPk = -1.0;
+  PeakToPeakAnalysis(x.data(), static_cast<int>(x.size()), max0Index, max0, list.data(), count, maxPkPk,
+                     minIndex, maxIndex, 0.0);
+  EXPECT_EQ(max0Index, 300);
+  EXPECT_EQ(max0, 2.0);
+  ASSERT_EQ(count, expected.count);
+  for (int k = 0; k < count; ++k) EXPECT_EQ(list[k], expected.list[k]) << k;
+  EXPECT_EQ(maxPkPk, expected.maxPkPk);
+  EXPECT_EQ(minIndex, expected.minIndex);
+  EXPECT_EQ(maxIndex, expected.maxIndex);
+
+  // Only zeros: no peak anywhere.
+  const std::vector<double> zeros = {0.0, -0.0, 0.0, 0.0, -0.0, 0.0, 0.0};
+  PeakToPeakAnalysis(zeros.data(), 7, max0Index, max0, list.data(), count, maxPkPk, minIndex, maxIndex, 0.0);
+  EXPECT_EQ(max0Index, 0);
+  EXPECT_EQ(max0, 0.0);
+  EXPECT_EQ(count, 0);
+}
+
 TEST(PeakToPeakAnalysis, SineGivesTwiceItsAmplitude) {
   const double amplitude = 0.37;
   std::vector<double> x(10 * 250 + 1);
