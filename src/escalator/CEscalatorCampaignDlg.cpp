@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -164,6 +165,7 @@ void CEscalatorCampaignDlg::BuildControls() {
   m_pList->setObjectName(QStringLiteral("escalator%1").arg(IDC_MEASUREMENT_LIST));
   m_pList->SetCheckBoxes(false);
   m_pList->setIconSize(QSize(16, 16));
+  m_pList->installEventFilter(this);  // its resizes refit the error column
   m_controls[IDC_MEASUREMENT_LIST] = m_pList;
   BuildLayout();
 
@@ -218,6 +220,29 @@ void CEscalatorCampaignDlg::InsertListColumns() {
   for (int c = 0; c < 5; ++c)
     m_pList->InsertColumn(c, headings[c], Qt::AlignLeft, static_cast<int>(kCampaignColumnWidths[c] * g_dDpiScale));
   SetColumnsFromContent(m_pList->header());
+  // The error column takes the room the others leave, but never less than its longest
+  // message: the list then scrolls sideways to it.
+  m_pList->header()->setStretchLastSection(false);
+  m_pList->header()->setSectionResizeMode(COL_ERROR, QHeaderView::Interactive);
+}
+
+void CEscalatorCampaignDlg::FitErrorColumn() {
+  QHeaderView* header = m_pList->header();
+  if (header->count() <= COL_ERROR) return;
+  int others = 0;
+  for (int c = 0; c < COL_ERROR; ++c) others += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
+  const QString heading = m_pList->headerItem() ? m_pList->headerItem()->text(COL_ERROR) : QString();
+  // A cell's text with the item's margins on either side.
+  const int margin = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1);
+  int content = HeadingWidth(header, heading);
+  for (QTreeWidgetItemIterator it(m_pList); *it; ++it)
+    content = std::max(content, m_pList->fontMetrics().horizontalAdvance((*it)->text(COL_ERROR)) + 2 * margin);
+  header->resizeSection(COL_ERROR, std::max(content, m_pList->viewport()->width() - others));
+}
+
+bool CEscalatorCampaignDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pList && event->type() == QEvent::Resize) FitErrorColumn();
+  return QWidget::eventFilter(watched, event);
 }
 
 void CEscalatorCampaignDlg::FillHeader(const CTMLFileEscalator& header) {
@@ -303,6 +328,8 @@ void CEscalatorCampaignDlg::BuildLayout() {
   };
   column(IDC_COMPANY_GROUP, {IDC_COMPANY1, IDC_COMPANY2, IDC_COMPANY3, IDC_COMPANY4});
   column(IDC_CONDUCTOR_GROUP, {IDC_CONDUCTOR1, IDC_CONDUCTOR2, IDC_CONDUCTOR3});
+  // The comment about as high as the company's four lines, so the list keeps the room below.
+  Control(IDC_COMMENT)->setMaximumHeight(Control(IDC_COMPANY1)->sizeHint().height() * 4);
   (new QVBoxLayout(Control(IDC_COMMENT_GROUP)))->addWidget(Control(IDC_COMMENT));
   // The escalator's data: each label beside its edit; a label longer than its room wraps.
   auto* escalator = new QGridLayout(Control(IDC_ESCALATOR_GROUP));
@@ -462,6 +489,7 @@ void CEscalatorCampaignDlg::InsertListRow(int image, const QString& id, const QS
   if (QTreeWidgetItem* item = m_pList->RowItem(row))
     item->setIcon(COL_ID, CampaignIcon(style(), image == IMAGE_DONE ? IDI_DONE : IDI_ERROR));
   m_pList->GroupByColumn(COL_TESTS);
+  FitErrorColumn();
 }
 
 void CEscalatorCampaignDlg::AddRecordingRow(const ESCALATOR_EVAL_TYPE& record, const CTMLFileVR3& file) {

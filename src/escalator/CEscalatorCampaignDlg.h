@@ -131,11 +131,14 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildControls();
   void SetControlTexts();
   void InsertListColumns();
+  // The error column: the rest of the list's width, at least as wide as its longest message.
+  void FitErrorColumn();
   void FillHeader(const CTMLFileEscalator& header);
   void OnHeaderChanged();
   void BuildLayout();
