@@ -1,6 +1,8 @@
 #include "escalator/CEscalatorCampaignDlg.h"
 
 #include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +12,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -21,7 +25,6 @@
 #include "core/Profile.h"
 #include "escalator/EscalatorCampaignTexts.h"
 #include "escalator/EscalatorSoundCheck.h"
-#include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/PathNoCase.h"
@@ -37,49 +40,48 @@ using Dlg = CEscalatorCampaignDlg;
 
 enum class CAMPAIGNCTRL { Group, Edit, Comment, Label, Button, Icon, Progress };
 
-// A control of the tab as designed, in dialog units.
+// A control of the tab, in the order of creation, which is the order of the tab key.
 struct CAMPAIGNCONTROL {
   int id;
   CAMPAIGNCTRL kind;
-  int x, y, w, h;
 };
-
-constexpr int kCampaignDesignWidth = 520;
-constexpr int kCampaignDesignHeight = 322;
 
 // Top: the name and Save; the four header groups; then the list; at the bottom the report
 // buttons and the status area.
 constexpr CAMPAIGNCONTROL kCampaignControls[] = {
-    {Dlg::IDC_NAME_LABEL, CAMPAIGNCTRL::Label, 4, 4, 110, 10},
-    {Dlg::IDC_NAME, CAMPAIGNCTRL::Edit, 116, 2, 200, 12},
-    {Dlg::IDC_SAVE, CAMPAIGNCTRL::Button, 456, 1, 60, 14},
-    {Dlg::IDC_COMPANY_GROUP, CAMPAIGNCTRL::Group, 4, 18, 126, 66},
-    {Dlg::IDC_COMPANY1, CAMPAIGNCTRL::Edit, 8, 28, 118, 12},
-    {Dlg::IDC_COMPANY2, CAMPAIGNCTRL::Edit, 8, 41, 118, 12},
-    {Dlg::IDC_COMPANY3, CAMPAIGNCTRL::Edit, 8, 54, 118, 12},
-    {Dlg::IDC_COMPANY4, CAMPAIGNCTRL::Edit, 8, 67, 118, 12},
-    {Dlg::IDC_CONDUCTOR_GROUP, CAMPAIGNCTRL::Group, 134, 18, 126, 66},
-    {Dlg::IDC_CONDUCTOR1, CAMPAIGNCTRL::Edit, 138, 28, 118, 12},
-    {Dlg::IDC_CONDUCTOR2, CAMPAIGNCTRL::Edit, 138, 41, 118, 12},
-    {Dlg::IDC_CONDUCTOR3, CAMPAIGNCTRL::Edit, 138, 54, 118, 12},
-    {Dlg::IDC_COMMENT_GROUP, CAMPAIGNCTRL::Group, 264, 18, 126, 66},
-    {Dlg::IDC_COMMENT, CAMPAIGNCTRL::Comment, 268, 28, 118, 52},
-    {Dlg::IDC_ESCALATOR_GROUP, CAMPAIGNCTRL::Group, 394, 18, 122, 66},
-    {Dlg::IDC_MANUFACTURER_LABEL, CAMPAIGNCTRL::Label, 398, 30, 50, 10},
-    {Dlg::IDC_MANUFACTURER, CAMPAIGNCTRL::Edit, 450, 28, 62, 12},
-    {Dlg::IDC_CONSTRUCTION_LABEL, CAMPAIGNCTRL::Label, 398, 46, 50, 18},
-    {Dlg::IDC_CONSTRUCTION, CAMPAIGNCTRL::Edit, 450, 47, 62, 12},
-    {Dlg::IDC_MODEL_LABEL, CAMPAIGNCTRL::Label, 398, 68, 50, 10},
-    {Dlg::IDC_MODEL, CAMPAIGNCTRL::Edit, 450, 66, 62, 12},
-    {Dlg::IDC_ISO_REPORT, CAMPAIGNCTRL::Button, 4, 304, 90, 14},
-    {Dlg::IDC_ONLINE_HANDRAIL, CAMPAIGNCTRL::Button, 98, 304, 60, 14},
-    {Dlg::IDC_ONLINE_STEPS, CAMPAIGNCTRL::Button, 162, 304, 60, 14},
-    {Dlg::IDC_STATUS_ANIMATION, CAMPAIGNCTRL::Progress, 100, 306, 40, 10},
-    {Dlg::IDC_STATUS_ICON, CAMPAIGNCTRL::Icon, 144, 304, 14, 14},
-    {Dlg::IDC_STATUS_TEXT, CAMPAIGNCTRL::Label, 160, 306, 220, 10},
-    {Dlg::IDC_IN_SITU_FORM, CAMPAIGNCTRL::Button, 436, 304, 80, 14},
+    {Dlg::IDC_NAME_LABEL, CAMPAIGNCTRL::Label},
+    {Dlg::IDC_NAME, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_SAVE, CAMPAIGNCTRL::Button},
+    {Dlg::IDC_COMPANY_GROUP, CAMPAIGNCTRL::Group},
+    {Dlg::IDC_COMPANY1, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_COMPANY2, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_COMPANY3, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_COMPANY4, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_CONDUCTOR_GROUP, CAMPAIGNCTRL::Group},
+    {Dlg::IDC_CONDUCTOR1, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_CONDUCTOR2, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_CONDUCTOR3, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_COMMENT_GROUP, CAMPAIGNCTRL::Group},
+    {Dlg::IDC_COMMENT, CAMPAIGNCTRL::Comment},
+    {Dlg::IDC_ESCALATOR_GROUP, CAMPAIGNCTRL::Group},
+    {Dlg::IDC_MANUFACTURER_LABEL, CAMPAIGNCTRL::Label},
+    {Dlg::IDC_MANUFACTURER, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_CONSTRUCTION_LABEL, CAMPAIGNCTRL::Label},
+    {Dlg::IDC_CONSTRUCTION, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_MODEL_LABEL, CAMPAIGNCTRL::Label},
+    {Dlg::IDC_MODEL, CAMPAIGNCTRL::Edit},
+    {Dlg::IDC_ISO_REPORT, CAMPAIGNCTRL::Button},
+    {Dlg::IDC_ONLINE_HANDRAIL, CAMPAIGNCTRL::Button},
+    {Dlg::IDC_ONLINE_STEPS, CAMPAIGNCTRL::Button},
+    {Dlg::IDC_STATUS_ANIMATION, CAMPAIGNCTRL::Progress},
+    {Dlg::IDC_STATUS_ICON, CAMPAIGNCTRL::Icon},
+    {Dlg::IDC_STATUS_TEXT, CAMPAIGNCTRL::Label},
+    {Dlg::IDC_IN_SITU_FORM, CAMPAIGNCTRL::Button},
 };
-constexpr CAMPAIGNCONTROL kCampaignListDesign{Dlg::IDC_MEASUREMENT_LIST, CAMPAIGNCTRL::Label, 4, 90, 512, 208};
+
+// The header groups, in reading order.
+constexpr int kCampaignGroups[] = {Dlg::IDC_COMPANY_GROUP, Dlg::IDC_CONDUCTOR_GROUP, Dlg::IDC_COMMENT_GROUP,
+                                   Dlg::IDC_ESCALATOR_GROUP};
 
 // The edits of the header, with their items.
 struct CAMPAIGNHEADEREDIT {
@@ -105,11 +107,6 @@ constexpr std::array<CAMPAIGNHEADEREDIT, 12> kCampaignHeaderEdits = {{
 constexpr int kCampaignColumnWidths[] = {250, 200, 60, 100, 400};
 
 constexpr int kCampaignHeaderFlags = 0xFFFF;
-
-QRect CampaignDesignRect(const CAMPAIGNCONTROL& c, const DIALOGUNITS& du) {
-  return QRect(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y), static_cast<int>(c.w * du.x),
-               static_cast<int>(c.h * du.y));
-}
 
 QString CampaignEditText(QWidget* edit) {
   if (auto* line = qobject_cast<QLineEdit*>(edit)) return line->text();
@@ -150,43 +147,33 @@ QWidget* CEscalatorCampaignDlg::Control(int id) const {
 // ---- controls
 
 void CEscalatorCampaignDlg::BuildControls() {
-  const DIALOGUNITS du = DialogUnits(font());
-  resize(static_cast<int>(kCampaignDesignWidth * du.x), static_cast<int>(kCampaignDesignHeight * du.y));
   for (const CAMPAIGNCONTROL& c : kCampaignControls) {
     QWidget* control = nullptr;
     switch (c.kind) {
       case CAMPAIGNCTRL::Group: control = new QGroupBox(this); break;
       case CAMPAIGNCTRL::Edit: control = new QLineEdit(this); break;
       case CAMPAIGNCTRL::Comment: control = new QPlainTextEdit(this); break;
-      case CAMPAIGNCTRL::Label: {
-        auto* label = new QLabel(this);
-        label->setWordWrap(true);
-        control = label;
-        break;
-      }
+      case CAMPAIGNCTRL::Label: control = new QLabel(this); break;
       case CAMPAIGNCTRL::Button: control = new QPushButton(this); break;
       case CAMPAIGNCTRL::Icon: control = new QLabel(this); break;
       case CAMPAIGNCTRL::Progress: control = new QProgressBar(this); break;
     }
     control->setObjectName(QStringLiteral("escalator%1").arg(c.id));
-    control->setGeometry(CampaignDesignRect(c, du));
     m_controls[c.id] = control;
   }
-  // The groups lie under their edits.
-  for (int id : {IDC_COMPANY_GROUP, IDC_CONDUCTOR_GROUP, IDC_COMMENT_GROUP, IDC_ESCALATOR_GROUP}) Control(id)->lower();
   m_pList = new CListCtrl_Category_Groups(this);
   m_pList->setObjectName(QStringLiteral("escalator%1").arg(IDC_MEASUREMENT_LIST));
-  m_pList->setGeometry(CampaignDesignRect(kCampaignListDesign, du));
   m_pList->SetCheckBoxes(false);
   m_pList->setIconSize(QSize(16, 16));
+  m_pList->installEventFilter(this);  // its resizes refit the error column
   m_controls[IDC_MEASUREMENT_LIST] = m_pList;
+  BuildLayout();
 
   m_pAnimation = static_cast<QProgressBar*>(Control(IDC_STATUS_ANIMATION));
   m_pAnimation->setRange(0, 0);  // busy
   m_pAnimation->setTextVisible(false);
   m_pStatusIcon = static_cast<QLabel*>(Control(IDC_STATUS_ICON));
   m_pStatusText = static_cast<QLabel*>(Control(IDC_STATUS_TEXT));
-  m_pStatusText->setWordWrap(false);
   // The online buttons are not offered; Save and the ISO report start disabled.
   for (int id : {IDC_ONLINE_HANDRAIL, IDC_ONLINE_STEPS}) {
     Control(id)->hide();
@@ -233,6 +220,29 @@ void CEscalatorCampaignDlg::InsertListColumns() {
   for (int c = 0; c < 5; ++c)
     m_pList->InsertColumn(c, headings[c], Qt::AlignLeft, static_cast<int>(kCampaignColumnWidths[c] * g_dDpiScale));
   SetColumnsFromContent(m_pList->header());
+  // The error column takes the room the others leave, but never less than its longest
+  // message: the list then scrolls sideways to it.
+  m_pList->header()->setStretchLastSection(false);
+  m_pList->header()->setSectionResizeMode(COL_ERROR, QHeaderView::Interactive);
+}
+
+void CEscalatorCampaignDlg::FitErrorColumn() {
+  QHeaderView* header = m_pList->header();
+  if (header->count() <= COL_ERROR) return;
+  int others = 0;
+  for (int c = 0; c < COL_ERROR; ++c) others += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
+  const QString heading = m_pList->headerItem() ? m_pList->headerItem()->text(COL_ERROR) : QString();
+  // A cell's text with the item's margins on either side.
+  const int margin = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1);
+  int content = HeadingWidth(header, heading);
+  for (QTreeWidgetItemIterator it(m_pList); *it; ++it)
+    content = std::max(content, m_pList->fontMetrics().horizontalAdvance((*it)->text(COL_ERROR)) + 2 * margin);
+  header->resizeSection(COL_ERROR, std::max(content, m_pList->viewport()->width() - others));
+}
+
+bool CEscalatorCampaignDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pList && event->type() == QEvent::Resize) FitErrorColumn();
+  return QWidget::eventFilter(watched, event);
 }
 
 void CEscalatorCampaignDlg::FillHeader(const CTMLFileEscalator& header) {
@@ -261,11 +271,7 @@ bool CEscalatorCampaignDlg::OnInitDialog() {
   SetStatus(IDI_BUSY, QString(), false, false);
 
   CTMLFileEscalator header;
-  if (!header.Load(m_measurement.path, kCampaignHeaderFlags)) {
-    LayoutControls(true);
-    LayoutControls(false);
-    return false;
-  }
+  if (!header.Load(m_measurement.path, kCampaignHeaderFlags)) return false;
   FillHeader(header);
   m_bModified = false;
   m_strCampaignFolder = EscalatorCampaignFolder(m_measurement.path);
@@ -277,8 +283,6 @@ bool CEscalatorCampaignDlg::OnInitDialog() {
     SetStatus(IDI_BUSY, UiTextOfId(kEvaluating), true, true);
   else
     FinishEvaluation();
-  LayoutControls(true);
-  LayoutControls(false);
   return true;
 }
 
@@ -310,42 +314,78 @@ QString CEscalatorCampaignDlg::StatusText() const {
 
 int CEscalatorCampaignDlg::StatusIcon() const { return m_pStatusIcon->isHidden() ? 0 : m_nStatusIcon; }
 
-void CEscalatorCampaignDlg::LayoutControls(bool record) {
-  const QSize client = size();
-  const int bottomIds[] = {IDC_STATUS_ANIMATION, IDC_STATUS_ICON, IDC_STATUS_TEXT, IDC_ISO_REPORT};
-  QWidget* report = Control(IDC_ISO_REPORT);
-  QWidget* form = Control(IDC_IN_SITU_FORM);
-  QWidget* group = Control(IDC_ESCALATOR_GROUP);
-  if (record) {
-    for (int id : bottomIds) m_layout.fromBottom[id] = client.height() - Control(id)->geometry().bottom();
-    m_layout.reportFromRight = client.width() - form->geometry().right();
-    m_layout.reportFromBottom = client.height() - form->geometry().bottom();
-    const QRect list = m_pList->geometry();
-    m_layout.listRightMargin = client.width() - list.right();
-    m_layout.listTopGap = list.top() - group->geometry().bottom();
-    m_layout.listBottomGap = report->geometry().top() - list.bottom();
-    m_layout.recorded = true;
-    return;
+void CEscalatorCampaignDlg::BuildLayout() {
+  auto* top = new QHBoxLayout;
+  top->addWidget(Control(IDC_NAME_LABEL));
+  top->addWidget(Control(IDC_NAME), 1);
+  top->addSpacing(12);
+  top->addWidget(Control(IDC_SAVE));
+
+  const auto column = [this](int group, std::initializer_list<int> ids) {
+    auto* box = new QVBoxLayout(Control(group));
+    for (int id : ids) box->addWidget(Control(id));
+    box->addStretch(1);
+  };
+  column(IDC_COMPANY_GROUP, {IDC_COMPANY1, IDC_COMPANY2, IDC_COMPANY3, IDC_COMPANY4});
+  column(IDC_CONDUCTOR_GROUP, {IDC_CONDUCTOR1, IDC_CONDUCTOR2, IDC_CONDUCTOR3});
+  // The comment about as high as the company's four lines, so the list keeps the room below.
+  Control(IDC_COMMENT)->setMaximumHeight(Control(IDC_COMPANY1)->sizeHint().height() * 4);
+  (new QVBoxLayout(Control(IDC_COMMENT_GROUP)))->addWidget(Control(IDC_COMMENT));
+  // The escalator's data: each label beside its edit; a label longer than its room wraps.
+  auto* escalator = new QGridLayout(Control(IDC_ESCALATOR_GROUP));
+  const int rows[][2] = {{IDC_MANUFACTURER_LABEL, IDC_MANUFACTURER},
+                         {IDC_CONSTRUCTION_LABEL, IDC_CONSTRUCTION},
+                         {IDC_MODEL_LABEL, IDC_MODEL}};
+  for (int row = 0; row < 3; ++row) {
+    auto* label = static_cast<QLabel*>(Control(rows[row][0]));
+    label->setWordWrap(true);
+    escalator->addWidget(label, row, 0);
+    escalator->addWidget(Control(rows[row][1]), row, 1);
   }
-  if (!m_layout.recorded) return;
-  for (int id : bottomIds) {
-    QRect r = Control(id)->geometry();
-    r.moveBottom(client.height() - m_layout.fromBottom[id]);
-    Control(id)->setGeometry(r);
+  escalator->setColumnStretch(1, 1);
+  escalator->setRowStretch(3, 1);
+  m_pGroups = new QGridLayout;
+  ArrangeGroups(false);
+
+  // The busy bar and the icon keep a small size of their own; the status text takes the rest
+  // of the row and wraps a long message.
+  Control(IDC_STATUS_ANIMATION)->setMaximumWidth(80);
+  const int icon = fontMetrics().height() + 6;
+  Control(IDC_STATUS_ICON)->setFixedSize(icon, icon);
+  static_cast<QLabel*>(Control(IDC_STATUS_TEXT))->setWordWrap(true);
+  auto* bottom = new QHBoxLayout;
+  for (int id : {IDC_ISO_REPORT, IDC_ONLINE_HANDRAIL, IDC_ONLINE_STEPS, IDC_STATUS_ANIMATION, IDC_STATUS_ICON})
+    bottom->addWidget(Control(id));
+  bottom->addWidget(Control(IDC_STATUS_TEXT), 1);
+  bottom->addWidget(Control(IDC_IN_SITU_FORM));
+
+  auto* root = new QVBoxLayout(this);
+  root->addLayout(top);
+  root->addLayout(m_pGroups);
+  root->addWidget(m_pList, 1);
+  root->addLayout(bottom);
+}
+
+void CEscalatorCampaignDlg::ArrangeGroups(bool oneRow) {
+  if (m_pGroups->count() > 0 && oneRow == m_bGroupsInOneRow) return;
+  m_bGroupsInOneRow = oneRow;
+  for (int id : kCampaignGroups) m_pGroups->removeWidget(Control(id));
+  for (int i = 0; i < 4; ++i) {
+    const int row = oneRow ? 0 : i / 2;
+    const int column = oneRow ? i : i % 2;
+    m_pGroups->addWidget(Control(kCampaignGroups[i]), row, column);
   }
-  QRect f = form->geometry();
-  f.moveBottomRight(QPoint(client.width() - m_layout.reportFromRight, client.height() - m_layout.reportFromBottom));
-  form->setGeometry(f);
-  QRect list = m_pList->geometry();
-  list.setTop(group->geometry().bottom() + m_layout.listTopGap);
-  list.setRight(client.width() - m_layout.listRightMargin);
-  list.setBottom(std::max(list.top(), report->geometry().top() - m_layout.listBottomGap));
-  m_pList->setGeometry(list);
+  for (int c = 0; c < 4; ++c) m_pGroups->setColumnStretch(c, oneRow || c < 2 ? 1 : 0);
 }
 
 void CEscalatorCampaignDlg::resizeEvent(QResizeEvent* event) {
+  // The four groups stand in one row where the tab is wide enough for all of them, else two by two.
+  if (m_pGroups != nullptr) {
+    int oneRow = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    for (int id : kCampaignGroups) oneRow += Control(id)->minimumSizeHint().width() + m_pGroups->horizontalSpacing();
+    ArrangeGroups(event->size().width() >= oneRow);
+  }
   QWidget::resizeEvent(event);
-  if (!children().isEmpty()) LayoutControls(false);
 }
 
 // ---- evaluation sequence
@@ -449,6 +489,7 @@ void CEscalatorCampaignDlg::InsertListRow(int image, const QString& id, const QS
   if (QTreeWidgetItem* item = m_pList->RowItem(row))
     item->setIcon(COL_ID, CampaignIcon(style(), image == IMAGE_DONE ? IDI_DONE : IDI_ERROR));
   m_pList->GroupByColumn(COL_TESTS);
+  FitErrorColumn();
 }
 
 void CEscalatorCampaignDlg::AddRecordingRow(const ESCALATOR_EVAL_TYPE& record, const CTMLFileVR3& file) {

@@ -34,6 +34,7 @@ class CListCtrl_Category_Groups;
 class CReportDocument;
 class CTMLFileEscalator;
 class CTMLFileVR3;
+class QGridLayout;
 class QLabel;
 class QProgressBar;
 
@@ -130,14 +131,19 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildControls();
   void SetControlTexts();
   void InsertListColumns();
+  // The error column: the rest of the list's width, at least as wide as its longest message.
+  void FitErrorColumn();
   void FillHeader(const CTMLFileEscalator& header);
   void OnHeaderChanged();
-  void LayoutControls(bool record);
+  void BuildLayout();
+  // The four header groups in one row, or two by two.
+  void ArrangeGroups(bool oneRow);
 
   void ScanCampaignFolders();
   bool EvaluateNextFile(int previousResult);
@@ -173,13 +179,8 @@ private:
   QLabel* m_pStatusText = nullptr;
   int m_nStatusIcon = 0;
 
-  // Distances recorded from the design, re-applied on every resize.
-  struct LAYOUTMARGINS {
-    bool recorded = false;
-    std::map<int, int> fromBottom;  // status controls and the ISO report button
-    int reportFromRight = 0, reportFromBottom = 0;  // the in-situ form button
-    int listRightMargin = 0, listTopGap = 0, listBottomGap = 0;
-  } m_layout;
+  QGridLayout* m_pGroups = nullptr;
+  bool m_bGroupsInOneRow = false;
 
   REPORTPREVIEW m_reportPreview;
   CRideEvaluator m_engine;

@@ -2,15 +2,17 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
@@ -26,7 +28,6 @@
 #include "escalator/EscalatorSoundCheck.h"
 #include "escalator/EscalatorSoundPicture.h"
 #include "escalator/EscalatorSoundValues.h"
-#include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 
@@ -37,60 +38,55 @@ using SoundDlg = CEscalatorSoundDlg;
 
 enum class SOUNDCTRL { Group, Edit, Label, Radio, Warning, Button };
 
-// A control of the tab as designed, in dialog units.
+// A control of the tab, in the order of creation, which is the order of the tab key.
 struct SOUNDCONTROL {
   int id;
   SOUNDCTRL kind;
-  int x, y, w, h;
 };
 
-constexpr int kSoundDesignWidth = 520;
-constexpr int kSoundDesignHeight = 322;
 constexpr int kSoundCountPrefixId = 0;  // the "n=" text has no id of its own
 
-// The picture at the top left; the instruments beside it; the position count, K2A and the
-// uncertainty below them; the methods; then the table and Save.
+// The instruments at the top; below them the picture with the position count, K2A, the
+// uncertainty and the methods beside it; then the table and Save.
 constexpr SOUNDCONTROL kSoundControls[] = {
-    {SoundDlg::IDC_INSTRUMENT_GROUP, SOUNDCTRL::Group, 140, 2, 376, 95},
-    {SoundDlg::IDC_RQ_COLUMN, SOUNDCTRL::Label, 216, 10, 98, 30},
-    {SoundDlg::IDC_ISO11201_COLUMN, SOUNDCTRL::Label, 316, 10, 98, 30},
-    {SoundDlg::IDC_ISO11205_COLUMN, SOUNDCTRL::Label, 416, 10, 98, 30},
-    {SoundDlg::IDC_MANUFACTURER_LABEL, SOUNDCTRL::Label, 144, 43, 70, 10},
-    {SoundDlg::IDC_SERIAL_LABEL, SOUNDCTRL::Label, 144, 56, 70, 10},
-    {SoundDlg::IDC_CALIBRATION_LABEL, SOUNDCTRL::Label, 144, 69, 70, 10},
-    {SoundDlg::IDC_VERSION_LABEL, SOUNDCTRL::Label, 144, 82, 70, 10},
-    {SoundDlg::IDC_RQ_MANUFACTURER, SOUNDCTRL::Edit, 216, 41, 96, 12},
-    {SoundDlg::IDC_RQ_SERIAL, SOUNDCTRL::Edit, 216, 54, 96, 12},
-    {SoundDlg::IDC_RQ_CALIBRATION, SOUNDCTRL::Edit, 216, 67, 96, 12},
-    {SoundDlg::IDC_RQ_VERSION, SOUNDCTRL::Edit, 216, 80, 96, 12},
-    {SoundDlg::IDC_ISO11201_MANUFACTURER, SOUNDCTRL::Edit, 316, 41, 96, 12},
-    {SoundDlg::IDC_ISO11201_SERIAL, SOUNDCTRL::Edit, 316, 54, 96, 12},
-    {SoundDlg::IDC_ISO11201_CALIBRATION, SOUNDCTRL::Edit, 316, 67, 96, 12},
-    {SoundDlg::IDC_ISO11201_VERSION, SOUNDCTRL::Edit, 316, 80, 96, 12},
-    {SoundDlg::IDC_ISO11205_MANUFACTURER, SOUNDCTRL::Edit, 416, 41, 96, 12},
-    {SoundDlg::IDC_ISO11205_SERIAL, SOUNDCTRL::Edit, 416, 54, 96, 12},
-    {SoundDlg::IDC_ISO11205_CALIBRATION, SOUNDCTRL::Edit, 416, 67, 96, 12},
-    {SoundDlg::IDC_ISO11205_VERSION, SOUNDCTRL::Edit, 416, 80, 96, 12},
-    {SoundDlg::IDC_POSITIONS_LABEL, SOUNDCTRL::Label, 140, 100, 150, 10},
-    {kSoundCountPrefixId, SOUNDCTRL::Label, 292, 100, 14, 10},
-    {SoundDlg::IDC_POSITION_COUNT, SOUNDCTRL::Edit, 306, 98, 36, 12},
-    {SoundDlg::IDC_INDICATOR_LABEL, SOUNDCTRL::Label, 140, 115, 100, 10},
-    {SoundDlg::IDC_K2A_LABEL, SOUNDCTRL::Label, 280, 115, 24, 10},
-    {SoundDlg::IDC_INDICATOR_K2A, SOUNDCTRL::Edit, 306, 113, 36, 12},
-    {SoundDlg::IDC_K2A_UNIT, SOUNDCTRL::Label, 345, 115, 14, 10},
-    {SoundDlg::IDC_K2A_WARNING, SOUNDCTRL::Warning, 364, 115, 150, 10},
-    {SoundDlg::IDC_UNCERTAINTY_LABEL, SOUNDCTRL::Label, 140, 130, 130, 10},
-    {SoundDlg::IDC_UNCERTAINTY, SOUNDCTRL::Edit, 306, 128, 36, 12},
-    {SoundDlg::IDC_UNCERTAINTY_UNIT, SOUNDCTRL::Label, 345, 130, 14, 10},
-    {SoundDlg::IDC_RIDE_QUALITY_RADIO, SOUNDCTRL::Radio, 4, 156, 130, 10},
-    {SoundDlg::IDC_EMISSION_GROUP, SOUNDCTRL::Group, 140, 144, 290, 24},
-    {SoundDlg::IDC_ISO11201_RADIO, SOUNDCTRL::Radio, 146, 155, 130, 10},
-    {SoundDlg::IDC_ISO11205_RADIO, SOUNDCTRL::Radio, 284, 155, 140, 10},
-    {SoundDlg::IDC_NOT_APPLICABLE_WARNING, SOUNDCTRL::Warning, 436, 156, 80, 10},
-    {SoundDlg::IDC_SAVE, SOUNDCTRL::Button, 456, 304, 60, 14},
+    {SoundDlg::IDC_INSTRUMENT_GROUP, SOUNDCTRL::Group},
+    {SoundDlg::IDC_RQ_COLUMN, SOUNDCTRL::Label},
+    {SoundDlg::IDC_ISO11201_COLUMN, SOUNDCTRL::Label},
+    {SoundDlg::IDC_ISO11205_COLUMN, SOUNDCTRL::Label},
+    {SoundDlg::IDC_MANUFACTURER_LABEL, SOUNDCTRL::Label},
+    {SoundDlg::IDC_SERIAL_LABEL, SOUNDCTRL::Label},
+    {SoundDlg::IDC_CALIBRATION_LABEL, SOUNDCTRL::Label},
+    {SoundDlg::IDC_VERSION_LABEL, SOUNDCTRL::Label},
+    {SoundDlg::IDC_RQ_MANUFACTURER, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_RQ_SERIAL, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_RQ_CALIBRATION, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_RQ_VERSION, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11201_MANUFACTURER, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11201_SERIAL, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11201_CALIBRATION, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11201_VERSION, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11205_MANUFACTURER, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11205_SERIAL, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11205_CALIBRATION, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_ISO11205_VERSION, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_POSITIONS_LABEL, SOUNDCTRL::Label},
+    {kSoundCountPrefixId, SOUNDCTRL::Label},
+    {SoundDlg::IDC_POSITION_COUNT, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_INDICATOR_LABEL, SOUNDCTRL::Label},
+    {SoundDlg::IDC_K2A_LABEL, SOUNDCTRL::Label},
+    {SoundDlg::IDC_INDICATOR_K2A, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_K2A_UNIT, SOUNDCTRL::Label},
+    {SoundDlg::IDC_K2A_WARNING, SOUNDCTRL::Warning},
+    {SoundDlg::IDC_UNCERTAINTY_LABEL, SOUNDCTRL::Label},
+    {SoundDlg::IDC_UNCERTAINTY, SOUNDCTRL::Edit},
+    {SoundDlg::IDC_UNCERTAINTY_UNIT, SOUNDCTRL::Label},
+    {SoundDlg::IDC_RIDE_QUALITY_RADIO, SOUNDCTRL::Radio},
+    {SoundDlg::IDC_EMISSION_GROUP, SOUNDCTRL::Group},
+    {SoundDlg::IDC_ISO11201_RADIO, SOUNDCTRL::Radio},
+    {SoundDlg::IDC_ISO11205_RADIO, SOUNDCTRL::Radio},
+    {SoundDlg::IDC_NOT_APPLICABLE_WARNING, SOUNDCTRL::Warning},
+    {SoundDlg::IDC_SAVE, SOUNDCTRL::Button},
 };
-constexpr SOUNDCONTROL kSoundPictureDesign{-1, SOUNDCTRL::Label, 4, 4, 130, 136};
-constexpr SOUNDCONTROL kSoundListDesign{SoundDlg::IDC_SOUND_LIST, SOUNDCTRL::Label, 4, 174, 512, 126};
 
 // The instrument edits with their items, in the order Save copies them.
 struct SOUNDINSTRUMENTEDIT {
@@ -113,11 +109,6 @@ constexpr std::array<SOUNDINSTRUMENTEDIT, 12> kSoundInstrumentEdits = {{
 }};
 
 constexpr int kSoundLoadFlags = -1;
-
-QRect SoundDesignRect(const SOUNDCONTROL& c, const DIALOGUNITS& du) {
-  return QRect(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y), static_cast<int>(c.w * du.x),
-               static_cast<int>(c.h * du.y));
-}
 
 int SoundPixels(int width) { return static_cast<int>(width * g_dDpiScale); }
 
@@ -154,49 +145,32 @@ int CEscalatorSoundDlg::Method() const {
 // ---- controls
 
 void CEscalatorSoundDlg::BuildControls() {
-  const DIALOGUNITS du = DialogUnits(font());
-  resize(static_cast<int>(kSoundDesignWidth * du.x), static_cast<int>(kSoundDesignHeight * du.y));
   m_pMethods = new QButtonGroup(this);
   m_pMethods->setExclusive(true);
-  QWidget* emissionGroup = nullptr;
   for (const SOUNDCONTROL& c : kSoundControls) {
     QWidget* control = nullptr;
     switch (c.kind) {
       case SOUNDCTRL::Group: control = new QGroupBox(this); break;
       case SOUNDCTRL::Edit: control = new QLineEdit(this); break;
-      case SOUNDCTRL::Label: {
-        auto* label = new QLabel(this);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        control = label;
-        break;
-      }
+      case SOUNDCTRL::Label: control = new QLabel(this); break;
       case SOUNDCTRL::Radio: control = new QRadioButton(this); break;
       case SOUNDCTRL::Warning: control = new CColorStatic(this); break;
       case SOUNDCTRL::Button: control = new QPushButton(this); break;
     }
     control->setObjectName(QStringLiteral("sound%1").arg(c.id));
-    control->setGeometry(SoundDesignRect(c, du));
     if (c.id == kSoundCountPrefixId)
       m_pCountPrefix = static_cast<QLabel*>(control);
     else
       m_controls[c.id] = control;
-    if (c.id == IDC_EMISSION_GROUP) emissionGroup = control;
   }
-  // The groups lie under their controls.
-  Control(IDC_INSTRUMENT_GROUP)->lower();
-  emissionGroup->lower();
-  for (int id : {IDC_RQ_COLUMN, IDC_ISO11201_COLUMN, IDC_ISO11205_COLUMN})
-    static_cast<QLabel*>(Control(id))->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-
   m_pPicture = new QLabel(this);
-  m_pPicture->setGeometry(SoundDesignRect(kSoundPictureDesign, du));
+  m_pPicture->setFixedSize(SoundPixels(170), SoundPixels(180));
   m_pPicture->setPixmap(DrawEscalatorSoundPicture(m_pPicture->size()));
 
   m_pList = new CListCtrlTimEx(this);
   m_pList->setObjectName(QStringLiteral("sound%1").arg(IDC_SOUND_LIST));
-  m_pList->setGeometry(SoundDesignRect(kSoundListDesign, du));
   m_controls[IDC_SOUND_LIST] = m_pList;
+  BuildLayout();
 
   m_pMethods->addButton(static_cast<QRadioButton*>(Control(IDC_RIDE_QUALITY_RADIO)), ESCSOUND_RIDE_QUALITY);
   m_pMethods->addButton(static_cast<QRadioButton*>(Control(IDC_ISO11201_RADIO)), ESCSOUND_ISO11201);
@@ -256,8 +230,6 @@ bool CEscalatorSoundDlg::OnInitDialog() {
   Control(IDC_SAVE)->setEnabled(false);
   const QColor red = QColor::fromRgb(kWarningRgb);
   for (int id : {IDC_K2A_WARNING, IDC_NOT_APPLICABLE_WARNING}) static_cast<CColorStatic*>(Control(id))->SetTextColor(red);
-  LayoutControls(true);
-  LayoutControls(false);
   return true;
 }
 
@@ -483,36 +455,68 @@ void CEscalatorSoundDlg::MarkModified() {
 
 // ---- layout
 
-void CEscalatorSoundDlg::LayoutControls(bool record) {
-  const QSize client = size();
-  QWidget* save = Control(IDC_SAVE);
-  QWidget* above = Control(IDC_POSITIONS_LABEL);
-  if (record) {
-    m_layout.saveFromRight = client.width() - save->geometry().right();
-    m_layout.saveFromBottom = client.height() - save->geometry().bottom();
-    const QRect list = m_pList->geometry();
-    m_layout.listTopGap = list.top() - above->geometry().bottom();
-    m_layout.listRightMargin = client.width() - list.right();
-    m_layout.listBottomMargin = client.height() - list.bottom();
-    m_layout.recorded = true;
-    return;
+void CEscalatorSoundDlg::BuildLayout() {
+  // The instruments: one column per instrument under its heading, one row per property. The
+  // headings wrap where the columns are narrow.
+  auto* instruments = new QGridLayout(Control(IDC_INSTRUMENT_GROUP));
+  const int columns[] = {IDC_RQ_COLUMN, IDC_ISO11201_COLUMN, IDC_ISO11205_COLUMN};
+  for (int c = 0; c < 3; ++c) {
+    auto* heading = static_cast<QLabel*>(Control(columns[c]));
+    heading->setWordWrap(true);
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    instruments->addWidget(heading, 0, c + 1);
+    instruments->setColumnStretch(c + 1, 1);
   }
-  if (!m_layout.recorded) return;
-  QRect button = save->geometry();
-  button.moveBottomRight(QPoint(client.width() - m_layout.saveFromRight, client.height() - m_layout.saveFromBottom));
-  save->setGeometry(button);
-  QRect list = m_pList->geometry();
-  list.setTop(above->geometry().bottom() + m_layout.listTopGap);
-  list.setRight(std::max(list.left(), client.width() - m_layout.listRightMargin));
-  list.setBottom(std::max(list.top(), client.height() - m_layout.listBottomMargin));
-  m_pList->setGeometry(list);
-}
+  const int rowLabels[] = {IDC_MANUFACTURER_LABEL, IDC_SERIAL_LABEL, IDC_CALIBRATION_LABEL, IDC_VERSION_LABEL};
+  for (int row = 0; row < 4; ++row) instruments->addWidget(Control(rowLabels[row]), row + 1, 0);
+  for (std::size_t i = 0; i < kSoundInstrumentEdits.size(); ++i)
+    instruments->addWidget(Control(kSoundInstrumentEdits[i].id), static_cast<int>(i % 4) + 1, static_cast<int>(i / 4) + 1);
 
-void CEscalatorSoundDlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (m_pList == nullptr) return;
-  LayoutControls(false);
-  FitSoundColumns();
+  // The position count, K2A and the uncertainty: label, prefix, number, unit; the K2A warning
+  // after its unit. The numbers are as wide as a level.
+  const int number = fontMetrics().horizontalAdvance(QStringLiteral("0000.00")) + 16;
+  for (int id : {IDC_POSITION_COUNT, IDC_INDICATOR_K2A, IDC_UNCERTAINTY}) Control(id)->setMaximumWidth(number);
+  auto* values = new QGridLayout;
+  values->addWidget(Control(IDC_POSITIONS_LABEL), 0, 0);
+  values->addWidget(m_pCountPrefix, 0, 1);
+  values->addWidget(Control(IDC_POSITION_COUNT), 0, 2);
+  values->addWidget(Control(IDC_INDICATOR_LABEL), 1, 0);
+  values->addWidget(Control(IDC_K2A_LABEL), 1, 1);
+  values->addWidget(Control(IDC_INDICATOR_K2A), 1, 2);
+  values->addWidget(Control(IDC_K2A_UNIT), 1, 3);
+  values->addWidget(Control(IDC_K2A_WARNING), 1, 4);
+  values->addWidget(Control(IDC_UNCERTAINTY_LABEL), 2, 0);
+  values->addWidget(Control(IDC_UNCERTAINTY), 2, 2);
+  values->addWidget(Control(IDC_UNCERTAINTY_UNIT), 2, 3);
+  values->setColumnStretch(5, 1);
+
+  // The methods: ride quality, or one of the two emission methods in their group; the warning
+  // under them wraps.
+  auto* emission = new QHBoxLayout(Control(IDC_EMISSION_GROUP));
+  emission->addWidget(Control(IDC_ISO11201_RADIO));
+  emission->addWidget(Control(IDC_ISO11205_RADIO));
+  emission->addStretch(1);
+  static_cast<QLabel*>(Control(IDC_NOT_APPLICABLE_WARNING))->setWordWrap(true);
+  auto* beside = new QVBoxLayout;
+  beside->addLayout(values);
+  beside->addSpacing(6);
+  beside->addWidget(Control(IDC_RIDE_QUALITY_RADIO));
+  beside->addWidget(Control(IDC_EMISSION_GROUP));
+  beside->addWidget(Control(IDC_NOT_APPLICABLE_WARNING));
+  beside->addStretch(1);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(m_pPicture, 0, Qt::AlignTop);
+  middle->addLayout(beside, 1);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch(1);
+  bottom->addWidget(Control(IDC_SAVE));
+
+  auto* root = new QVBoxLayout(this);
+  root->addWidget(Control(IDC_INSTRUMENT_GROUP));
+  root->addLayout(middle);
+  root->addWidget(m_pList, 1);
+  root->addLayout(bottom);
 }
 
 // ---- save and close

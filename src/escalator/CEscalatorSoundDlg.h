@@ -110,13 +110,10 @@ public:
   void OnInstrumentChanged();
   void OnMethodChosen(int method);
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
   void BuildControls();
   void SetControlTexts();
-  void LayoutControls(bool record);
+  void BuildLayout();
   void MarkModified();
   // Stores the number typed in edit `id` into `item`; text that is no number changes nothing.
   void StoreEditNumber(int id, CTMLItemDoubleEx& item);
@@ -140,13 +137,6 @@ private:
   QLabel* m_pPicture = nullptr;
   QLabel* m_pCountPrefix = nullptr;
   QButtonGroup* m_pMethods = nullptr;
-
-  // Distances recorded from the design, re-applied on every resize.
-  struct LAYOUTMARGINS {
-    bool recorded = false;
-    int saveFromRight = 0, saveFromBottom = 0;
-    int listTopGap = 0, listRightMargin = 0, listBottomMargin = 0;
-  } m_layout;
 
   CMessageMap m_messageMap{this, {
       {WM_SOUND_LIST_EDIT, &CEscalatorSoundDlg::OnSoundListEdit},

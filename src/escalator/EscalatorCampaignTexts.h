@@ -50,28 +50,26 @@ inline constexpr int kAmbientMeasurement = 530;
 inline constexpr int kCorrectionValue = 531;
 inline constexpr int kMeasurementUncertainty = 544;
 
-// Texts the string table does not hold.
+// The campaign's own texts, and the names and units that stay as they are in every language.
 inline QString CampaignNameLabel() { return UiTextOfId(1176); }
 inline QString IdColumn() { return QStringLiteral("ID"); }
-inline QString NoMovementFound() { return QStringLiteral("No escalator movement found!"); }
-inline QString MissingInformation() { return QStringLiteral("The necessary information has not been entered!"); }
-inline QString Iso11205Class() { return QStringLiteral("ISO 11205 sound intensity"); }
-inline QString Iso11201Class() { return QStringLiteral("ISO 11201 sound pressure"); }
-inline QString SelectionNotApplicable() { return QStringLiteral("Selection not applicable"); }
-inline QString EnvironmentalIndicator() { return QStringLiteral("Environmental indicator"); }
-inline QString PleaseInsertValue() { return QStringLiteral("Please insert a value!"); }
-inline QString RecordingNotUsable() {
-  return QStringLiteral("Recording not usable (channel missing, channel rates differ or not enough memory)");
-}
-inline QString SoundInstrumentation() { return QStringLiteral("Sound Measuring Instrumentation"); }
-inline QString AdditionalLocations() { return QStringLiteral("No. of additional measurement locations"); }
+inline QString NoMovementFound() { return UiTextOfId(1346); }
+inline QString MissingInformation() { return UiTextOfId(1347); }
+inline QString Iso11205Class() { return UiTextOfId(1348); }
+inline QString Iso11201Class() { return UiTextOfId(1349); }
+inline QString SelectionNotApplicable() { return UiTextOfId(1350); }
+inline QString EnvironmentalIndicator() { return UiTextOfId(1351); }
+inline QString PleaseInsertValue() { return UiTextOfId(1352); }
+inline QString RecordingNotUsable() { return UiTextOfId(1353); }
+inline QString SoundInstrumentation() { return UiTextOfId(1354); }
+inline QString AdditionalLocations() { return UiTextOfId(1355); }
 inline QString PositionCountPrefix() { return QStringLiteral("n="); }
 inline QString K2aLabel() { return QStringLiteral("K2a ="); }
 inline QString DecibelUnit() { return QStringLiteral("dB"); }
-inline QString EmissionMethodGroup() { return QStringLiteral("Emission sound pressure method (accuracy < 5 dB required)"); }
+inline QString EmissionMethodGroup() { return UiTextOfId(1356); }
 inline QString LevelDifference() { return QStringLiteral("\u0394L"); }
-inline QString SoundSaveFailed() { return QStringLiteral("The sound data could not be saved:\n%1"); }
-inline QString SaveFailed() { return QStringLiteral("The campaign could not be saved:\n%1"); }
+inline QString SoundSaveFailed() { return UiTextOfId(1357); }
+inline QString SaveFailed() { return UiTextOfId(1358); }
 
 // "%s 0x%04X" of "Error" and the code.
 inline QString ErrorCodeText(int code) {

@@ -12,10 +12,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -93,6 +96,17 @@ constexpr int kMorvaskInitiallyDisabled[] = {1044, 1045, 1046, 1047, 1048, 1049,
                                              1060, 1096, 1097, 1100, 1101, 1102, 1106};
 
 QString MorvaskObjectName(int id) { return QStringLiteral("ctrl%1").arg(id); }
+
+// A caption edit at least as wide as its whole text: a narrower one shows only the text's end.
+void FitMorvaskCaptionEdit(QLineEdit* edit) {
+  QStyleOptionFrame opt;
+  opt.initFrom(edit);
+  opt.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit);
+  // The edit keeps 2 px on either side of its text, and one more for the cursor.
+  const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 2 * 2 + 1;
+  const QSize needed = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(text, edit->fontMetrics().height()), edit);
+  edit->setMinimumWidth(std::max(needed.width(), edit->minimumSizeHint().width()));
+}
 
 }  // namespace
 
@@ -212,9 +226,16 @@ void CMorvaskViewDlg::BuildControls() {
   m_controls[IDC_CHART_SPECTRUM] = m_pSpectrumChart;
   m_pSpectrumChart->setVisible(false);
 
-  m_pFrequencyPanel = new QWidget(this);
+  // The panel scrolls where the view leaves it less room than it needs, so that none of its
+  // texts is cut.
+  m_pFrequencyScroll = new QScrollArea(this);
+  m_pFrequencyScroll->setFrameShape(QFrame::NoFrame);
+  m_pFrequencyScroll->setWidgetResizable(true);
+  m_pFrequencyPanel = new QWidget;
   m_pFrequencyPanel->setObjectName(QStringLiteral("frequencyPanel"));
   BuildFrequencyPanel();
+  m_pFrequencyScroll->setWidget(m_pFrequencyPanel);
+  m_pFrequencyScroll->setVisible(false);
   // The spectrum kinds and the rotating parts are two choices of their own.
   for (std::span<const int> ids : {std::span<const int>(kMorvaskPanelRadios, 3), std::span<const int>(kMorvaskPanelRadios + 3, 7)}) {
     auto* group = new QButtonGroup(m_pFrequencyPanel);
@@ -222,7 +243,6 @@ void CMorvaskViewDlg::BuildControls() {
   }
   // The squared cepstrum only for recordings that carry the device's parameters (the loader).
   Control(1055)->setEnabled(false);
-  m_pFrequencyPanel->setVisible(false);
 
   auto* status = new QHBoxLayout;
   auto* busy = new QProgressBar(this);
@@ -269,8 +289,11 @@ void CMorvaskViewDlg::BuildFrequencyPanel() {
       case MORVASKPANELKIND::Check: widget = new QCheckBox(text, m_pFrequencyPanel); break;
       case MORVASKPANELKIND::Edit: {
         auto* edit = new QLineEdit(text, m_pFrequencyPanel);
-        // The caption edits hold names; the others short numbers.
-        edit->setMaximumWidth(cell.id == 1357 || cell.id == 1358 ? 150 : 70);
+        // The caption edits hold names and are as wide as their text; the others short numbers.
+        if (cell.id == 1357 || cell.id == 1358)
+          connect(edit, &QLineEdit::textChanged, edit, [edit] { FitMorvaskCaptionEdit(edit); });
+        else
+          edit->setMaximumWidth(70);
         widget = edit;
         break;
       }

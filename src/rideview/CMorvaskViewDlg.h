@@ -56,6 +56,7 @@ class QCPBars;
 class QCPGraph;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 // The emergency-stop chart's label of the filtered Z: "Z 40Hz Low Pass" (whole Hz).
 QString RideEStopFilterLabel(double frequency);
@@ -469,6 +470,7 @@ private:
   std::map<int, QWidget*> m_controls;
   QWidget* m_pChartArea = nullptr;
   QWidget* m_pFrequencyPanel = nullptr;
+  QScrollArea* m_pFrequencyScroll = nullptr;  // holds the panel
   QLabel* m_pBusy = nullptr;
   QLabel* m_pStatusIcon = nullptr;
   QLabel* m_pStatusText = nullptr;

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -144,11 +146,17 @@ void CMorvaskViewDlg::StackTimeCharts() {
   }
   // The frequency analysis takes the rest: the spectrum chart on the left, its panel beside it.
   m_pSpectrumChart->setVisible(m_bSpectrumShown);
-  m_pFrequencyPanel->setVisible(m_bSpectrumShown);
+  m_pFrequencyScroll->setVisible(m_bSpectrumShown);
   if (m_bSpectrumShown) {
-    const int panelWidth = std::min(m_pFrequencyPanel->sizeHint().width(), width * 11 / 20);
-    m_pSpectrumChart->setGeometry(area.left(), y, width - panelWidth, area.bottom() + 1 - y);
-    m_pFrequencyPanel->setGeometry(area.left() + width - panelWidth, y, panelWidth, area.bottom() + 1 - y);
+    // The panel as wide as it needs, with room for its scroll bar, but at most 11/20 of the
+    // width; narrower, it scrolls.
+    const int panelHeight = area.bottom() + 1 - y;
+    int needed = m_pFrequencyPanel->sizeHint().width();
+    if (m_pFrequencyPanel->sizeHint().height() > panelHeight)
+      needed += m_pFrequencyScroll->verticalScrollBar()->sizeHint().width();
+    const int panelWidth = std::min(needed, width * 11 / 20);
+    m_pSpectrumChart->setGeometry(area.left(), y, width - panelWidth, panelHeight);
+    m_pFrequencyScroll->setGeometry(area.left() + width - panelWidth, y, panelWidth, panelHeight);
   }
 }
 

@@ -3,16 +3,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "core/LanguageStrings.h"
-#include "platform/DialogUnits.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -22,8 +25,6 @@ CQVReportDlg::PrintHook& QvReportPrintHook() {
   return hook;
 }
 
-constexpr int kQvReportWidth = 409;
-constexpr int kQvReportHeight = 314;
 
 QDate QvReportDateOf(const COleDateTime& value) { return value.ToQDateTime().date(); }
 COleDateTime QvReportAt(QDate date, int hour, int minute, int second) {
@@ -50,49 +51,75 @@ CQVReportDlg::~CQVReportDlg() {
 }
 
 void CQVReportDlg::CreateControls() {
-  const DIALOGUNITS du = DialogUnits(font());
-  auto place = [&](QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(static_cast<int>(x * du.x), static_cast<int>(y * du.y), static_cast<int>(width * du.x),
-                   static_cast<int>(height * du.y));
-  };
-  auto label = [&](const QString& text, int x, int y, int width, int height) {
-    auto* l = new QLabel(text, this);
-    place(l, x, y, width, height);
-    return l;
-  };
-  QFont title = font();
-  title.setBold(true);
-  label(UiTextOfId(1171), 7, 7, 212, 10)->setFont(title);
-  label(UiTextOfId(676), 69, 28, 82, 9);
-  label(UiTextOfId(677), 181, 28, 82, 9);
-  label(UiTextOfId(1174), 7, 43, 54, 9);
-  label(UiTextOfId(1175), 7, 60, 54, 9);
+  // Laid out from the top left: the title, the two periods side by side under their headings,
+  // the status line with the progress bar, the two options and the button. The page is as
+  // narrow as its texts; the status line wraps a long text.
+  auto* title = new QLabel(UiTextOfId(1171), this);
+  QFont bold = font();
+  bold.setBold(true);
+  title->setFont(bold);
+  title->setWordWrap(true);
+  auto* reportHeading = new QLabel(UiTextOfId(676), this);
+  auto* compareHeading = new QLabel(UiTextOfId(677), this);
+  auto* startLabel = new QLabel(UiTextOfId(1174), this);
+  auto* endLabel = new QLabel(UiTextOfId(1175), this);
   QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
   if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-  auto picker = [&](int x, int y) {
+  auto picker = [&] {
     auto* edit = new QDateEdit(this);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(format);
     edit->setAlignment(Qt::AlignRight);
-    place(edit, x, y, 66, 15);
     return edit;
   };
-  m_pReportStart = picker(69, 39);
-  m_pReportEnd = picker(69, 56);
-  m_pCompareStart = picker(181, 39);
-  m_pCompareEnd = picker(181, 56);
-  m_pStatus = label(QString(), 7, 82, 250, 8);
+  m_pReportStart = picker();
+  m_pReportEnd = picker();
+  m_pCompareStart = picker();
+  m_pCompareEnd = picker();
+  m_pStatus = new QLabel(this);
+  m_pStatus->setWordWrap(true);
   m_progress = new QProgressBar(this);
   m_progress->setTextVisible(false);
-  place(m_progress, 7, 91, 240, 9);
   m_pWithLoad = new QCheckBox(UiTextOfId(1159), this);
-  place(m_pWithLoad, 7, 107, 238, 11);
   m_pWithAps = new QCheckBox(UiTextOfId(1158), this);
-  place(m_pWithAps, 7, 120, 238, 11);
   m_pGenerate = new QPushButton(UiTextOfId(675), this);
-  place(m_pGenerate, 7, 167, 114, 19);
+  // The button keeps its width when its text changes to "Stop" and back.
+  m_pGenerate->setMinimumWidth(std::max(m_pGenerate->sizeHint().width(), QPushButton(UiTextOfId(298)).sizeHint().width()));
   connect(m_pGenerate, &QPushButton::clicked, this, [this] { OnGenerate(); });
-  resize(static_cast<int>(kQvReportWidth * du.x), static_cast<int>(kQvReportHeight * du.y));
+
+  auto* periods = new QGridLayout;
+  periods->setHorizontalSpacing(12);
+  periods->addWidget(reportHeading, 0, 1);
+  periods->addWidget(compareHeading, 0, 2);
+  periods->addWidget(startLabel, 1, 0);
+  periods->addWidget(m_pReportStart, 1, 1);
+  periods->addWidget(m_pCompareStart, 1, 2);
+  periods->addWidget(endLabel, 2, 0);
+  periods->addWidget(m_pReportEnd, 2, 1);
+  periods->addWidget(m_pCompareEnd, 2, 2);
+  periods->setColumnStretch(3, 1);
+
+  auto* button = new QHBoxLayout;
+  button->addWidget(m_pGenerate);
+  button->addStretch(1);
+
+  auto* column = new QVBoxLayout;
+  column->addWidget(m_pStatus);
+  column->addWidget(m_progress);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(14, 12, 14, 12);
+  root->addWidget(title);
+  root->addSpacing(10);
+  root->addLayout(periods);
+  root->addSpacing(10);
+  root->addLayout(column);
+  root->addSpacing(6);
+  root->addWidget(m_pWithLoad);
+  root->addWidget(m_pWithAps);
+  root->addSpacing(20);
+  root->addLayout(button);
+  root->addStretch(1);
 }
 
 QDateEdit* CQVReportDlg::DateEdit(int id) const {

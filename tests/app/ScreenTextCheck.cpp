@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -124,6 +125,7 @@ private:
     if (auto* group = qobject_cast<QGroupBox*>(w)) return CheckGroupBox(group);
     if (auto* bar = qobject_cast<QTabBar*>(w)) return CheckTabBar(bar);
     if (auto* header = qobject_cast<QHeaderView*>(w)) return CheckHeader(header);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return CheckLineEdit(edit);
   }
 
   // A widget in a scroll area's viewport may lie beyond the window: the user scrolls to it.
@@ -264,6 +266,23 @@ private:
       const int room = header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
       Cut(header, text, needed, room);
     }
+  }
+
+  // An edit the program fills with a text of the catalogue (a caption the user may change)
+  // shows it whole: scrolled to its end it would show only the end. Numbers, names and paths
+  // the user typed may scroll.
+  void CheckLineEdit(const QLineEdit* edit) {
+    const QString text = edit->text();
+    if (edit->echoMode() != QLineEdit::Normal || !kScreenWord.match(text).hasMatch() || !Known(ScreenNormal(text))) return;
+    QStyleOptionFrame opt;
+    opt.initFrom(edit);
+    opt.rect = edit->rect();
+    opt.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // The edit keeps a margin of 2 px on either side of its text.
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, edit).width() - margins.left() -
+                     margins.right() - 2 * 2;
+    Cut(edit, text, edit->fontMetrics().horizontalAdvance(text), room);
   }
 
   QWidget* m_window;

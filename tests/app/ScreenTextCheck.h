@@ -26,7 +26,8 @@ SCREENTEXTS LoadScreenTexts(const QString& cataloguePath, const QString& allowPa
 // Every fault of the window and of each page of its tab widgets, one line each:
 // "cut: QLabel 'Estimated deceleration' needs 212 px, has 140 px (in <window title>)",
 // "outside: QPushButton 'Database...' at 1380,20 beyond 1366x768",
-// "not in the catalogue: QLabel 'Tara'".
+// "not in the catalogue: QLabel 'Tara'". An edit that holds a text of the catalogue (a caption
+// the program filled in) counts as cut where it cannot show that text whole.
 // Each tab widget is shown page by page and returned to the page it showed.
 // A widget in a scroll area's viewport may lie beyond the window (the user scrolls to it);
 // with `pagesScroll` false that does not hold for the scroll area a tab's whole page sits

@@ -157,10 +157,10 @@ TEST(EscalatorRecordingRow, TextsFollowTheRecordAndItsFile) {
   const CASE cases[] = {
       {"steps with movement", ESCREC_STEPS, 0, 2, &named, "RUN", "#514", "", "#503", "", true},
       {"handrail left, down", ESCREC_HANDRAIL, 0, 1, &named, "RUN", "#513", "#538", "#503", "", true},
-      {"no movement", ESCREC_STEPS, 0, 0, &named, "RUN", "#514", "", "#503", "No escalator movement found!", false},
+      {"no movement", ESCREC_STEPS, 0, 0, &named, "RUN", "#514", "", "#503", "#1346", false},
       {"engine error", ESCREC_STEPS, 12, 0, &named, "RUN", "#514", "", "#503", errorC, false},
       {"not usable", ESCREC_HANDRAIL, kEscalatorRecordingUnusable, 0, &unnamed, "0000002B", "#513", "#538", "",
-       "#292 0x0100 - Recording not usable (channel missing, channel rates differ or not enough memory)", false},
+       "#292 0x0100 - #1353", false},
   };
   for (const CASE& c : cases) {
     ESCALATOR_EVAL_TYPE record;

@@ -46,23 +46,23 @@ void FillSound(CTMLFileEscalatorSound& sound, const SOUNDCASE& c) {
 
 TEST(EscalatorSoundCheck, CompletenessFollowsMethodDirectionAndLevelDifference) {
   FillUiTextsWithIds();
-  const char* missing = "The necessary information has not been entered!";
+  const char* missing = "#1347";
   const SOUNDCASE cases[] = {
       {"method 0, both ways, all four values", 0, 2, 20.0, 60.0, -1, false, true, "#532", ""},
       {"method 0, both ways, an up level missing", 0, 2, 20.0, 0.0, -1, false, false, "#532", missing},
       {"method 0, down only, the up level is not needed", 0, 1, 20.0, 0.0, -1, false, true, "#532", ""},
       {"method 0, an unknown direction tests no position", 0, 7, 20.0, 0.0, -1, false, true, "#532", ""},
       {"no method", -1, 2, 20.0, 60.0, -1, true, false, "#532", missing},
-      {"ISO 11201, difference 7, no K2A", 1, 2, 7.0, 47.0, -1, true, true, "ISO 11201 sound pressure", ""},
-      {"ISO 11201, difference 5, no K2A", 1, 2, 5.0, 45.0, -1, true, false, "ISO 11201 sound pressure",
-       "Environmental indicator-Please insert a value!"},
-      {"ISO 11201, difference 5, K2A 1.5", 1, 2, 5.0, 45.0, 1.5, true, true, "ISO 11201 sound pressure", ""},
-      {"ISO 11201, K2A 3", 1, 2, 7.0, 47.0, 3.0, true, false, "ISO 11201 sound pressure",
-       "ISO 11201 sound pressure-Selection not applicable"},
-      {"ISO 11201 without its levels", 1, 2, 7.0, 47.0, -1, false, false, "ISO 11201 sound pressure", missing},
-      {"ISO 11205, difference 9", 2, 2, 9.0, 49.0, -1, true, false, "ISO 11205 sound intensity",
-       "ISO 11205 sound intensity-Selection not applicable"},
-      {"ISO 11205, difference 10", 2, 2, 10.0, 50.0, -1, true, true, "ISO 11205 sound intensity", ""},
+      {"ISO 11201, difference 7, no K2A", 1, 2, 7.0, 47.0, -1, true, true, "#1349", ""},
+      {"ISO 11201, difference 5, no K2A", 1, 2, 5.0, 45.0, -1, true, false, "#1349",
+       "#1351-#1352"},
+      {"ISO 11201, difference 5, K2A 1.5", 1, 2, 5.0, 45.0, 1.5, true, true, "#1349", ""},
+      {"ISO 11201, K2A 3", 1, 2, 7.0, 47.0, 3.0, true, false, "#1349",
+       "#1349-#1350"},
+      {"ISO 11201 without its levels", 1, 2, 7.0, 47.0, -1, false, false, "#1349", missing},
+      {"ISO 11205, difference 9", 2, 2, 9.0, 49.0, -1, true, false, "#1348",
+       "#1348-#1350"},
+      {"ISO 11205, difference 10", 2, 2, 10.0, 50.0, -1, true, true, "#1348", ""},
   };
   for (const SOUNDCASE& c : cases) {
     CTMLFileEscalatorSound sound;
@@ -91,7 +91,7 @@ TEST(EscalatorSoundCheck, AHugePositionCountStopsAtTheArraysItHolds) {
   sound.m_NoOfMeasPos.Set(INT_MAX);
   const ESCALATORSOUNDCHECK check = CheckEscalatorSound(sound, 2);
   EXPECT_FALSE(check.complete);
-  EXPECT_EQ(check.problemText, "The necessary information has not been entered!");
+  EXPECT_EQ(check.problemText, "#1347");
   // Positions beyond every array differ by 0 − 0.
   EXPECT_EQ(MinimumSoundLevelDifference(sound, 1), 0.0);
 }

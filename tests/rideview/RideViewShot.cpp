@@ -2,14 +2,15 @@
 // offsets, drift, horizontal vibration and noise, the sensor slightly tilted), lets the
 // evaluation finish (the view then shows the first travel with its results) and saves the
 // view as a picture, to look at:
-//   ride_view_shot OUT.png [spectrum] [filter] [boundaries] [estop] [yx] [de] [laptop]
+//   ride_view_shot OUT.png [spectrum] [filter] [boundaries] [estop] [yx] [de] [laptop|pane]
 // With "spectrum" the Z chart is maximised and the frequency analysis opened on it; with
 // "filter" the axes are low-passed at 5 Hz and a time in the first travel is picked; with
 // "boundaries" a range around the first travel is evaluated and its velocity boundaries, a
 // value label and the value under the mouse are shown; with "estop" the emergency-stop add-on
 // runs (its report goes nowhere); with
 // "yx" the ride is the inspection device's binary recording (250 Hz) in that device's view;
-// "de" shows the German texts, "laptop" draws the view at 1366x768.
+// "de" shows the German texts, "laptop" draws the view at 1366x768, "pane" in the room the
+// main window's right pane gives it on that screen (690x670).
 // It also stays on screen for a moment when a display is there (xvfb-run + import).
 #include <QAbstractButton>
 #include <QApplication>
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
   QWidget main;
   if (given("laptop"))
     main.resize(1366, 768);
+  else if (given("pane"))
+    main.resize(690, 670);
   else
     main.resize(1400, 900);
   CMorvaskViewDlg* view = yx ? new CYXViewDlg(&main) : new CMorvaskViewDlg(&main);
