@@ -32,6 +32,7 @@
 #include "tml/TMLRecordFlags.h"
 #include "DevicePageTestSupport.h"
 #include "PV12TestConfigs.h"
+#include "support/ClockFasterWhen.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -294,7 +295,6 @@ TEST_F(PV12Page, TensioningShowsEachRopesDeviationFromTheReferenceAndFilesTheRec
 }
 
 TEST_F(PV12Page, ALostStreamStoresWhatCameAndSaysSo) {
-  CClockSpeedScope faster(40.0);  // the wait between frames is ten seconds
   m_unit.SetFramesLeft(60);
   m_unit.SetFramePeriod(2);
   ASSERT_TRUE(QDir().mkpath(ProjectPath(QStringLiteral("Load/SINGLE"))));
@@ -303,8 +303,15 @@ TEST_F(PV12Page, ALostStreamStoresWhatCameAndSaysSo) {
   older.close();
   Connect();
   SelectProject(kPV12TestProject);
-  m_page->OnRecord();
-  WaitForPageWorker([this] { return m_page->IsBusy(0); });
+  {
+    // The frames come on the real clock, where no delay of a loaded machine reaches the
+    // device's waits; once the unit is silent, the ten seconds of the wait between frames
+    // pass forty times faster.
+    const CClockSpeedScope steady(1.0);
+    const testsupport::CClockFasterWhen silent(40.0, [this] { return m_unit.FellSilent(); });
+    m_page->OnRecord();
+    WaitForPageWorker([this] { return m_page->IsBusy(0); });
+  }
   const QString stored = ProjectPath(QStringLiteral("Load/MEAS/00000020.TML"));
   ASSERT_TRUE(QFile::exists(stored));
   CTMLFileTAVContinousData file;

@@ -49,6 +49,8 @@ public:
 
   bool Streaming() const;
   int FramesSent() const;
+  // The stream has sent the last of the frames SetFramesLeft allowed: from now on it is silent.
+  bool FellSilent() const;
   // The letters of the commands received, in order ("W" once per write sequence).
   std::string Commands() const;
 

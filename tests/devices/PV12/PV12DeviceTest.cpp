@@ -9,6 +9,7 @@
 #include "platform/CClock.h"
 #include "sim/CSimPV12Unit.h"
 #include "sim/CSimSiBus.h"
+#include "support/ClockFasterWhen.h"
 
 namespace {
 PV12IMAGE PatternImage() {
@@ -259,12 +260,16 @@ TEST_F(PV12Standard, StreamEndsWhenNoFrameEndOrNoFrameComes) {
       // Frames still queued when the unit goes are lost with it: any count up to two.
       {"unplugged at the fourth frame", [](CSimPV12Unit& u) { u.InjectFault(CSimFault::Disconnect(0), 3); }, -1},
   };
-  CClockSpeedScope faster(40.0);  // the wait between frames is ten seconds
   for (const Case& c : cases) {
     CSimPV12Unit unit;
     CSimSiBus bus;
     bus.AddDevice(std::string(CPV12Device::kStandardSerial), &unit);
     c.fault(unit);
+    // The frames are read on the real clock, where the half second the first frame after the
+    // alignment may take is far beyond any delay of a loaded machine; once the unit is silent,
+    // the ten seconds of the wait between frames pass forty times faster.
+    const CClockSpeedScope steady(1.0);
+    const testsupport::CClockFasterWhen silent(40.0, [&unit] { return unit.FellSilent(); });
     CPV12Device device;
     ASSERT_EQ(device.FindDevice(), 0);
     ASSERT_TRUE(device.Open(0));
