@@ -219,6 +219,7 @@ TEST_F(PV12Standard, StreamFramesCarryTheLoadsAndAlignAfterNoise) {
   m_unit.SetStatus(3, 1);
   m_unit.SetStreamPrefix({'x', 'y', 'z'});  // noise on the line before the first frame
   Connect();
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   ASSERT_TRUE(m_device.StartStream());
   PV12FRAMEBYTES frame{};
   ASSERT_EQ(m_device.ReadFrame(frame), CPV12Device::FRAME::Good);
@@ -242,6 +243,7 @@ TEST_F(PV12Standard, ACarriageReturnFirstDoesNotEndTheAlignment) {
   noise.insert(noise.end(), 38, uint8_t('q'));
   m_unit.SetStreamPrefix(noise);
   Connect();
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   ASSERT_TRUE(m_device.StartStream());
   PV12FRAMEBYTES frame{};
   EXPECT_EQ(m_device.ReadFrame(frame), CPV12Device::FRAME::Good);
@@ -265,10 +267,9 @@ TEST_F(PV12Standard, StreamEndsWhenNoFrameEndOrNoFrameComes) {
     CSimSiBus bus;
     bus.AddDevice(std::string(CPV12Device::kStandardSerial), &unit);
     c.fault(unit);
-    // The frames are read on the real clock, where the half second the first frame after the
-    // alignment may take is far beyond any delay of a loaded machine; once the unit is silent,
-    // the ten seconds of the wait between frames pass forty times faster.
-    const CClockSpeedScope steady(1.0);
+    // Once the unit is silent, the ten seconds of the wait between frames pass forty times
+    // faster.
+    const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
     const testsupport::CClockFasterWhen silent(40.0, [&unit] { return unit.FellSilent(); });
     CPV12Device device;
     ASSERT_EQ(device.FindDevice(), 0);
