@@ -227,10 +227,12 @@ HID_UART_STATUS HidUart_Read(HID_UART_DEVICE device, uint8_t* buffer, uint32_t n
       d->received.pop_front();
     }
     if (*numBytesRead == numBytesToRead) return HID_UART_SUCCESS;
+    // Reports that have come are taken even when the time is up, so that a caller held up on
+    // a busy machine does not lose what arrived to its own delay; only waiting for more ends.
     const int64_t remaining = deadline - clock.TickMs();
-    if (remaining <= 0) return HID_UART_READ_TIMED_OUT;
-    const int n = d->port->Read(report, clock.RealMs(remaining));
+    const int n = d->port->Read(report, remaining > 0 ? clock.RealMs(remaining) : 0);
     if (n < 0) return HID_UART_READ_ERROR;
+    if (n == 0 && remaining <= 0) return HID_UART_READ_TIMED_OUT;
     d->TakeReport(report.data(), n);
   }
 }

@@ -160,9 +160,12 @@ SI_STATUS SI_Read(SI_HANDLE handle, uint8_t* buffer, uint32_t bytesToRead, uint3
       d->received.pop_front();
     }
     if (*bytesReturned == bytesToRead) return SI_SUCCESS;
-    if (deadline - CClock::Get().TickMs() <= 0) return SI_READ_TIMED_OUT;
-    const int n = d->port->Read(chunk, WaitFor(deadline));
+    // Bytes that have come are taken even when the time is up, so that a caller held up on a
+    // busy machine does not lose what arrived to its own delay; only waiting for more ends.
+    const bool timeUp = deadline - CClock::Get().TickMs() <= 0;
+    const int n = d->port->Read(chunk, timeUp ? 0 : WaitFor(deadline));
     if (n < 0) return SI_READ_ERROR;
+    if (n == 0 && timeUp) return SI_READ_TIMED_OUT;
     d->Take(chunk.data(), n);
   }
 }

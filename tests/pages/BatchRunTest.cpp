@@ -75,7 +75,8 @@ WORKBOOK ReadWorkbook(const QString& path) {
   QProcess python;
   python.start(QStringLiteral(QUILLON_PYTHON), {QStringLiteral(QUILLON_READ_WORKBOOK), path});
   WORKBOOK book;
-  if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+  // Bounded only against a hang: the interpreter may start slowly on a loaded machine.
+  if (!python.waitForFinished(testsupport::kHangTimeoutMs) || python.exitCode() != 0) {
     ADD_FAILURE() << python.readAllStandardError().toStdString();
     return book;
   }

@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "../core/UiTextsForTest.h"
 #include "core/AppGlobals.h"
@@ -119,11 +121,32 @@ protected:
 
   // Stops and waits until both files are announced to the main window. The records a device
   // sends until it answers the stop are stored; the stop runs on the real clock, because on a
-  // loaded machine the last of them can come later than a sped-up echo wait allows.
+  // loaded machine the last of them can come later than a sped-up echo wait allows. Before
+  // the stop, the page reads every record the devices had sent: a loaded machine falls behind
+  // streams on the sped-up clock, and a backlog longer than the echo wait would be cut off.
   bool StopAndWaitStored() {
     const CClockSpeedScope realTime(1.0);
+    if (!WaitFor(CaughtUpWithStreams())) return false;
     m_page->OnRecord();
     return WaitFor([this] { return Count(m_mainMessages, WM_ADD_ACCEL_FILE) >= 1 && Count(m_mainMessages, WM_ADD_LOAD_FILE) >= 1; });
+  }
+
+  // Whether the page has read up to the last whole record each streaming device had sent when
+  // this was called. Acceleration counters are compared as they are, the load device's 16-bit
+  // counters modulo 2^16 (the page carries their wraps on).
+  std::function<bool()> CaughtUpWithStreams() {
+    const std::vector<uint32_t> accel = m_accel.AccelStream().SentCounters();
+    const std::vector<uint32_t> load = m_load.LoadStream()->SentCounters();
+    return [this, accel, load] {
+      const MEASDEVICE& accelDevice = m_page->Shared().devices[MEAS_DEV_ACCEL];
+      const MEASDEVICE& loadDevice = m_page->Shared().devices[MEAS_DEV_LOAD];
+      const bool accelRead = accel.empty() || !accelDevice.streaming ||
+                             static_cast<uint32_t>(accelDevice.lastCounter.load()) >= accel.back();
+      const auto loadBehind = static_cast<int16_t>(static_cast<uint16_t>(load.empty() ? 0u : load.back()) -
+                                                   static_cast<uint16_t>(loadDevice.lastCounter.load()));
+      const bool loadRead = load.empty() || !loadDevice.streaming || loadBehind <= 0;
+      return accelRead && loadRead;
+    };
   }
 
   static int Count(testsupport::CMessageRecorder& recorder, unsigned message) {

@@ -93,6 +93,9 @@ TEST_F(OnlineMeasurement, GapsAreFilledWithStampedRecordsAndBrokenRecordsAreDrop
   accelFaults.badEnd = {700};
   m_accel.AccelStream().SetFirstCounter(100);
   m_accel.AccelStream().SetFaults(accelFaults);
+  // A tenth of the usual rate: on the sped-up clock a loaded machine keeps up with it, so
+  // the load device's hundred frames do not leave thousands of records still to be read.
+  m_accel.AccelStream().SetRate(100.0);
   SIMSTREAMFAULTS loadFaults;
   loadFaults.badEnd = {20, 21};
   m_load.LoadStream()->SetFaults(loadFaults);

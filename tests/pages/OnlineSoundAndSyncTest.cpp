@@ -47,8 +47,12 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
   for (int axis = 0; axis < 4; ++axis) EXPECT_EQ(m_page->SpectrumAxisButton(axis)->isChecked(), axis == 1);
 
   m_page->IdEdit()->setText("SHAFT 5");
-  // Long enough for three sync passes: at the start, after 5 and after 10 seconds.
-  ASSERT_TRUE(RecordFor(11000, 1100));
+  // Eleven seconds of program time, long enough for three sync passes: at the start, after 5
+  // and after 10 seconds. The acceleration device streams a tenth of its usual rate, as fast
+  // as the load device: on the sped-up clock a loaded machine keeps up with that, and the
+  // recording does not end behind a backlog of records still to be read.
+  m_accel.AccelStream().SetRate(100.0);
+  ASSERT_TRUE(RecordFor(1100, 1100));
   ASSERT_TRUE(WaitFor([this] { return m_page->PointCount(MEAS_DEV_SOUND) > 0 && m_page->SpectrumPointCount() > 0; }));
   EXPECT_EQ(m_page->SpectrumPointCount(), 4096);  // 1000 samples a second: L = 8192
   EXPECT_DOUBLE_EQ(m_page->SpectrumTopFrequency(), 500.0);

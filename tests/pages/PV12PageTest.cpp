@@ -32,6 +32,7 @@
 #include "tml/TMLRecordFlags.h"
 #include "DevicePageTestSupport.h"
 #include "PV12TestConfigs.h"
+#include "support/ClockFasterWhen.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -256,6 +257,7 @@ TEST_F(PV12Page, TensioningShowsEachRopesDeviationFromTheReferenceAndFilesTheRec
   Connect();
   SelectProject(kPV12TestProject);
   Edit(CPV12Dlg::IDC_LIMIT_VALUE)->setText(QStringLiteral("3"));
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   m_page->OnRecord();
   ASSERT_TRUE(m_page->IsRecording());
   EXPECT_TRUE(m_page->IsBusy(0));
@@ -294,7 +296,6 @@ TEST_F(PV12Page, TensioningShowsEachRopesDeviationFromTheReferenceAndFilesTheRec
 }
 
 TEST_F(PV12Page, ALostStreamStoresWhatCameAndSaysSo) {
-  CClockSpeedScope faster(40.0);  // the wait between frames is ten seconds
   m_unit.SetFramesLeft(60);
   m_unit.SetFramePeriod(2);
   ASSERT_TRUE(QDir().mkpath(ProjectPath(QStringLiteral("Load/SINGLE"))));
@@ -303,8 +304,15 @@ TEST_F(PV12Page, ALostStreamStoresWhatCameAndSaysSo) {
   older.close();
   Connect();
   SelectProject(kPV12TestProject);
-  m_page->OnRecord();
-  WaitForPageWorker([this] { return m_page->IsBusy(0); });
+  {
+    // The frames come on the real clock, where no delay of a loaded machine reaches the
+    // device's waits; once the unit is silent, the ten seconds of the wait between frames
+    // pass forty times faster.
+    const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
+    const testsupport::CClockFasterWhen silent(40.0, [this] { return m_unit.FellSilent(); });
+    m_page->OnRecord();
+    WaitForPageWorker([this] { return m_page->IsBusy(0); });
+  }
   const QString stored = ProjectPath(QStringLiteral("Load/MEAS/00000020.TML"));
   ASSERT_TRUE(QFile::exists(stored));
   CTMLFileTAVContinousData file;
@@ -319,6 +327,7 @@ TEST_F(PV12Page, ALostStreamStoresWhatCameAndSaysSo) {
 TEST_F(PV12Page, WithoutAProjectTheRecordingStaysInItsTemporaryFile) {
   m_unit.SetFramePeriod(2);
   Connect();
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   m_page->OnRecord();
   ASSERT_TRUE(RunUntil([this] { return m_unit.FramesSent() > 5; }));
   m_page->OnRecord();
@@ -342,6 +351,7 @@ TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
   SelectProject(kPV12TestProject);
   EXPECT_EQ(record->text(), QStringLiteral("#776 \"Lift 7\""));
   EXPECT_TRUE(record->isEnabled());
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   m_page->OnRecord();
   ASSERT_TRUE(RunUntil([this] { return m_page->Line(1)->dataCount() > 0; }));
   EXPECT_EQ(m_page->Line(1)->data()->begin()->value, 600.0);

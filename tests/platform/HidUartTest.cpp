@@ -111,6 +111,19 @@ TEST_F(HidUart, ReadOfMoreThanArrivesEndsAtTheReadTimeoutWithWhatCame) {
   EXPECT_LT(elapsed, 300 + 2000);
 }
 
+// A caller held up past its read time-out (a busy machine) still gets the bytes that came.
+TEST_F(HidUart, AReadWhoseTimeIsUpTakesWhatCameInsteadOfTimingOut) {
+  ASSERT_EQ(HidUart_SetTimeouts(m_handle, 0, 1000), HID_UART_SUCCESS);  // up before the read begins
+  m_device.Send({1, 2, 3});
+  Bytes got(3);
+  uint32_t read = 0;
+  EXPECT_EQ(HidUart_Read(m_handle, got.data(), 3, &read), HID_UART_SUCCESS);
+  EXPECT_EQ(read, 3u);
+  EXPECT_EQ(got, (Bytes{1, 2, 3}));
+  EXPECT_EQ(HidUart_Read(m_handle, got.data(), 3, &read), HID_UART_READ_TIMED_OUT);  // nothing more came
+  EXPECT_EQ(read, 0u);
+}
+
 TEST_F(HidUart, StatusCountsBytesThatArrivedAndFlushDiscardsThem) {
   m_device.Send({1, 2, 3, 4, 5});
   uint8_t first = 0;

@@ -76,6 +76,19 @@ TEST_F(SiUSBXp, WriteReachesTheDeviceAndReadGathersItsReplies) {
   EXPECT_EQ(got, Bytes(ramp.begin(), ramp.begin() + 20));
 }
 
+// A caller held up past its read time-out (a busy machine) still gets the bytes that came.
+TEST_F(SiUSBXp, AReadWhoseTimeIsUpTakesWhatCameInsteadOfTimingOut) {
+  ASSERT_EQ(SI_SetTimeouts(0, 700), SI_SUCCESS);  // up before the read begins
+  m_device.Send({1, 2, 3});
+  Bytes got(3);
+  uint32_t read = 0;
+  EXPECT_EQ(SI_Read(m_handle, got.data(), 3, &read), SI_SUCCESS);
+  EXPECT_EQ(read, 3u);
+  EXPECT_EQ(got, (Bytes{1, 2, 3}));
+  EXPECT_EQ(SI_Read(m_handle, got.data(), 3, &read), SI_READ_TIMED_OUT);  // nothing more came
+  EXPECT_EQ(read, 0u);
+}
+
 TEST_F(SiUSBXp, TimeOutsAreOneSettingForEveryHandle) {
   ASSERT_EQ(SI_SetTimeouts(300, 700), SI_SUCCESS);
   uint32_t readMs = 0, writeMs = 0;

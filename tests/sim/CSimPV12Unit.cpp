@@ -101,6 +101,11 @@ int CSimPV12Unit::FramesSent() const {
   return m_nFrames;
 }
 
+bool CSimPV12Unit::FellSilent() const {
+  std::lock_guard lock(m_simLock);
+  return m_framesLeft && *m_framesLeft <= 0;
+}
+
 std::string CSimPV12Unit::Commands() const {
   std::lock_guard lock(m_simLock);
   return m_commands;

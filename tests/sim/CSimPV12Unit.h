@@ -16,6 +16,11 @@
 
 #include "sim/CSimDevice.h"
 
+// The program clock's speed for a test while the unit streams to the host: real time. The
+// host gives the first frame after its alignment half a second, far beyond any delay of a
+// loaded machine, where a clock sped up tenfold would leave it a few milliseconds of real time.
+inline constexpr double kSimPV12StreamClockSpeed = 1.0;
+
 class CSimPV12Unit : public CSimDevice {
 public:
   CSimPV12Unit();
@@ -49,6 +54,8 @@ public:
 
   bool Streaming() const;
   int FramesSent() const;
+  // The stream has sent the last of the frames SetFramesLeft allowed: from now on it is silent.
+  bool FellSilent() const;
   // The letters of the commands received, in order ("W" once per write sequence).
   std::string Commands() const;
 

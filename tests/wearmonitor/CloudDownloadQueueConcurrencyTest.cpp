@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "support/WaitUntil.h"
 #include "wearmonitor/CloudDownloadQueue.h"
 
 namespace {
@@ -28,6 +29,16 @@ TEST(CloudDownloadQueueConcurrency, CountersEndAtZeroWhateverTheInterleaving) {
     const DOWNLOADCOUNTS counts = queue.Counts();
     ASSERT_GE(counts.nFiles, 0);
     ASSERT_LE(counts.nBytes, 16u * 2000u);  // never wrapped below zero
+    // Now and then the worker is given its turn: with the node just queued (or still queued)
+    // the queue holds a wanted entry, which the worker finishes before the rounds go on.
+    if (round % 250 == 249) {
+      const int before = finished.load();
+      queue.Add(FTPDOWNLOADITEM{"F.TML", 19, node, 1000 + node, 1, DOWNLOAD_QUEUED});
+      if (!testsupport::WaitUntilWithoutEvents([&] { return finished.load() > before; })) {
+        ADD_FAILURE() << "the worker finished nothing";
+        break;
+      }
+    }
   }
   // Everything still queued is taken out; the worker ends with the stop.
   for (HTREEITEM node = 1; node <= 16; ++node) queue.Remove(node);

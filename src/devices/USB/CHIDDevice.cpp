@@ -141,14 +141,16 @@ int CHIDDevice::ReadWithTimeout(uint8_t* buffer, int count, int timeoutMs) {
   uint32_t readTimeout = kReadTimeoutMs, writeTimeout = kWriteTimeoutMs;
   HidUart_GetTimeouts(m_hHid, &readTimeout, &writeTimeout);
   while (got < count) {
-    const int64_t left = timeoutMs - (clock.TickMs() - start);
-    if (left <= 0) break;
+    // Once the time is up, a block still takes what has come (a read with no wait), so that a
+    // caller held up on a busy machine does not lose bytes that arrived in time.
+    const int64_t left = std::max<int64_t>(timeoutMs - (clock.TickMs() - start), 0);
     HidUart_SetTimeouts(m_hHid, static_cast<uint32_t>(left), writeTimeout);
     uint32_t read = 0;
     const uint32_t want = std::min<uint32_t>(static_cast<uint32_t>(count - got), HID_UART_MAX_READ_SIZE);
     const HID_UART_STATUS status = HidUart_Read(m_hHid, buffer + got, want, &read);
     got += static_cast<int>(read);
     if (status != HID_UART_SUCCESS && status != HID_UART_READ_TIMED_OUT) break;
+    if (status == HID_UART_READ_TIMED_OUT && left == 0) break;
   }
   HidUart_SetTimeouts(m_hHid, readTimeout, writeTimeout);
   return got;

@@ -9,6 +9,7 @@
 #include "platform/CClock.h"
 #include "sim/CSimPV12Unit.h"
 #include "sim/CSimSiBus.h"
+#include "support/ClockFasterWhen.h"
 
 namespace {
 PV12IMAGE PatternImage() {
@@ -218,6 +219,7 @@ TEST_F(PV12Standard, StreamFramesCarryTheLoadsAndAlignAfterNoise) {
   m_unit.SetStatus(3, 1);
   m_unit.SetStreamPrefix({'x', 'y', 'z'});  // noise on the line before the first frame
   Connect();
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   ASSERT_TRUE(m_device.StartStream());
   PV12FRAMEBYTES frame{};
   ASSERT_EQ(m_device.ReadFrame(frame), CPV12Device::FRAME::Good);
@@ -241,6 +243,7 @@ TEST_F(PV12Standard, ACarriageReturnFirstDoesNotEndTheAlignment) {
   noise.insert(noise.end(), 38, uint8_t('q'));
   m_unit.SetStreamPrefix(noise);
   Connect();
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   ASSERT_TRUE(m_device.StartStream());
   PV12FRAMEBYTES frame{};
   EXPECT_EQ(m_device.ReadFrame(frame), CPV12Device::FRAME::Good);
@@ -259,12 +262,15 @@ TEST_F(PV12Standard, StreamEndsWhenNoFrameEndOrNoFrameComes) {
       // Frames still queued when the unit goes are lost with it: any count up to two.
       {"unplugged at the fourth frame", [](CSimPV12Unit& u) { u.InjectFault(CSimFault::Disconnect(0), 3); }, -1},
   };
-  CClockSpeedScope faster(40.0);  // the wait between frames is ten seconds
   for (const Case& c : cases) {
     CSimPV12Unit unit;
     CSimSiBus bus;
     bus.AddDevice(std::string(CPV12Device::kStandardSerial), &unit);
     c.fault(unit);
+    // Once the unit is silent, the ten seconds of the wait between frames pass forty times
+    // faster.
+    const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
+    const testsupport::CClockFasterWhen silent(40.0, [&unit] { return unit.FellSilent(); });
     CPV12Device device;
     ASSERT_EQ(device.FindDevice(), 0);
     ASSERT_TRUE(device.Open(0));
