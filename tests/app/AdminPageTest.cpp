@@ -253,14 +253,17 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffReportsSuccessAndClosesThePort) {
 }
 
 TEST_F(AdminPageFenwyn, BluetoothSwitchOffFailuresShowTheirErrors) {
-  CClockSpeedScope fast(30.0);  // these waits are meant to run out
   QWidget main;
   auto* page = new CAdminDlg(&main);
-
-  m_sim.SetSilent(true);
-  page->Button(1214)->click();
-  m_sim.SetSilent(false);
-  m_sim.InjectFault(CSimFault::Silence(), 1);  // the echo of the write
+  {
+    CClockSpeedScope fast(30.0);  // the wait for the silent device's answer is meant to run out
+    m_sim.SetSilent(true);
+    page->Button(1214)->click();
+    m_sim.SetSilent(false);
+  }
+  // Every request is answered, but the word is not kept: at the fixture's speed, so that the
+  // answers do not miss their waits on a loaded machine.
+  m_sim.SetIgnoreWrites(true);
   page->Button(1214)->click();
   QSettings().setValue("Fenwyn/Port", 99);  // not a port of this machine
   page->Button(1214)->click();
