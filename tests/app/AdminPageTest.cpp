@@ -13,7 +13,6 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
 #include "support/MessageRecorder.h"
+#include "support/ModalDialog.h"
 
 using testsupport::CMessageRecorder;
 using testsupport::RECORDEDMESSAGE;
@@ -135,11 +135,9 @@ TEST_F(AdminPage, CalibrationAndStartUpScreenButtonsRunTheirDialogs) {
                                   std::pair{1215, "#1118"}}) {
     ASSERT_TRUE(page->Button(id)->isEnabled()) << id;
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        shown = dialog->windowTitle();
-        dialog->reject();
-      }
+    OnModalDialog([&shown](QDialog& dialog) {
+      shown = dialog.windowTitle();
+      dialog.reject();
     });
     page->Button(id)->click();
     EXPECT_EQ(shown, QString::fromUtf8(title)) << id;
@@ -281,9 +279,13 @@ TEST_F(AdminPage, EmailButtonOpensTheMailSettingsAndOKStoresThem) {
   QWidget main;
   auto* page = new CAdminDlg(&main);
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<CMailSettingsDlg*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+  OnModalDialog([&](QDialog& shown) {
+    auto* dialog = qobject_cast<CMailSettingsDlg*>(&shown);
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "not the mail settings: " << shown.windowTitle().toStdString();
+      shown.reject();
+      return;
+    }
     seen = true;
     EXPECT_TRUE(dialog->DesktopChoice()->isChecked());
     dialog->ToEdit()->setText(" service@example.invalid ");
