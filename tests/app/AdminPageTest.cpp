@@ -13,7 +13,6 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
 #include "support/MessageRecorder.h"
+#include "support/ModalDialog.h"
 
 using testsupport::CMessageRecorder;
 using testsupport::RECORDEDMESSAGE;
@@ -135,11 +135,9 @@ TEST_F(AdminPage, CalibrationAndStartUpScreenButtonsRunTheirDialogs) {
                                   std::pair{1215, "#1118"}}) {
     ASSERT_TRUE(page->Button(id)->isEnabled()) << id;
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        shown = dialog->windowTitle();
-        dialog->reject();
-      }
+    OnModalDialog([&shown](QDialog& dialog) {
+      shown = dialog.windowTitle();
+      dialog.reject();
     });
     page->Button(id)->click();
     EXPECT_EQ(shown, QString::fromUtf8(title)) << id;
@@ -253,14 +251,17 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffReportsSuccessAndClosesThePort) {
 }
 
 TEST_F(AdminPageFenwyn, BluetoothSwitchOffFailuresShowTheirErrors) {
-  CClockSpeedScope fast(30.0);  // these waits are meant to run out
   QWidget main;
   auto* page = new CAdminDlg(&main);
-
-  m_sim.SetSilent(true);
-  page->Button(1214)->click();
-  m_sim.SetSilent(false);
-  m_sim.InjectFault(CSimFault::Silence(), 1);  // the echo of the write
+  {
+    CClockSpeedScope fast(30.0);  // the wait for the silent device's answer is meant to run out
+    m_sim.SetSilent(true);
+    page->Button(1214)->click();
+    m_sim.SetSilent(false);
+  }
+  // Every request is answered, but the word is not kept: at the fixture's speed, so that the
+  // answers do not miss their waits on a loaded machine.
+  m_sim.SetIgnoreWrites(true);
   page->Button(1214)->click();
   QSettings().setValue("Fenwyn/Port", 99);  // not a port of this machine
   page->Button(1214)->click();
@@ -278,9 +279,13 @@ TEST_F(AdminPage, EmailButtonOpensTheMailSettingsAndOKStoresThem) {
   QWidget main;
   auto* page = new CAdminDlg(&main);
   bool seen = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<CMailSettingsDlg*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
+  OnModalDialog([&](QDialog& shown) {
+    auto* dialog = qobject_cast<CMailSettingsDlg*>(&shown);
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "not the mail settings: " << shown.windowTitle().toStdString();
+      shown.reject();
+      return;
+    }
     seen = true;
     EXPECT_TRUE(dialog->DesktopChoice()->isChecked());
     dialog->ToEdit()->setText(" service@example.invalid ");

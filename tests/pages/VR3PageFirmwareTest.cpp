@@ -5,6 +5,7 @@
 
 #include "VR3PageFixture.h"
 #include "controls/CLedButton.h"
+#include "support/AnsweredClock.h"
 
 namespace {
 // The wire values, written out.
@@ -121,7 +122,10 @@ TEST_F(VR3PageFirmware, ABusyPageRefusesAndABluetoothLinkIsNotUpdated) {
   m_page->OnConnect();  // disconnect
   QCoreApplication::sendPostedEvents();
 
-  // The same device on a Bluetooth serial port.
+  // The same device on a Bluetooth serial port. It answers every request, so program time
+  // runs slower than real time: a status request that timed out on a loaded machine would
+  // send the page searching for the device again, and find the one on the bridge.
+  testsupport::CAnsweredClockScope answered;
   CSimVR3Device bluetooth;
   bluetooth.SetVersion(2, 4, 1);
   bluetooth.SetBootLoader(0);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,16 +124,24 @@ void CSimPty::Run() {
     }
     if (m_device.IsDisconnected()) {
       // Unplugged: the host's side of the terminal hangs up. A hang-up discards unread
-      // input, so the bytes sent before it are given a moment to be read first.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-      int queued = 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // bytes reach the terminal's queue asynchronously
-      while (!m_bStop && std::chrono::steady_clock::now() < until && m_nSlave >= 0 &&
-             ioctl(m_nSlave, FIONREAD, &queued) == 0 && queued > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // input, so the host reads the bytes sent before it first.
+      WaitUntilHostReadAll();
       ::close(m_nMaster);
       m_nMaster = -1;
       break;
     }
+  }
+}
+
+void CSimPty::WaitUntilHostReadAll() const {
+  // A host that stopped reading keeps its bytes; the bound is far beyond any host's read.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!m_bStop && m_nSlave >= 0 && std::chrono::steady_clock::now() < until) {
+    // Bytes written to the terminal reach its input queue on a kernel worker. A poll of the
+    // terminal's end that finds the queue empty first moves the bytes still on their way
+    // into it, so "no input" means the host has read every byte.
+    pollfd slave{m_nSlave, POLLIN, 0};
+    if (poll(&slave, 1, 0) >= 0 && !(slave.revents & POLLIN)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

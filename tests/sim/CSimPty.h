@@ -37,6 +37,8 @@ public:
 
 private:
   void Run();
+  // Returns when the host has read every byte sent to it (or has stopped reading).
+  void WaitUntilHostReadAll() const;
 
   CSimDevice& m_device;
   int m_nMaster = -1;

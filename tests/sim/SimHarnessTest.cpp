@@ -12,6 +12,7 @@
 #include "platform/CClock.h"
 #include "sim/CSimPty.h"
 #include "sim/CSimScriptedDevice.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -189,7 +190,8 @@ TEST_F(SimHarness, DisconnectHangsUpAfterPartOfTheReply) {
   HostEnd host(m_pty.Path());
   host.Send({'R'});
   bool hungUp = false;
-  EXPECT_EQ(host.Receive(4, 1000, nullptr, &hungUp), (Bytes{1, 2}));
+  // The hang-up ends the read; the bound is reached only when it never comes.
+  EXPECT_EQ(host.Receive(4, testsupport::kHangTimeoutMs, nullptr, &hungUp), (Bytes{1, 2}));
   EXPECT_TRUE(hungUp);
   EXPECT_TRUE(m_device.IsDisconnected());
 }

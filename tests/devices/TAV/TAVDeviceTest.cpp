@@ -27,6 +27,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
+#include "support/AnsweredClock.h"
 
 namespace {
 using namespace devtest;
@@ -310,6 +311,9 @@ TEST_P(TAVLink, QuitReleasesTheInstrumentAndClosesTheLink) {
 TEST_P(TAVLink, DestructionEndsTheSession) {
   m_sim.SetSessionOpen(true);
   {
+    // The instrument answers every request: a status request that timed out on a loaded
+    // machine would make the device think no session is open, and leave it open.
+    testsupport::CAnsweredClockScope answered;
     CTAVDevice device;
     device.m_pOwnerWnd = &m_sink;
     ASSERT_TRUE(device.Connect(false, Mode()));

@@ -21,6 +21,8 @@ constexpr uint16_t kHidPid = 0x8A78;
 constexpr int kComPort = 3;
 
 int64_t Now() { return CClock::Get().TickMs(); }
+// The deadline of a read whose bytes all come (program time: 15 s of real time).
+constexpr int kAnsweredMs = 60000;
 
 enum class HidLink { Hid, Com };
 void PrintTo(HidLink link, std::ostream* os) { *os << (link == HidLink::Hid ? "HID bridge" : "serial port"); }
@@ -52,9 +54,13 @@ protected:
     return testsupport::WaitUntilWithoutEvents([&] { return m_link.GetRxQueueCount() >= count; });
   }
 
-  HidBytes Exchange(const HidBytes& command, int count, int timeoutMs) {
+  // Sends `command` and reads `count` bytes within `timeoutMs`. A reply of fewer bytes ends
+  // the read at its deadline; the read then starts only when the `shortReply` bytes the device
+  // sends are there, so that on a loaded machine the deadline never passes before they came.
+  HidBytes Exchange(const HidBytes& command, int count, int timeoutMs, int shortReply = 0) {
     EXPECT_TRUE(m_link.Purge());
     EXPECT_EQ(m_link.Write(command.data(), int(command.size())), int(command.size()));
+    if (shortReply > 0) EXPECT_TRUE(WaitQueued(shortReply));
     HidBytes reply(size_t(count) + 1, 0xCC);
     reply.resize(size_t(std::max(m_link.ReadWithTimeout(reply.data(), count, timeoutMs), 0)));
     return reply;
@@ -78,7 +84,7 @@ TEST_P(DeviceLink, CommandAndFullReplyReturnBeforeTheDeadline) {
 TEST_P(DeviceLink, ReadOfMoreThanIsSentReturnsWhatCameAtTheDeadline) {
   m_device.OnRequest({'R'}, {1, 2, 3, 4});
   const int64_t start = Now();
-  EXPECT_EQ(Exchange({'R'}, 10, 500), (HidBytes{1, 2, 3, 4}));
+  EXPECT_EQ(Exchange({'R'}, 10, 500, 4), (HidBytes{1, 2, 3, 4}));
   const int64_t elapsed = Now() - start;
   EXPECT_GE(elapsed, 500);
   EXPECT_LT(elapsed, 500 + 1000);  // not a whole bridge read time-out (2000 ms) late
@@ -112,11 +118,12 @@ TEST_P(DeviceLink, FaultyRepliesArriveAsTheDeviceSentThem) {
   m_device.InjectFault(CSimFault::Short(3), 1);
   m_device.InjectFault(CSimFault::Extra({0xAA, 0xBB}), 2);
   m_device.InjectFault(CSimFault::Latency(200), 3);
-  EXPECT_EQ(Exchange({'R'}, 4, 500), (HidBytes{0x10, 0x20, 0x3F, 0x40}));
-  EXPECT_EQ(Exchange({'R'}, 4, 300), (HidBytes{0x10, 0x20, 0x30}));
-  EXPECT_EQ(Exchange({'R'}, 6, 500), (HidBytes{0x10, 0x20, 0x30, 0x40, 0xAA, 0xBB}));
+  // The reads that get all their bytes have deadlines only a hang reaches.
+  EXPECT_EQ(Exchange({'R'}, 4, kAnsweredMs), (HidBytes{0x10, 0x20, 0x3F, 0x40}));
+  EXPECT_EQ(Exchange({'R'}, 4, 300, 3), (HidBytes{0x10, 0x20, 0x30}));
+  EXPECT_EQ(Exchange({'R'}, 6, kAnsweredMs), (HidBytes{0x10, 0x20, 0x30, 0x40, 0xAA, 0xBB}));
   const int64_t start = Now();
-  EXPECT_EQ(Exchange({'R'}, 4, 1000), (HidBytes{0x10, 0x20, 0x30, 0x40}));
+  EXPECT_EQ(Exchange({'R'}, 4, kAnsweredMs), (HidBytes{0x10, 0x20, 0x30, 0x40}));
   EXPECT_GE(Now() - start, 200);
 }
 
