@@ -172,11 +172,18 @@ TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
   const QRect listBefore = list->geometry(), chartBefore = chart->geometry(), printBefore = print->geometry();
   const QRect companyBefore = company->geometry(), logoBefore = logo->geometry();
   ResizeView(1300, 900);
-  EXPECT_EQ(list->geometry(), listBefore.adjusted(0, 0, 0, 100));
-  EXPECT_EQ(chart->geometry(), chartBefore.adjusted(0, 0, 100, 100));
-  EXPECT_EQ(print->geometry(), printBefore.translated(0, 100));
+  // List and chart take the new height and share the new width; the bottom row moves down
+  // and its buttons and logo keep to the right edge; the header lines widen in place.
+  EXPECT_EQ(list->geometry().top(), listBefore.top());
+  EXPECT_EQ(list->geometry().height(), listBefore.height() + 100);
+  EXPECT_EQ(chart->geometry().height(), chartBefore.height() + 100);
+  EXPECT_EQ(list->geometry().width() + chart->geometry().width(), listBefore.width() + chartBefore.width() + 100);
+  EXPECT_GT(list->geometry().width(), listBefore.width());
+  EXPECT_GT(chart->geometry().width(), chartBefore.width());
+  EXPECT_EQ(print->geometry(), printBefore.translated(100, 100));
   EXPECT_EQ(logo->geometry(), logoBefore.translated(100, 100));
-  EXPECT_EQ(company->geometry(), companyBefore);
+  EXPECT_EQ(company->geometry().topLeft(), companyBefore.topLeft());
+  EXPECT_GT(company->geometry().width(), companyBefore.width());
   EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::IDC_REPORT_CHART)->isHidden());
 }
 
