@@ -49,15 +49,19 @@ protected:
 
   // The faults of `page` placed in a window of the narrow tab's size, as a tab holds it: the
   // page gets the tab's room whatever it would like to have.
-  QStringList FaultsInNarrowTab(std::unique_ptr<QWidget> page, const QSize& tab = kNadrNarrowTab) {
+  QStringList FaultsInNarrowTab(const char* name, std::unique_ptr<QWidget> page, const QSize& tab = kNadrNarrowTab) {
     QWidget window;
-    window.setWindowTitle(QString::fromLatin1(page->metaObject()->className()));
+    window.setWindowTitle(QString::fromLatin1(name));
     window.setFixedSize(tab);
     QWidget* shown = page.release();  // the window owns it now
     shown->setParent(&window);
     shown->setGeometry(QRect(QPoint(), tab));
     window.show();
     QApplication::processEvents();
+    // With QUILLON_SHOT_DIR set, the tab is saved there as <name>-<language>.png for a look.
+    if (const QString folder = qEnvironmentVariable("QUILLON_SHOT_DIR"); !folder.isEmpty())
+      EXPECT_TRUE(window.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, window.windowTitle(),
+                                                                        QString::fromLatin1(GetParam()))));
     return ScreenFaults(&window, m_texts, false);
   }
 
@@ -77,7 +81,7 @@ TEST_P(NadrScreenFit, PageAndViewsFitANarrowTab) {
        }},
   };
   for (const auto& [name, make] : pages) {
-    const QStringList faults = FaultsInNarrowTab(make());
+    const QStringList faults = FaultsInNarrowTab(name, make());
     EXPECT_TRUE(faults.isEmpty()) << name << ":\n" << faults.join(QLatin1Char('\n')).toStdString();
   }
 }

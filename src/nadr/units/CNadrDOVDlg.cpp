@@ -353,10 +353,14 @@ void CNadrDOVDlg::LayOut() {
   statusRow->addWidget(Control(IDC_BOTTOM_PROGRESS), 1);
   page->addLayout(statusRow);
 
-  // Values as wide as a device id at least, so the columns keep still while values come and go.
+  // Values as wide as a device id at least, so the columns keep still while values come and go,
+  // and as high as their text beside the taller buttons.
   const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000"));
   for (const NADRPAGESECTION& section : kNadrPageSections)
-    for (const auto& [label, value] : section.values) Control(value)->setMinimumWidth(valueWidth);
+    for (const auto& [label, value] : section.values) {
+      Control(value)->setMinimumWidth(valueWidth);
+      Control(value)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
 
   // The keyboard walks the controls in the order of the table, whichever widget holds them.
   std::vector<QWidget*> order;

@@ -1,15 +1,13 @@
-// The layout of the inspection test view, made to shrink into a narrow tab: a strip on top
-// with the lift panel and the report's header lines (it scrolls sideways only where the tab
-// is narrower than both), the test list beside the chart taking the height that is left, and
-// at the bottom the result panel beside the report buttons, the standard and the logo, and
-// the status line under all.
+// The layout of the inspection test view, made to shrink into a narrow tab: two tabs on top,
+// one with the lift panel, one with the report's header lines; the test list beside the chart
+// taking the height that is left; at the bottom the result panel beside the report buttons
+// and the standard, and the status line with the version and the logo under all.
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <array>
@@ -17,6 +15,7 @@
 
 #include "charts/CChartCtrl.h"
 #include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
 
 namespace {
@@ -47,50 +46,54 @@ const NADRHEADERGROUP kNadrHeaderGroups[] = {
 // The labels of the result panel's title row and its seven lines.
 constexpr int kNadrLayoutResultLabels[] = {1264, 1214, 1219, 1224, 1229, 1234, 1239, 1244};
 
+// A label that wraps its text where its row is narrow. Its least height is one line: the
+// layout gives it the lines its width needs, and a label that could wrap word by word does
+// not make the view ask for the height of that.
+void NadrWrapLabel(QLabel* label) {
+  label->setWordWrap(true);
+  label->setMinimumSize(label->fontMetrics().averageCharWidth() * 12, label->fontMetrics().height());
+}
+
+// The captions of the two tabs on top.
+constexpr int kNadrTextLiftTab = 1326;
+constexpr int kNadrTextHeaderTab = 1327;
+
 // Small margins inside a group: the strip's groups stand close together.
 void NadrTightenGroup(QLayout* layout) {
   layout->setContentsMargins(6, 2, 6, 4);
   layout->setSpacing(2);
 }
 
-// A scroll area that is as high as its widget (and its scroll bar, when that shows) and
-// scrolls only sideways.
-class CNadrStripArea : public QScrollArea {
-public:
-  explicit CNadrStripArea(QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  }
-  QSize sizeHint() const override {
-    const QSize strip = widget() != nullptr ? widget()->sizeHint() : QSize();
-    return {strip.width(), strip.height() + horizontalScrollBar()->sizeHint().height()};
-  }
-  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-};
 }  // namespace
 
 void CNADRA17ViewDlg::LayOut() {
-  // The strip: the lift panel's groups one under another, the header lines two by two.
-  auto* strip = new QWidget;
-  auto* stripRow = new QHBoxLayout(strip);
-  stripRow->setContentsMargins(0, 0, 0, 0);
-  m_pLiftPanel = new QVBoxLayout;
-  m_pLiftPanel->setSpacing(2);
-  for (const NADRPANELGROUP& g : kNadrLiftGroups) {
+  // Two tabs on top: the lift panel's groups two by two, and the header lines two by two.
+  auto* strip = new QTabWidget(this);
+  strip->setObjectName(QStringLiteral("nadrStrip"));
+  strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  auto* liftPage = new QWidget;
+  m_pLiftPanel = new QVBoxLayout(liftPage);
+  m_pLiftPanel->setContentsMargins(4, 4, 4, 4);
+  auto* lift = new QGridLayout;
+  lift->setSpacing(4);
+  for (std::size_t i = 0; i < std::size(kNadrLiftGroups); ++i) {
+    const NADRPANELGROUP& g = kNadrLiftGroups[i];
     auto* grid = new QGridLayout(Control(g.group));
     NadrTightenGroup(grid);
     for (int row = 0; row < static_cast<int>(g.rows.size()); ++row)
       for (int column = 0; column < 3; ++column)
         if (const int id = g.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; id != 0)
           grid->addWidget(Control(id), row, column);
-    grid->setColumnStretch(1, 1);
-    m_pLiftPanel->addWidget(Control(g.group));
+    grid->setColumnStretch(3, 1);  // captions, values and units stay together
+    lift->addWidget(Control(g.group), static_cast<int>(i / 2), static_cast<int>(i % 2));
   }
-  m_pLiftPanel->addStretch(1);
-  stripRow->addLayout(m_pLiftPanel);
-  auto* header = new QGridLayout;
+  lift->setRowStretch(2, 1);
+  m_pLiftPanel->addLayout(lift);
+  strip->addTab(liftPage, UiTextOfId(kNadrTextLiftTab));
+
+  auto* reportPage = new QWidget;
+  auto* header = new QGridLayout(reportPage);
+  header->setContentsMargins(4, 4, 4, 4);
   header->setSpacing(4);
   for (const NADRHEADERGROUP& g : kNadrHeaderGroups) {
     auto* lines = new QGridLayout(Control(g.group));
@@ -103,17 +106,24 @@ void CNADRA17ViewDlg::LayOut() {
   }
   header->setColumnStretch(0, 1);
   header->setColumnStretch(1, 1);
-  stripRow->addLayout(header, 1);
-  auto* stripArea = new CNadrStripArea(this);
-  stripArea->setWidget(strip);
+  header->setRowStretch(2, 1);  // the groups keep their height in a higher strip
+  // The comment is as high as the witness lines beside it.
+  Control(1261)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  strip->addTab(reportPage, UiTextOfId(kNadrTextHeaderTab));
 
   // The list and the chart side by side; the user may move the line between them.
   auto* middle = new QSplitter(Qt::Horizontal, this);
   middle->setChildrenCollapsible(false);
   middle->addWidget(m_pList);
   middle->addWidget(m_pChart);
-  middle->setStretchFactor(0, 2);
-  middle->setStretchFactor(1, 3);
+  // The two share the width evenly, whatever their columns and titles would like.
+  middle->setStretchFactor(0, 1);
+  middle->setStretchFactor(1, 1);
+  middle->setSizes({1000, 1000});
+  // They take the height the other rows leave, at least some lines of the list: the view
+  // asks no height for them beyond that, so it fits its tab with the result panel full.
+  middle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  middle->setMinimumHeight(fontMetrics().height() * 8);
 
   // The result panel: captions as wide as their texts, values and units beside them.
   m_pResultPanel = new QWidget(this);
@@ -123,6 +133,8 @@ void CNADRA17ViewDlg::LayOut() {
   results->setVerticalSpacing(1);
   for (int line = 0; line < 8; ++line) {
     const int label = kNadrLayoutResultLabels[line];
+    // A caption longer than the room left in a narrow tab goes on over a second line.
+    NadrWrapLabel(static_cast<QLabel*>(Control(label)));
     results->addWidget(Control(label), line, 0);
     for (int column = 1; column <= 4; ++column) {
       const int id = line == 0 ? (column <= 2 ? 1264 + column : 0) : ResultId(line, column);
@@ -133,8 +145,8 @@ void CNADRA17ViewDlg::LayOut() {
   results->setColumnStretch(0, 1);
   results->setRowStretch(9, 1);
 
-  // Beside it: print and e-mail, the standard, the version and the logo; a derived view adds
-  // its own controls beneath.
+  // Beside it: print and e-mail and the standard; a derived view adds its own controls
+  // beneath.
   m_pSideColumn = new QVBoxLayout;
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Control(IDC_PRINT));
@@ -144,27 +156,27 @@ void CNADRA17ViewDlg::LayOut() {
   for (int id : {IDC_EN81, IDC_A17, IDC_SS550}) standards->addWidget(Control(id));
   standards->addStretch(1);
   m_pSideColumn->addLayout(standards);
-  auto* version = new QHBoxLayout;
-  version->addWidget(Control(IDC_VERSION), 0, Qt::AlignTop);
-  version->addStretch(1);
-  version->addWidget(Control(IDC_LOGO));
-  m_pSideColumn->addLayout(version);
   m_pSideColumn->addStretch(1);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(m_pResultPanel, 1);
   bottom->addLayout(m_pSideColumn);
 
-  // The status line: the busy animation, the icon and the text, which wraps.
+  // The status line: the busy animation, the icon and the text, which wraps; the version and
+  // the logo at its right end.
   auto* status = new QHBoxLayout;
   status->addWidget(m_pAnimation);
   status->addWidget(m_pStatusIcon);
   status->addWidget(m_pStatusText, 1);
-  m_pStatusText->setWordWrap(true);
+  NadrWrapLabel(m_pStatusText);
+  status->addStretch(1);
+  status->setStretch(2, 100);
+  status->addWidget(Control(IDC_VERSION));
+  status->addWidget(Control(IDC_LOGO));
 
   auto* view = new QVBoxLayout(this);
   view->setContentsMargins(4, 4, 4, 4);
   view->setSpacing(4);
-  view->addWidget(stripArea);
+  view->addWidget(strip);
   view->addWidget(middle, 1);
   view->addLayout(bottom);
   view->addLayout(status);

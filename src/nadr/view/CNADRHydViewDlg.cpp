@@ -117,7 +117,7 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
   auto* panelGrid = new QGridLayout(panel);
   panelGrid->setContentsMargins(0, 0, 0, 0);
   panelGrid->setVerticalSpacing(2);
-  panelGrid->setColumnStretch(0, 1);
+  panelGrid->setColumnStretch(4, 1);  // captions, edits and units stay together
   auto* live = new QWidget(this);
   auto* liveGrid = new QGridLayout(live);
   liveGrid->setContentsMargins(0, 0, 0, 0);
@@ -133,7 +133,7 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
       case HYDCTRL::Live: control = new CColorStatic(QString(), this); break;
     }
     control->setObjectName(QStringLiteral("hyd%1").arg(c.id));
-    if (c.width != 0) control->setMaximumWidth(static_cast<int>(c.width * du.x));
+    if (c.width != 0) control->setFixedWidth(static_cast<int>(c.width * du.x));
     m_hydControls[c.id] = control;
     // The radios stand in the installation group, the rest in the panel's or the live grid.
     QGridLayout* grid = c.kind == HYDCTRL::Radio ? installation : c.live ? liveGrid : panelGrid;
