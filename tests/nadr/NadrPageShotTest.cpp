@@ -34,7 +34,7 @@ TEST_F(Page, ShowsTheThreeConnectedUnits) {
   QString error;
   ASSERT_TRUE(scenario.Fill(m_dov.Files(), m_kl2.Files(), m_tav.Files(), &error)) << error.toStdString();
   MakePage();
-  m_page->resize(1000, 640);
+  m_page->resize(690, 640);
   m_page->show();
   Connect(NADRUNIT_DOV);
   Connect(NADRUNIT_KL2);

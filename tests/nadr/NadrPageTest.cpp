@@ -188,17 +188,24 @@ TEST_F(Page, UnitNotFoundLeavesItsSectionEnabled) {
   EXPECT_FALSE(m_page->Units().IsThreadRunning(NADRUNIT_DOV));
 }
 
-TEST_F(Page, EnlargingStretchesOnlyTheListAndTheStatusLine) {
+TEST_F(Page, EnlargingStretchesTheListAndTheStatusRowOnly) {
   MakePage();
   m_page->show();
   QCoreApplication::sendPostedEvents();
   const QRect list = m_page->Control(CNadrDOVDlg::IDC_LIST)->geometry();
   const QRect bar = m_page->Control(CNadrDOVDlg::IDC_BOTTOM_PROGRESS)->geometry();
   const QRect button = m_page->Control(CNadrDOVDlg::IDC_TAV_UPDATE)->geometry();
+  const QRect connect = m_page->Control(CNadrDOVDlg::IDC_TAV_CONNECT)->geometry();
   m_page->resize(m_page->width() + 100, m_page->height() + 50);
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_LIST)->geometry(), list.adjusted(0, 0, 100, 50));
-  EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_BOTTOM_PROGRESS)->geometry(), bar.translated(100, 50));
-  EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_TAV_UPDATE)->geometry(), button);
+  // The status row moves down with the bottom edge and its bar keeps to the right edge.
+  const QRect barNow = m_page->Control(CNadrDOVDlg::IDC_BOTTOM_PROGRESS)->geometry();
+  EXPECT_EQ(barNow.top(), bar.top() + 50);
+  EXPECT_EQ(barNow.right(), bar.right() + 100);
+  // The units' rows keep their height; the update buttons keep to the right edge.
+  EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_TAV_UPDATE)->geometry(), button.translated(100, 0));
+  EXPECT_EQ(m_page->Control(CNadrDOVDlg::IDC_TAV_CONNECT)->geometry(), connect);
 }
 
 TEST_F(Page, EachUnitsLampNamesItsUnit) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QImage>
+#include <QLayout>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QTabWidget>
@@ -154,6 +155,8 @@ protected:
       QResizeEvent event(widget->size(), old);
       QApplication::sendEvent(widget, &event);
     }
+    // A hidden view's layout places its controls when asked.
+    if (m_view->layout() != nullptr) m_view->layout()->activate();
   }
   // Saves `widget`'s picture to QUILLON_SHOT when set, and keeps the window open for
   // QUILLON_SHOT_HOLD_MS for a screen grab from outside (manual runs only).

@@ -162,6 +162,7 @@ TEST_F(NadrView, ColumnsAreScaledWithTheDisplay) {
 
 TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
   ASSERT_TRUE(Write(CSimNadrTestSet()));
+  m_main->show();
   ASSERT_NE(Open(), nullptr);
   ResizeView(1200, 800);
   QWidget* list = m_view->Control(CNADRA17ViewDlg::IDC_TEST_LIST);
@@ -171,12 +172,22 @@ TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
   QWidget* company = m_view->Control(1206);
   const QRect listBefore = list->geometry(), chartBefore = chart->geometry(), printBefore = print->geometry();
   const QRect companyBefore = company->geometry(), logoBefore = logo->geometry();
+  auto* strip = m_view->findChild<QTabWidget*>(QStringLiteral("nadrStrip"));
+  ASSERT_NE(strip, nullptr);
+  const QRect stripBefore = strip->geometry();
   ResizeView(1300, 900);
-  EXPECT_EQ(list->geometry(), listBefore.adjusted(0, 0, 0, 100));
-  EXPECT_EQ(chart->geometry(), chartBefore.adjusted(0, 0, 100, 100));
-  EXPECT_EQ(print->geometry(), printBefore.translated(0, 100));
+  // List and chart take the new height and share the new width; the bottom row moves down
+  // and its buttons and logo keep to the right edge; the tabs on top widen in place.
+  EXPECT_EQ(list->geometry().top(), listBefore.top());
+  EXPECT_EQ(list->geometry().height(), listBefore.height() + 100);
+  EXPECT_EQ(chart->geometry().height(), chartBefore.height() + 100);
+  EXPECT_EQ(list->geometry().width() + chart->geometry().width(), listBefore.width() + chartBefore.width() + 100);
+  EXPECT_GT(list->geometry().width(), listBefore.width());
+  EXPECT_GT(chart->geometry().width(), chartBefore.width());
+  EXPECT_EQ(print->geometry(), printBefore.translated(100, 100));
   EXPECT_EQ(logo->geometry(), logoBefore.translated(100, 100));
-  EXPECT_EQ(company->geometry(), companyBefore);
+  EXPECT_EQ(strip->geometry(), stripBefore.adjusted(0, 0, 100, 0));
+  EXPECT_EQ(company->geometry().topLeft(), companyBefore.topLeft());
   EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::IDC_REPORT_CHART)->isHidden());
 }
 

@@ -1,13 +1,16 @@
 #include "nadr/units/CNadrDOVDlg.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -24,6 +27,7 @@
 #include "pages/CTAVDlg.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
+#include "platform/TabOrder.h"
 #include "platform/WallClock.h"
 #include "platform/WindowMessages.h"
 
@@ -31,61 +35,72 @@ namespace {
 
 enum class KIND { Button, MultiLineButton, Picture, Group, Led, Label, Value, ColorValue, Progress, List, Status };
 
-// One control of the designed dialog: id, kind, position and size in dialog units, and the
-// UI strings of its caption (0: none; two make a two-line caption).
+// One control of the page: id, kind and the UI strings of its caption (0: none; two make a
+// two-line caption), in the order of the keyboard.
 struct CONTROLDEF {
   int id;
   KIND kind;
-  int x, y, w, h;
   int text1, text2;
 };
 
 constexpr CONTROLDEF kControls[] = {
-    {1326, KIND::MultiLineButton, 6, 7, 130, 33, 560, 561},
-    {1327, KIND::MultiLineButton, 144, 7, 130, 33, 563, 564},
-    {1328, KIND::MultiLineButton, 281, 7, 130, 33, 560, 562},
-    {1209, KIND::Picture, 334, 7, 21, 20, 0, 0},
-    {1006, KIND::Group, 7, 43, 403, 111, 272, 0},
-    {1155, KIND::Led, 8, 50, 130, 17, 944, 0},
-    {1173, KIND::Picture, 9, 68, 21, 20, 0, 0},
-    {1167, KIND::Button, 46, 68, 72, 16, 146, 0},
-    {1016, KIND::Progress, 46, 90, 72, 10, 0, 0},
-    {1156, KIND::Button, 329, 84, 72, 16, 213, 0},
-    {1007, KIND::Label, 13, 108, 100, 10, 110, 0},
-    {1157, KIND::Value, 118, 108, 85, 10, 0, 0},
-    {1029, KIND::Label, 208, 108, 100, 10, 356, 0},
-    {1160, KIND::ColorValue, 316, 108, 85, 10, 0, 0},
-    {1011, KIND::Label, 13, 124, 100, 10, 112, 0},
-    {1158, KIND::Value, 118, 124, 85, 10, 0, 0},
-    {1013, KIND::Label, 208, 124, 100, 10, 113, 0},
-    {1159, KIND::Value, 316, 124, 85, 10, 0, 0},
-    {1017, KIND::Label, 13, 140, 100, 10, 386, 0},
-    {1164, KIND::ColorValue, 118, 140, 85, 10, 0, 0},
-    {1165, KIND::Led, 8, 154, 114, 11, 945, 0},
-    {1166, KIND::Picture, 9, 167, 21, 20, 0, 0},
-    {1168, KIND::Button, 46, 167, 72, 16, 146, 0},
-    {1015, KIND::Progress, 46, 189, 72, 10, 0, 0},
-    {1030, KIND::Label, 123, 167, 100, 10, 356, 0},
-    {1172, KIND::ColorValue, 228, 167, 85, 10, 0, 0},
-    {1008, KIND::Label, 123, 179, 100, 10, 110, 0},
-    {1171, KIND::Value, 228, 179, 85, 10, 0, 0},
-    {1009, KIND::Label, 123, 191, 100, 10, 111, 0},
-    {1170, KIND::ColorValue, 228, 191, 85, 10, 0, 0},
-    {1169, KIND::Button, 329, 183, 72, 16, 213, 0},
-    {1002, KIND::Led, 8, 200, 114, 11, 946, 0},
-    {1174, KIND::Picture, 9, 213, 21, 20, 0, 0},
-    {1175, KIND::Button, 46, 213, 72, 16, 146, 0},
-    {1014, KIND::Progress, 46, 235, 72, 10, 0, 0},
-    {1031, KIND::Label, 123, 213, 100, 10, 356, 0},
-    {1179, KIND::ColorValue, 228, 213, 85, 10, 0, 0},
-    {1012, KIND::Label, 123, 225, 100, 10, 110, 0},
-    {1178, KIND::Value, 228, 225, 85, 10, 0, 0},
-    {1010, KIND::Label, 123, 237, 100, 10, 111, 0},
-    {1177, KIND::ColorValue, 228, 237, 85, 10, 0, 0},
-    {1176, KIND::Button, 329, 229, 72, 16, 213, 0},
-    {1021, KIND::List, 7, 252, 403, 40, 0, 0},
-    {1004, KIND::Status, 7, 297, 275, 10, 0, 0},
-    {1180, KIND::Progress, 291, 297, 119, 10, 0, 0},
+    {1326, KIND::MultiLineButton, 560, 561},
+    {1327, KIND::MultiLineButton, 563, 564},
+    {1328, KIND::MultiLineButton, 560, 562},
+    {1209, KIND::Picture, 0, 0},
+    {1006, KIND::Group, 272, 0},
+    {1155, KIND::Led, 944, 0},
+    {1173, KIND::Picture, 0, 0},
+    {1167, KIND::Button, 146, 0},
+    {1016, KIND::Progress, 0, 0},
+    {1156, KIND::Button, 213, 0},
+    {1007, KIND::Label, 110, 0},
+    {1157, KIND::Value, 0, 0},
+    {1029, KIND::Label, 356, 0},
+    {1160, KIND::ColorValue, 0, 0},
+    {1011, KIND::Label, 112, 0},
+    {1158, KIND::Value, 0, 0},
+    {1013, KIND::Label, 113, 0},
+    {1159, KIND::Value, 0, 0},
+    {1017, KIND::Label, 386, 0},
+    {1164, KIND::ColorValue, 0, 0},
+    {1165, KIND::Led, 945, 0},
+    {1166, KIND::Picture, 0, 0},
+    {1168, KIND::Button, 146, 0},
+    {1015, KIND::Progress, 0, 0},
+    {1030, KIND::Label, 356, 0},
+    {1172, KIND::ColorValue, 0, 0},
+    {1008, KIND::Label, 110, 0},
+    {1171, KIND::Value, 0, 0},
+    {1009, KIND::Label, 111, 0},
+    {1170, KIND::ColorValue, 0, 0},
+    {1169, KIND::Button, 213, 0},
+    {1002, KIND::Led, 946, 0},
+    {1174, KIND::Picture, 0, 0},
+    {1175, KIND::Button, 146, 0},
+    {1014, KIND::Progress, 0, 0},
+    {1031, KIND::Label, 356, 0},
+    {1179, KIND::ColorValue, 0, 0},
+    {1012, KIND::Label, 110, 0},
+    {1178, KIND::Value, 0, 0},
+    {1010, KIND::Label, 111, 0},
+    {1177, KIND::ColorValue, 0, 0},
+    {1176, KIND::Button, 213, 0},
+    {1021, KIND::List, 0, 0},
+    {1004, KIND::Status, 0, 0},
+    {1180, KIND::Progress, 0, 0},
+};
+
+// The controls of one unit's section in the grid of the units: lamp, picture, connect button,
+// progress bar, update button and the captioned values (caption, value), top to bottom.
+struct NADRPAGESECTION {
+  int led, picture, connect, progress, update;
+  std::vector<std::pair<int, int>> values;
+};
+const NADRPAGESECTION kNadrPageSections[] = {
+    {1155, 1173, 1167, 1016, 1156, {{1007, 1157}, {1029, 1160}, {1011, 1158}, {1013, 1159}, {1017, 1164}}},
+    {1165, 1166, 1168, 1015, 1169, {{1030, 1172}, {1008, 1171}, {1009, 1170}}},
+    {1002, 1174, 1175, 1014, 1176, {{1031, 1179}, {1012, 1178}, {1010, 1177}}},
 };
 
 // The list's columns: heading (UI string), alignment, width in pixels at 96 dpi.
@@ -189,8 +204,7 @@ void CNadrDOVDlg::CreateControls() {
         break;
       }
       case KIND::Group: {
-        // The title sits on the frame line, as the design's group box has it, so that the
-        // lamp placed just below the title stays inside the frame.
+        // The title sits on the frame line, as the design's group box has it.
         auto* group = new QGroupBox(this);
         group->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
                                             " margin-top: 0.6em; }"
@@ -226,8 +240,6 @@ void CNadrDOVDlg::CreateControls() {
     control->setObjectName(QString::number(c.id));
     m_controls[c.id] = control;
   }
-  // The group box is drawn behind the test-control unit's controls.
-  Control(IDC_DOV_GROUP)->lower();
   Control(IDC_READ_ALL_BLUETOOTH)->hide();
   m_pList->SetSingleSelection(true);
   m_pList->SetRowDragging(true);
@@ -270,28 +282,7 @@ void CNadrDOVDlg::OnInitDialog() {
     picture->setPixmap(style()->standardIcon(pixmap).pixmap(id == IDC_TOP_PICTURE ? side / 2 : side));
   }
 
-  // Placed as designed, measured, then laid out for the present size.
-  const DIALOGUNITS du = DialogUnits(font());
-  const QSize present = size();
-  resize(static_cast<int>(kDesignWidth * du.x), static_cast<int>(kDesignHeight * du.y));
-  for (const CONTROLDEF& c : kControls) {
-    Control(c.id)->setGeometry(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y),
-                               static_cast<int>(c.w * du.x), static_cast<int>(c.h * du.y));
-  }
-  // The read buttons grow to their two lines of text, each keeping its designed gap to the one
-  // before it.
-  int shift = 0;
-  for (const CONTROLDEF& c : kControls) {
-    if (c.kind != KIND::MultiLineButton) continue;
-    QWidget* button = Control(c.id);
-    const QRect designed = button->geometry();
-    const int wider = std::max(0, button->sizeHint().width() - designed.width());
-    button->setGeometry(designed.translated(shift, 0).adjusted(0, 0, wider, 0));
-    shift += wider;
-  }
-  LayoutControls(true);
-  if (present.width() > width() || present.height() > height()) resize(present.expandedTo(size()));
-  LayoutControls(false);
+  LayOut();
 }
 
 void CNadrDOVDlg::SetLabels() {
@@ -321,51 +312,60 @@ QString CNadrDOVDlg::StatusText() const { return static_cast<QLabel*>(Control(ID
 
 // ---- layout
 
-void CNadrDOVDlg::LayoutControls(bool record) {
-  QWidget* bar = Control(IDC_BOTTOM_PROGRESS);
-  QWidget* status = Control(IDC_STATUS);
-  QWidget* list = m_pList;
-  QWidget* picture = Control(IDC_TOP_PICTURE);
-  const QWidget* loadPicture = Control(IDC_TAV_PICTURE);
-  const int w = width();
-  const int h = height();
-  LAYOUTMARGINS& m = m_layout;
-  if (record) {
-    if (m.bRecorded) return;
-    m.bRecorded = true;
-    m.barSize = bar->size();
-    m.barRight = w - bar->geometry().right();
-    m.barBottom = h - bar->geometry().bottom();
-    m.statusLeft = status->x();
-    m.statusHeight = status->height();
-    m.statusBottom = h - status->geometry().bottom();
-    m.statusGap = bar->x() - status->geometry().right();
-    m.listLeft = list->x();
-    m.listRight = w - list->geometry().right();
-    m.listTopGap = list->y() - loadPicture->geometry().bottom();
-    m.listBottomGap = status->y() - list->geometry().bottom();
-    m.pictureSize = picture->size();
-    m.pictureTop = picture->y();
-    m.pictureRight = w - picture->geometry().right();
-    return;
-  }
-  if (!m.bRecorded) return;
-  const QRect barRect(QPoint(w - m.barRight - m.barSize.width() + 1, h - m.barBottom - m.barSize.height() + 1),
-                      m.barSize);
-  bar->setGeometry(barRect);
-  const int statusBottom = h - m.statusBottom;
-  const int statusRight = barRect.left() - m.statusGap;
-  status->setGeometry(QRect(QPoint(m.statusLeft, statusBottom - m.statusHeight + 1), QPoint(statusRight, statusBottom)));
-  const int listTop = loadPicture->geometry().bottom() + m.listTopGap;
-  const int listBottom = status->y() - m.listBottomGap;
-  list->setGeometry(QRect(QPoint(m.listLeft, listTop), QPoint(w - m.listRight, listBottom)));
-  picture->setGeometry(QRect(QPoint(w - m.pictureRight - m.pictureSize.width() + 1, m.pictureTop), m.pictureSize));
-  update();
-}
+void CNadrDOVDlg::LayOut() {
+  // The read buttons in a row, the picture at the right end.
+  auto* page = new QVBoxLayout(this);
+  auto* readRow = new QHBoxLayout;
+  for (int id : {IDC_READ_ALL_USB, IDC_READ_INDIVIDUALLY, IDC_READ_ALL_BLUETOOTH}) readRow->addWidget(Control(id));
+  readRow->addStretch(1);
+  readRow->addWidget(Control(IDC_TOP_PICTURE), 0, Qt::AlignTop);
+  page->addLayout(readRow);
 
-void CNadrDOVDlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  LayoutControls(false);
+  // The three units in one grid, so that their columns line up: the lamp over each section;
+  // beneath it the picture, the connect button over the progress bar, the captioned values one
+  // under another, and the update button at the right edge.
+  auto* group = static_cast<QGroupBox*>(Control(IDC_DOV_GROUP));
+  auto* units = new QGridLayout(group);
+  units->setVerticalSpacing(2);
+  int row = 0;
+  for (const NADRPAGESECTION& section : kNadrPageSections) {
+    units->addWidget(Control(section.led), row++, 0, 1, 5);
+    const int first = row;
+    units->addWidget(Control(section.picture), first, 0, 2, 1, Qt::AlignTop);
+    units->addWidget(Control(section.connect), first, 1);
+    units->addWidget(Control(section.progress), first + 1, 1);
+    units->addWidget(Control(section.update), first, 4, Qt::AlignTop);
+    for (const auto& [label, value] : section.values) {
+      units->addWidget(Control(label), row, 2);
+      units->addWidget(Control(value), row++, 3);
+    }
+    row = std::max(row, first + 2);
+  }
+  units->setColumnStretch(3, 1);
+  page->addWidget(group);
+
+  page->addWidget(m_pList, 1);
+  // The status line wraps its long texts; the bar beside it takes a third of the row.
+  auto* statusRow = new QHBoxLayout;
+  auto* status = static_cast<QLabel*>(Control(IDC_STATUS));
+  status->setWordWrap(true);
+  statusRow->addWidget(status, 2);
+  statusRow->addWidget(Control(IDC_BOTTOM_PROGRESS), 1);
+  page->addLayout(statusRow);
+
+  // Values as wide as a device id at least, so the columns keep still while values come and go,
+  // and as high as their text beside the taller buttons.
+  const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000"));
+  for (const NADRPAGESECTION& section : kNadrPageSections)
+    for (const auto& [label, value] : section.values) {
+      Control(value)->setMinimumWidth(valueWidth);
+      Control(value)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+  // The keyboard walks the controls in the order of the table, whichever widget holds them.
+  std::vector<QWidget*> order;
+  for (const CONTROLDEF& c : kControls) order.push_back(Control(c.id));
+  ChainTabOrder(order);
 }
 
 void CNadrDOVDlg::keyPressEvent(QKeyEvent* event) {

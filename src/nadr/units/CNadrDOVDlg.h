@@ -7,9 +7,9 @@
 // is its record's index).
 //
 // The page mirrors what its units and their jobs (CNadrUnits) report by posted messages; it
-// runs the connect and update commands on the user-interface thread. It is laid out in
-// dialog units as designed; when it grows, only the list and the status line stretch, and
-// the bottom-right bar and the top-right picture follow the edges. Enter and Escape do
+// runs the connect and update commands on the user-interface thread. Its layout shrinks to
+// a narrow tab: the units' sections stand one under another, values and captions as wide as
+// their texts; the list and the status line take what room is left. Enter and Escape do
 // nothing here. It lives as long as the main window.
 #include <QWidget>
 
@@ -75,9 +75,6 @@ public:
     IDC_STATUS = 1004,
     IDC_BOTTOM_PROGRESS = 1180,
   };
-  // The designed size in dialog units.
-  static constexpr int kDesignWidth = 417;
-  static constexpr int kDesignHeight = 314;
   // The background of a value that calls for attention (expired calibration, old firmware).
   static constexpr QRgb kAlertBackground = 0x7F0000;
 
@@ -145,8 +142,6 @@ public:
   bool DeleteTAVFiles(const QString& d);
   bool DeleteKL2Files(const QString& d);
 
-  // Measures (record) or places (not record) the controls that follow the page's size.
-  void LayoutControls(bool record);
   // Sets the captions of the controls from the UI string table.
   void SetLabels();
 
@@ -156,7 +151,6 @@ public:
   void CloseConnection(int i) override;
 
 protected:
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -168,6 +162,8 @@ private:
   static const UNITSECTION& Section(NADRUNIT unit);
 
   void CreateControls();
+  // Puts the controls into the page's layouts.
+  void LayOut();
   void OnInitDialog();
 
   // The display of a unit, for its messages.
@@ -295,16 +291,6 @@ private:
   // What the matching step summed for the downloads, over all rows.
   std::uint64_t m_qwSensorBytesExpected = 0;
   std::uint64_t m_qwLoadBytesExpected = 0;
-  // The margins recorded for the layout, in pixels.
-  struct LAYOUTMARGINS {
-    bool bRecorded = false;
-    QSize barSize;
-    int barRight = 0, barBottom = 0;
-    int statusLeft = 0, statusHeight = 0, statusBottom = 0, statusGap = 0;
-    int listLeft = 0, listRight = 0, listTopGap = 0, listBottomGap = 0;
-    QSize pictureSize;
-    int pictureTop = 0, pictureRight = 0;
-  } m_layout;
 
   // The row drag: the row being dragged or stored (-1 none), the tree it was dropped on.
   int m_nDragRow = -1;

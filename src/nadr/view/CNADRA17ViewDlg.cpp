@@ -28,6 +28,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
+#include "platform/TabOrder.h"
 #include "platform/WindowMessages.h"
 #include "projects/CProjectRecordWriter.h"
 
@@ -38,93 +39,86 @@ constexpr std::array<int, NADRLINE_COUNT> kNadrHeaderEditIds = {1206, 1249, 1250
 
 enum class NADRCTRL { Group, Edit, Comment, Label, Value, ColorLabel, Button, Radio, Icon, Progress };
 
-// A control of the view as designed, in dialog units.
+// A control of the view: its id, kind and caption (the layout places it,
+// CNADRA17ViewDlgLayout.cpp).
 struct NADRVIEWCONTROL {
   int id;
   NADRCTRL kind;
-  int x, y, w, h;
   const char* caption;
 };
 
-constexpr int kNadrDesignWidth = 520;
-constexpr int kNadrDesignHeight = 400;
-
-// Top: the project panel, the header lines (company, conductor, certificate, witness and
-// comment), the standard and the version; middle: list and chart; bottom: the result panel,
-// the buttons, the status area and the logo.
+// The project panel, the header lines (company, conductor, certificate, witness and comment),
+// the standard and the version, the buttons, the status area, the logo and the result panel's
+// labels.
 constexpr NADRVIEWCONTROL kNadrViewControls[] = {
     // The project panel: suspension, compensation, safety components and weights, each a
     // group of captioned values (caption, value, unit).
-    {CNADRA17ViewDlg::IDC_SUSPENSION_GROUP, NADRCTRL::Group, 4, 2, 150, 36, ""},
-    {1186, NADRCTRL::Label, 8, 11, 70, 8, ""},
-    {1187, NADRCTRL::Value, 80, 11, 70, 8, ""},
-    {1188, NADRCTRL::Label, 8, 20, 70, 8, ""},
-    {1189, NADRCTRL::Value, 80, 20, 42, 8, ""},
-    {1192, NADRCTRL::Label, 124, 20, 26, 8, ""},
-    {1190, NADRCTRL::Label, 8, 29, 70, 8, ""},
-    {1191, NADRCTRL::Value, 80, 29, 42, 8, ""},
-    {CNADRA17ViewDlg::IDC_COMPENSATION_GROUP, NADRCTRL::Group, 4, 38, 150, 27, ""},
-    {1194, NADRCTRL::Label, 8, 47, 70, 8, ""},
-    {1195, NADRCTRL::Value, 80, 47, 70, 8, ""},
-    {1196, NADRCTRL::Label, 8, 56, 70, 8, ""},
-    {1197, NADRCTRL::Value, 80, 56, 42, 8, ""},
-    {1198, NADRCTRL::Label, 124, 56, 26, 8, ""},
-    {CNADRA17ViewDlg::IDC_SAFETY_GROUP, NADRCTRL::Group, 4, 65, 150, 27, ""},
-    {1200, NADRCTRL::Label, 8, 74, 70, 8, ""},
-    {1201, NADRCTRL::Value, 80, 74, 70, 8, ""},
-    {1202, NADRCTRL::Label, 8, 83, 70, 8, ""},
-    {1203, NADRCTRL::Value, 80, 83, 70, 8, ""},
-    {CNADRA17ViewDlg::IDC_WEIGHTS_GROUP, NADRCTRL::Group, 4, 92, 150, 27, ""},
-    {1208, NADRCTRL::Label, 8, 101, 70, 8, ""},
-    {1209, NADRCTRL::Value, 80, 101, 42, 8, ""},
-    {1212, NADRCTRL::Label, 124, 101, 26, 8, ""},
-    {1210, NADRCTRL::Label, 8, 110, 70, 8, ""},
-    {1211, NADRCTRL::Value, 80, 110, 42, 8, ""},
-    {1213, NADRCTRL::Label, 124, 110, 26, 8, ""},
+    {CNADRA17ViewDlg::IDC_SUSPENSION_GROUP, NADRCTRL::Group, ""},
+    {1186, NADRCTRL::Label, ""},
+    {1187, NADRCTRL::Value, ""},
+    {1188, NADRCTRL::Label, ""},
+    {1189, NADRCTRL::Value, ""},
+    {1192, NADRCTRL::Label, ""},
+    {1190, NADRCTRL::Label, ""},
+    {1191, NADRCTRL::Value, ""},
+    {CNADRA17ViewDlg::IDC_COMPENSATION_GROUP, NADRCTRL::Group, ""},
+    {1194, NADRCTRL::Label, ""},
+    {1195, NADRCTRL::Value, ""},
+    {1196, NADRCTRL::Label, ""},
+    {1197, NADRCTRL::Value, ""},
+    {1198, NADRCTRL::Label, ""},
+    {CNADRA17ViewDlg::IDC_SAFETY_GROUP, NADRCTRL::Group, ""},
+    {1200, NADRCTRL::Label, ""},
+    {1201, NADRCTRL::Value, ""},
+    {1202, NADRCTRL::Label, ""},
+    {1203, NADRCTRL::Value, ""},
+    {CNADRA17ViewDlg::IDC_WEIGHTS_GROUP, NADRCTRL::Group, ""},
+    {1208, NADRCTRL::Label, ""},
+    {1209, NADRCTRL::Value, ""},
+    {1212, NADRCTRL::Label, ""},
+    {1210, NADRCTRL::Label, ""},
+    {1211, NADRCTRL::Value, ""},
+    {1213, NADRCTRL::Label, ""},
     // The report's header lines.
-    {CNADRA17ViewDlg::IDC_COMPANY_GROUP, NADRCTRL::Group, 158, 2, 118, 64, ""},
-    {1206, NADRCTRL::Edit, 162, 12, 110, 12, nullptr},
-    {1249, NADRCTRL::Edit, 162, 25, 110, 12, nullptr},
-    {1250, NADRCTRL::Edit, 162, 38, 110, 12, nullptr},
-    {1251, NADRCTRL::Edit, 162, 51, 110, 12, nullptr},
+    {CNADRA17ViewDlg::IDC_COMPANY_GROUP, NADRCTRL::Group, ""},
+    {1206, NADRCTRL::Edit, nullptr},
+    {1249, NADRCTRL::Edit, nullptr},
+    {1250, NADRCTRL::Edit, nullptr},
+    {1251, NADRCTRL::Edit, nullptr},
     // The conductor's lines and, beside them, the certificate lines.
-    {CNADRA17ViewDlg::IDC_CONDUCTOR_GROUP, NADRCTRL::Group, 280, 2, 236, 51, ""},
-    {1253, NADRCTRL::Edit, 284, 12, 110, 12, nullptr},
-    {1254, NADRCTRL::Edit, 284, 25, 110, 12, nullptr},
-    {1255, NADRCTRL::Edit, 284, 38, 110, 12, nullptr},
-    {1614, NADRCTRL::Edit, 402, 12, 110, 12, nullptr},
-    {1615, NADRCTRL::Edit, 402, 25, 110, 12, nullptr},
-    {1616, NADRCTRL::Edit, 402, 38, 110, 12, nullptr},
-    {CNADRA17ViewDlg::IDC_WITNESS_GROUP, NADRCTRL::Group, 158, 68, 118, 50, ""},
-    {1257, NADRCTRL::Edit, 162, 78, 110, 12, nullptr},
-    {1258, NADRCTRL::Edit, 162, 91, 110, 12, nullptr},
-    {1259, NADRCTRL::Edit, 162, 104, 110, 12, nullptr},
-    {CNADRA17ViewDlg::IDC_COMMENT_GROUP, NADRCTRL::Group, 280, 68, 118, 50, ""},
-    {1261, NADRCTRL::Comment, 284, 78, 110, 38, nullptr},
-    {CNADRA17ViewDlg::IDC_EN81, NADRCTRL::Radio, 406, 60, 64, 11, "EN81"},
-    {CNADRA17ViewDlg::IDC_A17, NADRCTRL::Radio, 406, 72, 64, 11, "A17/B44"},
-    {CNADRA17ViewDlg::IDC_SS550, NADRCTRL::Radio, 406, 84, 64, 11, "SS 550"},
-    {CNADRA17ViewDlg::IDC_VERSION, NADRCTRL::Label, 406, 104, 64, 10, "V 3.14.2"},
-    {CNADRA17ViewDlg::IDC_PRINT, NADRCTRL::Button, 208, 280, 60, 14, "Print"},
-    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, 272, 280, 60, 14, "E-mail"},
-    {CNADRA17ViewDlg::IDC_STATUS_ANIMATION, NADRCTRL::Progress, 208, 384, 40, 10, nullptr},
-    {CNADRA17ViewDlg::IDC_STATUS_ICON, NADRCTRL::Icon, 252, 382, 14, 14, nullptr},
-    {CNADRA17ViewDlg::IDC_STATUS_TEXT, NADRCTRL::Label, 268, 384, 180, 10, ""},
-    {CNADRA17ViewDlg::IDC_LOGO, NADRCTRL::Icon, 476, 356, 40, 40, nullptr},
-    {1264, NADRCTRL::ColorLabel, 4, 280, 92, 11, ""},
-    {1214, NADRCTRL::ColorLabel, 4, 293, 92, 11, ""},
-    {1219, NADRCTRL::ColorLabel, 4, 305, 92, 11, ""},
-    {1224, NADRCTRL::ColorLabel, 4, 317, 92, 11, ""},
-    {1229, NADRCTRL::ColorLabel, 4, 329, 92, 11, ""},
-    {1234, NADRCTRL::ColorLabel, 4, 341, 92, 11, ""},
-    {1239, NADRCTRL::ColorLabel, 4, 353, 92, 11, ""},
-    {1244, NADRCTRL::ColorLabel, 4, 365, 92, 11, ""},
-    {CNADRA17ViewDlg::IDC_RESULT_NOTE, NADRCTRL::Label, 4, 380, 200, 10, ""},
+    {CNADRA17ViewDlg::IDC_CONDUCTOR_GROUP, NADRCTRL::Group, ""},
+    {1253, NADRCTRL::Edit, nullptr},
+    {1254, NADRCTRL::Edit, nullptr},
+    {1255, NADRCTRL::Edit, nullptr},
+    {1614, NADRCTRL::Edit, nullptr},
+    {1615, NADRCTRL::Edit, nullptr},
+    {1616, NADRCTRL::Edit, nullptr},
+    {CNADRA17ViewDlg::IDC_WITNESS_GROUP, NADRCTRL::Group, ""},
+    {1257, NADRCTRL::Edit, nullptr},
+    {1258, NADRCTRL::Edit, nullptr},
+    {1259, NADRCTRL::Edit, nullptr},
+    {CNADRA17ViewDlg::IDC_COMMENT_GROUP, NADRCTRL::Group, ""},
+    {1261, NADRCTRL::Comment, nullptr},
+    {CNADRA17ViewDlg::IDC_EN81, NADRCTRL::Radio, "EN81"},
+    {CNADRA17ViewDlg::IDC_A17, NADRCTRL::Radio, "A17/B44"},
+    {CNADRA17ViewDlg::IDC_SS550, NADRCTRL::Radio, "SS 550"},
+    {CNADRA17ViewDlg::IDC_VERSION, NADRCTRL::Label, "V 3.14.2"},
+    {CNADRA17ViewDlg::IDC_PRINT, NADRCTRL::Button, "Print"},
+    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, "E-mail"},
+    {CNADRA17ViewDlg::IDC_STATUS_ANIMATION, NADRCTRL::Progress, nullptr},
+    {CNADRA17ViewDlg::IDC_STATUS_ICON, NADRCTRL::Icon, nullptr},
+    {CNADRA17ViewDlg::IDC_STATUS_TEXT, NADRCTRL::Label, ""},
+    {CNADRA17ViewDlg::IDC_LOGO, NADRCTRL::Icon, nullptr},
+    {1264, NADRCTRL::ColorLabel, ""},
+    {1214, NADRCTRL::ColorLabel, ""},
+    {1219, NADRCTRL::ColorLabel, ""},
+    {1224, NADRCTRL::ColorLabel, ""},
+    {1229, NADRCTRL::ColorLabel, ""},
+    {1234, NADRCTRL::ColorLabel, ""},
+    {1239, NADRCTRL::ColorLabel, ""},
+    {1244, NADRCTRL::ColorLabel, ""},
+    {CNADRA17ViewDlg::IDC_RESULT_NOTE, NADRCTRL::Label, ""},
 };
-// The test list and the two charts, placed apart from the table (they are not plain widgets).
-constexpr NADRVIEWCONTROL kNadrListDesign{CNADRA17ViewDlg::IDC_TEST_LIST, NADRCTRL::Label, 4, 122, 200, 152, nullptr};
-constexpr NADRVIEWCONTROL kNadrChartDesign{CNADRA17ViewDlg::IDC_CHART, NADRCTRL::Label, 208, 122, 308, 152, nullptr};
-
 // The list columns: UI text, alignment, width at display scale 1.
 struct NADRLISTCOLUMN {
   int textId;
@@ -147,10 +141,6 @@ constexpr int kNadrReportChartWidth = 1187;
 constexpr int kNadrReportChartHeight = 500;
 constexpr int kNadrColumnVerdict = 3;
 
-QRect NadrDesignRect(const NADRVIEWCONTROL& c, const DIALOGUNITS& du) {
-  return QRect(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y), static_cast<int>(c.w * du.x),
-               static_cast<int>(c.h * du.y));
-}
 }  // namespace
 
 CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
@@ -159,8 +149,8 @@ CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
 CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent, NADRTESTSOURCE source)
     : QWidget(parent), m_measurement(request) {
   BuildControls();
-  LayoutControls(true);
-  LayoutControls(false);
+  LayOut();
+  KeepTabOrder();
   SetStatus(IDI_NEUTRAL, QString(), false, false);
   InsertListColumns();
   m_pList->GroupByColumn(1);
@@ -187,8 +177,6 @@ QString CNADRA17ViewDlg::StatusText() const {
 
 void CNADRA17ViewDlg::BuildControls() {
   const DIALOGUNITS du = DialogUnits(font());
-  const QSize present = size();
-  resize(static_cast<int>(kNadrDesignWidth * du.x), static_cast<int>(kNadrDesignHeight * du.y));
   for (const NADRVIEWCONTROL& c : kNadrViewControls) {
     const QString caption = c.caption != nullptr ? QString::fromLatin1(c.caption) : QString();
     QWidget* control = nullptr;
@@ -216,15 +204,12 @@ void CNADRA17ViewDlg::BuildControls() {
       case NADRCTRL::Progress: control = new QProgressBar(this); break;
     }
     control->setObjectName(QStringLiteral("nadr%1").arg(c.id));
-    control->setGeometry(NadrDesignRect(c, du));
     m_controls[c.id] = control;
   }
   m_pList = new CListCtrl_Category_Groups(this);
   ConnectTestListMenu();
-  m_pList->setGeometry(NadrDesignRect(kNadrListDesign, du));
   m_controls[IDC_TEST_LIST] = m_pList;
   m_pChart = new CChartCtrl(this, IDC_CHART);
-  m_pChart->setGeometry(NadrDesignRect(kNadrChartDesign, du));
   m_controls[IDC_CHART] = m_pChart;
   // The report draws each test into this hidden chart before saving it as a picture.
   m_pReportChart = new CChartCtrl(this, IDC_REPORT_CHART);
@@ -263,36 +248,18 @@ void CNADRA17ViewDlg::BuildControls() {
   SetStandardRadios(m_standard, false);
   const int logo = static_cast<int>(40 * du.y);
   static_cast<QLabel*>(Control(IDC_LOGO))->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(logo));
-  if (present.width() > width() || present.height() > height()) resize(present.expandedTo(size()));
 }
 
-void CNADRA17ViewDlg::LayoutControls(bool remember) {
-  if (remember) {
-    using Rule = CNadrViewLayout::Rule;
-    m_layout.Add(m_pList, Rule::GrowDown);
-    m_layout.Add(m_pChart, Rule::GrowRightDown, m_pList);
-    m_layout.Add(Control(IDC_LOGO), Rule::BottomRight);
-    for (int id : {int(IDC_STATUS_ANIMATION), int(IDC_STATUS_ICON), int(IDC_STATUS_TEXT), int(IDC_PRINT),
-                   int(IDC_EMAIL), int(IDC_RESULT_NOTE)})
-      m_layout.Add(Control(id), Rule::BottomRow);
-    for (int id = IDC_RESULT_LINE1; id <= ResultId(7, 4); ++id) m_layout.Add(Control(id), Rule::BottomRow);
-    for (int id : {1264, 1265, 1266}) m_layout.Add(Control(id), Rule::BottomRow);
-    m_layout.Remember(size());
-    return;
-  }
-  m_layout.Apply(size());
-  // An enlarged chart reaches down to the bottom of the test list.
-  if (m_bChartEnlarged) {
-    QRect chart = m_pChart->geometry();
-    chart.setBottom(m_pList->geometry().bottom());
-    m_pChart->setGeometry(chart);
-  }
-  update();
-}
-
-void CNADRA17ViewDlg::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if (m_layout.IsRemembered()) LayoutControls(false);
+void CNADRA17ViewDlg::KeepTabOrder() {
+  // The keyboard walks the controls in the order of the table, then the list, the chart and
+  // the result values, wherever the layout put them.
+  std::vector<QWidget*> order;
+  for (const NADRVIEWCONTROL& c : kNadrViewControls) order.push_back(Control(c.id));
+  order.push_back(m_pList);
+  order.push_back(m_pChart);
+  order.push_back(Control(1265));
+  for (int id = IDC_RESULT_LINE1; id <= ResultId(7, 4); ++id) order.push_back(Control(id));
+  ChainTabOrder(order);
 }
 
 void CNADRA17ViewDlg::InsertListColumns() {

@@ -28,7 +28,6 @@
 
 #include "nadr/eval/CNadrTestRunner.h"
 #include "core/SensorReportList.h"
-#include "nadr/view/CNadrViewLayout.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
@@ -42,6 +41,7 @@ class CListCtrl_Category_Groups;
 class QLabel;
 class QProgressBar;
 class QRadioButton;
+class QVBoxLayout;
 
 // What the inspection report's e-mail asks for.
 struct NADRMAILREQUEST {
@@ -239,11 +239,17 @@ protected:
   void LoadTests();
   LRESULT OnEvalState(WPARAM wParam, LPARAM lParam);
   LRESULT OnTabClose(WPARAM wParam, LPARAM lParam);
-  void resizeEvent(QResizeEvent* event) override;
+  // Where a derived view puts its own controls: the column of the lift panel in the top strip
+  // (the base's groups are in it), and the column beside the result panel under the buttons.
+  QVBoxLayout* LiftPanel() const noexcept { return m_pLiftPanel; }
+  QVBoxLayout* SideColumn() const noexcept { return m_pSideColumn; }
 
 private:
   void BuildControls();
-  void LayoutControls(bool remember);
+  // Puts the controls into the view's layouts (CNADRA17ViewDlgLayout.cpp).
+  void LayOut();
+  // The keyboard's order of the controls, as they were designed.
+  void KeepTabOrder();
   void InsertListColumns();
   void BuildResultPanel(const DIALOGUNITS& du);
   void FillHeaderLines();
@@ -302,7 +308,9 @@ private:
   QProgressBar* m_pAnimation = nullptr;
   QLabel* m_pStatusIcon = nullptr;
   QLabel* m_pStatusText = nullptr;
-  CNadrViewLayout m_layout;
+  QVBoxLayout* m_pLiftPanel = nullptr;
+  QVBoxLayout* m_pSideColumn = nullptr;
+  QWidget* m_pResultPanel = nullptr;
 
   // Declared last: destroyed first, so the threads end before anything they use.
   CNadrTestRunner m_runner{this};

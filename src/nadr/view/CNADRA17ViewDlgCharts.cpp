@@ -120,9 +120,12 @@ LRESULT CNADRA17ViewDlg::OnChartDblClk(WPARAM wParam, LPARAM) {
       m_panelVisibleBeforeEnlarging[i] = control != nullptr && !control->isHidden();
       if (m_panelVisibleBeforeEnlarging[i]) control->hide();
     }
-    LayoutControls(false);
+    // The chart takes the result panel's height.
+    m_pResultPanel->hide();
+    layout()->activate();
   } else {
-    LayoutControls(false);
+    m_pResultPanel->show();
+    layout()->activate();
     for (std::size_t i = 0; i < kNadrPanelControlsOfChart.size(); ++i)
       if (m_panelVisibleBeforeEnlarging[i]) Control(kNadrPanelControlsOfChart[i])->show();
   }

@@ -10,7 +10,7 @@ void ShowNadrPanelLines(CNADRA17ViewDlg& view, const NADRREPORTLINES& lines) {
     if (lines.show[at] == 0) continue;
     const int label = CNADRA17ViewDlg::ResultId(line, 0);
     view.ShowPanelText(label, lines.text[at]);
-    // A caption longer than the label column is cut off; the tooltip holds it whole.
+    // The tooltip holds the caption too.
     if (QWidget* control = view.Control(label)) control->setToolTip(lines.text[at]);
     if (lines.color[at] != 0) view.SetPanelLabelColor(label, NadrReportLineColor(lines.color[at]));
     const QString* fields[] = {&lines.val1Value[at], &lines.val1Unit[at], &lines.val2Value[at], &lines.val2Unit[at]};

@@ -16,12 +16,9 @@ namespace {
 // The labels of the title row and the seven lines.
 constexpr std::array<int, 8> kNadrResultLabels = {1264, 1214, 1219, 1224, 1229, 1234, 1239, 1244};
 
-// Columns of a result line in dialog units, after the label: value 1, unit 1, value 2, unit 2.
-constexpr std::array<std::pair<int, int>, 4> kNadrResultColumns = {{{98, 32}, {132, 20}, {154, 30}, {186, 18}}};
-constexpr int kNadrResultTitleY = 280;
-constexpr int kNadrResultFirstLineY = 293;
-constexpr int kNadrResultLineStep = 12;
-constexpr int kNadrResultHeight = 11;
+// The widths of a result line's values in dialog units: value 1 and value 2; the units are as
+// wide as their texts.
+constexpr std::array<int, 2> kNadrResultValueWidths = {32, 30};
 
 // The panel function of each test code.
 const std::pair<std::uint8_t, CNADRA17ViewDlg::PanelFunction> kNadrPanelFunctions[] = {
@@ -43,33 +40,27 @@ const std::pair<std::uint8_t, CNADRA17ViewDlg::PanelFunction> kNadrPanelFunction
     {NADRTEST_WEIGHT_BY_PRESSURE, &CNADRA17ViewDlg::ShowWeightByPressureResult},
 };
 
-QRect NadrResultRect(int x, int y, int w, const DIALOGUNITS& du) {
-  return QRect(static_cast<int>(x * du.x), static_cast<int>(y * du.y), static_cast<int>(w * du.x),
-               static_cast<int>(kNadrResultHeight * du.y));
-}
 }  // namespace
 
 void CNADRA17ViewDlg::BuildResultPanel(const DIALOGUNITS& du) {
   // Values are read-only edits, units plain texts; the labels are in the control table.
-  const auto make = [&](int id, int column, int y) {
-    const auto& [x, w] = kNadrResultColumns[static_cast<std::size_t>(column)];
+  const auto make = [&](int id, int column) {
     QWidget* control = nullptr;
     if (column % 2 == 0) {
       auto* edit = new QLineEdit(this);
       edit->setReadOnly(true);
+      edit->setFixedWidth(static_cast<int>(kNadrResultValueWidths[static_cast<std::size_t>(column / 2)] * du.x));
       control = edit;
     } else {
       control = new QLabel(this);
     }
     control->setObjectName(QStringLiteral("nadr%1").arg(id));
-    control->setGeometry(NadrResultRect(x, y, w, du));
     m_controls[id] = control;
   };
-  make(1265, 0, kNadrResultTitleY);
-  make(1266, 1, kNadrResultTitleY);
+  make(1265, 0);
+  make(1266, 1);
   for (int line = 1; line <= 7; ++line)
-    for (int column = 1; column <= 4; ++column)
-      make(ResultId(line, column), column - 1, kNadrResultFirstLineY + kNadrResultLineStep * (line - 1));
+    for (int column = 1; column <= 4; ++column) make(ResultId(line, column), column - 1);
 }
 
 CNADRA17ViewDlg::PanelFunction CNADRA17ViewDlg::PanelFunctionOf(std::uint8_t code) {

@@ -1,12 +1,13 @@
 #include "nadr/view/CNADRHydViewDlg.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "platform/CClock.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messaging.h"
+#include "platform/TabOrder.h"
 #include "projects/CProjectRecordWriter.h"
 #include "projects/MeasurementItemReader.h"
 #include "tml/CTMLFileDOV.h"
@@ -27,43 +29,47 @@
 namespace {
 enum class HYDCTRL { Group, Edit, Label, Button, Radio, Live };
 
+// A control of the hydraulic panel (live false) or of the live block (live true): its place
+// in the block's grid and, for an edit, its width in dialog units (0: as wide as the column).
 struct HYDVIEWCONTROL {
   int id;
   HYDCTRL kind;
-  int x, y, w, h;  // dialog units
-  bool bottomRow;  // moves with the view's bottom edge
+  int row, column, columnSpan;
+  int width;
+  bool live;
 };
 
-// The hydraulic panel takes the place of the traction lift's project panel (top left); the
-// live values and the record button sit in the bottom row beside the print buttons.
+// The hydraulic panel takes the place of the traction lift's project panel (the top strip's
+// left column): captions, edits and units in a grid. The live values and the record button
+// stand beneath the print buttons.
 constexpr HYDVIEWCONTROL kHydViewControls[] = {
-    {CNADRHydViewDlg::IDC_USER_ID, HYDCTRL::Edit, 8, 4, 144, 12, false},
-    {CNADRHydViewDlg::IDC_INSTALLATION_GROUP, HYDCTRL::Group, 4, 18, 150, 24, false},
-    {CNADRHydViewDlg::IDC_DIRECT, HYDCTRL::Radio, 8, 28, 70, 10, false},
-    {CNADRHydViewDlg::IDC_INDIRECT, HYDCTRL::Radio, 80, 28, 70, 10, false},
-    {CNADRHydViewDlg::IDC_SUSP_LABEL, HYDCTRL::Label, 8, 46, 84, 8, false},
-    {CNADRHydViewDlg::IDC_SUSP_IN, HYDCTRL::Edit, 94, 44, 24, 12, false},
-    {CNADRHydViewDlg::IDC_SUSP_OUT, HYDCTRL::Edit, 124, 44, 24, 12, false},
-    {CNADRHydViewDlg::IDC_RATED_LOAD_LABEL, HYDCTRL::Label, 8, 59, 84, 8, false},
-    {CNADRHydViewDlg::IDC_RATED_LOAD, HYDCTRL::Edit, 94, 57, 34, 12, false},
-    {CNADRHydViewDlg::IDC_LOAD_UNIT, HYDCTRL::Label, 130, 59, 22, 8, false},
-    {CNADRHydViewDlg::IDC_CAR_WEIGHT_LABEL, HYDCTRL::Label, 8, 72, 84, 8, false},
-    {CNADRHydViewDlg::IDC_CAR_WEIGHT, HYDCTRL::Edit, 94, 70, 34, 12, false},
-    {CNADRHydViewDlg::IDC_CAR_WEIGHT_UNIT, HYDCTRL::Label, 130, 72, 22, 8, false},
-    {CNADRHydViewDlg::IDC_STATIC_PRESSURE_LABEL, HYDCTRL::Label, 8, 82, 84, 24, false},
-    {CNADRHydViewDlg::IDC_STATIC_PRESSURE, HYDCTRL::Edit, 94, 88, 34, 12, false},
-    {CNADRHydViewDlg::IDC_PRESSURE_UNIT, HYDCTRL::Label, 130, 90, 22, 8, false},
-    {CNADRHydViewDlg::IDC_AREA_LABEL, HYDCTRL::Label, 8, 106, 84, 14, false},
-    {CNADRHydViewDlg::IDC_PISTON_AREA, HYDCTRL::Edit, 94, 107, 28, 12, false},
-    {CNADRHydViewDlg::IDC_AREA_UNIT, HYDCTRL::Label, 124, 109, 16, 8, false},
-    {CNADRHydViewDlg::IDC_HYD_DETAILS, HYDCTRL::Button, 141, 107, 12, 12, false},
-    {CNADRHydViewDlg::IDC_LIVE_PRESSURE, HYDCTRL::Live, 340, 278, 130, 18, true},
-    {CNADRHydViewDlg::IDC_GIVEN_LABEL, HYDCTRL::Label, 340, 298, 40, 8, true},
-    {CNADRHydViewDlg::IDC_FACTOR_LABEL, HYDCTRL::Label, 384, 298, 40, 8, true},
-    {CNADRHydViewDlg::IDC_MEASURED_LABEL, HYDCTRL::Label, 428, 298, 40, 8, true},
-    {CNADRHydViewDlg::IDC_GIVEN_FACTOR, HYDCTRL::Live, 340, 307, 40, 12, true},
-    {CNADRHydViewDlg::IDC_MEASURED_FACTOR, HYDCTRL::Live, 428, 307, 40, 12, true},
-    {CNADRHydViewDlg::IDC_RECORD, HYDCTRL::Button, 340, 324, 80, 14, true},
+    {CNADRHydViewDlg::IDC_USER_ID, HYDCTRL::Edit, 0, 0, 4, 0, false},
+    {CNADRHydViewDlg::IDC_INSTALLATION_GROUP, HYDCTRL::Group, 1, 0, 4, 0, false},
+    {CNADRHydViewDlg::IDC_DIRECT, HYDCTRL::Radio, 0, 0, 1, 0, false},
+    {CNADRHydViewDlg::IDC_INDIRECT, HYDCTRL::Radio, 0, 1, 1, 0, false},
+    {CNADRHydViewDlg::IDC_SUSP_LABEL, HYDCTRL::Label, 2, 0, 1, 0, false},
+    {CNADRHydViewDlg::IDC_SUSP_IN, HYDCTRL::Edit, 2, 1, 1, 24, false},
+    {CNADRHydViewDlg::IDC_SUSP_OUT, HYDCTRL::Edit, 2, 2, 1, 24, false},
+    {CNADRHydViewDlg::IDC_RATED_LOAD_LABEL, HYDCTRL::Label, 3, 0, 1, 0, false},
+    {CNADRHydViewDlg::IDC_RATED_LOAD, HYDCTRL::Edit, 3, 1, 1, 34, false},
+    {CNADRHydViewDlg::IDC_LOAD_UNIT, HYDCTRL::Label, 3, 2, 1, 0, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT_LABEL, HYDCTRL::Label, 4, 0, 1, 0, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT, HYDCTRL::Edit, 4, 1, 1, 34, false},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT_UNIT, HYDCTRL::Label, 4, 2, 1, 0, false},
+    {CNADRHydViewDlg::IDC_STATIC_PRESSURE_LABEL, HYDCTRL::Label, 5, 0, 1, 0, false},
+    {CNADRHydViewDlg::IDC_STATIC_PRESSURE, HYDCTRL::Edit, 5, 1, 1, 34, false},
+    {CNADRHydViewDlg::IDC_PRESSURE_UNIT, HYDCTRL::Label, 5, 2, 1, 0, false},
+    {CNADRHydViewDlg::IDC_AREA_LABEL, HYDCTRL::Label, 6, 0, 1, 0, false},
+    {CNADRHydViewDlg::IDC_PISTON_AREA, HYDCTRL::Edit, 6, 1, 1, 34, false},
+    {CNADRHydViewDlg::IDC_AREA_UNIT, HYDCTRL::Label, 6, 2, 1, 0, false},
+    {CNADRHydViewDlg::IDC_HYD_DETAILS, HYDCTRL::Button, 6, 3, 1, 0, false},
+    {CNADRHydViewDlg::IDC_LIVE_PRESSURE, HYDCTRL::Live, 0, 0, 3, 0, true},
+    {CNADRHydViewDlg::IDC_GIVEN_LABEL, HYDCTRL::Label, 1, 0, 1, 0, true},
+    {CNADRHydViewDlg::IDC_FACTOR_LABEL, HYDCTRL::Label, 1, 1, 1, 0, true},
+    {CNADRHydViewDlg::IDC_MEASURED_LABEL, HYDCTRL::Label, 1, 2, 1, 0, true},
+    {CNADRHydViewDlg::IDC_GIVEN_FACTOR, HYDCTRL::Live, 2, 0, 1, 0, true},
+    {CNADRHydViewDlg::IDC_MEASURED_FACTOR, HYDCTRL::Live, 2, 2, 1, 0, true},
+    {CNADRHydViewDlg::IDC_RECORD, HYDCTRL::Button, 3, 0, 2, 0, true},
 };
 
 // The traction lift's project panel (suspension, compensation, safety components and the
@@ -107,6 +113,15 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
     for (int id = first; id <= last; ++id)
       if (QWidget* control = Control(id)) control->hide();
   const DIALOGUNITS du = DialogUnits(font());
+  auto* panel = new QWidget(this);
+  auto* panelGrid = new QGridLayout(panel);
+  panelGrid->setContentsMargins(0, 0, 0, 0);
+  panelGrid->setVerticalSpacing(2);
+  panelGrid->setColumnStretch(4, 1);  // captions, edits and units stay together
+  auto* live = new QWidget(this);
+  auto* liveGrid = new QGridLayout(live);
+  liveGrid->setContentsMargins(0, 0, 0, 0);
+  QGridLayout* installation = nullptr;
   for (const HYDVIEWCONTROL& c : kHydViewControls) {
     QWidget* control = nullptr;
     switch (c.kind) {
@@ -118,14 +133,22 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
       case HYDCTRL::Live: control = new CColorStatic(QString(), this); break;
     }
     control->setObjectName(QStringLiteral("hyd%1").arg(c.id));
-    control->setGeometry(static_cast<int>(c.x * du.x), static_cast<int>(c.y * du.y), static_cast<int>(c.w * du.x),
-                         static_cast<int>(c.h * du.y));
-    control->show();
+    if (c.width != 0) control->setFixedWidth(static_cast<int>(c.width * du.x));
     m_hydControls[c.id] = control;
-    if (c.bottomRow) m_hydLayout.Add(control, CNadrViewLayout::Rule::BottomRow);
+    // The radios stand in the installation group, the rest in the panel's or the live grid.
+    QGridLayout* grid = c.kind == HYDCTRL::Radio ? installation : c.live ? liveGrid : panelGrid;
+    grid->addWidget(control, c.row, c.column, 1, c.columnSpan);
+    if (c.kind == HYDCTRL::Group) {
+      installation = new QGridLayout(control);
+      installation->setContentsMargins(6, 2, 6, 4);
+    }
   }
-  // The group box lies under its radios.
-  HydControl(IDC_INSTALLATION_GROUP)->lower();
+  LiftPanel()->insertWidget(0, panel);
+  SideColumn()->insertWidget(SideColumn()->count() - 1, live);
+  // The keyboard walks the hydraulic controls in the order of the table.
+  std::vector<QWidget*> order;
+  for (const HYDVIEWCONTROL& c : kHydViewControls) order.push_back(HydControl(c.id));
+  ChainTabOrder(order);
   static_cast<QLabel*>(HydControl(IDC_STATIC_PRESSURE_LABEL))->setWordWrap(true);
   static_cast<QLabel*>(HydControl(IDC_AREA_LABEL))->setWordWrap(true);
 
@@ -156,7 +179,6 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
   connect(static_cast<QRadioButton*>(HydControl(IDC_DIRECT)), &QRadioButton::clicked, this, [this] { OnElevatorType(1); });
   connect(static_cast<QRadioButton*>(HydControl(IDC_INDIRECT)), &QRadioButton::clicked, this, [this] { OnElevatorType(2); });
   connect(static_cast<QPushButton*>(HydControl(IDC_HYD_DETAILS)), &QPushButton::clicked, this, [this] { OnHydDetails(); });
-  m_hydLayout.Remember(size());
 }
 
 void CNADRHydViewDlg::OnInitDialog() {
@@ -347,12 +369,6 @@ void CNADRHydViewDlg::OnHydDetails() {
   if (!changed) return;
   MarkChanged({"hyd_noof_pistons", "hyd_eff_area_piston", "hyd_dia_piston", "hyd_eff_area_total"});
   if (m_bInitialised) RestartSaveTimer();
-}
-
-void CNADRHydViewDlg::resizeEvent(QResizeEvent* event) {
-  // The base lays out its controls (an enlarged chart reaching down to the list's bottom).
-  CNADRA17ViewDlg::resizeEvent(event);
-  if (m_hydLayout.IsRemembered()) m_hydLayout.Apply(size());
 }
 
 void CNADRHydViewDlg::StopRecording() {

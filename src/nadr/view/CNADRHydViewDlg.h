@@ -27,7 +27,6 @@
 #include <thread>
 
 #include "nadr/view/CNADRA17ViewDlg.h"
-#include "nadr/view/CNadrViewLayout.h"
 #include "nadr/eval/NadrHydraulicPanel.h"
 #include "nadr/view/NadrLiveRecording.h"
 
@@ -125,9 +124,6 @@ public:
   // How long the close waits for the two threads, in milliseconds of real time.
   static constexpr int kLiveJoinMs = 1500;
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
   struct PENDINGRECORDING {
     std::uint8_t code;
@@ -174,7 +170,6 @@ private:
   bool m_bChartLive = false;
   KindMenuRunner m_kindMenuRunner;
   std::map<int, QWidget*> m_hydControls;
-  CNadrViewLayout m_hydLayout;
   QTimer m_saveTimer;
   std::deque<PENDINGRECORDING> m_pending;
   DetailsRunner m_detailsRunner;

@@ -1,0 +1,183 @@
+// The layout of the inspection test view, made to shrink into a narrow tab: two tabs on top,
+// one with the lift panel, one with the report's header lines; the test list beside the chart
+// taking the height that is left; at the bottom the result panel beside the report buttons
+// and the standard, and the status line with the version and the logo under all.
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <vector>
+
+#include "charts/CChartCtrl.h"
+#include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
+#include "nadr/view/CNADRA17ViewDlg.h"
+
+namespace {
+// A group of the lift panel: its id and its rows (caption, value, unit; 0 none).
+struct NADRPANELGROUP {
+  int group;
+  std::vector<std::array<int, 3>> rows;
+};
+const NADRPANELGROUP kNadrLiftGroups[] = {
+    {CNADRA17ViewDlg::IDC_SUSPENSION_GROUP, {{1186, 1187, 0}, {1188, 1189, 1192}, {1190, 1191, 0}}},
+    {CNADRA17ViewDlg::IDC_COMPENSATION_GROUP, {{1194, 1195, 0}, {1196, 1197, 1198}}},
+    {CNADRA17ViewDlg::IDC_SAFETY_GROUP, {{1200, 1201, 0}, {1202, 1203, 0}}},
+    {CNADRA17ViewDlg::IDC_WEIGHTS_GROUP, {{1208, 1209, 1212}, {1210, 1211, 1213}}},
+};
+
+// The header-line groups: id, place in their grid, and their edits column by column.
+struct NADRHEADERGROUP {
+  int group, row, column;
+  std::vector<std::vector<int>> columns;
+};
+const NADRHEADERGROUP kNadrHeaderGroups[] = {
+    {CNADRA17ViewDlg::IDC_COMPANY_GROUP, 0, 0, {{1206, 1249, 1250, 1251}}},
+    {CNADRA17ViewDlg::IDC_CONDUCTOR_GROUP, 0, 1, {{1253, 1254, 1255}, {1614, 1615, 1616}}},
+    {CNADRA17ViewDlg::IDC_WITNESS_GROUP, 1, 0, {{1257, 1258, 1259}}},
+    {CNADRA17ViewDlg::IDC_COMMENT_GROUP, 1, 1, {{1261}}},
+};
+
+// The labels of the result panel's title row and its seven lines.
+constexpr int kNadrLayoutResultLabels[] = {1264, 1214, 1219, 1224, 1229, 1234, 1239, 1244};
+
+// A label that wraps its text where its row is narrow. Its least height is one line: the
+// layout gives it the lines its width needs, and a label that could wrap word by word does
+// not make the view ask for the height of that.
+void NadrWrapLabel(QLabel* label) {
+  label->setWordWrap(true);
+  label->setMinimumSize(label->fontMetrics().averageCharWidth() * 12, label->fontMetrics().height());
+}
+
+// The captions of the two tabs on top.
+constexpr int kNadrTextLiftTab = 1326;
+constexpr int kNadrTextHeaderTab = 1327;
+
+// Small margins inside a group: the strip's groups stand close together.
+void NadrTightenGroup(QLayout* layout) {
+  layout->setContentsMargins(6, 2, 6, 4);
+  layout->setSpacing(2);
+}
+
+}  // namespace
+
+void CNADRA17ViewDlg::LayOut() {
+  // Two tabs on top: the lift panel's groups two by two, and the header lines two by two.
+  auto* strip = new QTabWidget(this);
+  strip->setObjectName(QStringLiteral("nadrStrip"));
+  strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  auto* liftPage = new QWidget;
+  m_pLiftPanel = new QVBoxLayout(liftPage);
+  m_pLiftPanel->setContentsMargins(4, 4, 4, 4);
+  auto* lift = new QGridLayout;
+  lift->setSpacing(4);
+  for (std::size_t i = 0; i < std::size(kNadrLiftGroups); ++i) {
+    const NADRPANELGROUP& g = kNadrLiftGroups[i];
+    auto* grid = new QGridLayout(Control(g.group));
+    NadrTightenGroup(grid);
+    for (int row = 0; row < static_cast<int>(g.rows.size()); ++row)
+      for (int column = 0; column < 3; ++column)
+        if (const int id = g.rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; id != 0)
+          grid->addWidget(Control(id), row, column);
+    grid->setColumnStretch(3, 1);  // captions, values and units stay together
+    lift->addWidget(Control(g.group), static_cast<int>(i / 2), static_cast<int>(i % 2));
+  }
+  lift->setRowStretch(2, 1);
+  m_pLiftPanel->addLayout(lift);
+  strip->addTab(liftPage, UiTextOfId(kNadrTextLiftTab));
+
+  auto* reportPage = new QWidget;
+  auto* header = new QGridLayout(reportPage);
+  header->setContentsMargins(4, 4, 4, 4);
+  header->setSpacing(4);
+  for (const NADRHEADERGROUP& g : kNadrHeaderGroups) {
+    auto* lines = new QGridLayout(Control(g.group));
+    NadrTightenGroup(lines);
+    for (int column = 0; column < static_cast<int>(g.columns.size()); ++column) {
+      const std::vector<int>& ids = g.columns[static_cast<std::size_t>(column)];
+      for (int row = 0; row < static_cast<int>(ids.size()); ++row) lines->addWidget(Control(ids[static_cast<std::size_t>(row)]), row, column);
+    }
+    header->addWidget(Control(g.group), g.row, g.column);
+  }
+  header->setColumnStretch(0, 1);
+  header->setColumnStretch(1, 1);
+  header->setRowStretch(2, 1);  // the groups keep their height in a higher strip
+  // The comment is as high as the witness lines beside it.
+  Control(1261)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  strip->addTab(reportPage, UiTextOfId(kNadrTextHeaderTab));
+
+  // The list and the chart side by side; the user may move the line between them.
+  auto* middle = new QSplitter(Qt::Horizontal, this);
+  middle->setChildrenCollapsible(false);
+  middle->addWidget(m_pList);
+  middle->addWidget(m_pChart);
+  // The two share the width evenly, whatever their columns and titles would like.
+  middle->setStretchFactor(0, 1);
+  middle->setStretchFactor(1, 1);
+  middle->setSizes({1000, 1000});
+  // They take the height the other rows leave, at least some lines of the list: the view
+  // asks no height for them beyond that, so it fits its tab with the result panel full.
+  middle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  middle->setMinimumHeight(fontMetrics().height() * 8);
+
+  // The result panel: captions as wide as their texts, values and units beside them.
+  m_pResultPanel = new QWidget(this);
+  auto* results = new QGridLayout(m_pResultPanel);
+  results->setContentsMargins(0, 0, 0, 0);
+  results->setHorizontalSpacing(4);
+  results->setVerticalSpacing(1);
+  for (int line = 0; line < 8; ++line) {
+    const int label = kNadrLayoutResultLabels[line];
+    // A caption longer than the room left in a narrow tab goes on over a second line.
+    NadrWrapLabel(static_cast<QLabel*>(Control(label)));
+    results->addWidget(Control(label), line, 0);
+    for (int column = 1; column <= 4; ++column) {
+      const int id = line == 0 ? (column <= 2 ? 1264 + column : 0) : ResultId(line, column);
+      if (id != 0) results->addWidget(Control(id), line, column);
+    }
+  }
+  results->addWidget(Control(IDC_RESULT_NOTE), 8, 0, 1, 5);
+  results->setColumnStretch(0, 1);
+  results->setRowStretch(9, 1);
+
+  // Beside it: print and e-mail and the standard; a derived view adds its own controls
+  // beneath.
+  m_pSideColumn = new QVBoxLayout;
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Control(IDC_PRINT));
+  buttons->addWidget(Control(IDC_EMAIL));
+  m_pSideColumn->addLayout(buttons);
+  auto* standards = new QHBoxLayout;
+  for (int id : {IDC_EN81, IDC_A17, IDC_SS550}) standards->addWidget(Control(id));
+  standards->addStretch(1);
+  m_pSideColumn->addLayout(standards);
+  m_pSideColumn->addStretch(1);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(m_pResultPanel, 1);
+  bottom->addLayout(m_pSideColumn);
+
+  // The status line: the busy animation, the icon and the text, which wraps; the version and
+  // the logo at its right end.
+  auto* status = new QHBoxLayout;
+  status->addWidget(m_pAnimation);
+  status->addWidget(m_pStatusIcon);
+  status->addWidget(m_pStatusText, 1);
+  NadrWrapLabel(m_pStatusText);
+  status->addStretch(1);
+  status->setStretch(2, 100);
+  status->addWidget(Control(IDC_VERSION));
+  status->addWidget(Control(IDC_LOGO));
+
+  auto* view = new QVBoxLayout(this);
+  view->setContentsMargins(4, 4, 4, 4);
+  view->setSpacing(4);
+  view->addWidget(strip);
+  view->addWidget(middle, 1);
+  view->addLayout(bottom);
+  view->addLayout(status);
+}
