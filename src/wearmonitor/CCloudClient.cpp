@@ -120,6 +120,11 @@ bool CCloudClient::AuthorizeInteractive() {
   return Fail(QStringLiteral("login: user name and password are needed"));
 }
 
+void CCloudClient::ForgetLogin() {
+  m_bLoggedIn = false;
+  m_oauth.strAccessToken.clear();
+}
+
 void CCloudClient::LoginIfNeeded() {
   if (m_bLoggedIn) return;
   if (!m_strPassword.isEmpty() && !m_strUser.isEmpty()) {

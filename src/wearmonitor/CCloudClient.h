@@ -78,6 +78,8 @@ public:
   // the client is logged out and the answer is false.
   bool AuthorizeInteractive();
   bool IsLoggedIn() const noexcept { return m_bLoggedIn; }
+  // Forgets the login and its token: the next request logs in afresh, as a new client would.
+  void ForgetLogin();
 
   // Reads (log in first when not logged in; the request goes out whatever the login gave) --
   // The floor labels 0, 1, ... up to the first missing one; emptied first.

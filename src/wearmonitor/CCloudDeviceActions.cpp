@@ -8,6 +8,7 @@
 #include "platform/Endian.h"
 #include "platform/FileWrite.h"
 #include "wearmonitor/CCloudClient.h"
+#include "wearmonitor/CloudBase64.h"
 
 namespace {
 // An answer holds at most 153500 data bytes (plus envelope, Base64 and JSON); the ini file
@@ -35,10 +36,10 @@ QByteArray PlainAnswerMember(const QByteArray& body, const QByteArray& member) {
   };
   if (!expect("{") || !expect(QByteArray('"' + member + '"')) || !expect(":") || !expect("\"")) return QByteArray();
   const qsizetype begin = i;
-  while (i < body.size() && body[i] != '"' && body[i] != '\\') ++i;
-  const qsizetype end = i;
-  if (i >= body.size() || body[i] != '"') return QByteArray();  // an escape or no end: the JSON reader decides
-  ++i;
+  const qsizetype end = body.indexOf('"', begin);
+  // An escape or no end: the JSON reader decides.
+  if (end < 0 || QByteArrayView(body).sliced(begin, end - begin).contains('\\')) return QByteArray();
+  i = end + 1;
   if (!expect("}")) return QByteArray();
   skipBlanks();
   return i == body.size() ? body.sliced(begin, end - begin) : QByteArray();
@@ -110,11 +111,16 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
     if (!json.isObject() || !payload.isString()) return Fail(action + QStringLiteral(": the reply carries no answer"));
     base64 = payload.toString().toLatin1();
   }
-  const QByteArray::FromBase64Result envelope =
-      QByteArray::fromBase64Encoding(std::move(base64), QByteArray::AbortOnBase64DecodingErrors);  // in place
-  if (!envelope) return Fail(action + QStringLiteral(": the answer is not Base64"));
+  // The common form decoded fast, anything else by Qt's decoder (both in place).
+  QByteArray envelope = std::move(base64);
+  if (!DecodeCommonBase64(envelope)) {
+    QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(std::move(envelope), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return Fail(action + QStringLiteral(": the answer is not Base64"));
+    envelope = std::move(*decoded);
+  }
   QString error;
-  if (!UnpackCloudEnvelope(*envelope, data, error)) return Fail(action + ": " + error);
+  if (!UnpackCloudEnvelope(envelope, data, error)) return Fail(action + ": " + error);
   return true;
 }
 

@@ -36,13 +36,13 @@ bool ClientForProject(int DataID, CCloudClient& client, OSTRELSETTINGS& settings
 }  // namespace
 
 CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page) : m_page(page) {
-  m_downloader = std::thread([this] { CloudDownloadThread(); });
+  for (int i = 0; i < kParallelDownloads; ++i) m_downloaders.emplace_back([this] { CloudDownloadThread(); });
   m_unpacker = std::thread([this] { CloudUnpackThread(); });
 }
 
 CProjectCloudJobs::~CProjectCloudJobs() {
   StopWorkers();
-  if (m_downloader.joinable()) m_downloader.join();
+  for (std::thread& downloader : m_downloaders) downloader.join();
   if (m_unpacker.joinable()) m_unpacker.join();
   std::lock_guard lock(m_jobsLock);
   for (JOB& job : m_jobs) {
@@ -264,19 +264,22 @@ LRESULT CProjectCloudJobs::OnOstrelQueueRemove(WPARAM, LPARAM lParam) {
 }
 
 void CProjectCloudJobs::CloudDownloadThread() {
-  while (const std::optional<FTPDOWNLOADITEM> item = m_queue.TakeNext()) {
-    UNPACKJOB job = DownloadEntry(*item);
-    m_queue.Downloaded(item->hItem);
+  CCloudFileFetcher fetcher;
+  while (const std::optional<TAKENDOWNLOAD> taken = m_queue.TakeNextDownload()) {
+    UNPACKJOB job = DownloadEntry(*taken, fetcher);
+    m_queue.Downloaded(taken->item.hItem);
     {
       std::lock_guard lock(m_unpackLock);
       m_unpackJobs.push_back(std::move(job));
     }
     m_unpackWake.notify_all();
     if (!m_bRun) break;
+    // An idle worker keeps no connection open.
+    if (!m_queue.HasQueued()) fetcher.Close();
   }
   {
     std::lock_guard lock(m_unpackLock);
-    m_bDownloadsEnded = true;
+    --m_nDownloadersLeft;
   }
   m_unpackWake.notify_all();
   --m_nDownloadWorkers;
@@ -284,7 +287,7 @@ void CProjectCloudJobs::CloudDownloadThread() {
 
 std::optional<CProjectCloudJobs::UNPACKJOB> CProjectCloudJobs::TakeUnpackJob() {
   std::unique_lock lock(m_unpackLock);
-  m_unpackWake.wait(lock, [this] { return !m_bRun || m_bDownloadsEnded || !m_unpackJobs.empty(); });
+  m_unpackWake.wait(lock, [this] { return !m_bRun || m_nDownloadersLeft == 0 || !m_unpackJobs.empty(); });
   if (!m_bRun || m_unpackJobs.empty()) return std::nullopt;
   UNPACKJOB job = std::move(m_unpackJobs.front());
   m_unpackJobs.pop_front();
@@ -317,16 +320,17 @@ void CProjectCloudJobs::CloudUnpackThread() {
   --m_nDownloadWorkers;
 }
 
-CProjectCloudJobs::UNPACKJOB CProjectCloudJobs::DownloadEntry(const FTPDOWNLOADITEM& item) {
+CProjectCloudJobs::UNPACKJOB CProjectCloudJobs::DownloadEntry(const TAKENDOWNLOAD& taken, CCloudFileFetcher& fetcher) {
+  const FTPDOWNLOADITEM& item = taken.item;
   UNPACKJOB job{item, {}, {}};
   const QString localName = CloudLocalName(item.strFileName);
   if (localName.isEmpty()) return job;
-  CCloudClient client;
   OSTRELSETTINGS settings;
-  if (!ClientForProject(item.nDataID, client, settings, &m_queue.CurrentRun())) return job;
+  CCloudClient* client = fetcher.ClientFor(item.nDataID, taken.run, settings);
+  if (!client) return job;
   job.folder = ProjectWearFolder(item.nDataID, true);
   if (job.folder.isEmpty()) return job;
   const QString localPath = QDir(job.folder).filePath(localName);
-  if (client.DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) job.localName = localName;
+  if (client->DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) job.localName = localName;
   return job;
 }

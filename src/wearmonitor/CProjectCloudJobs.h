@@ -30,6 +30,7 @@
 
 #include "projects/ProjectCloudJobs.h"
 #include "wearmonitor/CloudDownloadQueue.h"
+#include "wearmonitor/CloudFileFetcher.h"
 
 class CProjectDlg;
 
@@ -90,12 +91,13 @@ private:
     QString folder;     // the project's wear-monitor folder
     QString localName;  // the downloaded file in it; empty when the download failed
   };
-  // Downloads the queued entries one after the other and hands each to the unpacking worker,
-  // which unpacks it while the next one is downloaded.
+  // One of the download workers: each takes the next queued entry, downloads it over its own
+  // connection and hands it to the unpacking worker, which unpacks the files one at a time
+  // while the downloads go on.
   void CloudDownloadThread();
   void CloudUnpackThread();
   // Downloads one entry into the project's folder; the job carries the file, or no name.
-  UNPACKJOB DownloadEntry(const FTPDOWNLOADITEM& item);
+  UNPACKJOB DownloadEntry(const TAKENDOWNLOAD& taken, CCloudFileFetcher& fetcher);
   // The next job for the unpacking worker; nothing once the downloads have ended or a stop came.
   std::optional<UNPACKJOB> TakeUnpackJob();
   // Runs `job` on a thread of its own, counted while it runs.
@@ -120,12 +122,14 @@ private:
   std::mutex m_jobsLock;
   std::vector<JOB> m_jobs;
 
-  CCloudDownloadQueue m_queue;
+  // Downloads at once: each its own connection, few enough for the cloud to serve them all.
+  static constexpr int kParallelDownloads = 3;
+  CCloudDownloadQueue m_queue{kParallelDownloads};
   std::mutex m_unpackLock;
   std::condition_variable m_unpackWake;
   std::deque<UNPACKJOB> m_unpackJobs;
-  bool m_bDownloadsEnded = false;  // guarded by m_unpackLock
-  std::atomic<int> m_nDownloadWorkers{2};
-  std::thread m_downloader;
+  int m_nDownloadersLeft = kParallelDownloads;  // guarded by m_unpackLock
+  std::atomic<int> m_nDownloadWorkers{kParallelDownloads + 1};
+  std::vector<std::thread> m_downloaders;
   std::thread m_unpacker;
 };

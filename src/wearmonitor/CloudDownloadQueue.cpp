@@ -7,19 +7,31 @@ int DOWNLOADCOUNTS::KiB() const {
   return kib > static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(kib);
 }
 
+namespace {
+// The name a listed file is downloaded under, in capitals: its part after the last "/", NULs
+// at the end dropped. Names the download refuses give some key as well; they only wait.
+QString DownloadFileKey(const QString& listedName) {
+  QString name = listedName.section(QLatin1Char('/'), -1);
+  while (name.endsWith(QChar(0))) name.chop(1);
+  return name.toUpper();
+}
+}  // namespace
+
+CCloudDownloadQueue::CCloudDownloadQueue(int maxDownloads) : m_nMaxDownloads(std::max(1, maxDownloads)) {}
+
 bool CCloudDownloadQueue::Add(const FTPDOWNLOADITEM& item) {
   {
     std::lock_guard lock(m_lock);
     if (m_bStopped) return false;
-    const bool present = std::any_of(m_items.begin(), m_items.end(), [&](const FTPDOWNLOADITEM& queued) {
-      return queued.hItem == item.hItem && queued.nState != DOWNLOAD_REMOVED;
+    const bool present = std::any_of(m_items.begin(), m_items.end(), [&](const ENTRY& queued) {
+      return queued.item.hItem == item.hItem && queued.item.nState != DOWNLOAD_REMOVED;
     });
     if (present) return false;
-    FTPDOWNLOADITEM entry = item;
-    entry.nState = DOWNLOAD_QUEUED;
-    m_items.push_back(entry);
+    ENTRY entry{item, DownloadFileKey(item.strFileName), false, nullptr};
+    entry.item.nState = DOWNLOAD_QUEUED;
+    m_items.push_back(std::move(entry));
     m_counts.nFiles += 1;
-    m_counts.nBytes += entry.nSize;
+    m_counts.nBytes += item.nSize;
   }
   m_wake.notify_all();
   return true;
@@ -28,12 +40,12 @@ bool CCloudDownloadQueue::Add(const FTPDOWNLOADITEM& item) {
 bool CCloudDownloadQueue::Remove(HTREEITEM node) {
   std::lock_guard lock(m_lock);
   for (auto it = m_items.begin(); it != m_items.end(); ++it) {
-    if (it->hItem != node || it->nState == DOWNLOAD_REMOVED) continue;
+    if (it->item.hItem != node || it->item.nState == DOWNLOAD_REMOVED) continue;
     m_counts.nFiles -= 1;
-    m_counts.nBytes -= it->nSize;
-    if (it->nState == DOWNLOAD_RUNNING) {
-      it->nState = DOWNLOAD_REMOVED;  // the worker finishes it
-      if (m_hDownloading == node) m_bCurrentRun = false;
+    m_counts.nBytes -= it->item.nSize;
+    if (it->item.nState == DOWNLOAD_RUNNING) {
+      it->item.nState = DOWNLOAD_REMOVED;  // its worker finishes it
+      *it->run = false;
     } else {
       m_items.erase(it);
     }
@@ -42,27 +54,66 @@ bool CCloudDownloadQueue::Remove(HTREEITEM node) {
   return false;
 }
 
-std::optional<FTPDOWNLOADITEM> CCloudDownloadQueue::TakeNext() {
-  std::unique_lock lock(m_lock);
-  // Running entries stand first: the next queued one is behind them.
-  m_wake.wait(lock, [this] {
-    return m_bStopped || (m_hDownloading == 0 && m_nRunning < 2 && m_items.size() > static_cast<std::size_t>(m_nRunning));
+std::deque<CCloudDownloadQueue::ENTRY>::iterator CCloudDownloadQueue::RunningEntry(HTREEITEM node) {
+  const auto running = m_items.begin() + m_nRunning;
+  const auto it = std::find_if(m_items.begin(), running, [&](const ENTRY& entry) { return entry.item.hItem == node; });
+  return it == running ? m_items.end() : it;
+}
+
+std::deque<CCloudDownloadQueue::ENTRY>::iterator CCloudDownloadQueue::StartableEntry() {
+  // One entry beyond the downloads may run: the one being unpacked.
+  if (m_nDownloading >= m_nMaxDownloads || m_nRunning > m_nMaxDownloads) return m_items.end();
+  return std::find_if(m_items.begin() + m_nRunning, m_items.end(), [&](const ENTRY& entry) { return !WaitsForRunning(entry); });
+}
+
+bool CCloudDownloadQueue::WaitsForRunning(const ENTRY& entry) const {
+  return std::any_of(m_items.begin(), m_items.begin() + m_nRunning, [&](const ENTRY& running) {
+    return running.item.hItem == entry.item.hItem || (running.bDownloading && running.strLocalKey == entry.strLocalKey);
   });
+}
+
+std::optional<TAKENDOWNLOAD> CCloudDownloadQueue::TakeNextDownload() {
+  std::unique_lock lock(m_lock);
+  m_wake.wait(lock, [this] { return m_bStopped || StartableEntry() != m_items.end(); });
   if (m_bStopped) return std::nullopt;
-  FTPDOWNLOADITEM& next = m_items[static_cast<std::size_t>(m_nRunning)];
-  next.nState = DOWNLOAD_RUNNING;
+  return Start(StartableEntry());
+}
+
+std::optional<TAKENDOWNLOAD> CCloudDownloadQueue::TryTakeNextDownload() {
+  std::lock_guard lock(m_lock);
+  const auto it = StartableEntry();
+  if (m_bStopped || it == m_items.end()) return std::nullopt;
+  return Start(it);
+}
+
+TAKENDOWNLOAD CCloudDownloadQueue::Start(std::deque<ENTRY>::iterator it) {
+  // Running entries stand first: the started one moves behind them.
+  ENTRY entry = std::move(*it);
+  m_items.erase(it);
+  entry.item.nState = DOWNLOAD_RUNNING;
+  entry.bDownloading = true;
+  entry.run = std::make_shared<std::atomic<bool>>(true);
+  m_pLastRun = entry.run;
+  m_items.insert(m_items.begin() + m_nRunning, entry);
   ++m_nRunning;
-  m_hDownloading = next.hItem;
-  m_bCurrentRun = true;
-  return next;
+  ++m_nDownloading;
+  return TAKENDOWNLOAD{entry.item, entry.run};
+}
+
+std::optional<FTPDOWNLOADITEM> CCloudDownloadQueue::TakeNext() {
+  std::optional<TAKENDOWNLOAD> taken = TakeNextDownload();
+  if (!taken) return std::nullopt;
+  return taken->item;
 }
 
 void CCloudDownloadQueue::Downloaded(HTREEITEM node) {
   {
     std::lock_guard lock(m_lock);
-    if (m_hDownloading != node) return;
-    m_hDownloading = 0;
-    m_bCurrentRun = false;
+    const auto it = RunningEntry(node);
+    if (it == m_items.end() || !it->bDownloading) return;
+    it->bDownloading = false;
+    *it->run = false;
+    --m_nDownloading;
   }
   m_wake.notify_all();
 }
@@ -72,7 +123,7 @@ bool CCloudDownloadQueue::Finish() {
   {
     std::lock_guard lock(m_lock);
     if (m_nRunning == 0) return false;
-    node = m_items.front().hItem;
+    node = m_items.front().item.hItem;
   }
   return Finish(node);
 }
@@ -81,31 +132,35 @@ bool CCloudDownloadQueue::Finish(HTREEITEM node) {
   bool wanted = false;
   {
     std::lock_guard lock(m_lock);
-    const auto running = m_items.begin() + m_nRunning;
-    const auto it = std::find_if(m_items.begin(), running, [&](const FTPDOWNLOADITEM& item) { return item.hItem == node; });
-    if (it == running) return false;
-    const FTPDOWNLOADITEM done = *it;
+    const auto it = RunningEntry(node);
+    if (it == m_items.end()) return false;
+    const ENTRY done = *it;
     m_items.erase(it);
     --m_nRunning;
-    if (m_hDownloading == node) {
-      m_hDownloading = 0;
-      m_bCurrentRun = false;
+    if (done.bDownloading) {
+      --m_nDownloading;
+      *done.run = false;
     }
-    wanted = done.nState != DOWNLOAD_REMOVED;
+    wanted = done.item.nState != DOWNLOAD_REMOVED;
     if (wanted) {
       m_counts.nFiles -= 1;
-      m_counts.nBytes -= done.nSize;
+      m_counts.nBytes -= done.item.nSize;
     }
   }
   m_wake.notify_all();
   return wanted;
 }
 
+bool CCloudDownloadQueue::HasQueued() const {
+  std::lock_guard lock(m_lock);
+  return m_items.size() > static_cast<std::size_t>(m_nRunning);
+}
+
 void CCloudDownloadQueue::Stop() {
   {
     std::lock_guard lock(m_lock);
     m_bStopped = true;
-    m_bCurrentRun = false;
+    for (auto it = m_items.begin(); it != m_items.begin() + m_nRunning; ++it) *it->run = false;
   }
   m_wake.notify_all();
 }

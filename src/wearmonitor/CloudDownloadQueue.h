@@ -1,19 +1,22 @@
 #pragma once
 // The download queue of the project page's cloud files: entries queued from the project tree
-// on the user-interface thread and worked off in order. One download runs at a time; a
-// downloaded entry may stay running while it is unpacked, and the next download starts
-// meanwhile (at most two entries run). One lock guards the entries, their states and the
-// counters, so every thread may use it at any time.
+// on the user-interface thread and taken in order. Up to a set number of downloads run at
+// once; a downloaded entry may stay running while it is unpacked, and one more entry than
+// downloads may run (the one being unpacked). One lock guards the entries, their states and
+// the counters, so every thread may use it at any time.
 //
-// The counters always describe the entries that are queued or being downloaded: an entry
-// leaves them exactly once, whether it is taken out by the user (also while it is being
-// downloaded, which cancels that download), finished or failed.
+// The counters always describe the entries that are queued or running: an entry leaves them
+// exactly once, whether it is taken out by the user (also while it is being downloaded, which
+// cancels that download), finished or failed. An entry waits while its node runs, and while
+// a download of the same local file name (any case) runs: two downloads never write the same
+// file at once.
 #include <QString>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -43,8 +46,18 @@ struct DOWNLOADCOUNTS {
   int KiB() const;
 };
 
+// An entry taken for download, and the flag its requests watch: true while the entry is
+// wanted and no stop came.
+struct TAKENDOWNLOAD {
+  FTPDOWNLOADITEM item;
+  std::shared_ptr<const std::atomic<bool>> run;
+};
+
 class CCloudDownloadQueue {
 public:
+  // At most `maxDownloads` (at least 1) entries are downloaded at once.
+  explicit CCloudDownloadQueue(int maxDownloads = 1);
+
   // Appends a queued entry; false (nothing changes) when the node is already queued or being
   // downloaded, or after Stop.
   bool Add(const FTPDOWNLOADITEM& item);
@@ -52,9 +65,13 @@ public:
   // has its download cancelled. False when the node has no such entry.
   bool Remove(HTREEITEM node);
 
-  // The worker's side. Waits until an entry is queued and no download runs (answers the
-  // entry, now running and downloading) or Stop is called (nothing). With an entry still
-  // being unpacked, it also waits until that one has finished.
+  // The workers' side. Waits until a queued entry may start (answers it, now running and
+  // downloading) or Stop is called (nothing): fewer downloads than the limit run, at most
+  // one entry beyond them is being unpacked, and neither its node runs nor its file downloads.
+  std::optional<TAKENDOWNLOAD> TakeNextDownload();
+  // The same without waiting: nothing when no entry may start now (or after Stop).
+  std::optional<TAKENDOWNLOAD> TryTakeNextDownload();
+  // The same, without the run flag; the flag of the entry taken last is CurrentRun.
   std::optional<FTPDOWNLOADITEM> TakeNext();
   // The download of the running entry `node` has ended; the entry stays running (its file
   // is unpacked) until Finish, and the next download may start.
@@ -64,23 +81,40 @@ public:
   // Without a node: the entry that runs first.
   bool Finish();
   bool Finish(HTREEITEM node);
-  // While the downloading entry is wanted and no stop came; the download's requests watch it.
-  const std::atomic<bool>& CurrentRun() const noexcept { return m_bCurrentRun; }
+  // The run flag of the entry taken last (false before any).
+  const std::atomic<bool>& CurrentRun() const noexcept { return *m_pLastRun; }
+  // Whether a queued entry waits (running ones not counted).
+  bool HasQueued() const;
 
-  // Ends the wait of TakeNext and cancels the running download; Add refuses from then on.
+  // Ends the waits of TakeNext and cancels the running downloads; Add refuses from then on.
   void Stop();
 
   DOWNLOADCOUNTS Counts() const;
-  // Queued entries, the running one included (tests).
+  // Queued entries, the running ones included (tests).
   std::size_t Size() const;
 
 private:
+  struct ENTRY {
+    FTPDOWNLOADITEM item;
+    QString strLocalKey;  // the local file name in capitals
+    bool bDownloading = false;
+    std::shared_ptr<std::atomic<bool>> run;  // while running
+  };
+  // Whether `entry` must wait for a running entry.
+  bool WaitsForRunning(const ENTRY& entry) const;
+  // The first queued entry that may start now; end() when none.
+  std::deque<ENTRY>::iterator StartableEntry();
+  std::deque<ENTRY>::iterator RunningEntry(HTREEITEM node);
+  // Starts the startable entry `it`; the lock is held.
+  TAKENDOWNLOAD Start(std::deque<ENTRY>::iterator it);
+
+  const int m_nMaxDownloads;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
-  std::deque<FTPDOWNLOADITEM> m_items;  // running entries first, in the order they were taken
+  std::deque<ENTRY> m_items;  // running entries first, in the order they were taken
   DOWNLOADCOUNTS m_counts;
   int m_nRunning = 0;
-  HTREEITEM m_hDownloading = 0;  // the entry being downloaded; 0: none
+  int m_nDownloading = 0;
   bool m_bStopped = false;
-  std::atomic<bool> m_bCurrentRun{false};
+  std::shared_ptr<std::atomic<bool>> m_pLastRun = std::make_shared<std::atomic<bool>>(false);
 };

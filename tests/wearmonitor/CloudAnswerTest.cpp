@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 
 #include "wearmonitor/CloudAnswer.h"
+#include "wearmonitor/CloudBase64.h"
 
 namespace {
 QByteArray Envelope(quint32 announced, const QByteArray& data) {
@@ -40,6 +41,29 @@ TEST(CloudEnvelope, LengthAndLowercaseDigestMustMatchExactly) {
     EXPECT_EQ(data, c.valid ? c.envelope.mid(4, c.envelope.size() - 36) : QByteArray("untouched")) << c.name;
     EXPECT_EQ(error.isEmpty(), c.valid) << c.name;
   }
+}
+
+// The fast decoder gives Qt's bytes for every text of the common form and leaves every other
+// text untouched for Qt's decoder to judge.
+TEST(CloudBase64, CommonFormDecodesAsQtDoesAndOtherTextIsLeftAlone) {
+  QByteArray bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>((i * 37 + i / 7) & 0xFF);
+  for (const qsizetype length : {0, 1, 2, 3, 4, 5, 998, 999, 1000}) {
+    const QByteArray original = bytes.left(length);
+    QByteArray text = original.toBase64();
+    ASSERT_TRUE(DecodeCommonBase64(text)) << length;
+    EXPECT_EQ(text, original) << length;
+  }
+  const QByteArray others[] = {"QQ", "QUI", "QUJD\n", " QUJD", "QUJD====", "Q===", "QQ=A", "QU=D", "-_-_", "QUJ@"};
+  for (const QByteArray& other : others) {
+    QByteArray text = other;
+    EXPECT_FALSE(DecodeCommonBase64(text)) << other.constData();
+    EXPECT_EQ(text, other);
+  }
+  // Unused low bits of the last character are dropped, as Qt drops them.
+  QByteArray loose = "QR==";
+  ASSERT_TRUE(DecodeCommonBase64(loose));
+  EXPECT_EQ(loose, QByteArray::fromBase64("QR=="));
 }
 
 TEST(CloudFileList, EighteenByteEntriesWithNulPaddedNames) {

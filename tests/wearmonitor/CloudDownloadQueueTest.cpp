@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <vector>
 
 #include "wearmonitor/CloudDownloadQueue.h"
 
@@ -84,6 +85,86 @@ TEST(CloudDownloadQueue, StopEndsTheWaitAndRefusesNewEntries) {
   queue.Stop();
   EXPECT_FALSE(waiting.get().has_value());
   EXPECT_FALSE(queue.Add(Item(1, 1)));
+}
+
+// --- Several downloads at once -------------------------------------------------------------------
+
+FTPDOWNLOADITEM Named(HTREEITEM node, const QString& name, std::uint64_t size = 100) {
+  return FTPDOWNLOADITEM{name, 19, node, size, 7, DOWNLOAD_QUEUED};
+}
+
+HTREEITEM TakenNode(CCloudDownloadQueue& queue) {
+  const std::optional<TAKENDOWNLOAD> taken = queue.TryTakeNextDownload();
+  return taken ? taken->item.hItem : 0;
+}
+
+// Downloads start in queue order up to the limit; one entry beyond them may be unpacked, and
+// entries finish in any order, each leaving the counters with its own size.
+TEST(CloudDownloadQueueParallel, AtMostTheLimitDownloadAndOneMoreIsUnpacked) {
+  CCloudDownloadQueue queue(3);
+  for (HTREEITEM node = 1; node <= 6; ++node) ASSERT_TRUE(queue.Add(Named(node, QString("%1.TGZ").arg(node), node * 1024)));
+  EXPECT_EQ(TakenNode(queue), 1u);
+  EXPECT_EQ(TakenNode(queue), 2u);
+  EXPECT_EQ(TakenNode(queue), 3u);
+  EXPECT_EQ(TakenNode(queue), 0u);  // three downloads run
+  queue.Downloaded(2);
+  EXPECT_EQ(TakenNode(queue), 4u);  // 2 is unpacked meanwhile
+  queue.Downloaded(1);
+  EXPECT_EQ(TakenNode(queue), 0u);  // 1 and 2 wait for the unpacking: no third download
+  EXPECT_TRUE(queue.Finish(2));
+  EXPECT_EQ(queue.Counts().nFiles, 5);
+  EXPECT_EQ(queue.Counts().nBytes, (1u + 3 + 4 + 5 + 6) * 1024);
+  EXPECT_EQ(TakenNode(queue), 5u);
+  EXPECT_EQ(TakenNode(queue), 0u);
+  // The last one taken finishes first.
+  queue.Downloaded(5);
+  EXPECT_TRUE(queue.Finish(5));
+  EXPECT_EQ(queue.Counts().nBytes, (1u + 3 + 4 + 6) * 1024);
+  EXPECT_TRUE(queue.Finish(1));
+  EXPECT_EQ(queue.Counts().nBytes, (3u + 4 + 6) * 1024);
+  EXPECT_EQ(TakenNode(queue), 6u);
+  for (HTREEITEM node : {3u, 6u, 4u}) EXPECT_TRUE(queue.Finish(node));
+  EXPECT_EQ(queue.Counts().nFiles, 0);
+  EXPECT_EQ(queue.Counts().nBytes, 0u);
+  EXPECT_EQ(queue.Size(), 0u);
+}
+
+// Removing one of several running downloads cancels that one only; a stop cancels them all.
+TEST(CloudDownloadQueueParallel, CancelStopsOnlyItsOwnDownload) {
+  CCloudDownloadQueue queue(3);
+  for (HTREEITEM node = 1; node <= 4; ++node) queue.Add(Named(node, QString("%1.TGZ").arg(node), 1000));
+  std::vector<TAKENDOWNLOAD> running;
+  for (int i = 0; i < 3; ++i) running.push_back(*queue.TryTakeNextDownload());
+  ASSERT_TRUE(queue.Remove(2));
+  EXPECT_TRUE(*running[0].run);
+  EXPECT_FALSE(*running[1].run);
+  EXPECT_TRUE(*running[2].run);
+  EXPECT_EQ(queue.Counts().nFiles, 3);
+  EXPECT_FALSE(queue.Finish(2));  // cancelled: the counters stay
+  EXPECT_EQ(queue.Counts().nFiles, 3);
+  EXPECT_EQ(TakenNode(queue), 4u);
+  queue.Stop();
+  for (const TAKENDOWNLOAD& taken : running) EXPECT_FALSE(*taken.run);
+  EXPECT_FALSE(queue.TryTakeNextDownload());
+}
+
+// A node queued again waits while its earlier entry runs, and a file of the same local name (any
+// case, other path parts) while the other downloads; the entries behind them do not wait.
+TEST(CloudDownloadQueueParallel, TheSameNodeOrFileNeverRunsTwiceAtOnce) {
+  CCloudDownloadQueue queue(3);
+  queue.Add(Named(1, "a/17.TGZ"));
+  queue.Add(Named(2, "b/17.tgz"));
+  queue.Add(Named(3, "5.RGZ"));
+  EXPECT_EQ(TakenNode(queue), 1u);
+  EXPECT_EQ(TakenNode(queue), 3u);
+  ASSERT_TRUE(queue.Remove(3));  // cancelled, still running
+  ASSERT_TRUE(queue.Add(Named(3, "5.RGZ")));
+  EXPECT_EQ(TakenNode(queue), 0u);
+  EXPECT_FALSE(queue.Finish(3));
+  EXPECT_EQ(TakenNode(queue), 3u);
+  queue.Downloaded(1);
+  EXPECT_EQ(TakenNode(queue), 2u);
+  EXPECT_EQ(queue.Counts().nFiles, 3);
 }
 
 }  // namespace

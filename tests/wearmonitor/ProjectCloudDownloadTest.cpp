@@ -166,6 +166,30 @@ TEST_F(ProjectCloudDownloadTest, AFailedDownloadLeavesTheStatusLineAsBefore) {
   EXPECT_EQ(LocalFiles(), QStringList({"qv.ini", "qvset.dat"}));
 }
 
+// Files queued at once are downloaded side by side; one that fails among them fails alone.
+TEST_F(ProjectCloudDownloadTest, AFailureAmongParallelDownloadsFailsOnlyItsFile) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  const QByteArray recording = Recording();
+  QList<SIMWEARFILE> files;
+  for (const char* name : {"1700000001.TXT", "1700000002.TXT", "1700000003.TXT", "1700000004.TXT"})
+    files.append({name, static_cast<quint32>(recording.size()), false, recording});
+  ListFiles(files);
+  // One request each: the second to reach the cloud fails, whichever file it asks for.
+  m_cloud.AddFault({SimCloudFault::Status, "ZB_GetRawDataFileContent", 1, 1});
+  for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL_REMOTE)) Post(WM_OSTREL_QUEUE_ADD, 1, e.hItem);
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  const std::vector<PROJECTMEASLISTITEM> failed = Entries(MEASKIND_OSTREL_REMOTE);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(Image(failed[0].hItem), kImageCloudFailed);
+  EXPECT_EQ(Entries(MEASKIND_OSTREL).size(), 3u);
+  QStringList expected{"1700000001.TXT", "1700000002.TXT", "1700000003.TXT", "1700000004.TXT", "qv.ini", "qvset.dat"};
+  expected.removeOne(failed[0].path);
+  EXPECT_EQ(LocalFiles(), expected);
+  EXPECT_EQ(m_cloudMain.m_status.back(), (std::pair<WPARAM, LPARAM>{0, 0}));
+}
+
 // --- Close -----------------------------------------------------------------------------------------
 
 TEST_F(ProjectCloudDownloadTest, CloseWhileIdleEndsTheWorkerAtOnce) {
