@@ -59,7 +59,8 @@ TEST_F(ProjectCloudDownloadTest, FileListAddsOneCloudNodePerFileWithProgress) {
 TEST_F(ProjectCloudDownloadTest, QueueRemoveQueueAgainCountsOneFileAndItsSize) {
   AddWearProject(1, "Shop", true);
   OpenPage();
-  // The worker is held up by the first file, so the second stays queued.
+  // The first file is held up; the second is queued or already downloading beside it, and
+  // taking it out counts the same either way.
   m_cloud.AddFault({SimCloudFault::Delay, "ZB_GetRawDataFileContent", 0, 1, 500, {}, {}, 500});
   const QByteArray recording = Recording();
   ListFiles({{"1700000001.TXT", static_cast<quint32>(recording.size()), false, recording}, {"1700000002.TXT", 5000, false, recording + QByteArray(5000 - recording.size(), 0)}});
