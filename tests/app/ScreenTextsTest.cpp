@@ -186,10 +186,8 @@ TEST_P(ScreenTexts, MainWindowPagesAndViewsShowWholeTextsOfTheirLanguage) {
 }
 
 // Every page and view fits its tab at 1366x768, so that none scrolls sideways below its tab
-// row. Not yet met by the pages and views placed as designed in dialog units (the device
-// pages, the inspection-system page, the escalator and inspection views): enable once they
-// shrink.
-TEST_P(ScreenTexts, DISABLED_MainWindowPagesAndViewsFitTheirTabs) {
+// row.
+TEST_P(ScreenTexts, MainWindowPagesAndViewsFitTheirTabs) {
   const QStringList faults = ScreenFaultsOfMainWindow(m_texts, false);
   EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
 }

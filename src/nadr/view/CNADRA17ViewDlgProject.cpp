@@ -7,6 +7,7 @@
 #include <QTreeWidgetItem>
 
 #include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/eval/NadrLiftParameters.h"
 #include "nadr/report/NadrReportSensors.h"
@@ -77,9 +78,7 @@ void CNADRA17ViewDlg::SetStandard(std::uint8_t standard) {
     SetStandardRadios(m_standard, true);
     const QString file = QDir::toNativeSeparators(NadrProjectFilePath(m_measurement.path));
     ShowMessageBox(this,
-                   written == NADRSTANDARDWRITE::NotLoaded
-                       ? QStringLiteral("The standard could not be changed: %1 could not be read.").arg(file)
-                       : QStringLiteral("The standard could not be changed: %1 could not be saved.").arg(file),
+                   UiTextOfId(written == NADRSTANDARDWRITE::NotLoaded ? 1376 : 1377).arg(file),
                    QString(), MB_OK | MB_ICONERROR);
     return;
   }
