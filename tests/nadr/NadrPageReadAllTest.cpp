@@ -18,6 +18,8 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "sim/CSimNadrScenario.h"
+#include "support/AnsweredClock.h"
+#include "support/ClockFasterWhen.h"
 
 namespace {
 using namespace nadrtest;
@@ -270,7 +272,15 @@ TEST_F(BluetoothReadAllPage, AnUnpairedSensorUnitStopsTheChainBeforeTheLoadDevic
   Pair(m_dov, 4);
   Pair(m_tav, 5);
   MakePage();
-  m_page->OnReadAllBluetooth();
+  {
+    // The test-control unit answers both requests of its connect: they run on the slow clock, so
+    // that a loaded machine never lets their time-outs pass; the wait on the unpaired sensor
+    // unit's port, which is meant to run out, at the test's own speed once both are answered.
+    const double speed = CClock::Get().Speed();
+    testsupport::CAnsweredClockScope answered;
+    testsupport::CClockFasterWhen unpairedWait(speed, [&] { return m_dov.ReplyCount() >= 2; });
+    m_page->OnReadAllBluetooth();
+  }
 
   ASSERT_EQ(BoxTexts(), QStringList{"At least one virtual bluetooth COM port has a malconfiguration.\n\n"
                                     "Please verify the bluetooth pairing."});
