@@ -32,6 +32,7 @@
 #include "tml/TMLRecordFlags.h"
 #include "DevicePageTestSupport.h"
 #include "PV12TestConfigs.h"
+#include "support/AnsweredClock.h"
 #include "support/ClockFasterWhen.h"
 #include "support/WaitUntil.h"
 
@@ -351,7 +352,9 @@ TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
   SelectProject(kPV12TestProject);
   EXPECT_EQ(record->text(), QStringLiteral("#776 \"Lift 7\""));
   EXPECT_TRUE(record->isEnabled());
-  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
+  // Every frame is answered: on the slow clock a loaded machine that holds up the simulated
+  // unit never lets the wait for the first frame after the alignment run out.
+  const testsupport::CAnsweredClockScope answered;
   m_page->OnRecord();
   ASSERT_TRUE(RunUntil([this] { return m_page->Line(1)->dataCount() > 0; }));
   EXPECT_EQ(m_page->Line(1)->data()->begin()->value, 600.0);

@@ -12,6 +12,7 @@
 #include "rideanalyser/CGKDevice.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/ClockFasterWhen.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -92,7 +93,6 @@ TEST_F(FenwynBluetooth, FailuresStopAtTheFirstStep) {
       {"device echoes but keeps its word", {}, true, FENWYNBLUETOOTH::WriteFailed,
        Concat({kGet, Set({0x04, 0x00, 0x00, 0x00}), kGet}), 12},
   };
-  CClockSpeedScope fast(30.0);  // the waits of these cases are meant to run out
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
     CSimFenwyn sim(12);
@@ -101,6 +101,11 @@ TEST_F(FenwynBluetooth, FailuresStopAtTheFirstStep) {
     pty.MapToPort(kPort);
     sim.SetIgnoreWrites(c.ignoreWrites);
     for (const auto& [fault, reply] : c.faults) sim.InjectFault(fault, reply);
+    // The replies before the fault come on real time, so that a loaded machine does not let
+    // their waits pass; from the faulty reply on time runs fast, as its wait is meant to run out.
+    const CClockSpeedScope answered(1.0);
+    const uint64_t faulty = c.faults.empty() ? UINT64_MAX : uint64_t(c.faults.front().second);
+    const testsupport::CClockFasterWhen fast(30.0, [&sim, faulty] { return sim.ReplyCount() >= faulty; });
     EXPECT_EQ(Run(), c.result);
     EXPECT_EQ(sim.Received(), c.wire);
     EXPECT_EQ(sim.Option(), c.option);

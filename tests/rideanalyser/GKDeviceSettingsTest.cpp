@@ -14,6 +14,7 @@
 #include "rideanalyser/FenwynCustomerIndex.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -130,6 +131,8 @@ TEST_F(GKDeviceSettings, NamesThatWouldBreakTheFieldsAreNotSent) {
 }
 
 TEST_F(GKDeviceSettings, InputBeforeTheCommandIsDiscardedInputAfterItStartsTheFirstName) {
+  // Every request is answered: on the slow clock no reply time-out passes on a loaded machine.
+  const testsupport::CAnsweredClockScope answered;
   // A stale answer still queued from the exchange before.
   m_sim.InjectFault(CSimFault::Extra(ToBytes("stale;")));
   QString password;

@@ -22,6 +22,7 @@
 #include "rideanalyser/CGKTempCalibDlg.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -65,12 +66,20 @@ protected:
   // Waits until the device has stopped streaming and its last frames have come, as they
   // have long before a user presses the next button.
   bool SettleAfterRun() {
-    return RunUntil([&] { return m_sim.IsStreamQuiet(); });
+    return RunUntil([&] { return m_sim.IsStreamQuiet() && !m_sim.NextDue(); });
   }
   // Starts a run and waits until it is done (Start enabled again) or a box came.
   bool StartAndWait(CGKTempCalibDlg& dlg) {
     dlg.Button(CGKTempCalibDlg::IDC_START)->click();
     return RunUntil([&] { return !m_boxes.empty() || Enabled(dlg, CGKTempCalibDlg::IDC_START); });
+  }
+
+  // Presses a button whose exchanges are all answered (start, write, reset) on the slow clock,
+  // so that a loaded machine does not let a reply's time-out pass; a run's stream that follows
+  // runs at the test's speed.
+  static void PressOnTheAnsweredClock(CGKTempCalibDlg& dlg, int id) {
+    const testsupport::CAnsweredClockScope answered;
+    dlg.Button(id)->click();
   }
 
   CClockSpeedScope m_speed{25.0};
@@ -91,7 +100,7 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   EXPECT_TRUE(Enabled(dlg, CGKTempCalibDlg::IDC_START));
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_STOP));
 
-  dlg.Button(CGKTempCalibDlg::IDC_START)->click();
+  PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_START);
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_START));
   EXPECT_TRUE(Enabled(dlg, CGKTempCalibDlg::IDC_STOP));
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_WRITE));
@@ -123,7 +132,7 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   // The device stops streaming once it has read the stop command.
   ASSERT_TRUE(SettleAfterRun());
   EXPECT_TRUE(Sent("stop_calibTemp\r"));
-  dlg.Button(CGKTempCalibDlg::IDC_WRITE)->click();
+  PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_WRITE);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].strText, QStringLiteral("Calibration factors successful written into Fenwyn device!"));
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONINFORMATION);
@@ -230,7 +239,7 @@ TEST_F(GKTempCalibDlg, ResetWritesZerosKeepsTheShownFactorsAndWriteStillWorks) {
 
   ASSERT_TRUE(SettleAfterRun());
   m_nAnswer = IDYES;
-  dlg.Button(CGKTempCalibDlg::IDC_RESET)->click();
+  PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_RESET);
   ASSERT_EQ(m_boxes.size(), 2u);
   EXPECT_EQ(m_boxes[1].strText, QStringLiteral("Calibration factors successful reset with the Fenwyn device!"));
   EXPECT_EQ(m_sim.CalibFactors(), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
@@ -239,7 +248,7 @@ TEST_F(GKTempCalibDlg, ResetWritesZerosKeepsTheShownFactorsAndWriteStillWorks) {
 
   // Reset closed the port; Write opens it again.
   m_nAnswer = IDOK;
-  dlg.Button(CGKTempCalibDlg::IDC_WRITE)->click();
+  PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_WRITE);
   ASSERT_EQ(m_boxes.size(), 3u);
   EXPECT_EQ(m_boxes[2].strText, QStringLiteral("Calibration factors successful written into Fenwyn device!"));
   EXPECT_EQ(m_sim.CalibFactors(), (std::array<float, 3>{3.0f, -1.0f, 2.0f}));

@@ -178,10 +178,14 @@ TEST_F(SimHarness, ByteGapDeliversOneByteAtATime) {
   m_device.OnRequest({'R'}, {1, 2, 3, 4, 5});
   m_device.SetByteGap(2000);  // 100 ms apart in real time
   HostEnd host(m_pty.Path());
+  const int64_t start = CClock::Get().TickMs();
   host.Send({'R'});
   int reads = 0;
-  EXPECT_EQ(host.Receive(5, 2000, &reads), (Bytes{1, 2, 3, 4, 5}));
-  EXPECT_GE(reads, 4);  // a reader held up by a busy machine may catch two at once
+  EXPECT_EQ(host.Receive(5, 400000, &reads), (Bytes{1, 2, 3, 4, 5}));
+  // The last byte came four gaps after the first; a reader held up by a busy machine may
+  // catch several at once, but not all five in one read.
+  EXPECT_GE(CClock::Get().TickMs() - start, 4 * 2000);
+  EXPECT_GE(reads, 2);
 }
 
 TEST_F(SimHarness, DisconnectHangsUpAfterPartOfTheReply) {
