@@ -34,6 +34,8 @@ SANITIZER_REPORT = re.compile(
 # How long a widget or a state may take to appear; reached only when something hangs.
 DEFAULT_TIMEOUT = 60.0
 POLL_SECONDS = 0.1
+# How long a question to the program over the accessibility bus waits for its answer.
+ATSPI_REPLY_TIMEOUT_MS = 60000
 
 
 class WalkError(AssertionError):
@@ -150,7 +152,12 @@ class Desktop:
         # The accessibility library reads the bus address when it is first imported.
         os.environ.update({"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"]})
         import pyatspi  # noqa: E402 (needs the session above)
+        from gi.repository import Atspi  # noqa: E402
         self.atspi = pyatspi
+        # A question to the program waits until it answers: the library's own limit (under a
+        # second) fails a walk whenever the program is busy a moment on a loaded machine; only
+        # a hang reaches this one.
+        Atspi.set_timeout(ATSPI_REPLY_TIMEOUT_MS, ATSPI_REPLY_TIMEOUT_MS)
         return self
 
     def __exit__(self, *exc):
