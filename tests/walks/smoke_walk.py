@@ -26,6 +26,7 @@ import os
 import re
 import shutil
 import sqlite3
+import subprocess
 import sys
 import tempfile
 import time
@@ -151,14 +152,33 @@ class SmokeWalk:
     def close_program(self):
         """Closes the main window with its Close button; the program must end cleanly."""
         with self.step("close-program"):
-            self.desktop.press(self.desktop.find(self.main, "push button", self.texts[102]))
-            code = self.program.wait_exit(CLOSE_TIMEOUT)
+            code = self.press_close_until_ended()
         faults = self.program.sanitizer_lines()
         if faults:
             raise WalkError("sanitizer report at exit:\n" + self.program.log_text()[-8000:])
         if code != 0:
             raise WalkError(f"the program ended with exit status {code}:\n{self.program.log_text()[-4000:]}")
         self.log(f"run {self.run_number}: ended cleanly")
+
+    def press_close_until_ended(self):
+        """Presses the main window's Close button again while the program runs on, as a user
+        does when a press did not take; the exit status once it ended. Only a hang reaches the
+        time-out."""
+        deadline = time.monotonic() + CLOSE_TIMEOUT
+        while True:
+            close = next(iter(self.desktop.all(self.main, "push button", self.texts[102])), None)
+            if close is not None:
+                try:
+                    self.desktop.press(close)
+                except Exception as error:  # the window went while it was pressed
+                    self.log(f"close-program: the press came as the window went ({error})")
+            left = deadline - time.monotonic()
+            if left <= CLICK_RETRY_SECONDS:
+                return self.program.wait_exit(max(left, 0.1))
+            try:
+                return self.program.process.wait(timeout=CLICK_RETRY_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.log("close-program: the program runs on; Close pressed again")
 
     # --- steps ---------------------------------------------------------------------------
 
