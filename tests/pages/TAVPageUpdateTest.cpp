@@ -8,6 +8,7 @@
 
 #include "TAVPageFixture.h"
 #include "controls/CLedButton.h"
+#include "support/AnsweredClock.h"
 
 namespace {
 class TAVPageUpdate : public TAVPageFixture {
@@ -173,7 +174,10 @@ TEST_F(TAVPageUpdate, ABusyPageRefusesAndABluetoothLinkIsNotUpdated) {
   m_page.OnConnect();  // disconnect
   QCoreApplication::sendPostedEvents();
 
-  // The same instrument on a Bluetooth serial port.
+  // The same instrument on a Bluetooth serial port. It answers every request, so program time
+  // runs slower than real time: a status request that timed out on a loaded machine would
+  // send the page searching for the device again.
+  testsupport::CAnsweredClockScope answered;
   CSimTAVDevice bluetooth;
   bluetooth.SetVersion(3, 7, 4);
   bluetooth.SetBootLoader(0);

@@ -9,6 +9,7 @@
 #include "platform/CClock.h"
 #include "sim/CSimBRKConverter.h"
 #include "sim/CSimSiBus.h"
+#include "support/AnsweredClock.h"
 
 namespace {
 
@@ -142,6 +143,9 @@ TEST_F(BRKDevice, ABrokenOrMissingSampleGivesTheFailureValue) {
 }
 
 TEST_F(BRKDevice, TheStreamDeliversSamplesUntilStopped) {
+  // Every command is answered: on the slow clock no echo's time-out passes on a loaded machine
+  // (a stop sent twice).
+  const testsupport::CAnsweredClockScope answered;
   m_converter.SetConstants(1000, 2000, 1);
   m_converter.SetRaw(3000);
   OpenAndReadConstants();

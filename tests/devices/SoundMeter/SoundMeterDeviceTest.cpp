@@ -67,6 +67,9 @@ TEST_F(SoundMeterDevice, BcdLevelsBecomeTheStoredText) {
     const Case& c = cases[n % std::size(cases)];
     return (c.high >> 4) * 1000 + (c.high & 15) * 100 + (c.low >> 4) * 10 + (c.low & 15);
   });
+  // The meter sends a frame on its own clock and every wait here is meant to be met: frames
+  // on real time, so that a loaded machine does not let the frame wait pass.
+  const CClockSpeedScope realTime(1.0);
   ASSERT_TRUE(OpenMeter(meter, 1));
   // Frames are read in order from the first one after the opening exchange.
   std::vector<std::pair<float, SOUNDLEVELTEXT>> read;
