@@ -258,7 +258,12 @@ TEST_F(BluetoothReadAllPage, OverBluetoothTheSameFilesAreWrittenAsOverUsb) {
   Pair(m_kl2, 3);
   Pair(m_dov, 4);
   Pair(m_tav, 5);
-  RunReadAll(CNadrDOVDlg::IDC_READ_ALL_BLUETOOTH);
+  {
+    // Every request of the sequence is answered: on real time a loaded machine does not let a
+    // reply's time-out pass.
+    const CClockSpeedScope realTime(1.0);
+    RunReadAll(CNadrDOVDlg::IDC_READ_ALL_BLUETOOTH);
+  }
 
   EXPECT_TRUE(m_boxes.empty()) << BoxTexts().join(" | ").toStdString();
   EXPECT_EQ(m_page->ReadAllMode(), 3);

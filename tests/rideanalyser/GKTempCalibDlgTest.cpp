@@ -66,7 +66,7 @@ protected:
   // Waits until the device has stopped streaming and its last frames have come, as they
   // have long before a user presses the next button.
   bool SettleAfterRun() {
-    return RunUntil([&] { return m_sim.IsStreamQuiet() && !m_sim.NextDue(); });
+    return RunUntil([&] { return m_sim.IsStreamQuiet(); });
   }
   // Starts a run and waits until it is done (Start enabled again) or a box came.
   bool StartAndWait(CGKTempCalibDlg& dlg) {
