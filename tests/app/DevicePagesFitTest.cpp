@@ -43,10 +43,7 @@ class DevicePagesFit : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
     QSettings().clear();
-    const QString catalogue =
-        QStringLiteral(QUILLON_SOURCE_DIR "/resources/lang/Quillon.%1.txt").arg(QString::fromLatin1(GetParam()));
-    ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogue));
-    m_texts = LoadScreenTexts(catalogue, QStringLiteral(QUILLON_SOURCE_DIR "/scripts/ui-literals-allowed.txt"));
+    ASSERT_TRUE(LoadScreenLanguage(QString::fromLatin1(GetParam()), m_texts));
     SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
   }
   void TearDown() override {

@@ -22,8 +22,6 @@ namespace {
 // The room of a tab in the right pane at 1366x768.
 const QSize kNadrNarrowTab(690, 650);
 
-QString NadrFitFile(const char* name) { return QStringLiteral(QUILLON_SOURCE_DIR "/") + QLatin1String(name); }
-
 MEASUREMENTREF NadrFitMeasurement(const char* path) {
   MEASUREMENTREF ref;
   ref.kind = MEASKIND_NADR;
@@ -37,9 +35,7 @@ class NadrScreenFit : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
     QSettings().clear();
-    const QString catalogue = NadrFitFile("resources/lang/Quillon.%1.txt").arg(QString::fromLatin1(GetParam()));
-    ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogue));
-    m_texts = LoadScreenTexts(catalogue, NadrFitFile("scripts/ui-literals-allowed.txt"));
+    ASSERT_TRUE(LoadScreenLanguage(QString::fromLatin1(GetParam()), m_texts));
     SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
   }
   void TearDown() override {

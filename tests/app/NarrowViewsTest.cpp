@@ -30,15 +30,11 @@ namespace {
 const QSize kNarrowPane(690, 670);
 const QSize kWidePane(1300, 670);
 
-QString NarrowViewsFile(const char* name) { return QStringLiteral(QUILLON_SOURCE_DIR "/") + QLatin1String(name); }
-
 class NarrowViews : public ::testing::TestWithParam<const char*> {
 protected:
   void SetUp() override {
     QSettings().clear();
-    const QString catalogue = NarrowViewsFile("resources/lang/Quillon.%1.txt").arg(QString::fromLatin1(GetParam()));
-    ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogue));
-    m_texts = LoadScreenTexts(catalogue, NarrowViewsFile("scripts/ui-literals-allowed.txt"));
+    ASSERT_TRUE(LoadScreenLanguage(QString::fromLatin1(GetParam()), m_texts));
     ASSERT_TRUE(m_dir.isValid());
     m_campaign = escalatortest::MakeCampaign(m_dir.path());
     ASSERT_FALSE(m_campaign.isEmpty());

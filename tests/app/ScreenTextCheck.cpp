@@ -1,5 +1,7 @@
 #include "ScreenTextCheck.h"
 
+#include "core/UiTextsForTest.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -344,4 +346,11 @@ QStringList ScreenFaults(QWidget* window, const SCREENTEXTS& texts, bool pagesSc
   CScreenWalk walk(window, texts, pagesScroll);
   walk.Walk(window);
   return walk.Faults();
+}
+
+bool LoadScreenLanguage(const QString& language, SCREENTEXTS& texts) {
+  const QString catalogue = QStringLiteral(QUILLON_SOURCE_DIR "/resources/lang/Quillon.%1.txt").arg(language);
+  if (!LoadUiTextsFromCatalogue(catalogue)) return false;
+  texts = LoadScreenTexts(catalogue, QStringLiteral(QUILLON_SOURCE_DIR "/scripts/ui-literals-allowed.txt"));
+  return true;
 }

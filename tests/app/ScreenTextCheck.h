@@ -23,6 +23,11 @@ struct SCREENTEXTS {
 // Reads a catalogue ("<id>\t<text>" lines) and the allow list (one name or unit a line).
 SCREENTEXTS LoadScreenTexts(const QString& cataloguePath, const QString& allowPath);
 
+// The UI language `language` ("en", "de") from the source tree: its catalogue loaded into the
+// program as the UI texts, and read with the allow list into `texts`. False when the
+// catalogue cannot be loaded.
+bool LoadScreenLanguage(const QString& language, SCREENTEXTS& texts);
+
 // Every fault of the window and of each page of its tab widgets, one line each:
 // "cut: QLabel 'Estimated deceleration' needs 212 px, has 140 px (in <window title>)",
 // "outside: QPushButton 'Database...' at 1380,20 beyond 1366x768",

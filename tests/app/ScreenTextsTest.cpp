@@ -53,8 +53,6 @@
 namespace {
 const QSize kScreenTextsLaptop(1366, 768);
 
-QString ScreenTextsFile(const char* name) { return QStringLiteral(QUILLON_SOURCE_DIR "/") + QLatin1String(name); }
-
 // The faults of a window, or none.
 std::string FaultLines(const QStringList& faults) { return faults.join(QLatin1Char('\n')).toStdString(); }
 
@@ -92,9 +90,7 @@ protected:
     // The newsletter tip would open its modal box a second after the main window.
     QSettings().setValue("TipOfDay/Newsletter", 0);
     const QString language = QString::fromLatin1(GetParam());
-    const QString catalogue = ScreenTextsFile("resources/lang/Quillon.%1.txt").arg(language);
-    ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogue));
-    m_texts = LoadScreenTexts(catalogue, ScreenTextsFile("scripts/ui-literals-allowed.txt"));
+    ASSERT_TRUE(LoadScreenLanguage(language, m_texts));
     ASSERT_FALSE(m_texts.entries.isEmpty());
     // Qt's own buttons and dialogs speak the UI language, as in the program.
     if (language != QLatin1String("en") &&
@@ -191,8 +187,6 @@ TEST_P(ScreenTexts, MainWindowPagesAndViewsFitTheirTabs) {
   const QStringList faults = ScreenFaultsOfMainWindow(m_texts, false);
   EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
 }
-
-
 
 TEST_P(ScreenTexts, DialogsShowWholeTextsOfTheirLanguage) {
   QStringList faults;
