@@ -10,7 +10,8 @@ constexpr uint8_t kSimMeterReplies[] = {0x0A, 0x02, 0x1B, 0x40};
 uint8_t SimBcd(int twoDigits) { return static_cast<uint8_t>((twoDigits / 10) << 4 | twoDigits % 10); }
 }  // namespace
 
-CSimSoundMeter::CSimSoundMeter(int model, double framesPerSecond) : m_nModel(model) {
+CSimSoundMeter::CSimSoundMeter(int model, double framesPerSecond, LEVELS levels)
+    : m_nModel(model), m_levels(std::move(levels)) {
   m_pFrames = std::make_unique<CSimRecordStream>(*this, framesPerSecond,
                                                  [this](uint32_t n, bool) { return Frame(n); });
   if (m_nModel == 0) m_pFrames->Start();

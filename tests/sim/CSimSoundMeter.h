@@ -20,11 +20,13 @@ public:
   // The level of frame n in tenths of a dB.
   using LEVELS = std::function<int(uint32_t frame)>;
 
-  explicit CSimSoundMeter(int model, double framesPerSecond = 10.0);
-  ~CSimSoundMeter() override;
-
   // The default: 60.0 dB rising by 0.1 dB a frame, back to 60.0 after 100 frames.
   static int DefaultLevel(uint32_t frame) { return 600 + static_cast<int>(frame % 100); }
+
+  // `levels` are the levels from the first frame on (model 0 streams from the start).
+  explicit CSimSoundMeter(int model, double framesPerSecond = 10.0, LEVELS levels = &DefaultLevel);
+  ~CSimSoundMeter() override;
+
   void SetLevels(LEVELS levels);
   // Model 1: the opening step (1..4) whose reply is held back until its command came this
   // many times (1: the first command is answered).

@@ -8,6 +8,7 @@
 
 #include "devices/SoundMeter/CSoundMeterDevice.h"
 #include "platform/CClock.h"
+#include "support/AnsweredClock.h"
 #include "sim/CSimSiBus.h"
 #include "sim/CSimSoundMeter.h"
 
@@ -23,9 +24,10 @@ SOUNDLEVELTEXT MeterText(const char* chars) {
 
 class SoundMeterDevice : public ::testing::Test {
 protected:
-  // Plugs a meter of `model` in as index 0 of the bus.
-  CSimSoundMeter& Meter(int model) {
-    m_meter = std::make_unique<CSimSoundMeter>(model);
+  // Plugs a meter of `model` in as index 0 of the bus. It sends 500 frames a second of program
+  // time: 10 a second of real time on the answered clock the frame waits run on.
+  CSimSoundMeter& Meter(int model, CSimSoundMeter::LEVELS levels = &CSimSoundMeter::DefaultLevel) {
+    m_meter = std::make_unique<CSimSoundMeter>(model, 500.0, std::move(levels));
     m_path = m_bus.AddDevice(std::string(model == 0 ? "527164" : "pcemsm4"), m_meter.get());
     return *m_meter;
   }
@@ -35,8 +37,9 @@ protected:
     return m_device.Open(0);
   }
 
-  // The exchanges listen for up to 400 ms of program time per attempt: 20 ms of real time here.
-  CClockSpeedScope m_speed{20.0};
+  // The meter is opened on real time: the opening exchange's first listen of each step is
+  // meant to go unanswered. Frame waits, meant to be met, then run on the answered clock
+  // (`testsupport::CAnsweredClockScope`), so that a loaded machine does not let one pass.
   std::unique_ptr<CSimSoundMeter> m_meter;  // outlives the bus
   CSimSiBus m_bus;
   std::string m_path;
@@ -67,10 +70,8 @@ TEST_F(SoundMeterDevice, BcdLevelsBecomeTheStoredText) {
     const Case& c = cases[n % std::size(cases)];
     return (c.high >> 4) * 1000 + (c.high & 15) * 100 + (c.low >> 4) * 10 + (c.low & 15);
   });
-  // The meter sends a frame on its own clock and every wait here is meant to be met: frames
-  // on real time, so that a loaded machine does not let the frame wait pass.
-  const CClockSpeedScope realTime(1.0);
   ASSERT_TRUE(OpenMeter(meter, 1));
+  const testsupport::CAnsweredClockScope answered;
   // Frames are read in order from the first one after the opening exchange.
   std::vector<std::pair<float, SOUNDLEVELTEXT>> read;
   while (read.size() < 12) {
@@ -127,9 +128,10 @@ TEST(SoundMeterDecoding, TextFramesNeedTheirLineEndAndANumber) {
 }
 
 TEST_F(SoundMeterDevice, TextModelReadsTheMetersOwnFramesAtItsLine) {
-  CSimSoundMeter& meter = Meter(0);
-  meter.SetLevels([](uint32_t) { return 734; });
+  // The text meter streams from the start: its first frame already carries the level.
+  CSimSoundMeter& meter = Meter(0, [](uint32_t) { return 734; });
   ASSERT_TRUE(OpenMeter(meter, 0));
+  const testsupport::CAnsweredClockScope answered;
   const CSimSiBus::LINE line = m_bus.Line(m_path);
   EXPECT_EQ(line.baud, 2400u);
   EXPECT_EQ(line.lineControl, 0x0800);
@@ -154,6 +156,8 @@ TEST_F(SoundMeterDevice, OpeningExchangeTakesAnAnswerUpToTheNinthAttempt) {
     bool opens;
   };
   const Case cases[] = {{1, 8, true}, {1, 9, false}, {4, 9, false}};
+  // Each unanswered attempt listens for 400 ms of program time: 20 ms of real time here.
+  const CClockSpeedScope fast(20.0);
   for (const Case& c : cases) {
     CSimSoundMeter meter(1);
     CSimSiBus bus;
@@ -179,6 +183,7 @@ TEST_F(SoundMeterDevice, CloseRunsTheClosingExchangeAndCloseOfNothingSendsNothin
 
   CSimSoundMeter& meter = Meter(1);
   ASSERT_TRUE(OpenMeter(meter, 1));
+  const testsupport::CAnsweredClockScope answered;
   ASSERT_TRUE(m_device.WaitForFrame());
   meter.ClearReceived();
   EXPECT_TRUE(m_device.CloseIfOpen());
@@ -191,10 +196,14 @@ TEST_F(SoundMeterDevice, CloseRunsTheClosingExchangeAndCloseOfNothingSendsNothin
 TEST_F(SoundMeterDevice, QuietMeterOrBrokenFrameGivesNoLevel) {
   CSimSoundMeter& meter = Meter(1);
   ASSERT_TRUE(OpenMeter(meter, 1));
+  const testsupport::CAnsweredClockScope answered;
   ASSERT_TRUE(m_device.WaitForFrame());
   meter.SetQuiet(true);
   m_device.Flush();
-  EXPECT_FALSE(m_device.WaitForFrame());
+  {
+    const CClockSpeedScope fast(20.0);  // this wait is meant to run out
+    EXPECT_FALSE(m_device.WaitForFrame());
+  }
   meter.SetQuiet(false);
   meter.SetBadBcdAt(meter.Frames().Made() + 2, 0x1A, 0x05);
   bool refused = false;
