@@ -158,7 +158,13 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
   v.dA95PkPk[nTravel] = a95;
 }
 
-int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params) {
+bool CRideEvaluator::FilterFir10(const TRAVELINPUT& in) {
+  return FilterFir(in.pAccX, in.pFirX, in.n, true, in.dt, 10.0) && FilterFir(in.pAccY, in.pFirY, in.n, true, in.dt, 10.0) &&
+         FilterFir(in.pAccZ, in.pFirZ, in.n, true, in.dt, 10.0);
+}
+
+int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params,
+                                  const DETECTIONBESIDE* pBeside) {
   const int n = in.n;
   const double dt = in.dt;
   if (n <= 0 || !std::isfinite(dt) || !(dt > 0.0)) return RIDEERR_DRIFT_FIT;
@@ -172,15 +178,11 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   TRAVELSTATS& s = m_stats;
 
   // The 10 Hz FIR low-passes read only the offset-free axes, which the detection leaves as
-  // they are: they run beside it. When one fails (a range too short for the filter) their
-  // blocks are not computed, and the result says so.
+  // they are: they run beside it (the caller's, or here). When one fails (a range too short
+  // for the filter) their blocks are not computed, and the result says so.
   bool firDone = false;
   CStepsOnThreads firSteps;
-  firSteps.Start([&] {
-    firDone = FilterFir(in.pAccX, in.pFirX, n, true, dt, 10.0) &&
-              FilterFir(in.pAccY, in.pFirY, n, true, dt, 10.0) &&
-              FilterFir(in.pAccZ, in.pFirZ, n, true, dt, 10.0);
-  });
+  if (pBeside == nullptr) firSteps.Start([&] { firDone = FilterFir10(in); });
 
   // Vertical speed: drift-corrected, standstills clamped, integrating to 0 over the range,
   // smoothed by a 1 s line fit.
@@ -196,6 +198,8 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   const int last = SegmentTravels(speed, in.pLowPass1Z, W3, in.pAccZ, in.pTime, n, dt, params,
                                   m_travel, kMaxDetectedTravels);
   if (last < 0) return RIDEERR_NO_TRAVEL;
+  if (pBeside != nullptr)
+    if (const int code = pBeside->reportSteps(); code != 0) return code;
   PostProgress(RIDESTAGE_TRAVELS);
 
   RemoveIntegralOffset(A10, W1, n, dt);
@@ -267,7 +271,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in, own);
   });
   firSteps.Join();
-  const bool fir = firDone;
+  const bool fir = pBeside != nullptr ? pBeside->awaitFir10() : firDone;
   if (!fir) m_incompleteResults.push_back(RIDEERR_FIR10);
   const double* const rawX = m_bRawHorizontal ? in.pAccX : in.pLowPass10X;
   const double* const rawY = m_bRawHorizontal ? in.pAccY : in.pLowPass10Y;
