@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "evaluation/PeakBounds.h"
 #include "evaluation/SignalStatistics.h"
 #include "evaluation/TravelStatistics.h"
@@ -142,8 +144,21 @@ int FindSpeedPeaks(double* v, int n, double dt, int* pStart, double* pStartSpeed
                    double* pPeakSpeed, int nCapacity) {
   if (v == nullptr || n < 12 || nCapacity < 1) return -1;
   v[n - 1] = v[n - 2] = 1.0;
+  // The largest |v| over 0 .. n − 3 and 0.3, four samples at a time (maxpd passes over a NaN
+  // as std::max(b, NaN) does).
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  __m128d b0 = _mm_set1_pd(0.3), b1 = b0;
+  int i = 0;
+  for (; i + 4 <= n - 2; i += 4) {
+    b0 = _mm_max_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v + i)), b0);
+    b1 = _mm_max_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v + i + 2)), b1);
+  }
+  double lanes[4];
+  _mm_storeu_pd(lanes, b0);
+  _mm_storeu_pd(lanes + 2, b1);
   double b = 0.3;
-  for (int i = 0; i <= n - 3; ++i) b = std::max(b, std::fabs(v[i]));
+  for (const double lane : lanes) b = std::max(b, lane);
+  for (; i <= n - 3; ++i) b = std::max(b, std::fabs(v[i]));
   const double level = 0.25 * b;
   const long half = static_cast<long>(std::trunc(0.5 / dt));
 

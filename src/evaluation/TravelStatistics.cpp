@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include "evaluation/PeakBounds.h"
 #include "evaluation/TravelDetection.h"
 
 double PeakOfWindow(const double* pValues, int nFirst, int nEnd) {
@@ -278,9 +279,7 @@ int FindActiveRange(const double* pValues, int count, int& nFirst, int& nLast, d
   double sum = 0.0;
   for (int i = 0; i < count; ++i) sum += pValues[i];
   const double sign = sum < 0.0 ? -1.0 : 1.0;
-  int peak = 0;
-  for (int i = 1; i < count; ++i)
-    if (sign * pValues[i] > sign * pValues[peak]) peak = i;
+  const int peak = FirstIndexOfLargest(pValues, count, sum < 0.0 ? RANKBY::NegatedValue : RANKBY::Value);
   const double threshold = sign * pValues[peak] * fraction;
   nFirst = nLast = peak;
   for (int i = 0; i < count; ++i)
