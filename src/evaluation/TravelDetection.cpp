@@ -89,11 +89,20 @@ int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double 
   if (pA1 == nullptr || pTime == nullptr || pSpeed == nullptr || pW1 == nullptr ||
       pW2 == nullptr || pW3 == nullptr || n < kPoints)
     return -1;
-  // Raw speed of the 1 Hz Z.
-  RunningSum(pA1, pSpeed, n, dt);
-  // Integral of the quiet acceleration: what a resting or steadily moving car shows of drift.
-  for (int i = 0; i < n; ++i) pW1[i] = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
-  RunningSum(pW1, pW2, n, dt);
+  // Raw speed of the 1 Hz Z, and the integral of the quiet acceleration: what a resting or
+  // steadily moving car shows of drift. The two running sums in one pass, each as RunningSum
+  // makes it, so that each waits for its own previous sum only.
+  double speed = 0.0, drift = 0.0;
+  pSpeed[0] = pW2[0] = 0.0;
+  pW1[0] = std::fabs(pA1[0]) <= 0.03 ? pA1[0] : 0.0;
+  for (int i = 1; i < n; ++i) {
+    const double quiet = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
+    speed = speed + pA1[i] * dt;
+    drift = drift + quiet * dt;
+    pW1[i] = quiet;
+    pSpeed[i] = speed;
+    pW2[i] = drift;
+  }
 
   const double T = pTime[n - 1];
   if (!std::isfinite(T) || T == 0.0) return -1;

@@ -11,6 +11,13 @@
 #include "evaluation/TravelDetection.h"
 
 double PeakOfWindow(const double* pValues, int nFirst, int nEnd) {
+  if (nEnd <= nFirst) return 0.0;
+  // The first value of the largest magnitude when that is above 0; a NaN at the start, which
+  // the search would keep, is passed over one sample at a time.
+  if (!std::isnan(pValues[nFirst])) {
+    const double peak = pValues[nFirst + FirstIndexOfLargest(pValues + nFirst, nEnd - nFirst, RANKBY::Magnitude)];
+    return std::fabs(peak) > 0.0 ? peak : 0.0;
+  }
   double peak = 0.0;
   for (int i = nFirst; i < nEnd; ++i)
     if (std::fabs(pValues[i]) > std::fabs(peak)) peak = pValues[i];
