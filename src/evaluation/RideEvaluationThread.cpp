@@ -234,12 +234,11 @@ int Evaluate(CRideEvaluator& e) {
   e.PostProgress(RIDESTAGE_LOWPASS);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
-  // The slope of the 1 Hz Z beside that of the 10 Hz Z.
-  {
-    CStepsOnThreads jerk1;
-    jerk1.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
-    jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
-  }
+  // The slope of the 1 Hz Z beside that of the 10 Hz Z and beside the travel detection, which
+  // reads it only once the steps before the travels are reported.
+  CStepsOnThreads jerk1;
+  jerk1.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
+  jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
   // The steps before the travels, reported in their order once done: 0, or the code to stop with.
   bool reported = false;
   auto reportSteps = [&]() -> int {
@@ -252,13 +251,14 @@ int Evaluate(CRideEvaluator& e) {
     beside.Wait(rmsStep);
     e.PostProgress(RIDESTAGE_RUNNING_RMS);
     if (e.IsStopRequested()) return kEvaluationStopped;
+    jerk1.Join();
     if (jerkCode != 0) return RIDEERR_JERK;
     if (jerk1Code != 0) return RIDEERR_JERK1;
     e.PostProgress(RIDESTAGE_JERK);
     if (e.IsStopRequested()) return kEvaluationStopped;
     return 0;
   };
-  if (jerkCode != 0 || jerk1Code != 0 || simulated)
+  if (jerkCode != 0 || simulated)
     if (const int code = reportSteps(); code != 0) return code;
 
   if (!simulated) {
