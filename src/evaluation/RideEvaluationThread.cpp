@@ -190,11 +190,12 @@ int Evaluate(CRideEvaluator& e) {
   for (double* axis : {in.pAccX, in.pAccY, in.pAccZ}) ZeroFirstInputs(axis);
 
   // Beside the low-passes, the jerk and the travel detection, on worker threads: the
-  // weightings (with a temporary array of their own), the running r.m.s., the 10 Hz FIR
-  // low-passes and the low-pass of the stop windows, all of which read only the offset-free
-  // axes, which the detection leaves as they are. The workers take them in the order the
-  // detection needs them. The weightings, the running r.m.s. and the jerk are reported in this
-  // order once done, before the travels.
+  // weightings (with a temporary array of their own), then, once the low-passes are made, the
+  // running r.m.s., the slope of the 1 Hz Z, the 10 Hz FIR low-passes and the low-pass of the
+  // stop windows, all of which read only the offset-free axes and the low-passes, which the
+  // detection leaves as they are. The workers take them in the order the detection needs them.
+  // The weightings, the running r.m.s. and the jerk are reported in this order once done,
+  // before the travels.
   const int stopCutoff = StopWindowCutoff();
   const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
   std::vector<double>& stopFilteredZ = e.m_stopFilteredZ;
@@ -211,19 +212,6 @@ int Evaluate(CRideEvaluator& e) {
                                {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
                               set, weightingTemp.data(), n);
   });
-  const int rmsStep = beside.Add([&] {
-    RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
-                     {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
-                      e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
-                     params.dRmsWindow, dt);
-  });
-  // A simulated detection makes no FIR low-passes.
-  const int fir10Step = simulated ? -1 : beside.Add([&] { fir10Done = CRideEvaluator::FilterFir10(in); });
-  const int stopStep = beside.Add([&] {
-    if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
-      stopFilteredZ.clear();
-  });
-
   if (const int code = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
                                   {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
                                   {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
@@ -234,10 +222,22 @@ int Evaluate(CRideEvaluator& e) {
   e.PostProgress(RIDESTAGE_LOWPASS);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
-  // The slope of the 1 Hz Z beside that of the 10 Hz Z and beside the travel detection, which
-  // reads it only once the steps before the travels are reported.
-  CStepsOnThreads jerk1;
-  jerk1.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
+  const int rmsStep = beside.Add([&] {
+    RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
+                     {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
+                      e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
+                     params.dRmsWindow, dt);
+  });
+  // The slope of the 1 Hz Z, which the travel detection reads only once the steps before the
+  // travels are reported.
+  const int jerk1Step = beside.Add([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
+  // A simulated detection makes no FIR low-passes.
+  const int fir10Step = simulated ? -1 : beside.Add([&] { fir10Done = CRideEvaluator::FilterFir10(in); });
+  const int stopStep = beside.Add([&] {
+    if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
+      stopFilteredZ.clear();
+  });
+
   jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
   // The steps before the travels, reported in their order once done: 0, or the code to stop with.
   bool reported = false;
@@ -251,7 +251,7 @@ int Evaluate(CRideEvaluator& e) {
     beside.Wait(rmsStep);
     e.PostProgress(RIDESTAGE_RUNNING_RMS);
     if (e.IsStopRequested()) return kEvaluationStopped;
-    jerk1.Join();
+    beside.Wait(jerk1Step);
     if (jerkCode != 0) return RIDEERR_JERK;
     if (jerk1Code != 0) return RIDEERR_JERK1;
     e.PostProgress(RIDESTAGE_JERK);

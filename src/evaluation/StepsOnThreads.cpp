@@ -2,11 +2,17 @@
 
 #include <sched.h>
 
+namespace {
+// The processors a thread's own steps may spread over; 0: all the process may run on.
+thread_local int t_processorShare = 0;
+}  // namespace
+
 int AvailableProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
+  const int all = sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set))
+                                                              : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return t_processorShare > 0 ? std::min(all, t_processorShare) : all;
 }
 
 CStepQueue::CStepQueue(int workers) {
@@ -61,6 +67,9 @@ bool CStepQueue::RunNext(std::unique_lock<std::mutex>& lock) {
 }
 
 void CStepQueue::Work() {
+  // A worker keeps its steps to one processor: the others are the caller's and the other
+  // workers'.
+  t_processorShare = 1;
   std::unique_lock lock(m_mutex);
   for (;;) {
     m_changed.wait(lock, [this] { return m_closing || m_next < m_steps.size(); });

@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-// The processors this process may run on (at least 1).
+// The processors this process may run on (at least 1); on a worker of a CStepQueue, 1, so that
+// a step there does not spread over the processors of the caller.
 int AvailableProcessors();
 
 // Steps started on threads of their own; Join (or the destructor) waits for all of them.

@@ -32,6 +32,19 @@ TEST(StepQueue, AWorkerRunsTheStepsWhileTheCallerGoesOn) {
   queue.Wait(first);
 }
 
+// A step on a worker spreads its own work over one processor only (the caller has the others);
+// the caller's view is unchanged.
+TEST(StepQueue, AStepOnAWorkerSeesOneProcessor) {
+  const int callers = AvailableProcessors();
+  CStepQueue queue(1);
+  std::promise<int> seen;
+  queue.Add([&] { seen.set_value(AvailableProcessors()); });
+  std::future<int> processors = seen.get_future();
+  ASSERT_EQ(processors.wait_for(kHang), std::future_status::ready);
+  EXPECT_EQ(processors.get(), 1);
+  EXPECT_EQ(AvailableProcessors(), callers);
+}
+
 TEST(StepQueue, AStepNoWorkerTookRunsOnTheWaitingThread) {
   CStepQueue queue(0);
   std::thread::id ranOn;
