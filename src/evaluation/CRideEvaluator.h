@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stop_token>
@@ -152,8 +153,21 @@ public:
   // range): speed, distance, displacements, phases, zones, stop windows, TRAVELSTATS and the
   // VIBRATIONRESULT blocks 0..17. Expects offset-free accelerations, the low-passes, the
   // weighted axes and both jerk arrays of the range. Uses m_bRawHorizontal, m_dSpeedScale and
-  // m_dInclination; posts progress 4, 2, 3, 4, 5. Returns 0 or a RIDEERR_ code 17..21.
-  int DetectTravels(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params);
+  // m_dInclination; posts progress 4, 2, 3, 4, 5. Returns 0 or a RIDEERR_ code 17..21, or what
+  // pBeside->reportSteps answered.
+  // pBeside: the steps the caller runs beside the detection. reportSteps runs before the
+  // travels are reported (0, or a code the detection returns at once); awaitFir10 before the
+  // statistics of the 10 Hz FIR low-passes (FilterFir10), answering whether they were made.
+  // Without pBeside the detection makes those low-passes itself, beside its own steps.
+  struct DETECTIONBESIDE {
+    std::function<int()> reportSteps;
+    std::function<bool()> awaitFir10;
+  };
+  int DetectTravels(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params,
+                    const DETECTIONBESIDE* pBeside = nullptr);
+  // The 10 Hz FIR low-passes of the three axes of the range into its FIR arrays; false as soon
+  // as one fails (a range too short for the filter).
+  static bool FilterFir10(const TRAVELINPUT& input);
   // Adds offset to every sample index of the travels 0 .. m_nTravels−1.
   void ShiftTravelIndices(int32_t nOffset);
 
@@ -284,6 +298,9 @@ public:
   // Raw Z through the stop-window low-pass during an evaluation; kept between evaluations, so
   // that the next one of the same length neither allocates nor clears it.
   std::vector<double> m_stopFilteredZ;
+  // The temporary array of the weightings during an evaluation, kept between evaluations as
+  // m_stopFilteredZ.
+  std::vector<double> m_weightingTemp;
 
   std::atomic<bool> m_bValid{false};      // results of the last evaluation are ready
   // What the owner's readers ask before they read results: valid and no worker on them.

@@ -23,21 +23,24 @@ void RemoveIntegralOffset(double* x, double* pWork, int n, double dt) {
 
 // Integrates acc over the move r1..r4−1 of every travel (out[r1] = 0), removes the drift ramp
 // that takes the speed at the end of the move (the mean of the three samples before r4 − 1)
-// back to 0, and multiplies everything by factor; 0 outside the moves.
+// back to 0, and multiplies everything by factor; 0 × factor outside the moves. A move reads
+// only its own samples, so each is multiplied as soon as it is made: where moves overlap, the
+// later one's samples are the ones that stay, as when all are multiplied at the end.
 void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* pTravels,
                     int nLast, double factor) {
-  std::fill_n(out, n, 0.0);
+  std::fill_n(out, n, 0.0 * factor);
   for (int t = 0; t <= nLast; ++t) {
     const int r1 = pTravels[t].nMoveStart, r4 = pTravels[t].nMoveEnd;
     const int L = r4 - r1;
     if (L <= 0) continue;
     out[r1] = 0.0;
     for (int k = 1; k < L; ++k) out[r1 + k] = out[r1 + k - 1] + acc[r1 + k];
-    if (L < 4) continue;
-    const double m = (out[r4 - 4] + out[r4 - 3] + out[r4 - 2]) / 3.0;
-    for (int k = 0; k < L; ++k) out[r1 + k] -= m * k / L;
+    if (L >= 4) {
+      const double m = (out[r4 - 4] + out[r4 - 3] + out[r4 - 2]) / 3.0;
+      for (int k = 0; k < L; ++k) out[r1 + k] -= m * k / L;
+    }
+    for (int k = 0; k < L; ++k) out[r1 + k] *= factor;
   }
-  for (int i = 0; i < n; ++i) out[i] *= factor;
 }
 
 // out[i] = signal[i] where (flags[i] != 0) == flagged, else +0; two samples at a time, the
@@ -158,7 +161,13 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
   v.dA95PkPk[nTravel] = a95;
 }
 
-int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params) {
+bool CRideEvaluator::FilterFir10(const TRAVELINPUT& in) {
+  return FilterFir(in.pAccX, in.pFirX, in.n, true, in.dt, 10.0) && FilterFir(in.pAccY, in.pFirY, in.n, true, in.dt, 10.0) &&
+         FilterFir(in.pAccZ, in.pFirZ, in.n, true, in.dt, 10.0);
+}
+
+int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params,
+                                  const DETECTIONBESIDE* pBeside) {
   const int n = in.n;
   const double dt = in.dt;
   if (n <= 0 || !std::isfinite(dt) || !(dt > 0.0)) return RIDEERR_DRIFT_FIT;
@@ -172,15 +181,11 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   TRAVELSTATS& s = m_stats;
 
   // The 10 Hz FIR low-passes read only the offset-free axes, which the detection leaves as
-  // they are: they run beside it. When one fails (a range too short for the filter) their
-  // blocks are not computed, and the result says so.
+  // they are: they run beside it (the caller's, or here). When one fails (a range too short
+  // for the filter) their blocks are not computed, and the result says so.
   bool firDone = false;
   CStepsOnThreads firSteps;
-  firSteps.Start([&] {
-    firDone = FilterFir(in.pAccX, in.pFirX, n, true, dt, 10.0) &&
-              FilterFir(in.pAccY, in.pFirY, n, true, dt, 10.0) &&
-              FilterFir(in.pAccZ, in.pFirZ, n, true, dt, 10.0);
-  });
+  if (pBeside == nullptr) firSteps.Start([&] { firDone = FilterFir10(in); });
 
   // Vertical speed: drift-corrected, standstills clamped, integrating to 0 over the range,
   // smoothed by a 1 s line fit.
@@ -188,14 +193,15 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     return RIDEERR_DRIFT_FIT;
   if (StandstillZero(in.pJerk, in.pTime, n, dt, W1, W2, W3) != 0) return RIDEERR_STANDSTILL;
   RemoveIntegralOffset(W3, W1, n, dt);
-  RunningSum(W3, speed, n, dt);
-  std::copy(speed, speed + n, W3);
-  if (MovingLineFit(speed, in.pTime, n, W1, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
-  std::copy(W1, W1 + n, speed);
+  // The raw speed in place of the acceleration, then its line fit straight into the speed.
+  RunningSum(W3, W3, n, dt);
+  if (MovingLineFit(W3, in.pTime, n, speed, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
 
   const int last = SegmentTravels(speed, in.pLowPass1Z, W3, in.pAccZ, in.pTime, n, dt, params,
                                   m_travel, kMaxDetectedTravels);
   if (last < 0) return RIDEERR_NO_TRAVEL;
+  if (pBeside != nullptr)
+    if (const int code = pBeside->reportSteps(); code != 0) return code;
   PostProgress(RIDESTAGE_TRAVELS);
 
   RemoveIntegralOffset(A10, W1, n, dt);
@@ -267,7 +273,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in, own);
   });
   firSteps.Join();
-  const bool fir = firDone;
+  const bool fir = pBeside != nullptr ? pBeside->awaitFir10() : firDone;
   if (!fir) m_incompleteResults.push_back(RIDEERR_FIR10);
   const double* const rawX = m_bRawHorizontal ? in.pAccX : in.pLowPass10X;
   const double* const rawY = m_bRawHorizontal ? in.pAccY : in.pLowPass10Y;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "evaluation/CpuFeatures.h"
+#include "evaluation/FilterSectionsSideBySide.h"
 #include "evaluation/IsoFilterSet.h"
 
 namespace {
@@ -100,7 +101,8 @@ int ApplyFilterChains(const FILTERCHAINRUN* pRuns, int nRuns, double* pTemp, con
     inputs[r] = pRuns[r].pInput;
     outputs[r] = pRuns[r].pOutput;
     // Every stage starts from rest, as in ApplyFilterChain.
-    for (int i = 0; i < 3; ++i) pRuns[r].pInput[i] = pRuns[r].pOutput[i] = 0.0;
+    ZeroFirstInputs(pRuns[r].pInput);
+    for (int i = 0; i < 3; ++i) pRuns[r].pOutput[i] = 0.0;
   }
   switch (nRuns) {
     case 1: RunLanePass<1>(pass, count); break;

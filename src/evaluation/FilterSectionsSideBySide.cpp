@@ -5,6 +5,9 @@
 // fused multiply-adds, so every output is the same bit for bit.
 #include "evaluation/FilterSectionsSideBySide.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "evaluation/CpuFeatures.h"
 #include "evaluation/IsoFilterSet.h"
 
@@ -80,9 +83,15 @@ void SectionsPassPlain(const double* const sections[4], double* input, double* t
 
 }  // namespace
 
+void ZeroFirstInputs(double* input) {
+  for (int i = 0; i < 3; ++i)
+    if (std::bit_cast<uint64_t>(input[i]) != 0) input[i] = 0.0;
+}
+
 void RunFourSectionsSideBySide(const double* const sections[4], double* input, double* temp, double* output,
                                int count) {
-  for (int i = 0; i < 3; ++i) input[i] = temp[i] = output[i] = 0.0;
+  ZeroFirstInputs(input);
+  for (int i = 0; i < 3; ++i) temp[i] = output[i] = 0.0;
   if (count <= 2) return;
   static const bool avx = CpuHasAvx();
   if (avx)

@@ -8,3 +8,7 @@
 // section with samples 0..2 zeroed), bit for bit.
 void RunFourSectionsSideBySide(const double* const sections[4], double* input, double* temp, double* output,
                                int count);
+
+// Sets samples 0..2 of a filter's input to +0 as a filter started from rest does, writing only
+// those that are not +0 already, so that other threads may read an input that is so already.
+void ZeroFirstInputs(double* input);

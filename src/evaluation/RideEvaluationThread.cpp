@@ -10,6 +10,7 @@
 
 #include "core/Profile.h"
 #include "evaluation/EvaluationThreads.h"
+#include "evaluation/FilterSectionsSideBySide.h"
 #include "evaluation/FirFilter.h"
 #include "evaluation/IsoFilterSet.h"
 #include "evaluation/SignalStatistics.h"
@@ -183,8 +184,34 @@ int Evaluate(CRideEvaluator& e) {
 
   ISOFILTERSET set;
   DesignFilters(rate, set);
-  // The low-passes first: every filter chain starts from rest and sets the first three samples
-  // of its input to 0, and every later step reads the axes so.
+  // Every filter chain starts from rest and sets the first three samples of its input to 0,
+  // and every later step reads the axes so: they are set so here, before the chains and the
+  // steps beside them start.
+  for (double* axis : {in.pAccX, in.pAccY, in.pAccZ}) ZeroFirstInputs(axis);
+
+  // Beside the low-passes, the jerk and the travel detection, on worker threads: the
+  // weightings (with a temporary array of their own), then, once the low-passes are made, the
+  // running r.m.s., the slope of the 1 Hz Z, the 10 Hz FIR low-passes and the low-pass of the
+  // stop windows, all of which read only the offset-free axes and the low-passes, which the
+  // detection leaves as they are. The workers take them in the order the detection needs them.
+  // The weightings, the running r.m.s. and the jerk are reported in this order once done,
+  // before the travels.
+  const int stopCutoff = StopWindowCutoff();
+  const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
+  std::vector<double>& stopFilteredZ = e.m_stopFilteredZ;
+  stopFilteredZ.resize(countZ);
+  std::vector<double>& weightingTemp = e.m_weightingTemp;
+  weightingTemp.resize(static_cast<std::size_t>(n));
+  int weightingCode = 0, jerkCode = 0, jerk1Code = 0;
+  bool fir10Done = false;
+  const bool simulated = e.m_bSimulate;
+  CStepQueue beside(std::max(1, AvailableProcessors() - 1));
+  const int weightingStep = beside.Add([&] {
+    weightingCode = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
+                               {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
+                               {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
+                              set, weightingTemp.data(), n);
+  });
   if (const int code = RunChains({{in.pAccZ, in.pLowPass10Z, "f10t", RIDEERR_LOWPASS10_Z},
                                   {in.pAccX, in.pLowPass10X, "f10t", RIDEERR_LOWPASS10_X},
                                   {in.pAccY, in.pLowPass10Y, "f10t", RIDEERR_LOWPASS10_Y},
@@ -195,48 +222,55 @@ int Evaluate(CRideEvaluator& e) {
   e.PostProgress(RIDESTAGE_LOWPASS);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
-  // Beside the jerk: the weightings (which set those samples to 0 once more), with a work array
-  // of their own, then the running r.m.s.; once the weightings are done, the low-pass of the
-  // stop windows, which reads raw Z and runs beside everything up to the stop windows. The
-  // slope of the 1 Hz Z runs beside that of the 10 Hz Z. The results are taken up in the order
-  // of the steps.
-  const int stopCutoff = StopWindowCutoff();
-  const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
-  std::vector<double>& stopFilteredZ = e.m_stopFilteredZ;
-  stopFilteredZ.resize(countZ);
-  CStepsOnThreads stopFilter;
-  int weightingCode = 0, jerk1Code = 0;
-  CStepsOnThreads beside;
-  beside.Start([&] {
-    weightingCode = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
-                               {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
-                               {in.pAccY, in.pWeightedY, "iso_xy", RIDEERR_WEIGHTING_Y}},
-                              set, in.pWork2, n);
-    stopFilter.Start([&] {
-      if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
-        stopFilteredZ.clear();
-    });
+  const int rmsStep = beside.Add([&] {
     RunningRmsOfAxes(in.pAccX, in.pAccY, in.pAccZ, n,
                      {e.m_pRunningDevXYZ.get() + first, e.m_pRunningRmsX.get() + first,
                       e.m_pRunningRmsY.get() + first, e.m_pRunningRmsZ.get() + first},
                      params.dRmsWindow, dt);
   });
-  beside.Start([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
-  const int jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
-  beside.Join();
-  if (weightingCode != 0) return weightingCode;
-  e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
-  e.PostProgress(RIDESTAGE_WEIGHTING);
-  if (e.IsStopRequested()) return kEvaluationStopped;
-  e.PostProgress(RIDESTAGE_RUNNING_RMS);
-  if (e.IsStopRequested()) return kEvaluationStopped;
-  if (jerkCode != 0) return RIDEERR_JERK;
-  if (jerk1Code != 0) return RIDEERR_JERK1;
-  e.PostProgress(RIDESTAGE_JERK);
-  if (e.IsStopRequested()) return kEvaluationStopped;
+  // The slope of the 1 Hz Z, which the travel detection reads only once the steps before the
+  // travels are reported.
+  const int jerk1Step = beside.Add([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
+  // A simulated detection makes no FIR low-passes.
+  const int fir10Step = simulated ? -1 : beside.Add([&] { fir10Done = CRideEvaluator::FilterFir10(in); });
+  const int stopStep = beside.Add([&] {
+    if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
+      stopFilteredZ.clear();
+  });
 
-  if (!e.m_bSimulate) {
-    if (const int code = e.DetectTravels(in, params); code != 0) return code;
+  jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
+  // The steps before the travels, reported in their order once done: 0, or the code to stop with.
+  bool reported = false;
+  auto reportSteps = [&]() -> int {
+    reported = true;
+    beside.Wait(weightingStep);
+    if (weightingCode != 0) return weightingCode;
+    e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
+    e.PostProgress(RIDESTAGE_WEIGHTING);
+    if (e.IsStopRequested()) return kEvaluationStopped;
+    beside.Wait(rmsStep);
+    e.PostProgress(RIDESTAGE_RUNNING_RMS);
+    if (e.IsStopRequested()) return kEvaluationStopped;
+    beside.Wait(jerk1Step);
+    if (jerkCode != 0) return RIDEERR_JERK;
+    if (jerk1Code != 0) return RIDEERR_JERK1;
+    e.PostProgress(RIDESTAGE_JERK);
+    if (e.IsStopRequested()) return kEvaluationStopped;
+    return 0;
+  };
+  if (jerkCode != 0 || simulated)
+    if (const int code = reportSteps(); code != 0) return code;
+
+  if (!simulated) {
+    const CRideEvaluator::DETECTIONBESIDE detectionBeside{reportSteps, [&] {
+                                                            beside.Wait(fir10Step);
+                                                            return fir10Done;
+                                                          }};
+    const int code = e.DetectTravels(in, params, &detectionBeside);
+    // A detection that failed before the travels reports the steps before them first.
+    if (code != 0 && !reported)
+      if (const int earlier = reportSteps(); earlier != 0) return earlier;
+    if (code != 0) return code;
   } else {
     if (const DEVICESIMULATIONPROC simulate = GetDeviceAlgorithmSimulation())
       simulate(e, in, params);
@@ -245,7 +279,7 @@ int Evaluate(CRideEvaluator& e) {
   if (e.IsStopRequested()) return kEvaluationStopped;
   e.ShiftTravelIndices(static_cast<int32_t>(first));
 
-  stopFilter.Join();
+  beside.Wait(stopStep);
   RefineStopWindows(e, stopCutoff, stopFilteredZ);
   if (e.m_nCountSound > 0) SoundPerTravel(e);
   if (e.IsStopRequested()) return kEvaluationStopped;

@@ -240,6 +240,20 @@ int MovingRegression(const double* pY, const double* pTime, long count, long m, 
   return -1;
 }
 
+// Sets to 0 every sample of pOut that MovingRegression over windows of m samples does not
+// write when it succeeds (those before and after its centres), so that the output is 0 there as
+// after clearing it whole; the centres are written by the walk, or set to 0 where it fails.
+void ZeroOutsideCentres(double* pOut, long count, long m) {
+  const long h = m / 2;
+  const long firstCentre = h + 1, lastCentre = count - h - 2;
+  if (lastCentre - h < 1) {  // no window at all
+    std::fill(pOut, pOut + count, 0.0);
+    return;
+  }
+  std::fill(pOut, pOut + firstCentre, 0.0);
+  std::fill(pOut + lastCentre + 1, pOut + count, 0.0);
+}
+
 }  // namespace
 
 int EstimateOffsets(const double* pZ, double& dMeanX, double& dMeanY, double& dMeanZ,
@@ -283,14 +297,14 @@ int MovingSlope(const double* pY, const double* pTime, int count, double* pOut, 
                 double dWindow) {
   const long m = WindowSamples(dWindow, dt);
   if (pY == nullptr || pTime == nullptr || pOut == nullptr || count < 0 || m < 0) return -1;
-  std::fill(pOut, pOut + count, 0.0);
+  ZeroOutsideCentres(pOut, count, m);
   return MovingRegression(pY, pTime, count, m, true, pOut);
 }
 
 int MovingLineFit(const double* pY, const double* pTime, int count, double* pOut, double dt) {
   const long m = WindowSamples(1.0, dt);
   if (pY == nullptr || pTime == nullptr || pOut == nullptr || count < 0 || m < 0) return -1;
-  std::fill(pOut, pOut + count, 0.0);
+  ZeroOutsideCentres(pOut, count, m);
   return MovingRegression(pY, pTime, count, m, false, pOut);
 }
 

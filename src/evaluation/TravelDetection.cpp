@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "evaluation/PeakBounds.h"
 #include "evaluation/SignalStatistics.h"
 #include "evaluation/TravelStatistics.h"
@@ -87,11 +89,20 @@ int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double 
   if (pA1 == nullptr || pTime == nullptr || pSpeed == nullptr || pW1 == nullptr ||
       pW2 == nullptr || pW3 == nullptr || n < kPoints)
     return -1;
-  // Raw speed of the 1 Hz Z.
-  RunningSum(pA1, pSpeed, n, dt);
-  // Integral of the quiet acceleration: what a resting or steadily moving car shows of drift.
-  for (int i = 0; i < n; ++i) pW1[i] = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
-  RunningSum(pW1, pW2, n, dt);
+  // Raw speed of the 1 Hz Z, and the integral of the quiet acceleration: what a resting or
+  // steadily moving car shows of drift. The two running sums in one pass, each as RunningSum
+  // makes it, so that each waits for its own previous sum only.
+  double speed = 0.0, drift = 0.0;
+  pSpeed[0] = pW2[0] = 0.0;
+  pW1[0] = std::fabs(pA1[0]) <= 0.03 ? pA1[0] : 0.0;
+  for (int i = 1; i < n; ++i) {
+    const double quiet = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
+    speed = speed + pA1[i] * dt;
+    drift = drift + quiet * dt;
+    pW1[i] = quiet;
+    pSpeed[i] = speed;
+    pW2[i] = drift;
+  }
 
   const double T = pTime[n - 1];
   if (!std::isfinite(T) || T == 0.0) return -1;
@@ -142,8 +153,21 @@ int FindSpeedPeaks(double* v, int n, double dt, int* pStart, double* pStartSpeed
                    double* pPeakSpeed, int nCapacity) {
   if (v == nullptr || n < 12 || nCapacity < 1) return -1;
   v[n - 1] = v[n - 2] = 1.0;
+  // The largest |v| over 0 .. n − 3 and 0.3, four samples at a time (maxpd passes over a NaN
+  // as std::max(b, NaN) does).
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  __m128d b0 = _mm_set1_pd(0.3), b1 = b0;
+  int i = 0;
+  for (; i + 4 <= n - 2; i += 4) {
+    b0 = _mm_max_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v + i)), b0);
+    b1 = _mm_max_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v + i + 2)), b1);
+  }
+  double lanes[4];
+  _mm_storeu_pd(lanes, b0);
+  _mm_storeu_pd(lanes + 2, b1);
   double b = 0.3;
-  for (int i = 0; i <= n - 3; ++i) b = std::max(b, std::fabs(v[i]));
+  for (const double lane : lanes) b = std::max(b, lane);
+  for (; i <= n - 3; ++i) b = std::max(b, std::fabs(v[i]));
   const double level = 0.25 * b;
   const long half = static_cast<long>(std::trunc(0.5 / dt));
 

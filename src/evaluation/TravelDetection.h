@@ -32,7 +32,8 @@ struct TRAVELDETECTPARAMS {
 // T(x): a duration in s as a sample count, trunc(seconds / dt).
 int DurationSamples(double seconds, double dt);
 // out[0] = 0, out[i] = out[i−1] + in[i] × scale: the running sums of the travel detection
-// (speed from acceleration, distance from speed) all start from 0 at the first sample.
+// (speed from acceleration, distance from speed) all start from 0 at the first sample. in and
+// out may be the same array.
 void RunningSum(const double* pIn, double* pOut, int n, double scale);
 
 // The parameters of a ride evaluation at sample period dt (rate = trunc(1 / dt)).

@@ -7,9 +7,17 @@
 
 #include <emmintrin.h>
 
+#include "evaluation/PeakBounds.h"
 #include "evaluation/TravelDetection.h"
 
 double PeakOfWindow(const double* pValues, int nFirst, int nEnd) {
+  if (nEnd <= nFirst) return 0.0;
+  // The first value of the largest magnitude when that is above 0; a NaN at the start, which
+  // the search would keep, is passed over one sample at a time.
+  if (!std::isnan(pValues[nFirst])) {
+    const double peak = pValues[nFirst + FirstIndexOfLargest(pValues + nFirst, nEnd - nFirst, RANKBY::Magnitude)];
+    return std::fabs(peak) > 0.0 ? peak : 0.0;
+  }
   double peak = 0.0;
   for (int i = nFirst; i < nEnd; ++i)
     if (std::fabs(pValues[i]) > std::fabs(peak)) peak = pValues[i];
@@ -98,7 +106,7 @@ void TakeStretch(const PKPKSTRETCH& s, double& low, int& lo, double& high, int& 
 
 // The largest |x[i]| over i < count (NaNs skipped) and the first i where it lies; 0 and 0 when
 // none is above 0. The largest value is found four samples at a time (maxpd skips a NaN as
-// the comparison |x| > largest does), then its first place.
+// the comparison |x| > largest does), then its first place, also four samples at a time.
 void FirstLargestMagnitude(const double* x, int count, double& largest, int& at) {
   const __m128d sign = _mm_set1_pd(-0.0);
   __m128d m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
@@ -116,12 +124,33 @@ void FirstLargestMagnitude(const double* x, int count, double& largest, int& at)
     if (std::fabs(x[i]) > m) m = std::fabs(x[i]);
   largest = m;
   at = 0;
-  if (m > 0.0)
-    for (int j = 0; j < count; ++j)
-      if (std::fabs(x[j]) == m) {
-        at = j;
-        break;
-      }
+  if (!(m > 0.0)) return;
+  const __m128d target = _mm_set1_pd(m);
+  int j = 0;
+  for (; j + 4 <= count; j += 4) {
+    const __m128d hit = _mm_or_pd(_mm_cmpeq_pd(_mm_andnot_pd(sign, _mm_loadu_pd(x + j)), target),
+                                  _mm_cmpeq_pd(_mm_andnot_pd(sign, _mm_loadu_pd(x + j + 2)), target));
+    if (_mm_movemask_pd(hit) != 0) break;
+  }
+  for (; j < count; ++j)
+    if (std::fabs(x[j]) == m) {
+      at = j;
+      return;
+    }
+}
+
+// From j (x[j] == 0) on, the last index k with x[j + 1 .. k] all 0 and k + 2 < n, or j: a
+// scan that looks at four samples at a time while all of them are 0.
+int LastOfZeroRun(const double* x, int n, int j) {
+  const __m128d zero = _mm_setzero_pd();
+  // x[k] may be looked at while k ≤ n − 2.
+  int k = j + 1;
+  for (; k + 3 <= n - 2; k += 4) {
+    const __m128d zeros = _mm_and_pd(_mm_cmpeq_pd(_mm_loadu_pd(x + k), zero), _mm_cmpeq_pd(_mm_loadu_pd(x + k + 2), zero));
+    if (_mm_movemask_pd(zeros) != 3) break;
+  }
+  while (k <= n - 2 && x[k] == 0.0) ++k;
+  return k - 1;
 }
 
 // From `from` on, the next crossing j > from (x[j]·x[j+1] < 0; -1 when there is none) and the
@@ -147,8 +176,7 @@ int CrossingWithStretch(const double* x, int n, int from, PKPKSTRETCH& s) {
     // The zeros that follow a zero change nothing: a product with a zero is no crossing,
     // and a zero is no longer strictly beyond the extremes once one was taken. Zone
     // analyses see long runs of them.
-    if (v == 0.0)
-      while (j + 2 < n && x[j + 1] == 0.0) ++j;
+    if (v == 0.0) j = LastOfZeroRun(x, n, j);
   }
   return -1;
 }
@@ -258,9 +286,7 @@ int FindActiveRange(const double* pValues, int count, int& nFirst, int& nLast, d
   double sum = 0.0;
   for (int i = 0; i < count; ++i) sum += pValues[i];
   const double sign = sum < 0.0 ? -1.0 : 1.0;
-  int peak = 0;
-  for (int i = 1; i < count; ++i)
-    if (sign * pValues[i] > sign * pValues[peak]) peak = i;
+  const int peak = FirstIndexOfLargest(pValues, count, sum < 0.0 ? RANKBY::NegatedValue : RANKBY::Value);
   const double threshold = sign * pValues[peak] * fraction;
   nFirst = nLast = peak;
   for (int i = 0; i < count; ++i)

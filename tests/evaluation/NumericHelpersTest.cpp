@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "evaluation/Lu3x3.h"
@@ -23,6 +25,33 @@ TEST(Lu3x3, FlagsASingularMatrix) {
   double a[3][3] = {{1, 2, 3}, {2, 4, 6}, {0, 0, 0}};
   int piv[3];
   EXPECT_TRUE(LuFactor3x3(a, piv));
+}
+
+// The place of the largest ranked value is the one a scan that moves only to a strictly larger
+// value ends at: the first of equal values (+0 and −0 among them), NaNs passed over, a NaN at
+// the start kept. Each series is also tried at every length, so that the largest lies before,
+// inside and after the blocks the search takes at a time.
+TEST(PeakBounds, FirstIndexOfLargestIsWhereAScanForStrictlyLargerValuesEnds) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> series[] = {
+      {0.5, -2.0, 1.0, 2.0, -2.0, 0.3, 2.0, 1.5, -0.1, 0.0, 1.9, -1.7, 2.0},
+      {0.1, nan, 0.4, -0.9, nan, 0.9, 0.2, -0.9, 0.3, nan, 0.8, 0.9},
+      {nan, 3.0, -4.0, 1.0, 5.0, -5.0},
+      {-0.0, 0.0, -0.0, -1.0, 0.0, -0.0, -3.0, -0.0, 0.0},
+      {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0},
+      {1.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 2.0, 7.0, -8.0},
+  };
+  const RANKBY kinds[] = {RANKBY::Magnitude, RANKBY::Value, RANKBY::NegatedValue};
+  for (const std::vector<double>& s : series)
+    for (const RANKBY by : kinds)
+      for (int count = 0; count <= static_cast<int>(s.size()); ++count) {
+        const auto rank = [by](double x) { return by == RANKBY::Magnitude ? std::fabs(x) : by == RANKBY::Value ? x : -x; };
+        int expected = 0;
+        for (int i = 1; i < count; ++i)
+          if (rank(s[i]) > rank(s[expected])) expected = i;
+        EXPECT_EQ(FirstIndexOfLargest(s.data(), count, by), expected)
+            << "series starting " << s[0] << ", count " << count << ", kind " << static_cast<int>(by);
+      }
 }
 
 TEST(PeakBounds, FindsWhereTheDominantPeakFallsBelowTheFraction) {

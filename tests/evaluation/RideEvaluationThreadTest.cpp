@@ -107,6 +107,27 @@ TEST_F(RideEvaluationThread, FewerThanTwoSecondsOfDataIsErrorTwentyFive) {
   EXPECT_FALSE(e->m_bValid);
 }
 
+// A car that never moves: the travel detection finds no travel. The steps that run beside the
+// detection are reported in their order, done, before the error.
+TEST_F(RideEvaluationThread, ARideWithoutMovementReportsTheStepsBeforeTheDetectionError) {
+  COwner owner;
+  evaltest::RIDESIGNAL rest;
+  const std::size_t samples = 30 * kRate;
+  rest.x.assign(samples, 0.02);
+  rest.y.assign(samples, -0.01);
+  rest.z.assign(samples, 9.81);
+  auto e = std::make_unique<CRideEvaluator>();
+  evaltest::LoadRide(*e, rest, kRate);
+  e->m_pOwner = &owner;
+  e->m_nId = static_cast<int32_t>(kThreadTestId);
+  Evaluate(*e, 2);
+  std::vector<COwner::MSG> expected = Progress({10, 9, 8, 1});
+  expected.push_back({kEvalError, 21, kThreadTestId});
+  EXPECT_EQ(owner.Received(), expected);
+  EXPECT_FALSE(e->m_bValid);
+  EXPECT_EQ(e->m_nCountWeightedZ, samples) << "the weightings were made";
+}
+
 TEST_F(RideEvaluationThread, AnUpTravelAloneGetsOneAverageSlot) {
   COwner owner;
   auto e = LoadedEngine(&owner);

@@ -6,13 +6,14 @@ scipy, each done the fastest way they allow (whole arrays at once, no Python loo
 samples): offsets from the first second; the 10 Hz low-pass on three axes and the 1 Hz
 low-pass on Z; the Wk and Wd weightings (the sections of iso_filter_reference.py, without
 those that pass the signal unchanged, run with scipy.signal.sosfilt over all axes of a chain
-at once); the four running r.m.s. series from one pair of cumulative sums per axis; the two
-moving slopes (jerk); the 121-tap FIR low-pass of Z (scipy.signal.remez, overlap-add
+at once); the four running r.m.s. series from one pair of cumulative sums over all axes at
+once; the two moving slopes (jerk); the 121-tap FIR low-pass of Z (scipy.signal.remez, overlap-add
 convolution); per travel the peak-to-peak percentile (A95) of three axes and the weighted Z;
 and per travel the Welch spectrum of the six raw and weighted quantities over the
-constant-speed phase with its peak search, one Welch call for all quantities of all travels
-of one phase length. Travel detection has no counterpart: the travels are taken from the
-file.
+constant-speed phase with its peak search, the Hann-windowed segments of all quantities and
+travels of one segment length in one FFT. Travel detection has no counterpart: the travels are
+taken from the file. The recording is copied before each run untimed, as the benchmark loads
+it untimed.
 
 It also times single steps: one Welch spectrum (N = 8192) of the whole Z axis, the 121-tap
 FIR of Z, the Wk weighting chain of Z, and the weighting chains of all three axes (Wk on Z,
@@ -25,12 +26,12 @@ Output: one JSON object of median seconds: mode2, welch, fir, chain, chains.
   /usr/bin/python3 tests/tools/mode2_pipeline_anchor.py FILE [REPEATS]
 """
 import json
-import math
 import os
 import sys
 import time
 
 import numpy as np
+from scipy import fft as sfft
 from scipy import signal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -53,50 +54,69 @@ def window_sums(v, w):
     return c[w:] - c[:-w]
 
 
-def running_rms_of_axes(axes, window, fs):
+def window_sums_of_rows(rows, w, cumulative):
+    """Sums over every window of w samples along the last axis of rows, from one cumulative sum
+    into the buffer cumulative (one column longer than rows)."""
+    cumulative[..., 0] = 0.0
+    np.cumsum(rows, axis=-1, out=cumulative[..., 1:])
+    return cumulative[..., w:] - cumulative[..., :-w]
+
+
+def running_rms_of_axes(xyz, window, fs):
     """The running r.m.s. about the mean of each axis and of the three together, from one pair
-    of window sums per axis."""
-    n = len(axes[0])
+    of window sums over all axes at once."""
+    axes, n = xyz.shape
     h = int(window * fs) // 2
     w = 2 * h + 1
-    outputs = np.zeros((len(axes) + 1, n))
-    total = np.zeros(n - w + 1)
-    for k, v in enumerate(axes):
-        s1 = window_sums(v, w)
-        deviation = window_sums(v * v, w) - s1 * s1 / w
-        total += deviation
-        outputs[k + 1, h:n - h] = np.sqrt(np.maximum(deviation, 0.0) / w)
-    outputs[0, h:n - h] = np.sqrt(np.maximum(total, 0.0) / w)
+    cumulative = np.empty((axes, n + 1))
+    s1 = window_sums_of_rows(xyz, w, cumulative)
+    deviation = window_sums_of_rows(np.square(xyz), w, cumulative)
+    np.square(s1, out=s1)
+    s1 /= w
+    deviation -= s1
+    outputs = np.zeros((axes + 1, n))
+    total = deviation.sum(axis=0)
+    for part, out in ((deviation, outputs[1:, h:n - h]), (total, outputs[0, h:n - h])):
+        np.maximum(part, 0.0, out=part)
+        part /= w
+        np.sqrt(part, out=out)
     return outputs
 
 
-def moving_slope(v, window, fs):
+def moving_slope(v, window, fs, index):
     """Least-squares slope over centred windows of 2h + 1 samples, from running sums:
-    sum (j - i) v_j = sum j v_j - i sum v_j over the window."""
+    sum (j - i) v_j = sum j v_j - i sum v_j over the window; index holds 0 .. n-1."""
     n = len(v)
     h = int(window * fs) // 2
     w = 2 * h + 1
-    s1 = window_sums(v, w)
-    sj = window_sums(np.arange(n, dtype=np.float64) * v, w)
+    cumulative = np.empty(n + 1)
+    s1 = window_sums_of_rows(v, w, cumulative)
+    sj = window_sums_of_rows(index * v, w, cumulative)
+    s1 *= index[h:n - h]
+    sj -= s1
     k = np.arange(-h, h + 1) / fs
     out = np.zeros(n)
-    out[h:n - h] = (sj - np.arange(h, n - h) * s1) / (fs * np.dot(k, k))
+    np.multiply(sj, 1.0 / (fs * np.dot(k, k)), out=out[h:n - h])
     return out
 
 
 def a95_of_travels(quantities, bounds):
     """The 95th percentile (linear between the two nearest ranks, as numpy.percentile) of the
     sample-to-sample steps of each quantity within each travel: one partial sort per travel
-    for all quantities."""
+    for all quantities, taken from the travel's samples only."""
     values = np.zeros((len(bounds), len(quantities)))
     for t, (start, end) in enumerate(bounds[:, :2]):
         if end - start <= 3:
             continue
-        steps = np.abs(np.diff(quantities[:, start:end], axis=-1))
+        steps = np.empty((len(quantities), end - start - 1))
+        for row, q in zip(steps, quantities):
+            np.subtract(q[start + 1:end], q[start:end - 1], out=row)
+        np.abs(steps, out=steps)
         rank = 0.95 * (steps.shape[-1] - 1)
         k = int(rank)
-        part = np.partition(steps, [k, k + 1], axis=-1)
-        values[t] = part[:, k] + (rank - k) * (part[:, k + 1] - part[:, k])
+        steps.partition(k, axis=-1)
+        lower = steps[:, k]
+        values[t] = lower + (rank - k) * (steps[:, k + 1:].min(axis=-1) - lower)
     return values
 
 
@@ -113,20 +133,40 @@ def segment_length(length):
     return n
 
 
+def welch_amplitudes_of_travels(quantities, travels, n, fs):
+    """The Welch amplitude spectra (Hann window, segments of n samples 70 % apart, as
+    welch_amplitude) of every quantity over each (first sample, length) of travels: the
+    segments of all travels and quantities windowed and transformed in one FFT."""
+    step = int(0.7 * n)
+    starts = [first + step * np.arange((length - n) // step + 1) for first, length in travels]
+    counts = np.array([len(s) for s in starts])
+    index = np.concatenate(starts)[:, None] + np.arange(n)
+    window = signal.get_window("hann", n)
+    segments = np.empty((len(quantities), len(index), n))
+    for out, q in zip(segments, quantities):
+        np.multiply(q[index], window, out=out)
+    spectra = sfft.rfft(segments, axis=-1)
+    power = np.square(spectra.real)
+    power += np.square(spectra.imag)
+    power[..., 1:(n + 1) // 2] *= 2.0
+    if np.any(counts > 1):
+        power = np.add.reduceat(power, np.concatenate([[0], np.cumsum(counts)[:-1]]), axis=1)
+    power /= counts[:, None] * window.sum() ** 2
+    return np.sqrt(power, out=power)
+
+
 def spectral_peaks_of_travels(quantities, bounds, fs):
     """Per travel, the five largest lines and the largest line below 1 Hz of the Welch spectrum of
-    every quantity over the constant-speed phase: one Welch for all quantities of all travels
-    whose phases have the same length."""
+    every quantity over the constant-speed phase: one FFT for all quantities of all travels
+    whose segments have the same length."""
     groups = {}
-    for t, (_, _, steady, steady_end) in enumerate(bounds):
-        groups.setdefault(steady_end - steady, []).append(steady)
+    for _, _, steady, steady_end in bounds:
+        n = segment_length(steady_end - steady)
+        if n >= 2:
+            groups.setdefault(n, []).append((steady, steady_end - steady))
     peaks = []
-    for length, starts in groups.items():
-        n = segment_length(length)
-        if n < 2:
-            continue
-        index = np.asarray(starts)[:, None] + np.arange(length)
-        spectra = welch_amplitude(quantities[:, index], n, fs)
+    for n, travels in groups.items():
+        spectra = welch_amplitudes_of_travels(quantities, travels, n, fs)
         top = np.argpartition(spectra, -5, axis=-1)[..., -5:]
         low = spectra[..., :max(1, int(1.0 * n / fs) + 1)].argmax(axis=-1)
         peaks.append((top, low))
@@ -149,6 +189,7 @@ def chain_sos(sos, name):
 
 
 def mode2(fs, xyz, bounds, sos):
+    """The evaluation's numeric steps on xyz (3 x n, changed in place)."""
     first = int(fs)
     xyz -= xyz[:, :first].mean(axis=1, keepdims=True)
     xyz[:, :3] = 0.0
@@ -157,19 +198,22 @@ def mode2(fs, xyz, bounds, sos):
     lp1 = signal.sosfilt(chain_sos(sos, "f1t"), z)
     wz = signal.sosfilt(chain_sos(sos, "iso_z"), z)
     wx, wy = signal.sosfilt(chain_sos(sos, "iso_xy"), xyz[:2], axis=-1)
-    running_rms_of_axes([x, y, z], 0.5, fs)
-    moving_slope(lp10[2], 0.5, fs)
-    moving_slope(lp1, 1.0, fs)
+    running_rms_of_axes(xyz, 0.5, fs)
+    index = np.arange(xyz.shape[1], dtype=np.float64)
+    moving_slope(lp10[2], 0.5, fs, index)
+    moving_slope(lp1, 1.0, fs, index)
     fir(fir_taps(fs), z)
-    a95_of_travels(np.stack([x, y, z, wz]), bounds)
-    spectral_peaks_of_travels(np.stack([x, y, z, wx, wy, wz]), bounds, fs)
+    a95_of_travels((x, y, z, wz), bounds)
+    spectral_peaks_of_travels((x, y, z, wx, wy, wz), bounds, fs)
 
 
-def median_of(runs, fn):
+def median_of(runs, fn, prepare=lambda: None):
+    """The median time of fn(prepare()) over runs, prepare untimed."""
     times = []
     for _ in range(runs):
+        argument = prepare()
         start = time.perf_counter()
-        fn()
+        fn(argument)
         times.append(time.perf_counter() - start)
     return float(np.median(times))
 
@@ -181,12 +225,13 @@ def main():
     taps = fir_taps(fs)
     xy = np.stack([x, y])
     result = {
-        "mode2": median_of(runs, lambda: mode2(fs, np.stack([x, y, z]), bounds, sos)),
-        "welch": median_of(runs, lambda: welch_amplitude(z, 8192, fs)),
-        "fir": median_of(runs, lambda: fir(taps, z)),
-        "chain": median_of(runs, lambda: signal.sosfilt(chain_sos(sos, "iso_z"), z)),
-        "chains": median_of(runs, lambda: (signal.sosfilt(chain_sos(sos, "iso_z"), z),
-                                           signal.sosfilt(chain_sos(sos, "iso_xy"), xy, axis=-1))),
+        # The recording is copied untimed before each run, as the benchmark loads it untimed.
+        "mode2": median_of(runs, lambda xyz: mode2(fs, xyz, bounds, sos), lambda: np.stack([x, y, z])),
+        "welch": median_of(runs, lambda _: welch_amplitude(z, 8192, fs)),
+        "fir": median_of(runs, lambda _: fir(taps, z)),
+        "chain": median_of(runs, lambda _: signal.sosfilt(chain_sos(sos, "iso_z"), z)),
+        "chains": median_of(runs, lambda _: (signal.sosfilt(chain_sos(sos, "iso_z"), z),
+                                             signal.sosfilt(chain_sos(sos, "iso_xy"), xy, axis=-1))),
     }
     print(json.dumps(result))
 
