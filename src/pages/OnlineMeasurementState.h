@@ -36,6 +36,9 @@ struct MEASDEVICE {
   std::atomic<uint8_t> streaming{0};
   std::atomic<double> nominalRate{0.0};
   std::atomic<double> secondRate{0.0};
+  // Sync points the device has defined in the sync files of the recording (written by the
+  // sync thread after each pass); 0 until it streamed at a pass.
+  std::atomic<int> syncPoints{0};
   // Guarded by MEASSHARED::lock.
   QDateTime calibrationDate;
   QString name;

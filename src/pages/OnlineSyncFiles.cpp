@@ -95,6 +95,10 @@ void RecordSyncFiles(MEASSHARED& page, const std::array<QString, kSyncDevices>& 
   devices[1].counterRate = 1000;  // milliseconds
   devices[2].counterRate = static_cast<uint16_t>(page.devices[2].nominalRate.load());
   set.Begin(temporaries, devices, COleDateTime::GetCurrentTime(), page.MeasurementId());
+  const auto publishSyncPoints = [&] {
+    for (size_t d = 0; d < kSyncDevices; ++d) page.devices[d].syncPoints = set.SyncPoints(static_cast<int>(d));
+  };
+  publishSyncPoints();
   while (page.recording && page.run) {
     const int64_t passStart = CClock::Get().TickMs();
     std::array<bool, kSyncDevices> streaming{};
@@ -104,6 +108,7 @@ void RecordSyncFiles(MEASSHARED& page, const std::array<QString, kSyncDevices>& 
       counters[d] = static_cast<uint32_t>(page.devices[d].lastCounter.load());
     }
     set.Pass(streaming, counters);
+    publishSyncPoints();
     AwaitNextSyncPass(page, passStart);
   }
   const std::array<bool, kSyncDevices> complete = set.End();

@@ -37,6 +37,8 @@ public:
   std::array<bool, kSyncDevices> End();
   // The device defined at least one sync point: its file is to be stored.
   bool IsMarked(int device) const { return m_marked[static_cast<size_t>(device)]; }
+  // The number of sync points the device defined so far.
+  int SyncPoints(int device) const { return m_syncNumber[static_cast<size_t>(device)]; }
 
 private:
   std::array<CTMLFileSync, kSyncDevices> m_files;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "OnlineMeasurementFixture.h"
@@ -53,6 +54,12 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
   // recording does not end behind a backlog of records still to be read.
   m_accel.AccelStream().SetRate(100.0);
   ASSERT_TRUE(RecordFor(1100, 1100));
+  // The passes run on their own thread: the recording goes on until two of them have found
+  // every device streaming.
+  ASSERT_TRUE(WaitFor([this] {
+    return std::all_of(m_page->Shared().devices.begin(), m_page->Shared().devices.begin() + 3,
+                       [](const MEASDEVICE& d) { return d.syncPoints >= 2; });
+  }));
   ASSERT_TRUE(WaitFor([this] { return m_page->PointCount(MEAS_DEV_SOUND) > 0 && m_page->SpectrumPointCount() > 0; }));
   EXPECT_EQ(m_page->SpectrumPointCount(), 4096);  // 1000 samples a second: L = 8192
   EXPECT_DOUBLE_EQ(m_page->SpectrumTopFrequency(), 500.0);
@@ -134,8 +141,9 @@ TEST_F(OnlineSoundAndSync, LoadDeviceAloneGetsTheOnlySyncFile) {
   OpenPage();
   ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_LOAD].state == MEAS_STATE_READY; }));
   m_page->OnRecord();
-  // Past the second sync pass, 5 seconds in.
-  ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_LOAD].lastCounter >= 600; }));
+  // The first sync pass runs at once, usually before the device streams; the recording goes
+  // on until a pass has found the load device streaming.
+  ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_LOAD].syncPoints >= 1; }));
   m_page->OnRecord();
   const QString sync = ProjectPath("Load/MEAS/0000000B.SNC");
   ASSERT_TRUE(WaitFor([&] { return Count(m_mainMessages, WM_ADD_LOAD_FILE) == 1 && QFile::exists(sync); }));

@@ -63,20 +63,35 @@ protected:
     const std::vector<uint8_t> bytes = m_sim.Received();
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
   }
-  // Waits until the device has stopped streaming and its last frames have come, as they
-  // have long before a user presses the next button.
+  // Waits until the device has stopped streaming and its last frames are in the port's input
+  // queue, as they are long before a user presses the next button: the next exchange's purge
+  // then discards them.
   bool SettleAfterRun() {
-    return RunUntil([&] { return m_sim.IsStreamQuiet(); });
+    return RunUntil([&] { return m_sim.IsStreamQuiet() && m_pty.HasHandedOverAll(); });
+  }
+  // Presses Start with program time on the slow clock until the device has read the start and
+  // its first frames wait in the port's input queue, so that a loaded machine cannot let the
+  // run's wait for them pass; the stream then runs at the test's speed. A run whose device
+  // sends nothing is started at the test's speed: its wait is meant to run out.
+  bool StartRun(CGKTempCalibDlg& dlg, bool sends = true) {
+    if (!sends) {
+      dlg.Button(CGKTempCalibDlg::IDC_START)->click();
+      return true;
+    }
+    const int starts = m_sim.StreamStarts();
+    const testsupport::CAnsweredClockScope answered;
+    dlg.Button(CGKTempCalibDlg::IDC_START)->click();
+    return RunUntil(
+        [&] { return m_sim.StreamStarts() > starts && m_sim.HasSentFirstBatch() && m_pty.HasHandedOverAll(); });
   }
   // Starts a run and waits until it is done (Start enabled again) or a box came.
-  bool StartAndWait(CGKTempCalibDlg& dlg) {
-    dlg.Button(CGKTempCalibDlg::IDC_START)->click();
-    return RunUntil([&] { return !m_boxes.empty() || Enabled(dlg, CGKTempCalibDlg::IDC_START); });
+  bool StartAndWait(CGKTempCalibDlg& dlg, bool sends = true) {
+    return StartRun(dlg, sends) &&
+           RunUntil([&] { return !m_boxes.empty() || Enabled(dlg, CGKTempCalibDlg::IDC_START); });
   }
 
-  // Presses a button whose exchanges are all answered (start, write, reset) on the slow clock,
-  // so that a loaded machine does not let a reply's time-out pass; a run's stream that follows
-  // runs at the test's speed.
+  // Presses a button whose exchanges are all answered (write, reset) on the slow clock, so
+  // that a loaded machine does not let a reply's time-out pass.
   static void PressOnTheAnsweredClock(CGKTempCalibDlg& dlg, int id) {
     const testsupport::CAnsweredClockScope answered;
     dlg.Button(id)->click();
@@ -100,7 +115,7 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   EXPECT_TRUE(Enabled(dlg, CGKTempCalibDlg::IDC_START));
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_STOP));
 
-  PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_START);
+  ASSERT_TRUE(StartRun(dlg));
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_START));
   EXPECT_TRUE(Enabled(dlg, CGKTempCalibDlg::IDC_STOP));
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_WRITE));
@@ -142,7 +157,7 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
 TEST_F(GKTempCalibDlg, StopBeforeFiveDegreesAbortsAndLeavesNoFactors) {
   m_sim.SetCalibRun(CalibRamp(22));  // stops rising at 22 °C
   CGKTempCalibDlg dlg(kTempCalibPort);
-  dlg.Button(CGKTempCalibDlg::IDC_START)->click();
+  ASSERT_TRUE(StartRun(dlg));
   ASSERT_TRUE(RunUntil([&] { return Text(dlg, CGKTempCalibDlg::IDC_TEMPERATURE) == QStringLiteral("22"); }));
   dlg.Button(CGKTempCalibDlg::IDC_STOP)->click();
   EXPECT_TRUE(Enabled(dlg, CGKTempCalibDlg::IDC_START));
@@ -165,6 +180,7 @@ TEST_F(GKTempCalibDlg, FailedRunsShowTheirBoxAndHoldTheDialogUntilStop) {
     const char* name;
     SIMCALIBRUN run;
     QString box;
+    bool sends;  // the device sends bytes after the start
   };
   SIMCALIBRUN silent = CalibRamp(25);
   silent.stopAfterBytes = 0;
@@ -174,15 +190,15 @@ TEST_F(GKTempCalibDlg, FailedRunsShowTheirBoxAndHoldTheDialogUntilStop) {
   SIMCALIBRUN jump = CalibRamp(25);
   jump.temperatures = {{20, 150}, {25, 1}};  // straight to five degrees: bins 1..4 stay empty
   const CASE cases[] = {
-      {"silence", silent, QStringLiteral("No data received from Fenwyn!")},
-      {"no frame end", noEnd, QStringLiteral("Unable to sync to Fenwyn data!")},
-      {"jump", jump, QStringLiteral("Best fit failed for X axis!")},
+      {"silence", silent, QStringLiteral("No data received from Fenwyn!"), false},
+      {"no frame end", noEnd, QStringLiteral("Unable to sync to Fenwyn data!"), true},
+      {"jump", jump, QStringLiteral("Best fit failed for X axis!"), true},
   };
   for (const CASE& c : cases) {
     m_boxes.clear();
     m_sim.SetCalibRun(c.run);
     CGKTempCalibDlg dlg(kTempCalibPort);
-    ASSERT_TRUE(StartAndWait(dlg)) << c.name;
+    ASSERT_TRUE(StartAndWait(dlg, c.sends)) << c.name;
     ASSERT_EQ(m_boxes.size(), 1u) << c.name;
     EXPECT_EQ(m_boxes[0].strText, c.box) << c.name;
     // The run flag stays set: Close, Escape and the close box are refused.
@@ -209,7 +225,7 @@ TEST_F(GKTempCalibDlg, CloseAndResetAreRefusedWhileTheWorkerRuns) {
   m_sim.SetCalibRun(CalibRamp(22));
   CGKTempCalibDlg dlg(kTempCalibPort);
   dlg.show();
-  dlg.Button(CGKTempCalibDlg::IDC_START)->click();
+  ASSERT_TRUE(StartRun(dlg));
   ASSERT_TRUE(RunUntil([&] { return !Text(dlg, CGKTempCalibDlg::IDC_DELTA).isEmpty(); }));
   dlg.Button(CGKTempCalibDlg::IDC_CLOSE)->click();
   EXPECT_TRUE(dlg.isVisible());

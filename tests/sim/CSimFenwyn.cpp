@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <bit>
+#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -228,6 +229,11 @@ bool CSimFenwyn::IsStreamQuiet() const {
   return !m_bStreaming && !m_bSendingBatch;
 }
 
+bool CSimFenwyn::HasSentFirstBatch() const {
+  std::lock_guard lock(m_stateLock);
+  return m_nRunFrames > 0 && !m_bSendingBatch;
+}
+
 int CSimFenwyn::FramesSent() const {
   std::lock_guard lock(m_stateLock);
   return m_nFrames;
@@ -370,10 +376,41 @@ void CSimFenwyn::OnReceive(std::span<const uint8_t> bytes) {
 }
 
 void CSimFenwyn::StreamCalibFrames(std::stop_token stop) {
+  const CClock& clock = CClock::Get();
   std::unique_lock lock(m_stateLock);
+  // Waits until program time `until` or until the stream stops. The wait goes in short
+  // real-time slices, so that a test's change of the clock's speed takes effect at once.
+  const auto waitUntil = [&](int64_t until) {
+    for (int64_t left = until - clock.TickMs(); left > 0; left = until - clock.TickMs()) {
+      const auto slice = std::min<std::chrono::microseconds>(clock.RealDuration(left), std::chrono::milliseconds(5));
+      if (m_streamWake.wait_for(lock, stop, slice, [this] { return !m_bStreaming; }) || stop.stop_requested()) return;
+    }
+  };
+  int64_t nextTick = 0;  // program time of the run's next batch
   while (!stop.stop_requested()) {
     if (!m_streamWake.wait(lock, stop, [this] { return m_bStreaming; })) break;
-    std::vector<uint8_t> batch = NextCalibBatch();
+    const int64_t now = clock.TickMs();
+    if (m_nRunFrames == 0) nextTick = now;  // a run starts with a batch at once
+    // The stream runs no further ahead of the host than the link carries: a batch goes out
+    // once the link has taken the one before. A host that stops reading so never finds more
+    // than its terminal holds still to come once the device has stopped.
+    const bool linkBusy = NextDue().has_value();
+    // A run that went quiet sends nothing more: no frames are made for it.
+    const bool spent = m_nRunFrames > 0 && m_calibRun.stopAfterBytes >= 0 && m_nRunBytes >= m_calibRun.stopAfterBytes;
+    if (spent) {
+      m_streamWake.wait(lock, stop, [this] { return !m_bStreaming || m_nRunFrames == 0; });
+      continue;
+    }
+    if (linkBusy || now < nextTick) {
+      waitUntil(linkBusy ? now + kCalibFrameMs : nextTick);
+      continue;
+    }
+    // The frames of every tick that passed meanwhile go out together, as a device keeps its
+    // rate while the host is slow, up to a bound per batch.
+    const int64_t ticks = std::min<int64_t>(1 + (now - nextTick) / kCalibFrameMs,
+                                            std::max(1, kCalibMostFramesAtOnce / m_calibRun.framesPerTick));
+    nextTick = std::max(nextTick + ticks * kCalibFrameMs, now + kCalibFrameMs);
+    std::vector<uint8_t> batch = NextCalibBatch(static_cast<int>(ticks) * m_calibRun.framesPerTick);
     if (!batch.empty()) {
       m_bSendingBatch = true;
       lock.unlock();
@@ -381,7 +418,6 @@ void CSimFenwyn::StreamCalibFrames(std::stop_token stop) {
       lock.lock();
       m_bSendingBatch = false;
     }
-    m_streamWake.wait_for(lock, stop, CClock::Get().RealDuration(kCalibFrameMs), [this] { return !m_bStreaming; });
   }
 }
 
@@ -418,10 +454,10 @@ std::vector<uint8_t> CSimFenwyn::NextCalibFrame() {
   return frame;
 }
 
-std::vector<uint8_t> CSimFenwyn::NextCalibBatch() {
+std::vector<uint8_t> CSimFenwyn::NextCalibBatch(int frames) {
   std::vector<uint8_t> batch = std::move(m_calibCarry);
   m_calibCarry.clear();
-  for (int i = 0; i < m_calibRun.framesPerTick; ++i) {
+  for (int i = 0; i < frames; ++i) {
     const std::vector<uint8_t> frame = NextCalibFrame();
     batch.insert(batch.end(), frame.begin(), frame.end());
   }

@@ -10,7 +10,8 @@
 //   "get_customer"             -> the customer index byte, CR
 //   "set_customer=" 1 byte     -> stores the index, echoes it and CR
 //   "start_calibTemp"          -> 10-byte calibration frames, SIMCALIBRUN::framesPerTick of them
-//                                 every kCalibFrameMs of program time, until "stop_calibTemp"
+//                                 every kCalibFrameMs of program time, until "stop_calibTemp";
+//                                 the next batch once the link has taken the last
 // Bytes that start no command are dropped. Faults, beyond the harness's reply faults: bytes
 // sent before the next text answers, a device that keeps each limit off by a fixed amount,
 // cuts names to a room of its own, rounds the calibration factors, or echoes a "set_hwoption"
@@ -64,6 +65,8 @@ class CSimFenwyn : public CSimDevice {
 public:
   // Calibration frames follow each other this far apart (program time).
   static constexpr int64_t kCalibFrameMs = 20;
+  // At most this many frames go out at once when the stream catches up with a slow host.
+  static constexpr int kCalibMostFramesAtOnce = 250;
 
   explicit CSimFenwyn(uint32_t option = 0);
   ~CSimFenwyn() override;
@@ -111,6 +114,9 @@ public:
   bool IsStreaming() const;
   // Not streaming, and the last batch of frames is written out.
   bool IsStreamQuiet() const;
+  // Since the last start, the first batch of frames is made and handed to the link (a run
+  // that sends nothing has made it too).
+  bool HasSentFirstBatch() const;
   // Number of frames sent since the device started.
   int FramesSent() const;
 
@@ -128,8 +134,8 @@ private:
   void StoreLimitMatrix(const std::string& text);
   std::vector<uint8_t> WithGarbage(std::vector<uint8_t> answer);
   void StreamCalibFrames(std::stop_token stop);
-  // The bytes of the next batch of frames of the run (state under m_stateLock).
-  std::vector<uint8_t> NextCalibBatch();
+  // The bytes of the run's next `frames` frames (state under m_stateLock).
+  std::vector<uint8_t> NextCalibBatch(int frames);
   std::vector<uint8_t> NextCalibFrame();
 
   mutable std::mutex m_stateLock;

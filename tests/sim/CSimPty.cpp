@@ -87,6 +87,16 @@ bool CSimPty::LineSettings(termios* settings) const {
   return m_nSlave >= 0 && tcgetattr(m_nSlave, settings) == 0;
 }
 
+bool CSimPty::HasHandedOverAll() const {
+  // The outbox is looked at first: output it no longer holds was marked as carried before it
+  // left, so an unmarked link afterwards has written it into the terminal.
+  if (m_device.NextDue() || m_bCarrying.load() || m_nSlave < 0) return false;
+  // Bytes written to the terminal reach its input queue on a kernel worker; a poll of the
+  // terminal's end that finds the queue empty first moves those still on their way into it.
+  pollfd slave{m_nSlave, POLLIN, 0};
+  return poll(&slave, 1, 0) >= 0;
+}
+
 void CSimPty::Run() {
   const CClock& clock = CClock::Get();
   std::vector<uint8_t> unsent;  // output the terminal did not take yet
@@ -116,12 +126,17 @@ void CSimPty::Run() {
       }
     }
     for (;;) {
-      if (unsent.empty()) unsent = m_device.TakeDue(buffer.size());
+      if (unsent.empty()) {
+        // Marked before the take: output is never out of the outbox unmarked.
+        m_bCarrying = true;
+        unsent = m_device.TakeDue(buffer.size());
+      }
       if (unsent.empty()) break;
       const ssize_t n = ::write(m_nMaster, unsent.data(), unsent.size());
       if (n <= 0) break;  // the terminal is full; poll for room
       unsent.erase(unsent.begin(), unsent.begin() + n);
     }
+    m_bCarrying = !unsent.empty();
     if (m_device.IsDisconnected()) {
       // Unplugged: the host's side of the terminal hangs up. A hang-up discards unread
       // input, so the host reads the bytes sent before it first.

@@ -34,6 +34,10 @@ public:
   void MapToPort(int number) const;
   // The terminal's line settings as the host side sees them.
   bool LineSettings(termios* settings) const;
+  // Every byte the device has sent so far is in the host's input queue (or read): none waits
+  // in the device's outbox, in this link or on its way through the terminal. Once a device
+  // has fallen quiet, a purge of the host's input then discards all it sent.
+  bool HasHandedOverAll() const;
 
 private:
   void Run();
@@ -46,5 +50,6 @@ private:
   int m_nWake = -1;
   QString m_strPath;
   std::atomic<bool> m_bStop{false};
+  std::atomic<bool> m_bCarrying{false};  // output taken from the device and not yet written whole
   std::thread m_thread;
 };
