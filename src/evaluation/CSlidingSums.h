@@ -38,27 +38,39 @@ long SlideWindow(long first, long last, long length, Anchor&& anchor, Fill&& fil
   constexpr std::size_t kWidth = slidingrows::RowWidth(K);
   constexpr long kBlock = kSlideBlock;
   const long period = 4 * length + 64 + 1;  // windows from one renewal to the next
+  // The terms of each sample are made once: the rows of the samples in the window and of the
+  // block about to enter it stay in a ring, where the sample leaving the window is found again.
+  // Sample j of a stretch from `start` lies in row (j − start) mod ringRows; the rows a block
+  // adds overwrite only samples that have left the window before the block's first step.
+  const long ringRows = length + kBlock;
   auto walk = [&](long from, long to) {
-    // Rows of terms (the padding stays 0) and of sums, for one block.
-    alignas(32) double removed[kBlock * kWidth] = {}, added[kBlock * kWidth] = {}, sums[kBlock * kWidth];
+    // The ring of term rows (the padding stays 0) and the rows of sums of one block.
+    std::vector<double> ring(static_cast<std::size_t>(ringRows) * kWidth, 0.0);
+    alignas(32) double sums[kBlock * kWidth];
     for (long start = from; start <= to; start += period) {
       const auto refs = anchor(start);
       slidingrows::STATE<kWidth> state;
       for (long j = start; j < start + length; j += kBlock) {
         const long count = std::min(kBlock, start + length - j);
-        fill(added, j, count, refs);
-        slidingrows::AddRows(state, added, count);
+        double* rows = ring.data() + (j - start) * kWidth;
+        fill(rows, j, count, refs);
+        slidingrows::AddRows(state, rows, count);
       }
       for (std::size_t k = 0; k < kWidth; ++k) sums[k] = state.sum[k] + state.comp[k];
       if (visit(start, 1L, static_cast<const double*>(sums), refs) < 1) return start;
       const long end = std::min(to, start + period - 1);
-      for (long p = start + 1; p <= end; p += kBlock) {
-        const long count = std::min(kBlock, end - p + 1);
-        fill(removed, p - 1, count, refs);
+      long leaving = 0;               // ring row of sample p − 1
+      long entering = length % ringRows;  // ring row of sample p + length − 1
+      for (long p = start + 1; p <= end;) {
+        const long count = std::min({kBlock, end - p + 1, ringRows - leaving, ringRows - entering});
+        double* added = ring.data() + entering * kWidth;
         fill(added, p + length - 1, count, refs);
-        slidingrows::SlideRows(state, removed, added, sums, count);
+        slidingrows::SlideRows(state, ring.data() + leaving * kWidth, added, sums, count);
         const long done = visit(p, count, static_cast<const double*>(sums), refs);
         if (done < count) return p + done;
+        p += count;
+        leaving = (leaving + count) % ringRows;
+        entering = (entering + count) % ringRows;
       }
     }
     return to + 1;

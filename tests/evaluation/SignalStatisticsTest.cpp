@@ -344,6 +344,24 @@ TEST(MovingAverageTest, EvenWindowIsWidenedToOdd) {
   }
 }
 
+// Windows shorter than, as long as and longer than a block of the walk, over a record of
+// several renewals: each window's mean is that of its own samples (a window reading a wrong
+// sample's terms would be off by far more than rounding).
+TEST(MovingAverageTest, EveryWindowLengthMeansItsOwnSamples) {
+  const int n = 9000;
+  std::vector<double> v(n), out(n);
+  for (int i = 0; i < n; ++i) v[i] = 0.001 * i + std::sin(0.37 * i) + 0.5 * std::cos(0.011 * i * i);
+  for (const int window : {1, 2, 3, 127, 128, 129, 255, 257, 1001}) {
+    ASSERT_EQ(MovingAverage(v.data(), out.data(), n, window), 0) << window;
+    const int w = window % 2 == 0 ? window + 1 : window, half = w / 2;
+    for (int i = half + 1; i + half + 1 < n; ++i) {  // the edges stay 0
+      double sum = 0.0;
+      for (int j = i - half; j <= i + half; ++j) sum += v[j];
+      ASSERT_NEAR(out[i], sum / w, 1e-9) << window << " " << i;
+    }
+  }
+}
+
 TEST(HistogramModeTest, EqualsTheReferenceAndHandlesFlatAndEmptyInput) {
   const RECORDING& r = Recording();
   double lo, hi, mode;
