@@ -7,7 +7,9 @@
 // for the stand-in libraries of quillon-e2e), then "ready", and runs until the time-out, a
 // closed standard input or SIGTERM. A device on a pseudo-terminal whose link dropped (the
 // disconnect fault) is plugged in again at once on a new terminal; its lines are printed
-// again and the profile is written again.
+// again and the profile is written again. A line "plug-in FAMILY" on standard input plugs in
+// again a device of that family that was pulled out until asked (the pressure sensor's
+// unplug:N fault).
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -133,6 +135,14 @@ public:
     return std::nullopt;
   }
 
+  // A request read from standard input; unknown ones are named on standard error.
+  void Request(const QString& line) {
+    const QStringList words = line.simplified().split(' ', Qt::SkipEmptyParts);
+    const auto family = words.size() == 2 && words[0] == "plug-in" ? m_families.find(words[1]) : m_families.end();
+    if (family == m_families.end() || !family->second->AskPlugIn())
+      std::fprintf(stderr, "quillon-sim: request not taken: %s\n", qPrintable(line));
+  }
+
   // Plugs dropped devices in again.
   void Turn() {
     bool replugged = false;
@@ -191,13 +201,20 @@ int main(int argc, char** argv) {
   struct stat input {};
   const bool watchInput = fstat(STDIN_FILENO, &input) == 0 && S_ISFIFO(input.st_mode);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  QByteArray pending;  // standard input up to its next line end
   while (!g_simProgramStop && (timeoutSeconds == 0 || std::chrono::steady_clock::now() < end)) {
     program.Turn();
     pollfd wait{watchInput ? STDIN_FILENO : -1, POLLIN, 0};
     if (poll(&wait, 1, 100) > 0 && (wait.revents & (POLLHUP | POLLERR))) break;
     if (wait.revents & POLLIN) {
       char buffer[64];
-      if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
+      const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got <= 0) break;
+      pending.append(buffer, got);
+      for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        program.Request(QString::fromUtf8(pending.left(end)));
+        pending.remove(0, end + 1);
+      }
     }
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -26,6 +27,7 @@
 #include "devices/VR3/CVR3Device.h"
 #include "platform/CClock.h"
 #include "rideanalyser/CGKDevice.h"
+#include "support/WaitUntil.h"
 #include "wearmonitor/CCloudClient.h"
 
 namespace {
@@ -51,6 +53,12 @@ public:
     m_process.kill();
     m_process.waitForFinished(kSimProgramWaitMs);
     return -1;
+  }
+
+  // A request line on its standard input.
+  void Request(const QByteArray& line) {
+    m_process.write(line + '\n');
+    m_process.waitForBytesWritten(kSimProgramWaitMs);
   }
 
   // Runs it with `args` until "ready"; the output so far.
@@ -343,6 +351,33 @@ TEST(SimProgramFaults, FaultsChosenOnTheCommandLineReachTheProgram) {
     ASSERT_TRUE(sim.Start(c.args).contains("ready\n")) << c.args.join(' ').toStdString();
     EXPECT_FALSE(c.answered()) << c.args.join(' ').toStdString();
   }
+}
+
+// unplug:N pulls the pressure sensor out once it has streamed N frames of a measurement and
+// keeps it out until the line "plug-in bq1" comes, so that a walk can look at the program
+// while the sensor is surely out, however slowly it runs.
+TEST(SimProgramFaults, APressureSensorPulledOutUntilAskedComesBackOnRequest) {
+  CSimProgramProcess sim;
+  ASSERT_TRUE(sim.Start({"--bq1", "10212", "--fault", "bq1:unplug:5"}).contains("ready\n"));
+  CBQ1Device device;
+  ASSERT_TRUE(device.Open(device.FindDevice()));
+  ASSERT_TRUE(device.StartMeasurement());
+  // The frames are taken until the link fails.
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] {
+    std::array<uint8_t, 45> frame{};
+    uint32_t queued = 0, status = 0, got = 0;
+    if (SI_CheckRXQueue(device.Handle(), &queued, &status) != SI_SUCCESS) return true;
+    if (queued > 0) SI_Read(device.Handle(), frame.data(), std::min<uint32_t>(queued, frame.size()), &got);
+    return false;
+  })) << "the sensor was not pulled out";
+  EXPECT_LT(CBQ1Device().FindDevice(), 0);
+
+  sim.Request("plug-in bq1");
+  CBQ1Device back;
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return back.FindDevice() >= 0; }))
+      << "the sensor did not come back";
+  ASSERT_TRUE(back.Open(back.FindDevice()));
+  EXPECT_NEAR(back.ReadPressure(), 24.9981, 1e-4);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,7 +21,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ride_recording  # noqa: E402
 from atspi_driver import wait_for  # noqa: E402
-from family_walk import STATE_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
+from family_walk import STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
 
 RIDE_NAME = "RIDE0001.TML"
 # The fault: the link drops 200 bytes into the ride's first block.
@@ -54,6 +54,13 @@ class AccelerationDeviceWalk(FamilyWalk):
         return next(iter(self.desktop.all(self.device_list(), "table cell", ride_recording.RIDE_ID,
                                           max_depth=1)), None)
 
+    def ride_downloaded(self):
+        """The ride's row once its status cell (three columns left of its id) reads OK: the
+        page lists a ride as soon as its header came and lets it be dragged away only whole."""
+        cells = self.desktop.all(self.device_list(), "table cell", max_depth=1)
+        ids = [i for i, cell in enumerate(cells) if cell.name == ride_recording.RIDE_ID]
+        return bool(ids) and ids[0] >= 3 and cells[ids[0] - 3].name == "OK"
+
     # --- the walk ---------------------------------------------------------------------
 
     def unplugged_during_download(self):
@@ -65,6 +72,7 @@ class AccelerationDeviceWalk(FamilyWalk):
         self.press_when_enabled(self.text(146))
         wait_for(self.listed_ride, STATE_TIMEOUT, "the ride listed")
         wait_for(lambda: self.connect_button_reads(106), STATE_TIMEOUT, "the page to show the link")
+        wait_for(self.ride_downloaded, WORK_TIMEOUT, "the ride downloaded")
         self.shot("replugged-downloaded")
 
     def press_by_keyboard(self, button):

@@ -92,6 +92,11 @@ class Simulator:
         words = line[len("truth " + prefix) + 1:].split()
         return dict(zip(words[0::2], words[1::2]))
 
+    def send(self, line):
+        """A request on the simulator's standard input ("plug-in bq1")."""
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
     def stop(self):
         if self.process.poll() is None:
             self.process.stdin.close()
@@ -289,6 +294,15 @@ class FamilyWalk(SmokeWalk):
         title = tab.name
         self.desktop.close_tab(tab, self.program.pid)
         wait_for(lambda: title not in [t.name for t in self.tabs()], STATE_TIMEOUT, f"tab '{title}' to close")
+
+    def activate_row(self, cell):
+        """Activates a list's row from the keyboard: a click on its cell selects it and gives the
+        list the keyboard, then Return. A double-click counts only when its two clicks come
+        within the double-click time, which a loaded machine does not keep."""
+        d = self.desktop
+        d.click(cell)
+        wait_for(lambda: cell.getState().contains(d.atspi.STATE_SELECTED), STATE_TIMEOUT, "the row selected")
+        d.key("Return")
 
     def drag(self, source, target):
         """Drags one widget onto another with the mouse, its button held down on the way (the

@@ -6,7 +6,8 @@ then a static-pressure recording that is filed and evaluated.
 quillon-sim runs the pressure sensor at a fixed pressure (it prints the last sample's and the
 frame mean's pressure) and the optical input box with inputs 1 and 3 on, its modem lines
 reached through the stand-in ioctl of quillon-e2e; the sensor is pulled out once it has
-streamed 100 frames of a recording and plugged in again 5 s later. One run on a fresh profile
+streamed 100 frames of a recording and plugged in again when the walk has seen the view show
+it gone (the walk asks the simulator on its standard input). One run on a fresh profile
 and a project: the project's inspection folder makes a new hydraulic test; the rated load and
 the piston area are typed into its panel; the view shows the sensor's live pressure. A
 static-pressure recording is started; the sensor drops out: the view says so in a message,
@@ -46,9 +47,8 @@ GRAVITY = 9.80665
 COUNTS = 10212
 INPUTS = 5
 # The sensor streams a frame every 20 ms: it is pulled out about 2 s into the first recording
-# and plugged in again 5 s later.
+# and stays out until the walk has seen the view show it gone.
 UNPLUG_FRAMES = 100
-UNPLUG_MS = 5000
 # How long the user records the second time.
 RECORDING_SECONDS = 3.0
 # The pressure in the units the view may show, from bar.
@@ -61,7 +61,7 @@ class HydraulicWalk(FamilyWalk):
     """The pressure sensor's walk with the optical input box (see the module's text)."""
 
     NAME = "hydraulic"
-    SIM_ARGS = ["--bq1", str(COUNTS), "--ombr", str(INPUTS), "--fault", f"bq1:unplug:{UNPLUG_FRAMES}:{UNPLUG_MS}"]
+    SIM_ARGS = ["--bq1", str(COUNTS), "--ombr", str(INPUTS), "--fault", f"bq1:unplug:{UNPLUG_FRAMES}"]
 
     def check_pressure(self, text, what, truth="bar"):
         """A pressure text of the view against the sensor's (its last sample's, or the mean of its
@@ -92,7 +92,9 @@ class HydraulicWalk(FamilyWalk):
         return wait_for(lambda: next((b for b in self.desktop.all(self.main, "push button") if b.name == text), None),
                         WORK_TIMEOUT, f"the button '{text}'")
 
-    def start_recording(self):
+    def start_recording(self, stops=True):
+        """Starts a static-pressure recording; waits for the Stop button unless the recording
+        may be over before the walk looks (stops False: the sensor is pulled out 2 s in)."""
         d = self.desktop
         button = self.record_button(self.texts[TEXT_RECORD])
         # The view is wider than the pane at this screen size: the button is scrolled to first.
@@ -100,7 +102,8 @@ class HydraulicWalk(FamilyWalk):
         menu = d.open_menu(lambda: d.click(button), WORK_TIMEOUT)
         self.shot("test-kinds")
         d.pick_menu_item(menu, self.texts[TEXT_STATIC_PRESSURE])
-        self.record_button(self.texts[TEXT_STOP])
+        if stops:
+            self.record_button(self.texts[TEXT_STOP])
 
     def recordings(self):
         """The static-pressure recordings filed in the project."""
@@ -159,15 +162,17 @@ class HydraulicWalk(FamilyWalk):
 
     def unplugged_recording(self):
         with self.step("sensor-pulled-out"):
-            self.start_recording()
-            self.shot("recording")
+            # Taken before the recording starts: the cut recording may be filed before the
+            # walk is back from starting it.
             before = self.recordings()
+            self.start_recording(stops=False)
             box = self.desktop.message_box(self.app, self.texts[TEXT_SENSOR_LOST], WORK_TIMEOUT)
             # The link shown as lost while the sensor is out, the recording ended.
             if any(PRESSURE.match(label.name or "") for label in self.desktop.all(self.main, "label")):
                 raise WalkError("the view still shows a pressure while the sensor is out")
             self.record_button_named(self.texts[TEXT_RECORD])
             self.shot("sensor-lost")
+            self.sim.send("plug-in bq1")
             self.desktop.press(self.desktop.find(box, "push button", "OK"))
             # What came until the sensor went is filed and listed.
             files = wait_for(lambda: [f for f in self.recordings() if f not in before], WORK_TIMEOUT,
@@ -203,9 +208,7 @@ class HydraulicWalk(FamilyWalk):
             rows = wait_for(lambda: (lambda r: r if len(r) == 2 and all(e == "100 %" for _, _, e in r) else None)(
                 self.test_rows()), WORK_TIMEOUT, "both recordings listed and evaluated")
             self.log("tests: " + "; ".join(f"{k} {e}" for _, k, e in rows))
-            d = self.desktop
-            x, y = d.centre(rows[-1][0])
-            d.xdotool("mousemove", x, y, "click", "--repeat", 2, 1)
+            self.activate_row(rows[-1][0])
             average = wait_for(lambda: PRESSURE.match(self.safe_panel_value(self.texts[TEXT_AVERAGE_PRESSURE]) or "")
                                and self.safe_panel_value(self.texts[TEXT_AVERAGE_PRESSURE]), WORK_TIMEOUT,
                                "the result panel")

@@ -180,19 +180,28 @@ class InspectionWalk(FamilyWalk):
         fields.sort(key=lambda f: d.extents(f)[0])
         return [f.queryText().getText(0, -1) for f in fields]
 
-    def panel_number(self, label, what):
-        """The first value beside a result panel's label, as a number."""
-        values = wait_for(lambda: [v for v in self.panel_line(label) if v], WORK_TIMEOUT, what)
-        number = shown_number(values[0])
-        if number is None:
-            raise WalkError(f"'{label}' shows {values}")
-        return number
+    def panel_showing(self, label, accept, what):
+        """The values beside a result panel's label once accept(values) holds: the panel of the
+        row just activated may still be on its way, and the panels share some labels (the last
+        one shown must not be read for the new one). WalkError names what it showed last."""
+        seen = []
+
+        def values():
+            seen[:] = [v for v in self.panel_line(label) if v]
+            return list(seen) if seen and accept(seen) else None
+        try:
+            return wait_for(values, WORK_TIMEOUT, what)
+        except WalkError as error:
+            raise WalkError(f"{error}; '{label}' shows {seen}") from error
+
+    def panel_number(self, label, expected, tolerance, what):
+        """The first value beside a result panel's label, once it is within tolerance of expected."""
+        return shown_number(self.panel_showing(
+            label, lambda v: shown_number(v[0]) is not None and abs(shown_number(v[0]) - expected) <= tolerance,
+            f"{what} to show {expected:.3f}")[0])
 
     def show_test(self, kind):
-        d = self.desktop
-        row = next(r for r in self.test_rows() if r["kind"] == kind)
-        x, y = d.centre(row["cell"])
-        d.xdotool("mousemove", x, y, "click", "--repeat", 2, 1)
+        self.activate_row(next(r for r in self.test_rows() if r["kind"] == kind)["cell"])
 
     def check_panels(self):
         truth = {code: self.sim.truth(f"test {number}") for number, code in
@@ -204,36 +213,33 @@ class InspectionWalk(FamilyWalk):
         for kind, key in (("Emergency Brake", "emergency"), ("Machine Brake", "machine")):
             with self.step(f"panel-{kind}"):
                 self.show_test(kind)
-                values = wait_for(lambda: [v for v in self.panel_line("meas. deceleration up, car empty") if v],
-                                  WORK_TIMEOUT, f"the {kind} panel")
-                self.shot(f"panel-{kind}")
                 expected = [f"{float(truth[key]['deceleration']):.1f}", f"{float(truth[key]['stop-distance']):.2f}"]
-                if values != expected:
-                    raise WalkError(f"{kind}: deceleration and stopping distance {values}, the script's {expected}")
+                self.panel_showing("meas. deceleration up, car empty", lambda v, e=expected: v == e,
+                                   f"the {kind} panel to show the script's deceleration and stopping distance {expected}")
+                self.shot(f"panel-{kind}")
         with self.step("panel-buffer"):
             self.show_test("Buffer")
-            speed = wait_for(lambda: [v for v in self.panel_line("measured at") if v], WORK_TIMEOUT, "the buffer panel")
-            retardation = self.panel_line("measured deceleration with car empty")
+            impact = f"{abs(float(truth['buffer']['impact-speed'])):.2f}"
+            retardation = f"{float(truth['buffer']['mean-retardation']):.1f}"
+            # The impact speed's line is the buffer panel's own.
+            self.panel_showing("measured at", lambda v: v[0] == impact, f"the buffer panel to show the impact {impact}")
+            self.panel_showing("measured deceleration with car empty", lambda v: v[0] == retardation,
+                               f"the buffer panel to show the retardation {retardation}")
             self.shot("panel-buffer")
-            if speed[0] != f"{abs(float(truth['buffer']['impact-speed'])):.2f}" or \
-                    retardation[0] != f"{float(truth['buffer']['mean-retardation']):.1f}":
-                raise WalkError(f"buffer: impact {speed}, retardation {retardation}; the script's {truth['buffer']}")
         with self.step("panel-Safeties"):
             self.show_test("Safeties")
-            caught = self.panel_number("measured deceleration with car empty", "the safeties panel")
             # Shown in g, to two places.
-            expected = float(truth["safeties"]["deceleration"]) / GRAVITY
-            if abs(caught - expected) > 0.006:
-                raise WalkError(f"safeties: deceleration {caught} g, the script's {expected:.3f} g")
+            self.panel_number("measured deceleration with car empty",
+                              float(truth["safeties"]["deceleration"]) / GRAVITY, 0.006, "the safeties panel")
         with self.step("panel-Traction"):
             self.show_test("Traction")
         with self.step("panel-UIM"):
             self.show_test("UIM")
             # The empty car's movement: its top speed, and its travel from rest to rest.
-            speed = self.panel_number("Max. speed empty car up", "the unintended-movement panel")
-            travel = self.panel_number("Stopping distance with empty car up", "the unintended-movement panel")
-            if abs(speed - float(truth["uim"]["speed"])) > 0.01 or abs(travel - float(truth["uim"]["travel"])) > 0.01:
-                raise WalkError(f"unintended movement: speed {speed} m/s, travel {travel} m; the script's {truth['uim']}")
+            self.panel_number("Max. speed empty car up", float(truth["uim"]["speed"]), 0.01,
+                              "the unintended-movement panel's top speed")
+            self.panel_number("Stopping distance with empty car up", float(truth["uim"]["travel"]), 0.01,
+                              "the unintended-movement panel's travel")
         uim = next(r for r in self.test_rows() if r["kind"] == "UIM")
         if uim["evaluation"] != "100 %":
             raise WalkError(f"the unintended-movement test evaluates to '{uim['evaluation']}'")

@@ -2,7 +2,8 @@
 // counts given (none: 4950, 0 bar), which quillon-sim prints with the pressure in bar, and the
 // mean of a frame's samples in bar (they fall by 37 counts each towards the last).
 // The fault unplug:N:MS pulls the sensor out once it has streamed N frames of a recording
-// and plugs it in again MS milliseconds (real time) later.
+// and plugs it in again MS milliseconds (real time) later; unplug:N keeps it out until asked
+// (AskPlugIn), so that a walk can look at the program while the sensor is surely out.
 #include <chrono>
 
 #include "SimProgramFamilies/SimProgramFamily.h"
@@ -26,7 +27,7 @@ public:
     context.bus.AddDevice(std::string("381926"), &m_sensor);
     return std::nullopt;
   }
-  // Reply faults, or: bad-frame-end, ignore-start, frames-after-stop:N, unplug:N:MS.
+  // Reply faults, or: bad-frame-end, ignore-start, frames-after-stop:N, unplug:N[:MS].
   bool ApplyFault(const QString& spec) override {
     const QStringList parts = spec.split(':');
     if (spec == "bad-frame-end")
@@ -35,10 +36,10 @@ public:
       m_sensor.SetIgnoreStart(true);
     else if (const auto frames = SimFaultNumber(spec, "frames-after-stop"))
       m_sensor.SetFramesAfterStop(*frames);
-    else if (parts.size() == 3 && parts[0] == "unplug" && SimFaultNumber(parts[0] + ':' + parts[1], "unplug") &&
-             SimFaultNumber(parts[0] + ':' + parts[2], "unplug")) {
+    else if ((parts.size() == 2 || parts.size() == 3) && SimFaultNumber(parts[0] + ':' + parts[1], "unplug") &&
+             (parts.size() == 2 || SimFaultNumber(parts[0] + ':' + parts[2], "unplug"))) {
       m_nUnplugAfterFrames = parts[1].toInt();
-      m_unplugFor = std::chrono::milliseconds(parts[2].toInt());
+      if (parts.size() == 3) m_unplugFor = std::chrono::milliseconds(parts[2].toInt());
     } else
       return SimApplyReplyFault(spec, m_sensor);
     return true;
@@ -55,8 +56,9 @@ public:
   bool Replug() override {
     const auto now = std::chrono::steady_clock::now();
     if (m_unplugged) {
-      if (now < *m_unplugged + m_unplugFor) return false;
+      if (m_unplugFor ? now < *m_unplugged + *m_unplugFor : !m_bPlugInAsked) return false;
       m_unplugged.reset();
+      m_bPlugInAsked = false;
       m_sensor.Reconnect();
       return true;
     }
@@ -70,12 +72,20 @@ public:
     return false;
   }
 
+  bool AskPlugIn() override {
+    if (!m_unplugged || m_unplugFor) return false;
+    m_bPlugInAsked = true;
+    return true;
+  }
+
 private:
   CSimBQ1Sensor m_sensor;
   uint16_t m_nCounts = 4950;
   int m_nUnplugAfterFrames = -1;
   int m_nFramesBefore = 0;
-  std::chrono::milliseconds m_unplugFor{0};
+  // How long the sensor stays out; none: until asked.
+  std::optional<std::chrono::milliseconds> m_unplugFor;
+  bool m_bPlugInAsked = false;
   std::optional<std::chrono::steady_clock::time_point> m_unplugged;
 };
 }  // namespace

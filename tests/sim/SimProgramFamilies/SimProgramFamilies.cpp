@@ -16,7 +16,7 @@ const std::vector<SIMPROGRAMFAMILYDEF>& SimProgramFamilies() {
        "*:KIND[:N], bad-sample-end, ignore-constants", MakeSimBRKFamily},
       {"bq1", "the counts of the pressure (a whole number; none: 4950, 0 bar)", "USBXpress bus",
        "*:KIND[:N], bad-frame-end, ignore-start, frames-after-stop:N, unplug:N:MS (after N frames of a recording,\n"
-       "             plugged in again MS ms later)",
+       "             plugged in again MS ms later), unplug:N (plugged in again on the line \"plug-in bq1\" on stdin)",
        MakeSimBQ1Family},
       {"sound", "nothing (both models), \"text\" or \"bcd\"", "USBXpress bus",
        "*:KIND[:N], quiet, bad-bcd:N, reply-after:STEP:N", MakeSimSoundFamily},

@@ -43,6 +43,9 @@ public:
   // Called on every turn of the program's loop; true when a device was plugged in again
   // (its lines are printed and the profile written again).
   virtual bool Replug() { return false; }
+  // Asked on standard input ("plug-in NAME"): a device pulled out until asked is plugged in
+  // again on the next turn. False when the family has none waiting.
+  virtual bool AskPlugIn() { return false; }
 };
 
 // A family as the command line names it.
