@@ -564,6 +564,7 @@ TEST_F(TAVSearch, ModeZeroWithoutABridgeDoesNotTryBluetooth) {
 TEST_F(TAVSearch, AnsweringBluetoothPortIsRememberedAndLeftWithoutSession) {
   m_bridge.AddDevice(kTavVid, kTavPid, QString("TAV0002"), &m_bridged);
   CBluetoothInstrument bt(m_dir, 22);
+  const testsupport::CAnsweredClockScope answered;  // the port's echoes decide the outcome
   // Mode 1 skips the bridge altogether.
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
   EXPECT_EQ(m_device.m_nTransport, TRANSPORT_COM);
@@ -578,8 +579,8 @@ TEST_F(TAVSearch, AnsweringBluetoothPortIsRememberedAndLeftWithoutSession) {
 
 TEST_F(TAVSearch, LateEchoOfTheProbesClosingToggleDoesNotReachTheNextOpener) {
   // The late echo must still fall inside the probe's 1000 ms wait for it, with real time
-  // to spare on a loaded machine: 300 ms late leaves 350 ms of real time at this speed.
-  CClockSpeedScope slower(2.0);
+  // to spare on a loaded machine: 300 ms late leaves 2.8 s of real time at this speed.
+  CClockSpeedScope slower(0.25);
   CBluetoothInstrument bt(m_dir, 22);
   bt.sim.FailNext('<', CSimFault::Latency(0));
   bt.sim.FailNext('<', CSimFault::Latency(300));
@@ -592,6 +593,7 @@ TEST_F(TAVSearch, LateEchoOfTheProbesClosingToggleDoesNotReachTheNextOpener) {
 
 TEST_F(TAVSearch, ModeTwoWithoutABridgeGoesOnToBluetooth) {
   CBluetoothInstrument bt(m_dir, 23);
+  const testsupport::CAnsweredClockScope answered;  // the port's echo decides the outcome
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), 23);
   EXPECT_EQ(m_device.m_nTransport, TRANSPORT_COM);
   EXPECT_EQ(Remembered(), 23);
@@ -616,6 +618,7 @@ TEST_F(TAVSearch, AnsweringRememberedPortIsTakenBeforeTheList) {
   CBluetoothInstrument listedFirst(m_dir, 21);
   CBluetoothInstrument remembered(m_dir, 24, false);  // not even shown as a Bluetooth port
   QSettings().setValue("Bluetooth/TAV12", 24);
+  const testsupport::CAnsweredClockScope answered;  // the remembered port's echo decides the outcome
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 24);
   EXPECT_TRUE(remembered.sim.WaitReceived(4));
   EXPECT_TRUE(listedFirst.sim.Received().empty());
