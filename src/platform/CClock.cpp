@@ -64,6 +64,11 @@ void CClock::SetManual(bool manual) {
   m_bManual = manual;
 }
 
+bool CClock::IsManual() const {
+  std::lock_guard lock(m_lock);
+  return m_bManual;
+}
+
 void CClock::Advance(int64_t ms) const {
   if (ms <= 0) return;
   std::lock_guard lock(m_lock);

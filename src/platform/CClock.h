@@ -29,6 +29,7 @@ public:
   // handed to the system as real time is the span itself. Only for code whose every wait
   // ends in SleepMs or in a fake link that calls Advance for the time it was asked to wait.
   void SetManual(bool manual);
+  bool IsManual() const;
   void Advance(int64_t ms) const;
 
 private:

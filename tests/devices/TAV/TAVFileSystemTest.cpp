@@ -219,10 +219,21 @@ TEST_F(TAVFiles, ListingsStoreEveryNameTheInstrumentEnded) {
   EXPECT_EQ(m_device.m_DirList, QStringList{"AB"});
 }
 
+// Program time that moves on only while the host waits for the simulated instrument: a
+// listing's bounds are met exactly, however slowly a loaded machine reads.
+class CTavListingManualTime {
+public:
+  CTavListingManualTime() { CClock::Get().SetManual(true); }
+  ~CTavListingManualTime() { CClock::Get().SetManual(false); }
+  CTavListingManualTime(const CTavListingManualTime&) = delete;
+  CTavListingManualTime& operator=(const CTavListingManualTime&) = delete;
+};
+
 // An instrument that never sends the end mark cannot keep the host reading: a listing ends
 // after 65536 names, 1 MiB, or 120 s of program time, whichever comes first.
 TEST_F(TAVFiles, ListingsWithoutEndMarkEndAtTheirBounds) {
   Attach();
+  const CTavListingManualTime manual;
   QByteArray names;
   for (int i = 0; i < 70000; ++i) names += "N\x10";
   struct CASE {
@@ -240,8 +251,8 @@ TEST_F(TAVFiles, ListingsWithoutEndMarkEndAtTheirBounds) {
     EXPECT_EQ(m_device.m_DirList.size(), c.names) << c.what;
   }
 
-  // One name a second for longer than the deadline: the listing ends at its deadline.
-  CClockSpeedScope fast(100.0);
+  // A name every second for longer than the deadline: the listing ends at its deadline, with
+  // the 120 names that came before it.
   QByteArray slow;
   for (int i = 0; i < 200; ++i) slow += "S\x10";
   m_sim.Files().SetRawListing(slow);
@@ -251,9 +262,8 @@ TEST_F(TAVFiles, ListingsWithoutEndMarkEndAtTheirBounds) {
   const int64_t took = CClock::Get().TickMs() - start;
   m_sim.SetByteGap(0);
   EXPECT_GE(took, 120000);
-  EXPECT_LT(took, 126000);
-  EXPECT_GE(m_device.m_DirList.size(), 110);
-  EXPECT_LE(m_device.m_DirList.size(), 126);
+  EXPECT_LT(took, 121000);
+  EXPECT_EQ(m_device.m_DirList.size(), 120);
 }
 
 TEST_F(TAVFiles, AFolderThatCannotBeListedIsLeftAgain) {
