@@ -20,12 +20,14 @@
 #include "platform/WindowMessages.h"
 #include "support/WaitUntil.h"
 #include "platform/CPaneContainer.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 
 TEST(BatchPageTab, MainWindowOpensTheBatchPageOfAProjectAndClosesIt) {
   FillUiTextsWithIds();
   RegisterProgramViews();
+  testsupport::SwitchOffTipOfDay();
   CQuillonDlg main;
   ASSERT_FALSE(g_strAccFolder.isEmpty());
   MEASUREMENTREF ref;

@@ -17,6 +17,7 @@
 #include "projects/MeasKind.h"
 #include "rideview/CYXViewDlg.h"
 #include "platform/CPaneContainer.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ protected:
     FillUiTextsWithIds();
     RegisterProgramViews();
   }
+  // The window asks for the tip when its timer fires, long after SetUp.
+  void SetUp() override { testsupport::SwitchOffTipOfDay(); }
   CQuillonDlg main;
   QString title;
 };

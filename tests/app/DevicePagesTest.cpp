@@ -23,6 +23,7 @@
 #include "sim/CSimPV12Unit.h"
 #include "sim/CSimSiBus.h"
 #include "support/WaitUntil.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 constexpr unsigned kProjectSelected = 0x807F;
@@ -31,6 +32,7 @@ class DevicePages : public ::testing::Test {
 protected:
   void SetUp() override {
     QSettings().clear();
+    testsupport::SwitchOffTipOfDay();
     FillUiTextsWithIds();
     SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
     RegisterProgramViews();

@@ -16,12 +16,14 @@
 #include "platform/WindowMessages.h"
 #include "support/WaitUntil.h"
 #include "platform/CPaneContainer.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 
 TEST(ForcePageTab, MainWindowOpensTheForcePageOfAProjectAndClosesIt) {
   FillUiTextsWithIds();
   RegisterProgramViews();
+  testsupport::SwitchOffTipOfDay();
   CQuillonDlg main;
   PostMessage(&main, WM_OPEN_FORCE, 0, 12, MakeMessagePayload(QStringLiteral("Tower A")));
   QApplication::processEvents();

@@ -17,6 +17,7 @@
 #include "platform/Messaging.h"
 #include "support/MessageRecorder.h"
 #include "platform/CPaneContainer.h"
+#include "support/NoTipOfDay.h"
 
 using testsupport::CMessageRecorder;
 using testsupport::RECORDEDMESSAGE;
@@ -127,6 +128,7 @@ TEST(FreqTool, AnswersTabCloseAtOnce) {
 TEST(FreqTool, MainWindowOpensItAsATabOnRequest) {
   FillUiTextsWithIds();
   RegisterProgramViews();
+  testsupport::SwitchOffTipOfDay();
   CQuillonDlg main;
   PostMessage(&main, kOpenFreqToolCommand);
   QApplication::processEvents();

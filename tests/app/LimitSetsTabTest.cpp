@@ -13,11 +13,13 @@
 #include "projects/CComboBoxFind.h"
 #include "projects/CLimitDlg.h"
 #include "platform/CPaneContainer.h"
+#include "support/NoTipOfDay.h"
 
 TEST(LimitSetsTab, MainWindowOpensItOnTheProjectPagesDatabase) {
   FillUiTextsWithIds();
   SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return int(IDOK); });
   RegisterProgramViews();
+  testsupport::SwitchOffTipOfDay();
   {
     CQuillonDlg main;
     PostMessage(&main, WM_OPEN_LIMIT_SETS);

@@ -16,6 +16,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/ProgramMessageEvent.h"
 #include "projects/ProjectRecord.h"
+#include "support/NoTipOfDay.h"
 
 namespace mainwindowtest {
 
@@ -37,7 +38,7 @@ inline void SetUiText(int id, const QString& text) {
 // modal, and a test that outlasts the window's first second would wait in it for ever.
 inline void ClearProfileWithoutTip() {
   QSettings().clear();
-  QSettings().setValue("TipOfDay/Newsletter", 0);
+  testsupport::SwitchOffTipOfDay();
 }
 
 // Delivers everything posted so far, deferred deletions included.

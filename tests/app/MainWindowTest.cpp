@@ -13,6 +13,7 @@
 #include "app/CQuillonDlg.h"
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 QString Documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
@@ -23,6 +24,7 @@ protected:
     QDir(Documents() + "/Quillon").removeRecursively();
     QFile::remove(Documents() + "/Quillon");
     QSettings().clear();
+    testsupport::SwitchOffTipOfDay();
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& r) {
       messages.push_back(r.strText);
       return IDOK;

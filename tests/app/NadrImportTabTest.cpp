@@ -15,6 +15,7 @@
 #include "platform/CPaneContainer.h"
 #include "platform/Messaging.h"
 #include "support/WaitUntil.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 constexpr unsigned kImportTabOpen = 0x8058;  // WM_OPEN_NADR_IMPORT
@@ -23,6 +24,7 @@ TEST(NadrImportTab, MainWindowOpensItAsATabAndClosesIt) {
   FillUiTextsWithIds();
   QSettings().remove("NadrImport");  // no database chosen: the error row
   RegisterProgramViews();
+  testsupport::SwitchOffTipOfDay();
   CQuillonDlg main;
   PostMessage(&main, kImportTabOpen);
   QApplication::processEvents();

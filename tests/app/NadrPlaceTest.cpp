@@ -8,12 +8,14 @@
 #include "core/IDevicePageConnections.h"
 #include "core/UiTextsForTest.h"
 #include "nadr/units/CNadrDOVDlg.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 
 TEST(NadrPlace, MainWindowHoldsTheInspectionPageWithItsThreeUnits) {
   FillUiTextsWithIds();
   RegisterProgramViews();
+  testsupport::SwitchOffTipOfDay();
   CQuillonDlg main;
   auto* page = qobject_cast<CNadrDOVDlg*>(main.Page(CQuillonDlg::PAGE_NADR));
   ASSERT_NE(page, nullptr);

@@ -21,6 +21,7 @@
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
 #include "SensorTableForStart.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 // Message values, written out.
@@ -214,6 +215,7 @@ TEST_F(SensorList, AnswersTabCloseAtOnceWithTheSameParameters) {
 TEST_F(SensorList, OpensATabOfTheMainWindowPerRequestAndClosesOnRequest) {
   // Not due: the window opens no list itself.
   StoreSensorsForStart({Sensor("003600000001", 1, 30, true)});
+  testsupport::SwitchOffTipOfDay();
   CQuillonDlg main;
   main.Views().Register(kOpenMySensors, [](const VIEWREQUEST&, QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CMySensorsDlg>(parent);

@@ -15,6 +15,7 @@
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"
 #include "support/MessageRecorder.h"
+#include "support/NoTipOfDay.h"
 
 using testsupport::CMessageRecorder;
 using testsupport::RECORDEDMESSAGE;
@@ -369,6 +370,7 @@ TEST_F(SettingsPage, EditedDecimalIsStoredRounded) {
 TEST_F(SettingsPage, MainWindowHoldsThePageAndReceivesItsMessages) {
   QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillon").removeRecursively();
   SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
+  testsupport::SwitchOffTipOfDay();
   {
     CQuillonDlg dlg;
     CSettingsDlg* page = dlg.SettingsPage();

@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "support/LocalHttpsServer.h"
 #include "support/WaitUntil.h"
+#include "support/NoTipOfDay.h"
 
 namespace {
 TEST(UpdateVersionFile, FieldsAndNewerRule) {
@@ -97,6 +98,7 @@ TEST_F(UpdateCheck, UntrustedCertificateIsRefused) {
 TEST_F(UpdateCheck, MainWindowShowsLinkAndIcon) {
   SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
   server.SetReply(200, "2.00\r\n14.12.2026");
+  testsupport::SwitchOffTipOfDay();
   CQuillonDlg dlg;
   QSignalSpy finished(dlg.UpdateChecker(), &CUpdateChecker::Finished);
   dlg.UpdateChecker()->Start(std::chrono::milliseconds(0));

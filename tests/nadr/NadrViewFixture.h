@@ -36,6 +36,7 @@
 #include "projects/ProjectFolders.h"
 #include "support/WaitUntil.h"
 #include "platform/CPaneContainer.h"
+#include "support/NoTipOfDay.h"
 
 namespace nadrviewtest {
 
@@ -77,7 +78,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     RegisterProgramViews();
-    QSettings().setValue("TipOfDay/Newsletter", 0);  // no tip of the day after a second
+    testsupport::SwitchOffTipOfDay();
     m_main = std::make_unique<CQuillonDlg>();
     m_page = qobject_cast<CProjectDlg*>(m_main->Page(CQuillonDlg::PAGE_PROJECT));
     ASSERT_NE(m_page, nullptr);
