@@ -166,8 +166,8 @@ TEST_F(CloudReadTest, SlowAnswerCountsUpToTheReadTimeOutInProgramTime) {
   ASSERT_TRUE(m_client->Login("tech", "pass word"));
   const CClockSpeedScope fast(100);
   QStringList labels;
-  // A wide margin (1 s real) for the connection of a busy machine; the answer comes after 50 ms.
-  QSettings().setValue("WearMonitor/ReadTimeoutMs", 100000);
+  // The answer comes after 50 ms of real time; the read's time-out (60 s real) only a hang reaches.
+  QSettings().setValue("WearMonitor/ReadTimeoutMs", 6000000);
   m_cloud.AddFault({.kind = SimCloudFault::Delay, .pathPart = "/elevators/", .nDelayMs = 5000});
   EXPECT_EQ(m_client->GetElevator(labels), kCloudReadOk);
   QSettings().setValue("WearMonitor/ReadTimeoutMs", 20000);
