@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "evaluation/CRideEvaluator.h"
+#include "evaluation/CpuFeatures.h"
 #include "evaluation/FirFilter.h"
 #include "evaluation/SignalStatistics.h"
 #include "evaluation/StepsOnThreads.h"
@@ -45,7 +46,7 @@ void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* p
 
 // out[i] = signal[i] where (flags[i] != 0) == flagged, else +0; two samples at a time, the
 // kept ones through a mask of all ones.
-void KeepFlagged(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
+void KeepFlaggedPlain(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
   int i = 0;
   for (; i + 2 <= count; i += 2) {
     const __m128i unflagged32 = _mm_cmpeq_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(flags + i)),
@@ -55,6 +56,28 @@ void KeepFlagged(const double* signal, const int32_t* flags, int count, bool fla
     _mm_storeu_pd(out + i, flagged ? _mm_andnot_pd(unflagged, v) : _mm_and_pd(unflagged, v));
   }
   for (; i < count; ++i) out[i] = (flags[i] != 0) == flagged ? signal[i] : 0.0;
+}
+
+// The same sixteen samples at a time: the kept samples are loaded through a mask, the others
+// come out as +0.
+[[gnu::target("avx512f")]] void KeepFlaggedAvx512(const double* signal, const int32_t* flags, int count, bool flagged,
+                                                  double* out) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __mmask16 set = _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(flags + i), _mm512_setzero_si512());
+    const unsigned kept = flagged ? set : static_cast<__mmask16>(~set);
+    _mm512_storeu_pd(out + i, _mm512_maskz_loadu_pd(static_cast<__mmask8>(kept), signal + i));
+    _mm512_storeu_pd(out + i + 8, _mm512_maskz_loadu_pd(static_cast<__mmask8>(kept >> 8), signal + i + 8));
+  }
+  KeepFlaggedPlain(signal + i, flags + i, count - i, flagged, out + i);
+}
+
+void KeepFlagged(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
+  static const bool avx512 = CpuHasAvx512();
+  if (avx512)
+    KeepFlaggedAvx512(signal, flags, count, flagged, out);
+  else
+    KeepFlaggedPlain(signal, flags, count, flagged, out);
 }
 
 }  // namespace
