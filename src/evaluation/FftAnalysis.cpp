@@ -215,9 +215,17 @@ public:
   void AddSquaredAmplitudes(const double* packed, double* sums) const {
     const double scale = 4.0 / (static_cast<double>(m_n) * m_n);
     sums[0] += scale * packed[0] * packed[0];
-    for (int k = 1; k < m_n / 2; ++k) {
-      const double re = packed[2 * k], im = packed[2 * k + 1];
-      sums[k] += scale * (re * re + im * im);
+    // Two bins at a time from k = 2 (n/2 is even), each as re·re + im·im, times scale.
+    if (m_n / 2 > 1) {
+      const double re = packed[2], im = packed[3];
+      sums[1] += scale * (re * re + im * im);
+    }
+    const __m128d scales = _mm_set1_pd(scale);
+    for (int k = 2; k + 2 <= m_n / 2; k += 2) {
+      const __m128d first = _mm_loadu_pd(packed + 2 * k), second = _mm_loadu_pd(packed + 2 * k + 2);
+      const __m128d squares1 = _mm_mul_pd(first, first), squares2 = _mm_mul_pd(second, second);
+      const __m128d power = _mm_add_pd(_mm_unpacklo_pd(squares1, squares2), _mm_unpackhi_pd(squares1, squares2));
+      _mm_storeu_pd(sums + k, _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(scales, power)));
     }
   }
 
@@ -305,6 +313,18 @@ CWelchWorkspace::Tables& CWelchWorkspace::For(int n, int log2n) {
   return *m_pTables;
 }
 
+namespace {
+
+// segment[j] = samples[j] · window[j], two at a time.
+void MultiplyByWindow(const double* samples, const double* window, double* segment, int n) {
+  int j = 0;
+  for (; j + 2 <= n; j += 2)
+    _mm_storeu_pd(segment + j, _mm_mul_pd(_mm_loadu_pd(samples + j), _mm_loadu_pd(window + j)));
+  for (; j < n; ++j) segment[j] = samples[j] * window[j];
+}
+
+}  // namespace
+
 int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
                          double samplePeriod) {
   CWelchWorkspace workspace;
@@ -330,14 +350,18 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
     for (int k = 0; k < bins; ++k) out[k] = 0.0;
 
     const int segments = ForEachWelchSegment(count, n, [&](int start) {
-      for (int j = 0; j < n; ++j) segment[j] = samples[start + j] * window[j];
+      MultiplyByWindow(samples + start, window, segment, n);
       fft.Transform(segment);
       fft.AddSquaredAmplitudes(segment, out);
     });
 
     // Amplitude: sqrt(sum / (2 c S)); density: sum n dt / (2 c S).
     if (kind == SPECTRUM_AMPLITUDE) {
-      for (int k = 0; k < bins; ++k) out[k] = std::sqrt(out[k] / (2.0 * segments * windowPower));
+      const double divisor = 2.0 * segments * windowPower;
+      int k = 0;
+      for (; k + 2 <= bins; k += 2)
+        _mm_storeu_pd(out + k, _mm_sqrt_pd(_mm_div_pd(_mm_loadu_pd(out + k), _mm_set1_pd(divisor))));
+      for (; k < bins; ++k) out[k] = std::sqrt(out[k] / divisor);
     } else if (kind == SPECTRUM_PSD) {
       for (int k = 0; k < bins; ++k) out[k] = out[k] * n * samplePeriod / (2.0 * segments * windowPower);
     } else {
