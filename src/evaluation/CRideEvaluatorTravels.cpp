@@ -283,7 +283,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   // thread with buffers of its own.
   FindZones(in.pDistance, m_travel, last, params.dZoneBand, m_zones);
   const int workers = AvailableProcessors();
-  std::vector<VIBRATIONSCRATCH> scratch(workers);
+  std::vector<VIBRATIONSCRATCH>& scratch = VibrationScratch(workers);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     const int b0 = z.nRecordStart, b1 = z.nLeaveZone, b2 = z.nArriveZone, b3 = z.nRecordEnd;
