@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -22,6 +23,20 @@ void RemoveIntegralOffset(double* x, double* pWork, int n, double dt) {
   for (int i = 0; i < n; ++i) x[i] += offset;
 }
 
+// move[k] = (move[k] − m·k / L) · factor for k < L, two samples at a time.
+void RemoveRampAndScale(double* move, int L, double m, double factor) {
+  const __m128d ms = _mm_set1_pd(m), length = _mm_set1_pd(static_cast<double>(L)), factors = _mm_set1_pd(factor);
+  __m128d k2 = _mm_set_pd(1.0, 0.0);
+  const __m128d two = _mm_set1_pd(2.0);
+  int k = 0;
+  for (; k + 2 <= L; k += 2) {
+    const __m128d ramp = _mm_div_pd(_mm_mul_pd(ms, k2), length);
+    _mm_storeu_pd(move + k, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(move + k), ramp), factors));
+    k2 = _mm_add_pd(k2, two);
+  }
+  for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
+}
+
 // Integrates acc over the move r1..r4−1 of every travel (out[r1] = 0), removes the drift ramp
 // that takes the speed at the end of the move (the mean of the three samples before r4 − 1)
 // back to 0, and multiplies everything by factor; 0 × factor outside the moves. A move reads
@@ -29,18 +44,22 @@ void RemoveIntegralOffset(double* x, double* pWork, int n, double dt) {
 // later one's samples are the ones that stay, as when all are multiplied at the end.
 void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* pTravels,
                     int nLast, double factor) {
-  std::fill_n(out, n, 0.0 * factor);
+  const double outside = 0.0 * factor;
+  if (outside == 0.0 && !std::signbit(outside))
+    std::memset(out, 0, sizeof(double) * static_cast<std::size_t>(n));
+  else
+    std::fill_n(out, n, outside);
   for (int t = 0; t <= nLast; ++t) {
     const int r1 = pTravels[t].nMoveStart, r4 = pTravels[t].nMoveEnd;
     const int L = r4 - r1;
     if (L <= 0) continue;
-    out[r1] = 0.0;
-    for (int k = 1; k < L; ++k) out[r1 + k] = out[r1 + k - 1] + acc[r1 + k];
-    if (L >= 4) {
-      const double m = (out[r4 - 4] + out[r4 - 3] + out[r4 - 2]) / 3.0;
-      for (int k = 0; k < L; ++k) out[r1 + k] -= m * k / L;
-    }
-    for (int k = 0; k < L; ++k) out[r1 + k] *= factor;
+    double* move = out + r1;
+    move[0] = 0.0;
+    for (int k = 1; k < L; ++k) move[k] = move[k - 1] + acc[r1 + k];
+    if (L >= 4)
+      RemoveRampAndScale(move, L, (out[r4 - 4] + out[r4 - 3] + out[r4 - 2]) / 3.0, factor);
+    else
+      for (int k = 0; k < L; ++k) move[k] *= factor;
   }
 }
 
