@@ -108,8 +108,10 @@ public:
       std::swap(data[2 * i], data[2 * j]);
       std::swap(data[2 * i + 1], data[2 * j + 1]);
     }
-    static const bool avx = CpuHasAvx();
-    if (avx)
+    static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
+    if (form == 2)
+      StagesAvx512(data);
+    else if (form == 1)
       StagesAvx(data);
     else
       Stages(data, 1, [](double* a, double* b, const double* stage, long long half) {
@@ -156,6 +158,46 @@ private:
       Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
     Stages(data, 2, AVXBUTTERFLIES{});
   }
+
+  // Four butterflies at a time (j .. j + 3) in the four quarters of an AVX-512 vector, each
+  // quarter as Butterfly computes it. (GCC 12 warns of an uninitialised value inside its own
+  // AVX-512 intrinsics: the unused source of their unmasked forms.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+  struct AVX512BUTTERFLIES {
+    [[gnu::target("avx512f")]] void operator()(double* a, double* b, const double* stage, long long half) const {
+      const __m512i realSign = _mm512_castpd_si512(_mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0));
+      for (long long j = 0; j < half; j += 4) {
+        const __m512d w = _mm512_loadu_pd(stage + 2 * j);
+        const __m512d vb = _mm512_loadu_pd(b + 2 * j);
+        const __m512d byReal = _mm512_mul_pd(vb, _mm512_permute_pd(w, 0x00));
+        const __m512d byImag = _mm512_castsi512_pd(_mm512_xor_si512(
+            _mm512_castpd_si512(_mm512_mul_pd(_mm512_permute_pd(vb, 0x55), _mm512_permute_pd(w, 0xFF))), realSign));
+        const __m512d t = _mm512_add_pd(byReal, byImag);
+        const __m512d va = _mm512_loadu_pd(a + 2 * j);
+        _mm512_storeu_pd(b + 2 * j, _mm512_sub_pd(va, t));
+        _mm512_storeu_pd(a + 2 * j, _mm512_add_pd(va, t));
+      }
+    }
+  };
+
+  // The first stage as in StagesAvx, the second two butterflies at a time, the others four.
+  [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
+    if (m_n < 4) {
+      StagesAvx(data);
+      return;
+    }
+    for (long long block = 0; block < m_n; block += 2)
+      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
+    const double* second = m_twiddles.data() + 2;
+    for (long long block = 0; block < m_n; block += 4) AVXBUTTERFLIES{}(data + 2 * block, data + 2 * (block + 2), second, 2);
+    Stages(data, 4, AVX512BUTTERFLIES{});
+  }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   long long m_n;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
