@@ -204,8 +204,13 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
 }
 
 bool CRideEvaluator::FilterFir10(const TRAVELINPUT& in) {
-  return FilterFir(in.pAccX, in.pFirX, in.n, true, in.dt, 10.0) && FilterFir(in.pAccY, in.pFirY, in.n, true, in.dt, 10.0) &&
-         FilterFir(in.pAccZ, in.pFirZ, in.n, true, in.dt, 10.0);
+  // One design serves the three axes.
+  double coefficients[FIR_MAX_COEFFICIENTS];
+  int taps = 0;
+  if (in.n < FIR_TAPS || !DesignFir(true, in.dt, 10.0, coefficients, taps)) return false;
+  return ApplyFirCoefficients(in.pAccX, in.pFirX, in.n, coefficients, taps) == 0 &&
+         ApplyFirCoefficients(in.pAccY, in.pFirY, in.n, coefficients, taps) == 0 &&
+         ApplyFirCoefficients(in.pAccZ, in.pFirZ, in.n, coefficients, taps) == 0;
 }
 
 int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params,
