@@ -16,11 +16,16 @@
 namespace {
 
 // Adds −(running sum of x × dt at the end) / (n × dt) to every sample, so that x integrates to
-// 0 over the range (the sum skips sample 0, as every running sum here does).
-void RemoveIntegralOffset(double* x, double* pWork, int n, double dt) {
-  RunningSum(x, pWork, n, dt);
-  const double offset = -pWork[n - 1] / (n * dt);
-  for (int i = 0; i < n; ++i) x[i] += offset;
+// 0 over the range (the sum skips sample 0, as every running sum here does; only its end is
+// kept, added up in the same order).
+void RemoveIntegralOffset(double* x, int n, double dt) {
+  double sum = 0.0;
+  for (int i = 1; i < n; ++i) sum = sum + x[i] * dt;
+  const double offset = -sum / (n * dt);
+  const __m128d offsets = _mm_set1_pd(offset);
+  int i = 0;
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_add_pd(_mm_loadu_pd(x + i), offsets));
+  for (; i < n; ++i) x[i] += offset;
 }
 
 // move[k] = (move[k] − m·k / L) · factor for k < L, two samples at a time.
@@ -239,7 +244,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   if (DriftCorrect(in.pLowPass1Z, in.pTime, speed, dt, n, W1, W2, W3) != 0)
     return RIDEERR_DRIFT_FIT;
   if (StandstillZero(in.pJerk, in.pTime, n, dt, W1, W2, W3) != 0) return RIDEERR_STANDSTILL;
-  RemoveIntegralOffset(W3, W1, n, dt);
+  RemoveIntegralOffset(W3, n, dt);
   // The raw speed in place of the acceleration, then its line fit straight into the speed.
   RunningSum(W3, W3, n, dt);
   if (MovingLineFit(W3, in.pTime, n, speed, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
@@ -251,7 +256,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     if (const int code = pBeside->reportSteps(); code != 0) return code;
   PostProgress(RIDESTAGE_TRAVELS);
 
-  RemoveIntegralOffset(A10, W1, n, dt);
+  RemoveIntegralOffset(A10, n, dt);
   for (int t = 0; t <= last; ++t) {
     const TRAVELRECORD& r = m_travel[t];
     s.dPeakAcc[t] = PeakOfWindow(A10, r.nMoveStart, r.nMoveEnd);
