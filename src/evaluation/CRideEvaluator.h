@@ -329,6 +329,13 @@ private:
     std::vector<double> copy;
     std::vector<double> list;
   };
+  // The scratch of each thread of the vibration statistics, kept between evaluations as
+  // m_stopFilteredZ; VibrationScratch answers at least `workers` of them.
+  std::vector<VIBRATIONSCRATCH> m_vibrationScratch;
+  std::vector<VIBRATIONSCRATCH>& VibrationScratch(int workers) {
+    if (m_vibrationScratch.size() < static_cast<std::size_t>(workers)) m_vibrationScratch.resize(workers);
+    return m_vibrationScratch;
+  }
   void AnalyseVibration(int nBlock, int nTravel, const double* pSignal, const int32_t* pFlags,
                         ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input,
                         VIBRATIONSCRATCH* pScratch = nullptr);

@@ -35,7 +35,7 @@ void CRideEvaluator::FirTravelStatistics(int nBlock, const double* pFir, uint32_
   const int travels = std::clamp(m_nTravels, 0, kMaxTravels);
   // The travels side by side, each thread with buffers of its own.
   const int workers = AvailableProcessors();
-  std::vector<VIBRATIONSCRATCH> scratch(workers);
+  std::vector<VIBRATIONSCRATCH>& scratch = VibrationScratch(workers);
   ForEachOnThreads(travels, workers, [&](int w, int t) {
     // Constant speed: from the end of the acceleration to the start of the deceleration;
     // samples inside the jerk zones count as 0.

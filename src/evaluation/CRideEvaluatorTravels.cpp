@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "evaluation/CRideEvaluator.h"
+#include "evaluation/CpuFeatures.h"
 #include "evaluation/FirFilter.h"
 #include "evaluation/SignalStatistics.h"
 #include "evaluation/StepsOnThreads.h"
@@ -14,11 +16,30 @@
 namespace {
 
 // Adds −(running sum of x × dt at the end) / (n × dt) to every sample, so that x integrates to
-// 0 over the range (the sum skips sample 0, as every running sum here does).
-void RemoveIntegralOffset(double* x, double* pWork, int n, double dt) {
-  RunningSum(x, pWork, n, dt);
-  const double offset = -pWork[n - 1] / (n * dt);
-  for (int i = 0; i < n; ++i) x[i] += offset;
+// 0 over the range (the sum skips sample 0, as every running sum here does; only its end is
+// kept, added up in the same order).
+void RemoveIntegralOffset(double* x, int n, double dt) {
+  double sum = 0.0;
+  for (int i = 1; i < n; ++i) sum = sum + x[i] * dt;
+  const double offset = -sum / (n * dt);
+  const __m128d offsets = _mm_set1_pd(offset);
+  int i = 0;
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_add_pd(_mm_loadu_pd(x + i), offsets));
+  for (; i < n; ++i) x[i] += offset;
+}
+
+// move[k] = (move[k] − m·k / L) · factor for k < L, two samples at a time.
+void RemoveRampAndScale(double* move, int L, double m, double factor) {
+  const __m128d ms = _mm_set1_pd(m), length = _mm_set1_pd(static_cast<double>(L)), factors = _mm_set1_pd(factor);
+  __m128d k2 = _mm_set_pd(1.0, 0.0);
+  const __m128d two = _mm_set1_pd(2.0);
+  int k = 0;
+  for (; k + 2 <= L; k += 2) {
+    const __m128d ramp = _mm_div_pd(_mm_mul_pd(ms, k2), length);
+    _mm_storeu_pd(move + k, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(move + k), ramp), factors));
+    k2 = _mm_add_pd(k2, two);
+  }
+  for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
 }
 
 // Integrates acc over the move r1..r4−1 of every travel (out[r1] = 0), removes the drift ramp
@@ -28,24 +49,28 @@ void RemoveIntegralOffset(double* x, double* pWork, int n, double dt) {
 // later one's samples are the ones that stay, as when all are multiplied at the end.
 void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* pTravels,
                     int nLast, double factor) {
-  std::fill_n(out, n, 0.0 * factor);
+  const double outside = 0.0 * factor;
+  if (outside == 0.0 && !std::signbit(outside))
+    std::memset(out, 0, sizeof(double) * static_cast<std::size_t>(n));
+  else
+    std::fill_n(out, n, outside);
   for (int t = 0; t <= nLast; ++t) {
     const int r1 = pTravels[t].nMoveStart, r4 = pTravels[t].nMoveEnd;
     const int L = r4 - r1;
     if (L <= 0) continue;
-    out[r1] = 0.0;
-    for (int k = 1; k < L; ++k) out[r1 + k] = out[r1 + k - 1] + acc[r1 + k];
-    if (L >= 4) {
-      const double m = (out[r4 - 4] + out[r4 - 3] + out[r4 - 2]) / 3.0;
-      for (int k = 0; k < L; ++k) out[r1 + k] -= m * k / L;
-    }
-    for (int k = 0; k < L; ++k) out[r1 + k] *= factor;
+    double* move = out + r1;
+    move[0] = 0.0;
+    for (int k = 1; k < L; ++k) move[k] = move[k - 1] + acc[r1 + k];
+    if (L >= 4)
+      RemoveRampAndScale(move, L, (out[r4 - 4] + out[r4 - 3] + out[r4 - 2]) / 3.0, factor);
+    else
+      for (int k = 0; k < L; ++k) move[k] *= factor;
   }
 }
 
 // out[i] = signal[i] where (flags[i] != 0) == flagged, else +0; two samples at a time, the
 // kept ones through a mask of all ones.
-void KeepFlagged(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
+void KeepFlaggedPlain(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
   int i = 0;
   for (; i + 2 <= count; i += 2) {
     const __m128i unflagged32 = _mm_cmpeq_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(flags + i)),
@@ -55,6 +80,28 @@ void KeepFlagged(const double* signal, const int32_t* flags, int count, bool fla
     _mm_storeu_pd(out + i, flagged ? _mm_andnot_pd(unflagged, v) : _mm_and_pd(unflagged, v));
   }
   for (; i < count; ++i) out[i] = (flags[i] != 0) == flagged ? signal[i] : 0.0;
+}
+
+// The same sixteen samples at a time: the kept samples are loaded through a mask, the others
+// come out as +0.
+[[gnu::target("avx512f")]] void KeepFlaggedAvx512(const double* signal, const int32_t* flags, int count, bool flagged,
+                                                  double* out) {
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __mmask16 set = _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(flags + i), _mm512_setzero_si512());
+    const unsigned kept = flagged ? set : static_cast<__mmask16>(~set);
+    _mm512_storeu_pd(out + i, _mm512_maskz_loadu_pd(static_cast<__mmask8>(kept), signal + i));
+    _mm512_storeu_pd(out + i + 8, _mm512_maskz_loadu_pd(static_cast<__mmask8>(kept >> 8), signal + i + 8));
+  }
+  KeepFlaggedPlain(signal + i, flags + i, count - i, flagged, out + i);
+}
+
+void KeepFlagged(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
+  static const bool avx512 = CpuHasAvx512();
+  if (avx512)
+    KeepFlaggedAvx512(signal, flags, count, flagged, out);
+  else
+    KeepFlaggedPlain(signal, flags, count, flagged, out);
 }
 
 }  // namespace
@@ -162,8 +209,13 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
 }
 
 bool CRideEvaluator::FilterFir10(const TRAVELINPUT& in) {
-  return FilterFir(in.pAccX, in.pFirX, in.n, true, in.dt, 10.0) && FilterFir(in.pAccY, in.pFirY, in.n, true, in.dt, 10.0) &&
-         FilterFir(in.pAccZ, in.pFirZ, in.n, true, in.dt, 10.0);
+  // One design serves the three axes.
+  double coefficients[FIR_MAX_COEFFICIENTS];
+  int taps = 0;
+  if (in.n < FIR_TAPS || !DesignFir(true, in.dt, 10.0, coefficients, taps)) return false;
+  return ApplyFirCoefficients(in.pAccX, in.pFirX, in.n, coefficients, taps) == 0 &&
+         ApplyFirCoefficients(in.pAccY, in.pFirY, in.n, coefficients, taps) == 0 &&
+         ApplyFirCoefficients(in.pAccZ, in.pFirZ, in.n, coefficients, taps) == 0;
 }
 
 int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params,
@@ -192,7 +244,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   if (DriftCorrect(in.pLowPass1Z, in.pTime, speed, dt, n, W1, W2, W3) != 0)
     return RIDEERR_DRIFT_FIT;
   if (StandstillZero(in.pJerk, in.pTime, n, dt, W1, W2, W3) != 0) return RIDEERR_STANDSTILL;
-  RemoveIntegralOffset(W3, W1, n, dt);
+  RemoveIntegralOffset(W3, n, dt);
   // The raw speed in place of the acceleration, then its line fit straight into the speed.
   RunningSum(W3, W3, n, dt);
   if (MovingLineFit(W3, in.pTime, n, speed, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
@@ -204,7 +256,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     if (const int code = pBeside->reportSteps(); code != 0) return code;
   PostProgress(RIDESTAGE_TRAVELS);
 
-  RemoveIntegralOffset(A10, W1, n, dt);
+  RemoveIntegralOffset(A10, n, dt);
   for (int t = 0; t <= last; ++t) {
     const TRAVELRECORD& r = m_travel[t];
     s.dPeakAcc[t] = PeakOfWindow(A10, r.nMoveStart, r.nMoveEnd);
@@ -260,7 +312,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   // thread with buffers of its own.
   FindZones(in.pDistance, m_travel, last, params.dZoneBand, m_zones);
   const int workers = AvailableProcessors();
-  std::vector<VIBRATIONSCRATCH> scratch(workers);
+  std::vector<VIBRATIONSCRATCH>& scratch = VibrationScratch(workers);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     const int b0 = z.nRecordStart, b1 = z.nLeaveZone, b2 = z.nArriveZone, b3 = z.nRecordEnd;

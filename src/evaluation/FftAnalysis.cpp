@@ -108,8 +108,10 @@ public:
       std::swap(data[2 * i], data[2 * j]);
       std::swap(data[2 * i + 1], data[2 * j + 1]);
     }
-    static const bool avx = CpuHasAvx();
-    if (avx)
+    static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
+    if (form == 2)
+      StagesAvx512(data);
+    else if (form == 1)
       StagesAvx(data);
     else
       Stages(data, 1, [](double* a, double* b, const double* stage, long long half) {
@@ -156,6 +158,46 @@ private:
       Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
     Stages(data, 2, AVXBUTTERFLIES{});
   }
+
+  // Four butterflies at a time (j .. j + 3) in the four quarters of an AVX-512 vector, each
+  // quarter as Butterfly computes it. (GCC 12 warns of an uninitialised value inside its own
+  // AVX-512 intrinsics: the unused source of their unmasked forms.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+  struct AVX512BUTTERFLIES {
+    [[gnu::target("avx512f")]] void operator()(double* a, double* b, const double* stage, long long half) const {
+      const __m512i realSign = _mm512_castpd_si512(_mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0));
+      for (long long j = 0; j < half; j += 4) {
+        const __m512d w = _mm512_loadu_pd(stage + 2 * j);
+        const __m512d vb = _mm512_loadu_pd(b + 2 * j);
+        const __m512d byReal = _mm512_mul_pd(vb, _mm512_permute_pd(w, 0x00));
+        const __m512d byImag = _mm512_castsi512_pd(_mm512_xor_si512(
+            _mm512_castpd_si512(_mm512_mul_pd(_mm512_permute_pd(vb, 0x55), _mm512_permute_pd(w, 0xFF))), realSign));
+        const __m512d t = _mm512_add_pd(byReal, byImag);
+        const __m512d va = _mm512_loadu_pd(a + 2 * j);
+        _mm512_storeu_pd(b + 2 * j, _mm512_sub_pd(va, t));
+        _mm512_storeu_pd(a + 2 * j, _mm512_add_pd(va, t));
+      }
+    }
+  };
+
+  // The first stage as in StagesAvx, the second two butterflies at a time, the others four.
+  [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
+    if (m_n < 4) {
+      StagesAvx(data);
+      return;
+    }
+    for (long long block = 0; block < m_n; block += 2)
+      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
+    const double* second = m_twiddles.data() + 2;
+    for (long long block = 0; block < m_n; block += 4) AVXBUTTERFLIES{}(data + 2 * block, data + 2 * (block + 2), second, 2);
+    Stages(data, 4, AVX512BUTTERFLIES{});
+  }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
   long long m_n;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
@@ -215,9 +257,17 @@ public:
   void AddSquaredAmplitudes(const double* packed, double* sums) const {
     const double scale = 4.0 / (static_cast<double>(m_n) * m_n);
     sums[0] += scale * packed[0] * packed[0];
-    for (int k = 1; k < m_n / 2; ++k) {
-      const double re = packed[2 * k], im = packed[2 * k + 1];
-      sums[k] += scale * (re * re + im * im);
+    // Two bins at a time from k = 2 (n/2 is even), each as re·re + im·im, times scale.
+    if (m_n / 2 > 1) {
+      const double re = packed[2], im = packed[3];
+      sums[1] += scale * (re * re + im * im);
+    }
+    const __m128d scales = _mm_set1_pd(scale);
+    for (int k = 2; k + 2 <= m_n / 2; k += 2) {
+      const __m128d first = _mm_loadu_pd(packed + 2 * k), second = _mm_loadu_pd(packed + 2 * k + 2);
+      const __m128d squares1 = _mm_mul_pd(first, first), squares2 = _mm_mul_pd(second, second);
+      const __m128d power = _mm_add_pd(_mm_unpacklo_pd(squares1, squares2), _mm_unpackhi_pd(squares1, squares2));
+      _mm_storeu_pd(sums + k, _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(scales, power)));
     }
   }
 
@@ -305,6 +355,18 @@ CWelchWorkspace::Tables& CWelchWorkspace::For(int n, int log2n) {
   return *m_pTables;
 }
 
+namespace {
+
+// segment[j] = samples[j] · window[j], two at a time.
+void MultiplyByWindow(const double* samples, const double* window, double* segment, int n) {
+  int j = 0;
+  for (; j + 2 <= n; j += 2)
+    _mm_storeu_pd(segment + j, _mm_mul_pd(_mm_loadu_pd(samples + j), _mm_loadu_pd(window + j)));
+  for (; j < n; ++j) segment[j] = samples[j] * window[j];
+}
+
+}  // namespace
+
 int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
                          double samplePeriod) {
   CWelchWorkspace workspace;
@@ -330,14 +392,18 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
     for (int k = 0; k < bins; ++k) out[k] = 0.0;
 
     const int segments = ForEachWelchSegment(count, n, [&](int start) {
-      for (int j = 0; j < n; ++j) segment[j] = samples[start + j] * window[j];
+      MultiplyByWindow(samples + start, window, segment, n);
       fft.Transform(segment);
       fft.AddSquaredAmplitudes(segment, out);
     });
 
     // Amplitude: sqrt(sum / (2 c S)); density: sum n dt / (2 c S).
     if (kind == SPECTRUM_AMPLITUDE) {
-      for (int k = 0; k < bins; ++k) out[k] = std::sqrt(out[k] / (2.0 * segments * windowPower));
+      const double divisor = 2.0 * segments * windowPower;
+      int k = 0;
+      for (; k + 2 <= bins; k += 2)
+        _mm_storeu_pd(out + k, _mm_sqrt_pd(_mm_div_pd(_mm_loadu_pd(out + k), _mm_set1_pd(divisor))));
+      for (; k < bins; ++k) out[k] = std::sqrt(out[k] / divisor);
     } else if (kind == SPECTRUM_PSD) {
       for (int k = 0; k < bins; ++k) out[k] = out[k] * n * samplePeriod / (2.0 * segments * windowPower);
     } else {

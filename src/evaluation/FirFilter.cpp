@@ -97,14 +97,18 @@ std::string FirParameterLine(bool lowPass, float fs, double cutoff) {
 bool FilterFir(const double* input, double* output, int count, bool lowPass, double samplePeriod,
                double cutoff) {
   if (input == nullptr || output == nullptr || count < FIR_TAPS) return false;
+  double coefficients[FIR_MAX_COEFFICIENTS];
+  int taps = 0;
+  return DesignFir(lowPass, samplePeriod, cutoff, coefficients, taps) &&
+         ApplyFirCoefficients(input, output, count, coefficients, taps) == 0;
+}
+
+bool DesignFir(bool lowPass, double samplePeriod, double cutoff, double* coefficients, int& taps) {
   if (!(samplePeriod > 0.0)) return false;
   const float fs = static_cast<float>(1.0 / samplePeriod);
   if (!std::isfinite(fs) || !std::isfinite(cutoff)) return false;
-
-  double coefficients[FIR_MAX_COEFFICIENTS];
-  int taps = FIR_MAX_COEFFICIENTS;
-  if (RemezDesign(FirParameterLine(lowPass, fs, cutoff), taps, coefficients) != REMEZ_OK) return false;
-  return ApplyFirCoefficients(input, output, count, coefficients, taps) == 0;
+  taps = FIR_MAX_COEFFICIENTS;
+  return RemezDesign(FirParameterLine(lowPass, fs, cutoff), taps, coefficients) == REMEZ_OK;
 }
 
 int ApplyFirCoefficients(const double* input, double* output, int count, const double* coefficients,

@@ -20,6 +20,10 @@ std::string FirParameterLine(bool lowPass, float fs, double cutoff);
 bool FilterFir(const double* input, double* output, int count, bool lowPass, double samplePeriod,
                double cutoff);
 
+// The filter FilterFir designs: its taps (at most FIR_MAX_COEFFICIENTS) into coefficients and
+// their count into taps; false when the sample period is not positive or the design fails.
+bool DesignFir(bool lowPass, double samplePeriod, double cutoff, double* coefficients, int& taps);
+
 // output[h + i] = sum_j coefficients[j] input[i + j] for i = 0 .. count - taps - 1, h = taps / 2;
 // the first and the last h + 1 samples are copies of the input. input and output must not
 // overlap. Returns 0, or -1 (nothing written) when count is below taps or taps below 1.

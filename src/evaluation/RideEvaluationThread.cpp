@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <emmintrin.h>
+
 #include "core/Profile.h"
 #include "evaluation/EvaluationThreads.h"
 #include "evaluation/FilterSectionsSideBySide.h"
@@ -18,6 +20,18 @@
 #include "evaluation/TravelDetection.h"
 
 namespace {
+
+// time[i] = i · dt, two samples at a time (the indices, whole numbers, are exact as doubles).
+void FillTimes(double* time, uint32_t count, double dt) {
+  const __m128d step = _mm_set1_pd(dt), two = _mm_set1_pd(2.0);
+  __m128d index = _mm_set_pd(1.0, 0.0);
+  uint32_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    _mm_storeu_pd(time + i, _mm_mul_pd(index, step));
+    index = _mm_add_pd(index, two);
+  }
+  for (; i < count; ++i) time[i] = i * dt;
+}
 
 // One filter chain of the evaluation with the error code of its failure.
 struct FILTERSTEP {
@@ -165,7 +179,7 @@ int Evaluate(CRideEvaluator& e) {
   if (!e.GetRangeIndices(first, count) || 2.0 / dt > count) return RIDEERR_TOO_SHORT;
   const int n = static_cast<int>(std::min<uint32_t>(count, INT32_MAX));
   const int rate = static_cast<int>(1.0 / dt);
-  for (uint32_t i = 0; i < e.m_nAllocated; ++i) e.m_pTime[i] = i * dt;
+  FillTimes(e.m_pTime.get(), e.m_nAllocated, dt);
   const TRAVELDETECTPARAMS params = MakeTravelDetectParams(dt);
   const TRAVELINPUT in = e.GetTravelInput(first, static_cast<uint32_t>(n));
 

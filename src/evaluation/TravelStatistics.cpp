@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
+#include "evaluation/CpuFeatures.h"
 #include "evaluation/PeakBounds.h"
 #include "evaluation/TravelDetection.h"
 
@@ -77,13 +79,6 @@ void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
 
 namespace {
 
-// First index j ≥ from with x[j]·x[j+1] < 0; -1 when there is none.
-int NextCrossing(const double* x, int n, int from) {
-  for (int j = from; j + 1 < n; ++j)
-    if (x[j] * x[j + 1] < 0.0) return j;
-  return -1;
-}
-
 // The first smallest and first largest sample of a stretch; the indices stay -1 while no
 // sample compared below +inf or above -inf.
 struct PKPKSTRETCH {
@@ -104,10 +99,26 @@ void TakeStretch(const PKPKSTRETCH& s, double& low, int& lo, double& high, int& 
   }
 }
 
+// The largest of lanes[0 .. lanes − 1] (none below 0) and of |x[from .. count − 1]|.
+double LargestOfLanesAndRest(const double* lanes, int laneCount, const double* x, int from, int count) {
+  double m = 0.0;
+  for (int l = 0; l < laneCount; ++l) m = std::max(m, lanes[l]);
+  for (int i = from; i < count; ++i)
+    if (std::fabs(x[i]) > m) m = std::fabs(x[i]);
+  return m;
+}
+
+// The first j ≥ from with |x[j]| == m; 0 when there is none.
+int FirstOfMagnitude(const double* x, int from, int count, double m) {
+  for (int j = from; j < count; ++j)
+    if (std::fabs(x[j]) == m) return j;
+  return 0;
+}
+
 // The largest |x[i]| over i < count (NaNs skipped) and the first i where it lies; 0 and 0 when
 // none is above 0. The largest value is found four samples at a time (maxpd skips a NaN as
 // the comparison |x| > largest does), then its first place, also four samples at a time.
-void FirstLargestMagnitude(const double* x, int count, double& largest, int& at) {
+void FirstLargestMagnitudePlain(const double* x, int count, double& largest, int& at) {
   const __m128d sign = _mm_set1_pd(-0.0);
   __m128d m0 = _mm_setzero_pd(), m1 = _mm_setzero_pd();
   int i = 0;
@@ -118,10 +129,7 @@ void FirstLargestMagnitude(const double* x, int count, double& largest, int& at)
   double lanes[4];
   _mm_storeu_pd(lanes, m0);
   _mm_storeu_pd(lanes + 2, m1);
-  double m = 0.0;
-  for (const double lane : lanes) m = std::max(m, lane);
-  for (; i < count; ++i)
-    if (std::fabs(x[i]) > m) m = std::fabs(x[i]);
+  const double m = LargestOfLanesAndRest(lanes, static_cast<int>(std::size(lanes)), x, i, count);
   largest = m;
   at = 0;
   if (!(m > 0.0)) return;
@@ -132,11 +140,56 @@ void FirstLargestMagnitude(const double* x, int count, double& largest, int& at)
                                   _mm_cmpeq_pd(_mm_andnot_pd(sign, _mm_loadu_pd(x + j + 2)), target));
     if (_mm_movemask_pd(hit) != 0) break;
   }
-  for (; j < count; ++j)
-    if (std::fabs(x[j]) == m) {
-      at = j;
-      return;
-    }
+  at = FirstOfMagnitude(x, j, count, m);
+}
+
+// GCC 12 warns of an uninitialised value inside its own AVX-512 intrinsics (the unused source of
+// their unmasked forms).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+[[gnu::target("avx512f")]] __m512d MagnitudesAvx512(const double* x) {
+  const __m512i noSign = _mm512_set1_epi64(0x7fffffffffffffff);
+  return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(_mm512_loadu_pd(x)), noSign));
+}
+
+// The same eight samples at a time.
+[[gnu::target("avx512f")]] void FirstLargestMagnitudeAvx512(const double* x, int count, double& largest, int& at) {
+  __m512d m0 = _mm512_setzero_pd(), m1 = _mm512_setzero_pd();
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    m0 = _mm512_max_pd(MagnitudesAvx512(x + i), m0);
+    m1 = _mm512_max_pd(MagnitudesAvx512(x + i + 8), m1);
+  }
+  double lanes[16];
+  _mm512_storeu_pd(lanes, m0);
+  _mm512_storeu_pd(lanes + 8, m1);
+  const double m = LargestOfLanesAndRest(lanes, static_cast<int>(std::size(lanes)), x, i, count);
+  largest = m;
+  at = 0;
+  if (!(m > 0.0)) return;
+  const __m512d target = _mm512_set1_pd(m);
+  int j = 0;
+  for (; j + 16 <= count; j += 16) {
+    const __mmask16 hit =
+        static_cast<__mmask16>(_mm512_cmp_pd_mask(MagnitudesAvx512(x + j), target, _CMP_EQ_OQ) |
+                               (_mm512_cmp_pd_mask(MagnitudesAvx512(x + j + 8), target, _CMP_EQ_OQ) << 8));
+    if (hit != 0) break;
+  }
+  at = FirstOfMagnitude(x, j, count, m);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+void FirstLargestMagnitude(const double* x, int count, double& largest, int& at) {
+  static const bool avx512 = CpuHasAvx512();
+  if (avx512)
+    FirstLargestMagnitudeAvx512(x, count, largest, at);
+  else
+    FirstLargestMagnitudePlain(x, count, largest, at);
 }
 
 // From j (x[j] == 0) on, the last index k with x[j + 1 .. k] all 0 and k + 2 < n, or j: a
@@ -153,32 +206,121 @@ int LastOfZeroRun(const double* x, int n, int j) {
   return k - 1;
 }
 
-// From `from` on, the next crossing j > from (x[j]·x[j+1] < 0; -1 when there is none) and the
-// extremes of the samples from .. j − 1, found in the same pass.
-int CrossingWithStretch(const double* x, int n, int from, PKPKSTRETCH& s) {
-  s = PKPKSTRETCH{};
+// Bit i of the answer: x[i]·x[i+1] < 0, for i < 64; x[0 .. 64] are read.
+[[gnu::target("avx512f")]] uint64_t CrossingBitsAvx512(const double* x) {
+  const __m512d zero = _mm512_setzero_pd();
+  uint64_t bits = 0;
+  for (int i = 0; i < 64; i += 8) {
+    const __m512d product = _mm512_mul_pd(_mm512_loadu_pd(x + i), _mm512_loadu_pd(x + i + 1));
+    bits |= static_cast<uint64_t>(_mm512_cmp_pd_mask(product, zero, _CMP_LT_OQ)) << i;
+  }
+  return bits;
+}
+
+uint64_t CrossingBitsPlain(const double* x) {
+  const __m128d zero = _mm_setzero_pd();
+  uint64_t bits = 0;
+  for (int i = 0; i < 64; i += 2) {
+    const __m128d product = _mm_mul_pd(_mm_loadu_pd(x + i), _mm_loadu_pd(x + i + 1));
+    bits |= static_cast<uint64_t>(_mm_movemask_pd(_mm_cmplt_pd(product, zero))) << i;
+  }
+  return bits;
+}
+
+// The crossings j (x[j]·x[j+1] < 0) from 1 to n − 2 in ascending order, found 64 samples at a
+// time into a bit mask, so that the scan does not branch on every sample.
+class CCrossingScan {
+ public:
+  CCrossingScan(const double* x, int n, bool avx512) : m_x(x), m_n(n), m_base(1 - 64), m_avx512(avx512) {}
+  // The next crossing; -1 when there is none.
+  int Next() {
+    while (m_bits == 0) {
+      m_base += 64;
+      if (m_base + 1 >= m_n) return -1;
+      m_bits = Bits(m_base);
+    }
+    const int j = m_base + __builtin_ctzll(m_bits);
+    m_bits &= m_bits - 1;
+    return j;
+  }
+
+ private:
+  // Bit i: base + i is a crossing.
+  uint64_t Bits(int base) const {
+    const double* x = m_x + base;
+    if (base + 64 <= m_n - 1) return m_avx512 ? CrossingBitsAvx512(x) : CrossingBitsPlain(x);
+    uint64_t bits = 0;
+    for (int i = 0; base + i + 1 < m_n; ++i)
+      if (x[i] * x[i + 1] < 0.0) bits |= uint64_t{1} << i;
+    return bits;
+  }
+
+  const double* m_x;
+  int m_n;
+  int m_base;
+  bool m_avx512;
+  uint64_t m_bits = 0;
+};
+
+// The extremes of the samples first .. end − 1, the first place of each; runs of zeros are
+// passed over at once (after a zero, no zero is strictly beyond the extremes).
+PKPKSTRETCH StretchExtremesPlain(const double* x, int n, int first, int end) {
   double low = HUGE_VAL, high = -HUGE_VAL;
   int lo = -1, hi = -1;
-  for (int j = from; j + 1 < n; ++j) {
+  for (int j = first; j < end; ++j) {
     const double v = x[j];
-    if (j > from && v * x[j + 1] < 0.0) {
-      s = PKPKSTRETCH{low, high, lo, hi};
-      return j;
-    }
-    if (v < low) {
-      low = v;
-      lo = j;
-    }
-    if (v > high) {
-      high = v;
-      hi = j;
-    }
-    // The zeros that follow a zero change nothing: a product with a zero is no crossing,
-    // and a zero is no longer strictly beyond the extremes once one was taken. Zone
-    // analyses see long runs of them.
+    const bool below = v < low, above = v > high;
+    low = below ? v : low;
+    lo = below ? j : lo;
+    high = above ? v : high;
+    hi = above ? j : hi;
     if (v == 0.0) j = LastOfZeroRun(x, n, j);
   }
-  return -1;
+  return PKPKSTRETCH{low, high, lo, hi};
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+// The same eight samples at a time: each lane keeps its first strict extremes, and the first
+// place among the lanes that hold the extreme value is the first place in the stretch (a NaN
+// never compares, as in the plain scan).
+[[gnu::target("avx512f")]] PKPKSTRETCH StretchExtremesAvx512(const double* x, int first, int end) {
+  __m512d low = _mm512_set1_pd(HUGE_VAL), high = _mm512_set1_pd(-HUGE_VAL);
+  __m512i lo = _mm512_set1_epi64(-1), hi = lo;
+  __m512i at = _mm512_add_epi64(_mm512_set1_epi64(first), _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+  const __m512i eight = _mm512_set1_epi64(8);
+  for (int j = first; j < end; j += 8) {
+    const __mmask8 lanes = end - j >= 8 ? __mmask8(0xff) : __mmask8((1u << (end - j)) - 1);
+    const __m512d v = _mm512_maskz_loadu_pd(lanes, x + j);
+    const __mmask8 below = _mm512_mask_cmp_pd_mask(lanes, v, low, _CMP_LT_OQ);
+    const __mmask8 above = _mm512_mask_cmp_pd_mask(lanes, v, high, _CMP_GT_OQ);
+    low = _mm512_mask_mov_pd(low, below, v);
+    lo = _mm512_mask_mov_epi64(lo, below, at);
+    high = _mm512_mask_mov_pd(high, above, v);
+    hi = _mm512_mask_mov_epi64(hi, above, at);
+    at = _mm512_add_epi64(at, eight);
+  }
+  const __m512i none = _mm512_set1_epi64(INT64_MAX);
+  const double lowest = _mm512_reduce_min_pd(low), highest = _mm512_reduce_max_pd(high);
+  const __mmask8 lowLanes = _mm512_cmp_pd_mask(low, _mm512_set1_pd(lowest), _CMP_EQ_OQ);
+  const __mmask8 highLanes = _mm512_cmp_pd_mask(high, _mm512_set1_pd(highest), _CMP_EQ_OQ);
+  PKPKSTRETCH s;
+  s.lo = static_cast<int>(_mm512_reduce_min_epi64(_mm512_mask_mov_epi64(none, lowLanes, lo)));
+  s.hi = static_cast<int>(_mm512_reduce_min_epi64(_mm512_mask_mov_epi64(none, highLanes, hi)));
+  // Of equal values (0 and −0) the first one's.
+  if (s.lo >= 0) s.low = x[s.lo];
+  if (s.hi >= 0) s.high = x[s.hi];
+  return s;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+PKPKSTRETCH StretchExtremes(const double* x, int n, int first, int end, bool avx512) {
+  return avx512 ? StretchExtremesAvx512(x, first, end) : StretchExtremesPlain(x, n, first, end);
 }
 
 }  // namespace
@@ -196,21 +338,21 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
 
   // Each cycle runs from a crossing k over the next one (middle) to the one after (b); the
   // next cycle starts at middle, so its first two crossings are middle and b, and only its
-  // last one is searched. The extremes of the two stretches k .. middle − 1 and
-  // middle .. b − 1 come from the searches, so every sample is read once.
-  int position = 0;
+  // last one is looked for. The extremes of the two stretches k .. middle − 1 and
+  // middle .. b − 1 are found once each, so every sample is read once.
+  static const bool avx512 = CpuHasAvx512();
+  CCrossingScan crossings(x, n, avx512);
   int k = -1, middle = -1;
-  PKPKSTRETCH first, second;
-  while (n - 1 - position >= 3) {
-    // A crossing at position 0 does not start a cycle.
-    if (middle < 0) {
-      k = NextCrossing(x, n, std::max(position, 1));
-      if (k < 0) break;
-      middle = CrossingWithStretch(x, n, k, first);
-      if (middle < 0) break;
-    }
-    const int b = CrossingWithStretch(x, n, middle, second);
+  PKPKSTRETCH first;
+  if (n - 1 >= 3) {
+    k = crossings.Next();
+    middle = k < 0 ? -1 : crossings.Next();
+    if (middle >= 0) first = StretchExtremes(x, n, k, middle, avx512);
+  }
+  while (middle >= 0) {
+    const int b = crossings.Next();
     if (b < 0) break;
+    const PKPKSTRETCH second = StretchExtremes(x, n, middle, b, avx512);
     int lo = k, hi = k;
     double low = x[k], high = x[k];
     TakeStretch(first, low, lo, high, hi);
@@ -223,10 +365,10 @@ void PeakToPeakAnalysis(const double* x, int n, int& nMax0PkIndex, double& dMax0
       nMaxPkPkMin = lo;
       nMaxPkPkMax = hi;
     }
-    position = middle;
     k = middle;
     middle = b;
     first = second;
+    if (n - 1 - k < 3) break;
   }
   if (nListCount < 3) {
     dMaxPkPk = 0.0;
