@@ -3,6 +3,8 @@
 // loopback and unpacked, until every recording is in the wear-monitor folder. Beside it, the
 // anchor: the same files fetched one after another by one client, nothing unpacked
 // (anchor_MBps; queue_MBps is the queue's own figure, speed_ratio = anchor time / queue time).
+// The files are fetched once before, untimed, so that both timed runs find the mock cloud's
+// digests of the pieces ready.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -70,6 +72,10 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
   }
   cloud.SetRawFiles(files);
   CProjectCloudJobs::Register();
+  // One fetch before the timed ones: the mock cloud keeps the digests of the pieces it sent,
+  // so that the plain fetch and the queue both find them.
+  if (PlainFetchSeconds(files, root.filePath("plain")) < 0.0) return state.SkipWithError("the warming fetch failed");
+  QDir(root.filePath("plain")).removeRecursively();
 
   std::vector<double> anchorSeconds;
   std::vector<double> queueSeconds;

@@ -37,13 +37,13 @@ bool ClientForProject(int DataID, CCloudClient& client, OSTRELSETTINGS& settings
 
 CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page) : m_page(page) {
   for (int i = 0; i < kParallelDownloads; ++i) m_downloaders.emplace_back([this] { CloudDownloadThread(); });
-  m_unpacker = std::thread([this] { CloudUnpackThread(); });
+  for (int i = 0; i < kParallelUnpacks; ++i) m_unpackers.emplace_back([this] { CloudUnpackThread(); });
 }
 
 CProjectCloudJobs::~CProjectCloudJobs() {
   StopWorkers();
   for (std::thread& downloader : m_downloaders) downloader.join();
-  if (m_unpacker.joinable()) m_unpacker.join();
+  for (std::thread& unpacker : m_unpackers) unpacker.join();
   std::lock_guard lock(m_jobsLock);
   for (JOB& job : m_jobs) {
     if (job.thread.joinable()) job.thread.join();

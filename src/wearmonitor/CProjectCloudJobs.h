@@ -92,13 +92,13 @@ private:
     QString localName;  // the downloaded file in it; empty when the download failed
   };
   // One of the download workers: each takes the next queued entry, downloads it over its own
-  // connection and hands it to the unpacking worker, which unpacks the files one at a time
-  // while the downloads go on.
+  // connection and hands it to the unpacking workers, which unpack the files while the
+  // downloads go on.
   void CloudDownloadThread();
   void CloudUnpackThread();
   // Downloads one entry into the project's folder; the job carries the file, or no name.
   UNPACKJOB DownloadEntry(const TAKENDOWNLOAD& taken, CCloudFileFetcher& fetcher);
-  // The next job for the unpacking worker; nothing once the downloads have ended or a stop came.
+  // The next job for an unpacking worker; nothing once the downloads have ended or a stop came.
   std::optional<UNPACKJOB> TakeUnpackJob();
   // Runs `job` on a thread of its own, counted while it runs.
   void StartJob(std::function<void()> job);
@@ -124,12 +124,15 @@ private:
 
   // Downloads at once: each its own connection, few enough for the cloud to serve them all.
   static constexpr int kParallelDownloads = 3;
-  CCloudDownloadQueue m_queue{kParallelDownloads};
+  // Downloaded files unpacked at once: writing a file to the disk waits for it (each file is
+  // synced before it replaces its target), so one unpacker held the downloads back.
+  static constexpr int kParallelUnpacks = 2;
+  CCloudDownloadQueue m_queue{kParallelDownloads, kParallelUnpacks};
   std::mutex m_unpackLock;
   std::condition_variable m_unpackWake;
   std::deque<UNPACKJOB> m_unpackJobs;
   int m_nDownloadersLeft = kParallelDownloads;  // guarded by m_unpackLock
-  std::atomic<int> m_nDownloadWorkers{kParallelDownloads + 1};
+  std::atomic<int> m_nDownloadWorkers{kParallelDownloads + kParallelUnpacks};
   std::vector<std::thread> m_downloaders;
-  std::thread m_unpacker;
+  std::vector<std::thread> m_unpackers;
 };

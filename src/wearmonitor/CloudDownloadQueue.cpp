@@ -17,7 +17,8 @@ QString DownloadFileKey(const QString& listedName) {
 }
 }  // namespace
 
-CCloudDownloadQueue::CCloudDownloadQueue(int maxDownloads) : m_nMaxDownloads(std::max(1, maxDownloads)) {}
+CCloudDownloadQueue::CCloudDownloadQueue(int maxDownloads, int maxUnpacking)
+    : m_nMaxDownloads(std::max(1, maxDownloads)), m_nMaxUnpacking(std::max(1, maxUnpacking)) {}
 
 bool CCloudDownloadQueue::Add(const FTPDOWNLOADITEM& item) {
   {
@@ -61,8 +62,8 @@ std::deque<CCloudDownloadQueue::ENTRY>::iterator CCloudDownloadQueue::RunningEnt
 }
 
 std::deque<CCloudDownloadQueue::ENTRY>::iterator CCloudDownloadQueue::StartableEntry() {
-  // One entry beyond the downloads may run: the one being unpacked.
-  if (m_nDownloading >= m_nMaxDownloads || m_nRunning > m_nMaxDownloads) return m_items.end();
+  // Entries beyond the downloads may run while they are unpacked, up to their own limit.
+  if (m_nDownloading >= m_nMaxDownloads || m_nRunning >= m_nMaxDownloads + m_nMaxUnpacking) return m_items.end();
   return std::find_if(m_items.begin() + m_nRunning, m_items.end(), [&](const ENTRY& entry) { return !WaitsForRunning(entry); });
 }
 

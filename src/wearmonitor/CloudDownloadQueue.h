@@ -1,8 +1,8 @@
 #pragma once
 // The download queue of the project page's cloud files: entries queued from the project tree
 // on the user-interface thread and taken in order. Up to a set number of downloads run at
-// once; a downloaded entry may stay running while it is unpacked, and one more entry than
-// downloads may run (the one being unpacked). One lock guards the entries, their states and
+// once; a downloaded entry may stay running while it is unpacked, and a set number of entries
+// beyond the downloads may run (those being unpacked). One lock guards the entries, their states and
 // the counters, so every thread may use it at any time.
 //
 // The counters always describe the entries that are queued or running: an entry leaves them
@@ -55,8 +55,9 @@ struct TAKENDOWNLOAD {
 
 class CCloudDownloadQueue {
 public:
-  // At most `maxDownloads` (at least 1) entries are downloaded at once.
-  explicit CCloudDownloadQueue(int maxDownloads = 1);
+  // At most `maxDownloads` (at least 1) entries are downloaded at once, and at most
+  // `maxUnpacking` (at least 1) more run beyond them, downloaded and being unpacked.
+  explicit CCloudDownloadQueue(int maxDownloads = 1, int maxUnpacking = 1);
 
   // Appends a queued entry; false (nothing changes) when the node is already queued or being
   // downloaded, or after Stop.
@@ -66,8 +67,8 @@ public:
   bool Remove(HTREEITEM node);
 
   // The workers' side. Waits until a queued entry may start (answers it, now running and
-  // downloading) or Stop is called (nothing): fewer downloads than the limit run, at most
-  // one entry beyond them is being unpacked, and neither its node runs nor its file downloads.
+  // downloading) or Stop is called (nothing): fewer downloads than the limit run, fewer
+  // running entries than both limits together, and neither its node runs nor its file downloads.
   std::optional<TAKENDOWNLOAD> TakeNextDownload();
   // The same without waiting: nothing when no entry may start now (or after Stop).
   std::optional<TAKENDOWNLOAD> TryTakeNextDownload();
@@ -109,6 +110,7 @@ private:
   TAKENDOWNLOAD Start(std::deque<ENTRY>::iterator it);
 
   const int m_nMaxDownloads;
+  const int m_nMaxUnpacking;
   mutable std::mutex m_lock;
   std::condition_variable m_wake;
   std::deque<ENTRY> m_items;  // running entries first, in the order they were taken

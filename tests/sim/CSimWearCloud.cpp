@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <atomic>
 #include <future>
@@ -60,6 +61,34 @@ QList<QPair<QString, QString>> DecodeQuery(QByteArray text) {
 }
 
 QString TlsFolder() { return QStringLiteral(QUILLON_SIM_TLS_DIR); }
+
+// Base64 with padding, as QByteArray::toBase64 writes it, three bytes at a time into `out`
+// (SimBase64Size(n) characters); answers the end. Qt's encoder took most of the server's time
+// in the download benchmarks, whose figure is to be the client's.
+qsizetype SimBase64Size(qsizetype n) { return (n + 2) / 3 * 4; }
+
+char* SimBase64Into(const char* in, qsizetype n, char* out) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in);
+  qsizetype i = 0;
+  for (; i + 3 <= n; i += 3, out += 4) {
+    const std::uint32_t group = (std::uint32_t(bytes[i]) << 16) | (std::uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
+    out[0] = kAlphabet[group >> 18];
+    out[1] = kAlphabet[(group >> 12) & 0x3F];
+    out[2] = kAlphabet[(group >> 6) & 0x3F];
+    out[3] = kAlphabet[group & 0x3F];
+  }
+  if (i < n) {
+    const bool two = i + 1 < n;
+    const std::uint32_t group = (std::uint32_t(bytes[i]) << 16) | (two ? std::uint32_t(bytes[i + 1]) << 8 : 0u);
+    out[0] = kAlphabet[group >> 18];
+    out[1] = kAlphabet[(group >> 12) & 0x3F];
+    out[2] = two ? kAlphabet[(group >> 6) & 0x3F] : '=';
+    out[3] = '=';
+    out += 4;
+  }
+  return out;
+}
 }  // namespace
 
 char SimWearFileByte(quint64 offset) { return static_cast<char>((offset * 31 + offset / 251) & 0xFF); }
@@ -102,6 +131,20 @@ struct CSimWearCloud::State {
   bool bEndlessList = false;
   QList<SIMCLOUDFAULT> faults;
   QList<SIMCLOUDREQUEST> log;
+  // MD5 digests (hexadecimal) of the envelopes of file content answers without a fault, by
+  // file name, start and count: the download benchmarks fetch the same pieces again and again,
+  // and the server's own work is to stay small beside the client's. Emptied with the files.
+  mutable QHash<QByteArray, QByteArray> contentDigests;
+
+  // The digest of `envelope`, from contentDigests where that may hold it.
+  QByteArray ContentDigest(const QString& action, const QJsonObject& parameters, bool faulty, const QByteArray& envelope) const {
+    if (faulty || action != "ZB_GetRawDataFileContent") return QCryptographicHash::hash(envelope, QCryptographicHash::Md5).toHex();
+    const QByteArray key = parameters.value("FileName").toString().toLatin1() + '\0' +
+                           parameters.value("start").toString().toLatin1() + '\0' + parameters.value("count").toString().toLatin1();
+    auto it = contentDigests.constFind(key);
+    if (it == contentDigests.constEnd()) it = contentDigests.insert(key, QCryptographicHash::hash(envelope, QCryptographicHash::Md5).toHex());
+    return *it;
+  }
 
   // What the server does with one request.
   struct Answer {
@@ -309,7 +352,7 @@ QByteArray CSimWearCloud::State::Action(const SIMCLOUDREQUEST& request, const QS
   endian::StoreU32LE(reinterpret_cast<std::uint8_t*>(envelope.data()),
              static_cast<quint32>(data.size() + (kind == SimCloudFault::WrongLength ? 1 : 0)));
   envelope += data;
-  QByteArray digest = QCryptographicHash::hash(envelope, QCryptographicHash::Md5).toHex();
+  QByteArray digest = ContentDigest(action, parameters, fault.has_value(), envelope);
   if (kind == SimCloudFault::UppercaseMd5) digest = digest.toUpper();
   if (kind == SimCloudFault::BadMd5) digest[0] = digest[0] == '0' ? '1' : '0';
   envelope += digest;
@@ -319,14 +362,22 @@ QByteArray CSimWearCloud::State::Action(const SIMCLOUDREQUEST& request, const QS
     return HttpResponse(200, "{\n  \"status\" : \"done\",\n  \"" + (external ? QByteArray("content") : QByteArray("payload")) +
                                  "\" : \"" + envelope.toBase64().replace("/", "\\/") + "\"\n}\n");
   }
-  // The reply built in one buffer: answers of 200 KB are the common case.
+  // The reply built in one buffer, the envelope encoded straight into it: answers of 200 KB
+  // are the common case.
   const QByteArray head = external ? "{\"content\":\"" : "{\"payload\":\"";
-  const QByteArray encoded = kind == SimCloudFault::BadBase64 ? "@@not*base64@@" : envelope.toBase64();
+  const QByteArray badBase64 = "@@not*base64@@";
+  const qsizetype encodedSize = kind == SimCloudFault::BadBase64 ? badBase64.size() : SimBase64Size(envelope.size());
   const QByteArray status = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(head.size() + encoded.size() + 2) + "\r\n\r\n";
-  QByteArray response;
-  response.reserve(status.size() + head.size() + encoded.size() + 2);
-  response.append(status).append(head).append(encoded).append("\"}");
+                            QByteArray::number(head.size() + encodedSize + 2) + "\r\n\r\n";
+  QByteArray response(status.size() + head.size() + encodedSize + 2, Qt::Uninitialized);
+  char* out = std::copy(status.begin(), status.end(), response.data());
+  out = std::copy(head.begin(), head.end(), out);
+  if (kind == SimCloudFault::BadBase64) {
+    out = std::copy(badBase64.begin(), badBase64.end(), out);
+  } else {
+    out = SimBase64Into(envelope.constData(), envelope.size(), out);
+  }
+  std::memcpy(out, "\"}", 2);
   return response;
 }
 
@@ -493,6 +544,7 @@ void CSimWearCloud::SetIniFile(const QByteArray& ini) {
 void CSimWearCloud::SetRawFiles(const QList<SIMWEARFILE>& files) {
   const QMutexLocker locker(&m_state->lock);
   m_state->files = files;
+  m_state->contentDigests.clear();
 }
 
 void CSimWearCloud::SetListPageLimit(int entries) {

@@ -129,6 +129,32 @@ TEST(CloudDownloadQueueParallel, AtMostTheLimitDownloadAndOneMoreIsUnpacked) {
   EXPECT_EQ(queue.Size(), 0u);
 }
 
+// With room for two entries being unpacked, a third download starts while two downloaded
+// entries wait for their unpacking; a third downloaded one holds the next download back.
+TEST(CloudDownloadQueueParallel, DownloadsGoOnWhileTheUnpackingLimitIsNotReached) {
+  CCloudDownloadQueue queue(2, 2);
+  for (HTREEITEM node = 1; node <= 6; ++node) ASSERT_TRUE(queue.Add(Named(node, QString("%1.TGZ").arg(node), node * 1024)));
+  EXPECT_EQ(TakenNode(queue), 1u);
+  EXPECT_EQ(TakenNode(queue), 2u);
+  EXPECT_EQ(TakenNode(queue), 0u);  // two downloads run
+  queue.Downloaded(1);
+  EXPECT_EQ(TakenNode(queue), 3u);
+  queue.Downloaded(2);
+  EXPECT_EQ(TakenNode(queue), 4u);  // 1 and 2 are unpacked meanwhile
+  queue.Downloaded(3);
+  EXPECT_EQ(TakenNode(queue), 0u);  // four entries run: both limits reached
+  EXPECT_TRUE(queue.Finish(2));
+  EXPECT_EQ(TakenNode(queue), 5u);
+  EXPECT_EQ(queue.Counts().nBytes, (1u + 3 + 4 + 5 + 6) * 1024);
+  for (HTREEITEM node : {1u, 3u}) EXPECT_TRUE(queue.Finish(node));
+  EXPECT_EQ(TakenNode(queue), 0u);  // still two downloads
+  queue.Downloaded(4);
+  EXPECT_EQ(TakenNode(queue), 6u);
+  for (HTREEITEM node : {4u, 5u, 6u}) EXPECT_TRUE(queue.Finish(node));
+  EXPECT_EQ(queue.Counts().nFiles, 0);
+  EXPECT_EQ(queue.Size(), 0u);
+}
+
 // Removing one of several running downloads cancels that one only; a stop cancels them all.
 TEST(CloudDownloadQueueParallel, CancelStopsOnlyItsOwnDownload) {
   CCloudDownloadQueue queue(3);
