@@ -22,6 +22,7 @@
 #include "platform/WallClock.h"
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
 
 namespace devtest {
 
@@ -116,15 +117,20 @@ protected:
   // What the search sends before the link is opened: the Bluetooth probe asks for the version.
   Bytes SearchBytes() const { return Hid() ? Bytes{} : Text("V"); }
 
-  // A quick connect, then a clean log and no messages.
+  // A quick connect, then a clean log and no messages. The search's probe must be answered,
+  // so it runs on the answered clock.
   void ConnectQuick() {
-    ASSERT_TRUE(m_device.Connect(true, Mode()));
+    {
+      const testsupport::CAnsweredClockScope answered;
+      ASSERT_TRUE(m_device.Connect(true, Mode()));
+    }
     m_sim.WaitReceived(SearchBytes().size());
     m_sim.ClearReceived();
     m_sink.Take();
   }
 
-  // Fast enough for the time-outs that tests wait out, slow enough for a loaded machine.
+  // Fast enough for the time-outs that tests wait out. A step whose outcome rests on a reply
+  // runs on the answered clock (`testsupport::CAnsweredClockScope`) instead.
   CClockSpeedScope m_speed{3.0};
   QTemporaryDir m_dir;
   SIM m_sim;

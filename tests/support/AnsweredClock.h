@@ -7,9 +7,11 @@
 
 namespace testsupport {
 
+inline constexpr double kAnsweredSpeed = 0.02;
+
 class CAnsweredClockScope : public CClockSpeedScope {
 public:
-  CAnsweredClockScope() : CClockSpeedScope(0.02) {}
+  CAnsweredClockScope() : CClockSpeedScope(kAnsweredSpeed) {}
 };
 
 }  // namespace testsupport

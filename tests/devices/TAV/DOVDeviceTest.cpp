@@ -17,6 +17,7 @@
 #include "sim/CSimDOVDevice.h"
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
 
 namespace {
 using namespace devtest;
@@ -27,6 +28,10 @@ constexpr unsigned kDovLinkState = 0x8048;
 const Posted kDovLinkUp{kDovLinkState, 0, 1};
 const Posted kDovLinkDown{kDovLinkState, 0, 0};
 constexpr int kDovBluetoothPort = 31;
+// A block write pauses 20 ms between its pieces, so it cannot run on the answered clock; at a
+// quarter speed the pauses stay short and the 1000 ms for the unit's answer last four seconds
+// of real time.
+constexpr double kWriteSpeed = 0.25;
 
 // The block bytes the simulator starts with: a ramp with the named fields set.
 Bytes SimBlock(const CSimDOVDevice& sim) { return sim.Block(); }
@@ -52,6 +57,7 @@ std::vector<size_t> PauseOffsets(const std::vector<std::pair<int64_t, size_t>>& 
 using DOVLink = CLinkTest<CSimDOVDevice, CDOVDevice, kDovVid, kDovPid, kDovBluetoothPort>;
 
 TEST_P(DOVLink, FullConnectSetsTheClockWithoutAnySessionAndReportsLinkUp) {
+  const testsupport::CAnsweredClockScope answered;  // the probe and the clock are answered
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("T261214093005")}));
   EXPECT_EQ(m_sim.ClockText(), "261214093005");
@@ -67,6 +73,7 @@ TEST_P(DOVLink, FullConnectSetsTheClockWithoutAnySessionAndReportsLinkUp) {
 }
 
 TEST_P(DOVLink, QuickConnectSendsNothingAndPostsNothing) {
+  const testsupport::CAnsweredClockScope answered;  // the probe is answered
   ASSERT_TRUE(m_device.Connect(true, Mode()));
   m_sim.WaitReceived(SearchBytes().size());
   EXPECT_EQ(m_sim.Received(), SearchBytes());
@@ -76,6 +83,7 @@ TEST_P(DOVLink, QuickConnectSendsNothingAndPostsNothing) {
 TEST_P(DOVLink, VersionComesFromTheUnitsNineByteReplyAndIsCached) {
   ConnectQuick();
   m_sim.SetVersionBytes(Bytes{'D', 'O', 'V', ' ', 'V', 1, 0x7F, 4, 4});
+  const testsupport::CAnsweredClockScope answered;
   EXPECT_EQ(m_device.GetVersion(), 1.44f);
   EXPECT_EQ(m_device.GetVersion(), 1.44f);
   EXPECT_EQ(m_sim.Received(), Text("V"));
@@ -84,9 +92,12 @@ TEST_P(DOVLink, VersionComesFromTheUnitsNineByteReplyAndIsCached) {
 TEST_P(DOVLink, StatusIsAnsweredWithoutASessionAndReportedAsLinkState) {
   ConnectQuick();
   m_sim.SetStatus(0x21);
-  EXPECT_EQ(m_device.GetStatus(), 0x21);
-  EXPECT_TRUE(m_device.IsAlive());
-  m_sim.SetSilent(true);
+  {
+    const testsupport::CAnsweredClockScope answered;
+    EXPECT_EQ(m_device.GetStatus(), 0x21);
+    EXPECT_TRUE(m_device.IsAlive());
+  }
+  m_sim.SetSilent(true);  // this request is meant to run out
   EXPECT_FALSE(m_device.IsAlive());
   EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kDovLinkUp, kDovLinkDown}));
 }
@@ -95,13 +106,17 @@ TEST_P(DOVLink, ParameterBlockRoundTripsWithItsChecksumLowByteFirst) {
   ConnectQuick();
   const Bytes block = SimBlock(m_sim);
   ASSERT_EQ(block.size(), 1554u);
-  ASSERT_TRUE(m_device.ReadParameters());
+  {
+    const testsupport::CAnsweredClockScope answered;
+    ASSERT_TRUE(m_device.ReadParameters());
+  }
   EXPECT_EQ(UnitBlock(m_device), block);
   EXPECT_EQ(m_device.m_wUnitChecksum, OnesComplementSum(block));
   EXPECT_EQ(m_sim.Received(), Text("P"));
 
   m_device.m_UnitParams[1000] ^= 0xFF;  // a changed block is what the unit keeps
   m_sim.ClearReceived();
+  const CClockSpeedScope writing(kWriteSpeed);
   ASSERT_TRUE(m_device.WriteParameters());
   Bytes changed = block;
   changed[1000] ^= 0xFF;
@@ -124,6 +139,7 @@ TEST_P(DOVLink, ShortParameterReplyFailsWithoutASecondRequest) {
 TEST_P(DOVLink, ChecksumMismatchFailsAndKeepsTheUnverifiedBlock) {
   ConnectQuick();
   m_sim.SetBadChecksum(1);
+  const testsupport::CAnsweredClockScope answered;  // the whole block comes, its checksum is wrong
   EXPECT_FALSE(m_device.ReadParameters());
   EXPECT_EQ(m_sim.CommandCount('P'), 1);
   EXPECT_EQ(UnitBlock(m_device), SimBlock(m_sim));
@@ -134,15 +150,24 @@ TEST_P(DOVLink, ChecksumMismatchFailsAndKeepsTheUnverifiedBlock) {
 TEST_P(DOVLink, WriteWithoutTheUnitsAcknowledgementFails) {
   ConnectQuick();
   m_sim.FailNext('W', CSimFault::Corrupt(1, 0x0A));  // "WE"
+  {
+    const CClockSpeedScope writing(kWriteSpeed);  // the wrong answer comes
+    EXPECT_FALSE(m_device.WriteParameters());
+  }
+  m_sim.FailNext('W', CSimFault::Silence());  // this wait is meant to run out
   EXPECT_FALSE(m_device.WriteParameters());
-  m_sim.FailNext('W', CSimFault::Silence());
-  EXPECT_FALSE(m_device.WriteParameters());
-  EXPECT_TRUE(m_device.WriteParameters());
+  {
+    const CClockSpeedScope writing(kWriteSpeed);
+    EXPECT_TRUE(m_device.WriteParameters());
+  }
   EXPECT_EQ(m_sim.CommandCount('W'), 3);
 }
 
 TEST_P(DOVLink, DisconnectClosesTheLinkEvenWhenTheUnitIsSilent) {
-  ASSERT_TRUE(m_device.Connect(false, Mode()));
+  {
+    const testsupport::CAnsweredClockScope answered;
+    ASSERT_TRUE(m_device.Connect(false, Mode()));
+  }
   m_sink.Take();
   m_sim.SetSilent(true);
   m_device.m_bFileSystemMode = 1;
@@ -155,6 +180,7 @@ TEST_P(DOVLink, DisconnectClosesTheLinkEvenWhenTheUnitIsSilent) {
 }
 
 TEST_P(DOVLink, QuitOnAClosedLinkConnectsReleasesTheUnitAndCloses) {
+  const testsupport::CAnsweredClockScope answered;  // the connect's probe and clock are answered
   EXPECT_TRUE(m_device.Quit());
   EXPECT_TRUE(m_sim.WaitReceived(SearchBytes().size() + 14));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("T261214093005Q")}));
@@ -311,7 +337,8 @@ protected:
   }
   void TearDown() override { ClearProfile(); }
 
-  CClockSpeedScope m_speed{2.0};
+  // A unit meant to be found answers within the probe's time however loaded the machine.
+  testsupport::CAnsweredClockScope m_answered;
   QTemporaryDir m_dir;
   CSimHidBridge m_bridge;  // no bridge device
   CDOVDevice m_device;
@@ -328,7 +355,10 @@ TEST_F(DOVSearch, ProbeKeepsTheVersionOfTheUnitThatAnswered) {
 
 TEST_F(DOVSearch, UnitSlowerThan700MillisecondsIsNotFound) {
   CSerialInstrument<CSimDOVDevice> slow(m_dir, 33);
-  slow.sim.SetLatency(900);
+  // Far slower than the probe's 700 ms, so that no delay of the host between its request and
+  // the start of its wait lets the reply in; the wait is meant to run out.
+  slow.sim.SetLatency(600000);
+  const CClockSpeedScope fast(20.0);
   m_device.m_fVersion = 3.0f;
   EXPECT_EQ(m_device.FindDevice(kDovVid, kDovPid, 1), -1);
   EXPECT_EQ(m_device.m_fVersion, -1.0f);  // a failed probe clears the cache

@@ -28,6 +28,7 @@
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
 #include "support/AnsweredClock.h"
+#include "support/ClockFasterWhen.h"
 
 namespace {
 using namespace devtest;
@@ -74,8 +75,10 @@ protected:
   Bytes SearchBytes() const { return Hid() ? Bytes{} : Text("<><>"); }
 
   // A full connect to an instrument whose session is open, then a clean log and no messages.
+  // Every request of it is answered, so it runs on the answered clock.
   void ConnectOpen() {
     m_sim.SetSessionOpen(true);
+    const testsupport::CAnsweredClockScope answered;
     ASSERT_TRUE(m_device.Connect(false, Mode()));
     m_sim.ClearReceived();
     m_sink.Take();
@@ -110,6 +113,7 @@ TEST_P(TAVLink, FullConnectOpensTheSessionSetsTheClockAndReportsLinkUp) {
 
 TEST_P(TAVLink, ConnectToAnOpenSessionSendsNoToggleAndStillSetsTheClock) {
   m_sim.SetSessionOpen(true);
+  const testsupport::CAnsweredClockScope answered;  // probe, status and clock are answered
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("BT261214093005")}));
   EXPECT_TRUE(m_sim.SessionOpen());
@@ -118,7 +122,10 @@ TEST_P(TAVLink, ConnectToAnOpenSessionSendsNoToggleAndStillSetsTheClock) {
 
 TEST_P(TAVLink, QuickConnectOpensTheLinkOnlyAndClearsTheCachedVersion) {
   m_device.m_fVersion = 5.5f;
-  ASSERT_TRUE(m_device.Connect(true, Mode()));
+  {
+    const testsupport::CAnsweredClockScope answered;  // the probe is answered
+    ASSERT_TRUE(m_device.Connect(true, Mode()));
+  }
   EXPECT_TRUE(m_device.IsOpen());
   m_sim.WaitReceived(SearchBytes().size());
   EXPECT_EQ(m_sim.Received(), SearchBytes());
@@ -139,11 +146,14 @@ TEST_P(TAVLink, UnansweredSessionToggleFailsTheConnectAndLeavesTheLinkOpen) {
 TEST_P(TAVLink, StatusIsAnsweredOnlyWithinTheSession) {
   ConnectOpen();
   m_sim.SetStatus(0x5A);
-  EXPECT_EQ(m_device.GetStatus(), 0x5A);
-  EXPECT_TRUE(m_device.IsAlive());
-  m_sim.FailNext('B', CSimFault::Corrupt(0, 0x01));  // 'C' in place of 'B'
-  EXPECT_EQ(m_device.GetStatus(), -1);
-  m_sim.SetSessionOpen(false);
+  {
+    const testsupport::CAnsweredClockScope answered;
+    EXPECT_EQ(m_device.GetStatus(), 0x5A);
+    EXPECT_TRUE(m_device.IsAlive());
+    m_sim.FailNext('B', CSimFault::Corrupt(0, 0x01));  // 'C' in place of 'B'
+    EXPECT_EQ(m_device.GetStatus(), -1);
+  }
+  m_sim.SetSessionOpen(false);  // these requests are meant to run out
   EXPECT_EQ(m_device.GetStatus(), -1);
   EXPECT_FALSE(m_device.IsAlive());
   EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkUp, kTavLinkDown}));
@@ -153,7 +163,10 @@ TEST_P(TAVLink, StatusIsAnsweredOnlyWithinTheSession) {
 TEST_P(TAVLink, DisconnectEndsTheSessionAndKeepsTheLinkOpen) {
   ConnectOpen();
   m_device.m_bFileSystemMode = 1;
-  EXPECT_TRUE(m_device.Disconnect());
+  {
+    const testsupport::CAnsweredClockScope answered;  // status and toggle are answered
+    EXPECT_TRUE(m_device.Disconnect());
+  }
   EXPECT_EQ(m_sim.Received(), Text("B<>"));
   EXPECT_FALSE(m_sim.SessionOpen());
   EXPECT_TRUE(m_device.IsOpen());
@@ -182,6 +195,7 @@ TEST_P(TAVLink, DisconnectClosesTheLinkWhenTheToggleIsNotEchoed) {
 TEST_P(TAVLink, VersionIsReadOnceUntilTheNextConnect) {
   ConnectOpen();
   m_sim.SetVersion(3, 6, 7);
+  const testsupport::CAnsweredClockScope answered;
   EXPECT_EQ(m_device.GetVersion(), 3.67f);
   EXPECT_EQ(m_device.GetVersion(), 3.67f);
   EXPECT_EQ(m_sim.CommandCount('V'), 1);
@@ -250,7 +264,7 @@ TEST_P(TAVLink, BlockReadAndWrittenBackKeepsItsContentAndSum) {
     ASSERT_TRUE(m_device.ReadParameters());
   }
   EXPECT_EQ(m_device.m_wChecksum, 0x8133);  // came low byte first
-  // The writes are answered within one second: at the fixture's speed, with real time to spare.
+  const testsupport::CAnsweredClockScope answered;  // the writes are answered
 
   m_sim.ClearReceived();
   ASSERT_TRUE(m_device.WriteParameters());
@@ -268,9 +282,13 @@ TEST_P(TAVLink, BlockReadAndWrittenBackKeepsItsContentAndSum) {
 TEST_P(TAVLink, WriteWithoutTheInstrumentsAcknowledgementFails) {
   ConnectOpen();
   m_sim.FailNext('W', CSimFault::Corrupt(1, 0x0A));  // "WE"
+  {
+    const testsupport::CAnsweredClockScope answered;  // the wrong answer comes
+    EXPECT_FALSE(m_device.WriteParameters());
+  }
+  m_sim.FailNext('W', CSimFault::Silence());  // this wait is meant to run out
   EXPECT_FALSE(m_device.WriteParameters());
-  m_sim.FailNext('W', CSimFault::Silence());
-  EXPECT_FALSE(m_device.WriteParameters());
+  const testsupport::CAnsweredClockScope answered;
   EXPECT_TRUE(m_device.WriteParameters());
 }
 
@@ -279,11 +297,14 @@ TEST_P(TAVLink, ChannelTableIsStoredWhole) {
   Bytes table(192);
   for (size_t i = 0; i < table.size(); ++i) table[i] = uint8_t(i * 3);
   m_sim.SetChannelTable(table);
-  ASSERT_TRUE(m_device.ReadChannelTable());
+  {
+    const testsupport::CAnsweredClockScope answered;
+    ASSERT_TRUE(m_device.ReadChannelTable());
+  }
   EXPECT_EQ(Bytes(m_device.m_ChannelTable.begin(), m_device.m_ChannelTable.end()), table);
 
   m_sim.SetChannelTable(Bytes(192, 0x11));
-  m_sim.FailNext('F', CSimFault::Short(192));
+  m_sim.FailNext('F', CSimFault::Short(192));  // this wait is meant to run out
   EXPECT_FALSE(m_device.ReadChannelTable());
   EXPECT_EQ(Bytes(m_device.m_ChannelTable.begin(), m_device.m_ChannelTable.end()), table);
 }
@@ -604,9 +625,11 @@ TEST_F(TAVSearch, SilentRememberedPortIsSkippedForOneThatAnswers) {
   silent.sim.SetSilent(true);
   CBluetoothInstrument answering(m_dir, 22);
   QSettings().setValue("Bluetooth/TAV12", 21);
-  // The silent port is waited for twice, seven seconds each; the answering one keeps 140 ms
-  // of real time for its echo.
+  // The silent port is waited for twice, seven seconds each, on a fast clock; from the moment
+  // the answering port hears its toggle, program time runs at the answered clock's speed.
   CClockSpeedScope faster(50.0);
+  const testsupport::CClockFasterWhen echoAwaited(testsupport::kAnsweredSpeed,
+                                                  [&answering] { return answering.sim.CommandCount('<') > 0; });
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
   EXPECT_EQ(Remembered(), 22);
   EXPECT_EQ(silent.sim.CommandCount('<'), 2);  // remembered, then again from the list

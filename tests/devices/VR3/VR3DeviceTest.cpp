@@ -19,6 +19,8 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
 #include "sim/CSimVR3Device.h"
+#include "support/AnsweredClock.h"
+#include "support/ClockFasterWhen.h"
 
 namespace {
 using namespace devtest;
@@ -43,6 +45,7 @@ using VR3Link = CLinkTest<CSimVR3Device, CVR3Device, kVr3Vid, kVR3Pid, kVr3Bluet
 
 TEST_P(VR3Link, FullConnectReadsTheVersionSetsTheClockAndReportsLinkUp) {
   m_sim.SetRequiredLine(SIMLINE{460800, false});
+  const testsupport::CAnsweredClockScope answered;  // the first line setting is answered
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("VT261214093005")}));
   EXPECT_EQ(m_sim.ClockText(), "261214093005");
@@ -58,6 +61,7 @@ TEST_P(VR3Link, FullConnectReadsTheVersionSetsTheClockAndReportsLinkUp) {
 
 TEST_P(VR3Link, QuickConnectOpensTheLinkOnlyAndClearsTheCachedVersion) {
   m_device.m_fVersion = 5.5f;
+  const testsupport::CAnsweredClockScope answered;  // the probe is answered
   ASSERT_TRUE(m_device.Connect(true, Mode()));
   m_sim.WaitReceived(SearchBytes().size());
   EXPECT_EQ(m_sim.Received(), SearchBytes());
@@ -68,6 +72,7 @@ TEST_P(VR3Link, QuickConnectOpensTheLinkOnlyAndClearsTheCachedVersion) {
 TEST_P(VR3Link, ConnectOverAnOpenLinkReportsItClosedFirst) {
   ConnectQuick();
   m_device.m_bFileSystemMode = 1;
+  const testsupport::CAnsweredClockScope answered;
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_device.m_bFileSystemMode, 0);
   EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kVr3LinkDown, kVr3LinkUp}));
@@ -78,6 +83,7 @@ TEST_P(VR3Link, ParameterBlockRoundTripsWithItsChecksum) {
   for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 5 + 1);
   m_sim.SetBlock(block);
   ConnectQuick();
+  const testsupport::CAnsweredClockScope answered;
   ASSERT_TRUE(m_device.ReadParameters());
   EXPECT_EQ(Params(m_device), block);
   EXPECT_EQ(m_device.m_wChecksum, ByteSum(block));
@@ -101,6 +107,7 @@ TEST_P(VR3Link, ParameterBlockRoundTripsWithItsChecksum) {
 TEST_P(VR3Link, ChecksumMismatchFailsAndKeepsTheReceivedBlock) {
   ConnectQuick();
   m_sim.SetBadChecksum(1);
+  const testsupport::CAnsweredClockScope answered;  // the whole block comes, its checksum is wrong
   EXPECT_FALSE(m_device.ReadParameters());
   EXPECT_EQ(Params(m_device), m_sim.Block());
   EXPECT_EQ(m_device.m_wChecksum, uint16_t(ByteSum(m_sim.Block()) + 1));
@@ -123,19 +130,26 @@ TEST_P(VR3Link, ShortOrForeignParameterReplyFails) {
 TEST_P(VR3Link, WriteWithoutTheInstrumentsAcknowledgementFails) {
   ConnectQuick();
   m_sim.FailNext('W', CSimFault::Corrupt(1, 0x0A));  // "WE"
+  {
+    const testsupport::CAnsweredClockScope answered;  // the wrong answer comes
+    EXPECT_FALSE(m_device.WriteParameters());
+  }
+  m_sim.FailNext('W', CSimFault::Short(1));  // this wait is meant to run out
   EXPECT_FALSE(m_device.WriteParameters());
-  m_sim.FailNext('W', CSimFault::Short(1));
-  EXPECT_FALSE(m_device.WriteParameters());
+  const testsupport::CAnsweredClockScope answered;
   EXPECT_TRUE(m_device.WriteParameters());
 }
 
 TEST_P(VR3Link, StatusIsTheTwoReplyBytesLowFirst) {
   ConnectQuick();
-  m_sim.SetStatusWord(0x1234);
-  EXPECT_EQ(m_device.GetStatus(), 0x1234);
-  m_sim.SetStatusWord(0x0000);
-  EXPECT_EQ(m_device.GetStatus(), 0);
-  m_sim.SetStatusWord(0x0100);
+  {
+    const testsupport::CAnsweredClockScope answered;
+    m_sim.SetStatusWord(0x1234);
+    EXPECT_EQ(m_device.GetStatus(), 0x1234);
+    m_sim.SetStatusWord(0x0000);
+    EXPECT_EQ(m_device.GetStatus(), 0);
+  }
+  m_sim.SetStatusWord(0x0100);  // these two requests are meant to run out
   m_sim.FailNext('B', CSimFault::Short(1));
   EXPECT_EQ(m_device.GetStatus(), 0);
   m_sim.SetSilent(true);
@@ -145,9 +159,12 @@ TEST_P(VR3Link, StatusIsTheTwoReplyBytesLowFirst) {
 
 TEST_P(VR3Link, ClockNeedsTheSecondLetter) {
   ConnectQuick();
-  EXPECT_TRUE(m_device.SetClock(QDateTime(QDate(2031, 2, 3), QTime(23, 4, 59))));
+  {
+    const testsupport::CAnsweredClockScope answered;
+    EXPECT_TRUE(m_device.SetClock(QDateTime(QDate(2031, 2, 3), QTime(23, 4, 59))));
+  }
   EXPECT_EQ(m_sim.ClockText(), "310203230459");
-  m_sim.FailNext('T', CSimFault::Short(1));
+  m_sim.FailNext('T', CSimFault::Short(1));  // this wait is meant to run out
   EXPECT_FALSE(m_device.SetClock(QDateTime(QDate(2031, 2, 3), QTime(1, 2, 3))));
   m_sim.ClearReceived();
   EXPECT_FALSE(m_device.SetClock(QDateTime()));
@@ -157,6 +174,7 @@ TEST_P(VR3Link, ClockNeedsTheSecondLetter) {
 TEST_P(VR3Link, VersionIsCachedUntilTheNextConnect) {
   ConnectQuick();
   m_sim.SetVersion(1, 0, 9);
+  const testsupport::CAnsweredClockScope answered;
   EXPECT_EQ(m_device.GetVersion(), 1.09f);
   EXPECT_EQ(m_device.GetVersion(), 1.09f);
   EXPECT_EQ(m_sim.Received(), Text("V"));
@@ -178,6 +196,7 @@ TEST_P(VR3Link, FileSystemModeNeedsTheConfirmingLetter) {
 }
 
 TEST_P(VR3Link, QuitOnAClosedLinkConnectsFirstAndLeavesTheLinkOpen) {
+  const testsupport::CAnsweredClockScope answered;  // the connect's probe, version and clock are answered
   EXPECT_TRUE(m_device.Quit());
   EXPECT_TRUE(m_sim.WaitReceived(SearchBytes().size() + 15));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("VT261214093005Q")}));
@@ -186,6 +205,7 @@ TEST_P(VR3Link, QuitOnAClosedLinkConnectsFirstAndLeavesTheLinkOpen) {
 }
 
 TEST_P(VR3Link, DestructionClosesAnOpenLinkAndReportsIt) {
+  const testsupport::CAnsweredClockScope answered;  // the probe is answered
   {
     CVR3Device device;
     device.m_pOwnerWnd = &m_sink;
@@ -338,7 +358,8 @@ protected:
 
   static int Remembered(const char* key) { return QSettings().value(QString("Bluetooth/") + key, -1).toInt(); }
 
-  CClockSpeedScope m_speed{10.0};
+  // An instrument meant to be found answers within the probe's time however loaded the machine.
+  testsupport::CAnsweredClockScope m_answered;
   QTemporaryDir m_dir;
   CSimHidBridge m_bridge;
 };
@@ -367,6 +388,11 @@ TEST_F(VR3Search, AnsweringRememberedPortIsNotWrittenAgain) {
 
   // A remembered port that is silent is written over by a listed one that answers.
   remembered.sim.SetSilent(true);
+  // The silent port's probe is meant to run out on a fast clock; from the moment the listed
+  // port hears its request, program time runs at the answered clock's speed.
+  const CClockSpeedScope fast(20.0);
+  const testsupport::CClockFasterWhen replyAwaited(testsupport::kAnsweredSpeed,
+                                                   [&listed] { return listed.sim.CommandCount('V') > 0; });
   EXPECT_EQ(device.FindDevice(kVR3Pid, 2), 43);
   EXPECT_EQ(Remembered("VR3"), 43);
 }

@@ -15,6 +15,7 @@
 #include "devices/VR3/CKL2Device.h"
 #include "devices/VR3/CVR3Device.h"
 #include "sim/CSimVR3Device.h"
+#include "support/ClockFasterWhen.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -23,6 +24,7 @@ using namespace devtest;
 constexpr uint16_t kVr3FirmwareVid = 0x10C4;
 constexpr unsigned kVr3FirmwareProgress = 0x801A;
 const Posted kVr3FirmwareLinkDown{0x801B, 0, 0};
+constexpr double kDialogueSpeed = 0.5;
 
 // The boot loader's commands once the last one sent came through the link (a serial link
 // still carries it after the host closed its side).
@@ -38,6 +40,11 @@ protected:
     m_sim.SetBootLoader(0);
     PutFirmwareImage(m_dir, 354, m_image);
   }
+  // The boot loader's dialogue pauses between its steps, so it cannot run on the answered
+  // clock. The wait for the boot loader's echo runs at the fixture's speed; once it echoed,
+  // program time runs at half speed: each line's 1000 ms for its answer lasts two seconds of
+  // real time, a reply's 10 s twenty, and the pauses stay short.
+  testsupport::CClockFasterWhen m_dialogueSpeed{kDialogueSpeed, [this] { return m_sim.InBootLoader(); }};
   QByteArray m_image = MakeHexImage(30);
 };
 
@@ -112,6 +119,7 @@ class KL2Firmware : public CLinkTest<CSimVR3Device, CKL2Device, kVr3FirmwareVid,
 
 TEST_P(KL2Firmware, UpdateFromAClosedLinkUsesTheUnitsImage) {
   CClockSpeedScope faster(8.0);  // the ten-second wait after the release is waited out
+  const testsupport::CClockFasterWhen dialogue(kDialogueSpeed, [this] { return m_sim.InBootLoader(); });
   m_sim.SetBootLoader(0);
   const QByteArray image = MakeHexImage(5);
   PutFirmwareImage(m_dir, 354, MakeHexImage(2));
