@@ -258,7 +258,8 @@ class Desktop:
                         continue
                     if wanted_states and not self._showing(child, wanted_states):
                         continue
-                    if (role is None or child.getRoleName() == role) and name_matches(child.name, name):
+                    # Each property is a question to the program: the name is asked only when it decides.
+                    if (role is None or child.getRoleName() == role) and (name is None or name_matches(child.name, name)):
                         found.append(child)
                     visit(child, depth + 1)
                 except Exception:
@@ -278,8 +279,9 @@ class Desktop:
 
     def windows(self, app):
         """The program's showing top-level windows (main window, dialogs, menus)."""
-        return [app.getChildAtIndex(i) for i in range(app.childCount)
-                if app.getChildAtIndex(i) is not None and self._showing(app.getChildAtIndex(i), [self.atspi.STATE_SHOWING])]
+        children = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        return [child for child in children
+                if child is not None and self._showing(child, [self.atspi.STATE_SHOWING])]
 
     def text_of(self, root):
         """The names and text of root and every showing descendant, one per line."""
@@ -548,7 +550,8 @@ class Desktop:
     def screenshot(self, path):
         """Saves the whole screen as a PNG."""
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+        # zlib level 1: the same pixels, encoded in under half the time of the default level.
+        subprocess.run(["import", "-window", "root", "-quality", "11", path], env=self.env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 

@@ -257,7 +257,7 @@ class FamilyWalk(SmokeWalk):
 
     def page(self, number):
         """Shows the main window's page whose tab has the text of catalogue id `number`."""
-        self.desktop.press(self.desktop.find(self.main, "page tab", self.texts[number], STATE_TIMEOUT))
+        self.desktop.press(self.page_tab(self.texts[number], STATE_TIMEOUT))
 
     def labels(self, root=None):
         """The texts of the showing labels below root (the main window)."""

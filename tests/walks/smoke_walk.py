@@ -120,6 +120,8 @@ class SmokeWalk:
         self.main = None
         self.findings = []
         self._project_tree = None
+        self._project_tab = None
+        self._tab_bars = None
 
     # --- the program ---------------------------------------------------------------------
 
@@ -139,12 +141,14 @@ class SmokeWalk:
         os.makedirs(f"{self.home}/run", mode=0o700, exist_ok=True)
         log = os.path.join(self.home, f"program-run{self.run_number}.log")
         self._project_tree = None
+        self._project_tab = None
+        self._tab_bars = None
         self.program = self.desktop.start_program([self.options.program], env=self.environment(), log=log)
         self.app = self.desktop.application_of(self.program, START_TIMEOUT)
         self.main = self.desktop.find(self.app, "dialog", re.compile(r" V \d"), START_TIMEOUT)
         # The program's language: the catalogue whose project tab text shows.
         for language, texts in self.catalogues.items():
-            if self.desktop.all(self.main, "page tab", texts[103]):
+            if any(name_matches(tab.name, texts[103]) for tab in self.tabs()):
                 self.texts = texts
                 break
         self.log(f"run {self.run_number}: started, {'German' if self.texts is self.catalogues['de'] else 'English'} UI")
@@ -255,9 +259,21 @@ class SmokeWalk:
             self.log(f"{name}: closed in {time.monotonic() - closing:.1f} s")
 
     def tabs(self):
-        # The tab bars sit a few levels below the main window (the panes scroll, which adds
-        # levels); nothing deeper is searched.
-        return self.desktop.all(self.main, "page tab", max_depth=8)
+        """The showing tabs of the main window's tab bars, which every page and view opens in.
+        The bars sit a few levels below the main window (the panes scroll, which adds levels)
+        and stay for the program's run: they are searched once, and after that only their
+        tabs are read (a search of the whole window costs hundreds of questions to the
+        program, each poll)."""
+        d = self.desktop
+        if self._tab_bars is None:
+            self._tab_bars = wait_for(lambda: d.all(self.main, "page tab list", max_depth=7), CLOSE_TIMEOUT,
+                                      "the main window's tab bars")
+        return [tab for bar in self._tab_bars for tab in d.all(bar, "page tab", max_depth=0)]
+
+    def page_tab(self, text, timeout=CLOSE_TIMEOUT):
+        """The showing tab of the main window with this text, waiting until there is one."""
+        return wait_for(lambda: next((tab for tab in self.tabs() if name_matches(tab.name, text)), None), timeout,
+                        f"page tab '{text}'")
 
     def open_and_close_view(self, name, open_it, expect_tab=True, keep=KEEP_OPEN_SECONDS, while_open=None):
         """A step that opens a view as a tab, keeps it open (and runs while_open(tab) on it) and
@@ -406,14 +422,17 @@ class SmokeWalk:
         for number in (104, 270, 385, 475, 326, 231, 103):
             text = self.texts[number]
             with self.step(f"page-{text}"):
-                self.desktop.press(self.desktop.find(self.main, "page tab", text))
+                self.desktop.press(self.page_tab(text))
                 self.keep_open(f"page-{text}")
 
     def project_tree(self):
         """The project page's tree: the tree whose column is headed "Project"."""
         d = self.desktop
-        project_tab = wait_for(lambda: next((t for t in self.tabs() if t.name == self.texts[103]), None),
-                               CLOSE_TIMEOUT, "the project page's tab")
+        project_tab = self._project_tab
+        if project_tab is None or not self._still_named(project_tab, self.texts[103]):
+            project_tab = self._project_tab = wait_for(
+                lambda: next((t for t in self.tabs() if t.name == self.texts[103]), None), CLOSE_TIMEOUT,
+                "the project page's tab")
         if not project_tab.getState().contains(d.atspi.STATE_SELECTED):
             d.press(project_tab)
         if self._project_tree is None:
@@ -423,9 +442,27 @@ class SmokeWalk:
                                           CLOSE_TIMEOUT, "the project tree")
         return self._project_tree
 
+    @staticmethod
+    def _still_named(acc, name):
+        """Whether a widget found earlier is still there with this name."""
+        try:
+            return acc.name == name
+        except Exception:  # the widget went away
+            return False
+
     def tree_cells(self):
-        """The rows of the tree, also those scrolled out of its view (reveal() brings one in)."""
-        return self.desktop.all(self.project_tree(), "table cell", showing=False, max_depth=1)
+        """The rows of the tree, also those scrolled out of its view (reveal() brings one in):
+        the tree's children but its column header, two questions a row."""
+        tree = self.project_tree()
+        cells = []
+        for index in range(tree.childCount):
+            try:
+                child = tree.getChildAtIndex(index)
+                if child is not None and child.getRoleName() == "table cell":
+                    cells.append(child)
+            except Exception:  # a row that went away while it was looked at
+                continue
+        return cells
 
     def reveal(self, cell):
         """Scrolls the tree (one step a row) until the row shows between its header and its
@@ -561,12 +598,25 @@ class SmokeWalk:
                 children.append(place)
         return children
 
+    def shows_nodes_below(self, index):
+        """Whether the node at index is open: the row after it sits further right. Asks for
+        those two rows only, as it is polled while a node opens or closes."""
+        tree = self.project_tree()
+        count = tree.childCount
+        headers = 0
+        while headers < count and tree.getChildAtIndex(headers).getRoleName() != "table cell":
+            headers += 1
+        if headers + index + 1 >= count:
+            return False
+        node, below = tree.getChildAtIndex(headers + index), tree.getChildAtIndex(headers + index + 1)
+        return self.desktop.extents(below)[0] > self.desktop.extents(node)[0]
+
     def expand_at(self, index):
-        self.key_on_node_until(index, "Right", lambda: self.cells_below(index),
+        self.key_on_node_until(index, "Right", lambda: self.shows_nodes_below(index),
                                f"the nodes below {self.tree_cells()[index].name}")
 
     def collapse_at(self, index):
-        self.key_on_node_until(index, "Left", lambda: not self.cells_below(index), "a node to close")
+        self.key_on_node_until(index, "Left", lambda: not self.shows_nodes_below(index), "a node to close")
 
     def key_on_node_until(self, index, key, done, what):
         """Clicks the node and presses the key again until the node opens or closes, as a user
@@ -719,7 +769,7 @@ class SmokeWalk:
 
     def admin_tools(self):
         d = self.desktop
-        d.press(d.find(self.main, "page tab", self.texts[326]))
+        d.press(self.page_tab(self.texts[326]))
         page_buttons = [b.name for b in d.all(self.main, "push button")]
         self.log(f"administration buttons: {page_buttons}")
         for number in (327, 455, 461, 552):
