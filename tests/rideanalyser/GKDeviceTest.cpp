@@ -11,6 +11,7 @@
 #include "rideanalyser/CGKDevice.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
 #include "support/ManualClock.h"
 
 namespace {
@@ -29,8 +30,9 @@ protected:
   }
   void TearDown() override { QSettings().remove("SerialPorts"); }
 
-  // The answers are awaited in polls 100 ms apart; at this speed each still gets 25 ms.
-  CClockSpeedScope m_speed{4.0};
+  // The answers are awaited on the slow clock, so that only a hang lets a reply's wait run
+  // out; a test whose wait is meant to run out speeds the clock up for it.
+  const testsupport::CAnsweredClockScope m_answered;
   CSimFenwyn m_sim{0x12345678};
   CSimPty m_pty{m_sim};
   CGKDevice m_device;
