@@ -1,5 +1,6 @@
 #include "rideanalyser/CGKDevice.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/CClock.h"
@@ -26,11 +27,24 @@ bool CGKDevice::ClearInput() {
 }
 
 bool CGKDevice::WaitQueued(int count, int polls, int pauseMs) const {
-  for (int look = 0; look < polls; ++look) {
-    if (QueuedInput() >= count) return true;
-    if (look + 1 < polls) CClock::Get().SleepMs(pauseMs);
+  if (polls <= 0) return false;
+  const CClock& clock = CClock::Get();
+  const int64_t deadline = clock.TickMs() + int64_t(polls - 1) * pauseMs;
+  for (;;) {
+    const int queued = QueuedInput();
+    if (queued >= count) return true;
+    const int64_t left = deadline - clock.TickMs();
+    if (left <= 0) return false;
+    // An empty queue is awaited on the line itself. The line reports itself readable as long
+    // as anything is queued, so the rest of a started answer is looked for after short pauses;
+    // a port without a descriptor to wait on is looked at `pauseMs` apart.
+    if (queued > 0)
+      clock.SleepMs(std::min<int64_t>(left, kAnswerRestPauseMs));
+    else if (m_hPort >= 0)
+      WaitForInput(left);
+    else
+      clock.SleepMs(std::min<int64_t>(left, pauseMs));
   }
-  return false;
 }
 
 bool CGKDevice::WriteCommand(const char* text) {

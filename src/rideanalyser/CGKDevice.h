@@ -34,6 +34,9 @@ public:
   static constexpr int64_t kSettleMs = 1000;
   // The echo of the calibration factors: looks at the queue this far apart.
   static constexpr int kCalibEchoPollMs = 50;
+  // Once part of an answer is queued, the queue is looked at again this far apart: its rest
+  // follows within a few byte times at kBaudRate.
+  static constexpr int kAnswerRestPauseMs = 2;
 
   CGKDevice();
   ~CGKDevice() override;
@@ -74,8 +77,9 @@ public:
   bool ClearInput();
   // Discards queued input; false when that fails or the port is closed.
   bool DiscardInput();
-  // Looks at the queue up to `polls` times, `pauseMs` of program time apart, until at least
-  // `count` bytes are queued; true when they are.
+  // Waits until at least `count` bytes are queued; true when they are. It returns as soon as
+  // they are there and gives up (polls - 1) × `pauseMs` of program time after the call, the
+  // span of `polls` looks `pauseMs` apart.
   bool WaitQueued(int count, int polls, int pauseMs) const;
   // Writes a command: its text, then CR, nothing left out. True when every byte went out.
   bool WriteCommand(const char* text);

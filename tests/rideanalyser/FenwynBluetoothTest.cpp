@@ -12,6 +12,7 @@
 #include "rideanalyser/CGKDevice.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
 #include "support/ClockFasterWhen.h"
 
 namespace {
@@ -44,8 +45,9 @@ protected:
     return DisableFenwynBluetooth(device, kPort);
   }
 
-  // Answers are awaited in polls 100 ms apart; at this speed each still gets 25 ms.
-  CClockSpeedScope m_speed{4.0};
+  // The answers are awaited on the slow clock, so that only a hang lets a reply's wait run
+  // out; a test whose wait is meant to run out speeds the clock up for it.
+  const testsupport::CAnsweredClockScope m_answered;
   CSimFenwyn m_sim{12};
   CSimPty m_pty{m_sim};
 };

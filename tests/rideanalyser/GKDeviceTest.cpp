@@ -3,12 +3,16 @@
 
 #include <QSettings>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/CClock.h"
 #include "rideanalyser/CGKDevice.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
+#include "support/ManualClock.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -26,8 +30,9 @@ protected:
   }
   void TearDown() override { QSettings().remove("SerialPorts"); }
 
-  // The answers are awaited in polls 100 ms apart; at this speed each still gets 25 ms.
-  CClockSpeedScope m_speed{4.0};
+  // The answers are awaited on the slow clock, so that only a hang lets a reply's wait run
+  // out; a test whose wait is meant to run out speeds the clock up for it.
+  const testsupport::CAnsweredClockScope m_answered;
   CSimFenwyn m_sim{0x12345678};
   CSimPty m_pty{m_sim};
   CGKDevice m_device;
@@ -100,5 +105,64 @@ TEST(GKDeviceDrain, GivesUpAfterTwentyNineReadsOfANeverQuietLine) {
   CBabblingGKDevice device;
   EXPECT_FALSE(device.DrainInput());
   EXPECT_EQ(device.m_nReads, 29);
+}
+// A line whose bytes reach the queue at set points of manual program time: a wait for input
+// moves the clock on to the next arrival or to the end of the wait, whichever comes first.
+class CScheduledGKLine : public CGKDevice {
+public:
+  struct ARRIVAL {
+    int64_t atMs;  // after the start
+    int bytes;
+  };
+  explicit CScheduledGKLine(std::vector<ARRIVAL> arrivals) : m_arrivals(std::move(arrivals)) {
+    m_hPort = 0;  // something to wait on; never touched, as every look is stood in for
+  }
+  ~CScheduledGKLine() override { m_hPort = -1; }
+  int QueuedInput() const override {
+    int queued = 0;
+    for (const ARRIVAL& a : m_arrivals)
+      if (a.atMs <= Elapsed()) queued += a.bytes;
+    return queued;
+  }
+  void WaitForInput(int64_t ms) const override {
+    ++m_nWaits;
+    int64_t until = Elapsed() + ms;
+    for (const ARRIVAL& a : m_arrivals)
+      if (a.atMs > Elapsed()) until = std::min(until, a.atMs);
+    CClock::Get().Advance(until - Elapsed());
+  }
+  int64_t Elapsed() const { return CClock::Get().TickMs() - m_nStart; }
+  mutable int m_nWaits = 0;
+
+private:
+  std::vector<ARRIVAL> m_arrivals;
+  int64_t m_nStart = CClock::Get().TickMs();
+};
+
+TEST(GKDeviceWaitQueued, ReturnsWhenTheBytesComeAndAtTheDeadlineWhenTheyDoNot) {
+  struct CASE {
+    const char* name;
+    std::vector<CScheduledGKLine::ARRIVAL> arrivals;
+    bool got;
+    int64_t elapsedMs;
+  } cases[] = {
+      {"already queued", {{0, 5}}, true, 0},
+      {"answer between two looks", {{30, 5}}, true, 30},
+      {"answer just before the deadline", {{2899, 5}}, true, 2899},
+      {"answer in two pieces", {{30, 3}, {31, 2}}, true, 32},
+      {"answer after the deadline", {{2901, 5}}, false, 2900},
+      {"answer that stays short", {{30, 4}}, false, 2900},
+      {"no answer", {}, false, 2900},
+  };
+  const testsupport::CManualClockScope manual;
+  for (const CASE& c : cases) {
+    const CScheduledGKLine line(c.arrivals);
+    EXPECT_EQ(line.WaitQueued(5, CGKDevice::kAnswerPolls, CGKDevice::kAnswerPollMs), c.got) << c.name;
+    EXPECT_EQ(line.Elapsed(), c.elapsedMs) << c.name;
+  }
+  // An empty queue is awaited on the line in one wait, not in pauses.
+  const CScheduledGKLine silent({});
+  EXPECT_FALSE(silent.WaitQueued(5, CGKDevice::kAnswerPolls, CGKDevice::kAnswerPollMs));
+  EXPECT_EQ(silent.m_nWaits, 1);
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rideanalyser/CGKSplashScreenDlg.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
 
 namespace {
 constexpr int kSplashPort = 13;
@@ -46,8 +47,9 @@ protected:
     return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
   }
 
-  // The answer waits poll 100 ms apart.
-  CClockSpeedScope m_speed{20.0};
+  // Every exchange but the one meant to go unanswered gets its reply: the answers are awaited
+  // on the slow clock, so that only a hang lets a reply's wait run out.
+  const testsupport::CAnsweredClockScope m_answered;
   CSimFenwyn m_sim;
   CSimPty m_pty{m_sim};
   std::vector<MESSAGEBOXREQUEST> m_boxes;
@@ -78,7 +80,10 @@ TEST_F(GKSplashScreenDlg, ReadShowsTheDevicesScreenOrNoneItHasNoScreenFor) {
   Click(dlg, CGKSplashScreenDlg::IDC_READ);
   ASSERT_TRUE(dlg.Radio(2)->isChecked());
   m_sim.InjectFault(CSimFault::Silence());
-  Click(dlg, CGKSplashScreenDlg::IDC_READ);
+  {
+    const CClockSpeedScope fast(20.0);  // this wait is meant to run out
+    Click(dlg, CGKSplashScreenDlg::IDC_READ);
+  }
   EXPECT_EQ(Checked(dlg), (std::vector<bool>{false, false, false, false}));
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].strText, UiTextOfId(851));

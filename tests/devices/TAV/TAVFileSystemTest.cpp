@@ -19,6 +19,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
+#include "support/ManualClock.h"
 #include "support/MessageRecorder.h"
 
 namespace {
@@ -221,13 +222,7 @@ TEST_F(TAVFiles, ListingsStoreEveryNameTheInstrumentEnded) {
 
 // Program time that moves on only while the host waits for the simulated instrument: a
 // listing's bounds are met exactly, however slowly a loaded machine reads.
-class CTavListingManualTime {
-public:
-  CTavListingManualTime() { CClock::Get().SetManual(true); }
-  ~CTavListingManualTime() { CClock::Get().SetManual(false); }
-  CTavListingManualTime(const CTavListingManualTime&) = delete;
-  CTavListingManualTime& operator=(const CTavListingManualTime&) = delete;
-};
+using CTavListingManualTime = testsupport::CManualClockScope;
 
 // An instrument that never sends the end mark cannot keep the host reading: a listing ends
 // after 65536 names, 1 MiB, or 120 s of program time, whichever comes first.
