@@ -25,7 +25,7 @@ void CClock::SleepMs(int64_t ms) const {
   if (ms <= 0) return;
   {
     std::lock_guard lock(m_lock);
-    if (m_bManual) {
+    if (m_bManual || m_bPausesAtOnce) {
       m_dTickBase += double(ms);
       return;
     }
@@ -62,6 +62,11 @@ void CClock::SetManual(bool manual) {
   m_dTickBase = TickLocked(now);  // either way, time goes on from where it is
   m_realBase = now;
   m_bManual = manual;
+}
+
+void CClock::SetPausesPassAtOnce(bool atOnce) {
+  std::lock_guard lock(m_lock);
+  m_bPausesAtOnce = atOnce;
 }
 
 bool CClock::IsManual() const {

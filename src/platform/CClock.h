@@ -32,6 +32,11 @@ public:
   bool IsManual() const;
   void Advance(int64_t ms) const;
 
+  // Pauses that pass at once (tests whose device answers every request and whose pauses are
+  // fixed waits for a real device, not looks at a queue): SleepMs moves program time on by
+  // its span without pausing, while time otherwise runs at its speed.
+  void SetPausesPassAtOnce(bool atOnce);
+
 private:
   CClock();
   double TickLocked(std::chrono::steady_clock::time_point now) const;
@@ -39,6 +44,7 @@ private:
   mutable std::mutex m_lock;
   double m_dSpeed = 1.0;
   bool m_bManual = false;
+  bool m_bPausesAtOnce = false;
   std::chrono::steady_clock::time_point m_realBase;
   mutable double m_dTickBase = 0.0;  // moved by Advance in manual time
 };

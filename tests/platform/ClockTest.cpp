@@ -60,4 +60,16 @@ TEST(Clock, ManualTimeMovesOnlyBySleepsAndAdvances) {
   clock.SetManual(false);
   EXPECT_GE(clock.TickMs(), start + 60250);  // real time goes on from there
 }
+
+TEST(Clock, PausesThatPassAtOnceLeaveTheSpeedOfWaitsHandedToTheSystem) {
+  CClockSpeedScope slow(0.02);
+  CClock& clock = CClock::Get();
+  clock.SetPausesPassAtOnce(true);
+  const int64_t start = clock.TickMs();
+  clock.SleepMs(60000);  // 50 minutes of real time if it paused
+  EXPECT_GE(clock.TickMs() - start, 60000);
+  EXPECT_EQ(clock.RealDuration(1000).count(), 50000000);  // a poll for an answer stays slow
+  clock.SetPausesPassAtOnce(false);
+  EXPECT_EQ(clock.RealDuration(1).count(), 50000);
+}
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,15 +60,15 @@ protected:
 
   int64_t Elapsed(int64_t start) const { return CClock::Get().TickMs() - start; }
 
-  // The 1000 ms settling then takes an eighth of a second; the 30 short polls of an echo
-  // still wait 190 ms of real time in all. Tests whose waits are meant to run out go faster.
-  CClockSpeedScope m_speed{8.0};
+  // Each step picks its clock: a step whose requests are all answered runs on the slow clock
+  // (the settling of a written setting passing at once), a wait meant to run out on a fast one.
   CSimFenwyn m_sim;
   CSimPty m_pty{m_sim};
   CGKDevice m_device;
 };
 
 TEST_F(GKDeviceSettings, LimitMatrixIsReadInRowOrderWithItsNames) {
+  const testsupport::CAnsweredClockScope answered;
   LIMITVALUES rows{};
   LIMITNAMES names;
   ASSERT_TRUE(m_device.GetLimitMatrix(rows, names));
@@ -78,6 +79,7 @@ TEST_F(GKDeviceSettings, LimitMatrixIsReadInRowOrderWithItsNames) {
 }
 
 TEST_F(GKDeviceSettings, LimitMatrixWriteSendsNamesAndRowsAndIsReadBack) {
+  const testsupport::CAnsweredClockWithoutPausesScope answered;
   LIMITVALUES columns = PatternColumns();
   columns[2 * 16 + 0] = 0.0f;
   const LIMITNAMES names = {"x", "yz", "Ä", "D4", "E5", "F6"};
@@ -103,6 +105,7 @@ TEST_F(GKDeviceSettings, ReadBackIsComparedAtThreeDecimalsAndNamesExactly) {
       {"third decimal differs", 0.002f, 0, false},
       {"device cuts names", 0.0f, 1, false},
   };
+  const testsupport::CAnsweredClockWithoutPausesScope answered;  // every read-back is answered
   for (const CASE& c : cases) {
     m_sim.SetLimitDrift(c.drift);
     m_sim.SetNameRoom(c.nameRoom);
@@ -148,6 +151,9 @@ TEST_F(GKDeviceSettings, InputBeforeTheCommandIsDiscardedInputAfterItStartsTheFi
 }
 
 TEST_F(GKDeviceSettings, AnswerSplitAtEveryByteIsRead) {
+  // A millisecond between bytes makes the answer last a fifth of its answer time: at half
+  // speed it comes in about 2 s of real time and is awaited for 10 s.
+  const CClockSpeedScope slow(0.5);
   m_sim.SetByteGap(1);
   LIMITVALUES rows{};
   LIMITNAMES names;
@@ -167,8 +173,9 @@ TEST_F(GKDeviceSettings, BadLimitAnswersFailAndLeaveTheCallersValues) {
       {"cut short", CSimFault::Short(300), kSimNames, true},
       {"name of 300 characters", CSimFault::Extra({}), {std::string(300, 'n'), "B", "C", "D", "E", "F"}, false},
   };
-  CClockSpeedScope fast(40.0);
   for (const CASE& c : cases) {
+    // A wait meant to run out goes fast; the refused name is awaited on the slow clock.
+    const CClockSpeedScope clock(c.waitsTheWholeTime ? 40.0 : testsupport::kAnsweredSpeed);
     m_sim.SetLimitMatrix(c.names, PatternRows());
     m_sim.InjectFault(c.fault);
     LIMITVALUES rows{};
@@ -183,6 +190,7 @@ TEST_F(GKDeviceSettings, BadLimitAnswersFailAndLeaveTheCallersValues) {
 }
 
 TEST_F(GKDeviceSettings, PasswordIsReadAndSet) {
+  const testsupport::CAnsweredClockWithoutPausesScope answered;
   QString password;
   ASSERT_TRUE(m_device.GetPassword(password));
   EXPECT_EQ(password, QStringLiteral("s3cret"));
@@ -202,17 +210,20 @@ TEST_F(GKDeviceSettings, PasswordFailures) {
   EXPECT_FALSE(m_device.SetPassword(QStringLiteral("\u20AC")));
   EXPECT_TRUE(m_sim.Received().empty());
 
-  CClockSpeedScope fast(40.0);  // the first answer's wait is meant to run out
-  m_sim.InjectFault(CSimFault::Short(3));  // no CR
-  QString password = QStringLiteral("keep");
-  EXPECT_FALSE(m_device.GetPassword(password));
-  EXPECT_EQ(password, QStringLiteral("keep"));
-
+  {
+    const CClockSpeedScope fast(40.0);  // the first answer's wait is meant to run out
+    m_sim.InjectFault(CSimFault::Short(3));  // no CR
+    QString password = QStringLiteral("keep");
+    EXPECT_FALSE(m_device.GetPassword(password));
+    EXPECT_EQ(password, QStringLiteral("keep"));
+  }
+  const testsupport::CAnsweredClockWithoutPausesScope answered;
   m_sim.InjectFault(CSimFault::Corrupt(0, 0x20));  // the device answers another password
   EXPECT_FALSE(m_device.SetPassword(QStringLiteral("new")));
 }
 
 TEST_F(GKDeviceSettings, CalibrationFactorsNeedAnExactEcho) {
+  std::optional<testsupport::CAnsweredClockScope> answered(std::in_place);
   ASSERT_TRUE(m_device.SetCalibTemp(1.2345678f, -0.5f, 0.0f));
   const std::array<float, 3> kept = m_sim.CalibFactors();
   EXPECT_EQ(kept[0], 1.2345678f);
@@ -225,11 +236,14 @@ TEST_F(GKDeviceSettings, CalibrationFactorsNeedAnExactEcho) {
   m_sim.SetRoundFactors(true);
   EXPECT_FALSE(m_device.SetCalibTemp(1.2345678f, -0.5f, 0.0f));
   m_sim.SetRoundFactors(false);
+  answered.reset();
+  const CClockSpeedScope fast(40.0);  // the short echo's wait is meant to run out
   m_sim.InjectFault(CSimFault::Short(12));
   EXPECT_FALSE(m_device.SetCalibTemp(1.0f, 2.0f, 3.0f));
 }
 
 TEST_F(GKDeviceSettings, CustomerIndexIsReadAsItIsAndWrittenOnlyInRange) {
+  std::optional<testsupport::CAnsweredClockScope> answered(std::in_place);
   m_sim.SetCustomerIndex(7);
   EXPECT_EQ(ReadFenwynCustomerIndex(m_device), 7);
   EXPECT_TRUE(WriteFenwynCustomerIndex(m_device, 2));
@@ -242,11 +256,14 @@ TEST_F(GKDeviceSettings, CustomerIndexIsReadAsItIsAndWrittenOnlyInRange) {
 
   m_sim.InjectFault(CSimFault::Corrupt(1, 0x01));  // no CR
   EXPECT_EQ(ReadFenwynCustomerIndex(m_device), -1);
+  answered.reset();
+  const CClockSpeedScope fast(40.0);  // the wait for silence is meant to run out
   m_sim.InjectFault(CSimFault::Silence());
   EXPECT_EQ(ReadFenwynCustomerIndex(m_device), -1);
 }
 
 TEST_F(GKDeviceSettings, CalibrationStreamRunsBetweenStartAndStop) {
+  const testsupport::CAnsweredClockScope answered;
   m_sim.SetCalibSample(-2, 300, 16384, -5);
   ASSERT_TRUE(StartFenwynCalibStream(m_device));
   ASSERT_TRUE(m_device.WaitQueued(10, 50, 20));

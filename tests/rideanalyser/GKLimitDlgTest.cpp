@@ -22,6 +22,8 @@
 #include "rideanalyser/CPassDlg.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/AnsweredClock.h"
+#include "support/ClockFasterWhen.h"
 
 namespace {
 constexpr int kLimitDlgPort = 9;
@@ -78,8 +80,9 @@ protected:
     return texts;
   }
 
-  // Sped up no further than leaves the simulator's answers most of a second of real time.
-  CClockSpeedScope m_speed{4.0};
+  // The simulator answers every request on the slow clock; a written setting's settling, the
+  // dialog's only pause, passes at once.
+  testsupport::CAnsweredClockWithoutPausesScope m_clock;
   CSimFenwyn m_sim;
   CSimPty m_pty{m_sim};
   std::vector<MESSAGEBOXREQUEST> m_boxes;
@@ -136,7 +139,16 @@ TEST_F(GKLimitDlg, WrongOrCancelledPasswordEndsTheDialog) {
 }
 
 TEST_F(GKLimitDlg, UnreadableMatrixEndsTheDialog) {
-  m_sim.InjectFault(CSimFault::Short(100), 1);  // the answer after the password's
+  // The answer after the password's starts late and is cut short. Its wait is meant to run
+  // out: program time runs fast from the request on, and the late start lets that switch come
+  // before the answer, so what is left of the wait passes on the fast clock. The password is
+  // answered on the slow clock.
+  m_sim.InjectFault(CSimFault::Short(100), 1);
+  m_sim.InjectFault(CSimFault::Latency(100), 1);
+  const testsupport::CClockFasterWhen cutAnswer(40.0, [this] {
+    const std::vector<uint8_t> sent = m_sim.Received();
+    return std::string(sent.begin(), sent.end()).find("get_limitmatrix\r") != std::string::npos;
+  });
   CGKLimitDlg dlg;
   AnswerPrompt(kDevicePassword);
   EXPECT_FALSE(dlg.OnInitDialog());

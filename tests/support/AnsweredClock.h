@@ -14,4 +14,13 @@ public:
   CAnsweredClockScope() : CClockSpeedScope(kAnsweredSpeed) {}
 };
 
+// The slow clock for a step whose program pauses are all fixed waits a real device needs
+// (a written setting settling) and none a look at a queue: such a pause moves program time on
+// at once instead of lasting fifty times its span, while answers are awaited on the slow clock.
+class CAnsweredClockWithoutPausesScope : public CAnsweredClockScope {
+public:
+  CAnsweredClockWithoutPausesScope() { CClock::Get().SetPausesPassAtOnce(true); }
+  ~CAnsweredClockWithoutPausesScope() { CClock::Get().SetPausesPassAtOnce(false); }
+};
+
 }  // namespace testsupport
