@@ -24,3 +24,14 @@ public:
 };
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+// Program time for a read that always waits out its whole time-out (it takes whatever comes
+// until then) and must get its reply within it, over a link that carries the reply on a
+// thread of its own: the wait lasts two seconds of real time, ample for a loaded machine to
+// carry a reply, where the answered clock would make every such wait last minutes.
+inline constexpr int kFullWaitRealMs = 2000;
+inline constexpr double FullWaitSpeed(int waitMs) { return double(waitMs) / kFullWaitRealMs; }
+
+}  // namespace testsupport

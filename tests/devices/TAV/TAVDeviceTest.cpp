@@ -84,6 +84,11 @@ protected:
     m_sink.Take();
   }
 
+  // Speed of a parameter read, whose every try waits its full five seconds. Over the bridge
+  // the reply is queued on the request's write, before the wait starts, so the read runs fast;
+  // over Bluetooth the reply crosses a pseudo-terminal while the program waits.
+  double ParameterReadSpeed() const { return Hid() ? 50.0 : testsupport::FullWaitSpeed(5000); }
+
   CClockSpeedScope m_speed{3.0};  // the unanswered status request must not be missed under load
   QTemporaryDir m_dir;
   CSimTAVDevice m_sim;
@@ -209,7 +214,7 @@ TEST_P(TAVLink, VersionIsReadOnceUntilTheNextConnect) {
 
 TEST_P(TAVLink, ParameterBlockIsReadWithItsChecksum) {
   ConnectOpen();
-  CClockSpeedScope faster(50.0);  // every try waits its full five seconds
+  const CClockSpeedScope read(ParameterReadSpeed());
   ASSERT_TRUE(m_device.ReadParameters());
   const Bytes block = m_sim.Block();
   EXPECT_EQ(Bytes(m_device.m_Params.begin(), m_device.m_Params.begin() + 286), block);
@@ -230,7 +235,7 @@ TEST_P(TAVLink, TenBadRepliesSendElevenRequestsAndFail) {
 
 TEST_P(TAVLink, ShortOrLongParameterReplyIsABadTry) {
   ConnectOpen();
-  CClockSpeedScope faster(50.0);
+  const CClockSpeedScope read(ParameterReadSpeed());
   m_sim.FailNext('P', CSimFault::Short(288));
   m_sim.FailNext('P', CSimFault::Extra({0x00}));
   ASSERT_TRUE(m_device.ReadParameters());
@@ -239,7 +244,7 @@ TEST_P(TAVLink, ShortOrLongParameterReplyIsABadTry) {
 
 TEST_P(TAVLink, ChecksumFailureIsFinalOnTheBridgeAndRetriedOverBluetooth) {
   ConnectOpen();
-  CClockSpeedScope faster(50.0);
+  const CClockSpeedScope read(ParameterReadSpeed());
   m_sim.SetBadChecksum(1);
   if (Hid()) {
     EXPECT_FALSE(m_device.ReadParameters());
@@ -260,7 +265,7 @@ TEST_P(TAVLink, BlockReadAndWrittenBackKeepsItsContentAndSum) {
   m_sim.SetBlock(block);
   ConnectOpen();
   {
-    CClockSpeedScope faster(50.0);  // the read waits its full five seconds
+    const CClockSpeedScope read(ParameterReadSpeed());
     ASSERT_TRUE(m_device.ReadParameters());
   }
   EXPECT_EQ(m_device.m_wChecksum, 0x8133);  // came low byte first

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,8 +186,13 @@ TEST_P(VR3Link, VersionIsCachedUntilTheNextConnect) {
 
 TEST_P(VR3Link, FileSystemModeNeedsTheConfirmingLetter) {
   ConnectQuick();
-  m_sim.FailNext('D', CSimFault::Short(3));  // "DSM" without 'O'
+  m_sim.FailNext('D', CSimFault::Short(3));  // "DSM" without 'O'; this wait is meant to run out
   EXPECT_FALSE(m_device.EnterFileSystemMode());
+  // The request takes up to ten bytes, so it always waits its full second. Over the bridge the
+  // reply is queued on the request's write; over Bluetooth it crosses a pseudo-terminal while
+  // the program waits, and must be in before the second ends.
+  std::optional<CClockSpeedScope> replied;
+  if (!Hid()) replied.emplace(testsupport::FullWaitSpeed(1000));
   m_sim.FailNext('D', CSimFault::Corrupt(3, 0x01));  // "DSMN"
   EXPECT_FALSE(m_device.EnterFileSystemMode());
   EXPECT_EQ(m_device.m_bFileSystemMode, 0);
