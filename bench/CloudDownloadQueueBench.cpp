@@ -1,10 +1,17 @@
-// The project page's download queue end to end: 10 and 100 cloud files of 1 MB each (tar-gzip
+// The project page's download queue end to end: 10, 100 and 400 cloud files of 1 MB each (tar-gzip
 // archives of one recording), listed, queued at once, downloaded from the mock cloud on
 // loopback and unpacked, until every recording is in the wear-monitor folder. Beside it, the
 // anchor: the same files fetched one after another by one client, nothing unpacked
 // (anchor_MBps; queue_MBps is the queue's own figure, speed_ratio = anchor time / queue time).
 // The files are fetched once before, untimed, so that both timed runs find the mock cloud's
 // digests of the pieces ready.
+// The queue's memory: the resident size when the files are queued (mem_start_MB), its growth
+// to the peak while they download and unpack (mem_peak_growth_MB) and at the end, when the last
+// recording is in the folder (mem_end_growth_MB). The memory is flat (mem_flat 1) when the
+// peak grows by at most kFlatBytesPerWorker for each download and unpacking worker of the page,
+// far below the bytes downloaded, whatever the number of files: 400 files beside 100 show
+// that nothing grows with the number of files. The mock cloud runs in the same process; it
+// holds every file before the start, and its work per request counts with the queue's.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -12,10 +19,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "MockCloudProject.h"
 #include "TarGzFixture.h"
 #include "core/AppGlobals.h"
@@ -30,6 +39,9 @@
 namespace {
 
 constexpr int kFileBytes = 1 << 20;
+// The page's download workers (three downloads and two unpackers) and the memory each may hold.
+constexpr int kQueueWorkers = 5;
+constexpr double kFlatBytesPerWorker = 4.0 * (1 << 20);
 
 // One archive of about 1 MB: a recording member of incompressible bytes.
 QByteArray MegabyteArchive(const QString& scratch, const QByteArray& member) {
@@ -79,6 +91,7 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
 
   std::vector<double> anchorSeconds;
   std::vector<double> queueSeconds;
+  double memStart = 0.0, memPeak = 0.0, memEnd = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     QDir(root.filePath("Projects/projdt1/OSTREL")).removeRecursively();
@@ -99,12 +112,17 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
     if (anchor < 0.0) return state.SkipWithError("the plain fetch failed");
     anchorSeconds.push_back(anchor);
     QDir(root.filePath("plain")).removeRecursively();
+    // Without the reset of the peak, the size is sampled at each look at the folder.
+    const bool peakRestarted = benchmemory::RestartPeak();
+    memStart = benchmemory::ResidentBytes();
+    double sampledPeak = memStart;
     const auto queueStart = std::chrono::steady_clock::now();
     state.ResumeTiming();
     for (HTREEITEM node : cloudNodes()) PostMessage(page.get(), WM_OSTREL_QUEUE_ADD, 1, static_cast<LPARAM>(node));
     // The recordings are random bytes, which the tree does not list: their nodes end failed.
     const bool done = QTest::qWaitFor(
         [&] {
+          if (!peakRestarted) sampledPeak = std::max(sampledPeak, benchmemory::ResidentBytes());
           for (HTREEITEM node : cloudNodes()) {
             int image = -1, selected = -1;
             if (tree.GetItemImage(node, image, selected) && image == kImageCloudQueued) return false;
@@ -114,6 +132,8 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
         600000);
     state.PauseTiming();
     queueSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - queueStart).count());
+    memEnd = benchmemory::ResidentBytes();
+    memPeak = std::max({sampledPeak, memEnd, peakRestarted ? benchmemory::PeakResidentBytes() : 0.0});
     page.reset();
     if (!done) {
       state.SkipWithError("not every file arrived");
@@ -129,10 +149,15 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
     state.counters["anchor_MBps"] = bytes / a / 1e6;
     state.counters["queue_MBps"] = bytes / q / 1e6;
     state.counters["speed_ratio"] = a / q;
+    state.counters["downloaded_MB"] = bytes / 1e6;
+    state.counters["mem_start_MB"] = memStart / 1e6;
+    state.counters["mem_peak_growth_MB"] = (memPeak - memStart) / 1e6;
+    state.counters["mem_end_growth_MB"] = (memEnd - memStart) / 1e6;
+    state.counters["mem_flat"] = memPeak - memStart <= kQueueWorkers * kFlatBytesPerWorker ? 1.0 : 0.0;
   }
   SetProjectCloudJobsFactory({});
   QSettings().remove("WearMonitor");
 }
-BENCHMARK(BM_DownloadAndUnpackQueuedFiles)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DownloadAndUnpackQueuedFiles)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -10,14 +10,11 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
-#include <malloc.h>
-
 #include <cstdint>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "BenchDeltaStreams.h"
+#include "BenchMemory.h"
 #include "BenchPlainRead.h"
 #include "TestTMLFiles.h"
 #include "tml/CTMLFileOstrel.h"
@@ -71,32 +68,19 @@ bool LoadPacked(CTMLFileOstrel& file) {
   return ok;
 }
 
-// A line "key: n kB" of /proc/self/status, in bytes.
-double StatusBytes(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string name;
-  double kilobytes = 0.0;
-  while (status >> name) {
-    if (name == key) return status >> kilobytes ? kilobytes * 1024.0 : 0.0;
-    status.ignore(1 << 10, '\n');
-  }
-  return 0.0;
-}
-
 // The growth of the resident memory from before the load to its peak, with the free memory
 // of earlier work given back first; peak_to_file is that growth over the file's size.
 void BM_LoadPackedPeakMemory(benchmark::State& state) {
   const QString& path = PackedRecordingPath();
   double growth = 0.0;
   for (auto _ : state) {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
-    const double before = StatusBytes("VmRSS:");
+    benchmemory::RestartPeak();  // the peak starts again from here
+    const double before = benchmemory::ResidentBytes();
     {
       CTMLFileOstrel file;
       if (!LoadPacked(file)) state.SkipWithError("load failed");
     }
-    growth = StatusBytes("VmHWM:") - before;
+    growth = benchmemory::PeakResidentBytes() - before;
   }
   const auto fileBytes = static_cast<double>(benchread::FileSize(path));
   state.counters["file_MB"] = fileBytes / 1e6;
