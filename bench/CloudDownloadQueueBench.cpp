@@ -11,7 +11,8 @@
 // peak grows by at most kFlatBytesPerWorker for each download and unpacking worker of the page,
 // far below the bytes downloaded, whatever the number of files: 400 files beside 100 show
 // that nothing grows with the number of files. The mock cloud runs in the same process; it
-// holds every file before the start, and its work per request counts with the queue's.
+// holds every file before the start and keeps no log of the requests, and its work per
+// request counts with the queue's.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -71,6 +72,7 @@ void BM_DownloadAndUnpackQueuedFiles(benchmark::State& state) {
   g_strDataRoot = root.path();
   CSimWearCloud cloud;
   if (!cloud.Start()) return state.SkipWithError("no mock cloud");
+  cloud.SetRequestLog(false);  // nothing reads it
   PointProfileAtMockCloud(cloud.Host());
   QDir().mkpath(root.filePath("Projects"));
   if (!AddMockCloudProject(1, "Bench", cloud.Host())) return state.SkipWithError("no project");

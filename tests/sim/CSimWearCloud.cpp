@@ -131,6 +131,7 @@ struct CSimWearCloud::State {
   bool bEndlessList = false;
   QList<SIMCLOUDFAULT> faults;
   QList<SIMCLOUDREQUEST> log;
+  bool bLog = true;
   // MD5 digests (hexadecimal) of the envelopes of file content answers without a fault, by
   // file name, start and count: the download benchmarks fetch the same pieces again and again,
   // and the server's own work is to stay small beside the client's. Emptied with the files.
@@ -182,7 +183,7 @@ std::optional<SIMCLOUDFAULT> CSimWearCloud::State::TakeFault(const QByteArray& p
 
 CSimWearCloud::State::Answer CSimWearCloud::State::Handle(const SIMCLOUDREQUEST& request) {
   const QMutexLocker locker(&lock);
-  log.append(request);
+  if (bLog) log.append(request);
   Answer answer;
   const std::optional<SIMCLOUDFAULT> fault = TakeFault(request.path);
   if (fault) {
@@ -585,4 +586,9 @@ int CSimWearCloud::RequestCount() const {
 void CSimWearCloud::ClearRequests() {
   const QMutexLocker locker(&m_state->lock);
   m_state->log.clear();
+}
+
+void CSimWearCloud::SetRequestLog(bool keep) {
+  const QMutexLocker locker(&m_state->lock);
+  m_state->bLog = keep;
 }

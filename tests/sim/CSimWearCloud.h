@@ -123,6 +123,9 @@ public:
   QList<SIMCLOUDREQUEST> Requests() const;
   int RequestCount() const;
   void ClearRequests();
+  // Whether each request goes into the log (the default). A benchmark of the client's memory
+  // switches it off: the log grows with every request and would count as the client's.
+  void SetRequestLog(bool keep);
 
 private:
   struct State;
