@@ -1,5 +1,6 @@
 // Several one-section filter chains run side by side: one signal per lane of a vector of four
-// doubles, the states in registers, one pass over the samples. Each
+// doubles, the states in registers, one pass over the samples (chains of four sections run in
+// one loop, each with its sections side by side: FilterSectionsSideBySide.h). Each
 // lane computes the very expression the one-signal chain computes, in the same order and
 // without fused multiply-adds, so every output is the same bit for bit.
 #include <cstring>
@@ -57,34 +58,49 @@ void RunLanePass(const LANEPASS& p, int count) {
     LanePassPlain<kLanes>(p, count);
 }
 
-// True when the runs can share one pass: at most four, all known, of one section each,
-// non-null arrays, and no output that is an input or the temporary array.
-bool CanRunSideBySide(const FILTERCHAINRUN* pRuns, int nRuns, const double* pTemp, const ISOFILTERSET& set,
-                      int count) {
-  if (nRuns < 1 || nRuns > 4 || count < 0 || pTemp == nullptr) return false;
+// The sections per chain (1 or 4) when the runs can share one pass, else 0: at most four, all
+// known, of one length, non-null arrays, no output that is an input or the temporary array, and
+// no input that is the temporary array.
+int SectionsSideBySide(const FILTERCHAINRUN* pRuns, int nRuns, const double* pTemp, const ISOFILTERSET& set,
+                       int count) {
+  if (nRuns < 1 || nRuns > 4 || count < 0 || pTemp == nullptr) return 0;
   int sections = 0;
   for (int r = 0; r < nRuns; ++r) {
     const double* chain[4];
     const int n = FilterChainSections(set, pRuns[r].pszChain, chain);
-    if (n < 0 || (sections != 0 && n != sections)) return false;
+    if (n < 0 || (sections != 0 && n != sections)) return 0;
     sections = n;
-    if (pRuns[r].pInput == nullptr || pRuns[r].pOutput == nullptr || pRuns[r].pOutput == pTemp) return false;
+    if (pRuns[r].pInput == nullptr || pRuns[r].pOutput == nullptr || pRuns[r].pOutput == pTemp ||
+        pRuns[r].pInput == pTemp)
+      return 0;
     for (int o = 0; o < nRuns; ++o)
-      if (pRuns[r].pOutput == pRuns[o].pInput || (o != r && pRuns[r].pOutput == pRuns[o].pOutput)) return false;
+      if (pRuns[r].pOutput == pRuns[o].pInput || (o != r && pRuns[r].pOutput == pRuns[o].pOutput)) return 0;
   }
-  // A chain of four sections runs faster alone, its sections side by side (ApplyFilterChain),
-  // than beside other signals, where each sample waits for its four sections in turn.
-  return sections == 1;
+  return sections == 1 || sections == 4 ? sections : 0;
 }
 
 }  // namespace
 
 int ApplyFilterChains(const FILTERCHAINRUN* pRuns, int nRuns, double* pTemp, const ISOFILTERSET& set,
                       int count) {
-  if (!CanRunSideBySide(pRuns, nRuns, pTemp, set, count)) {
+  const int sections = SectionsSideBySide(pRuns, nRuns, pTemp, set, count);
+  if (sections == 0) {
     for (int r = 0; r < nRuns; ++r)
       if (ApplyFilterChain(pRuns[r].pInput, pTemp, pRuns[r].pOutput, set, count, pRuns[r].pszChain) != 0)
         return r;
+    return -1;
+  }
+  if (sections == 4) {
+    // Chains of four sections: each with its sections side by side, the chains in one loop.
+    const double* chains[4][4];
+    double* inputs[4];
+    double* outputs[4];
+    for (int r = 0; r < nRuns; ++r) {
+      FilterChainSections(set, pRuns[r].pszChain, chains[r]);
+      inputs[r] = pRuns[r].pInput;
+      outputs[r] = pRuns[r].pOutput;
+    }
+    RunFourSectionChainsSideBySide(chains, inputs, pTemp, outputs, nRuns, count);
     return -1;
   }
   const double* inputs[4];
