@@ -50,15 +50,21 @@ inline void TurnTwiddle(double& ur, double& ui, double c, double s) {
 // products the other way round, which gives the same sum, and the real part adds the negated
 // product, which is what the subtraction computes.
 #if defined(__SSE2__)
-inline void Butterfly(double* a, double* b, double ur, double ui) {
-  const __m128d vb = _mm_loadu_pd(b);
+// The butterfly on values in registers: a + t into a, a − t into b.
+inline void Butterfly(__m128d& va, __m128d& vb, double ur, double ui) {
   const __m128d crossed = _mm_shuffle_pd(vb, vb, 1);
   const __m128d byReal = _mm_mul_pd(vb, _mm_set1_pd(ur));
   const __m128d byImag = _mm_xor_pd(_mm_mul_pd(crossed, _mm_set1_pd(ui)), _mm_set_pd(0.0, -0.0));
   const __m128d t = _mm_add_pd(byReal, byImag);
-  const __m128d va = _mm_loadu_pd(a);
-  _mm_storeu_pd(b, _mm_sub_pd(va, t));
-  _mm_storeu_pd(a, _mm_add_pd(va, t));
+  vb = _mm_sub_pd(va, t);
+  va = _mm_add_pd(va, t);
+}
+
+inline void Butterfly(double* a, double* b, double ur, double ui) {
+  __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
+  Butterfly(va, vb, ur, ui);
+  _mm_storeu_pd(b, vb);
+  _mm_storeu_pd(a, va);
 }
 #else
 inline void Butterfly(double* a, double* b, double ur, double ui) {
@@ -79,7 +85,9 @@ inline void Butterfly(double* a, double* b, double ur, double ui) {
 class CComplexFft {
 public:
   explicit CComplexFft(int m) : m_n(1LL << m) {
+    m_reversed.reserve(static_cast<std::size_t>(m_n / 2));
     for (long long i = 0, j = 0; i < m_n - 1; ++i) {
+      if (i < m_n / 2) m_reversed.push_back(static_cast<std::uint32_t>(j));
       if (i < j) m_swaps.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
       long long k = m_n >> 1;
       while (k <= j) {
@@ -108,18 +116,55 @@ public:
       std::swap(data[2 * i], data[2 * j]);
       std::swap(data[2 * i + 1], data[2 * j + 1]);
     }
+    for (long long block = 0; block + 1 < m_n; block += 2)
+      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
+    StagesAfterFirst(data);
+  }
+
+  // Forward of the points products[k] = samples[k] · window[k] (2n doubles), with the same
+  // results: each product is put straight where the bit-reversal swaps would move it, and the
+  // first stage's butterflies follow at once. Point i < n/2 goes to the even place r(i), and
+  // point i + n/2 to r(i) + 1, the other point of the same first-stage butterfly.
+  void ForwardOfProducts(const double* samples, const double* window, double* data) const {
+    if (m_n < 2) {
+      for (long long k = 0; k < 2 * m_n; ++k) data[k] = samples[k] * window[k];
+      return;
+    }
+    const long long half = m_n / 2;
+    for (long long i = 0; i < half; ++i) {
+      double* const a = data + 2 * static_cast<long long>(m_reversed[i]);
+      const long long k = 2 * i, l = 2 * (i + half);
+#if defined(__SSE2__)
+      __m128d va = _mm_mul_pd(_mm_loadu_pd(samples + k), _mm_loadu_pd(window + k));
+      __m128d vb = _mm_mul_pd(_mm_loadu_pd(samples + l), _mm_loadu_pd(window + l));
+      Butterfly(va, vb, m_twiddles[0], m_twiddles[1]);
+      _mm_storeu_pd(a, va);
+      _mm_storeu_pd(a + 2, vb);
+#else
+      a[0] = samples[k] * window[k];
+      a[1] = samples[k + 1] * window[k + 1];
+      a[2] = samples[l] * window[l];
+      a[3] = samples[l + 1] * window[l + 1];
+      Butterfly(a, a + 2, m_twiddles[0], m_twiddles[1]);
+#endif
+    }
+    StagesAfterFirst(data);
+  }
+
+private:
+  // The stages after the first, in the form the processor runs fastest.
+  void StagesAfterFirst(double* data) const {
     static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
     if (form == 2)
       StagesAvx512(data);
     else if (form == 1)
       StagesAvx(data);
     else
-      Stages(data, 1, [](double* a, double* b, const double* stage, long long half) {
+      Stages(data, 2, [](double* a, double* b, const double* stage, long long half) {
         for (long long j = 0; j < half; ++j) Butterfly(a + 2 * j, b + 2 * j, stage[2 * j], stage[2 * j + 1]);
       });
   }
 
-private:
   // Calls butterflies(a, b, stage, half) for every block of the stages from `firstHalf` on:
   // a and b are the block's two halves, stage the stage's twiddles.
   template <class Butterflies>
@@ -151,13 +196,8 @@ private:
     }
   };
 
-  // The first stage (one butterfly per block) as above, the others two butterflies at a time.
-  [[gnu::target("avx")]] void StagesAvx(double* data) const {
-    if (m_n < 2) return;
-    for (long long block = 0; block < m_n; block += 2)
-      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
-    Stages(data, 2, AVXBUTTERFLIES{});
-  }
+  // The stages after the first two butterflies at a time.
+  [[gnu::target("avx")]] void StagesAvx(double* data) const { Stages(data, 2, AVXBUTTERFLIES{}); }
 
   // Four butterflies at a time (j .. j + 3) in the four quarters of an AVX-512 vector, each
   // quarter as Butterfly computes it. (GCC 12 warns of an uninitialised value inside its own
@@ -183,14 +223,12 @@ private:
     }
   };
 
-  // The first stage as in StagesAvx, the second two butterflies at a time, the others four.
+  // The second stage two butterflies at a time, the others four.
   [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
     if (m_n < 4) {
       StagesAvx(data);
       return;
     }
-    for (long long block = 0; block < m_n; block += 2)
-      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
     const double* second = m_twiddles.data() + 2;
     for (long long block = 0; block < m_n; block += 4) AVXBUTTERFLIES{}(data + 2 * block, data + 2 * (block + 2), second, 2);
     Stages(data, 4, AVX512BUTTERFLIES{});
@@ -200,6 +238,7 @@ private:
 #endif
 
   long long m_n;
+  std::vector<std::uint32_t> m_reversed;  // r(i), the bit-reversed i, for i < n/2
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
   std::vector<double> m_twiddles;
 };
@@ -222,12 +261,48 @@ public:
   // Transforms the n real values of data in place into the packed spectrum:
   // data[0] = X_0, data[1] = X_(n/2) (both real), data[2k], data[2k+1] = Re, Im X_k.
   void Transform(double* data) const {
-    const int half = m_n / 2;
     m_complex.Forward(data);
+    Split(data);
+  }
+
+  // Transform of products[j] = samples[j] · window[j] into data, with the same results as
+  // Transform of the products.
+  void TransformOfProducts(const double* samples, const double* window, double* data) const {
+    m_complex.ForwardOfProducts(samples, window, data);
+    Split(data);
+  }
+
+private:
+  // The half-length spectrum in data into the packed spectrum of the real values.
+  void Split(double* data) const {
+    const int half = m_n / 2;
     const double z0r = data[0], z0i = data[1];
     data[0] = z0r + z0i;
     data[1] = z0r - z0i;
-    for (int k = 1; k <= half / 2; ++k) {
+    int k = 1;
+    // Two k at a time (k and k + 1, with M - k and M - k - 1) in the lanes of a vector, each
+    // lane as the loop below (negation flips the sign bit, as -x does); k + 1 stays below M/2,
+    // so the four points are apart.
+    const __m128d halves = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
+    for (; k + 1 < half / 2; k += 2) {
+      const int mk = half - k;
+      const __m128d k0 = _mm_loadu_pd(data + 2 * k), k1 = _mm_loadu_pd(data + 2 * k + 2);
+      const __m128d m0 = _mm_loadu_pd(data + 2 * mk), m1 = _mm_loadu_pd(data + 2 * mk - 2);
+      const __m128d a = _mm_unpacklo_pd(k0, k1), b = _mm_unpackhi_pd(k0, k1);
+      const __m128d c = _mm_unpacklo_pd(m0, m1), d = _mm_unpackhi_pd(m0, m1);
+      const __m128d er = _mm_mul_pd(halves, _mm_add_pd(a, c)), ei = _mm_mul_pd(halves, _mm_sub_pd(b, d));
+      const __m128d orr = _mm_mul_pd(halves, _mm_add_pd(b, d)), oi = _mm_mul_pd(halves, _mm_sub_pd(c, a));
+      const __m128d wr = _mm_loadu_pd(m_cos.data() + k), wi = _mm_xor_pd(_mm_loadu_pd(m_sin.data() + k), sign);
+      const __m128d tr = _mm_sub_pd(_mm_mul_pd(wr, orr), _mm_mul_pd(wi, oi));
+      const __m128d ti = _mm_add_pd(_mm_mul_pd(wr, oi), _mm_mul_pd(wi, orr));
+      const __m128d xr = _mm_add_pd(er, tr), xi = _mm_add_pd(ei, ti);
+      const __m128d yr = _mm_sub_pd(er, tr), yi = _mm_xor_pd(_mm_sub_pd(ei, ti), sign);
+      _mm_storeu_pd(data + 2 * k, _mm_unpacklo_pd(xr, xi));
+      _mm_storeu_pd(data + 2 * k + 2, _mm_unpackhi_pd(xr, xi));
+      _mm_storeu_pd(data + 2 * mk, _mm_unpacklo_pd(yr, yi));
+      _mm_storeu_pd(data + 2 * mk - 2, _mm_unpackhi_pd(yr, yi));
+    }
+    for (; k <= half / 2; ++k) {
       const int mk = half - k;
       const double a = data[2 * k], b = data[2 * k + 1];
       const double c = data[2 * mk], d = data[2 * mk + 1];
@@ -245,6 +320,7 @@ public:
     }
   }
 
+public:
   // After Transform: the one-sided amplitudes 2|X_k|/n, k = 0 .. n/2-1, written in place in
   // ascending order (entry k is written after entries 2k and 2k+1 have been read).
   void Amplitudes(const double* packed, double* out) const {
@@ -355,18 +431,6 @@ CWelchWorkspace::Tables& CWelchWorkspace::For(int n, int log2n) {
   return *m_pTables;
 }
 
-namespace {
-
-// segment[j] = samples[j] · window[j], two at a time.
-void MultiplyByWindow(const double* samples, const double* window, double* segment, int n) {
-  int j = 0;
-  for (; j + 2 <= n; j += 2)
-    _mm_storeu_pd(segment + j, _mm_mul_pd(_mm_loadu_pd(samples + j), _mm_loadu_pd(window + j)));
-  for (; j < n; ++j) segment[j] = samples[j] * window[j];
-}
-
-}  // namespace
-
 int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
                          double samplePeriod) {
   CWelchWorkspace workspace;
@@ -392,8 +456,7 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
     for (int k = 0; k < bins; ++k) out[k] = 0.0;
 
     const int segments = ForEachWelchSegment(count, n, [&](int start) {
-      MultiplyByWindow(samples + start, window, segment, n);
-      fft.Transform(segment);
+      fft.TransformOfProducts(samples + start, window, segment);
       fft.AddSquaredAmplitudes(segment, out);
     });
 
