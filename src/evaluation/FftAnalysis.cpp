@@ -262,28 +262,39 @@ public:
   // data[0] = X_0, data[1] = X_(n/2) (both real), data[2k], data[2k+1] = Re, Im X_k.
   void Transform(double* data) const {
     m_complex.Forward(data);
-    Split(data);
+    Split<false>(data);
   }
 
-  // Transform of products[j] = samples[j] · window[j] into data, with the same results as
-  // Transform of the products.
-  void TransformOfProducts(const double* samples, const double* window, double* data) const {
+  // Transforms products[j] = samples[j] · window[j] (data is the work array) and adds the
+  // squared one-sided amplitudes (2|X_k|/n)², k = 0 .. n/2-1, to sums[k]: the same sums as
+  // Transform of the products followed by adding scale · (Re² + Im²) (bin 0: scale · X_0 · X_0)
+  // bin by bin, without storing the spectrum.
+  void AddSquaredAmplitudesOfProducts(const double* samples, const double* window, double* data,
+                                      double* sums) const {
     m_complex.ForwardOfProducts(samples, window, data);
-    Split(data);
+    Split<true>(data, sums);
   }
 
 private:
-  // The half-length spectrum in data into the packed spectrum of the real values.
-  void Split(double* data) const {
+  // The half-length spectrum in data into the packed spectrum of the real values (kAddSquares
+  // false), or its squared amplitudes added to sums instead (true).
+  template <bool kAddSquares>
+  void Split(double* data, double* sums = nullptr) const {
     const int half = m_n / 2;
+    const double scale = 4.0 / (static_cast<double>(m_n) * m_n);
     const double z0r = data[0], z0i = data[1];
-    data[0] = z0r + z0i;
-    data[1] = z0r - z0i;
+    if constexpr (kAddSquares) {
+      const double x0 = z0r + z0i;
+      sums[0] += scale * x0 * x0;
+    } else {
+      data[0] = z0r + z0i;
+      data[1] = z0r - z0i;
+    }
     int k = 1;
     // Two k at a time (k and k + 1, with M - k and M - k - 1) in the lanes of a vector, each
     // lane as the loop below (negation flips the sign bit, as -x does); k + 1 stays below M/2,
     // so the four points are apart.
-    const __m128d halves = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0);
+    const __m128d halves = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0), scales = _mm_set1_pd(scale);
     for (; k + 1 < half / 2; k += 2) {
       const int mk = half - k;
       const __m128d k0 = _mm_loadu_pd(data + 2 * k), k1 = _mm_loadu_pd(data + 2 * k + 2);
@@ -297,10 +308,19 @@ private:
       const __m128d ti = _mm_add_pd(_mm_mul_pd(wr, oi), _mm_mul_pd(wi, orr));
       const __m128d xr = _mm_add_pd(er, tr), xi = _mm_add_pd(ei, ti);
       const __m128d yr = _mm_sub_pd(er, tr), yi = _mm_xor_pd(_mm_sub_pd(ei, ti), sign);
-      _mm_storeu_pd(data + 2 * k, _mm_unpacklo_pd(xr, xi));
-      _mm_storeu_pd(data + 2 * k + 2, _mm_unpackhi_pd(xr, xi));
-      _mm_storeu_pd(data + 2 * mk, _mm_unpacklo_pd(yr, yi));
-      _mm_storeu_pd(data + 2 * mk - 2, _mm_unpackhi_pd(yr, yi));
+      if constexpr (kAddSquares) {
+        // Bins k, k + 1 from the x lanes; bins M - k, M - k - 1 from the y lanes, turned round.
+        const __m128d powerX = _mm_add_pd(_mm_mul_pd(xr, xr), _mm_mul_pd(xi, xi));
+        const __m128d powerY = _mm_add_pd(_mm_mul_pd(yr, yr), _mm_mul_pd(yi, yi));
+        const __m128d turnedY = _mm_shuffle_pd(powerY, powerY, 1);
+        _mm_storeu_pd(sums + k, _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(scales, powerX)));
+        _mm_storeu_pd(sums + mk - 1, _mm_add_pd(_mm_loadu_pd(sums + mk - 1), _mm_mul_pd(scales, turnedY)));
+      } else {
+        _mm_storeu_pd(data + 2 * k, _mm_unpacklo_pd(xr, xi));
+        _mm_storeu_pd(data + 2 * k + 2, _mm_unpackhi_pd(xr, xi));
+        _mm_storeu_pd(data + 2 * mk, _mm_unpacklo_pd(yr, yi));
+        _mm_storeu_pd(data + 2 * mk - 2, _mm_unpackhi_pd(yr, yi));
+      }
     }
     for (; k <= half / 2; ++k) {
       const int mk = half - k;
@@ -311,11 +331,18 @@ private:
       // W^k O_k with W^k = cos - i sin
       const double wr = m_cos[k], wi = -m_sin[k];
       const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
-      data[2 * k] = er + tr;
-      data[2 * k + 1] = ei + ti;
-      if (mk != k) {
-        data[2 * mk] = er - tr;
-        data[2 * mk + 1] = -(ei - ti);
+      const double xr = er + tr, xi = ei + ti;
+      const double yr = er - tr, yi = -(ei - ti);
+      if constexpr (kAddSquares) {
+        sums[k] += scale * (xr * xr + xi * xi);
+        if (mk != k) sums[mk] += scale * (yr * yr + yi * yi);
+      } else {
+        data[2 * k] = xr;
+        data[2 * k + 1] = xi;
+        if (mk != k) {
+          data[2 * mk] = yr;
+          data[2 * mk + 1] = yi;
+        }
       }
     }
   }
@@ -327,24 +354,6 @@ public:
     const double scale = 2.0 / m_n;
     out[0] = scale * std::fabs(packed[0]);
     for (int k = 1; k < m_n / 2; ++k) out[k] = scale * std::hypot(packed[2 * k], packed[2 * k + 1]);
-  }
-
-  // After Transform: adds the squared one-sided amplitudes (2|X_k|/n)² to sums[k].
-  void AddSquaredAmplitudes(const double* packed, double* sums) const {
-    const double scale = 4.0 / (static_cast<double>(m_n) * m_n);
-    sums[0] += scale * packed[0] * packed[0];
-    // Two bins at a time from k = 2 (n/2 is even), each as re·re + im·im, times scale.
-    if (m_n / 2 > 1) {
-      const double re = packed[2], im = packed[3];
-      sums[1] += scale * (re * re + im * im);
-    }
-    const __m128d scales = _mm_set1_pd(scale);
-    for (int k = 2; k + 2 <= m_n / 2; k += 2) {
-      const __m128d first = _mm_loadu_pd(packed + 2 * k), second = _mm_loadu_pd(packed + 2 * k + 2);
-      const __m128d squares1 = _mm_mul_pd(first, first), squares2 = _mm_mul_pd(second, second);
-      const __m128d power = _mm_add_pd(_mm_unpacklo_pd(squares1, squares2), _mm_unpackhi_pd(squares1, squares2));
-      _mm_storeu_pd(sums + k, _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(scales, power)));
-    }
   }
 
 private:
@@ -456,8 +465,7 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
     for (int k = 0; k < bins; ++k) out[k] = 0.0;
 
     const int segments = ForEachWelchSegment(count, n, [&](int start) {
-      fft.TransformOfProducts(samples + start, window, segment);
-      fft.AddSquaredAmplitudes(segment, out);
+      fft.AddSquaredAmplitudesOfProducts(samples + start, window, segment, out);
     });
 
     // Amplitude: sqrt(sum / (2 c S)); density: sum n dt / (2 c S).
