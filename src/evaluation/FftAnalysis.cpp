@@ -206,22 +206,56 @@ private:
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+  // The butterflies of four twiddles (ur, ui) in registers: w holds them as stored.
+  [[gnu::target("avx512f"), gnu::always_inline]] static inline void Butterflies512(__m512d& va, __m512d& vb,
+                                                                                   __m512d w) {
+    const __m512i realSign = _mm512_castpd_si512(_mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0));
+    const __m512d byReal = _mm512_mul_pd(vb, _mm512_permute_pd(w, 0x00));
+    const __m512d byImag = _mm512_castsi512_pd(_mm512_xor_si512(
+        _mm512_castpd_si512(_mm512_mul_pd(_mm512_permute_pd(vb, 0x55), _mm512_permute_pd(w, 0xFF))), realSign));
+    const __m512d t = _mm512_add_pd(byReal, byImag);
+    vb = _mm512_sub_pd(va, t);
+    va = _mm512_add_pd(va, t);
+  }
+
   struct AVX512BUTTERFLIES {
     [[gnu::target("avx512f")]] void operator()(double* a, double* b, const double* stage, long long half) const {
-      const __m512i realSign = _mm512_castpd_si512(_mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0));
       for (long long j = 0; j < half; j += 4) {
-        const __m512d w = _mm512_loadu_pd(stage + 2 * j);
-        const __m512d vb = _mm512_loadu_pd(b + 2 * j);
-        const __m512d byReal = _mm512_mul_pd(vb, _mm512_permute_pd(w, 0x00));
-        const __m512d byImag = _mm512_castsi512_pd(_mm512_xor_si512(
-            _mm512_castpd_si512(_mm512_mul_pd(_mm512_permute_pd(vb, 0x55), _mm512_permute_pd(w, 0xFF))), realSign));
-        const __m512d t = _mm512_add_pd(byReal, byImag);
-        const __m512d va = _mm512_loadu_pd(a + 2 * j);
-        _mm512_storeu_pd(b + 2 * j, _mm512_sub_pd(va, t));
-        _mm512_storeu_pd(a + 2 * j, _mm512_add_pd(va, t));
+        __m512d va = _mm512_loadu_pd(a + 2 * j), vb = _mm512_loadu_pd(b + 2 * j);
+        Butterflies512(va, vb, _mm512_loadu_pd(stage + 2 * j));
+        _mm512_storeu_pd(b + 2 * j, vb);
+        _mm512_storeu_pd(a + 2 * j, va);
       }
     }
   };
+
+  // Two stages (half and 2 half) in one walk over the data: the points j, j + half, j + 2 half
+  // and j + 3 half of a block of 4 half meet only one another in both stages, so their four
+  // butterflies are done together in registers, each as the stage by stage walk does it.
+  [[gnu::target("avx512f")]] void TwoStagesAvx512(double* data, long long half) const {
+    const double* first = m_twiddles.data() + 2 * (half - 1);
+    const double* second = m_twiddles.data() + 2 * (2 * half - 1);
+    for (long long block = 0; block < m_n; block += 4 * half) {
+      double* const q = data + 2 * block;
+      for (long long j = 0; j < half; j += 4) {
+        double* const p0 = q + 2 * j;
+        double* const p1 = p0 + 2 * half;
+        double* const p2 = p1 + 2 * half;
+        double* const p3 = p2 + 2 * half;
+        __m512d v0 = _mm512_loadu_pd(p0), v1 = _mm512_loadu_pd(p1);
+        __m512d v2 = _mm512_loadu_pd(p2), v3 = _mm512_loadu_pd(p3);
+        const __m512d w = _mm512_loadu_pd(first + 2 * j);
+        Butterflies512(v0, v1, w);
+        Butterflies512(v2, v3, w);
+        Butterflies512(v0, v2, _mm512_loadu_pd(second + 2 * j));
+        Butterflies512(v1, v3, _mm512_loadu_pd(second + 2 * (half + j)));
+        _mm512_storeu_pd(p0, v0);
+        _mm512_storeu_pd(p1, v1);
+        _mm512_storeu_pd(p2, v2);
+        _mm512_storeu_pd(p3, v3);
+      }
+    }
+  }
 
   // The second stage two butterflies at a time, the others four.
   [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
@@ -231,7 +265,10 @@ private:
     }
     const double* second = m_twiddles.data() + 2;
     for (long long block = 0; block < m_n; block += 4) AVXBUTTERFLIES{}(data + 2 * block, data + 2 * (block + 2), second, 2);
-    Stages(data, 4, AVX512BUTTERFLIES{});
+    // The stages from the third on two at a time, a last one alone.
+    long long half = 4;
+    for (; 2 * half < m_n; half *= 4) TwoStagesAvx512(data, half);
+    if (half < m_n) Stages(data, half, AVX512BUTTERFLIES{});
   }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
