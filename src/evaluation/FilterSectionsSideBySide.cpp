@@ -100,6 +100,12 @@ template <int kChains>
   SectionsPass<kChains>(p, count);
 }
 
+// With AVX-512's 32 vector registers, the states of several chains stay in registers.
+template <int kChains>
+[[gnu::target("avx512f,avx512vl")]] void SectionsPassAvx512(const CHAINSPASS& p, int count) {
+  SectionsPass<kChains>(p, count);
+}
+
 template <int kChains>
 void SectionsPassPlain(const CHAINSPASS& p, int count) {
   SectionsPass<kChains>(p, count);
@@ -107,8 +113,10 @@ void SectionsPassPlain(const CHAINSPASS& p, int count) {
 
 template <int kChains>
 void RunSectionsPass(const CHAINSPASS& p, int count) {
-  static const bool avx = CpuHasAvx();
-  if (avx)
+  static const int form = CpuHasAvx512() && __builtin_cpu_supports("avx512vl") ? 2 : CpuHasAvx() ? 1 : 0;
+  if (form == 2 && kChains > 1)
+    SectionsPassAvx512<kChains>(p, count);
+  else if (form >= 1)
     SectionsPassAvx<kChains>(p, count);
   else
     SectionsPassPlain<kChains>(p, count);
