@@ -118,49 +118,67 @@ public:
     }
     for (long long block = 0; block + 1 < m_n; block += 2)
       Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
-    StagesAfterFirst(data);
+    for (long long block = 0; block + 3 < m_n; block += 4)
+      for (long long j = 0; j < 2; ++j)
+        Butterfly(data + 2 * (block + j), data + 2 * (block + 2 + j), m_twiddles[2 + 2 * j], m_twiddles[3 + 2 * j]);
+    StagesAfterSecond(data);
   }
 
   // Forward of the points products[k] = samples[k] · window[k] (2n doubles), with the same
   // results: each product is put straight where the bit-reversal swaps would move it, and the
-  // first stage's butterflies follow at once. Point i < n/2 goes to the even place r(i), and
-  // point i + n/2 to r(i) + 1, the other point of the same first-stage butterfly.
+  // butterflies of the first two stages follow at once in registers. Point i < n/4 goes to
+  // r(i), a multiple of 4, and points i + n/2, i + n/4 and i + 3n/4 to r(i) + 1, + 2 and + 3: the
+  // four points that meet only one another in the first two stages.
   void ForwardOfProducts(const double* samples, const double* window, double* data) const {
-    if (m_n < 2) {
+    if (m_n < 4) {
       for (long long k = 0; k < 2 * m_n; ++k) data[k] = samples[k] * window[k];
+      if (m_n == 2) Butterfly(data, data + 2, m_twiddles[0], m_twiddles[1]);
       return;
     }
-    const long long half = m_n / 2;
-    for (long long i = 0; i < half; ++i) {
-      double* const a = data + 2 * static_cast<long long>(m_reversed[i]);
-      const long long k = 2 * i, l = 2 * (i + half);
+    const long long quarter = m_n / 4;
 #if defined(__SSE2__)
-      __m128d va = _mm_mul_pd(_mm_loadu_pd(samples + k), _mm_loadu_pd(window + k));
-      __m128d vb = _mm_mul_pd(_mm_loadu_pd(samples + l), _mm_loadu_pd(window + l));
-      Butterfly(va, vb, m_twiddles[0], m_twiddles[1]);
-      _mm_storeu_pd(a, va);
-      _mm_storeu_pd(a + 2, vb);
-#else
-      a[0] = samples[k] * window[k];
-      a[1] = samples[k + 1] * window[k + 1];
-      a[2] = samples[l] * window[l];
-      a[3] = samples[l + 1] * window[l + 1];
-      Butterfly(a, a + 2, m_twiddles[0], m_twiddles[1]);
-#endif
+    auto product = [&](long long point) {
+      return _mm_mul_pd(_mm_loadu_pd(samples + 2 * point), _mm_loadu_pd(window + 2 * point));
+    };
+    for (long long i = 0; i < quarter; ++i) {
+      double* const a = data + 2 * static_cast<long long>(m_reversed[i]);
+      __m128d v0 = product(i), v1 = product(i + 2 * quarter), v2 = product(i + quarter), v3 = product(i + 3 * quarter);
+      Butterfly(v0, v1, m_twiddles[0], m_twiddles[1]);
+      Butterfly(v2, v3, m_twiddles[0], m_twiddles[1]);
+      Butterfly(v0, v2, m_twiddles[2], m_twiddles[3]);
+      Butterfly(v1, v3, m_twiddles[4], m_twiddles[5]);
+      _mm_storeu_pd(a, v0);
+      _mm_storeu_pd(a + 2, v1);
+      _mm_storeu_pd(a + 4, v2);
+      _mm_storeu_pd(a + 6, v3);
     }
-    StagesAfterFirst(data);
+#else
+    for (long long i = 0; i < quarter; ++i) {
+      double* const a = data + 2 * static_cast<long long>(m_reversed[i]);
+      const long long points[4] = {i, i + 2 * quarter, i + quarter, i + 3 * quarter};
+      for (int p = 0; p < 4; ++p) {
+        a[2 * p] = samples[2 * points[p]] * window[2 * points[p]];
+        a[2 * p + 1] = samples[2 * points[p] + 1] * window[2 * points[p] + 1];
+      }
+      Butterfly(a, a + 2, m_twiddles[0], m_twiddles[1]);
+      Butterfly(a + 4, a + 6, m_twiddles[0], m_twiddles[1]);
+      Butterfly(a, a + 4, m_twiddles[2], m_twiddles[3]);
+      Butterfly(a + 2, a + 6, m_twiddles[4], m_twiddles[5]);
+    }
+#endif
+    StagesAfterSecond(data);
   }
 
 private:
-  // The stages after the first, in the form the processor runs fastest.
-  void StagesAfterFirst(double* data) const {
+  // The stages after the second, in the form the processor runs fastest.
+  void StagesAfterSecond(double* data) const {
     static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
     if (form == 2)
       StagesAvx512(data);
     else if (form == 1)
       StagesAvx(data);
     else
-      Stages(data, 2, [](double* a, double* b, const double* stage, long long half) {
+      Stages(data, 4, [](double* a, double* b, const double* stage, long long half) {
         for (long long j = 0; j < half; ++j) Butterfly(a + 2 * j, b + 2 * j, stage[2 * j], stage[2 * j + 1]);
       });
   }
@@ -196,8 +214,8 @@ private:
     }
   };
 
-  // The stages after the first two butterflies at a time.
-  [[gnu::target("avx")]] void StagesAvx(double* data) const { Stages(data, 2, AVXBUTTERFLIES{}); }
+  // The stages after the second two butterflies at a time.
+  [[gnu::target("avx")]] void StagesAvx(double* data) const { Stages(data, 4, AVXBUTTERFLIES{}); }
 
   // Four butterflies at a time (j .. j + 3) in the four quarters of an AVX-512 vector, each
   // quarter as Butterfly computes it. (GCC 12 warns of an uninitialised value inside its own
@@ -257,15 +275,8 @@ private:
     }
   }
 
-  // The second stage two butterflies at a time, the others four.
+  // The stages after the second: two at a time, four butterflies at a time, a last one alone.
   [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
-    if (m_n < 4) {
-      StagesAvx(data);
-      return;
-    }
-    const double* second = m_twiddles.data() + 2;
-    for (long long block = 0; block < m_n; block += 4) AVXBUTTERFLIES{}(data + 2 * block, data + 2 * (block + 2), second, 2);
-    // The stages from the third on two at a time, a last one alone.
     long long half = 4;
     for (; 2 * half < m_n; half *= 4) TwoStagesAvx512(data, half);
     if (half < m_n) Stages(data, half, AVX512BUTTERFLIES{});
