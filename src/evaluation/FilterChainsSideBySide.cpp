@@ -22,18 +22,29 @@ struct LANEPASS {
 
 // y[i] = b0·x[i] + b1·x[i−1] + b2·x[i−2] − a1·y[i−1] − a2·y[i−2] for i = 2 .. count−1 in
 // every lane, from rest.
+// The arrays are held in local copies, so that the lanes' loads and stores unroll with the
+// pointers in registers.
 template <int kLanes>
 [[gnu::always_inline]] inline void LanePass(const LANEPASS& p, int count) {
+  const double* inputs[kLanes];
+  double* outputs[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    inputs[l] = p.pInputs[l];
+    outputs[l] = p.pOutputs[l];
+  }
+  const LANES4 b0 = p.b0, b1 = p.b1, b2 = p.b2, a1 = p.a1, a2 = p.a2;
   LANES4 x1 = {}, x2 = {}, y1 = {}, y2 = {};
   for (int i = 2; i < count; ++i) {
     LANES4 x = {};
-    for (int l = 0; l < kLanes; ++l) x[l] = p.pInputs[l][i];
-    const LANES4 y = p.b0 * x + p.b1 * x1 + p.b2 * x2 - p.a1 * y1 - p.a2 * y2;
+#pragma GCC unroll 4
+    for (int l = 0; l < kLanes; ++l) x[l] = inputs[l][i];
+    const LANES4 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
     x2 = x1;
     x1 = x;
     y2 = y1;
     y1 = y;
-    for (int l = 0; l < kLanes; ++l) p.pOutputs[l][i] = y[l];
+#pragma GCC unroll 4
+    for (int l = 0; l < kLanes; ++l) outputs[l][i] = y[l];
   }
 }
 
