@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/QuantityUnits.h"
@@ -285,17 +287,48 @@ namespace {
 
 constexpr int kPeakSlots = 10;
 
+// The number of bins of a spectrum of N/2 bins (N-point blocks at sample period dt > 0) from bin
+// 0 up to the first whose frequency k / (N dt) lies outside [dLowest, dHighest]. The frequencies
+// grow with k from f(0) = 0, so once bin 0 lies inside (dLowest <= 0), every later bin is above
+// dLowest too and the bins inside are those up to the last at or below dHighest: a bisection
+// finds it.
+int BinsInsideWindow(int N, double dt, double dLowest, double dHighest) {
+  auto inside = [&](int k) {
+    const double f = k / (N * dt);
+    return f >= dLowest && f <= dHighest;
+  };
+  if (N / 2 < 1 || !inside(0)) return 0;
+  int low = 1, high = N / 2;  // the first bin outside lies in low .. high (high: none)
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (inside(middle))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+// The first bin from k on (below bins) whose value is above `floor` (NaN never is), else bins:
+// blocks of four bins with none above are passed over at once.
+int NextBinAbove(const double* spectrum, int k, int bins, double floor) {
+  const __m128d limit = _mm_set1_pd(floor);
+  for (; k + 4 <= bins; k += 4) {
+    const __m128d above = _mm_or_pd(_mm_cmpgt_pd(_mm_loadu_pd(spectrum + k), limit),
+                                    _mm_cmpgt_pd(_mm_loadu_pd(spectrum + k + 2), limit));
+    if (_mm_movemask_pd(above) != 0) break;
+  }
+  for (; k < bins; ++k)
+    if (spectrum[k] > floor) return k;
+  return bins;
+}
+
 // nCount peaks from slot nFirstSlot on between two frequencies, in a spectrum of N/2 bins
-// (N-point blocks at sample period dt).
+// (N-point blocks at sample period dt > 0).
 void PickSpectralPeaks(const double* spectrum, int N, double dt, int nCount, int nFirstSlot, double dLowest,
                        double dHighest, double dMinDistance, float* pGroup) {
   // The bins inside the frequency window, from the lowest up to the first one outside.
-  int bins = 0;
-  while (bins < N / 2) {
-    const double f = bins / (N * dt);
-    if (!(f >= dLowest && f <= dHighest)) break;
-    ++bins;
-  }
+  const int bins = BinsInsideWindow(N, dt, dLowest, dHighest);
   auto frequency = [&](int k) { return k / (N * dt); };
   double freq[kPeakSlots], amp[kPeakSlots];
   for (int slot = 0; slot < kPeakSlots; ++slot) {
@@ -305,8 +338,8 @@ void PickSpectralPeaks(const double* spectrum, int N, double dt, int nCount, int
   const int first = nFirstSlot;
   const int last = first + nCount;
   for (int slot = first; slot < last; ++slot) {
-    for (int k = 0; k < bins; ++k) {
-      if (!(spectrum[k] > amp[slot])) continue;
+    for (int k = NextBinAbove(spectrum, 0, bins, amp[slot]); k < bins;
+         k = NextBinAbove(spectrum, k + 1, bins, amp[slot])) {
       // The first slot takes the largest bin; every further one the largest bin at least the
       // minimum distance away from the peaks of the slots before it.
       bool apart = true;

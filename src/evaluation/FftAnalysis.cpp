@@ -50,15 +50,21 @@ inline void TurnTwiddle(double& ur, double& ui, double c, double s) {
 // products the other way round, which gives the same sum, and the real part adds the negated
 // product, which is what the subtraction computes.
 #if defined(__SSE2__)
-inline void Butterfly(double* a, double* b, double ur, double ui) {
-  const __m128d vb = _mm_loadu_pd(b);
+// The butterfly on values in registers: a + t into a, a − t into b.
+inline void Butterfly(__m128d& va, __m128d& vb, double ur, double ui) {
   const __m128d crossed = _mm_shuffle_pd(vb, vb, 1);
   const __m128d byReal = _mm_mul_pd(vb, _mm_set1_pd(ur));
   const __m128d byImag = _mm_xor_pd(_mm_mul_pd(crossed, _mm_set1_pd(ui)), _mm_set_pd(0.0, -0.0));
   const __m128d t = _mm_add_pd(byReal, byImag);
-  const __m128d va = _mm_loadu_pd(a);
-  _mm_storeu_pd(b, _mm_sub_pd(va, t));
-  _mm_storeu_pd(a, _mm_add_pd(va, t));
+  vb = _mm_sub_pd(va, t);
+  va = _mm_add_pd(va, t);
+}
+
+inline void Butterfly(double* a, double* b, double ur, double ui) {
+  __m128d va = _mm_loadu_pd(a), vb = _mm_loadu_pd(b);
+  Butterfly(va, vb, ur, ui);
+  _mm_storeu_pd(b, vb);
+  _mm_storeu_pd(a, va);
 }
 #else
 inline void Butterfly(double* a, double* b, double ur, double ui) {
@@ -79,7 +85,9 @@ inline void Butterfly(double* a, double* b, double ur, double ui) {
 class CComplexFft {
 public:
   explicit CComplexFft(int m) : m_n(1LL << m) {
+    m_reversed.reserve(static_cast<std::size_t>(m_n / 2));
     for (long long i = 0, j = 0; i < m_n - 1; ++i) {
+      if (i < m_n / 2) m_reversed.push_back(static_cast<std::uint32_t>(j));
       if (i < j) m_swaps.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
       long long k = m_n >> 1;
       while (k <= j) {
@@ -108,18 +116,73 @@ public:
       std::swap(data[2 * i], data[2 * j]);
       std::swap(data[2 * i + 1], data[2 * j + 1]);
     }
+    for (long long block = 0; block + 1 < m_n; block += 2)
+      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
+    for (long long block = 0; block + 3 < m_n; block += 4)
+      for (long long j = 0; j < 2; ++j)
+        Butterfly(data + 2 * (block + j), data + 2 * (block + 2 + j), m_twiddles[2 + 2 * j], m_twiddles[3 + 2 * j]);
+    StagesAfterSecond(data);
+  }
+
+  // Forward of the points products[k] = samples[k] · window[k] (2n doubles), with the same
+  // results: each product is put straight where the bit-reversal swaps would move it, and the
+  // butterflies of the first two stages follow at once in registers. Point i < n/4 goes to
+  // r(i), a multiple of 4, and points i + n/2, i + n/4 and i + 3n/4 to r(i) + 1, + 2 and + 3: the
+  // four points that meet only one another in the first two stages.
+  void ForwardOfProducts(const double* samples, const double* window, double* data) const {
+    if (m_n < 4) {
+      for (long long k = 0; k < 2 * m_n; ++k) data[k] = samples[k] * window[k];
+      if (m_n == 2) Butterfly(data, data + 2, m_twiddles[0], m_twiddles[1]);
+      return;
+    }
+    const long long quarter = m_n / 4;
+#if defined(__SSE2__)
+    auto product = [&](long long point) {
+      return _mm_mul_pd(_mm_loadu_pd(samples + 2 * point), _mm_loadu_pd(window + 2 * point));
+    };
+    for (long long i = 0; i < quarter; ++i) {
+      double* const a = data + 2 * static_cast<long long>(m_reversed[i]);
+      __m128d v0 = product(i), v1 = product(i + 2 * quarter), v2 = product(i + quarter), v3 = product(i + 3 * quarter);
+      Butterfly(v0, v1, m_twiddles[0], m_twiddles[1]);
+      Butterfly(v2, v3, m_twiddles[0], m_twiddles[1]);
+      Butterfly(v0, v2, m_twiddles[2], m_twiddles[3]);
+      Butterfly(v1, v3, m_twiddles[4], m_twiddles[5]);
+      _mm_storeu_pd(a, v0);
+      _mm_storeu_pd(a + 2, v1);
+      _mm_storeu_pd(a + 4, v2);
+      _mm_storeu_pd(a + 6, v3);
+    }
+#else
+    for (long long i = 0; i < quarter; ++i) {
+      double* const a = data + 2 * static_cast<long long>(m_reversed[i]);
+      const long long points[4] = {i, i + 2 * quarter, i + quarter, i + 3 * quarter};
+      for (int p = 0; p < 4; ++p) {
+        a[2 * p] = samples[2 * points[p]] * window[2 * points[p]];
+        a[2 * p + 1] = samples[2 * points[p] + 1] * window[2 * points[p] + 1];
+      }
+      Butterfly(a, a + 2, m_twiddles[0], m_twiddles[1]);
+      Butterfly(a + 4, a + 6, m_twiddles[0], m_twiddles[1]);
+      Butterfly(a, a + 4, m_twiddles[2], m_twiddles[3]);
+      Butterfly(a + 2, a + 6, m_twiddles[4], m_twiddles[5]);
+    }
+#endif
+    StagesAfterSecond(data);
+  }
+
+private:
+  // The stages after the second, in the form the processor runs fastest.
+  void StagesAfterSecond(double* data) const {
     static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
     if (form == 2)
       StagesAvx512(data);
     else if (form == 1)
       StagesAvx(data);
     else
-      Stages(data, 1, [](double* a, double* b, const double* stage, long long half) {
+      Stages(data, 4, [](double* a, double* b, const double* stage, long long half) {
         for (long long j = 0; j < half; ++j) Butterfly(a + 2 * j, b + 2 * j, stage[2 * j], stage[2 * j + 1]);
       });
   }
 
-private:
   // Calls butterflies(a, b, stage, half) for every block of the stages from `firstHalf` on:
   // a and b are the block's two halves, stage the stage's twiddles.
   template <class Butterflies>
@@ -151,13 +214,8 @@ private:
     }
   };
 
-  // The first stage (one butterfly per block) as above, the others two butterflies at a time.
-  [[gnu::target("avx")]] void StagesAvx(double* data) const {
-    if (m_n < 2) return;
-    for (long long block = 0; block < m_n; block += 2)
-      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
-    Stages(data, 2, AVXBUTTERFLIES{});
-  }
+  // The stages after the second two butterflies at a time.
+  [[gnu::target("avx")]] void StagesAvx(double* data) const { Stages(data, 4, AVXBUTTERFLIES{}); }
 
   // Four butterflies at a time (j .. j + 3) in the four quarters of an AVX-512 vector, each
   // quarter as Butterfly computes it. (GCC 12 warns of an uninitialised value inside its own
@@ -166,40 +224,69 @@ private:
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+  // The butterflies of four twiddles (ur, ui) in registers: w holds them as stored.
+  [[gnu::target("avx512f"), gnu::always_inline]] static inline void Butterflies512(__m512d& va, __m512d& vb,
+                                                                                   __m512d w) {
+    const __m512i realSign = _mm512_castpd_si512(_mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0));
+    const __m512d byReal = _mm512_mul_pd(vb, _mm512_permute_pd(w, 0x00));
+    const __m512d byImag = _mm512_castsi512_pd(_mm512_xor_si512(
+        _mm512_castpd_si512(_mm512_mul_pd(_mm512_permute_pd(vb, 0x55), _mm512_permute_pd(w, 0xFF))), realSign));
+    const __m512d t = _mm512_add_pd(byReal, byImag);
+    vb = _mm512_sub_pd(va, t);
+    va = _mm512_add_pd(va, t);
+  }
+
   struct AVX512BUTTERFLIES {
     [[gnu::target("avx512f")]] void operator()(double* a, double* b, const double* stage, long long half) const {
-      const __m512i realSign = _mm512_castpd_si512(_mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0));
       for (long long j = 0; j < half; j += 4) {
-        const __m512d w = _mm512_loadu_pd(stage + 2 * j);
-        const __m512d vb = _mm512_loadu_pd(b + 2 * j);
-        const __m512d byReal = _mm512_mul_pd(vb, _mm512_permute_pd(w, 0x00));
-        const __m512d byImag = _mm512_castsi512_pd(_mm512_xor_si512(
-            _mm512_castpd_si512(_mm512_mul_pd(_mm512_permute_pd(vb, 0x55), _mm512_permute_pd(w, 0xFF))), realSign));
-        const __m512d t = _mm512_add_pd(byReal, byImag);
-        const __m512d va = _mm512_loadu_pd(a + 2 * j);
-        _mm512_storeu_pd(b + 2 * j, _mm512_sub_pd(va, t));
-        _mm512_storeu_pd(a + 2 * j, _mm512_add_pd(va, t));
+        __m512d va = _mm512_loadu_pd(a + 2 * j), vb = _mm512_loadu_pd(b + 2 * j);
+        Butterflies512(va, vb, _mm512_loadu_pd(stage + 2 * j));
+        _mm512_storeu_pd(b + 2 * j, vb);
+        _mm512_storeu_pd(a + 2 * j, va);
       }
     }
   };
 
-  // The first stage as in StagesAvx, the second two butterflies at a time, the others four.
-  [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
-    if (m_n < 4) {
-      StagesAvx(data);
-      return;
+  // Two stages (half and 2 half) in one walk over the data: the points j, j + half, j + 2 half
+  // and j + 3 half of a block of 4 half meet only one another in both stages, so their four
+  // butterflies are done together in registers, each as the stage by stage walk does it.
+  [[gnu::target("avx512f")]] void TwoStagesAvx512(double* data, long long half) const {
+    const double* first = m_twiddles.data() + 2 * (half - 1);
+    const double* second = m_twiddles.data() + 2 * (2 * half - 1);
+    for (long long block = 0; block < m_n; block += 4 * half) {
+      double* const q = data + 2 * block;
+      for (long long j = 0; j < half; j += 4) {
+        double* const p0 = q + 2 * j;
+        double* const p1 = p0 + 2 * half;
+        double* const p2 = p1 + 2 * half;
+        double* const p3 = p2 + 2 * half;
+        __m512d v0 = _mm512_loadu_pd(p0), v1 = _mm512_loadu_pd(p1);
+        __m512d v2 = _mm512_loadu_pd(p2), v3 = _mm512_loadu_pd(p3);
+        const __m512d w = _mm512_loadu_pd(first + 2 * j);
+        Butterflies512(v0, v1, w);
+        Butterflies512(v2, v3, w);
+        Butterflies512(v0, v2, _mm512_loadu_pd(second + 2 * j));
+        Butterflies512(v1, v3, _mm512_loadu_pd(second + 2 * (half + j)));
+        _mm512_storeu_pd(p0, v0);
+        _mm512_storeu_pd(p1, v1);
+        _mm512_storeu_pd(p2, v2);
+        _mm512_storeu_pd(p3, v3);
+      }
     }
-    for (long long block = 0; block < m_n; block += 2)
-      Butterfly(data + 2 * block, data + 2 * block + 2, m_twiddles[0], m_twiddles[1]);
-    const double* second = m_twiddles.data() + 2;
-    for (long long block = 0; block < m_n; block += 4) AVXBUTTERFLIES{}(data + 2 * block, data + 2 * (block + 2), second, 2);
-    Stages(data, 4, AVX512BUTTERFLIES{});
+  }
+
+  // The stages after the second: two at a time, four butterflies at a time, a last one alone.
+  [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
+    long long half = 4;
+    for (; 2 * half < m_n; half *= 4) TwoStagesAvx512(data, half);
+    if (half < m_n) Stages(data, half, AVX512BUTTERFLIES{});
   }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 
   long long m_n;
+  std::vector<std::uint32_t> m_reversed;  // r(i), the bit-reversed i, for i < n/2
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
   std::vector<double> m_twiddles;
 };
@@ -222,12 +309,68 @@ public:
   // Transforms the n real values of data in place into the packed spectrum:
   // data[0] = X_0, data[1] = X_(n/2) (both real), data[2k], data[2k+1] = Re, Im X_k.
   void Transform(double* data) const {
-    const int half = m_n / 2;
     m_complex.Forward(data);
+    Split<false>(data);
+  }
+
+  // Transforms products[j] = samples[j] · window[j] (data is the work array) and adds the
+  // squared one-sided amplitudes (2|X_k|/n)², k = 0 .. n/2-1, to sums[k]: the same sums as
+  // Transform of the products followed by adding scale · (Re² + Im²) (bin 0: scale · X_0 · X_0)
+  // bin by bin, without storing the spectrum.
+  void AddSquaredAmplitudesOfProducts(const double* samples, const double* window, double* data,
+                                      double* sums) const {
+    m_complex.ForwardOfProducts(samples, window, data);
+    Split<true>(data, sums);
+  }
+
+private:
+  // The half-length spectrum in data into the packed spectrum of the real values (kAddSquares
+  // false), or its squared amplitudes added to sums instead (true).
+  template <bool kAddSquares>
+  void Split(double* data, double* sums = nullptr) const {
+    const int half = m_n / 2;
+    const double scale = 4.0 / (static_cast<double>(m_n) * m_n);
     const double z0r = data[0], z0i = data[1];
-    data[0] = z0r + z0i;
-    data[1] = z0r - z0i;
-    for (int k = 1; k <= half / 2; ++k) {
+    if constexpr (kAddSquares) {
+      const double x0 = z0r + z0i;
+      sums[0] += scale * x0 * x0;
+    } else {
+      data[0] = z0r + z0i;
+      data[1] = z0r - z0i;
+    }
+    int k = 1;
+    // Two k at a time (k and k + 1, with M - k and M - k - 1) in the lanes of a vector, each
+    // lane as the loop below (negation flips the sign bit, as -x does); k + 1 stays below M/2,
+    // so the four points are apart.
+    const __m128d halves = _mm_set1_pd(0.5), sign = _mm_set1_pd(-0.0), scales = _mm_set1_pd(scale);
+    for (; k + 1 < half / 2; k += 2) {
+      const int mk = half - k;
+      const __m128d k0 = _mm_loadu_pd(data + 2 * k), k1 = _mm_loadu_pd(data + 2 * k + 2);
+      const __m128d m0 = _mm_loadu_pd(data + 2 * mk), m1 = _mm_loadu_pd(data + 2 * mk - 2);
+      const __m128d a = _mm_unpacklo_pd(k0, k1), b = _mm_unpackhi_pd(k0, k1);
+      const __m128d c = _mm_unpacklo_pd(m0, m1), d = _mm_unpackhi_pd(m0, m1);
+      const __m128d er = _mm_mul_pd(halves, _mm_add_pd(a, c)), ei = _mm_mul_pd(halves, _mm_sub_pd(b, d));
+      const __m128d orr = _mm_mul_pd(halves, _mm_add_pd(b, d)), oi = _mm_mul_pd(halves, _mm_sub_pd(c, a));
+      const __m128d wr = _mm_loadu_pd(m_cos.data() + k), wi = _mm_xor_pd(_mm_loadu_pd(m_sin.data() + k), sign);
+      const __m128d tr = _mm_sub_pd(_mm_mul_pd(wr, orr), _mm_mul_pd(wi, oi));
+      const __m128d ti = _mm_add_pd(_mm_mul_pd(wr, oi), _mm_mul_pd(wi, orr));
+      const __m128d xr = _mm_add_pd(er, tr), xi = _mm_add_pd(ei, ti);
+      const __m128d yr = _mm_sub_pd(er, tr), yi = _mm_xor_pd(_mm_sub_pd(ei, ti), sign);
+      if constexpr (kAddSquares) {
+        // Bins k, k + 1 from the x lanes; bins M - k, M - k - 1 from the y lanes, turned round.
+        const __m128d powerX = _mm_add_pd(_mm_mul_pd(xr, xr), _mm_mul_pd(xi, xi));
+        const __m128d powerY = _mm_add_pd(_mm_mul_pd(yr, yr), _mm_mul_pd(yi, yi));
+        const __m128d turnedY = _mm_shuffle_pd(powerY, powerY, 1);
+        _mm_storeu_pd(sums + k, _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(scales, powerX)));
+        _mm_storeu_pd(sums + mk - 1, _mm_add_pd(_mm_loadu_pd(sums + mk - 1), _mm_mul_pd(scales, turnedY)));
+      } else {
+        _mm_storeu_pd(data + 2 * k, _mm_unpacklo_pd(xr, xi));
+        _mm_storeu_pd(data + 2 * k + 2, _mm_unpackhi_pd(xr, xi));
+        _mm_storeu_pd(data + 2 * mk, _mm_unpacklo_pd(yr, yi));
+        _mm_storeu_pd(data + 2 * mk - 2, _mm_unpackhi_pd(yr, yi));
+      }
+    }
+    for (; k <= half / 2; ++k) {
       const int mk = half - k;
       const double a = data[2 * k], b = data[2 * k + 1];
       const double c = data[2 * mk], d = data[2 * mk + 1];
@@ -236,39 +379,29 @@ public:
       // W^k O_k with W^k = cos - i sin
       const double wr = m_cos[k], wi = -m_sin[k];
       const double tr = wr * orr - wi * oi, ti = wr * oi + wi * orr;
-      data[2 * k] = er + tr;
-      data[2 * k + 1] = ei + ti;
-      if (mk != k) {
-        data[2 * mk] = er - tr;
-        data[2 * mk + 1] = -(ei - ti);
+      const double xr = er + tr, xi = ei + ti;
+      const double yr = er - tr, yi = -(ei - ti);
+      if constexpr (kAddSquares) {
+        sums[k] += scale * (xr * xr + xi * xi);
+        if (mk != k) sums[mk] += scale * (yr * yr + yi * yi);
+      } else {
+        data[2 * k] = xr;
+        data[2 * k + 1] = xi;
+        if (mk != k) {
+          data[2 * mk] = yr;
+          data[2 * mk + 1] = yi;
+        }
       }
     }
   }
 
+public:
   // After Transform: the one-sided amplitudes 2|X_k|/n, k = 0 .. n/2-1, written in place in
   // ascending order (entry k is written after entries 2k and 2k+1 have been read).
   void Amplitudes(const double* packed, double* out) const {
     const double scale = 2.0 / m_n;
     out[0] = scale * std::fabs(packed[0]);
     for (int k = 1; k < m_n / 2; ++k) out[k] = scale * std::hypot(packed[2 * k], packed[2 * k + 1]);
-  }
-
-  // After Transform: adds the squared one-sided amplitudes (2|X_k|/n)² to sums[k].
-  void AddSquaredAmplitudes(const double* packed, double* sums) const {
-    const double scale = 4.0 / (static_cast<double>(m_n) * m_n);
-    sums[0] += scale * packed[0] * packed[0];
-    // Two bins at a time from k = 2 (n/2 is even), each as re·re + im·im, times scale.
-    if (m_n / 2 > 1) {
-      const double re = packed[2], im = packed[3];
-      sums[1] += scale * (re * re + im * im);
-    }
-    const __m128d scales = _mm_set1_pd(scale);
-    for (int k = 2; k + 2 <= m_n / 2; k += 2) {
-      const __m128d first = _mm_loadu_pd(packed + 2 * k), second = _mm_loadu_pd(packed + 2 * k + 2);
-      const __m128d squares1 = _mm_mul_pd(first, first), squares2 = _mm_mul_pd(second, second);
-      const __m128d power = _mm_add_pd(_mm_unpacklo_pd(squares1, squares2), _mm_unpackhi_pd(squares1, squares2));
-      _mm_storeu_pd(sums + k, _mm_add_pd(_mm_loadu_pd(sums + k), _mm_mul_pd(scales, power)));
-    }
   }
 
 private:
@@ -355,18 +488,6 @@ CWelchWorkspace::Tables& CWelchWorkspace::For(int n, int log2n) {
   return *m_pTables;
 }
 
-namespace {
-
-// segment[j] = samples[j] · window[j], two at a time.
-void MultiplyByWindow(const double* samples, const double* window, double* segment, int n) {
-  int j = 0;
-  for (; j + 2 <= n; j += 2)
-    _mm_storeu_pd(segment + j, _mm_mul_pd(_mm_loadu_pd(samples + j), _mm_loadu_pd(window + j)));
-  for (; j < n; ++j) segment[j] = samples[j] * window[j];
-}
-
-}  // namespace
-
 int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, int kind,
                          double samplePeriod) {
   CWelchWorkspace workspace;
@@ -392,9 +513,7 @@ int ComputeWelchSpectrum(const double* samples, int count, int n, double* out, i
     for (int k = 0; k < bins; ++k) out[k] = 0.0;
 
     const int segments = ForEachWelchSegment(count, n, [&](int start) {
-      MultiplyByWindow(samples + start, window, segment, n);
-      fft.Transform(segment);
-      fft.AddSquaredAmplitudes(segment, out);
+      fft.AddSquaredAmplitudesOfProducts(samples + start, window, segment, out);
     });
 
     // Amplitude: sqrt(sum / (2 c S)); density: sum n dt / (2 c S).

@@ -1,5 +1,6 @@
 // Several one-section filter chains run side by side: one signal per lane of a vector of four
-// doubles, the states in registers, one pass over the samples. Each
+// doubles, the states in registers, one pass over the samples (chains of four sections run in
+// one loop, each with its sections side by side: FilterSectionsSideBySide.h). Each
 // lane computes the very expression the one-signal chain computes, in the same order and
 // without fused multiply-adds, so every output is the same bit for bit.
 #include <cstring>
@@ -21,18 +22,29 @@ struct LANEPASS {
 
 // y[i] = b0·x[i] + b1·x[i−1] + b2·x[i−2] − a1·y[i−1] − a2·y[i−2] for i = 2 .. count−1 in
 // every lane, from rest.
+// The arrays are held in local copies, so that the lanes' loads and stores unroll with the
+// pointers in registers.
 template <int kLanes>
 [[gnu::always_inline]] inline void LanePass(const LANEPASS& p, int count) {
+  const double* inputs[kLanes];
+  double* outputs[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    inputs[l] = p.pInputs[l];
+    outputs[l] = p.pOutputs[l];
+  }
+  const LANES4 b0 = p.b0, b1 = p.b1, b2 = p.b2, a1 = p.a1, a2 = p.a2;
   LANES4 x1 = {}, x2 = {}, y1 = {}, y2 = {};
   for (int i = 2; i < count; ++i) {
     LANES4 x = {};
-    for (int l = 0; l < kLanes; ++l) x[l] = p.pInputs[l][i];
-    const LANES4 y = p.b0 * x + p.b1 * x1 + p.b2 * x2 - p.a1 * y1 - p.a2 * y2;
+#pragma GCC unroll 4
+    for (int l = 0; l < kLanes; ++l) x[l] = inputs[l][i];
+    const LANES4 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
     x2 = x1;
     x1 = x;
     y2 = y1;
     y1 = y;
-    for (int l = 0; l < kLanes; ++l) p.pOutputs[l][i] = y[l];
+#pragma GCC unroll 4
+    for (int l = 0; l < kLanes; ++l) outputs[l][i] = y[l];
   }
 }
 
@@ -57,34 +69,49 @@ void RunLanePass(const LANEPASS& p, int count) {
     LanePassPlain<kLanes>(p, count);
 }
 
-// True when the runs can share one pass: at most four, all known, of one section each,
-// non-null arrays, and no output that is an input or the temporary array.
-bool CanRunSideBySide(const FILTERCHAINRUN* pRuns, int nRuns, const double* pTemp, const ISOFILTERSET& set,
-                      int count) {
-  if (nRuns < 1 || nRuns > 4 || count < 0 || pTemp == nullptr) return false;
+// The sections per chain (1 or 4) when the runs can share one pass, else 0: at most four, all
+// known, of one length, non-null arrays, no output that is an input or the temporary array, and
+// no input that is the temporary array.
+int SectionsSideBySide(const FILTERCHAINRUN* pRuns, int nRuns, const double* pTemp, const ISOFILTERSET& set,
+                       int count) {
+  if (nRuns < 1 || nRuns > 4 || count < 0 || pTemp == nullptr) return 0;
   int sections = 0;
   for (int r = 0; r < nRuns; ++r) {
     const double* chain[4];
     const int n = FilterChainSections(set, pRuns[r].pszChain, chain);
-    if (n < 0 || (sections != 0 && n != sections)) return false;
+    if (n < 0 || (sections != 0 && n != sections)) return 0;
     sections = n;
-    if (pRuns[r].pInput == nullptr || pRuns[r].pOutput == nullptr || pRuns[r].pOutput == pTemp) return false;
+    if (pRuns[r].pInput == nullptr || pRuns[r].pOutput == nullptr || pRuns[r].pOutput == pTemp ||
+        pRuns[r].pInput == pTemp)
+      return 0;
     for (int o = 0; o < nRuns; ++o)
-      if (pRuns[r].pOutput == pRuns[o].pInput || (o != r && pRuns[r].pOutput == pRuns[o].pOutput)) return false;
+      if (pRuns[r].pOutput == pRuns[o].pInput || (o != r && pRuns[r].pOutput == pRuns[o].pOutput)) return 0;
   }
-  // A chain of four sections runs faster alone, its sections side by side (ApplyFilterChain),
-  // than beside other signals, where each sample waits for its four sections in turn.
-  return sections == 1;
+  return sections == 1 || sections == 4 ? sections : 0;
 }
 
 }  // namespace
 
 int ApplyFilterChains(const FILTERCHAINRUN* pRuns, int nRuns, double* pTemp, const ISOFILTERSET& set,
                       int count) {
-  if (!CanRunSideBySide(pRuns, nRuns, pTemp, set, count)) {
+  const int sections = SectionsSideBySide(pRuns, nRuns, pTemp, set, count);
+  if (sections == 0) {
     for (int r = 0; r < nRuns; ++r)
       if (ApplyFilterChain(pRuns[r].pInput, pTemp, pRuns[r].pOutput, set, count, pRuns[r].pszChain) != 0)
         return r;
+    return -1;
+  }
+  if (sections == 4) {
+    // Chains of four sections: each with its sections side by side, the chains in one loop.
+    const double* chains[4][4];
+    double* inputs[4];
+    double* outputs[4];
+    for (int r = 0; r < nRuns; ++r) {
+      FilterChainSections(set, pRuns[r].pszChain, chains[r]);
+      inputs[r] = pRuns[r].pInput;
+      outputs[r] = pRuns[r].pOutput;
+    }
+    RunFourSectionChainsSideBySide(chains, inputs, pTemp, outputs, nRuns, count);
     return -1;
   }
   const double* inputs[4];

@@ -36,49 +36,90 @@ struct SECTIONSTATE {
   return y;
 }
 
-[[gnu::always_inline]] inline void SectionsPass(const double* const sections[4], double* input, double* temp,
-                                                double* output, int count) {
-  SECTIONSTATE s = {};
-  for (int k = 0; k < 4; ++k) {
-    s.b0[k] = sections[k][ISOCOEF_B0];
-    s.b1[k] = sections[k][ISOCOEF_B1];
-    s.b2[k] = sections[k][ISOCOEF_B2];
-    s.a1[k] = sections[k][ISOCOEF_A1];
-    s.a2[k] = sections[k][ISOCOEF_A2];
-  }
+// The chains of one pass: kChains signals, each through its own four sections. Only the last
+// chain writes the temporary array, as the last of the chains run one after the other leaves it.
+struct CHAINSPASS {
+  const double* const (*pSections)[4];  // [kChains]
+  double* const* pInputs;                // [kChains]
+  double* const* pOutputs;               // [kChains]
+  double* pTemp;
+};
+
+// The chains side by side in one loop: their recursions do not depend on each other, so the
+// processor overlaps the steps of one chain with those of the others.
+template <int kChains>
+[[gnu::always_inline]] inline void SectionsPass(const CHAINSPASS& p, int count) {
+  SECTIONSTATE s[kChains] = {};
+  for (int c = 0; c < kChains; ++c)
+    for (int k = 0; k < 4; ++k) {
+      s[c].b0[k] = p.pSections[c][k][ISOCOEF_B0];
+      s[c].b1[k] = p.pSections[c][k][ISOCOEF_B1];
+      s[c].b2[k] = p.pSections[c][k][ISOCOEF_B2];
+      s[c].a1[k] = p.pSections[c][k][ISOCOEF_A1];
+      s[c].a2[k] = p.pSections[c][k][ISOCOEF_A2];
+    }
+  double* const temp = p.pTemp;
+  constexpr int kLast = kChains - 1;
   // Start-up: lane k starts from rest at step 2 + 2k with its sample 2, which it reads as 0
   // as a section started from rest does; until then it stays at rest.
   int t = 2;
   for (; t < 8; ++t) {
-    SECTIONS4 x = StepInputs(s, t < count ? input[t] : 0.0);
-    for (int k = 1; k < 4; ++k)
-      if (t - 2 * k == 2) x[k] = 0.0;
-    const SECTIONS4 y = SectionStep(s, x);
-    for (int k = 0; k < 4; ++k)
-      if (t - 2 * k < 2) s.x1[k] = s.x2[k] = s.y1[k] = s.y2[k] = 0.0;
-    // Lane 2 reaches sample 3 at step 7; lane 3 makes its sample 2 at step 8.
-    if (t - 4 >= 3 && t - 4 < count) temp[t - 4] = y[2];
+    for (int c = 0; c < kChains; ++c) {
+      SECTIONS4 x = StepInputs(s[c], t < count ? p.pInputs[c][t] : 0.0);
+      for (int k = 1; k < 4; ++k)
+        if (t - 2 * k == 2) x[k] = 0.0;
+      const SECTIONS4 y = SectionStep(s[c], x);
+      for (int k = 0; k < 4; ++k)
+        if (t - 2 * k < 2) s[c].x1[k] = s[c].x2[k] = s[c].y1[k] = s[c].y2[k] = 0.0;
+      // Lane 2 reaches sample 3 at step 7; lane 3 makes its sample 2 at step 8.
+      if (c == kLast && t - 4 >= 3 && t - 4 < count) temp[t - 4] = y[2];
+    }
   }
   for (; t < count; ++t) {
-    const SECTIONS4 y = SectionStep(s, StepInputs(s, input[t]));
-    temp[t - 4] = y[2];
-    output[t - 6] = y[3];
+#pragma GCC unroll 4
+    for (int c = 0; c < kChains; ++c) {
+      const SECTIONS4 y = SectionStep(s[c], StepInputs(s[c], p.pInputs[c][t]));
+      if (c == kLast) temp[t - 4] = y[2];
+      p.pOutputs[c][t - 6] = y[3];
+    }
   }
   // The last samples drain through the later lanes; lane 0 has nothing more to read.
   for (; t < count + 6; ++t) {
-    const SECTIONS4 y = SectionStep(s, StepInputs(s, 0.0));
-    if (t - 4 < count) temp[t - 4] = y[2];
-    output[t - 6] = y[3];
+    for (int c = 0; c < kChains; ++c) {
+      const SECTIONS4 y = SectionStep(s[c], StepInputs(s[c], 0.0));
+      if (c == kLast && t - 4 < count) temp[t - 4] = y[2];
+      p.pOutputs[c][t - 6] = y[3];
+    }
   }
 }
 
-[[gnu::target("avx")]] void SectionsPassAvx(const double* const sections[4], double* input, double* temp,
-                                            double* output, int count) {
-  SectionsPass(sections, input, temp, output, count);
+// The same pass compiled twice: for processors with AVX (one instruction per four lanes) and
+// for all others (two per four lanes).
+template <int kChains>
+[[gnu::target("avx")]] void SectionsPassAvx(const CHAINSPASS& p, int count) {
+  SectionsPass<kChains>(p, count);
 }
 
-void SectionsPassPlain(const double* const sections[4], double* input, double* temp, double* output, int count) {
-  SectionsPass(sections, input, temp, output, count);
+// With AVX-512's 32 vector registers, the states of several chains stay in registers.
+template <int kChains>
+[[gnu::target("avx512f,avx512vl")]] void SectionsPassAvx512(const CHAINSPASS& p, int count) {
+  SectionsPass<kChains>(p, count);
+}
+
+template <int kChains>
+void SectionsPassPlain(const CHAINSPASS& p, int count) {
+  SectionsPass<kChains>(p, count);
+}
+
+template <int kChains>
+void RunSectionsPass(const CHAINSPASS& p, int count) {
+  static const int form = CpuHasAvx512() && __builtin_cpu_supports("avx512vl") ? 2 : CpuHasAvx() ? 1 : 0;
+  if (form == 2 && kChains > 1)
+    SectionsPassAvx512<kChains>(p, count);
+  else if (form >= 1)
+    SectionsPassAvx<kChains>(p, count);
+  else
+    SectionsPassPlain<kChains>(p, count);
 }
 
 }  // namespace
@@ -90,12 +131,23 @@ void ZeroFirstInputs(double* input) {
 
 void RunFourSectionsSideBySide(const double* const sections[4], double* input, double* temp, double* output,
                                int count) {
-  ZeroFirstInputs(input);
-  for (int i = 0; i < 3; ++i) temp[i] = output[i] = 0.0;
+  const double* const chain[1][4] = {{sections[0], sections[1], sections[2], sections[3]}};
+  RunFourSectionChainsSideBySide(chain, &input, temp, &output, 1, count);
+}
+
+void RunFourSectionChainsSideBySide(const double* const (*sections)[4], double* const* inputs, double* temp,
+                                    double* const* outputs, int chains, int count) {
+  for (int c = 0; c < chains; ++c) {
+    ZeroFirstInputs(inputs[c]);
+    for (int i = 0; i < 3; ++i) outputs[c][i] = 0.0;
+  }
+  for (int i = 0; i < 3; ++i) temp[i] = 0.0;
   if (count <= 2) return;
-  static const bool avx = CpuHasAvx();
-  if (avx)
-    SectionsPassAvx(sections, input, temp, output, count);
-  else
-    SectionsPassPlain(sections, input, temp, output, count);
+  const CHAINSPASS pass{sections, inputs, outputs, temp};
+  switch (chains) {
+    case 1: RunSectionsPass<1>(pass, count); break;
+    case 2: RunSectionsPass<2>(pass, count); break;
+    case 3: RunSectionsPass<3>(pass, count); break;
+    default: RunSectionsPass<4>(pass, count); break;
+  }
 }

@@ -60,8 +60,8 @@ struct FILTERCHAINRUN {
 
 // Runs nRuns chains as ApplyFilterChain would, one after the other with the same temporary
 // array, with the same results bit for bit: up to four one-section chains run side by side in
-// one pass over the samples; longer chains run one after the other, each with its sections
-// side by side. Runs may share an input; an output must be none of the
+// one pass over the samples, and so do up to four chains of four sections, each with its
+// sections side by side. Runs may share an input; an output must be none of the
 // inputs and not pTemp. Returns -1 when all ran, else the index of the first run that failed
 // (the runs before it done, nothing written for it and the runs after it).
 int ApplyFilterChains(const FILTERCHAINRUN* pRuns, int nRuns, double* pTemp, const ISOFILTERSET& set,

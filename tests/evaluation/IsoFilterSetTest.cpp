@@ -303,9 +303,9 @@ TEST(IsoFilterChains, EveryStageStartsFromRest) {
 }  // namespace
 
 // Chains run side by side leave every array as the same chains run one after the other with
-// the same temporary array, bit for bit: shared inputs, one to four signals, both lengths.
+// the same temporary array, bit for bit: shared inputs, one to four signals, both lengths, from
+// recordings shorter than the start-up of four sections side by side to long ones.
 TEST(IsoFilterChains, SideBySideEqualsOneAfterTheOther) {
-  const int n = 5000;
   struct CASE {
     double fs;
     std::vector<const char*> chains;
@@ -318,29 +318,35 @@ TEST(IsoFilterChains, SideBySideEqualsOneAfterTheOther) {
       {200, {"iso_ha", "iso_z"}, {0, 0}},
       {512, {"iso_xy"}, {1}},
       {1000, {"f1t", "f10t"}, {0, 1}},
+      {1000, {"iso_z", "iso_xy", "iso_cb", "iso_ha"}, {2, 0, 1, 2}},
   };
-  for (const CASE& c : cases) {
-    const ISOFILTERSET set = Design(c.fs);
-    std::vector<std::vector<double>> sources;
-    for (int s = 0; s < 3; ++s) sources.push_back(ReferenceSignal(n, c.fs + 17.0 * s));
-    const int runs = static_cast<int>(c.chains.size());
-    auto expectedSources = sources;
-    std::vector<double> expectedTemp(n, 3.0), temp(n, 3.0);
-    std::vector<std::vector<double>> expected(runs, std::vector<double>(n, 5.0)), outputs = expected;
-    std::vector<FILTERCHAINRUN> together;
-    for (int r = 0; r < runs; ++r) {
-      ASSERT_EQ(ApplyFilterChain(expectedSources[c.inputs[r]].data(), expectedTemp.data(), expected[r].data(), set,
-                                 n, c.chains[r]),
-                0);
-      together.push_back({sources[c.inputs[r]].data(), outputs[r].data(), c.chains[r]});
+  for (const int n : {0, 2, 3, 7, 9, 5000}) {
+    // The arrays hold at least three samples, which the chains set to 0.
+    const std::size_t size = static_cast<std::size_t>(std::max(n, 3));
+    for (const CASE& c : cases) {
+      const ISOFILTERSET set = Design(c.fs);
+      std::vector<std::vector<double>> sources;
+      for (int s = 0; s < 3; ++s) sources.push_back(ReferenceSignal(size, c.fs + 17.0 * s));
+      const int runs = static_cast<int>(c.chains.size());
+      auto expectedSources = sources;
+      std::vector<double> expectedTemp(size, 3.0), temp(size, 3.0);
+      std::vector<std::vector<double>> expected(runs, std::vector<double>(size, 5.0)), outputs = expected;
+      std::vector<FILTERCHAINRUN> together;
+      for (int r = 0; r < runs; ++r) {
+        ASSERT_EQ(ApplyFilterChain(expectedSources[c.inputs[r]].data(), expectedTemp.data(), expected[r].data(), set,
+                                   n, c.chains[r]),
+                  0);
+        together.push_back({sources[c.inputs[r]].data(), outputs[r].data(), c.chains[r]});
+      }
+      ASSERT_EQ(ApplyFilterChains(together.data(), runs, temp.data(), set, n), -1);
+      const auto same = [size](const std::vector<double>& a, const std::vector<double>& b) {
+        return std::memcmp(a.data(), b.data(), size * sizeof(double)) == 0;
+      };
+      for (int r = 0; r < runs; ++r)
+        EXPECT_TRUE(same(outputs[r], expected[r])) << c.chains[r] << " run " << r << " n " << n;
+      for (int s = 0; s < 3; ++s) EXPECT_TRUE(same(sources[s], expectedSources[s])) << "input " << s;
+      EXPECT_TRUE(same(temp, expectedTemp)) << c.chains[0] << " n " << n;
     }
-    ASSERT_EQ(ApplyFilterChains(together.data(), runs, temp.data(), set, n), -1);
-    const auto same = [n](const std::vector<double>& a, const std::vector<double>& b) {
-      return std::memcmp(a.data(), b.data(), n * sizeof(double)) == 0;
-    };
-    for (int r = 0; r < runs; ++r) EXPECT_TRUE(same(outputs[r], expected[r])) << c.chains[r] << " run " << r;
-    for (int s = 0; s < 3; ++s) EXPECT_TRUE(same(sources[s], expectedSources[s])) << "input " << s;
-    EXPECT_TRUE(same(temp, expectedTemp)) << c.chains[0];
   }
 }
 

@@ -11,6 +11,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
+#include "evaluation/FftAnalysis.h"
 #include "support/FiguresForUser.h"
 
 namespace {
@@ -274,6 +275,49 @@ TEST_F(RideResults, SpectralPeaksKeepTheirDistance) {
   EXPECT_FALSE(e.FindSpectralPeaks(RIDEQ_ACC_X, group, 1, 0, 20.0, 20.0, 0.0, 0.0, 99999.0));
   EXPECT_TRUE(std::all_of(group, group + 20, [](float v) { return v == 9.0f; }));
   EXPECT_FALSE(e.FindSpectralPeaks(RIDEQ_ACC_X, group, 1, 0, 20.0, 20.01, 0.0, 0.0, 99999.0));
+}
+
+// The peaks come from the bins from 0 up to the first whose frequency lies outside the window:
+// windows that end on a bin, between bins or below bin 0, and windows that start above 0 (no
+// bin then), each as a bin-by-bin walk over the spectrum finds them.
+TEST_F(RideResults, SpectralPeaksComeFromTheBinsUpToTheFirstOutsideTheWindow) {
+  const int n = 4000, N = 2048;
+  const double dt = 0.01;
+  e.Allocate(n);
+  e.m_nCountX = n;
+  for (int i = 0; i < n; ++i)
+    e.m_pAccX[i] =
+        std::sin(0.031 * i) + 0.4 * std::sin(0.77 * i) + 0.2 * std::sin(2.1 * i) + 0.1 * std::cos(0.003 * i * i);
+  std::vector<double> spectrum(N / 2);
+  ASSERT_EQ(ComputeWelchSpectrum(e.m_pAccX.get(), n, N, spectrum.data(), SPECTRUM_AMPLITUDE, dt), WELCH_OK);
+  const double bin41 = 41 / (N * dt);
+  const double windows[][2] = {{0.0, 99999.0}, {0.0, 1.0},     {0.0, bin41},   {0.0, std::nextafter(bin41, 0.0)},
+                               {0.0, 0.0},     {-1.0, 7.3},    {0.2, 99999.0}, {-1.0, -0.5},
+                               {0.0, 49.99}};
+  for (const auto& [lowest, highest] : windows) {
+    // The walk: the bins up to the first outside; per slot the first largest bin at least 1 Hz
+    // from the peaks of the slots before it.
+    int bins = 0;
+    while (bins < N / 2 && bins / (N * dt) >= lowest && bins / (N * dt) <= highest) ++bins;
+    double freq[3] = {-999999.0, -999999.0, -999999.0}, amp[3] = {-1.0, -1.0, -1.0};
+    for (int slot = 0; slot < 3; ++slot)
+      for (int k = 0; k < bins; ++k) {
+        bool apart = true;
+        for (int other = 0; other < slot; ++other) apart = apart && std::fabs(k / (N * dt) - freq[other]) >= 1.0;
+        if (spectrum[k] > amp[slot] && apart) {
+          freq[slot] = k / (N * dt);
+          amp[slot] = spectrum[k];
+        }
+      }
+    float group[20];
+    std::fill_n(group, 20, 9.0f);
+    ASSERT_TRUE(e.FindSpectralPeaks(RIDEQ_ACC_X, group, 3, 0, 0.0, 40.0, 1.0, lowest, highest));
+    for (int slot = 0; slot < 3; ++slot) {
+      const bool found = amp[slot] != -1.0;
+      EXPECT_EQ(group[slot], found ? static_cast<float>(freq[slot]) : 0.0f) << lowest << " .. " << highest;
+      EXPECT_EQ(group[10 + slot], found ? static_cast<float>(amp[slot]) : 0.0f) << lowest << " .. " << highest;
+    }
+  }
 }
 
 TEST_F(RideResults, TwoCloseMaximaShareOneSlot) {
