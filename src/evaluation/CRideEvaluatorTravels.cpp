@@ -210,12 +210,21 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
 
 bool CRideEvaluator::FilterFir10(const TRAVELINPUT& in) {
   // One design serves the three axes.
-  double coefficients[FIR_MAX_COEFFICIENTS];
-  int taps = 0;
-  if (in.n < FIR_TAPS || !DesignFir(true, in.dt, 10.0, coefficients, taps)) return false;
-  return ApplyFirCoefficients(in.pAccX, in.pFirX, in.n, coefficients, taps) == 0 &&
-         ApplyFirCoefficients(in.pAccY, in.pFirY, in.n, coefficients, taps) == 0 &&
-         ApplyFirCoefficients(in.pAccZ, in.pFirZ, in.n, coefficients, taps) == 0;
+  FIR10DESIGN design;
+  for (int axis = 0; axis < 3; ++axis)
+    if (!FilterFir10Axis(in, axis, design)) return false;
+  return true;
+}
+
+bool CRideEvaluator::FilterFir10Axis(const TRAVELINPUT& in, int axis, FIR10DESIGN& design) {
+  static_assert(sizeof design.coefficients / sizeof design.coefficients[0] == FIR_MAX_COEFFICIENTS);
+  std::call_once(design.designed, [&] {
+    design.ok = in.n >= FIR_TAPS && DesignFir(true, in.dt, 10.0, design.coefficients, design.taps);
+  });
+  if (!design.ok) return false;
+  const double* const inputs[3] = {in.pAccX, in.pAccY, in.pAccZ};
+  double* const outputs[3] = {in.pFirX, in.pFirY, in.pFirZ};
+  return ApplyFirCoefficients(inputs[axis], outputs[axis], in.n, design.coefficients, design.taps) == 0;
 }
 
 int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params,

@@ -217,7 +217,10 @@ int Evaluate(CRideEvaluator& e) {
   std::vector<double>& weightingTemp = e.m_weightingTemp;
   weightingTemp.resize(static_cast<std::size_t>(n));
   int weightingCode = 0, jerkCode = 0, jerk1Code = 0;
-  bool fir10Done = false;
+  // The 10 Hz FIR low-passes, one step per axis, so that the detection, when it waits for
+  // them, takes the axes no worker has started yet.
+  CRideEvaluator::FIR10DESIGN fir10Design;
+  bool fir10Done[3] = {false, false, false};
   const bool simulated = e.m_bSimulate;
   CStepQueue beside(std::max(1, AvailableProcessors() - 1));
   const int weightingStep = beside.Add([&] {
@@ -246,7 +249,9 @@ int Evaluate(CRideEvaluator& e) {
   // travels are reported.
   const int jerk1Step = beside.Add([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
   // A simulated detection makes no FIR low-passes.
-  const int fir10Step = simulated ? -1 : beside.Add([&] { fir10Done = CRideEvaluator::FilterFir10(in); });
+  int fir10Step = -1;
+  for (int axis = 0; axis < 3 && !simulated; ++axis)
+    fir10Step = beside.Add([&, axis] { fir10Done[axis] = CRideEvaluator::FilterFir10Axis(in, axis, fir10Design); });
   const int stopStep = beside.Add([&] {
     if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
       stopFilteredZ.clear();
@@ -277,8 +282,11 @@ int Evaluate(CRideEvaluator& e) {
 
   if (!simulated) {
     const CRideEvaluator::DETECTIONBESIDE detectionBeside{reportSteps, [&] {
+                                                            // The axes not yet started run here first.
                                                             beside.Wait(fir10Step);
-                                                            return fir10Done;
+                                                            beside.Wait(fir10Step - 1);
+                                                            beside.Wait(fir10Step - 2);
+                                                            return fir10Done[0] && fir10Done[1] && fir10Done[2];
                                                           }};
     const int code = e.DetectTravels(in, params, &detectionBeside);
     // A detection that failed before the travels reports the steps before them first.
