@@ -195,14 +195,10 @@ int FindSpeedPeaks(double* v, int n, double dt, int* pStart, double* pStartSpeed
   pPeak[count] = n - 1;
   pPeakSpeed[count] = v[n - 1];
 
-  // Valleys between the peaks: the first sample of smallest |v|.
+  // Valleys between the peaks: the first sample of smallest |v| (NaNs passed over).
   std::vector<int> valley(static_cast<size_t>(count) + 1, 0);
-  for (int k = 1; k <= count; ++k) {
-    int h = pPeak[k - 1];
-    for (int i = pPeak[k - 1]; i <= pPeak[k]; ++i)
-      if (std::fabs(v[i]) < std::fabs(v[h])) h = i;
-    valley[k] = h;
-  }
+  for (int k = 1; k <= count; ++k)
+    valley[k] = pPeak[k - 1] + FirstIndexOfLargest(v + pPeak[k - 1], pPeak[k] - pPeak[k - 1] + 1, RANKBY::NegatedMagnitude);
 
   const int e = static_cast<int>(std::trunc(0.01 / dt));
   int knee = FindKnee(v, n, pPeak[0], e, e, pPeakSpeed[0]);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <numeric>
 #include <vector>
@@ -40,29 +42,45 @@ void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
   }
   // A stable sort by magnitude puts every element where the bubble passes of the definition
   // (swapping only strictly larger magnitudes) leave it: the element at position k is the
-  // k-th smallest by magnitude and then by position, which a selection finds without
-  // sorting the rest. Magnitude and position go together into the keys of the selection, so
-  // that it compares without reading the values again.
-  struct KEY {
-    double magnitude;
-    int position;
-  };
-  const auto before = [](const KEY& a, const KEY& b) {
-    return a.magnitude < b.magnitude || (a.magnitude == b.magnitude && a.position < b.position);
-  };
-  std::vector<KEY> keys(static_cast<size_t>(count));
-  bool nan = false;
+  // k-th smallest by magnitude and then by position. A selection over the magnitudes alone
+  // finds the k-th smallest magnitude m; the element is then the one of magnitude m that has
+  // as many of its equals before it as k has places beyond the magnitudes below m. The
+  // magnitudes are selected as the bit patterns of the doubles, which are ordered as the
+  // values are for magnitudes that are not NaN (+0 being the only zero), and compare faster.
+  std::vector<uint64_t> keys(static_cast<size_t>(count));
+  uint64_t any = 0;
   for (int i = 0; i < count; ++i) {
-    keys[static_cast<size_t>(i)] = KEY{std::fabs(pValues[i]), i};
-    nan = nan || std::isnan(keys[static_cast<size_t>(i)].magnitude);
+    uint64_t bits;
+    std::memcpy(&bits, &pValues[i], sizeof bits);
+    bits &= ~(uint64_t{1} << 63);
+    keys[static_cast<size_t>(i)] = bits;
+    any |= bits > 0x7ff0000000000000ull ? 1u : 0u;  // a NaN
   }
   const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
-  if (!nan) {
-    // Magnitude, then position, orders the keys totally: the selected key and the largest one
-    // (which lies at or after it) are the same whatever way the selection takes.
-    std::nth_element(keys.begin(), keys.begin() + index, keys.end(), before);
-    dA95 = pValues[keys[static_cast<size_t>(index)].position];
-    dPeak = pValues[std::max_element(keys.begin() + index, keys.end(), before)->position];
+  if (any == 0) {
+    std::nth_element(keys.begin(), keys.begin() + index, keys.end());
+    const uint64_t selected = keys[static_cast<size_t>(index)];
+    int below = 0;
+    for (int i = 0; i < index; ++i) below += keys[static_cast<size_t>(i)] < selected ? 1 : 0;
+    const uint64_t largest = *std::max_element(keys.begin() + index, keys.end());
+    // The selected element: equal number index − below of magnitude `selected` by position;
+    // the peak: the last of the largest magnitude (which a maximum by magnitude and position
+    // takes).
+    auto magnitudeBits = [pValues](int i) {
+      uint64_t bits;
+      std::memcpy(&bits, &pValues[i], sizeof bits);
+      return bits & ~(uint64_t{1} << 63);
+    };
+    for (int i = 0, equal = 0; i < count; ++i)
+      if (magnitudeBits(i) == selected && equal++ == index - below) {
+        dA95 = pValues[i];
+        break;
+      }
+    for (int i = count - 1; i >= 0; --i)
+      if (magnitudeBits(i) == largest) {
+        dPeak = pValues[i];
+        break;
+      }
     return;
   }
   // A NaN compares with nothing: the selection over positions as it always ran.
