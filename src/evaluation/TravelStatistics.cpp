@@ -399,13 +399,23 @@ void FindPhases(const double* pSpeed, const TRAVELRECORD* pTravels, int nLastTra
   const double* v = pSpeed;
   for (int t = 0; t <= nLastTravel; ++t) {
     const TRAVELRECORD& r = pTravels[t];
+    // The first sample of the largest magnitude when that is above 0 (else the start, with
+    // +0); a NaN at the start, which the search would keep, is passed over one sample at a time.
     int peakIndex = r.nRestStart;
     double peak = 0.0;
-    for (int i = r.nRestStart; i < r.nRestEnd; ++i)
-      if (std::fabs(v[i]) > std::fabs(peak)) {
-        peak = v[i];
-        peakIndex = i;
+    if (r.nRestEnd > r.nRestStart && !std::isnan(v[r.nRestStart])) {
+      const int at = r.nRestStart + FirstIndexOfLargest(v + r.nRestStart, r.nRestEnd - r.nRestStart, RANKBY::Magnitude);
+      if (std::fabs(v[at]) > 0.0) {
+        peak = v[at];
+        peakIndex = at;
       }
+    } else {
+      for (int i = r.nRestStart; i < r.nRestEnd; ++i)
+        if (std::fabs(v[i]) > std::fabs(peak)) {
+          peak = v[i];
+          peakIndex = i;
+        }
+    }
     pPeakSpeed[t] = peak;
     const double low = 0.05 * std::fabs(peak), high = 0.95 * std::fabs(peak);
 
@@ -440,13 +450,46 @@ void FindPhases(const double* pSpeed, const TRAVELRECORD* pTravels, int nLastTra
   }
 }
 
+namespace {
+
+// Whether the sum of x[0 .. count−1], added up in order from 0, is below 0. Only its sign is
+// wanted: a sum in four lanes, with the sum of the magnitudes beside it, decides where it lies
+// farther from 0 than the rounding errors of both sums can reach (each below
+// count · 2⁻⁵³ · Σ|x|; the margin taken is eight times that), else the sum in order does.
+bool SumInOrderIsNegative(const double* x, int count) {
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  __m128d s0 = _mm_setzero_pd(), s1 = s0, a0 = s0, a1 = s0;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128d v0 = _mm_loadu_pd(x + i), v1 = _mm_loadu_pd(x + i + 2);
+    s0 = _mm_add_pd(s0, v0);
+    s1 = _mm_add_pd(s1, v1);
+    a0 = _mm_add_pd(a0, _mm_andnot_pd(signBit, v0));
+    a1 = _mm_add_pd(a1, _mm_andnot_pd(signBit, v1));
+  }
+  double lanes[4], magnitudes[4];
+  _mm_storeu_pd(lanes, _mm_add_pd(s0, s1));
+  _mm_storeu_pd(magnitudes, _mm_add_pd(a0, a1));
+  double sum = lanes[0] + lanes[1], magnitude = magnitudes[0] + magnitudes[1];
+  for (; i < count; ++i) {
+    sum += x[i];
+    magnitude += std::fabs(x[i]);
+  }
+  const double margin = magnitude * (static_cast<double>(count) * 0x1p-50);
+  if (std::fabs(sum) > margin) return sum < 0.0;  // false for NaN: decided below
+  double inOrder = 0.0;
+  for (int j = 0; j < count; ++j) inOrder += x[j];
+  return inOrder < 0.0;
+}
+
+}  // namespace
+
 int FindActiveRange(const double* pValues, int count, int& nFirst, int& nLast, double fraction) {
   nFirst = nLast = 0;
   if (pValues == nullptr || count <= 0) return -1;
-  double sum = 0.0;
-  for (int i = 0; i < count; ++i) sum += pValues[i];
-  const double sign = sum < 0.0 ? -1.0 : 1.0;
-  const int peak = FirstIndexOfLargest(pValues, count, sum < 0.0 ? RANKBY::NegatedValue : RANKBY::Value);
+  const bool negative = SumInOrderIsNegative(pValues, count);
+  const double sign = negative ? -1.0 : 1.0;
+  const int peak = FirstIndexOfLargest(pValues, count, negative ? RANKBY::NegatedValue : RANKBY::Value);
   const double threshold = sign * pValues[peak] * fraction;
   nFirst = nLast = peak;
   for (int i = 0; i < count; ++i)
