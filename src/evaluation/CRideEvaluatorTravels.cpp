@@ -63,6 +63,28 @@ void RemoveRampAndScale(double* move, int L, double m, double factor) {
   for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
 }
 
+// flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time.
+void FlagAbove(const double* x, int n, double limit, int32_t* flags) {
+  const __m128d signBit = _mm_set1_pd(-0.0), limits = _mm_set1_pd(limit);
+  const __m128i ones = _mm_set1_epi32(1);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128d above0 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i)), limits);
+    const __m128d above1 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i + 2)), limits);
+    const __m128 above = _mm_shuffle_ps(_mm_castpd_ps(above0), _mm_castpd_ps(above1), _MM_SHUFFLE(2, 0, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i), _mm_and_si128(_mm_castps_si128(above), ones));
+  }
+  for (; i < n; ++i) flags[i] = std::fabs(x[i]) > limit ? 1 : 0;
+}
+
+// x[i] *= factor, two samples at a time.
+void Scale(double* x, int n, double factor) {
+  const __m128d factors = _mm_set1_pd(factor);
+  int i = 0;
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_mul_pd(_mm_loadu_pd(x + i), factors));
+  for (; i < n; ++i) x[i] *= factor;
+}
+
 // Sets out[i] = value for the i in 0 .. n−1 outside every move r1..r4−1 of the travels
 // 0 .. nLast; the samples of the moves are left as they are.
 void FillOutsideMoves(double* out, int n, const TRAVELRECORD* pTravels, int nLast, double value) {
@@ -406,7 +428,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     AnalyseVibration(VIB_RAW_Y, t, rawY, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
   });
   // Second zone definition: where the 1 Hz Z shows the car accelerating.
-  for (int i = 0; i < n; ++i) flags[i] = std::fabs(in.pLowPass1Z[i]) > 0.1 ? 1 : 0;
+  FlagAbove(in.pLowPass1Z, n, 0.1, flags);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     VIBRATIONSCRATCH* const own = &scratch[w];
@@ -453,7 +475,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   }
 
   // The sensor leans by the inclination: the vertical results grow by 1 / cos(inclination).
-  for (int i = 0; i < n; ++i) in.pJerk[i] *= tilt;
+  Scale(in.pJerk, n, tilt);
   for (int t = 0; t <= last; ++t) {
     for (double* value : {&s.dPeakJerk[t], &s.dMaxAcc[t], &s.dA95Acc[t], &s.dMeanAcc[t],
                           &s.dMaxDec[t], &s.dA95Dec[t], &s.dMeanDec[t]})
