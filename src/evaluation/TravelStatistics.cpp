@@ -47,7 +47,10 @@ void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
   // as many of its equals before it as k has places beyond the magnitudes below m. The
   // magnitudes are selected as the bit patterns of the doubles, which are ordered as the
   // values are for magnitudes that are not NaN (+0 being the only zero), and compare faster.
-  std::vector<uint64_t> keys(static_cast<size_t>(count));
+  // The keys stay with the thread from one call to the next, so that neither the memory nor
+  // its pages are got afresh for every window.
+  thread_local std::vector<uint64_t> keys;
+  keys.resize(static_cast<size_t>(count));
   uint64_t any = 0;
   for (int i = 0; i < count; ++i) {
     uint64_t bits;
