@@ -281,6 +281,9 @@ int Evaluate(CRideEvaluator& e) {
   bool reported = false;
   auto reportSteps = [&]() -> int {
     reported = true;
+    // The last of them first: what no worker has started yet runs here instead of waiting for
+    // a worker to finish the step before it.
+    beside.Wait(jerk1Step);
     beside.Wait(weightingStep);
     if (weightingCode != 0) return weightingCode;
     e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
