@@ -326,9 +326,6 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   const int last = SegmentTravels(speed, in.pLowPass1Z, W3, in.pAccZ, in.pTime, n, dt, params,
                                   m_travel, kMaxDetectedTravels);
   if (last < 0) return RIDEERR_NO_TRAVEL;
-  if (pBeside != nullptr)
-    if (const int code = pBeside->reportSteps(); code != 0) return code;
-  PostProgress(RIDESTAGE_TRAVELS);
 
   RemoveIntegralOffset(A10, n, dt, integralA10);
   for (int t = 0; t <= last; ++t) {
@@ -358,6 +355,12 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     r.nMoveStart = std::max(r.nMoveStart - D, r.nRestStart);
     r.nMoveEnd = std::min(r.nMoveEnd + D, r.nRestEnd);
   }
+
+  // The steps beside the detection are reported before the travels, and only now: the
+  // split above reads none of their outputs, so it runs while the last of them ends.
+  if (pBeside != nullptr)
+    if (const int code = pBeside->reportSteps(); code != 0) return code;
+  PostProgress(RIDESTAGE_TRAVELS);
 
   // The horizontal displacements (each with a work array of its own) and the jerk zones do
   // not depend on the vertical speed: they run beside it.
