@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stop_token>
 #include <thread>
@@ -168,6 +169,15 @@ public:
   // The 10 Hz FIR low-passes of the three axes of the range into its FIR arrays; false as soon
   // as one fails (a range too short for the filter).
   static bool FilterFir10(const TRAVELINPUT& input);
+  // The same one axis at a time (0 X, 1 Y, 2 Z), so that the axes can run as steps of their
+  // own: the filter is designed once, by the first axis to start, and the others wait for it.
+  struct FIR10DESIGN {
+    std::once_flag designed;
+    double coefficients[200];
+    int taps = 0;
+    bool ok = false;
+  };
+  static bool FilterFir10Axis(const TRAVELINPUT& input, int axis, FIR10DESIGN& design);
   // Adds offset to every sample index of the travels 0 .. m_nTravels−1.
   void ShiftTravelIndices(int32_t nOffset);
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <immintrin.h>
 
@@ -15,13 +17,32 @@
 
 namespace {
 
-// Adds −(running sum of x × dt at the end) / (n × dt) to every sample, so that x integrates to
-// 0 over the range (the sum skips sample 0, as every running sum here does; only its end is
-// kept, added up in the same order).
-void RemoveIntegralOffset(double* x, int n, double dt) {
+// The end of the running sum of x × dt (which skips sample 0, as every running sum here does),
+// added up in the same order.
+double IntegralOf(const double* x, int n, double dt) {
   double sum = 0.0;
   for (int i = 1; i < n; ++i) sum = sum + x[i] * dt;
-  const double offset = -sum / (n * dt);
+  return sum;
+}
+
+// RunningSum(x, x, n, scale) in place, and beside it IntegralOf(y, n, dt), which it answers:
+// two chains of additions that wait each for its own previous sum only, in one loop.
+double RunningSumBesideIntegral(double* x, int n, double scale, const double* y, double dt) {
+  if (n <= 0) return 0.0;
+  double running = 0.0, sum = 0.0;
+  x[0] = 0.0;
+  for (int i = 1; i < n; ++i) {
+    running = running + x[i] * scale;
+    sum = sum + y[i] * dt;
+    x[i] = running;
+  }
+  return sum;
+}
+
+// Adds −integral / (n × dt) to every sample, so that x integrates to 0 over the range
+// (integral: IntegralOf(x, n, dt)).
+void RemoveIntegralOffset(double* x, int n, double dt, double integral) {
+  const double offset = -integral / (n * dt);
   const __m128d offsets = _mm_set1_pd(offset);
   int i = 0;
   for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_add_pd(_mm_loadu_pd(x + i), offsets));
@@ -42,18 +63,60 @@ void RemoveRampAndScale(double* move, int L, double m, double factor) {
   for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
 }
 
+// flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time.
+void FlagAbove(const double* x, int n, double limit, int32_t* flags) {
+  const __m128d signBit = _mm_set1_pd(-0.0), limits = _mm_set1_pd(limit);
+  const __m128i ones = _mm_set1_epi32(1);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128d above0 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i)), limits);
+    const __m128d above1 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i + 2)), limits);
+    const __m128 above = _mm_shuffle_ps(_mm_castpd_ps(above0), _mm_castpd_ps(above1), _MM_SHUFFLE(2, 0, 2, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i), _mm_and_si128(_mm_castps_si128(above), ones));
+  }
+  for (; i < n; ++i) flags[i] = std::fabs(x[i]) > limit ? 1 : 0;
+}
+
+// x[i] *= factor, two samples at a time.
+void Scale(double* x, int n, double factor) {
+  const __m128d factors = _mm_set1_pd(factor);
+  int i = 0;
+  for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_mul_pd(_mm_loadu_pd(x + i), factors));
+  for (; i < n; ++i) x[i] *= factor;
+}
+
+// Sets out[i] = value for the i in 0 .. n−1 outside every move r1..r4−1 of the travels
+// 0 .. nLast; the samples of the moves are left as they are.
+void FillOutsideMoves(double* out, int n, const TRAVELRECORD* pTravels, int nLast, double value) {
+  std::vector<std::pair<int, int>> moves;
+  for (int t = 0; t <= nLast; ++t)
+    if (pTravels[t].nMoveEnd > pTravels[t].nMoveStart) moves.emplace_back(pTravels[t].nMoveStart, pTravels[t].nMoveEnd);
+  std::sort(moves.begin(), moves.end());
+  auto fill = [&](int from, int to) {
+    from = std::clamp(from, 0, n);
+    to = std::clamp(to, from, n);
+    if (value == 0.0 && !std::signbit(value))
+      std::memset(out + from, 0, sizeof(double) * static_cast<std::size_t>(to - from));
+    else
+      std::fill(out + from, out + to, value);
+  };
+  int covered = 0;  // every sample before it lies in a move or is filled
+  for (const auto& [start, end] : moves) {
+    if (start > covered) fill(covered, start);
+    covered = std::max(covered, end);
+  }
+  fill(covered, n);
+}
+
 // Integrates acc over the move r1..r4−1 of every travel (out[r1] = 0), removes the drift ramp
 // that takes the speed at the end of the move (the mean of the three samples before r4 − 1)
 // back to 0, and multiplies everything by factor; 0 × factor outside the moves. A move reads
-// only its own samples, so each is multiplied as soon as it is made: where moves overlap, the
-// later one's samples are the ones that stay, as when all are multiplied at the end.
+// only its own samples and writes every one of them, so each is multiplied as soon as it is
+// made and only the samples outside the moves are filled: where moves overlap, the later
+// one's samples are the ones that stay, as when all are multiplied at the end.
 void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* pTravels,
                     int nLast, double factor) {
-  const double outside = 0.0 * factor;
-  if (outside == 0.0 && !std::signbit(outside))
-    std::memset(out, 0, sizeof(double) * static_cast<std::size_t>(n));
-  else
-    std::fill_n(out, n, outside);
+  FillOutsideMoves(out, n, pTravels, nLast, 0.0 * factor);
   for (int t = 0; t <= nLast; ++t) {
     const int r1 = pTravels[t].nMoveStart, r4 = pTravels[t].nMoveEnd;
     const int L = r4 - r1;
@@ -210,12 +273,21 @@ void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSi
 
 bool CRideEvaluator::FilterFir10(const TRAVELINPUT& in) {
   // One design serves the three axes.
-  double coefficients[FIR_MAX_COEFFICIENTS];
-  int taps = 0;
-  if (in.n < FIR_TAPS || !DesignFir(true, in.dt, 10.0, coefficients, taps)) return false;
-  return ApplyFirCoefficients(in.pAccX, in.pFirX, in.n, coefficients, taps) == 0 &&
-         ApplyFirCoefficients(in.pAccY, in.pFirY, in.n, coefficients, taps) == 0 &&
-         ApplyFirCoefficients(in.pAccZ, in.pFirZ, in.n, coefficients, taps) == 0;
+  FIR10DESIGN design;
+  for (int axis = 0; axis < 3; ++axis)
+    if (!FilterFir10Axis(in, axis, design)) return false;
+  return true;
+}
+
+bool CRideEvaluator::FilterFir10Axis(const TRAVELINPUT& in, int axis, FIR10DESIGN& design) {
+  static_assert(sizeof design.coefficients / sizeof design.coefficients[0] == FIR_MAX_COEFFICIENTS);
+  std::call_once(design.designed, [&] {
+    design.ok = in.n >= FIR_TAPS && DesignFir(true, in.dt, 10.0, design.coefficients, design.taps);
+  });
+  if (!design.ok) return false;
+  const double* const inputs[3] = {in.pAccX, in.pAccY, in.pAccZ};
+  double* const outputs[3] = {in.pFirX, in.pFirY, in.pFirZ};
+  return ApplyFirCoefficients(inputs[axis], outputs[axis], in.n, design.coefficients, design.taps) == 0;
 }
 
 int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAMS& params,
@@ -244,19 +316,18 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   if (DriftCorrect(in.pLowPass1Z, in.pTime, speed, dt, n, W1, W2, W3) != 0)
     return RIDEERR_DRIFT_FIT;
   if (StandstillZero(in.pJerk, in.pTime, n, dt, W1, W2, W3) != 0) return RIDEERR_STANDSTILL;
-  RemoveIntegralOffset(W3, n, dt);
-  // The raw speed in place of the acceleration, then its line fit straight into the speed.
-  RunningSum(W3, W3, n, dt);
+  RemoveIntegralOffset(W3, n, dt, IntegralOf(W3, n, dt));
+  // The raw speed in place of the acceleration, then its line fit straight into the speed;
+  // beside the running sum, the integral of the 10 Hz Z, which nothing changes before the
+  // travels are split.
+  const double integralA10 = RunningSumBesideIntegral(W3, n, dt, A10, dt);
   if (MovingLineFit(W3, in.pTime, n, speed, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
 
   const int last = SegmentTravels(speed, in.pLowPass1Z, W3, in.pAccZ, in.pTime, n, dt, params,
                                   m_travel, kMaxDetectedTravels);
   if (last < 0) return RIDEERR_NO_TRAVEL;
-  if (pBeside != nullptr)
-    if (const int code = pBeside->reportSteps(); code != 0) return code;
-  PostProgress(RIDESTAGE_TRAVELS);
 
-  RemoveIntegralOffset(A10, n, dt);
+  RemoveIntegralOffset(A10, n, dt, integralA10);
   for (int t = 0; t <= last; ++t) {
     const TRAVELRECORD& r = m_travel[t];
     s.dPeakAcc[t] = PeakOfWindow(A10, r.nMoveStart, r.nMoveEnd);
@@ -284,6 +355,12 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     r.nMoveStart = std::max(r.nMoveStart - D, r.nRestStart);
     r.nMoveEnd = std::min(r.nMoveEnd + D, r.nRestEnd);
   }
+
+  // The steps beside the detection are reported before the travels, and only now: the
+  // split above reads none of their outputs, so it runs while the last of them ends.
+  if (pBeside != nullptr)
+    if (const int code = pBeside->reportSteps(); code != 0) return code;
+  PostProgress(RIDESTAGE_TRAVELS);
 
   // The horizontal displacements (each with a work array of its own) and the jerk zones do
   // not depend on the vertical speed: they run beside it.
@@ -354,7 +431,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     AnalyseVibration(VIB_RAW_Y, t, rawY, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
   });
   // Second zone definition: where the 1 Hz Z shows the car accelerating.
-  for (int i = 0; i < n; ++i) flags[i] = std::fabs(in.pLowPass1Z[i]) > 0.1 ? 1 : 0;
+  FlagAbove(in.pLowPass1Z, n, 0.1, flags);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     VIBRATIONSCRATCH* const own = &scratch[w];
@@ -401,7 +478,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   }
 
   // The sensor leans by the inclination: the vertical results grow by 1 / cos(inclination).
-  for (int i = 0; i < n; ++i) in.pJerk[i] *= tilt;
+  Scale(in.pJerk, n, tilt);
   for (int t = 0; t <= last; ++t) {
     for (double* value : {&s.dPeakJerk[t], &s.dMaxAcc[t], &s.dA95Acc[t], &s.dMeanAcc[t],
                           &s.dMaxDec[t], &s.dA95Dec[t], &s.dMeanDec[t]})

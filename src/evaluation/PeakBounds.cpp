@@ -27,20 +27,27 @@ int FindPeakBounds(const double* pValues, int count, int& nAfter, int& nBefore, 
 
 namespace {
 
-double RankedValue(double x, RANKBY by) {
-  return by == RANKBY::Magnitude ? std::fabs(x) : by == RANKBY::Value ? x : -x;
+template <RANKBY by>
+double RankedValue(double x) {
+  if constexpr (by == RANKBY::Magnitude) return std::fabs(x);
+  if constexpr (by == RANKBY::Value) return x;
+  if constexpr (by == RANKBY::NegatedValue) return -x;
+  return -std::fabs(x);
 }
 
-__m128d RankedValues(__m128d x, RANKBY by) {
+template <RANKBY by>
+__m128d RankedValues(__m128d x) {
   const __m128d sign = _mm_set1_pd(-0.0);
-  return by == RANKBY::Magnitude ? _mm_andnot_pd(sign, x) : by == RANKBY::Value ? x : _mm_xor_pd(sign, x);
+  if constexpr (by == RANKBY::Magnitude) return _mm_andnot_pd(sign, x);
+  if constexpr (by == RANKBY::Value) return x;
+  if constexpr (by == RANKBY::NegatedValue) return _mm_xor_pd(sign, x);
+  return _mm_or_pd(sign, x);
 }
 
-}  // namespace
-
-int FirstIndexOfLargest(const double* pValues, int count, RANKBY by) {
+template <RANKBY by>
+int FirstIndexOfLargestBy(const double* pValues, int count) {
   if (count <= 0) return 0;
-  const double start = RankedValue(pValues[0], by);
+  const double start = RankedValue<by>(pValues[0]);
   if (std::isnan(start)) return 0;
   // The largest ranked value, four at a time (maxpd passes over a NaN as the comparison does;
   // on a tie the value is the same), then the first place of it (+0 and −0 are equal there,
@@ -48,8 +55,8 @@ int FirstIndexOfLargest(const double* pValues, int count, RANKBY by) {
   __m128d m0 = _mm_set1_pd(start), m1 = m0;
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    m0 = _mm_max_pd(RankedValues(_mm_loadu_pd(pValues + i), by), m0);
-    m1 = _mm_max_pd(RankedValues(_mm_loadu_pd(pValues + i + 2), by), m1);
+    m0 = _mm_max_pd(RankedValues<by>(_mm_loadu_pd(pValues + i)), m0);
+    m1 = _mm_max_pd(RankedValues<by>(_mm_loadu_pd(pValues + i + 2)), m1);
   }
   double lanes[4];
   _mm_storeu_pd(lanes, m0);
@@ -58,15 +65,27 @@ int FirstIndexOfLargest(const double* pValues, int count, RANKBY by) {
   for (const double lane : lanes)
     if (lane > largest) largest = lane;
   for (; i < count; ++i)
-    if (RankedValue(pValues[i], by) > largest) largest = RankedValue(pValues[i], by);
+    if (RankedValue<by>(pValues[i]) > largest) largest = RankedValue<by>(pValues[i]);
   const __m128d target = _mm_set1_pd(largest);
   int j = 0;
   for (; j + 4 <= count; j += 4) {
-    const __m128d hit = _mm_or_pd(_mm_cmpeq_pd(RankedValues(_mm_loadu_pd(pValues + j), by), target),
-                                  _mm_cmpeq_pd(RankedValues(_mm_loadu_pd(pValues + j + 2), by), target));
+    const __m128d hit = _mm_or_pd(_mm_cmpeq_pd(RankedValues<by>(_mm_loadu_pd(pValues + j)), target),
+                                  _mm_cmpeq_pd(RankedValues<by>(_mm_loadu_pd(pValues + j + 2)), target));
     if (_mm_movemask_pd(hit) != 0) break;
   }
   for (; j < count; ++j)
-    if (RankedValue(pValues[j], by) == largest) return j;
+    if (RankedValue<by>(pValues[j]) == largest) return j;
+  return 0;
+}
+
+}  // namespace
+
+int FirstIndexOfLargest(const double* pValues, int count, RANKBY by) {
+  switch (by) {
+    case RANKBY::Magnitude: return FirstIndexOfLargestBy<RANKBY::Magnitude>(pValues, count);
+    case RANKBY::Value: return FirstIndexOfLargestBy<RANKBY::Value>(pValues, count);
+    case RANKBY::NegatedValue: return FirstIndexOfLargestBy<RANKBY::NegatedValue>(pValues, count);
+    case RANKBY::NegatedMagnitude: return FirstIndexOfLargestBy<RANKBY::NegatedMagnitude>(pValues, count);
+  }
   return 0;
 }

@@ -9,9 +9,9 @@
 int FindPeakBounds(const double* pValues, int count, int& nAfter, int& nBefore, double fraction);
 
 // What FirstIndexOfLargest ranks the values by.
-enum class RANKBY { Magnitude, Value, NegatedValue };
+enum class RANKBY { Magnitude, Value, NegatedValue, NegatedMagnitude };
 
 // The index a scan over values[0 .. count−1] ends at when it starts at 0 and moves to an
-// index only where the ranked value (|x|, x or −x) is strictly larger than at the index it is
+// index only where the ranked value (|x|, x, −x or −|x|) is strictly larger than at the index it is
 // at: the first place of the largest, NaNs passed over (a NaN at 0 stays). 0 for count ≤ 0.
 int FirstIndexOfLargest(const double* pValues, int count, RANKBY by);

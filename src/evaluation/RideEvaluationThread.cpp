@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include <QString>
@@ -136,7 +138,10 @@ void RefineStopWindows(CRideEvaluator& e, int cutoff, const std::vector<double>&
 
 }  // namespace
 
-bool SpectralPeaksPerTravel(CRideEvaluator& e) {
+namespace {
+
+// SpectralPeaksPerTravel into rows of the engine's form (rows[t] for travel t).
+bool SpectralPeaksInto(CRideEvaluator& e, float (*rows)[kSpectralPeakFloats]) {
   const double dMinDistance =
       static_cast<uint32_t>(
           GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("MinFreqDistance"), 0)) /
@@ -154,7 +159,7 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
       return;
     }
     CRideEvaluator::SPECTRALPEAKWORK& work = works[w];
-    float* peaks = e.m_fSpectralPeaks[t];
+    float* peaks = rows[t];
     const TRAVELRECORD& r = e.m_travel[t];
     std::fill_n(peaks, kPeakFloats, 0.0f);
     peaks[120] = static_cast<float>((r.nAccEnd - r.nMoveStart) * dt);
@@ -169,6 +174,10 @@ bool SpectralPeaksPerTravel(CRideEvaluator& e) {
   return !stopped;
 }
 
+}  // namespace
+
+bool SpectralPeaksPerTravel(CRideEvaluator& e) { return SpectralPeaksInto(e, e.m_fSpectralPeaks); }
+
 namespace {
 
 // The evaluation proper: 0 after success, kEvaluationStopped when asked to stop, else an error
@@ -179,7 +188,6 @@ int Evaluate(CRideEvaluator& e) {
   if (!e.GetRangeIndices(first, count) || 2.0 / dt > count) return RIDEERR_TOO_SHORT;
   const int n = static_cast<int>(std::min<uint32_t>(count, INT32_MAX));
   const int rate = static_cast<int>(1.0 / dt);
-  FillTimes(e.m_pTime.get(), e.m_nAllocated, dt);
   const TRAVELDETECTPARAMS params = MakeTravelDetectParams(dt);
   const TRAVELINPUT in = e.GetTravelInput(first, static_cast<uint32_t>(n));
 
@@ -189,27 +197,13 @@ int Evaluate(CRideEvaluator& e) {
           ? 99.9
           : 0.1;
   double mx = 0, my = 0, mz = 0, sx = 0, sy = 0, sz = 0;
-  if (EstimateOffsets(in.pAccZ, mx, my, mz, sx, sy, sz, 1.0, 1.0, dt, in.pAccX, in.pAccY, n) != 0)
+  if (EstimateOffsets(in.pAccZ, mx, my, mz, sx, sy, sz, 1.0, 1.0, dt, in.pAccX, in.pAccY, n) != 0) {
+    FillTimes(e.m_pTime.get(), e.m_nAllocated, dt);
     return RIDEERR_OFFSETS;
-  RemoveOffset(threshold, in.pAccX, n, mx, sx);
-  RemoveOffset(threshold, in.pAccY, n, my, sy);
-  RemoveOffset(threshold, in.pAccZ, n, mz, sz);
-  if (e.IsStopRequested()) return kEvaluationStopped;
-
+  }
+  // What the steps on the worker threads read and write; the queue of the steps below is
+  // made after them, so that it is gone (its steps done) before they are.
   ISOFILTERSET set;
-  DesignFilters(rate, set);
-  // Every filter chain starts from rest and sets the first three samples of its input to 0,
-  // and every later step reads the axes so: they are set so here, before the chains and the
-  // steps beside them start.
-  for (double* axis : {in.pAccX, in.pAccY, in.pAccZ}) ZeroFirstInputs(axis);
-
-  // Beside the low-passes, the jerk and the travel detection, on worker threads: the
-  // weightings (with a temporary array of their own), then, once the low-passes are made, the
-  // running r.m.s., the slope of the 1 Hz Z, the 10 Hz FIR low-passes and the low-pass of the
-  // stop windows, all of which read only the offset-free axes and the low-passes, which the
-  // detection leaves as they are. The workers take them in the order the detection needs them.
-  // The weightings, the running r.m.s. and the jerk are reported in this order once done,
-  // before the travels.
   const int stopCutoff = StopWindowCutoff();
   const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
   std::vector<double>& stopFilteredZ = e.m_stopFilteredZ;
@@ -217,9 +211,37 @@ int Evaluate(CRideEvaluator& e) {
   std::vector<double>& weightingTemp = e.m_weightingTemp;
   weightingTemp.resize(static_cast<std::size_t>(n));
   int weightingCode = 0, jerkCode = 0, jerk1Code = 0;
-  bool fir10Done = false;
+  // The 10 Hz FIR low-passes, one step per axis, so that the detection, when it waits for
+  // them, takes the axes no worker has started yet.
+  CRideEvaluator::FIR10DESIGN fir10Design;
+  bool fir10Done[3] = {false, false, false};
   const bool simulated = e.m_bSimulate;
+  // Beside the rest of the evaluation, on worker threads: first the sample times and the
+  // offset of X, while the offsets of Y and Z are removed here; nothing before the jerk reads
+  // the times.
   CStepQueue beside(std::max(1, AvailableProcessors() - 1));
+  const int timesStep = beside.Add([&] {
+    FillTimes(e.m_pTime.get(), e.m_nAllocated, dt);
+    RemoveOffset(threshold, in.pAccX, n, mx, sx);
+  });
+  RemoveOffset(threshold, in.pAccY, n, my, sy);
+  RemoveOffset(threshold, in.pAccZ, n, mz, sz);
+  DesignFilters(rate, set);
+  beside.Wait(timesStep);
+  if (e.IsStopRequested()) return kEvaluationStopped;
+
+  // Every filter chain starts from rest and sets the first three samples of its input to 0,
+  // and every later step reads the axes so: they are set so here, before the chains and the
+  // steps beside them start.
+  for (double* axis : {in.pAccX, in.pAccY, in.pAccZ}) ZeroFirstInputs(axis);
+
+  // Beside the low-passes, the jerk and the travel detection: the weightings (with a
+  // temporary array of their own), then, once the low-passes are made, the running r.m.s.,
+  // the slope of the 1 Hz Z, the 10 Hz FIR low-passes and the low-pass of the stop windows,
+  // all of which read only the offset-free axes and the low-passes, which the detection
+  // leaves as they are. The workers take them in the order the detection needs them.
+  // The weightings, the running r.m.s. and the jerk are reported in this order once done,
+  // before the travels.
   const int weightingStep = beside.Add([&] {
     weightingCode = RunChains({{in.pAccZ, in.pWeightedZ, "iso_z", RIDEERR_WEIGHTING_Z},
                                {in.pAccX, in.pWeightedX, "iso_xy", RIDEERR_WEIGHTING_X},
@@ -246,7 +268,9 @@ int Evaluate(CRideEvaluator& e) {
   // travels are reported.
   const int jerk1Step = beside.Add([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
   // A simulated detection makes no FIR low-passes.
-  const int fir10Step = simulated ? -1 : beside.Add([&] { fir10Done = CRideEvaluator::FilterFir10(in); });
+  int fir10Step = -1;
+  for (int axis = 0; axis < 3 && !simulated; ++axis)
+    fir10Step = beside.Add([&, axis] { fir10Done[axis] = CRideEvaluator::FilterFir10Axis(in, axis, fir10Design); });
   const int stopStep = beside.Add([&] {
     if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
       stopFilteredZ.clear();
@@ -257,6 +281,9 @@ int Evaluate(CRideEvaluator& e) {
   bool reported = false;
   auto reportSteps = [&]() -> int {
     reported = true;
+    // The last of them first: what no worker has started yet runs here instead of waiting for
+    // a worker to finish the step before it.
+    beside.Wait(jerk1Step);
     beside.Wait(weightingStep);
     if (weightingCode != 0) return weightingCode;
     e.m_nCountWeightedX = e.m_nCountWeightedY = e.m_nCountWeightedZ = static_cast<uint32_t>(n);
@@ -277,8 +304,11 @@ int Evaluate(CRideEvaluator& e) {
 
   if (!simulated) {
     const CRideEvaluator::DETECTIONBESIDE detectionBeside{reportSteps, [&] {
+                                                            // The axes not yet started run here first.
                                                             beside.Wait(fir10Step);
-                                                            return fir10Done;
+                                                            beside.Wait(fir10Step - 1);
+                                                            beside.Wait(fir10Step - 2);
+                                                            return fir10Done[0] && fir10Done[1] && fir10Done[2];
                                                           }};
     const int code = e.DetectTravels(in, params, &detectionBeside);
     // A detection that failed before the travels reports the steps before them first.
@@ -293,16 +323,32 @@ int Evaluate(CRideEvaluator& e) {
   if (e.IsStopRequested()) return kEvaluationStopped;
   e.ShiftTravelIndices(static_cast<int32_t>(first));
 
-  beside.Wait(stopStep);
-  RefineStopWindows(e, stopCutoff, stopFilteredZ);
+  // The stop windows are refined on a worker while the spectral peaks are found here: the
+  // peaks read neither the stop windows nor the FIR Z and its vibration block, which the
+  // refinement writes. The averages over the travels take the spectral peaks as they were
+  // before the peaks were found, and the refined vibration block: the peaks are made in a copy
+  // that goes in place after the averages.
+  const int refineStep = beside.Add([&, stopStep] {
+    beside.Wait(stopStep);
+    RefineStopWindows(e, stopCutoff, stopFilteredZ);
+  });
+  const bool peaksWanted = e.m_nMode == RIDEEVAL_RIDE_PEAKS;
+  std::unique_ptr<float[][kSpectralPeakFloats]> peaks;
+  bool peaksMade = true;
+  if (peaksWanted) {
+    peaks = std::make_unique<float[][kSpectralPeakFloats]>(kMaxTravels);
+    std::memcpy(peaks.get(), e.m_fSpectralPeaks, sizeof e.m_fSpectralPeaks);
+    peaksMade = SpectralPeaksInto(e, peaks.get());
+  }
+  beside.Wait(refineStep);
   if (e.m_nCountSound > 0) SoundPerTravel(e);
   if (e.IsStopRequested()) return kEvaluationStopped;
 
   // The results are marked valid only when the worker is done with them, spectral peaks
   // included (RunEvaluationBody), so that no reader sees a half-made result.
   e.BuildTravelAverages();
-  if (e.m_nMode == RIDEEVAL_RIDE_PEAKS && !SpectralPeaksPerTravel(e)) return kEvaluationStopped;
-  return 0;
+  if (peaksWanted) std::memcpy(e.m_fSpectralPeaks, peaks.get(), sizeof e.m_fSpectralPeaks);
+  return peaksMade ? 0 : kEvaluationStopped;
 }
 
 }  // namespace

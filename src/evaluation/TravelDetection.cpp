@@ -119,9 +119,21 @@ int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double 
   if (pW3[kPoints - 1] == 0.0) return -1;
   const double f = pSpeed[n - 10] / pW3[kPoints - 1];
   if (!std::isfinite(f) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return -1;
-  for (int i = 0; i < n; ++i) {
-    // Derivative of the fitted drift with respect to time.
-    pW1[i] = pA1[i] - f * (c[1] / T + 2.0 * c[2] * pTime[i] / (T * T));
+  // Less the derivative of the fitted drift with respect to time, two samples at a time; a
+  // pair with a sample that is not finite is left to the plain form, which stops there.
+  const double linear = c[1] / T, quadratic = 2.0 * c[2], TT = T * T;
+  const __m128d linears = _mm_set1_pd(linear), quadratics = _mm_set1_pd(quadratic), TTs = _mm_set1_pd(TT),
+                fs = _mm_set1_pd(f), infinity = _mm_set1_pd(HUGE_VAL), signBit = _mm_set1_pd(-0.0);
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const __m128d slope = _mm_add_pd(linears, _mm_div_pd(_mm_mul_pd(quadratics, _mm_loadu_pd(pTime + i)), TTs));
+    const __m128d w = _mm_sub_pd(_mm_loadu_pd(pA1 + i), _mm_mul_pd(fs, slope));
+    // |w| < ∞ is false for ±∞ and NaN.
+    if (_mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(signBit, w), infinity)) != 3) break;
+    _mm_storeu_pd(pW1 + i, w);
+  }
+  for (; i < n; ++i) {
+    pW1[i] = pA1[i] - f * (linear + quadratic * pTime[i] / TT);
     if (!std::isfinite(pW1[i])) return -1;
   }
   return 0;
@@ -195,14 +207,10 @@ int FindSpeedPeaks(double* v, int n, double dt, int* pStart, double* pStartSpeed
   pPeak[count] = n - 1;
   pPeakSpeed[count] = v[n - 1];
 
-  // Valleys between the peaks: the first sample of smallest |v|.
+  // Valleys between the peaks: the first sample of smallest |v| (NaNs passed over).
   std::vector<int> valley(static_cast<size_t>(count) + 1, 0);
-  for (int k = 1; k <= count; ++k) {
-    int h = pPeak[k - 1];
-    for (int i = pPeak[k - 1]; i <= pPeak[k]; ++i)
-      if (std::fabs(v[i]) < std::fabs(v[h])) h = i;
-    valley[k] = h;
-  }
+  for (int k = 1; k <= count; ++k)
+    valley[k] = pPeak[k - 1] + FirstIndexOfLargest(v + pPeak[k - 1], pPeak[k] - pPeak[k - 1] + 1, RANKBY::NegatedMagnitude);
 
   const int e = static_cast<int>(std::trunc(0.01 / dt));
   int knee = FindKnee(v, n, pPeak[0], e, e, pPeakSpeed[0]);

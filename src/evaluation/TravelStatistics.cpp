@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <numeric>
 #include <vector>
@@ -40,29 +42,48 @@ void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
   }
   // A stable sort by magnitude puts every element where the bubble passes of the definition
   // (swapping only strictly larger magnitudes) leave it: the element at position k is the
-  // k-th smallest by magnitude and then by position, which a selection finds without
-  // sorting the rest. Magnitude and position go together into the keys of the selection, so
-  // that it compares without reading the values again.
-  struct KEY {
-    double magnitude;
-    int position;
-  };
-  const auto before = [](const KEY& a, const KEY& b) {
-    return a.magnitude < b.magnitude || (a.magnitude == b.magnitude && a.position < b.position);
-  };
-  std::vector<KEY> keys(static_cast<size_t>(count));
-  bool nan = false;
+  // k-th smallest by magnitude and then by position. A selection over the magnitudes alone
+  // finds the k-th smallest magnitude m; the element is then the one of magnitude m that has
+  // as many of its equals before it as k has places beyond the magnitudes below m. The
+  // magnitudes are selected as the bit patterns of the doubles, which are ordered as the
+  // values are for magnitudes that are not NaN (+0 being the only zero), and compare faster.
+  // The keys stay with the thread from one call to the next, so that neither the memory nor
+  // its pages are got afresh for every window.
+  thread_local std::vector<uint64_t> keys;
+  keys.resize(static_cast<size_t>(count));
+  uint64_t any = 0;
   for (int i = 0; i < count; ++i) {
-    keys[static_cast<size_t>(i)] = KEY{std::fabs(pValues[i]), i};
-    nan = nan || std::isnan(keys[static_cast<size_t>(i)].magnitude);
+    uint64_t bits;
+    std::memcpy(&bits, &pValues[i], sizeof bits);
+    bits &= ~(uint64_t{1} << 63);
+    keys[static_cast<size_t>(i)] = bits;
+    any |= bits > 0x7ff0000000000000ull ? 1u : 0u;  // a NaN
   }
   const int index = static_cast<int>(0.95 * static_cast<double>(count)) - 1;
-  if (!nan) {
-    // Magnitude, then position, orders the keys totally: the selected key and the largest one
-    // (which lies at or after it) are the same whatever way the selection takes.
-    std::nth_element(keys.begin(), keys.begin() + index, keys.end(), before);
-    dA95 = pValues[keys[static_cast<size_t>(index)].position];
-    dPeak = pValues[std::max_element(keys.begin() + index, keys.end(), before)->position];
+  if (any == 0) {
+    std::nth_element(keys.begin(), keys.begin() + index, keys.end());
+    const uint64_t selected = keys[static_cast<size_t>(index)];
+    int below = 0;
+    for (int i = 0; i < index; ++i) below += keys[static_cast<size_t>(i)] < selected ? 1 : 0;
+    const uint64_t largest = *std::max_element(keys.begin() + index, keys.end());
+    // The selected element: equal number index − below of magnitude `selected` by position;
+    // the peak: the last of the largest magnitude (which a maximum by magnitude and position
+    // takes).
+    auto magnitudeBits = [pValues](int i) {
+      uint64_t bits;
+      std::memcpy(&bits, &pValues[i], sizeof bits);
+      return bits & ~(uint64_t{1} << 63);
+    };
+    for (int i = 0, equal = 0; i < count; ++i)
+      if (magnitudeBits(i) == selected && equal++ == index - below) {
+        dA95 = pValues[i];
+        break;
+      }
+    for (int i = count - 1; i >= 0; --i)
+      if (magnitudeBits(i) == largest) {
+        dPeak = pValues[i];
+        break;
+      }
     return;
   }
   // A NaN compares with nothing: the selection over positions as it always ran.
@@ -381,13 +402,23 @@ void FindPhases(const double* pSpeed, const TRAVELRECORD* pTravels, int nLastTra
   const double* v = pSpeed;
   for (int t = 0; t <= nLastTravel; ++t) {
     const TRAVELRECORD& r = pTravels[t];
+    // The first sample of the largest magnitude when that is above 0 (else the start, with
+    // +0); a NaN at the start, which the search would keep, is passed over one sample at a time.
     int peakIndex = r.nRestStart;
     double peak = 0.0;
-    for (int i = r.nRestStart; i < r.nRestEnd; ++i)
-      if (std::fabs(v[i]) > std::fabs(peak)) {
-        peak = v[i];
-        peakIndex = i;
+    if (r.nRestEnd > r.nRestStart && !std::isnan(v[r.nRestStart])) {
+      const int at = r.nRestStart + FirstIndexOfLargest(v + r.nRestStart, r.nRestEnd - r.nRestStart, RANKBY::Magnitude);
+      if (std::fabs(v[at]) > 0.0) {
+        peak = v[at];
+        peakIndex = at;
       }
+    } else {
+      for (int i = r.nRestStart; i < r.nRestEnd; ++i)
+        if (std::fabs(v[i]) > std::fabs(peak)) {
+          peak = v[i];
+          peakIndex = i;
+        }
+    }
     pPeakSpeed[t] = peak;
     const double low = 0.05 * std::fabs(peak), high = 0.95 * std::fabs(peak);
 
@@ -422,13 +453,46 @@ void FindPhases(const double* pSpeed, const TRAVELRECORD* pTravels, int nLastTra
   }
 }
 
+namespace {
+
+// Whether the sum of x[0 .. count−1], added up in order from 0, is below 0. Only its sign is
+// wanted: a sum in four lanes, with the sum of the magnitudes beside it, decides where it lies
+// farther from 0 than the rounding errors of both sums can reach (each below
+// count · 2⁻⁵³ · Σ|x|; the margin taken is eight times that), else the sum in order does.
+bool SumInOrderIsNegative(const double* x, int count) {
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  __m128d s0 = _mm_setzero_pd(), s1 = s0, a0 = s0, a1 = s0;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128d v0 = _mm_loadu_pd(x + i), v1 = _mm_loadu_pd(x + i + 2);
+    s0 = _mm_add_pd(s0, v0);
+    s1 = _mm_add_pd(s1, v1);
+    a0 = _mm_add_pd(a0, _mm_andnot_pd(signBit, v0));
+    a1 = _mm_add_pd(a1, _mm_andnot_pd(signBit, v1));
+  }
+  double lanes[4], magnitudes[4];
+  _mm_storeu_pd(lanes, _mm_add_pd(s0, s1));
+  _mm_storeu_pd(magnitudes, _mm_add_pd(a0, a1));
+  double sum = lanes[0] + lanes[1], magnitude = magnitudes[0] + magnitudes[1];
+  for (; i < count; ++i) {
+    sum += x[i];
+    magnitude += std::fabs(x[i]);
+  }
+  const double margin = magnitude * (static_cast<double>(count) * 0x1p-50);
+  if (std::fabs(sum) > margin) return sum < 0.0;  // false for NaN: decided below
+  double inOrder = 0.0;
+  for (int j = 0; j < count; ++j) inOrder += x[j];
+  return inOrder < 0.0;
+}
+
+}  // namespace
+
 int FindActiveRange(const double* pValues, int count, int& nFirst, int& nLast, double fraction) {
   nFirst = nLast = 0;
   if (pValues == nullptr || count <= 0) return -1;
-  double sum = 0.0;
-  for (int i = 0; i < count; ++i) sum += pValues[i];
-  const double sign = sum < 0.0 ? -1.0 : 1.0;
-  const int peak = FirstIndexOfLargest(pValues, count, sum < 0.0 ? RANKBY::NegatedValue : RANKBY::Value);
+  const bool negative = SumInOrderIsNegative(pValues, count);
+  const double sign = negative ? -1.0 : 1.0;
+  const int peak = FirstIndexOfLargest(pValues, count, negative ? RANKBY::NegatedValue : RANKBY::Value);
   const double threshold = sign * pValues[peak] * fraction;
   nFirst = nLast = peak;
   for (int i = 0; i < count; ++i)

@@ -41,11 +41,13 @@ TEST(PeakBounds, FirstIndexOfLargestIsWhereAScanForStrictlyLargerValuesEnds) {
       {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0},
       {1.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 2.0, 7.0, -8.0},
   };
-  const RANKBY kinds[] = {RANKBY::Magnitude, RANKBY::Value, RANKBY::NegatedValue};
+  const RANKBY kinds[] = {RANKBY::Magnitude, RANKBY::Value, RANKBY::NegatedValue, RANKBY::NegatedMagnitude};
   for (const std::vector<double>& s : series)
     for (const RANKBY by : kinds)
       for (int count = 0; count <= static_cast<int>(s.size()); ++count) {
-        const auto rank = [by](double x) { return by == RANKBY::Magnitude ? std::fabs(x) : by == RANKBY::Value ? x : -x; };
+        const auto rank = [by](double x) {
+          return by == RANKBY::Magnitude ? std::fabs(x) : by == RANKBY::Value ? x : by == RANKBY::NegatedValue ? -x : -std::fabs(x);
+        };
         int expected = 0;
         for (int i = 1; i < count; ++i)
           if (rank(s[i]) > rank(s[expected])) expected = i;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -275,6 +276,21 @@ TEST(DriftCorrect, RemovesASteadyDriftAndRefusesWhatItCannotFit) {
   EXPECT_EQ(DriftCorrect(a1.data(), zero.data(), speed.data(), dt, n, w1.data(), w2.data(),
                          w3.data()),
             -1);
+
+  // A sample that is not finite after the fit's reach (n − 10) stops the correction there: the
+  // samples before it are corrected as without it, the later ones keep the quiet acceleration
+  // (here all of it) that the first pass leaves there.
+  ASSERT_EQ(DriftCorrect(a1.data(), t.data(), speed.data(), dt, n, w1.data(), w2.data(), w3.data()), 0);
+  const std::vector<double> corrected = w1;
+  for (const int at : {n - 4, n - 3})
+    for (const double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+      std::vector<double> input = a1;
+      input[at] = bad;
+      EXPECT_EQ(DriftCorrect(input.data(), t.data(), speed.data(), dt, n, w1.data(), w2.data(), w3.data()), -1);
+      EXPECT_TRUE(std::equal(w1.begin(), w1.begin() + at, corrected.begin())) << at;
+      EXPECT_FALSE(std::isfinite(w1[at])) << at;
+      for (int i = at + 1; i < n; ++i) EXPECT_EQ(w1[i], 0.01) << at;
+    }
 }
 
 TEST(FindSpeedPeaks, TravelsThatDoNotEndInTheRecordDoNotCount) {

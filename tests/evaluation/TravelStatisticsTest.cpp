@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -240,6 +241,32 @@ TEST(TravelWindows, PeakMeanActiveRangeAndMeanCrossings) {
   TrimToMeanCrossings(a, b, steps);  // mean 1.25
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 6);
+}
+
+// The pulse is searched on the side of the sign of the series' sum added up in order, also
+// where rounding gives that sum another sign than the exact one, and where a NaN makes it NaN
+// (not below 0: the positive side).
+TEST(TravelWindows, ActiveRangeTakesTheSideOfTheSumAddedUpInOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double big = 0x1p53;
+  const struct {
+    std::vector<double> values;
+    int first, last;
+  } cases[] = {
+      // In order 2⁵³ + 1 + 1 − 2⁵³ − 1.5 = −1.5 (each 1 is lost), exactly +0.5.
+      {{big, 1.0, 1.0, -big, -1.5}, 3, 3},
+      {{-big, -1.0, -1.0, big, 1.5}, 3, 3},  // in order +1.5, exactly −0.5
+      {{1.0, 1.0, big, -big, -1.5}, 2, 2},   // in order +0.5; in four lanes −0.5
+      {{0.0, 0.01, -0.2, -1.0, -2.0, -1.0, -0.2, 0.01, 0.02, 0.0, 0.0, 0.01}, 3, 5},
+      {{0.0, -0.01, 0.2, 1.0, 2.0, 1.0, 0.2, -0.01, -0.02, 0.0, 0.0, -0.01}, 3, 5},
+      {{0.5, nan, 1.0, 0.2, -0.1, 0.0, -3.0}, 0, 3},
+  };
+  for (const auto& c : cases) {
+    int first = -1, last = -1;
+    ASSERT_EQ(FindActiveRange(c.values.data(), static_cast<int>(c.values.size()), first, last, 0.1), 0);
+    EXPECT_EQ(first, c.first) << c.values[0];
+    EXPECT_EQ(last, c.last) << c.values[0];
+  }
 }
 
 TEST(TravelWindows, JerkZonesAreWidenedByHalfASecondWithinTheRecord) {
