@@ -625,17 +625,37 @@ TEST_F(TAVSearch, ModeTwoWithoutABridgeGoesOnToBluetooth) {
   EXPECT_EQ(Remembered(), 23);
 }
 
+// A TAV instrument whose every probe runs on the answered clock, switched by the search itself
+// before the probe writes, so that no toggle and no echo is missed however late a loaded
+// machine carries it. A probe of the silent instrument's port runs fast from the moment that
+// instrument has heard the toggle, and its seven-second wait then passes in a fraction of a
+// second.
+class CTAVDeviceProbingOnTheAnsweredClock : public CTAVDevice {
+public:
+  CTAVDeviceProbingOnTheAnsweredClock(int silentPort, const CSimTAVDevice& silent)
+      : m_nSilentPort(silentPort), m_silent(silent) {}
+
+protected:
+  bool ProbeComPort(int port) override {
+    const testsupport::CAnsweredClockScope answered;
+    if (port != m_nSilentPort) return CTAVDevice::ProbeComPort(port);
+    const int heard = m_silent.CommandCount('<');
+    const testsupport::CClockFasterWhen waitedOut(50.0, [this, heard] { return m_silent.CommandCount('<') > heard; });
+    return CTAVDevice::ProbeComPort(port);
+  }
+
+private:
+  const int m_nSilentPort;
+  const CSimTAVDevice& m_silent;
+};
+
 TEST_F(TAVSearch, SilentRememberedPortIsSkippedForOneThatAnswers) {
   CBluetoothInstrument silent(m_dir, 21);
   silent.sim.SetSilent(true);
   CBluetoothInstrument answering(m_dir, 22);
   QSettings().setValue("Bluetooth/TAV12", 21);
-  // The silent port is waited for twice, seven seconds each, on a fast clock; from the moment
-  // the answering port hears its toggle, program time runs at the answered clock's speed.
-  CClockSpeedScope faster(50.0);
-  const testsupport::CClockFasterWhen echoAwaited(testsupport::kAnsweredSpeed,
-                                                  [&answering] { return answering.sim.CommandCount('<') > 0; });
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
+  CTAVDeviceProbingOnTheAnsweredClock device(21, silent.sim);
+  EXPECT_EQ(device.FindDevice(kTavVid, kTavPid, 1), 22);
   EXPECT_EQ(Remembered(), 22);
   EXPECT_EQ(silent.sim.CommandCount('<'), 2);  // remembered, then again from the list
   EXPECT_TRUE(answering.sim.WaitReceived(4));
