@@ -50,6 +50,33 @@ void EndTest(CTAVDevice& device) {
 
 using CBluetoothInstrument = CSerialInstrument<CSimTAVDevice>;
 
+// A TAV instrument whose every Bluetooth probe runs on the answered clock, switched by the
+// search itself before the probe writes, so that no toggle and no echo is missed however late
+// a loaded machine carries it, while the steps after the search keep the test's clock. A probe
+// of the port of the silent instrument, where one is named, runs fast from the moment that
+// instrument has heard the toggle (the probe looks at the port's queue every millisecond, so
+// the faster clock takes effect at once), and its seven-second wait passes in a fraction of a
+// second.
+class CTAVDeviceProbingOnTheAnsweredClock : public CTAVDevice {
+public:
+  CTAVDeviceProbingOnTheAnsweredClock() = default;
+  CTAVDeviceProbingOnTheAnsweredClock(int silentPort, const CSimTAVDevice& silent)
+      : m_nSilentPort(silentPort), m_pSilent(&silent) {}
+
+protected:
+  bool ProbeComPort(int port) override {
+    const testsupport::CAnsweredClockScope answered;
+    if (!m_pSilent || port != m_nSilentPort) return CTAVDevice::ProbeComPort(port);
+    const int heard = m_pSilent->CommandCount('<');
+    const testsupport::CClockFasterWhen waitedOut(50.0, [this, heard] { return m_pSilent->CommandCount('<') > heard; });
+    return CTAVDevice::ProbeComPort(port);
+  }
+
+private:
+  const int m_nSilentPort = -1;
+  const CSimTAVDevice* const m_pSilent = nullptr;
+};
+
 // ---- the same exchanges over both links
 
 class TAVLink : public ::testing::TestWithParam<Link> {
@@ -84,10 +111,15 @@ protected:
     m_sink.Take();
   }
 
-  // Speed of a parameter read, whose every try waits its full five seconds. Over the bridge
-  // the reply is queued on the request's write, before the wait starts, so the read runs fast;
-  // over Bluetooth the reply crosses a pseudo-terminal while the program waits.
-  double ParameterReadSpeed() const { return Hid() ? 50.0 : testsupport::FullWaitSpeed(5000); }
+  // Speed of a step whose longest wait runs out or is waited out in full (`waitMs`) while every
+  // other reply comes. Over the bridge the reply is queued on the request's write, before the
+  // wait starts, so the step runs fast; over Bluetooth the reply crosses a pseudo-terminal
+  // while the program waits, and the wait lasts the test support's full-wait span.
+  double FullWaitSpeedOnLink(int waitMs) const { return Hid() ? 50.0 : testsupport::FullWaitSpeed(waitMs); }
+  // A parameter read, whose every try waits its full five seconds.
+  double ParameterReadSpeed() const { return FullWaitSpeedOnLink(5000); }
+  // A step whose one unanswered request is the 200 ms status request.
+  double StatusRunsOutSpeed() const { return FullWaitSpeedOnLink(200); }
 
   CClockSpeedScope m_speed{3.0};  // the unanswered status request must not be missed under load
   QTemporaryDir m_dir;
@@ -96,10 +128,11 @@ protected:
   std::string m_path;
   std::unique_ptr<CSimPty> m_pty;
   CMessageSink m_sink;
-  CTAVDevice m_device;
+  CTAVDeviceProbingOnTheAnsweredClock m_device;
 };
 
 TEST_P(TAVLink, FullConnectOpensTheSessionSetsTheClockAndReportsLinkUp) {
+  const CClockSpeedScope statusRunsOut(StatusRunsOutSpeed());  // probe, toggle and clock are answered
   ASSERT_TRUE(m_device.Connect(false, Mode()));
   EXPECT_EQ(m_sim.Received(), Cat({SearchBytes(), Text("B<>T261214093005")}));
   EXPECT_TRUE(m_sim.SessionOpen());
@@ -139,7 +172,8 @@ TEST_P(TAVLink, QuickConnectOpensTheLinkOnlyAndClearsTheCachedVersion) {
 }
 
 TEST_P(TAVLink, UnansweredSessionToggleFailsTheConnectAndLeavesTheLinkOpen) {
-  // The search's own toggles are answered; the connect's is not.
+  // The search's own toggles are answered (its probe runs on the answered clock); the
+  // connect's status request and toggle are not, and their waits run out on the test's clock.
   if (!Hid()) m_sim.FailNext('<', CSimFault::Latency(0), 2);
   m_sim.FailNext('<', CSimFault::Silence());
   EXPECT_FALSE(m_device.Connect(false, Mode()));
@@ -192,6 +226,7 @@ TEST_P(TAVLink, DisconnectFromASilentInstrumentSucceedsAndKeepsTheLinkOpen) {
 TEST_P(TAVLink, DisconnectClosesTheLinkWhenTheToggleIsNotEchoed) {
   ConnectOpen();
   m_sim.FailNext('<', CSimFault::Corrupt(1));
+  const testsupport::CAnsweredClockScope answered;  // the status and the wrong echo come
   EXPECT_TRUE(m_device.Disconnect());
   EXPECT_FALSE(m_device.IsOpen());
   EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkUp, kTavLinkDown}));
@@ -317,6 +352,8 @@ TEST_P(TAVLink, ChannelTableIsStoredWhole) {
 TEST_P(TAVLink, FileSystemModeNeedsTheFullAcknowledgement) {
   ConnectOpen();
   m_sim.FailNext('D', CSimFault::Short(3));  // "DSM" alone is not enough
+  // The acknowledgement is read for its full second, and the whole one must come within it.
+  const CClockSpeedScope fullWait(FullWaitSpeedOnLink(1000));
   EXPECT_FALSE(m_device.EnterFileSystemMode());
   EXPECT_EQ(m_device.m_bFileSystemMode, 0);
   EXPECT_TRUE(m_device.EnterFileSystemMode());
@@ -630,12 +667,8 @@ TEST_F(TAVSearch, SilentRememberedPortIsSkippedForOneThatAnswers) {
   silent.sim.SetSilent(true);
   CBluetoothInstrument answering(m_dir, 22);
   QSettings().setValue("Bluetooth/TAV12", 21);
-  // The silent port is waited for twice, seven seconds each, on a fast clock; from the moment
-  // the answering port hears its toggle, program time runs at the answered clock's speed.
-  CClockSpeedScope faster(50.0);
-  const testsupport::CClockFasterWhen echoAwaited(testsupport::kAnsweredSpeed,
-                                                  [&answering] { return answering.sim.CommandCount('<') > 0; });
-  EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
+  CTAVDeviceProbingOnTheAnsweredClock device(21, silent.sim);
+  EXPECT_EQ(device.FindDevice(kTavVid, kTavPid, 1), 22);
   EXPECT_EQ(Remembered(), 22);
   EXPECT_EQ(silent.sim.CommandCount('<'), 2);  // remembered, then again from the list
   EXPECT_TRUE(answering.sim.WaitReceived(4));

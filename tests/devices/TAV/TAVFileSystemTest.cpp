@@ -19,6 +19,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
+#include "support/AnsweredClock.h"
 #include "support/ManualClock.h"
 #include "support/MessageRecorder.h"
 
@@ -333,6 +334,7 @@ TEST_F(TAVFiles, CorruptChunkIsReadAgainWithHalfTheSize) {
 }
 
 TEST_F(TAVFiles, CorruptChunkOnASerialLinkIsReadAgainWithTheSameSize) {
+  const testsupport::CAnsweredClockScope answered;  // every chunk comes whole, one with a wrong sum
   Attach(FilesLink::Com);
   const QByteArray data = Pattern(700);
   OpenFile("F", data);
@@ -345,6 +347,7 @@ TEST_F(TAVFiles, CorruptChunkOnASerialLinkIsReadAgainWithTheSameSize) {
 }
 
 TEST_F(TAVFiles, TenBadChunksInARowOnASerialLinkEndTheRead) {
+  const testsupport::CAnsweredClockScope answered;  // every chunk comes whole, the bad ones with wrong sums
   Attach(FilesLink::Com);
   OpenFile("F", Pattern(2000));
   ASSERT_TRUE(m_device.SeekFile(100));
@@ -445,6 +448,9 @@ TEST_F(TAVFiles, DownloadSurvivesOneByteReads) {
 }
 
 TEST_F(TAVFiles, ProgressMapsTheReadOntoTheCallersPartOfTheBar) {
+  // Every request is answered: on the slow clock no reply misses its wait however loaded the
+  // machine, and the reads take so little program time that the estimate below stays whole.
+  const testsupport::CAnsweredClockScope answered;
   Attach(FilesLink::Com);
   OpenFile("F", Pattern(662));
   QByteArray buffer(662, 0);
