@@ -47,7 +47,6 @@
 #include "rideview/CMorvaskViewDlg.h"
 #include "support/PdfText.h"
 #include "support/TempHome.h"
-#include "support/WaitUntil.h"
 #include "platform/CPaneContainer.h"
 
 namespace {
@@ -73,8 +72,9 @@ static_assert(CVR3Dlg::IDC_CONNECT == kWalkConnectButton && CVR3Dlg::IDC_MOVE_TO
 constexpr const char* kWalkChildHome = "QUILLON_E2E_CHILD_HOME";
 constexpr int kWalkLoadPort = 21;
 constexpr int kWalkAccelPort = 22;
-// Waits for a state of the program; generous for a loaded machine, never reached when it works.
-constexpr int kWalkStateMs = testsupport::kHangTimeoutMs;
+// Waits for a state of the program; generous for a loaded machine, never reached when it works,
+// and short enough that a wait that runs out still ends inside the test's time-out (180 s).
+constexpr int kWalkStateMs = 60000;
 
 QByteArray ReadWalkFile(const QString& path) {
   QFile file(path);

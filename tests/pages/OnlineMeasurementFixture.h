@@ -110,11 +110,15 @@ protected:
     });
   }
 
-  // Records until both devices passed `accelRecords` and `loadFrames` of program time.
+  // Records until both devices passed `accelRecords` and `loadFrames` of program time. Both
+  // devices have begun to stream by then: a device thread that a loaded machine holds back
+  // would otherwise see the recording flag only after a short recording had ended, and record
+  // nothing.
   bool RecordFor(int accelRecords, int loadFrames) {
     m_page->OnRecord();
     return WaitFor([&] {
-      return m_page->Shared().devices[MEAS_DEV_ACCEL].lastCounter >= accelRecords &&
+      return m_accel.AccelStream().Made() > 0 && m_load.LoadStream()->Made() > 0 &&
+             m_page->Shared().devices[MEAS_DEV_ACCEL].lastCounter >= accelRecords &&
              m_page->Shared().devices[MEAS_DEV_LOAD].lastCounter >= loadFrames;
     });
   }

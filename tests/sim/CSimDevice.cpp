@@ -203,10 +203,11 @@ std::vector<uint8_t> CSimDevice::TakeDue(size_t maxBytes) {
       m_outbox.clear();
       dropped = true;
     } else {
-      const size_t n = std::min(maxBytes, front.bytes.size());
-      out.assign(front.bytes.begin(), front.bytes.begin() + static_cast<std::ptrdiff_t>(n));
-      front.bytes.erase(front.bytes.begin(), front.bytes.begin() + static_cast<std::ptrdiff_t>(n));
-      if (front.bytes.empty()) m_outbox.pop_front();
+      const size_t n = std::min(maxBytes, front.bytes.size() - front.taken);
+      const auto first = front.bytes.begin() + static_cast<std::ptrdiff_t>(front.taken);
+      out.assign(first, first + static_cast<std::ptrdiff_t>(n));
+      front.taken += n;
+      if (front.taken == front.bytes.size()) m_outbox.pop_front();
     }
   }
   if (dropped) m_received.notify_all();
@@ -219,7 +220,7 @@ size_t CSimDevice::DueCount() const {
   size_t count = 0;
   for (const Piece& p : m_outbox) {
     if (p.due > now || p.disconnect) break;
-    count += p.bytes.size();
+    count += p.bytes.size() - p.taken;
   }
   return count;
 }

@@ -94,6 +94,10 @@ private:
     int64_t due = 0;
     std::vector<uint8_t> bytes;
     bool disconnect = false;
+    // Bytes from the front the host has taken. The piece is not shortened as it is read: a
+    // stream's reply that grew large while the host fell behind would be moved up for every
+    // report taken from it, a cost that grows with the square of the backlog.
+    size_t taken = 0;
   };
   void Notify();
   void Schedule(std::vector<uint8_t> bytes, int64_t start, bool disconnectAfter);

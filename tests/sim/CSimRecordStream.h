@@ -8,6 +8,7 @@
 // record is not sent (its counter is skipped), a bad end has a wrong end mark, a reset makes
 // the counter start again at 0 from that record on, and an unplug drops the link after that
 // many records.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -50,13 +51,30 @@ public:
   std::vector<uint32_t> SentCounters() const;
 
 private:
+  // The stream's lock for a caller from another thread. The stream's thread holds the lock while
+  // it makes and sends a batch, and gives way to such a caller: a plain mutex would let it take
+  // the lock again and again ahead of the caller while a loaded machine holds the caller back,
+  // and a stop would never come through.
+  class CCallerLock {
+  public:
+    explicit CCallerLock(const CSimRecordStream& stream);
+    ~CCallerLock();
+    CCallerLock(const CCallerLock&) = delete;
+    CCallerLock& operator=(const CCallerLock&) = delete;
+
+  private:
+    const CSimRecordStream& m_stream;
+    std::unique_lock<std::mutex> m_lock;
+  };
+
   void Loop();
   std::vector<uint8_t> RecordLocked(uint64_t index);
 
   CSimDevice& m_device;
   FRAMER m_framer;
   mutable std::mutex m_lock;
-  std::condition_variable m_wake;
+  mutable std::condition_variable m_wake;
+  mutable std::atomic<int> m_nCallers{0};  // callers waiting for the lock
   double m_dRate;
   uint32_t m_nFirst = 0;
   SIMSTREAMFAULTS m_faults;

@@ -6,8 +6,10 @@
 
 namespace testsupport {
 
-// The time-out of every wait: far beyond what any step of a test takes.
-inline constexpr int kHangTimeoutMs = 60000;
+// The time-out of every wait: far beyond what any step of a test takes, also when two copies of
+// the sanitizer suite share two cores with a busy loop (a row evaluation or a stream that takes
+// a second alone then takes a minute).
+inline constexpr int kHangTimeoutMs = 180000;
 
 // Runs the user-interface thread's events until done() holds, then delivers what is still
 // posted. False when the time-out passed first.
