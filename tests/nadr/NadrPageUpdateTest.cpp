@@ -140,10 +140,12 @@ TEST_F(Page, ClosingWhileJobsRunNeitherCrashesNorHangs) {
   // The sensor unit's connect first: its command waits for the unit's answers on this thread,
   // while the test-control unit's returns once the link is open. Each job then waits for its
   // parameters through the whole reply time-out (both of the test-control unit's tries), and
-  // the page closes as soon as both have asked.
+  // the page closes as soon as both have asked. A job's flag is set by its command and cleared
+  // only after the request, so a sensor-unit connect that found no answer has no job to wait for.
   m_page->OnConnectKL2();
+  const bool sensorJob = m_page->Units().IsThreadRunning(NADRUNIT_KL2);
   m_page->OnConnectDOV();
-  ASSERT_TRUE(WaitUntil([&] { return m_kl2.CommandCount('P') >= 1 && m_dov.CommandCount('P') >= 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return (!sensorJob || m_kl2.CommandCount('P') >= 1) && m_dov.CommandCount('P') >= 1; }));
   m_page.reset();
   SUCCEED();
 }
