@@ -268,7 +268,7 @@ TEST_F(BluetoothReadAllPage, OverBluetoothTheSameFilesAreWrittenAsOverUsb) {
   EXPECT_TRUE(m_boxes.empty()) << BoxTexts().join(" | ").toStdString();
   EXPECT_EQ(m_page->ReadAllMode(), 3);
   EXPECT_EQ(m_page->Units().m_DOV.m_nTransport, TRANSPORT_COM);
-  EXPECT_TRUE(AllTestFilesWritten());
+  EXPECT_TRUE(AllTestFilesWritten()) << "status: " << m_page->StatusText().toStdString();
   EXPECT_TRUE(PageIsIdle());
 }
 

@@ -124,7 +124,8 @@ TEST_F(Page, FlashingSensorUnitRefusesConnectsUntilItsResult) {
 }
 
 TEST_F(Page, ClosingWhileJobsRunNeitherCrashesNorHangs) {
-  // A connect of each unit with slow replies, and a flash, all cut short by the page's end.
+  // A flash, and a connect of each other unit whose parameter request is never answered, all
+  // cut short by the page's end.
   const QByteArray image = devtest::MakeHexImage(20);
   devtest::PutFirmwareImage(m_dir, 1660, image);
   m_tav.SetVersion(3, 0, 0);
@@ -134,11 +135,17 @@ TEST_F(Page, ClosingWhileJobsRunNeitherCrashesNorHangs) {
   Connect(NADRUNIT_TAV);
   m_answers = {IDYES};
   m_page->OnUpdateTAV();
-  m_dov.FailNext('P', CSimFault::Latency(1500), 2);
-  m_kl2.FailNext('P', CSimFault::Latency(1500), 1);
-  m_page->OnConnectDOV();
+  m_dov.FailNext('P', CSimFault::Silence(), 2);
+  m_kl2.FailNext('P', CSimFault::Silence(), 1);
+  // The sensor unit's connect first: its command waits for the unit's answers on this thread,
+  // while the test-control unit's returns once the link is open. Each job then waits for its
+  // parameters through the whole reply time-out (both of the test-control unit's tries), and
+  // the page closes as soon as both have asked. A job's flag is set by its command and cleared
+  // only after the request, so a sensor-unit connect that found no answer has no job to wait for.
   m_page->OnConnectKL2();
-  EXPECT_TRUE(m_page->Units().IsThreadRunning(NADRUNIT_DOV));
+  const bool sensorJob = m_page->Units().IsThreadRunning(NADRUNIT_KL2);
+  m_page->OnConnectDOV();
+  ASSERT_TRUE(WaitUntil([&] { return (!sensorJob || m_kl2.CommandCount('P') >= 1) && m_dov.CommandCount('P') >= 1; }));
   m_page.reset();
   SUCCEED();
 }

@@ -129,11 +129,13 @@ int CHIDDevice::ReadWithTimeout(uint8_t* buffer, int count, int timeoutMs) {
   const int64_t start = clock.TickMs();
   int got = 0;
   if (m_nTransport == TRANSPORT_COM) {
-    while (got < count) {
-      const int64_t left = timeoutMs - (clock.TickMs() - start);
-      if (left <= 0) break;
+    // What has come is taken before the time is looked at, so that a caller held up past its
+    // deadline on a busy machine still gets the bytes that arrived in time.
+    for (;;) {
       got += m_Serial.Read(buffer + got, count - got);
-      if (got < count) m_Serial.WaitForInput(left);
+      const int64_t left = timeoutMs - (clock.TickMs() - start);
+      if (got >= count || left <= 0) break;
+      m_Serial.WaitForInput(left);
     }
     return got;
   }

@@ -106,6 +106,16 @@ TEST_P(DeviceLink, ZeroCountOrZeroTimeoutReturnsAtOnceWithoutReading) {
   EXPECT_EQ(buffer[4], 5);
 }
 
+// A caller held up past its deadline (a busy machine) still gets the bytes that came in time.
+TEST_P(DeviceLink, AReadWhoseTimeIsUpTakesWhatCame) {
+  m_device.Send({1, 2, 3});
+  ASSERT_TRUE(WaitQueued(3));
+  const CClockSpeedScope pastAtOnce(1e9);  // the 5 ms have passed before the first look at the link
+  uint8_t buffer[3] = {};
+  EXPECT_EQ(m_link.ReadWithTimeout(buffer, 3, 5), 3);
+  EXPECT_EQ(HidBytes(buffer, buffer + 3), (HidBytes{1, 2, 3}));
+}
+
 TEST_P(DeviceLink, SilentDeviceYieldsNothingAtTheDeadline) {
   m_device.OnRequest({'R'}, {1, 2});
   m_device.SetSilent(true);
