@@ -138,7 +138,7 @@ protected:
   // Takes the ids and identification texts of `model`.
   void SetModel(const VR3MODEL& model);
   // Sends 'V' at 460800 baud and waits up to 4000 ms for a version reply.
-  bool ProbeComPort(int port);
+  virtual bool ProbeComPort(int port);
   // Posts the link-state message (wParam 0, lParam 1 or 0) to the owner window.
   void PostLinkState(bool up);
   // Sets the line to `baud` with `flowControl` and the bridge's time-outs.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../DeviceTestSupport.h"
+#include "../ProbingOnTheAnsweredClock.h"
 #include "devices/CSerialPort.h"
 #include "devices/TAV/CTAVDevice.h"
 #include "platform/CClock.h"
@@ -28,7 +29,6 @@
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
 #include "support/AnsweredClock.h"
-#include "support/ClockFasterWhen.h"
 
 namespace {
 using namespace devtest;
@@ -50,32 +50,8 @@ void EndTest(CTAVDevice& device) {
 
 using CBluetoothInstrument = CSerialInstrument<CSimTAVDevice>;
 
-// A TAV instrument whose every Bluetooth probe runs on the answered clock, switched by the
-// search itself before the probe writes, so that no toggle and no echo is missed however late
-// a loaded machine carries it, while the steps after the search keep the test's clock. A probe
-// of the port of the silent instrument, where one is named, runs fast from the moment that
-// instrument has heard the toggle (the probe looks at the port's queue every millisecond, so
-// the faster clock takes effect at once), and its seven-second wait passes in a fraction of a
-// second.
-class CTAVDeviceProbingOnTheAnsweredClock : public CTAVDevice {
-public:
-  CTAVDeviceProbingOnTheAnsweredClock() = default;
-  CTAVDeviceProbingOnTheAnsweredClock(int silentPort, const CSimTAVDevice& silent)
-      : m_nSilentPort(silentPort), m_pSilent(&silent) {}
-
-protected:
-  bool ProbeComPort(int port) override {
-    const testsupport::CAnsweredClockScope answered;
-    if (!m_pSilent || port != m_nSilentPort) return CTAVDevice::ProbeComPort(port);
-    const int heard = m_pSilent->CommandCount('<');
-    const testsupport::CClockFasterWhen waitedOut(50.0, [this, heard] { return m_pSilent->CommandCount('<') > heard; });
-    return CTAVDevice::ProbeComPort(port);
-  }
-
-private:
-  const int m_nSilentPort = -1;
-  const CSimTAVDevice* const m_pSilent = nullptr;
-};
+// A TAV device whose search probes, its session toggles, are never missed under load.
+using CTAVDeviceProbingOnTheAnsweredClock = CProbingOnTheAnsweredClock<CTAVDevice, '<'>;
 
 // ---- the same exchanges over both links
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../DeviceTestSupport.h"
+#include "../ProbingOnTheAnsweredClock.h"
 #include "devices/VR3/CKL2Device.h"
 #include "devices/VR3/CVR3Device.h"
 #include "platform/CClock.h"
@@ -21,7 +22,6 @@
 #include "sim/CSimPty.h"
 #include "sim/CSimVR3Device.h"
 #include "support/AnsweredClock.h"
-#include "support/ClockFasterWhen.h"
 
 namespace {
 using namespace devtest;
@@ -394,13 +394,11 @@ TEST_F(VR3Search, AnsweringRememberedPortIsNotWrittenAgain) {
 
   // A remembered port that is silent is written over by a listed one that answers.
   remembered.sim.SetSilent(true);
-  // The silent port's probe is meant to run out on a fast clock; from the moment the listed
-  // port hears its request, program time runs at the answered clock's speed.
-  const CClockSpeedScope fast(20.0);
-  const testsupport::CClockFasterWhen replyAwaited(testsupport::kAnsweredSpeed,
-                                                   [&listed] { return listed.sim.CommandCount('V') > 0; });
-  EXPECT_EQ(device.FindDevice(kVR3Pid, 2), 43);
+  // Its probe runs out fast once its instrument has heard the request.
+  CProbingOnTheAnsweredClock<CVR3Device, 'V'> searching(44, remembered.sim);
+  EXPECT_EQ(searching.FindDevice(kVR3Pid, 2), 43);
   EXPECT_EQ(Remembered("VR3"), 43);
+  EXPECT_EQ(remembered.sim.CommandCount('V'), 2);  // asked first, once in each search
 }
 
 TEST_F(VR3Search, BridgeListingFailureEndsTheSearchWithoutBluetooth) {
