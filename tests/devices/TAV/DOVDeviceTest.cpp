@@ -132,6 +132,8 @@ TEST_P(DOVLink, ShortParameterReplyFailsWithoutASecondRequest) {
   const Bytes before = UnitBlock(m_device);
   m_sim.FailNext('P', CSimFault::Short(1556));
   EXPECT_FALSE(m_device.ReadParameters());
+  // The read may give up before the simulator took its request.
+  ASSERT_TRUE(m_sim.WaitReceived(1));
   EXPECT_EQ(m_sim.CommandCount('P'), 1);
   EXPECT_EQ(UnitBlock(m_device), before);
 }

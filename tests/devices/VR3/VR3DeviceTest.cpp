@@ -125,6 +125,8 @@ TEST_P(VR3Link, ShortOrForeignParameterReplyFails) {
   m_sim.FailNext('P', CSimFault::Corrupt(0, 0x20));  // 'p'
   EXPECT_FALSE(m_device.ReadParameters());
   EXPECT_EQ(Params(m_device), before);
+  // The second read may give up before the simulator took its request.
+  ASSERT_TRUE(m_sim.WaitReceived(2));
   EXPECT_EQ(m_sim.CommandCount('P'), 2);
 }
 
@@ -155,6 +157,8 @@ TEST_P(VR3Link, StatusIsTheTwoReplyBytesLowFirst) {
   EXPECT_EQ(m_device.GetStatus(), 0);
   m_sim.SetSilent(true);
   EXPECT_EQ(m_device.GetStatus(), 0);
+  // A request that runs out may end before the simulator took it.
+  ASSERT_TRUE(m_sim.WaitReceived(4));
   EXPECT_EQ(m_sim.Received(), Text("BBBB"));
 }
 
