@@ -93,8 +93,8 @@ template <int kChains>
   }
 }
 
-// The same pass compiled twice: for processors with AVX (one instruction per four lanes) and
-// for all others (two per four lanes).
+// The same pass compiled for processors with AVX (one instruction per four lanes), with
+// AVX-512 (below) and for all others (two per four lanes).
 template <int kChains>
 [[gnu::target("avx")]] void SectionsPassAvx(const CHAINSPASS& p, int count) {
   SectionsPass<kChains>(p, count);
