@@ -109,6 +109,8 @@ TEST_F(FenwynBluetooth, FailuresStopAtTheFirstStep) {
     const uint64_t faulty = c.faults.empty() ? UINT64_MAX : uint64_t(c.faults.front().second);
     const testsupport::CClockFasterWhen fast(30.0, [&sim, faulty] { return sim.ReplyCount() >= faulty; });
     EXPECT_EQ(Run(), c.result);
+    // A wait meant to run out may end before the device took the request.
+    sim.WaitReceived(c.wire.size());
     EXPECT_EQ(sim.Received(), c.wire);
     EXPECT_EQ(sim.Option(), c.option);
   }

@@ -16,6 +16,7 @@
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
 #include "support/AnsweredClock.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -120,7 +121,8 @@ TEST_F(GKDeviceSettings, EmptyNameMakesTheReadBackRunOut) {
   const int64_t start = CClock::Get().TickMs();
   EXPECT_FALSE(m_device.SetLimitMatrix(PatternColumns(), names));
   EXPECT_GE(Elapsed(start), 6000);  // settling, then the whole answer time
-  EXPECT_EQ(m_sim.LimitNames()[3], "");
+  // On the fast clock the read-back may run out before the device took the request.
+  EXPECT_TRUE(testsupport::WaitUntil([this] { return m_sim.LimitNames()[3].empty(); }));
 }
 
 TEST_F(GKDeviceSettings, NamesThatWouldBreakTheFieldsAreNotSent) {
