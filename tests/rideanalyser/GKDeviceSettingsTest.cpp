@@ -183,11 +183,15 @@ TEST_F(GKDeviceSettings, BadLimitAnswersFailAndLeaveTheCallersValues) {
     LIMITVALUES rows{};
     rows[7] = 42.0f;
     LIMITNAMES names = {"keep"};
+    m_sim.ClearReceived();
     const int64_t start = CClock::Get().TickMs();
     EXPECT_FALSE(m_device.GetLimitMatrix(rows, names)) << c.name;
     EXPECT_EQ(rows[7], 42.0f) << c.name;
     EXPECT_EQ(names[0], QStringLiteral("keep")) << c.name;
     EXPECT_EQ(Elapsed(start) >= 5000, c.waitsTheWholeTime) << c.name;
+    // The wait may run out before the simulator took the request; the next case's fault
+    // belongs to the next reply.
+    ASSERT_TRUE(m_sim.WaitReceived(ToBytes("get_limitmatrix\r").size())) << c.name;
   }
 }
 
@@ -218,6 +222,8 @@ TEST_F(GKDeviceSettings, PasswordFailures) {
     QString password = QStringLiteral("keep");
     EXPECT_FALSE(m_device.GetPassword(password));
     EXPECT_EQ(password, QStringLiteral("keep"));
+    // ... possibly before the simulator took the request: the next fault is for the next reply.
+    ASSERT_TRUE(m_sim.WaitReceived(ToBytes("get_password\r").size()));
   }
   const testsupport::CAnsweredClockWithoutPausesScope answered;
   m_sim.InjectFault(CSimFault::Corrupt(0, 0x20));  // the device answers another password

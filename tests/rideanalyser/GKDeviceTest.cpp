@@ -60,10 +60,14 @@ TEST_F(GKDevice, BadAnswersFailAndLeaveTheWordAlone) {
   };
   CClockSpeedScope fast(30.0);  // these waits are meant to run out
   for (const CASE& c : cases) {
+    m_sim.ClearReceived();
     m_sim.InjectFault(c.fault);
     uint32_t option = 0xA5A5A5A5;
     EXPECT_FALSE(m_device.GetHwOption(option)) << c.name;
     EXPECT_EQ(option, 0xA5A5A5A5u) << c.name;
+    // The wait may run out before the simulator took the request; the next case's fault
+    // belongs to the next reply.
+    ASSERT_TRUE(m_sim.WaitReceived(kGetCommand.size())) << c.name;
   }
 }
 
