@@ -278,10 +278,27 @@ class Desktop:
         wait_for(lambda: not self.all(root, role, name), timeout, f"{role or 'widget'} '{name}' to close")
 
     def windows(self, app):
-        """The program's showing top-level windows (main window, dialogs, menus)."""
-        children = [app.getChildAtIndex(i) for i in range(app.childCount)]
-        return [child for child in children
-                if child is not None and self._showing(child, [self.atspi.STATE_SHOWING])]
+        """The program's showing top-level windows (main window, dialogs, menus). The list is
+        read one child at a time while the program runs on: a window made or dropped between
+        two reads shifts the others, so that one may be missed and taken for new later. It is
+        read again until two readings agree."""
+        def reading():
+            children = [app.getChildAtIndex(i) for i in range(app.childCount)]
+            return [child for child in children
+                    if child is not None and self._showing(child, [self.atspi.STATE_SHOWING])]
+
+        last = reading()
+        for _ in range(20):
+            current = reading()
+            if sorted(map(window_key, current)) == sorted(map(window_key, last)):
+                return current
+            last = current
+        return last
+
+    def new_windows(self, app, before):
+        """The showing top-level windows of app that are not among `before` (a list from windows())."""
+        known = set(map(window_key, before))
+        return [w for w in self.windows(app) if window_key(w) not in known]
 
     def text_of(self, root):
         """The names and text of root and every showing descendant, one per line."""
@@ -486,7 +503,7 @@ class Desktop:
         act()
         deadline = time.monotonic() + seconds
         while True:
-            fresh = [w for w in self.windows(app) if w not in before]
+            fresh = self.new_windows(app, before)
             if fresh:
                 return ("window", fresh[0])
             self.key("Down")
@@ -561,6 +578,12 @@ def require_tools():
     return [tool for tool in ("Xvfb", "dbus-daemon", "xdotool", "import") if shutil.which(tool) is None]
 
 
+def window_key(window):
+    """What names a window of the program across readings: its object path on the bus (the
+    proxy objects of one window may differ between readings)."""
+    return getattr(window, "path", None) or id(window)
+
+
 def dump(desktop, root, max_depth=12, showing=True):
     """The showing widget tree below root as indented "role 'name' [actions]" lines, for
     writing a walk."""
@@ -590,7 +613,7 @@ def export_preview_pdf(desktop, app, preview, path, button="PDF…", timeout=DEF
     before = desktop.windows(app)
     # A click: the button's own action would wait for the modal file dialog to end.
     desktop.click(desktop.find(preview, "push button", button, timeout))
-    dialog = wait_for(lambda: next((w for w in desktop.windows(app) if w not in before), None), timeout,
+    dialog = wait_for(lambda: next(iter(desktop.new_windows(app, before)), None), timeout,
                       "the file dialog")
     answer_file_dialog(desktop, app, dialog, path, timeout)
     wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, timeout, f"the PDF {path}")

@@ -228,7 +228,7 @@ class SmokeWalk:
 
     def new_window(self, before, timeout=CLOSE_TIMEOUT):
         """A top-level window of the program that was not there before."""
-        return wait_for(lambda: next((w for w in self.desktop.windows(self.app) if w not in before), None),
+        return wait_for(lambda: next(iter(self.desktop.new_windows(self.app, before)), None),
                         timeout, "a new window")
 
     def close_window(self, window, name):
@@ -288,7 +288,7 @@ class SmokeWalk:
                 new_tabs = [t for t in self.tabs() if t.name not in before_tabs]
                 if new_tabs:
                     return ("tab", new_tabs[0])
-                new_windows = [w for w in self.desktop.windows(self.app) if w not in before_windows]
+                new_windows = self.desktop.new_windows(self.app, before_windows)
                 return ("window", new_windows[0]) if new_windows else None
 
             opening = time.monotonic()
@@ -332,7 +332,7 @@ class SmokeWalk:
             except WalkError:
                 if time.monotonic() >= deadline:
                     raise WalkError(f"timed out after {CLOSE_TIMEOUT:.0f} s waiting for tab '{title}' to close")
-            for window in [w for w in self.desktop.windows(self.app) if w not in before_windows]:
+            for window in self.desktop.new_windows(self.app, before_windows):
                 self.log(f"{name}: a window came late and took the close: {self.desktop.text_of(window)[:120]}")
                 self.shot(f"{name}-late-window")
                 self.close_window(window, f"{name}'s late window")
