@@ -168,7 +168,12 @@ class AccelerationDeviceWalk(FamilyWalk):
         d.key("Down")
         d.key("Return")
         wait_for(lambda: combo.name, STATE_TIMEOUT, "a limit set in the project's list")
-        self.press_when_enabled(self.text(147))
+        # A limit set in the list is a change to save. Save is the page's default button: on a
+        # loaded machine the Return may come after the pop-up closed and press it itself.
+        save = self.button(self.text(147))
+        if self.enabled(save):
+            d.press(save)
+        wait_for(lambda: not self.enabled(save), STATE_TIMEOUT, "the project saved")
         self.log(f"limit set: {combo.name}")
         self.node_menu(self.tree_cell(self.project), self.text(553))
         batch_list = wait_for(lambda: next((t for t in d.all(self.main, "tree")
