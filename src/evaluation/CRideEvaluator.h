@@ -30,6 +30,7 @@
 
 #include "evaluation/EStopResult.h"
 #include "evaluation/FftAnalysis.h"
+#include "evaluation/FirFilter.h"
 #include "evaluation/RideEvalTypes.h"
 #include "evaluation/RideResultStore.h"
 #include "evaluation/TravelDetection.h"
@@ -157,12 +158,13 @@ public:
   // m_dInclination; posts progress 4, 2, 3, 4, 5. Returns 0 or a RIDEERR_ code 17..21, or what
   // pBeside->reportSteps answered.
   // pBeside: the steps the caller runs beside the detection. reportSteps runs before the
-  // travels are reported (0, or a code the detection returns at once); awaitFir10 before the
-  // statistics of the 10 Hz FIR low-passes (FilterFir10), answering whether they were made.
-  // Without pBeside the detection makes those low-passes itself, beside its own steps.
+  // travels are reported (0, or a code the detection returns at once); awaitFir10(last) before
+  // the statistics of the 10 Hz FIR low-passes of travels 0 .. last (FilterFir10), answering
+  // whether they were made. Without pBeside the detection makes those low-passes itself,
+  // beside its own steps.
   struct DETECTIONBESIDE {
     std::function<int()> reportSteps;
-    std::function<bool()> awaitFir10;
+    std::function<bool(int)> awaitFir10;
   };
   int DetectTravels(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params,
                     const DETECTIONBESIDE* pBeside = nullptr);
@@ -171,13 +173,11 @@ public:
   static bool FilterFir10(const TRAVELINPUT& input);
   // The same one axis at a time (0 X, 1 Y, 2 Z), so that the axes can run as steps of their
   // own: the filter is designed once, by the first axis to start, and the others wait for it.
-  struct FIR10DESIGN {
-    std::once_flag designed;
-    double coefficients[200];
-    int taps = 0;
-    bool ok = false;
-  };
+  using FIR10DESIGN = FIRDESIGN;
   static bool FilterFir10Axis(const TRAVELINPUT& input, int axis, FIR10DESIGN& design);
+  // The 10 Hz FIR low-pass of Z only where the statistics of travels 0 .. last read it: the
+  // constant-speed stretch nAccEnd .. nDecStart of each; the other samples stay as they are.
+  bool FilterFir10ZStretches(const TRAVELINPUT& input, int last, FIR10DESIGN& design) const;
   // Adds offset to every sample index of the travels 0 .. m_nTravels−1.
   void ShiftTravelIndices(int32_t nOffset);
 

@@ -44,6 +44,17 @@ void CRideEvaluator::FirTravelStatistics(int nBlock, const double* pFir, uint32_
   });
 }
 
+bool CRideEvaluator::FilterFir10ZStretches(const TRAVELINPUT& in, int last, FIR10DESIGN& design) const {
+  if (in.n < FIR_TAPS || !DesignFirOnce(design, true, in.dt, 10.0)) return false;
+  for (int t = 0; t <= std::min(last, kMaxDetectedTravels - 1); ++t) {
+    const TRAVELRECORD& r = m_travel[t];
+    if (ApplyFirCoefficientsTo(in.pAccZ, in.pFirZ, in.n, design.coefficients, design.taps, r.nAccEnd,
+                               r.nDecStart + 1) != 0)
+      return false;
+  }
+  return true;
+}
+
 int32_t CRideEvaluator::FindFirMinimum(int32_t nFrom, int32_t nTo) const {
   if (nFrom < 0 || nTo < 0 || static_cast<uint32_t>(nFrom) >= m_nAllocated ||
       static_cast<uint32_t>(nTo) >= m_nAllocated)

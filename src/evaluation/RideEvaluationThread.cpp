@@ -211,10 +211,13 @@ int Evaluate(CRideEvaluator& e) {
   std::vector<double>& weightingTemp = e.m_weightingTemp;
   weightingTemp.resize(static_cast<std::size_t>(n));
   int weightingCode = 0, jerkCode = 0, jerk1Code = 0;
-  // The 10 Hz FIR low-passes, one step per axis, so that the detection, when it waits for
-  // them, takes the axes no worker has started yet.
+  // The 10 Hz FIR low-passes of X and Y, one step per axis, so that the detection, when it
+  // waits for them, takes the axes no worker has started yet; that of Z is made once the
+  // travels are known (below).
   CRideEvaluator::FIR10DESIGN fir10Design;
-  bool fir10Done[3] = {false, false, false};
+  bool fir10Done[2] = {false, false};
+  // The low-pass of the stop windows, designed by the first step that needs it.
+  FIRDESIGN stopDesign;
   const bool simulated = e.m_bSimulate;
   // Beside the rest of the evaluation, on worker threads: first the sample times and the
   // offset of X, while the offsets of Y and Z are removed here; nothing before the jerk reads
@@ -269,10 +272,15 @@ int Evaluate(CRideEvaluator& e) {
   const int jerk1Step = beside.Add([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
   // A simulated detection makes no FIR low-passes.
   int fir10Step = -1;
-  for (int axis = 0; axis < 3 && !simulated; ++axis)
+  for (int axis = 0; axis < 2 && !simulated; ++axis)
     fir10Step = beside.Add([&, axis] { fir10Done[axis] = CRideEvaluator::FilterFir10Axis(in, axis, fir10Design); });
+  // The stop windows' low-pass of Z, where it can be made (as FilterFir makes it).
+  auto stopFilterMade = [&] {
+    return countZ >= static_cast<uint32_t>(FIR_TAPS) && DesignFirOnce(stopDesign, true, dt, stopCutoff);
+  };
   const int stopStep = beside.Add([&] {
-    if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
+    if (!stopFilterMade() || ApplyFirCoefficients(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ),
+                                                  stopDesign.coefficients, stopDesign.taps) != 0)
       stopFilteredZ.clear();
   });
 
@@ -303,13 +311,19 @@ int Evaluate(CRideEvaluator& e) {
     if (const int code = reportSteps(); code != 0) return code;
 
   if (!simulated) {
-    const CRideEvaluator::DETECTIONBESIDE detectionBeside{reportSteps, [&] {
-                                                            // The axes not yet started run here first.
-                                                            beside.Wait(fir10Step);
-                                                            beside.Wait(fir10Step - 1);
-                                                            beside.Wait(fir10Step - 2);
-                                                            return fir10Done[0] && fir10Done[1] && fir10Done[2];
-                                                          }};
+    // The 10 Hz FIR Z is read by the travels' statistics in their constant-speed stretches
+    // only, and then replaced by the stop windows' low-pass over the whole recording: it is
+    // made in full only where that low-pass cannot be made. The axes not yet started run here
+    // first.
+    auto awaitFir10 = [&](int last) {
+      const bool zDone = stopFilterMade() && first + static_cast<uint32_t>(n) <= countZ
+                             ? e.FilterFir10ZStretches(in, last, fir10Design)
+                             : CRideEvaluator::FilterFir10Axis(in, 2, fir10Design);
+      beside.Wait(fir10Step);
+      beside.Wait(fir10Step - 1);
+      return fir10Done[0] && fir10Done[1] && zDone;
+    };
+    const CRideEvaluator::DETECTIONBESIDE detectionBeside{reportSteps, awaitFir10};
     const int code = e.DetectTravels(in, params, &detectionBeside);
     // A detection that failed before the travels reports the steps before them first.
     if (code != 0 && !reported)
