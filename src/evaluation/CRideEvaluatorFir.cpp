@@ -5,15 +5,14 @@
 #include "evaluation/FirFilter.h"
 #include "evaluation/StepsOnThreads.h"
 
-bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, const std::vector<double>* pFilteredZ) {
+bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, bool bZFiltered) {
   m_nCountFirX = m_nCountFirY = m_nCountFirZ = 0;
 
   // One raw axis into its FIR array; on success the FIR count follows and every travel's
   // block gets the peak statistics of the constant-speed phase.
   auto filter = [&](const double* raw, uint32_t count, double* fir, uint32_t& firCount, int block) {
-    if (fir != nullptr && raw == m_pAccZ.get() && pFilteredZ != nullptr && pFilteredZ->size() == count)
-      std::copy(pFilteredZ->begin(), pFilteredZ->end(), fir);
-    else if (!FilterFir(raw, fir, static_cast<int>(count), bLowPass, m_dSamplePeriod, nCutoff))
+    if (!(bZFiltered && fir != nullptr && raw == m_pAccZ.get()) &&
+        !FilterFir(raw, fir, static_cast<int>(count), bLowPass, m_dSamplePeriod, nCutoff))
       return false;
     firCount = count;
     FirTravelStatistics(block, fir, count);
