@@ -30,6 +30,7 @@
 
 #include "evaluation/EStopResult.h"
 #include "evaluation/FftAnalysis.h"
+#include "evaluation/FirFilter.h"
 #include "evaluation/RideEvalTypes.h"
 #include "evaluation/RideResultStore.h"
 #include "evaluation/TravelDetection.h"
@@ -114,10 +115,10 @@ public:
                        double& dMeanSpeed) const;
   // Filters raw X and Y (unless bZOnly) and raw Z with the 121-tap FIR low-pass or high-pass at
   // nCutoff Hz into the FIR quantities; their counts are 0 until a filtering succeeds. False
-  // when the Z filtering failed, else when an X or Y filtering failed. pFilteredZ, when given,
-  // is raw Z already filtered so (FilterFir over its count, answered true), taken instead of
-  // filtering again.
-  bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, const std::vector<double>* pFilteredZ = nullptr);
+  // when the Z filtering failed, else when an X or Y filtering failed. bZFiltered: the FIR Z
+  // array holds raw Z filtered so already (FilterFir over its count, answered true), taken
+  // instead of filtering again.
+  bool ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, bool bZFiltered = false);
   // Index of the smallest FIR Z value in from .. to−1 (the first strict minimum below
   // 99999.9); -1 when there is none, -2 when from or to is negative or not below the
   // allocated samples.
@@ -157,12 +158,13 @@ public:
   // m_dInclination; posts progress 4, 2, 3, 4, 5. Returns 0 or a RIDEERR_ code 17..21, or what
   // pBeside->reportSteps answered.
   // pBeside: the steps the caller runs beside the detection. reportSteps runs before the
-  // travels are reported (0, or a code the detection returns at once); awaitFir10 before the
-  // statistics of the 10 Hz FIR low-passes (FilterFir10), answering whether they were made.
-  // Without pBeside the detection makes those low-passes itself, beside its own steps.
+  // travels are reported (0, or a code the detection returns at once); awaitFir10(last) before
+  // the statistics of the 10 Hz FIR low-passes of travels 0 .. last (FilterFir10), answering
+  // whether they were made. Without pBeside the detection makes those low-passes itself,
+  // beside its own steps.
   struct DETECTIONBESIDE {
     std::function<int()> reportSteps;
-    std::function<bool()> awaitFir10;
+    std::function<bool(int)> awaitFir10;
   };
   int DetectTravels(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params,
                     const DETECTIONBESIDE* pBeside = nullptr);
@@ -171,13 +173,11 @@ public:
   static bool FilterFir10(const TRAVELINPUT& input);
   // The same one axis at a time (0 X, 1 Y, 2 Z), so that the axes can run as steps of their
   // own: the filter is designed once, by the first axis to start, and the others wait for it.
-  struct FIR10DESIGN {
-    std::once_flag designed;
-    double coefficients[200];
-    int taps = 0;
-    bool ok = false;
-  };
+  using FIR10DESIGN = FIRDESIGN;
   static bool FilterFir10Axis(const TRAVELINPUT& input, int axis, FIR10DESIGN& design);
+  // The 10 Hz FIR low-pass of Z only where the statistics of travels 0 .. last read it: the
+  // constant-speed stretch nAccEnd .. nDecStart of each; the other samples stay as they are.
+  bool FilterFir10ZStretches(const TRAVELINPUT& input, int last, FIR10DESIGN& design) const;
   // Adds offset to every sample index of the travels 0 .. m_nTravels−1.
   void ShiftTravelIndices(int32_t nOffset);
 
@@ -305,11 +305,12 @@ public:
   // Parts of the results that the last evaluation could not compute, as the RIDEEVALERROR
   // codes that name them (RIDEERR_FIR10, RIDEERR_STOP_WINDOW); emptied when one starts.
   std::vector<int> m_incompleteResults;
-  // Raw Z through the stop-window low-pass during an evaluation; kept between evaluations, so
-  // that the next one of the same length neither allocates nor clears it.
-  std::vector<double> m_stopFilteredZ;
+  // The 10 Hz FIR low-pass of Z that the travels' statistics read during an evaluation, while
+  // the stop windows' low-pass goes into the FIR Z array; kept between evaluations, so that the
+  // next one of the same length neither allocates nor clears it.
+  std::vector<double> m_fir10Z;
   // The temporary array of the weightings during an evaluation, kept between evaluations as
-  // m_stopFilteredZ.
+  // m_fir10Z.
   std::vector<double> m_weightingTemp;
 
   std::atomic<bool> m_bValid{false};      // results of the last evaluation are ready
@@ -340,7 +341,7 @@ private:
     std::vector<double> list;
   };
   // The scratch of each thread of the vibration statistics, kept between evaluations as
-  // m_stopFilteredZ; VibrationScratch answers at least `workers` of them.
+  // m_fir10Z; VibrationScratch answers at least `workers` of them.
   std::vector<VIBRATIONSCRATCH> m_vibrationScratch;
   std::vector<VIBRATIONSCRATCH>& VibrationScratch(int workers) {
     if (m_vibrationScratch.size() < static_cast<std::size_t>(workers)) m_vibrationScratch.resize(workers);

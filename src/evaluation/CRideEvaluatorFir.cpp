@@ -5,15 +5,14 @@
 #include "evaluation/FirFilter.h"
 #include "evaluation/StepsOnThreads.h"
 
-bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, const std::vector<double>* pFilteredZ) {
+bool CRideEvaluator::ApplyFirFilter(int nCutoff, bool bLowPass, bool bZOnly, bool bZFiltered) {
   m_nCountFirX = m_nCountFirY = m_nCountFirZ = 0;
 
   // One raw axis into its FIR array; on success the FIR count follows and every travel's
   // block gets the peak statistics of the constant-speed phase.
   auto filter = [&](const double* raw, uint32_t count, double* fir, uint32_t& firCount, int block) {
-    if (fir != nullptr && raw == m_pAccZ.get() && pFilteredZ != nullptr && pFilteredZ->size() == count)
-      std::copy(pFilteredZ->begin(), pFilteredZ->end(), fir);
-    else if (!FilterFir(raw, fir, static_cast<int>(count), bLowPass, m_dSamplePeriod, nCutoff))
+    if (!(bZFiltered && fir != nullptr && raw == m_pAccZ.get()) &&
+        !FilterFir(raw, fir, static_cast<int>(count), bLowPass, m_dSamplePeriod, nCutoff))
       return false;
     firCount = count;
     FirTravelStatistics(block, fir, count);
@@ -42,6 +41,17 @@ void CRideEvaluator::FirTravelStatistics(int nBlock, const double* pFir, uint32_
     AnalyseVibration(nBlock, t, pFir, m_pJerkFlags.get(), ZONEUSE::Outside, m_phases[t].nAccEnd,
                      m_phases[t].nDecStart, whole, &scratch[w]);
   });
+}
+
+bool CRideEvaluator::FilterFir10ZStretches(const TRAVELINPUT& in, int last, FIR10DESIGN& design) const {
+  if (in.n < FIR_TAPS || !DesignFirOnce(design, true, in.dt, 10.0)) return false;
+  for (int t = 0; t <= std::min(last, kMaxDetectedTravels - 1); ++t) {
+    const TRAVELRECORD& r = m_travel[t];
+    if (ApplyFirCoefficientsTo(in.pAccZ, in.pFirZ, in.n, design.coefficients, design.taps, r.nAccEnd,
+                               r.nDecStart + 1) != 0)
+      return false;
+  }
+  return true;
 }
 
 int32_t CRideEvaluator::FindFirMinimum(int32_t nFrom, int32_t nTo) const {

@@ -280,11 +280,7 @@ bool CRideEvaluator::FilterFir10(const TRAVELINPUT& in) {
 }
 
 bool CRideEvaluator::FilterFir10Axis(const TRAVELINPUT& in, int axis, FIR10DESIGN& design) {
-  static_assert(sizeof design.coefficients / sizeof design.coefficients[0] == FIR_MAX_COEFFICIENTS);
-  std::call_once(design.designed, [&] {
-    design.ok = in.n >= FIR_TAPS && DesignFir(true, in.dt, 10.0, design.coefficients, design.taps);
-  });
-  if (!design.ok) return false;
+  if (in.n < FIR_TAPS || !DesignFirOnce(design, true, in.dt, 10.0)) return false;
   const double* const inputs[3] = {in.pAccX, in.pAccY, in.pAccZ};
   double* const outputs[3] = {in.pFirX, in.pFirY, in.pFirZ};
   return ApplyFirCoefficients(inputs[axis], outputs[axis], in.n, design.coefficients, design.taps) == 0;
@@ -402,7 +398,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in, own);
   });
   firSteps.Join();
-  const bool fir = pBeside != nullptr ? pBeside->awaitFir10() : firDone;
+  const bool fir = pBeside != nullptr ? pBeside->awaitFir10(last) : firDone;
   if (!fir) m_incompleteResults.push_back(RIDEERR_FIR10);
   const double* const rawX = m_bRawHorizontal ? in.pAccX : in.pLowPass10X;
   const double* const rawY = m_bRawHorizontal ? in.pAccY : in.pLowPass10Y;

@@ -111,27 +111,45 @@ bool DesignFir(bool lowPass, double samplePeriod, double cutoff, double* coeffic
   return RemezDesign(FirParameterLine(lowPass, fs, cutoff), taps, coefficients) == REMEZ_OK;
 }
 
+bool DesignFirOnce(FIRDESIGN& design, bool lowPass, double samplePeriod, double cutoff) {
+  std::call_once(design.designed,
+                 [&] { design.ok = DesignFir(lowPass, samplePeriod, cutoff, design.coefficients, design.taps); });
+  return design.ok;
+}
+
 int ApplyFirCoefficients(const double* input, double* output, int count, const double* coefficients,
                          int taps) {
+  return ApplyFirCoefficientsTo(input, output, count, coefficients, taps, 0, count);
+}
+
+int ApplyFirCoefficientsTo(const double* input, double* output, int count, const double* coefficients,
+                           int taps, int first, int end) {
   if (input == nullptr || output == nullptr || coefficients == nullptr || taps < 1 || count < taps)
     return -1;
   const int h = taps / 2;
-  const int outputs = count - taps;  // i = 0 .. count - taps - 1
-  static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
-  int i = form == 2   ? FirBlocksAvx512(input, output + h, outputs, coefficients, taps)
-          : form == 1 ? FirBlocksAvx(input, output + h, outputs, coefficients, taps)
-                      : 0;
-  i += FirBlocksPlain(input + i, output + h + i, outputs - i, coefficients, taps);
-  for (; i < outputs; ++i) {
-    const double* x = input + i;
-    double sum = 0.0;
-    for (int j = 0; j < taps; ++j) sum += coefficients[j] * x[j];
-    output[h + i] = sum;
-  }
-  // The ends, where the filter does not fit, keep the input; the copy of sample h replaces the
-  // first filtered value.
+  // The ends, where the filter does not fit, keep the input: the first and the last h + 1
+  // samples (sample h, the first the filter reaches, included); the filter gives the others.
   const int edge = std::min(h + 1, count);
-  std::copy(input, input + edge, output);
-  std::copy(input + count - edge, input + count, output + count - edge);
+  first = std::clamp(first, 0, count);
+  end = std::clamp(end, first, count);
+  const int from = std::max(first, edge), to = std::min(end, count - edge);
+  if (from < to) {
+    // Output sample h + i is the sum over the input samples i .. i + taps - 1.
+    const double* const x = input + (from - h);
+    double* const y = output + from;
+    const int outputs = to - from;
+    static const int form = CpuHasAvx512() ? 2 : CpuHasAvx() ? 1 : 0;
+    int i = form == 2   ? FirBlocksAvx512(x, y, outputs, coefficients, taps)
+            : form == 1 ? FirBlocksAvx(x, y, outputs, coefficients, taps)
+                        : 0;
+    i += FirBlocksPlain(x + i, y + i, outputs - i, coefficients, taps);
+    for (; i < outputs; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < taps; ++j) sum += coefficients[j] * x[i + j];
+      y[i] = sum;
+    }
+  }
+  for (int o = first; o < std::min(end, edge); ++o) output[o] = input[o];
+  for (int o = std::max(first, count - edge); o < end; ++o) output[o] = input[o];
   return 0;
 }

@@ -2,6 +2,7 @@
 // Linear-phase FIR low-pass and high-pass filters designed at run time for the sample rate of
 // a recording (121-tap equiripple design), and the convolution that applies them.
 
+#include <mutex>
 #include <string>
 
 inline constexpr int FIR_TAPS = 121;
@@ -24,8 +25,23 @@ bool FilterFir(const double* input, double* output, int count, bool lowPass, dou
 // their count into taps; false when the sample period is not positive or the design fails.
 bool DesignFir(bool lowPass, double samplePeriod, double cutoff, double* coefficients, int& taps);
 
+// A filter that steps running side by side share: DesignFirOnce designs it once, by the first
+// step to ask, while the others wait for it.
+struct FIRDESIGN {
+  std::once_flag designed;
+  double coefficients[FIR_MAX_COEFFICIENTS];
+  int taps = 0;
+  bool ok = false;
+};
+// DesignFir into the shared design, once; whether it succeeded.
+bool DesignFirOnce(FIRDESIGN& design, bool lowPass, double samplePeriod, double cutoff);
+
 // output[h + i] = sum_j coefficients[j] input[i + j] for i = 0 .. count - taps - 1, h = taps / 2;
 // the first and the last h + 1 samples are copies of the input. input and output must not
 // overlap. Returns 0, or -1 (nothing written) when count is below taps or taps below 1.
 int ApplyFirCoefficients(const double* input, double* output, int count, const double* coefficients,
                          int taps);
+// The same for the output samples first .. end - 1 only (clamped to 0 .. count), each the value
+// ApplyFirCoefficients gives it; the other output samples stay as they are.
+int ApplyFirCoefficientsTo(const double* input, double* output, int count, const double* coefficients,
+                           int taps, int first, int end);

@@ -117,9 +117,9 @@ int StopWindowCutoff() {
   return static_cast<int>(milliHz / 1000u);
 }
 
-// cutoff: StopWindowCutoff(); filteredZ: raw Z filtered with it, or empty.
-void RefineStopWindows(CRideEvaluator& e, int cutoff, const std::vector<double>& filteredZ) {
-  if (!e.ApplyFirFilter(cutoff, true, true, filteredZ.empty() ? nullptr : &filteredZ)) {
+// cutoff: StopWindowCutoff(); zFiltered: the FIR Z array holds raw Z filtered with it.
+void RefineStopWindows(CRideEvaluator& e, int cutoff, bool zFiltered) {
+  if (!e.ApplyFirFilter(cutoff, true, true, zFiltered)) {
     e.m_incompleteResults.push_back(RIDEERR_STOP_WINDOW);
     return;
   }
@@ -206,15 +206,23 @@ int Evaluate(CRideEvaluator& e) {
   ISOFILTERSET set;
   const int stopCutoff = StopWindowCutoff();
   const uint32_t countZ = e.GetCount(RIDEQ_ACC_Z);
-  std::vector<double>& stopFilteredZ = e.m_stopFilteredZ;
-  stopFilteredZ.resize(countZ);
+  // The 10 Hz FIR Z goes into an array of its own, which the detection reads in place of the
+  // FIR Z array, so that the stop windows' low-pass can go into that at once.
+  std::vector<double>& fir10Z = e.m_fir10Z;
+  fir10Z.resize(static_cast<std::size_t>(n));
+  TRAVELINPUT detectIn = in;
+  detectIn.pFirZ = fir10Z.data();
   std::vector<double>& weightingTemp = e.m_weightingTemp;
   weightingTemp.resize(static_cast<std::size_t>(n));
   int weightingCode = 0, jerkCode = 0, jerk1Code = 0;
-  // The 10 Hz FIR low-passes, one step per axis, so that the detection, when it waits for
-  // them, takes the axes no worker has started yet.
+  // The 10 Hz FIR low-passes of X and Y, one step per axis, so that the detection, when it
+  // waits for them, takes the axes no worker has started yet; that of Z is made once the
+  // travels are known (below).
   CRideEvaluator::FIR10DESIGN fir10Design;
-  bool fir10Done[3] = {false, false, false};
+  bool fir10Done[2] = {false, false};
+  // The low-pass of the stop windows, designed by the first step that needs it.
+  FIRDESIGN stopDesign;
+  bool stopFiltered = false;
   const bool simulated = e.m_bSimulate;
   // Beside the rest of the evaluation, on worker threads: first the sample times and the
   // offset of X, while the offsets of Y and Z are removed here; nothing before the jerk reads
@@ -269,11 +277,16 @@ int Evaluate(CRideEvaluator& e) {
   const int jerk1Step = beside.Add([&] { jerk1Code = MovingSlope(in.pLowPass1Z, in.pTime, n, in.pJerk1, dt, 1.0); });
   // A simulated detection makes no FIR low-passes.
   int fir10Step = -1;
-  for (int axis = 0; axis < 3 && !simulated; ++axis)
-    fir10Step = beside.Add([&, axis] { fir10Done[axis] = CRideEvaluator::FilterFir10Axis(in, axis, fir10Design); });
+  for (int axis = 0; axis < 2 && !simulated; ++axis)
+    fir10Step = beside.Add([&, axis] { fir10Done[axis] = CRideEvaluator::FilterFir10Axis(detectIn, axis, fir10Design); });
+  // The stop windows' low-pass of Z, where it can be made (as FilterFir makes it).
+  auto stopFilterMade = [&] {
+    return e.m_pFirZ != nullptr && countZ >= static_cast<uint32_t>(FIR_TAPS) &&
+           DesignFirOnce(stopDesign, true, dt, stopCutoff);
+  };
   const int stopStep = beside.Add([&] {
-    if (!FilterFir(e.m_pAccZ.get(), stopFilteredZ.data(), static_cast<int>(countZ), true, dt, stopCutoff))
-      stopFilteredZ.clear();
+    stopFiltered = stopFilterMade() && ApplyFirCoefficients(e.m_pAccZ.get(), e.m_pFirZ.get(), static_cast<int>(countZ),
+                                                            stopDesign.coefficients, stopDesign.taps) == 0;
   });
 
   jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
@@ -303,14 +316,29 @@ int Evaluate(CRideEvaluator& e) {
     if (const int code = reportSteps(); code != 0) return code;
 
   if (!simulated) {
-    const CRideEvaluator::DETECTIONBESIDE detectionBeside{reportSteps, [&] {
-                                                            // The axes not yet started run here first.
-                                                            beside.Wait(fir10Step);
-                                                            beside.Wait(fir10Step - 1);
-                                                            beside.Wait(fir10Step - 2);
-                                                            return fir10Done[0] && fir10Done[1] && fir10Done[2];
-                                                          }};
-    const int code = e.DetectTravels(in, params, &detectionBeside);
+    // The travels' statistics read the 10 Hz FIR Z in their constant-speed stretches only.
+    // The result keeps it where the stop windows' low-pass does not replace it: in full when
+    // that low-pass cannot be made, else beyond the samples of Z; without a FIR Z array it
+    // fails, as filtering into that array would. The axes not yet started run here first.
+    auto awaitFir10 = [&](int last) {
+      const bool stopMade = stopFilterMade();
+      const uint32_t end = first + static_cast<uint32_t>(n);
+      bool zDone = false;
+      if (e.m_pFirZ != nullptr) {
+        if (stopMade && end <= countZ) {
+          zDone = e.FilterFir10ZStretches(detectIn, last, fir10Design);
+        } else if (CRideEvaluator::FilterFir10Axis(detectIn, 2, fir10Design)) {
+          zDone = true;
+          const uint32_t from = stopMade ? std::max(first, countZ) : first;
+          if (from < end) std::copy(fir10Z.begin() + (from - first), fir10Z.end(), e.m_pFirZ.get() + from);
+        }
+      }
+      beside.Wait(fir10Step);
+      beside.Wait(fir10Step - 1);
+      return fir10Done[0] && fir10Done[1] && zDone;
+    };
+    const CRideEvaluator::DETECTIONBESIDE detectionBeside{reportSteps, awaitFir10};
+    const int code = e.DetectTravels(detectIn, params, &detectionBeside);
     // A detection that failed before the travels reports the steps before them first.
     if (code != 0 && !reported)
       if (const int earlier = reportSteps(); earlier != 0) return earlier;
@@ -330,7 +358,7 @@ int Evaluate(CRideEvaluator& e) {
   // that goes in place after the averages.
   const int refineStep = beside.Add([&, stopStep] {
     beside.Wait(stopStep);
-    RefineStopWindows(e, stopCutoff, stopFilteredZ);
+    RefineStopWindows(e, stopCutoff, stopFiltered);
   });
   const bool peaksWanted = e.m_nMode == RIDEEVAL_RIDE_PEAKS;
   std::unique_ptr<float[][kSpectralPeakFloats]> peaks;

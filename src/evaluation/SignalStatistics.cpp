@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "evaluation/CSlidingSums.h"
+#include "evaluation/CpuFeatures.h"
 #include "evaluation/Lu3x3.h"
+#include "evaluation/QuotientsAvx512.h"
 
 namespace {
 
@@ -32,6 +35,94 @@ long ClampedIndex(double value, long lo, long hi) {
 void ZeroEdges(double* pOut, long count, long h) {
   for (long i = 0; i <= std::min(h, count - 1); ++i) pOut[i] = 0.0;
   for (long i = std::max(0L, count - 1 - h); i < count; ++i) pOut[i] = 0.0;
+}
+
+// The deviations of the visit below for three axes, whose sums sit in rows of eight, eight
+// windows at a time: the rows of eight windows are transposed into one vector per sum, and
+// every lane computes what the two-lane form computes, the quotients as the division gives them.
+// Answers how many windows it took (a multiple of 8).
+[[gnu::target("avx512f")]] long DeviationsOfThreeAxesAvx512(const double* sums, long windows,
+                                                            const std::array<const double*, 3>& newest,
+                                                            const std::array<double, 3>& ref, bool centred,
+                                                            double twoH, double windowLength,
+                                                            double (*devs)[kSlideBlock]) {
+  const __m512d divisor = _mm512_set1_pd(twoH), reciprocal = _mm512_set1_pd(1.0 / twoH);
+  const __m512d two = _mm512_set1_pd(2.0), length = _mm512_set1_pd(windowLength);
+  long c = 0;
+  for (; c + 8 <= windows; c += 8) {
+    const double* rows = sums + c * 8;
+    __m512d r[8];
+    for (int k = 0; k < 8; ++k) r[k] = _mm512_loadu_pd(rows + 8 * k);
+    // Sum k of window c + l into lane l of column k (columns 0 .. 5: S1, S2 of X, Y, Z).
+    __m512d even[4], odd[4];
+    for (int k = 0; k < 4; ++k) {
+      even[k] = _mm512_unpacklo_pd(r[2 * k], r[2 * k + 1]);
+      odd[k] = _mm512_unpackhi_pd(r[2 * k], r[2 * k + 1]);
+    }
+    const __m512d e04 = _mm512_shuffle_f64x2(even[0], even[1], 0x88), e15 = _mm512_shuffle_f64x2(even[2], even[3], 0x88);
+    const __m512d e26 = _mm512_shuffle_f64x2(even[0], even[1], 0xDD), e37 = _mm512_shuffle_f64x2(even[2], even[3], 0xDD);
+    const __m512d o04 = _mm512_shuffle_f64x2(odd[0], odd[1], 0x88), o15 = _mm512_shuffle_f64x2(odd[2], odd[3], 0x88);
+    const __m512d o26 = _mm512_shuffle_f64x2(odd[0], odd[1], 0xDD), o37 = _mm512_shuffle_f64x2(odd[2], odd[3], 0xDD);
+    const __m512d columns[6] = {_mm512_shuffle_f64x2(e04, e15, 0x88), _mm512_shuffle_f64x2(o04, o15, 0x88),
+                                _mm512_shuffle_f64x2(e26, e37, 0x88), _mm512_shuffle_f64x2(o26, o37, 0x88),
+                                _mm512_shuffle_f64x2(e04, e15, 0xDD), _mm512_shuffle_f64x2(o04, o15, 0xDD)};
+    for (int a = 0; a < 3; ++a) {
+      const __m512d s1 = columns[2 * a], s2 = columns[2 * a + 1];
+      __m512d dev = s2;
+      if (centred) {
+        const __m512d d = _mm512_sub_pd(_mm512_loadu_pd(newest[a] + c), _mm512_set1_pd(ref[a]));
+        const __m512d m = QuotientsAvx512(_mm512_sub_pd(s1, d), divisor, reciprocal);
+        dev = _mm512_add_pd(_mm512_sub_pd(s2, _mm512_mul_pd(_mm512_mul_pd(two, m), s1)),
+                            _mm512_mul_pd(_mm512_mul_pd(length, m), m));
+      }
+      _mm512_storeu_pd(devs[a] + c, _mm512_max_pd(_mm512_setzero_pd(), dev));
+    }
+  }
+  return c;
+}
+
+// The terms of the walk below for three axes, eight samples at a time: d = v − c and d² of
+// each axis in a vector, transposed into the samples' rows of eight (the padding written 0).
+// Answers how many samples it took (a multiple of 8).
+[[gnu::target("avx512f")]] long TermsOfThreeAxesAvx512(double* rows, const std::array<const double*, 3>& axes,
+                                                       long j, long samples, const std::array<double, 3>& ref) {
+  const __m512d zero = _mm512_setzero_pd();
+  long i = 0;
+  for (; i + 8 <= samples; i += 8) {
+    __m512d low[4], high[4];
+    for (int a = 0; a < 3; ++a) {
+      const __m512d d = _mm512_sub_pd(_mm512_loadu_pd(axes[a] + j + i), _mm512_set1_pd(ref[a]));
+      const __m512d squares = _mm512_mul_pd(d, d);
+      low[a] = _mm512_unpacklo_pd(d, squares);  // the terms of samples 0, 2, 4, 6
+      high[a] = _mm512_unpackhi_pd(d, squares);  // of samples 1, 3, 5, 7
+    }
+    low[3] = high[3] = zero;
+    double* row = rows + i * 8;
+    for (int odd = 0; odd < 2; ++odd) {
+      const __m512d* t = odd != 0 ? high : low;
+      const __m512d p01 = _mm512_shuffle_f64x2(t[0], t[1], 0x44), q01 = _mm512_shuffle_f64x2(t[2], t[3], 0x44);
+      const __m512d p23 = _mm512_shuffle_f64x2(t[0], t[1], 0xEE), q23 = _mm512_shuffle_f64x2(t[2], t[3], 0xEE);
+      _mm512_storeu_pd(row + (0 + odd) * 8, _mm512_shuffle_f64x2(p01, q01, 0x88));
+      _mm512_storeu_pd(row + (2 + odd) * 8, _mm512_shuffle_f64x2(p01, q01, 0xDD));
+      _mm512_storeu_pd(row + (4 + odd) * 8, _mm512_shuffle_f64x2(p23, q23, 0x88));
+      _mm512_storeu_pd(row + (6 + odd) * 8, _mm512_shuffle_f64x2(p23, q23, 0xDD));
+    }
+  }
+  return i;
+}
+
+// RootsOfSums below eight windows at a time; answers how many it took (a multiple of 8).
+template <std::size_t N>
+[[gnu::target("avx512f")]] long RootsOfSumsAvx512(const std::array<const double*, N>& devs, long count, double length,
+                                                  double* out) {
+  const __m512d divisor = _mm512_set1_pd(length), reciprocal = _mm512_set1_pd(1.0 / length);
+  long c = 0;
+  for (; c + 8 <= count; c += 8) {
+    __m512d total = _mm512_setzero_pd();
+    for (std::size_t a = 0; a < N; ++a) total = _mm512_add_pd(total, _mm512_loadu_pd(devs[a] + c));
+    _mm512_storeu_pd(out + c, _mm512_sqrt_pd(QuotientsAvx512(total, divisor, reciprocal)));
+  }
+  return c;
 }
 
 // Centred running deviation of N axes for the centres i = h .. count − h − 2:
@@ -60,12 +151,17 @@ void SlideDeviations(const std::array<const double*, N>& axes, bool removeMean, 
     return ref;
   };
   constexpr std::size_t kWidth = slidingrows::RowWidth(2 * N);
-  // The terms d = v − c and d² of each axis, two samples at a time.
+  static const bool avx512 = CpuHasAvx512();
+  // The terms d = v − c and d² of each axis, two samples at a time (three axes eight at a time
+  // with AVX-512).
   auto fill = [&](double* rows, long j, long samples, const std::array<double, N>& ref) {
+    long done = 0;
+    if constexpr (kWidth == 8 && N == 3)
+      if (avx512) done = TermsOfThreeAxesAvx512(rows, axes, j, samples, ref);
     for (std::size_t a = 0; a < N; ++a) {
       const double* v = axes[a] + j;
       double* row = rows + 2 * a;
-      long i = 0;
+      long i = done;
       for (; i + 2 <= samples; i += 2) {
         const __m128d d = _mm_sub_pd(_mm_loadu_pd(v + i), _mm_set1_pd(ref[a]));
         const __m128d squares = _mm_mul_pd(d, d);
@@ -82,11 +178,18 @@ void SlideDeviations(const std::array<const double*, N>& axes, bool removeMean, 
   auto visit = [&](long p, long windows, const double* sums, const std::array<double, N>& ref) {
     double devs[N][kSlideBlock];
     const double twoH = static_cast<double>(2 * h), windowLength = static_cast<double>(length);
+    long done = 0;
+    if constexpr (kWidth == 8 && N == 3)
+      if (avx512) {
+        std::array<const double*, 3> newest;
+        for (std::size_t a = 0; a < N; ++a) newest[a] = axes[a] + p + length - 1;
+        done = DeviationsOfThreeAxesAvx512(sums, windows, newest, ref, centred, twoH, windowLength, devs);
+      }
     for (std::size_t a = 0; a < N; ++a) {
       const double* newest = axes[a] + p + length - 1;
       // Two windows at a time in the lanes of a vector, each lane as the scalar form below
       // (_mm_max_pd(0, dev) is std::max(dev, 0.0), NaN and −0 included).
-      long c = 0;
+      long c = done;
       for (; c + 2 <= windows; c += 2) {
         const double* row = sums + c * kWidth + 2 * a;
         const __m128d s1 = _mm_set_pd(row[kWidth], row[0]);
@@ -126,7 +229,8 @@ template <std::size_t N>
 void RootsOfSums(const std::array<const double*, N>& devs, long count, long h, double* out) {
   const double length = static_cast<double>(2 * h + 1);
   const __m128d divisor = _mm_set1_pd(length);
-  long c = 0;
+  static const bool avx512 = CpuHasAvx512();
+  long c = avx512 ? RootsOfSumsAvx512<N>(devs, count, length, out) : 0;
   for (; c + 2 <= count; c += 2) {
     __m128d total = _mm_setzero_pd();
     for (std::size_t a = 0; a < N; ++a) total = _mm_add_pd(total, _mm_loadu_pd(devs[a] + c));

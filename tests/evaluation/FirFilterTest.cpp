@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -246,4 +247,34 @@ TEST(ApplyFirCoefficients, RefusesFewerSamplesThanTaps) {
   EXPECT_EQ(out, std::vector<double>(10, 9.0));
   EXPECT_EQ(ApplyFirCoefficients(x.data(), out.data(), 10, kernel.data(), 10), 0);
   EXPECT_EQ(out, x);  // no room for a filtered value: all copies
+}
+
+TEST(ApplyFirCoefficientsTo, WritesTheWholeFiltersValuesInItsRangeOnly) {
+  // Ranges inside, across either end, empty, reversed and outside the samples, for a tap count
+  // that is odd and one that is even; the values must be those of the whole filter bit for bit.
+  struct RANGE {
+    int taps, first, end;
+  };
+  const RANGE ranges[] = {{121, 300, 700}, {121, 0, 1000},  {121, 0, 61},     {121, 55, 70},  {121, 930, 1000},
+                          {121, 937, 945}, {121, 400, 401}, {121, 500, 500},  {121, 600, 580}, {121, -50, 1200},
+                          {10, 3, 17},     {10, 990, 1000}, {10, 200, 263},   {1, 0, 1000}};
+  const int count = 1000;
+  const std::vector<double> x = TestSignal(count);
+  for (const RANGE& r : ranges) {
+    const std::vector<double> kernel = TestKernel(r.taps);
+    std::vector<double> whole(count);
+    ASSERT_EQ(ApplyFirCoefficients(x.data(), whole.data(), count, kernel.data(), r.taps), 0);
+    std::vector<double> part(count, 9.0);
+    ASSERT_EQ(ApplyFirCoefficientsTo(x.data(), part.data(), count, kernel.data(), r.taps, r.first, r.end), 0);
+    for (int i = 0; i < count; ++i) {
+      const bool inside = i >= r.first && i < r.end;
+      const double expected = inside ? whole[i] : 9.0;
+      ASSERT_EQ(std::memcmp(&part[i], &expected, sizeof expected), 0)
+          << "taps " << r.taps << ", range " << r.first << " .. " << r.end << ", sample " << i;
+    }
+  }
+  std::vector<double> out(10, 9.0);
+  const std::vector<double> kernel = TestKernel(11);
+  EXPECT_EQ(ApplyFirCoefficientsTo(x.data(), out.data(), 10, kernel.data(), 11, 0, 10), -1);
+  EXPECT_EQ(out, std::vector<double>(10, 9.0));
 }

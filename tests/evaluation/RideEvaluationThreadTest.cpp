@@ -212,6 +212,28 @@ TEST_F(RideEvaluationThread, StopWindowUsesTheProfileCutoffInMilliHertz) {
   }
 }
 
+TEST_F(RideEvaluationThread, FirZHoldsTheStopWindowFilterOverZAndThe10HzFilterOfTheRangeBeyond) {
+  // A range that reaches past the samples of Z (which only a caller of the body can give):
+  // the stop windows' low-pass covers the samples of Z, the 10 Hz low-pass of the range the
+  // samples after them.
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  const int all = static_cast<int>(e->m_nAllocated);
+  e->m_nCountZ = static_cast<uint32_t>(all - 2500);
+  e->m_nMode = RIDEEVAL_RIDE_PEAKS;
+  e->m_dStart = 0.0;
+  e->m_dEnd = all * 0.001;
+  ASSERT_EQ(::RideEvaluationThread(e.get()), 1);
+  ASSERT_GT(e->m_nTravels, 0);
+  const int countZ = static_cast<int>(e->m_nCountZ);
+  ASSERT_EQ(e->m_nCountFirZ, e->m_nCountZ);
+  std::vector<double> stop(countZ), at10(all);
+  ASSERT_TRUE(FilterFir(e->m_pAccZ.get(), stop.data(), countZ, true, 0.001, 40.0));
+  ASSERT_TRUE(FilterFir(e->m_pAccZ.get(), at10.data(), all, true, 0.001, 10.0));
+  EXPECT_TRUE(std::equal(stop.begin(), stop.end(), e->m_pFirZ.get()));
+  EXPECT_TRUE(std::equal(at10.begin() + countZ, at10.end(), e->m_pFirZ.get() + countZ));
+}
+
 TEST_F(RideEvaluationThread, StopRequestEndsTheWorkerWithoutAMessage) {
   COwner owner;
   auto e = LoadedEngine(&owner);

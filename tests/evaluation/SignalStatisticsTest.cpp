@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ReferenceTables.h"
+#include "evaluation/CpuFeatures.h"
+#include "evaluation/QuotientsAvx512.h"
 #include "evaluation/SlidingSumRows.h"
 #include "evaluation/SignalStatistics.h"
 
@@ -423,3 +426,39 @@ TEST(FitQuadraticTest, EqualsTheReferenceAndRefusesASingularSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+[[gnu::target("avx512f")]] void QuotientsOfEight(const double* a, double b, double* out) {
+  _mm512_storeu_pd(out, QuotientsAvx512(_mm512_loadu_pd(a), _mm512_set1_pd(b), _mm512_set1_pd(1.0 / b)));
+}
+
+}  // namespace
+
+TEST(QuotientsAvx512, EqualTheDivisionBitForBit) {
+  if (!CpuHasAvx512()) GTEST_SKIP() << "the processor has no AVX-512";
+  // Special values and the bounds where the division takes over, then significands of every
+  // kind (random, all ones, near a power of two) over a wide range of exponents.
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0x1p-900, -0x1p-900, std::nextafter(0x1p-900, 0.0),
+                                0x1p900, std::nextafter(0x1p900, INFINITY), 1e-300, -1e300, 4.9e-324,
+                                std::numeric_limits<double>::max(), INFINITY, -INFINITY,
+                                std::numeric_limits<double>::quiet_NaN(), 3.0, 0.1, 1e-17, 123456789.0};
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  auto next = [&state] { return state = state * 6364136223846793005ull + 1442695040888963407ull; };
+  for (int i = 0; i < 30000; ++i) {
+    const uint64_t bits = next();
+    const uint64_t exponent = 1023 - 200 + (bits >> 40) % 400;
+    const uint64_t significands[] = {next() >> 12, (1ull << 52) - 1 - (bits & 255), bits & 255};
+    values.push_back(std::bit_cast<double>((bits & (1ull << 63)) | (exponent << 52) | significands[i % 3]));
+  }
+  while (values.size() % 8 != 0) values.push_back(1.0);
+  for (const double b : {1.0, 2.0, 3.0, 10.0, 500.0, 501.0, 1000.0, 1001.0, 2001.0, 65537.0}) {
+    std::vector<double> quotients(values.size());
+    for (std::size_t i = 0; i < values.size(); i += 8) QuotientsOfEight(values.data() + i, b, quotients.data() + i);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const double expected = values[i] / b;
+      ASSERT_EQ(std::bit_cast<uint64_t>(quotients[i]), std::bit_cast<uint64_t>(expected))
+          << values[i] << " / " << b;
+    }
+  }
+}
