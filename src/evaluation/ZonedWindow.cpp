@@ -1,0 +1,75 @@
+#include "evaluation/ZonedWindow.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include <immintrin.h>
+
+void FindFlagRuns(const int32_t* pFlags, int count, std::vector<FLAGRUN>& runs) {
+  runs.clear();
+  if (pFlags == nullptr) return;
+  // Four flags at a time are passed over while all of them are in the state of the run (or
+  // the gap) the scan is in; a flag that differs is looked at alone.
+  const __m128i zero = _mm_setzero_si128();
+  bool inside = false;
+  int start = 0;
+  int i = 0;
+  while (i < count) {
+    if (i + 4 <= count) {
+      const __m128i clear = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pFlags + i)), zero);
+      const int clearBits = _mm_movemask_ps(_mm_castsi128_ps(clear));
+      if (clearBits == (inside ? 0 : 0xf)) {
+        i += 4;
+        continue;
+      }
+    }
+    if ((pFlags[i] != 0) != inside) {
+      if (inside)
+        runs.push_back(FLAGRUN{start, i});
+      else
+        start = i;
+      inside = !inside;
+    }
+    ++i;
+  }
+  if (inside) runs.push_back(FLAGRUN{start, count});
+}
+
+int CZonedWindow::Make(const double* pSignal, int nFirst, int nEnd, const std::vector<FLAGRUN>& runs,
+                       bool keepInside) {
+  m_pieces.clear();
+  const int count = std::max(nEnd - nFirst, 0);
+  if (m_values.size() < static_cast<std::size_t>(count)) m_values.resize(static_cast<std::size_t>(count));
+  int made = 0;
+  // Samples from .. to − 1, all inside the runs or all outside them.
+  auto stretch = [&](int from, int to, bool inside) {
+    if (to <= from) return;
+    m_pieces.push_back(PIECE{made, from - nFirst});
+    if (inside == keepInside) {
+      std::memcpy(m_values.data() + made, pSignal + from, sizeof(double) * static_cast<std::size_t>(to - from));
+      made += to - from;
+    } else {
+      m_values[static_cast<std::size_t>(made++)] = 0.0;
+    }
+  };
+  auto run = std::lower_bound(runs.begin(), runs.end(), nFirst,
+                              [](const FLAGRUN& r, int at) { return r.nEnd <= at; });
+  int at = nFirst;
+  for (; run != runs.end() && run->nStart < nEnd; ++run) {
+    const int start = std::max(run->nStart, nFirst), end = std::min(run->nEnd, nEnd);
+    stretch(at, start, false);
+    stretch(start, end, true);
+    at = end;
+  }
+  stretch(at, nEnd, false);
+  return made;
+}
+
+int CZonedWindow::PlaceOf(int index) const {
+  auto next = std::upper_bound(m_pieces.begin(), m_pieces.end(), index,
+                               [](int i, const PIECE& p) { return i < p.nAt; });
+  if (next == m_pieces.begin()) return 0;
+  const PIECE& piece = *(next - 1);
+  return piece.nPlace + (index - piece.nAt);
+}
