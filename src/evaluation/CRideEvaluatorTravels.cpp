@@ -63,18 +63,25 @@ void RemoveRampAndScale(double* move, int L, double m, double factor) {
   for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
 }
 
-// flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time.
-void FlagAbove(const double* x, int n, double limit, int32_t* flags) {
+// flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time; the
+// runs of set flags go to `runs` (as FindFlagRuns finds them).
+void FlagAbove(const double* x, int n, double limit, int32_t* flags, std::vector<FLAGRUN>& runs) {
   const __m128d signBit = _mm_set1_pd(-0.0), limits = _mm_set1_pd(limit);
   const __m128i ones = _mm_set1_epi32(1);
+  CFlagRunCollector collector(runs);
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128d above0 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i)), limits);
     const __m128d above1 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i + 2)), limits);
     const __m128 above = _mm_shuffle_ps(_mm_castpd_ps(above0), _mm_castpd_ps(above1), _MM_SHUFFLE(2, 0, 2, 0));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i), _mm_and_si128(_mm_castps_si128(above), ones));
+    collector.Take(i, static_cast<uint32_t>(_mm_movemask_ps(above)), 4);
   }
-  for (; i < n; ++i) flags[i] = std::fabs(x[i]) > limit ? 1 : 0;
+  for (; i < n; ++i) {
+    flags[i] = std::fabs(x[i]) > limit ? 1 : 0;
+    collector.Take(i, static_cast<uint32_t>(flags[i]), 1);
+  }
+  collector.Finish(n);
 }
 
 // x[i] *= factor, two samples at a time.
@@ -328,6 +335,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   // The horizontal displacements (each with a work array of its own) and the jerk zones do
   // not depend on the vertical speed: they run beside it.
   int32_t* const flags = in.pJerkFlags;
+  std::vector<FLAGRUN> runs;
   CStepsOnThreads beside;
   beside.Start([&] {
     IntegrateMoves(in.pAccX, W1, n, m_travel, last, dt);
@@ -337,6 +345,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     IntegrateMoves(in.pAccY, W2, n, m_travel, last, dt);
     RunningSum(W2, in.pDisplacementY, n, dt);
     MarkJerkZones(flags, in.pJerk1, n, params, dt);
+    FindFlagRuns(flags, n, runs);
   });
   // Second speed from the acceleration Z, scaled and tilted to the vertical.
   IntegrateMoves(in.pAccZ, speed, n, m_travel, last, dt * m_dSpeedScale * tilt);
@@ -353,8 +362,6 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   FindZones(in.pDistance, m_travel, last, params.dZoneBand, m_zones);
   const int workers = AvailableProcessors();
   std::vector<VIBRATIONSCRATCH>& scratch = VibrationScratch(workers);
-  std::vector<FLAGRUN> runs;
-  FindFlagRuns(flags, n, runs);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     const int b0 = z.nRecordStart, b1 = z.nLeaveZone, b2 = z.nArriveZone, b3 = z.nRecordEnd;
@@ -396,8 +403,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     AnalyseVibration(VIB_RAW_Y, t, rawY, runs, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
   });
   // Second zone definition: where the 1 Hz Z shows the car accelerating.
-  FlagAbove(in.pLowPass1Z, n, 0.1, flags);
-  FindFlagRuns(flags, n, runs);
+  FlagAbove(in.pLowPass1Z, n, 0.1, flags, runs);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     VIBRATIONSCRATCH& own = scratch[w];

@@ -6,34 +6,27 @@
 
 #include <immintrin.h>
 
-void FindFlagRuns(const int32_t* pFlags, int count, std::vector<FLAGRUN>& runs) {
-  runs.clear();
-  if (pFlags == nullptr) return;
-  // Four flags at a time are passed over while all of them are in the state of the run (or
-  // the gap) the scan is in; a flag that differs is looked at alone.
+namespace {
+
+// Bit i of the answer: flags[i] != 0, for i < 16.
+uint32_t SetFlagBits16(const int32_t* flags) {
   const __m128i zero = _mm_setzero_si128();
-  bool inside = false;
-  int start = 0;
+  auto clear4 = [&](int at) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + at)), zero);
+  };
+  const __m128i clear = _mm_packs_epi16(_mm_packs_epi32(clear4(0), clear4(4)), _mm_packs_epi32(clear4(8), clear4(12)));
+  return ~static_cast<uint32_t>(_mm_movemask_epi8(clear)) & 0xffffu;
+}
+
+}  // namespace
+
+void FindFlagRuns(const int32_t* pFlags, int count, std::vector<FLAGRUN>& runs) {
+  CFlagRunCollector collector(runs);
+  if (pFlags == nullptr) return;
   int i = 0;
-  while (i < count) {
-    if (i + 4 <= count) {
-      const __m128i clear = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pFlags + i)), zero);
-      const int clearBits = _mm_movemask_ps(_mm_castsi128_ps(clear));
-      if (clearBits == (inside ? 0 : 0xf)) {
-        i += 4;
-        continue;
-      }
-    }
-    if ((pFlags[i] != 0) != inside) {
-      if (inside)
-        runs.push_back(FLAGRUN{start, i});
-      else
-        start = i;
-      inside = !inside;
-    }
-    ++i;
-  }
-  if (inside) runs.push_back(FLAGRUN{start, count});
+  for (; i + 16 <= count; i += 16) collector.Take(i, SetFlagBits16(pFlags + i), 16);
+  for (; i < count; ++i) collector.Take(i, pFlags[i] != 0 ? 1u : 0u, 1);
+  collector.Finish(count);
 }
 
 int CZonedWindow::Make(const double* pSignal, int nFirst, int nEnd, const std::vector<FLAGRUN>& runs,

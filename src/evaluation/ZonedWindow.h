@@ -23,6 +23,42 @@ struct FLAGRUN {
 // runs are always apart by at least one clear flag).
 void FindFlagRuns(const int32_t* pFlags, int count, std::vector<FLAGRUN>& runs);
 
+// Collects those runs from bit masks of consecutive flags, for a loop that makes the flags.
+class CFlagRunCollector {
+ public:
+  explicit CFlagRunCollector(std::vector<FLAGRUN>& runs) : m_runs(runs) { m_runs.clear(); }
+  // Bit i of setBits (i < count ≤ 32): whether the flag at + i is set; `at` follows on from
+  // the flags taken before.
+  void Take(int at, uint32_t setBits, int count) {
+    const uint32_t used = count >= 32 ? ~0u : (1u << count) - 1u;
+    // The places where the flags leave the state of the scan (inside a run or not) are the
+    // lowest bits that differ from it.
+    uint32_t others = (m_inside ? ~setBits : setBits) & used;
+    while (others != 0) {
+      const int bit = __builtin_ctz(others);
+      Change(at + bit);
+      const uint32_t above = bit >= 31 ? 0u : ~0u << (bit + 1);
+      others = (m_inside ? ~setBits : setBits) & used & above;
+    }
+  }
+  // After the last flag, at end − 1.
+  void Finish(int end) {
+    if (m_inside) Change(end);
+  }
+
+ private:
+  void Change(int at) {
+    if (m_inside)
+      m_runs.push_back(FLAGRUN{m_start, at});
+    else
+      m_start = at;
+    m_inside = !m_inside;
+  }
+  std::vector<FLAGRUN>& m_runs;
+  bool m_inside = false;
+  int m_start = 0;
+};
+
 class CZonedWindow {
  public:
   // Takes signal[first .. end − 1], keeping the samples inside the runs (keepInside) or those
