@@ -18,6 +18,20 @@ namespace {
 
 constexpr int kMaxLog2Length = 24;  // longest block the transforms accept: 2^24 samples
 
+// Memory on 64-byte boundaries for the transform's data, window and twiddles, so that a
+// whole AVX-512 vector loaded or stored at an even point never straddles two cache lines.
+template <class T>
+struct CCacheLineAllocator {
+  using value_type = T;
+  CCacheLineAllocator() = default;
+  template <class U>
+  explicit CCacheLineAllocator(const CCacheLineAllocator<U>&) {}
+  T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{64})); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{64}); }
+  bool operator==(const CCacheLineAllocator&) const { return true; }
+};
+using CacheLineDoubles = std::vector<double, CCacheLineAllocator<double>>;
+
 // log2 of n when n is a power of two within 2 .. 2^kMaxLog2Length, else -1.
 int Log2OfBlockLength(int n) {
   if (n < 2 || (n & (n - 1)) != 0) return -1;
@@ -322,7 +336,7 @@ private:
   long long m_n;
   std::vector<std::uint32_t> m_reversed;  // r(i), the bit-reversed i, for i < n/2
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
-  std::vector<double> m_twiddles;
+  CacheLineDoubles m_twiddles;
 };
 
 // Real-input FFT of n samples through a complex FFT of n/2 points: the even samples go into
@@ -557,9 +571,9 @@ struct CWelchWorkspace::Tables {
   }
   CRealFft fft;
   int length;
-  std::vector<double> window;
+  CacheLineDoubles window;
   double windowPower = 0.0;
-  std::vector<double> segment;
+  CacheLineDoubles segment;
 };
 
 CWelchWorkspace::CWelchWorkspace() = default;
