@@ -70,12 +70,18 @@ void FlagAbove(const double* x, int n, double limit, int32_t* flags, std::vector
   const __m128i ones = _mm_set1_epi32(1);
   CFlagRunCollector collector(runs);
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128d above0 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i)), limits);
-    const __m128d above1 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i + 2)), limits);
-    const __m128 above = _mm_shuffle_ps(_mm_castpd_ps(above0), _mm_castpd_ps(above1), _MM_SHUFFLE(2, 0, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i), _mm_and_si128(_mm_castps_si128(above), ones));
-    collector.Take(i, static_cast<uint32_t>(_mm_movemask_ps(above)), 4);
+  // Sixteen flags (four steps of four) go to the collector at a time.
+  for (; i + 16 <= n; i += 16) {
+    uint32_t set = 0;
+    for (int step = 0; step < 16; step += 4) {
+      const double* const v = x + i + step;
+      const __m128d above0 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v)), limits);
+      const __m128d above1 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v + 2)), limits);
+      const __m128 above = _mm_shuffle_ps(_mm_castpd_ps(above0), _mm_castpd_ps(above1), _MM_SHUFFLE(2, 0, 2, 0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i + step), _mm_and_si128(_mm_castps_si128(above), ones));
+      set |= static_cast<uint32_t>(_mm_movemask_ps(above)) << step;
+    }
+    collector.Take(i, set, 16);
   }
   for (; i < n; ++i) {
     flags[i] = std::fabs(x[i]) > limit ? 1 : 0;

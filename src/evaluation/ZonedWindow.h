@@ -29,8 +29,9 @@ class CFlagRunCollector {
   explicit CFlagRunCollector(std::vector<FLAGRUN>& runs) : m_runs(runs) { m_runs.clear(); }
   // Bit i of setBits (i < count ≤ 32): whether the flag at + i is set; `at` follows on from
   // the flags taken before.
-  void Take(int at, uint32_t setBits, int count) {
+  [[gnu::always_inline]] void Take(int at, uint32_t setBits, int count) {
     const uint32_t used = count >= 32 ? ~0u : (1u << count) - 1u;
+    if (setBits == (m_inside ? used : 0u)) return;  // no change: the common case
     // The places where the flags leave the state of the scan (inside a run or not) are the
     // lowest bits that differ from it.
     uint32_t others = (m_inside ? ~setBits : setBits) & used;
