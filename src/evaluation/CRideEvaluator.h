@@ -34,6 +34,7 @@
 #include "evaluation/RideEvalTypes.h"
 #include "evaluation/RideResultStore.h"
 #include "evaluation/TravelDetection.h"
+#include "evaluation/ZonedWindow.h"
 
 class CRideEvaluator;
 
@@ -332,12 +333,12 @@ private:
   // Sample indices of the marked peaks of a quantity, in the order GetPeak counts them.
   std::vector<int32_t> PeakMarks(int nQuantity) const;
   // One VIBRATIONRESULT entry from signal[first .. end−1] (clipped to the range), samples
-  // selected by the flags: all, only flagged ones, or only unflagged ones.
-  // The copy and the cycle list are kept in the scratch when one is given (each thread of a
-  // parallel loop has its own), else in the input's work arrays 2 and 4.
+  // selected by the runs of set flags: all, only those inside the runs, or only those outside
+  // them (the others count as 0). The zoned copy and the cycle list are kept in the scratch
+  // (each thread of a parallel loop has its own).
   enum class ZONEUSE { All, Inside, Outside };
   struct VIBRATIONSCRATCH {
-    std::vector<double> copy;
+    CZonedWindow zoned;
     std::vector<double> list;
   };
   // The scratch of each thread of the vibration statistics, kept between evaluations as
@@ -347,9 +348,9 @@ private:
     if (m_vibrationScratch.size() < static_cast<std::size_t>(workers)) m_vibrationScratch.resize(workers);
     return m_vibrationScratch;
   }
-  void AnalyseVibration(int nBlock, int nTravel, const double* pSignal, const int32_t* pFlags,
+  void AnalyseVibration(int nBlock, int nTravel, const double* pSignal, const std::vector<FLAGRUN>& runs,
                         ZONEUSE use, int nFirst, int nEnd, const TRAVELINPUT& input,
-                        VIBRATIONSCRATCH* pScratch = nullptr);
+                        VIBRATIONSCRATCH& scratch);
   // FindPhases, the phase A95 values and V95 of every travel on the speed of the input.
   void PhaseStatistics(const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params, int nLast);
   // One search of FindSpectralPeaks: nCount peaks from slot nFirstSlot on, between two

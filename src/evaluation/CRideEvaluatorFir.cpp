@@ -35,11 +35,13 @@ void CRideEvaluator::FirTravelStatistics(int nBlock, const double* pFir, uint32_
   // The travels side by side, each thread with buffers of its own.
   const int workers = AvailableProcessors();
   std::vector<VIBRATIONSCRATCH>& scratch = VibrationScratch(workers);
+  std::vector<FLAGRUN> runs;
+  FindFlagRuns(whole.pJerkFlags, whole.n, runs);
   ForEachOnThreads(travels, workers, [&](int w, int t) {
     // Constant speed: from the end of the acceleration to the start of the deceleration;
     // samples inside the jerk zones count as 0.
-    AnalyseVibration(nBlock, t, pFir, m_pJerkFlags.get(), ZONEUSE::Outside, m_phases[t].nAccEnd,
-                     m_phases[t].nDecStart, whole, &scratch[w]);
+    AnalyseVibration(nBlock, t, pFir, runs, ZONEUSE::Outside, m_phases[t].nAccEnd,
+                     m_phases[t].nDecStart, whole, scratch[w]);
   });
 }
 

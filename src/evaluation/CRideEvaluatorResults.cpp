@@ -309,19 +309,54 @@ int BinsInsideWindow(int N, double dt, double dLowest, double dHighest) {
   return low;
 }
 
-// The first bin from k on (below bins) whose value is above `floor` (NaN never is), else bins:
-// blocks of four bins with none above are passed over at once.
-int NextBinAbove(const double* spectrum, int k, int bins, double floor) {
-  const __m128d limit = _mm_set1_pd(floor);
-  for (; k + 4 <= bins; k += 4) {
-    const __m128d above = _mm_or_pd(_mm_cmpgt_pd(_mm_loadu_pd(spectrum + k), limit),
-                                    _mm_cmpgt_pd(_mm_loadu_pd(spectrum + k + 2), limit));
-    if (_mm_movemask_pd(above) != 0) break;
+// The largest values of blocks of kBinBlock bins of a spectrum, so that a search for a bin
+// above a value passes over every block whose largest value is not above it.
+constexpr int kBinBlock = 32;
+
+class CBinBlocks {
+ public:
+  // The blocks of spectrum[0 .. bins − 1] (NaNs passed over: a block of NaNs has −inf).
+  CBinBlocks(const double* spectrum, int bins) : m_spectrum(spectrum), m_bins(bins) {
+    m_largest.resize(static_cast<size_t>((bins + kBinBlock - 1) / kBinBlock));
+    for (size_t b = 0; b < m_largest.size(); ++b) {
+      const int first = static_cast<int>(b) * kBinBlock, end = std::min(first + kBinBlock, bins);
+      int k = first;
+      double largest = -HUGE_VAL;
+      if (end - first == kBinBlock) {
+        // maxpd keeps its second operand when the first is NaN.
+        __m128d m0 = _mm_set1_pd(-HUGE_VAL), m1 = m0, m2 = m0, m3 = m0;
+        for (; k < end; k += 8) {
+          m0 = _mm_max_pd(_mm_loadu_pd(spectrum + k), m0);
+          m1 = _mm_max_pd(_mm_loadu_pd(spectrum + k + 2), m1);
+          m2 = _mm_max_pd(_mm_loadu_pd(spectrum + k + 4), m2);
+          m3 = _mm_max_pd(_mm_loadu_pd(spectrum + k + 6), m3);
+        }
+        const __m128d m = _mm_max_pd(_mm_max_pd(m0, m1), _mm_max_pd(m2, m3));
+        largest = std::max(_mm_cvtsd_f64(m), _mm_cvtsd_f64(_mm_unpackhi_pd(m, m)));
+      }
+      for (; k < end; ++k) largest = spectrum[k] > largest ? spectrum[k] : largest;
+      m_largest[b] = largest;
+    }
   }
-  for (; k < bins; ++k)
-    if (spectrum[k] > floor) return k;
-  return bins;
-}
+
+  // The first bin from k on whose value is above `floor` (NaN never is), else bins.
+  int NextAbove(int k, double floor) const {
+    while (k < m_bins) {
+      if (k % kBinBlock == 0 && !(m_largest[static_cast<size_t>(k / kBinBlock)] > floor)) {
+        k += kBinBlock;
+        continue;
+      }
+      if (m_spectrum[k] > floor) return k;
+      ++k;
+    }
+    return m_bins;
+  }
+
+ private:
+  const double* m_spectrum;
+  int m_bins;
+  std::vector<double> m_largest;
+};
 
 // nCount peaks from slot nFirstSlot on between two frequencies, in a spectrum of N/2 bins
 // (N-point blocks at sample period dt > 0).
@@ -337,9 +372,9 @@ void PickSpectralPeaks(const double* spectrum, int N, double dt, int nCount, int
   }
   const int first = nFirstSlot;
   const int last = first + nCount;
+  const CBinBlocks blocks(spectrum, bins);
   for (int slot = first; slot < last; ++slot) {
-    for (int k = NextBinAbove(spectrum, 0, bins, amp[slot]); k < bins;
-         k = NextBinAbove(spectrum, k + 1, bins, amp[slot])) {
+    for (int k = blocks.NextAbove(0, amp[slot]); k < bins; k = blocks.NextAbove(k + 1, amp[slot])) {
       // The first slot takes the largest bin; every further one the largest bin at least the
       // minimum distance away from the peaks of the slots before it.
       bool apart = true;

@@ -63,18 +63,31 @@ void RemoveRampAndScale(double* move, int L, double m, double factor) {
   for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
 }
 
-// flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time.
-void FlagAbove(const double* x, int n, double limit, int32_t* flags) {
+// flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time; the
+// runs of set flags go to `runs` (as FindFlagRuns finds them).
+void FlagAbove(const double* x, int n, double limit, int32_t* flags, std::vector<FLAGRUN>& runs) {
   const __m128d signBit = _mm_set1_pd(-0.0), limits = _mm_set1_pd(limit);
   const __m128i ones = _mm_set1_epi32(1);
+  CFlagRunCollector collector(runs);
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m128d above0 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i)), limits);
-    const __m128d above1 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(x + i + 2)), limits);
-    const __m128 above = _mm_shuffle_ps(_mm_castpd_ps(above0), _mm_castpd_ps(above1), _MM_SHUFFLE(2, 0, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i), _mm_and_si128(_mm_castps_si128(above), ones));
+  // Sixteen flags (four steps of four) go to the collector at a time.
+  for (; i + 16 <= n; i += 16) {
+    uint32_t set = 0;
+    for (int step = 0; step < 16; step += 4) {
+      const double* const v = x + i + step;
+      const __m128d above0 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v)), limits);
+      const __m128d above1 = _mm_cmpgt_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(v + 2)), limits);
+      const __m128 above = _mm_shuffle_ps(_mm_castpd_ps(above0), _mm_castpd_ps(above1), _MM_SHUFFLE(2, 0, 2, 0));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + i + step), _mm_and_si128(_mm_castps_si128(above), ones));
+      set |= static_cast<uint32_t>(_mm_movemask_ps(above)) << step;
+    }
+    collector.Take(i, set, 16);
   }
-  for (; i < n; ++i) flags[i] = std::fabs(x[i]) > limit ? 1 : 0;
+  for (; i < n; ++i) {
+    flags[i] = std::fabs(x[i]) > limit ? 1 : 0;
+    collector.Take(i, static_cast<uint32_t>(flags[i]), 1);
+  }
+  collector.Finish(n);
 }
 
 // x[i] *= factor, two samples at a time.
@@ -129,42 +142,6 @@ void IntegrateMoves(const double* acc, double* out, int n, const TRAVELRECORD* p
     else
       for (int k = 0; k < L; ++k) move[k] *= factor;
   }
-}
-
-// out[i] = signal[i] where (flags[i] != 0) == flagged, else +0; two samples at a time, the
-// kept ones through a mask of all ones.
-void KeepFlaggedPlain(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
-  int i = 0;
-  for (; i + 2 <= count; i += 2) {
-    const __m128i unflagged32 = _mm_cmpeq_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(flags + i)),
-                                                _mm_setzero_si128());
-    const __m128d unflagged = _mm_castsi128_pd(_mm_unpacklo_epi32(unflagged32, unflagged32));
-    const __m128d v = _mm_loadu_pd(signal + i);
-    _mm_storeu_pd(out + i, flagged ? _mm_andnot_pd(unflagged, v) : _mm_and_pd(unflagged, v));
-  }
-  for (; i < count; ++i) out[i] = (flags[i] != 0) == flagged ? signal[i] : 0.0;
-}
-
-// The same sixteen samples at a time: the kept samples are loaded through a mask, the others
-// come out as +0.
-[[gnu::target("avx512f")]] void KeepFlaggedAvx512(const double* signal, const int32_t* flags, int count, bool flagged,
-                                                  double* out) {
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    const __mmask16 set = _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(flags + i), _mm512_setzero_si512());
-    const unsigned kept = flagged ? set : static_cast<__mmask16>(~set);
-    _mm512_storeu_pd(out + i, _mm512_maskz_loadu_pd(static_cast<__mmask8>(kept), signal + i));
-    _mm512_storeu_pd(out + i + 8, _mm512_maskz_loadu_pd(static_cast<__mmask8>(kept >> 8), signal + i + 8));
-  }
-  KeepFlaggedPlain(signal + i, flags + i, count - i, flagged, out + i);
-}
-
-void KeepFlagged(const double* signal, const int32_t* flags, int count, bool flagged, double* out) {
-  static const bool avx512 = CpuHasAvx512();
-  if (avx512)
-    KeepFlaggedAvx512(signal, flags, count, flagged, out);
-  else
-    KeepFlaggedPlain(signal, flags, count, flagged, out);
 }
 
 }  // namespace
@@ -233,32 +210,31 @@ void CRideEvaluator::PhaseStatistics(const TRAVELINPUT& in, const TRAVELDETECTPA
 }
 
 void CRideEvaluator::AnalyseVibration(int nBlock, int nTravel, const double* pSignal,
-                                      const int32_t* pFlags, ZONEUSE use, int nFirst, int nEnd,
-                                      const TRAVELINPUT& in, VIBRATIONSCRATCH* pScratch) {
+                                      const std::vector<FLAGRUN>& runs, ZONEUSE use, int nFirst, int nEnd,
+                                      const TRAVELINPUT& in, VIBRATIONSCRATCH& scratch) {
   const int first = std::clamp(nFirst, 0, in.n);
   const int end = std::clamp(nEnd, first, in.n);
   const int count = end - first;
-  if (pScratch != nullptr && pScratch->list.size() < static_cast<std::size_t>(count)) {
-    pScratch->copy.resize(count);
-    pScratch->list.resize(count);
-  }
-  double* const list = pScratch != nullptr ? pScratch->list.data() : in.pWork4;
-  // The excluded samples become 0 in a copy, so the sample positions stay as they are; when
-  // every sample is used the signal is read where it is.
+  if (scratch.list.size() < static_cast<std::size_t>(count)) scratch.list.resize(count);
+  double* const list = scratch.list.data();
+  // When every sample is used the signal is read where it is; else the excluded samples
+  // count as 0, and a zoned copy holds the others with each stretch of zeros as one.
   const double* window = pSignal + first;
-  if (use != ZONEUSE::All) {
-    double* copy = pScratch != nullptr ? pScratch->copy.data() : in.pWork2;
-    const bool inside = use == ZONEUSE::Inside;
-    if (pFlags == nullptr)
-      for (int i = 0; i < count; ++i) copy[i] = inside ? 0.0 : pSignal[first + i];
-    else
-      KeepFlagged(pSignal + first, pFlags + first, count, inside, copy);
-    window = copy;
+  int analysed = count;
+  const bool zoned = use != ZONEUSE::All;
+  if (zoned) {
+    analysed = scratch.zoned.Make(pSignal, first, end, runs, use == ZONEUSE::Inside);
+    window = scratch.zoned.Values();
   }
   int max0PkIndex = 0, listCount = 0, pkPkMin = 0, pkPkMax = 0;
   double max0Pk = 0.0, maxPkPk = 0.0;
-  PeakToPeakAnalysis(window, count, max0PkIndex, max0Pk, list, listCount, maxPkPk, pkPkMin,
+  PeakToPeakAnalysis(window, analysed, max0PkIndex, max0Pk, list, listCount, maxPkPk, pkPkMin,
                      pkPkMax, 0.0);
+  if (zoned) {
+    max0PkIndex = scratch.zoned.PlaceOf(max0PkIndex);
+    pkPkMin = scratch.zoned.PlaceOf(pkPkMin);
+    pkPkMax = scratch.zoned.PlaceOf(pkPkMax);
+  }
   VIBRATIONRESULT& v = m_vibration[nBlock];
   v.nPkPkCount[nTravel] = listCount;
   v.dMaxPkPk[nTravel] = maxPkPk;
@@ -361,6 +337,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   // The horizontal displacements (each with a work array of its own) and the jerk zones do
   // not depend on the vertical speed: they run beside it.
   int32_t* const flags = in.pJerkFlags;
+  std::vector<FLAGRUN> runs;
   CStepsOnThreads beside;
   beside.Start([&] {
     IntegrateMoves(in.pAccX, W1, n, m_travel, last, dt);
@@ -370,6 +347,7 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     IntegrateMoves(in.pAccY, W2, n, m_travel, last, dt);
     RunningSum(W2, in.pDisplacementY, n, dt);
     MarkJerkZones(flags, in.pJerk1, n, params, dt);
+    FindFlagRuns(flags, n, runs);
   });
   // Second speed from the acceleration Z, scaled and tilted to the vertical.
   IntegrateMoves(in.pAccZ, speed, n, m_travel, last, dt * m_dSpeedScale * tilt);
@@ -389,13 +367,13 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
     const int b0 = z.nRecordStart, b1 = z.nLeaveZone, b2 = z.nArriveZone, b3 = z.nRecordEnd;
-    VIBRATIONSCRATCH* const own = &scratch[w];
-    AnalyseVibration(VIB_WEIGHTED_X, t, in.pWeightedX, flags, ZONEUSE::All, b1, b2, in, own);
-    AnalyseVibration(VIB_WEIGHTED_Y, t, in.pWeightedY, flags, ZONEUSE::All, b1, b2, in, own);
-    AnalyseVibration(VIB_WEIGHTED_Z, t, in.pWeightedZ, flags, ZONEUSE::Outside, b1, b2, in, own);
-    AnalyseVibration(VIB_WEIGHTED_Z_ZONES, t, in.pWeightedZ, flags, ZONEUSE::Inside, b0, b3, in, own);
-    AnalyseVibration(VIB_WEIGHTED_X_ZONES, t, in.pWeightedX, flags, ZONEUSE::Inside, b0, b3, in, own);
-    AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, flags, ZONEUSE::Inside, b0, b3, in, own);
+    VIBRATIONSCRATCH& own = scratch[w];
+    AnalyseVibration(VIB_WEIGHTED_X, t, in.pWeightedX, runs, ZONEUSE::All, b1, b2, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Y, t, in.pWeightedY, runs, ZONEUSE::All, b1, b2, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Z, t, in.pWeightedZ, runs, ZONEUSE::Outside, b1, b2, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Z_ZONES, t, in.pWeightedZ, runs, ZONEUSE::Inside, b0, b3, in, own);
+    AnalyseVibration(VIB_WEIGHTED_X_ZONES, t, in.pWeightedX, runs, ZONEUSE::Inside, b0, b3, in, own);
+    AnalyseVibration(VIB_WEIGHTED_Y_ZONES, t, in.pWeightedY, runs, ZONEUSE::Inside, b0, b3, in, own);
   });
   firSteps.Join();
   const bool fir = pBeside != nullptr ? pBeside->awaitFir10(last) : firDone;
@@ -406,38 +384,38 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELRECORD& r = m_travel[t];
     const TRAVELZONES& z = m_zones[t];
-    VIBRATIONSCRATCH* const own = &scratch[w];
+    VIBRATIONSCRATCH& own = scratch[w];
     if (fir) {
       // Between the pulses, cut to crossings of the window's mean.
       const double* const firs[3] = {in.pFirX, in.pFirY, in.pFirZ};
       for (int axis = 0; axis < 3; ++axis) {
         int first = r.nAccEnd, lastIndex = r.nDecStart;
         TrimToMeanCrossings(first, lastIndex, firs[axis]);
-        AnalyseVibration(VIB_FIR10_X + axis, t, firs[axis], nullptr, ZONEUSE::All, first,
+        AnalyseVibration(VIB_FIR10_X + axis, t, firs[axis], runs, ZONEUSE::All, first,
                          lastIndex + 1, in, own);
       }
-      AnalyseVibration(VIB_FIR10_Y_ZONES, t, in.pFirY, flags, ZONEUSE::Inside, z.nRecordStart,
+      AnalyseVibration(VIB_FIR10_Y_ZONES, t, in.pFirY, runs, ZONEUSE::Inside, z.nRecordStart,
                        z.nRecordEnd, in, own);
-      AnalyseVibration(VIB_FIR10_X_ZONES, t, in.pFirX, flags, ZONEUSE::Inside, z.nRecordStart,
+      AnalyseVibration(VIB_FIR10_X_ZONES, t, in.pFirX, runs, ZONEUSE::Inside, z.nRecordStart,
                        z.nRecordEnd, in, own);
     }
-    AnalyseVibration(VIB_RAW_Z_JERK_ZONES, t, in.pAccZ, flags, ZONEUSE::Inside, z.nRecordStart,
+    AnalyseVibration(VIB_RAW_Z_JERK_ZONES, t, in.pAccZ, runs, ZONEUSE::Inside, z.nRecordStart,
                      z.nRecordEnd, in, own);
-    AnalyseVibration(VIB_RAW_X, t, rawX, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
-    AnalyseVibration(VIB_RAW_Y, t, rawY, flags, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
+    AnalyseVibration(VIB_RAW_X, t, rawX, runs, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
+    AnalyseVibration(VIB_RAW_Y, t, rawY, runs, ZONEUSE::All, z.nLeaveZone, z.nArriveZone, in, own);
   });
   // Second zone definition: where the 1 Hz Z shows the car accelerating.
-  FlagAbove(in.pLowPass1Z, n, 0.1, flags);
+  FlagAbove(in.pLowPass1Z, n, 0.1, flags, runs);
   ForEachOnThreads(last + 1, workers, [&](int w, int t) {
     const TRAVELZONES& z = m_zones[t];
-    VIBRATIONSCRATCH* const own = &scratch[w];
-    AnalyseVibration(VIB_RAW_Z, t, rawZ, flags, ZONEUSE::Outside, z.nLeaveZone, z.nArriveZone,
+    VIBRATIONSCRATCH& own = scratch[w];
+    AnalyseVibration(VIB_RAW_Z, t, rawZ, runs, ZONEUSE::Outside, z.nLeaveZone, z.nArriveZone,
                      in, own);
-    AnalyseVibration(VIB_RAW_Z_ZONES, t, in.pAccZ, flags, ZONEUSE::Inside, z.nRecordStart,
+    AnalyseVibration(VIB_RAW_Z_ZONES, t, in.pAccZ, runs, ZONEUSE::Inside, z.nRecordStart,
                      z.nRecordEnd, in, own);
-    AnalyseVibration(VIB_RAW_Y_ZONES, t, in.pAccY, flags, ZONEUSE::Inside, z.nRecordStart,
+    AnalyseVibration(VIB_RAW_Y_ZONES, t, in.pAccY, runs, ZONEUSE::Inside, z.nRecordStart,
                      z.nRecordEnd, in, own);
-    AnalyseVibration(VIB_RAW_X_ZONES, t, in.pAccX, flags, ZONEUSE::Inside, z.nRecordStart,
+    AnalyseVibration(VIB_RAW_X_ZONES, t, in.pAccX, runs, ZONEUSE::Inside, z.nRecordStart,
                      z.nRecordEnd, in, own);
   });
 

@@ -18,6 +18,20 @@ namespace {
 
 constexpr int kMaxLog2Length = 24;  // longest block the transforms accept: 2^24 samples
 
+// Memory on 64-byte boundaries for the transform's data, window and twiddles, so that a
+// whole AVX-512 vector loaded or stored at an even point never straddles two cache lines.
+template <class T>
+struct CCacheLineAllocator {
+  using value_type = T;
+  CCacheLineAllocator() = default;
+  template <class U>
+  explicit CCacheLineAllocator(const CCacheLineAllocator<U>&) {}
+  T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{64})); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{64}); }
+  bool operator==(const CCacheLineAllocator&) const { return true; }
+};
+using CacheLineDoubles = std::vector<double, CCacheLineAllocator<double>>;
+
 // log2 of n when n is a power of two within 2 .. 2^kMaxLog2Length, else -1.
 int Log2OfBlockLength(int n) {
   if (n < 2 || (n & (n - 1)) != 0) return -1;
@@ -137,10 +151,12 @@ public:
     }
     const long long quarter = m_n / 4;
 #if defined(__SSE2__)
+    static const bool avx512 = CpuHasAvx512();
+    long long i = avx512 ? FirstTwoStagesOfProductsAvx512(samples, window, data) : 0;
     auto product = [&](long long point) {
       return _mm_mul_pd(_mm_loadu_pd(samples + 2 * point), _mm_loadu_pd(window + 2 * point));
     };
-    for (long long i = 0; i < quarter; ++i) {
+    for (; i < quarter; ++i) {
       double* const a = data + 2 * static_cast<long long>(m_reversed[i]);
       __m128d v0 = product(i), v1 = product(i + 2 * quarter), v2 = product(i + quarter), v3 = product(i + 3 * quarter);
       Butterfly(v0, v1, m_twiddles[0], m_twiddles[1]);
@@ -275,6 +291,38 @@ private:
     }
   }
 
+  // The first two stages of ForwardOfProducts for the points i of four i at a time: the
+  // vector of each of the four points holds those of four consecutive i, whose butterflies
+  // all take the same twiddle; the four vectors are then turned round (a 4 × 4 transpose of
+  // complex values), so that each i's four points go to r(i) in one store. Returns the first
+  // i left to do.
+  [[gnu::target("avx512f")]] long long FirstTwoStagesOfProductsAvx512(const double* samples, const double* window,
+                                                                      double* data) const {
+    const long long quarter = m_n / 4;
+    const double* const t = m_twiddles.data();
+    const __m512d w0 = _mm512_set_pd(t[1], t[0], t[1], t[0], t[1], t[0], t[1], t[0]);
+    const __m512d w1 = _mm512_set_pd(t[3], t[2], t[3], t[2], t[3], t[2], t[3], t[2]);
+    const __m512d w2 = _mm512_set_pd(t[5], t[4], t[5], t[4], t[5], t[4], t[5], t[4]);
+    long long i = 0;
+    for (; i + 4 <= quarter; i += 4) {
+      __m512d v0 = _mm512_mul_pd(_mm512_loadu_pd(samples + 2 * i), _mm512_loadu_pd(window + 2 * i));
+      __m512d v1 = _mm512_mul_pd(_mm512_loadu_pd(samples + 2 * (i + 2 * quarter)), _mm512_loadu_pd(window + 2 * (i + 2 * quarter)));
+      __m512d v2 = _mm512_mul_pd(_mm512_loadu_pd(samples + 2 * (i + quarter)), _mm512_loadu_pd(window + 2 * (i + quarter)));
+      __m512d v3 = _mm512_mul_pd(_mm512_loadu_pd(samples + 2 * (i + 3 * quarter)), _mm512_loadu_pd(window + 2 * (i + 3 * quarter)));
+      Butterflies512(v0, v1, w0);
+      Butterflies512(v2, v3, w0);
+      Butterflies512(v0, v2, w1);
+      Butterflies512(v1, v3, w2);
+      const __m512d t0 = _mm512_shuffle_f64x2(v0, v1, 0x44), t1 = _mm512_shuffle_f64x2(v0, v1, 0xEE);
+      const __m512d t2 = _mm512_shuffle_f64x2(v2, v3, 0x44), t3 = _mm512_shuffle_f64x2(v2, v3, 0xEE);
+      _mm512_storeu_pd(data + 2 * static_cast<long long>(m_reversed[i]), _mm512_shuffle_f64x2(t0, t2, 0x88));
+      _mm512_storeu_pd(data + 2 * static_cast<long long>(m_reversed[i + 1]), _mm512_shuffle_f64x2(t0, t2, 0xDD));
+      _mm512_storeu_pd(data + 2 * static_cast<long long>(m_reversed[i + 2]), _mm512_shuffle_f64x2(t1, t3, 0x88));
+      _mm512_storeu_pd(data + 2 * static_cast<long long>(m_reversed[i + 3]), _mm512_shuffle_f64x2(t1, t3, 0xDD));
+    }
+    return i;
+  }
+
   // The stages after the second: two at a time, four butterflies at a time, a last one alone.
   [[gnu::target("avx512f")]] void StagesAvx512(double* data) const {
     long long half = 4;
@@ -288,7 +336,7 @@ private:
   long long m_n;
   std::vector<std::uint32_t> m_reversed;  // r(i), the bit-reversed i, for i < n/2
   std::vector<std::pair<std::uint32_t, std::uint32_t>> m_swaps;
-  std::vector<double> m_twiddles;
+  CacheLineDoubles m_twiddles;
 };
 
 // Real-input FFT of n samples through a complex FFT of n/2 points: the even samples go into
@@ -339,6 +387,12 @@ private:
       data[1] = z0r - z0i;
     }
     int k = 1;
+#if defined(__SSE2__)
+    if constexpr (kAddSquares) {
+      static const bool avx512 = CpuHasAvx512();
+      if (avx512) k = AddSquaresAvx512(data, sums, scale);
+    }
+#endif
     // Two k at a time (k and k + 1, with M - k and M - k - 1) in the lanes of a vector, each
     // lane as the loop below (negation flips the sign bit, as -x does); k + 1 stays below M/2,
     // so the four points are apart.
@@ -394,6 +448,52 @@ private:
       }
     }
   }
+
+#if defined(__SSE2__)
+  // The loop of Split<true> below eight k at a time (k .. k + 7, with M − k .. M − k − 7), from
+  // k = 1 while k + 7 stays below M/2; each lane as that loop computes it. Returns the first k
+  // left to do.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+  [[gnu::target("avx512f")]] int AddSquaresAvx512(const double* data, double* sums, double scale) const {
+    const int half = m_n / 2;
+    // Real and imaginary parts of k .. k + 7 from two vectors of four complex values each;
+    // those of M − k .. M − k − 7 (descending) from the two vectors that end at M − k.
+    const __m512i evens = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0);
+    const __m512i odds = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    const __m512i evensDown = _mm512_set_epi64(8, 10, 12, 14, 0, 2, 4, 6);
+    const __m512i oddsDown = _mm512_set_epi64(9, 11, 13, 15, 1, 3, 5, 7);
+    const __m512i reversed = _mm512_set_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512d halves = _mm512_set1_pd(0.5), scales = _mm512_set1_pd(scale);
+    const __m512i sign = _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ull));
+    int k = 1;
+    for (; k + 7 < half / 2; k += 8) {
+      const int mk = half - k;
+      const __m512d k0 = _mm512_loadu_pd(data + 2 * k), k1 = _mm512_loadu_pd(data + 2 * k + 8);
+      const __m512d m0 = _mm512_loadu_pd(data + 2 * (mk - 3)), m1 = _mm512_loadu_pd(data + 2 * (mk - 7));
+      const __m512d a = _mm512_permutex2var_pd(k0, evens, k1), b = _mm512_permutex2var_pd(k0, odds, k1);
+      const __m512d c = _mm512_permutex2var_pd(m0, evensDown, m1), d = _mm512_permutex2var_pd(m0, oddsDown, m1);
+      const __m512d er = _mm512_mul_pd(halves, _mm512_add_pd(a, c)), ei = _mm512_mul_pd(halves, _mm512_sub_pd(b, d));
+      const __m512d orr = _mm512_mul_pd(halves, _mm512_add_pd(b, d)), oi = _mm512_mul_pd(halves, _mm512_sub_pd(c, a));
+      const __m512d wr = _mm512_loadu_pd(m_cos.data() + k), wi = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(_mm512_loadu_pd(m_sin.data() + k)), sign));
+      const __m512d tr = _mm512_sub_pd(_mm512_mul_pd(wr, orr), _mm512_mul_pd(wi, oi));
+      const __m512d ti = _mm512_add_pd(_mm512_mul_pd(wr, oi), _mm512_mul_pd(wi, orr));
+      const __m512d xr = _mm512_add_pd(er, tr), xi = _mm512_add_pd(ei, ti);
+      const __m512d yr = _mm512_sub_pd(er, tr), yi = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(_mm512_sub_pd(ei, ti)), sign));
+      const __m512d powerX = _mm512_add_pd(_mm512_mul_pd(xr, xr), _mm512_mul_pd(xi, xi));
+      const __m512d powerY = _mm512_add_pd(_mm512_mul_pd(yr, yr), _mm512_mul_pd(yi, yi));
+      _mm512_storeu_pd(sums + k, _mm512_add_pd(_mm512_loadu_pd(sums + k), _mm512_mul_pd(scales, powerX)));
+      const __m512d turnedY = _mm512_permutexvar_pd(reversed, powerY);
+      _mm512_storeu_pd(sums + mk - 7, _mm512_add_pd(_mm512_loadu_pd(sums + mk - 7), _mm512_mul_pd(scales, turnedY)));
+    }
+    return k;
+  }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 public:
   // After Transform: the one-sided amplitudes 2|X_k|/n, k = 0 .. n/2-1, written in place in
@@ -471,9 +571,9 @@ struct CWelchWorkspace::Tables {
   }
   CRealFft fft;
   int length;
-  std::vector<double> window;
+  CacheLineDoubles window;
   double windowPower = 0.0;
-  std::vector<double> segment;
+  CacheLineDoubles segment;
 };
 
 CWelchWorkspace::CWelchWorkspace() = default;
