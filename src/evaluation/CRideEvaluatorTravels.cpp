@@ -19,15 +19,13 @@ namespace {
 
 // The end of the running sum of x × dt (which skips sample 0, as every running sum here does),
 // added up in the same order.
-double IntegralOf(const double* x, int n, double dt) {
-  double sum = 0.0;
-  for (int i = 1; i < n; ++i) sum = sum + x[i] * dt;
-  return sum;
-}
+double IntegralOf(const double* x, int n, double dt) { return RunningSumEnd(x, n, dt); }
 
 // RunningSum(x, x, n, scale) in place, and beside it IntegralOf(y, n, dt), which it answers:
-// two chains of additions that wait each for its own previous sum only, in one loop.
-double RunningSumBesideIntegral(double* x, int n, double scale, const double* y, double dt) {
+// two chains of additions that wait each for its own previous sum only, in one loop. Kept out
+// of its caller, so that both sums stay in registers instead of one going through memory at
+// every sample.
+[[gnu::noinline]] double RunningSumBesideIntegral(double* x, int n, double scale, const double* y, double dt) {
   if (n <= 0) return 0.0;
   double running = 0.0, sum = 0.0;
   x[0] = 0.0;
@@ -77,8 +75,10 @@ void FlagAbove(const double* x, int n, double limit, int32_t* flags) {
   for (; i < n; ++i) flags[i] = std::fabs(x[i]) > limit ? 1 : 0;
 }
 
-// x[i] *= factor, two samples at a time.
+// x[i] *= factor, two samples at a time; nothing to do for a factor of 1, which leaves every
+// value as it is (the arrays hold no signalling NaNs, which it would quiet).
 void Scale(double* x, int n, double factor) {
+  if (factor == 1.0) return;
   const __m128d factors = _mm_set1_pd(factor);
   int i = 0;
   for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_mul_pd(_mm_loadu_pd(x + i), factors));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <emmintrin.h>
@@ -50,6 +51,42 @@ bool LineSlope(const double* y, const double* t, int first, int m, double& slope
 }
 
 
+// Whether x[0 .. 7] are all +0 (bit pattern 0).
+bool EightPositiveZeros(const double* x) {
+  uint64_t bits[8];
+  std::memcpy(bits, x, sizeof bits);
+  return (bits[0] | bits[1] | bits[2] | bits[3] | bits[4] | bits[5] | bits[6] | bits[7]) == 0;
+}
+
+// sum = sum + in[i] × scale for i = 1 .. n − 1, from 0; emit(i, count, sum) gets the sum after
+// sample i, which the samples up to i + count − 1 leave as it is. An input of +0 adds
+// 0 × scale, a zero of the scale's sign, which leaves every sum as it is but −0 (that one
+// becomes +0 once): after the first of eight such inputs the sum stays, so a block of eight
+// is added once (for a finite scale; 0 × ±inf is NaN). Lifts rest between travels, where the
+// integrals of the moves are 0.
+template <class Emit>
+double SumOfScaled(const double* in, int n, double scale, Emit&& emit) {
+  const bool skipZeros = std::isfinite(scale);
+  double sum = 0.0;
+  int i = 1;
+  for (; i + 8 <= n; i += 8) {
+    if (skipZeros && EightPositiveZeros(in + i)) {
+      sum = sum + in[i] * scale;
+      emit(i, 8, sum);
+      continue;
+    }
+    for (int k = i; k < i + 8; ++k) {
+      sum = sum + in[k] * scale;
+      emit(k, 1, sum);
+    }
+  }
+  for (; i < n; ++i) {
+    sum = sum + in[i] * scale;
+    emit(i, 1, sum);
+  }
+  return sum;
+}
+
 }  // namespace
 
 int DurationSamples(double seconds, double dt) {
@@ -59,7 +96,11 @@ int DurationSamples(double seconds, double dt) {
 void RunningSum(const double* pIn, double* pOut, int n, double scale) {
   if (n <= 0) return;
   pOut[0] = 0.0;
-  for (int i = 1; i < n; ++i) pOut[i] = pOut[i - 1] + pIn[i] * scale;
+  SumOfScaled(pIn, n, scale, [pOut](int i, int count, double sum) { std::fill(pOut + i, pOut + i + count, sum); });
+}
+
+double RunningSumEnd(const double* pIn, int n, double scale) {
+  return SumOfScaled(pIn, n, scale, [](int, int, double) {});
 }
 
 TRAVELDETECTPARAMS MakeTravelDetectParams(double dt) {

@@ -35,6 +35,8 @@ int DurationSamples(double seconds, double dt);
 // (speed from acceleration, distance from speed) all start from 0 at the first sample. in and
 // out may be the same array.
 void RunningSum(const double* pIn, double* pOut, int n, double scale);
+// The last sum RunningSum makes, without the array.
+double RunningSumEnd(const double* pIn, int n, double scale);
 
 // The parameters of a ride evaluation at sample period dt (rate = trunc(1 / dt)).
 TRAVELDETECTPARAMS MakeTravelDetectParams(double dt);
