@@ -21,16 +21,21 @@ namespace {
 // added up in the same order.
 double IntegralOf(const double* x, int n, double dt) { return RunningSumEnd(x, n, dt); }
 
-// RunningSum(x, x, n, scale) in place, and beside it IntegralOf(y, n, dt), which it answers:
-// two chains of additions that wait each for its own previous sum only, in one loop. Kept out
-// of its caller, so that both sums stay in registers instead of one going through memory at
-// every sample.
-[[gnu::noinline]] double RunningSumBesideIntegral(double* x, int n, double scale, const double* y, double dt) {
+// The offset RemoveIntegralOffset adds to x.
+double IntegralOffset(int n, double dt, double integral) { return -integral / (n * dt); }
+
+// RemoveIntegralOffset(x, n, dt, integral) and RunningSum(x, x, n, scale) in place in one
+// pass, and beside them IntegralOf(y, n, dt), which it answers: two chains of additions that
+// wait each for its own previous sum only, in one loop. Kept out of its caller, so that both
+// sums stay in registers instead of one going through memory at every sample.
+[[gnu::noinline]] double OffsetRunningSumBesideIntegral(double* x, int n, double dt, double integral, double scale,
+                                                        const double* y) {
   if (n <= 0) return 0.0;
+  const double offset = IntegralOffset(n, dt, integral);
   double running = 0.0, sum = 0.0;
   x[0] = 0.0;
   for (int i = 1; i < n; ++i) {
-    running = running + x[i] * scale;
+    running = running + (x[i] + offset) * scale;
     sum = sum + y[i] * dt;
     x[i] = running;
   }
@@ -40,7 +45,7 @@ double IntegralOf(const double* x, int n, double dt) { return RunningSumEnd(x, n
 // Adds −integral / (n × dt) to every sample, so that x integrates to 0 over the range
 // (integral: IntegralOf(x, n, dt)).
 void RemoveIntegralOffset(double* x, int n, double dt, double integral) {
-  const double offset = -integral / (n * dt);
+  const double offset = IntegralOffset(n, dt, integral);
   const __m128d offsets = _mm_set1_pd(offset);
   int i = 0;
   for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_add_pd(_mm_loadu_pd(x + i), offsets));
@@ -316,11 +321,10 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   if (DriftCorrect(in.pLowPass1Z, in.pTime, speed, dt, n, W1, W2, W3) != 0)
     return RIDEERR_DRIFT_FIT;
   if (StandstillZero(in.pJerk, in.pTime, n, dt, W1, W2, W3) != 0) return RIDEERR_STANDSTILL;
-  RemoveIntegralOffset(W3, n, dt, IntegralOf(W3, n, dt));
-  // The raw speed in place of the acceleration, then its line fit straight into the speed;
-  // beside the running sum, the integral of the 10 Hz Z, which nothing changes before the
-  // travels are split.
-  const double integralA10 = RunningSumBesideIntegral(W3, n, dt, A10, dt);
+  // Integrating to 0, and the raw speed in place of the acceleration, then its line fit
+  // straight into the speed; beside the running sum, the integral of the 10 Hz Z, which
+  // nothing changes before the travels are split.
+  const double integralA10 = OffsetRunningSumBesideIntegral(W3, n, dt, IntegralOf(W3, n, dt), dt, A10);
   if (MovingLineFit(W3, in.pTime, n, speed, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
 
   const int last = SegmentTravels(speed, in.pLowPass1Z, W3, in.pAccZ, in.pTime, n, dt, params,

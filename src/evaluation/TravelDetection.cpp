@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include <emmintrin.h>
@@ -52,10 +51,10 @@ bool LineSlope(const double* y, const double* t, int first, int m, double& slope
 
 
 // Whether x[0 .. 7] are all +0 (bit pattern 0).
-bool EightPositiveZeros(const double* x) {
-  uint64_t bits[8];
-  std::memcpy(bits, x, sizeof bits);
-  return (bits[0] | bits[1] | bits[2] | bits[3] | bits[4] | bits[5] | bits[6] | bits[7]) == 0;
+[[gnu::always_inline]] inline bool EightPositiveZeros(const double* x) {
+  auto load = [x](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)); };
+  const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(2)), _mm_or_si128(load(4), load(6)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xffff;
 }
 
 // sum = sum + in[i] × scale for i = 1 .. n − 1, from 0; emit(i, count, sum) gets the sum after
@@ -185,10 +184,13 @@ int StandstillZero(const double* pJerk, const double* pTime, int n, double dt, c
   if (pJerk == nullptr || pTime == nullptr || pW1 == nullptr || pW2 == nullptr ||
       pW3 == nullptr || n < 0)
     return -1;
-  std::copy(pW1, pW1 + n, pW3);
-  if (MovingLineFit(pJerk, pTime, n, pW2, dt) != 0) return -1;
+  if (MovingLineFit(pJerk, pTime, n, pW2, dt) != 0) {
+    std::copy(pW1, pW1 + n, pW3);
+    return -1;
+  }
+  // w3 is written once: w1 up to each clamped run, then the run's zeros.
   const long longer = static_cast<long>(std::trunc(1.0 / dt));
-  int a = 0;
+  int a = 0, copied = 0;
   while (a < n) {
     if (!(std::fabs(pW2[a]) < 0.03 && std::fabs(pW1[a]) < 0.03)) {
       ++a;
@@ -196,9 +198,14 @@ int StandstillZero(const double* pJerk, const double* pTime, int n, double dt, c
     }
     int end = a;
     while (end < n && std::fabs(pW2[end]) < 0.03) ++end;
-    if (end - a > longer) std::fill(pW3 + a, pW3 + end, 0.0);
+    if (end - a > longer) {
+      std::copy(pW1 + copied, pW1 + a, pW3 + copied);
+      std::fill(pW3 + a, pW3 + end, 0.0);
+      copied = end;
+    }
     a = end;
   }
+  std::copy(pW1 + copied, pW1 + n, pW3 + copied);
   return 0;
 }
 
