@@ -40,6 +40,8 @@ TEST(PeakBounds, FirstIndexOfLargestIsWhereAScanForStrictlyLargerValuesEnds) {
       {-0.0, 0.0, -0.0, -1.0, 0.0, -0.0, -3.0, -0.0, 0.0},
       {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0},
       {1.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 2.0, 7.0, -8.0},
+      // Equal largest values eight or more places apart, and a later one in a lower place of its block.
+      {0.1, 0.2, nan, -0.3, 0.0, 0.4, 0.6, -0.6, 0.2, 0.1, 0.6, -0.5, 0.6, 0.0, 0.3, -0.6, 0.6, 0.1, 0.2, 0.6},
   };
   const RANKBY kinds[] = {RANKBY::Magnitude, RANKBY::Value, RANKBY::NegatedValue, RANKBY::NegatedMagnitude};
   for (const std::vector<double>& s : series)
