@@ -351,9 +351,12 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     while (std::fabs(speed[r.nMoveStart]) <= 0.02 && r.nMoveStart < r.nMoveEnd) ++r.nMoveStart;
     while (std::fabs(speed[r.nMoveEnd]) <= 0.02 && r.nMoveEnd > r.nMoveStart) --r.nMoveEnd;
     s.dMeanAcc[t] = MeanOfWindow(A10, r.nMoveStart, r.nAccEnd);
-    s.dMeanDec[t] = MeanOfWindow(A10, r.nDecStart, r.nMoveEnd);
-    s.dMeanDecX[t] = MeanOfWindow(in.pLowPass10X, r.nDecStart, r.nMoveEnd);
-    s.dMeanDecY[t] = MeanOfWindow(in.pLowPass10Y, r.nDecStart, r.nMoveEnd);
+    const double* const decelerations[3] = {A10, in.pLowPass10X, in.pLowPass10Y};
+    double means[3];
+    MeansOfWindow(decelerations, r.nDecStart, r.nMoveEnd, means);
+    s.dMeanDec[t] = means[0];
+    s.dMeanDecX[t] = means[1];
+    s.dMeanDecY[t] = means[2];
     s.dMeanDecZ[t] = s.dMeanDec[t];
     s.dMeanSpeed[t] = MeanOfWindow(speed, r.nMoveStart, r.nMoveEnd);
     r.nMoveStart = std::max(r.nMoveStart - D, r.nRestStart);

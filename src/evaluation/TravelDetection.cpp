@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include "evaluation/MagnitudeScan.h"
 #include "evaluation/PeakBounds.h"
 #include "evaluation/SignalStatistics.h"
 #include "evaluation/TravelStatistics.h"
@@ -235,15 +236,11 @@ int FindSpeedPeaks(double* v, int n, double dt, int* pStart, double* pStartSpeed
   // than half a second later; a travel still moving at the end of the range does not count.
   int count = 0;
   int j = 0;
-  while (j < n) {
-    if (!(std::fabs(v[j]) > level)) {
-      ++j;
-      continue;
-    }
+  while ((j = FirstWhereMagnitude<MAGNITUDETEST::Above>(v, j, n, level)) < n) {
     int peak = j;
     while (peak + 1 < n && std::fabs(v[peak + 1]) > std::fabs(v[peak])) ++peak;
-    int end = peak;
-    while (end < n && !(std::fabs(v[end]) < level && end - j > half)) ++end;
+    const long from = std::max<long>(peak, j + half + 1);
+    const int end = from >= n ? n : FirstWhereMagnitude<MAGNITUDETEST::Below>(v, static_cast<int>(from), n, level);
     if (end >= n) break;
     if (count == nCapacity) return -1;
     pPeak[count] = peak;

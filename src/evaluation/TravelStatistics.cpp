@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include "evaluation/CpuFeatures.h"
+#include "evaluation/MagnitudeScan.h"
 #include "evaluation/PeakBounds.h"
 #include "evaluation/TravelDetection.h"
 
@@ -33,6 +34,24 @@ double MeanOfWindow(const double* pValues, int nFirst, int nEnd) {
   double sum = 0.0;
   for (int i = nFirst; i < nEnd; ++i) sum += pValues[i];
   return sum / static_cast<double>(nEnd - nFirst);
+}
+
+void MeansOfWindow(const double* const pSeries[3], int nFirst, int nEnd, double dMeans[3]) {
+  if (nEnd <= nFirst) {
+    dMeans[0] = dMeans[1] = dMeans[2] = 0.0;
+    return;
+  }
+  // Three chains of additions, each waiting for its own previous sum only.
+  double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0;
+  for (int i = nFirst; i < nEnd; ++i) {
+    sum0 += pSeries[0][i];
+    sum1 += pSeries[1][i];
+    sum2 += pSeries[2][i];
+  }
+  const double length = static_cast<double>(nEnd - nFirst);
+  dMeans[0] = sum0 / length;
+  dMeans[1] = sum1 / length;
+  dMeans[2] = sum2 / length;
 }
 
 void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
@@ -514,14 +533,10 @@ void MarkJerkZones(int32_t* pFlags, const double* pSignal, int count,
   std::fill_n(pFlags, count, 0);
   const long minimum = static_cast<long>(std::trunc(params.dJerkZoneMinLength / dt));
   const long margin = static_cast<long>(std::trunc(0.5 / dt));
+  const double threshold = params.dJerkZoneThreshold;
   long i = 0;
-  while (i < count) {
-    if (!(std::fabs(pSignal[i]) > params.dJerkZoneThreshold)) {
-      ++i;
-      continue;
-    }
-    long end = i;
-    while (end < count && std::fabs(pSignal[end]) > params.dJerkZoneThreshold) ++end;
+  while ((i = FirstWhereMagnitude<MAGNITUDETEST::Above>(pSignal, static_cast<int>(i), count, threshold)) < count) {
+    const long end = FirstWhereMagnitude<MAGNITUDETEST::NotAbove>(pSignal, static_cast<int>(i), count, threshold);
     if (end - i > minimum) {
       const long from = std::max(0L, i - margin);
       const long to = std::min(static_cast<long>(count), end + margin);
