@@ -87,6 +87,21 @@ double SumOfScaled(const double* in, int n, double scale, Emit&& emit) {
   return sum;
 }
 
+// The quiet acceleration of DriftCorrect (|a1| ≤ 0.03 m/s², else 0) into w1[from ..] and its
+// running integral into w2 (w2[0] = 0).
+void QuietAndDrift(const double* pA1, int n, double dt, int from, double* pW1, double* pW2) {
+  double drift = 0.0;
+  pW2[0] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double quiet = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
+    if (i > 0) {
+      drift = drift + quiet * dt;
+      pW2[i] = drift;
+    }
+    if (i >= from) pW1[i] = quiet;
+  }
+}
+
 }  // namespace
 
 int DurationSamples(double seconds, double dt) {
@@ -132,34 +147,41 @@ int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double 
     return -1;
   // Raw speed of the 1 Hz Z, and the integral of the quiet acceleration: what a resting or
   // steadily moving car shows of drift. The two running sums in one pass, each as RunningSum
-  // makes it, so that each waits for its own previous sum only.
+  // makes it, so that each waits for its own previous sum only. Of the drift only the fit's
+  // points are kept; the quiet acceleration and the whole drift go to w1 and w2 only where the
+  // correction fails.
+  const int step = n / kPoints;
+  std::array<double, kPoints> driftAt;
+  driftAt[0] = 0.0;
   double speed = 0.0, drift = 0.0;
-  pSpeed[0] = pW2[0] = 0.0;
-  pW1[0] = std::fabs(pA1[0]) <= 0.03 ? pA1[0] : 0.0;
+  pSpeed[0] = 0.0;
+  int point = 1;
   for (int i = 1; i < n; ++i) {
     const double quiet = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
     speed = speed + pA1[i] * dt;
     drift = drift + quiet * dt;
-    pW1[i] = quiet;
     pSpeed[i] = speed;
-    pW2[i] = drift;
+    if (i == point * step && point < kPoints) driftAt[point++] = drift;
   }
+  auto fail = [&](int from) {
+    QuietAndDrift(pA1, n, dt, from, pW1, pW2);
+    return -1;
+  };
 
   const double T = pTime[n - 1];
-  if (!std::isfinite(T) || T == 0.0) return -1;
-  const int step = n / kPoints;
+  if (!std::isfinite(T) || T == 0.0) return fail(0);
   std::array<double, kPoints> x;
   for (int k = 0; k < kPoints; ++k) {
-    pW3[k] = pW2[k * step];
+    pW3[k] = driftAt[k];
     x[k] = pTime[k * step] / T;
   }
   double c[3];
-  if (FitQuadratic(x.data(), pW3, kPoints, c) < 0) return -1;
+  if (FitQuadratic(x.data(), pW3, kPoints, c) < 0) return fail(0);
   // The drift accounts for the raw speed left at the end of the range; without any quiet
   // drift there is nothing to scale.
-  if (pW3[kPoints - 1] == 0.0) return -1;
+  if (pW3[kPoints - 1] == 0.0) return fail(0);
   const double f = pSpeed[n - 10] / pW3[kPoints - 1];
-  if (!std::isfinite(f) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return -1;
+  if (!std::isfinite(f) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return fail(0);
   // Less the derivative of the fitted drift with respect to time, two samples at a time; a
   // pair with a sample that is not finite is left to the plain form, which stops there.
   const double linear = c[1] / T, quadratic = 2.0 * c[2], TT = T * T;
@@ -175,7 +197,7 @@ int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double 
   }
   for (; i < n; ++i) {
     pW1[i] = pA1[i] - f * (linear + quadratic * pTime[i] / TT);
-    if (!std::isfinite(pW1[i])) return -1;
+    if (!std::isfinite(pW1[i])) return fail(i + 1);
   }
   return 0;
 }

@@ -281,7 +281,7 @@ TEST(DriftCorrect, RemovesASteadyDriftAndRefusesWhatItCannotFit) {
 
   // A sample that is not finite after the fit's reach (n − 10) stops the correction there: the
   // samples before it are corrected as without it, the later ones keep the quiet acceleration
-  // (here all of it) that the first pass leaves there.
+  // (here all of it).
   ASSERT_EQ(DriftCorrect(a1.data(), t.data(), speed.data(), dt, n, w1.data(), w2.data(), w3.data()), 0);
   const std::vector<double> corrected = w1;
   for (const int at : {n - 4, n - 3})
@@ -292,6 +292,13 @@ TEST(DriftCorrect, RemovesASteadyDriftAndRefusesWhatItCannotFit) {
       EXPECT_TRUE(std::equal(w1.begin(), w1.begin() + at, corrected.begin())) << at;
       EXPECT_FALSE(std::isfinite(w1[at])) << at;
       for (int i = at + 1; i < n; ++i) EXPECT_EQ(w1[i], 0.01) << at;
+      // ... and w2 the running integral of the quiet acceleration.
+      double drift = 0.0;
+      EXPECT_EQ(w2[0], 0.0);
+      for (int i = 1; i < n; ++i) {
+        drift = drift + (std::fabs(input[i]) <= 0.03 ? input[i] : 0.0) * dt;
+        ASSERT_EQ(w2[i], drift) << at << " " << i;
+      }
     }
 }
 
