@@ -53,7 +53,7 @@ void RemoveIntegralOffset(double* x, int n, double dt, double integral) {
 }
 
 // move[k] = (move[k] − m·k / L) · factor for k < L, two samples at a time.
-void RemoveRampAndScale(double* move, int L, double m, double factor) {
+void RemoveRampAndScalePlain(double* move, int L, double m, double factor) {
   const __m128d ms = _mm_set1_pd(m), length = _mm_set1_pd(static_cast<double>(L)), factors = _mm_set1_pd(factor);
   __m128d k2 = _mm_set_pd(1.0, 0.0);
   const __m128d two = _mm_set1_pd(2.0);
@@ -64,6 +64,28 @@ void RemoveRampAndScale(double* move, int L, double m, double factor) {
     k2 = _mm_add_pd(k2, two);
   }
   for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
+}
+
+// The same eight samples at a time (the quotients, which bound the loop, go at twice the pace).
+[[gnu::target("avx512f")]] void RemoveRampAndScaleAvx512(double* move, int L, double m, double factor) {
+  const __m512d ms = _mm512_set1_pd(m), length = _mm512_set1_pd(static_cast<double>(L)),
+                factors = _mm512_set1_pd(factor), eight = _mm512_set1_pd(8.0);
+  __m512d k8 = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+  int k = 0;
+  for (; k + 8 <= L; k += 8) {
+    const __m512d ramp = _mm512_div_pd(_mm512_mul_pd(ms, k8), length);
+    _mm512_storeu_pd(move + k, _mm512_mul_pd(_mm512_sub_pd(_mm512_loadu_pd(move + k), ramp), factors));
+    k8 = _mm512_add_pd(k8, eight);
+  }
+  for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
+}
+
+void RemoveRampAndScale(double* move, int L, double m, double factor) {
+  static const bool avx512 = CpuHasAvx512();
+  if (avx512)
+    RemoveRampAndScaleAvx512(move, L, m, factor);
+  else
+    RemoveRampAndScalePlain(move, L, m, factor);
 }
 
 // flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time.
