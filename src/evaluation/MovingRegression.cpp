@@ -103,8 +103,10 @@ namespace {
 // walk cuts them). Each lane does exactly what the walk does for its stretch: the same
 // references, the same terms, the same compensated sums in the same order, the same
 // quotients; only eight stretches go through each instruction at once. The samples are
-// turned into rows of eight (sample r of each stretch) beforehand, and the results of eight
-// steps turned back into eight windows of each stretch, both by 8 × 8 transposes.
+// turned into rows of eight (sample r of each stretch), eight rows at a time just before the
+// steps read them, into a ring that holds a window's rows and a block's; the results of
+// eight steps are turned back into eight windows of each stretch. Both turns are 8 × 8
+// transposes.
 constexpr int kLanes = 8;
 
 // GCC 12 warns of an uninitialised value inside its own AVX-512 intrinsics (the unused source of
