@@ -519,7 +519,16 @@ int FindActiveRange(const double* pValues, int count, int& nFirst, int& nLast, d
       nFirst = i;
       break;
     }
-  for (int i = count - 1; i >= 0; --i)
+  // The last one from the end, passing over four samples at a time while none is above (a
+  // window often ends in a long rest).
+  const __m128d signs = _mm_set1_pd(sign), thresholds = _mm_set1_pd(threshold);
+  int i = count - 1;
+  for (; i >= 3; i -= 4) {
+    const __m128d low = _mm_cmpgt_pd(_mm_mul_pd(signs, _mm_loadu_pd(pValues + i - 3)), thresholds);
+    const __m128d high = _mm_cmpgt_pd(_mm_mul_pd(signs, _mm_loadu_pd(pValues + i - 1)), thresholds);
+    if (_mm_movemask_pd(_mm_or_pd(low, high)) != 0) break;
+  }
+  for (; i >= 0; --i)
     if (sign * pValues[i] > threshold) {
       nLast = i;
       break;
