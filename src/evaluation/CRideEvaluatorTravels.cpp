@@ -19,20 +19,23 @@ namespace {
 
 // The end of the running sum of x × dt (which skips sample 0, as every running sum here does),
 // added up in the same order.
-double IntegralOf(const double* x, int n, double dt) {
-  double sum = 0.0;
-  for (int i = 1; i < n; ++i) sum = sum + x[i] * dt;
-  return sum;
-}
+double IntegralOf(const double* x, int n, double dt) { return RunningSumEnd(x, n, dt); }
 
-// RunningSum(x, x, n, scale) in place, and beside it IntegralOf(y, n, dt), which it answers:
-// two chains of additions that wait each for its own previous sum only, in one loop.
-double RunningSumBesideIntegral(double* x, int n, double scale, const double* y, double dt) {
+// The offset RemoveIntegralOffset adds to x.
+double IntegralOffset(int n, double dt, double integral) { return -integral / (n * dt); }
+
+// RemoveIntegralOffset(x, n, dt, integral) and RunningSum(x, x, n, scale) in place in one
+// pass, and beside them IntegralOf(y, n, dt), which it answers: two chains of additions that
+// wait each for its own previous sum only, in one loop. Kept out of its caller, so that both
+// sums stay in registers instead of one going through memory at every sample.
+[[gnu::noinline]] double OffsetRunningSumBesideIntegral(double* x, int n, double dt, double integral, double scale,
+                                                        const double* y) {
   if (n <= 0) return 0.0;
+  const double offset = IntegralOffset(n, dt, integral);
   double running = 0.0, sum = 0.0;
   x[0] = 0.0;
   for (int i = 1; i < n; ++i) {
-    running = running + x[i] * scale;
+    running = running + (x[i] + offset) * scale;
     sum = sum + y[i] * dt;
     x[i] = running;
   }
@@ -42,7 +45,7 @@ double RunningSumBesideIntegral(double* x, int n, double scale, const double* y,
 // Adds −integral / (n × dt) to every sample, so that x integrates to 0 over the range
 // (integral: IntegralOf(x, n, dt)).
 void RemoveIntegralOffset(double* x, int n, double dt, double integral) {
-  const double offset = -integral / (n * dt);
+  const double offset = IntegralOffset(n, dt, integral);
   const __m128d offsets = _mm_set1_pd(offset);
   int i = 0;
   for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_add_pd(_mm_loadu_pd(x + i), offsets));
@@ -50,7 +53,7 @@ void RemoveIntegralOffset(double* x, int n, double dt, double integral) {
 }
 
 // move[k] = (move[k] − m·k / L) · factor for k < L, two samples at a time.
-void RemoveRampAndScale(double* move, int L, double m, double factor) {
+void RemoveRampAndScalePlain(double* move, int L, double m, double factor) {
   const __m128d ms = _mm_set1_pd(m), length = _mm_set1_pd(static_cast<double>(L)), factors = _mm_set1_pd(factor);
   __m128d k2 = _mm_set_pd(1.0, 0.0);
   const __m128d two = _mm_set1_pd(2.0);
@@ -61,6 +64,28 @@ void RemoveRampAndScale(double* move, int L, double m, double factor) {
     k2 = _mm_add_pd(k2, two);
   }
   for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
+}
+
+// The same eight samples at a time (the quotients, which bound the loop, go at twice the pace).
+[[gnu::target("avx512f")]] void RemoveRampAndScaleAvx512(double* move, int L, double m, double factor) {
+  const __m512d ms = _mm512_set1_pd(m), length = _mm512_set1_pd(static_cast<double>(L)),
+                factors = _mm512_set1_pd(factor), eight = _mm512_set1_pd(8.0);
+  __m512d k8 = _mm512_set_pd(7.0, 6.0, 5.0, 4.0, 3.0, 2.0, 1.0, 0.0);
+  int k = 0;
+  for (; k + 8 <= L; k += 8) {
+    const __m512d ramp = _mm512_div_pd(_mm512_mul_pd(ms, k8), length);
+    _mm512_storeu_pd(move + k, _mm512_mul_pd(_mm512_sub_pd(_mm512_loadu_pd(move + k), ramp), factors));
+    k8 = _mm512_add_pd(k8, eight);
+  }
+  for (; k < L; ++k) move[k] = (move[k] - m * k / L) * factor;
+}
+
+void RemoveRampAndScale(double* move, int L, double m, double factor) {
+  static const bool avx512 = CpuHasAvx512();
+  if (avx512)
+    RemoveRampAndScaleAvx512(move, L, m, factor);
+  else
+    RemoveRampAndScalePlain(move, L, m, factor);
 }
 
 // flags[i] = 1 where |x[i]| > limit, else 0 (a NaN is not above), four samples at a time; the
@@ -90,8 +115,10 @@ void FlagAbove(const double* x, int n, double limit, int32_t* flags, std::vector
   collector.Finish(n);
 }
 
-// x[i] *= factor, two samples at a time.
+// x[i] *= factor, two samples at a time; nothing to do for a factor of 1, which leaves every
+// value as it is (the arrays hold no signalling NaNs, which it would quiet).
 void Scale(double* x, int n, double factor) {
+  if (factor == 1.0) return;
   const __m128d factors = _mm_set1_pd(factor);
   int i = 0;
   for (; i + 2 <= n; i += 2) _mm_storeu_pd(x + i, _mm_mul_pd(_mm_loadu_pd(x + i), factors));
@@ -288,11 +315,10 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
   if (DriftCorrect(in.pLowPass1Z, in.pTime, speed, dt, n, W1, W2, W3) != 0)
     return RIDEERR_DRIFT_FIT;
   if (StandstillZero(in.pJerk, in.pTime, n, dt, W1, W2, W3) != 0) return RIDEERR_STANDSTILL;
-  RemoveIntegralOffset(W3, n, dt, IntegralOf(W3, n, dt));
-  // The raw speed in place of the acceleration, then its line fit straight into the speed;
-  // beside the running sum, the integral of the 10 Hz Z, which nothing changes before the
-  // travels are split.
-  const double integralA10 = RunningSumBesideIntegral(W3, n, dt, A10, dt);
+  // Integrating to 0, and the raw speed in place of the acceleration, then its line fit
+  // straight into the speed; beside the running sum, the integral of the 10 Hz Z, which
+  // nothing changes before the travels are split.
+  const double integralA10 = OffsetRunningSumBesideIntegral(W3, n, dt, IntegralOf(W3, n, dt), dt, A10);
   if (MovingLineFit(W3, in.pTime, n, speed, dt) != 0) return RIDEERR_SPEED_SMOOTHING;
 
   const int last = SegmentTravels(speed, in.pLowPass1Z, W3, in.pAccZ, in.pTime, n, dt, params,
@@ -319,9 +345,12 @@ int CRideEvaluator::DetectTravels(const TRAVELINPUT& in, const TRAVELDETECTPARAM
     while (std::fabs(speed[r.nMoveStart]) <= 0.02 && r.nMoveStart < r.nMoveEnd) ++r.nMoveStart;
     while (std::fabs(speed[r.nMoveEnd]) <= 0.02 && r.nMoveEnd > r.nMoveStart) --r.nMoveEnd;
     s.dMeanAcc[t] = MeanOfWindow(A10, r.nMoveStart, r.nAccEnd);
-    s.dMeanDec[t] = MeanOfWindow(A10, r.nDecStart, r.nMoveEnd);
-    s.dMeanDecX[t] = MeanOfWindow(in.pLowPass10X, r.nDecStart, r.nMoveEnd);
-    s.dMeanDecY[t] = MeanOfWindow(in.pLowPass10Y, r.nDecStart, r.nMoveEnd);
+    const double* const decelerations[3] = {A10, in.pLowPass10X, in.pLowPass10Y};
+    double means[3];
+    MeansOfWindow(decelerations, r.nDecStart, r.nMoveEnd, means);
+    s.dMeanDec[t] = means[0];
+    s.dMeanDecX[t] = means[1];
+    s.dMeanDecY[t] = means[2];
     s.dMeanDecZ[t] = s.dMeanDec[t];
     s.dMeanSpeed[t] = MeanOfWindow(speed, r.nMoveStart, r.nMoveEnd);
     r.nMoveStart = std::max(r.nMoveStart - D, r.nRestStart);

@@ -32,12 +32,15 @@
 // part.
 constexpr long kSlideBlock = 128;
 
+// Windows from one renewal of the references to the next, for windows of `length` samples.
+constexpr long SlidePeriod(long length) { return 4 * length + 64 + 1; }
+
 template <std::size_t K, class Anchor, class Fill, class Visit>
 long SlideWindow(long first, long last, long length, Anchor&& anchor, Fill&& fill,
                  Visit&& visit) {
   constexpr std::size_t kWidth = slidingrows::RowWidth(K);
   constexpr long kBlock = kSlideBlock;
-  const long period = 4 * length + 64 + 1;  // windows from one renewal to the next
+  const long period = SlidePeriod(length);
   // The terms of each sample are made once: the rows of the samples in the window and of the
   // block about to enter it stay in a ring, where the sample leaving the window is found again.
   // Sample j of a stretch from `start` lies in row (j − start) mod ringRows; the rows a block

@@ -1,8 +1,11 @@
 #include "evaluation/PeakBounds.h"
 
 #include <cmath>
+#include <cstdint>
 
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include "evaluation/CpuFeatures.h"
 
 int FindPeakBounds(const double* pValues, int count, int& nAfter, int& nBefore, double fraction) {
   if (pValues == nullptr || count <= 0) return -1;
@@ -78,14 +81,66 @@ int FirstIndexOfLargestBy(const double* pValues, int count) {
   return 0;
 }
 
+template <RANKBY by>
+[[gnu::target("avx512f")]] __m512d RankedValues512(__m512d x) {
+  const __m512i sign = _mm512_set1_epi64(INT64_MIN);
+  const __m512i bits = _mm512_castpd_si512(x);
+  if constexpr (by == RANKBY::Magnitude) return _mm512_castsi512_pd(_mm512_andnot_si512(sign, bits));
+  if constexpr (by == RANKBY::Value) return x;
+  if constexpr (by == RANKBY::NegatedValue) return _mm512_castsi512_pd(_mm512_xor_si512(sign, bits));
+  return _mm512_castsi512_pd(_mm512_or_si512(sign, bits));
+}
+
+// GCC 12 warns of an uninitialised value inside its own AVX-512 intrinsics (the unused source of
+// their unmasked forms).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+// The same in one pass, eight values at a time: each lane keeps the first place of its own
+// largest value (strictly larger moves it, so a NaN never does), starting from values[0] at
+// place 0; the answer is the first place among the lanes that hold the largest of all (+0 and
+// −0 equal, as in the scan).
+template <RANKBY by>
+[[gnu::target("avx512f")]] int FirstIndexOfLargestAvx512(const double* pValues, int count) {
+  if (count <= 0) return 0;
+  const double start = RankedValue<by>(pValues[0]);
+  if (std::isnan(start)) return 0;
+  __m512d best = _mm512_set1_pd(start);
+  __m512i at = _mm512_setzero_si512();
+  __m512i place = _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i eight = _mm512_set1_epi64(8);
+  for (int i = 0; i < count; i += 8) {
+    const __mmask8 lanes = count - i >= 8 ? __mmask8(0xff) : static_cast<__mmask8>((1u << (count - i)) - 1);
+    const __m512d v = RankedValues512<by>(_mm512_maskz_loadu_pd(lanes, pValues + i));
+    const __mmask8 above = _mm512_mask_cmp_pd_mask(lanes, v, best, _CMP_GT_OQ);
+    best = _mm512_mask_mov_pd(best, above, v);
+    at = _mm512_mask_mov_epi64(at, above, place);
+    place = _mm512_add_epi64(place, eight);
+  }
+  const double largest = _mm512_reduce_max_pd(best);
+  const __mmask8 holders = _mm512_cmp_pd_mask(best, _mm512_set1_pd(largest), _CMP_EQ_OQ);
+  return static_cast<int>(_mm512_reduce_min_epi64(_mm512_mask_mov_epi64(_mm512_set1_epi64(INT64_MAX), holders, at)));
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <RANKBY by>
+int FirstIndexOfLargestOf(const double* pValues, int count) {
+  static const bool avx512 = CpuHasAvx512();
+  return avx512 ? FirstIndexOfLargestAvx512<by>(pValues, count) : FirstIndexOfLargestBy<by>(pValues, count);
+}
+
 }  // namespace
 
 int FirstIndexOfLargest(const double* pValues, int count, RANKBY by) {
   switch (by) {
-    case RANKBY::Magnitude: return FirstIndexOfLargestBy<RANKBY::Magnitude>(pValues, count);
-    case RANKBY::Value: return FirstIndexOfLargestBy<RANKBY::Value>(pValues, count);
-    case RANKBY::NegatedValue: return FirstIndexOfLargestBy<RANKBY::NegatedValue>(pValues, count);
-    case RANKBY::NegatedMagnitude: return FirstIndexOfLargestBy<RANKBY::NegatedMagnitude>(pValues, count);
+    case RANKBY::Magnitude: return FirstIndexOfLargestOf<RANKBY::Magnitude>(pValues, count);
+    case RANKBY::Value: return FirstIndexOfLargestOf<RANKBY::Value>(pValues, count);
+    case RANKBY::NegatedValue: return FirstIndexOfLargestOf<RANKBY::NegatedValue>(pValues, count);
+    case RANKBY::NegatedMagnitude: return FirstIndexOfLargestOf<RANKBY::NegatedMagnitude>(pValues, count);
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "evaluation/CSlidingSums.h"
 #include "evaluation/CpuFeatures.h"
 #include "evaluation/Lu3x3.h"
+#include "evaluation/MovingRegression.h"
 #include "evaluation/QuotientsAvx512.h"
 
 namespace {
@@ -250,98 +251,6 @@ void RunningDeviation(const std::array<const double*, N>& axes, bool removeMean,
                      [&](long i, long n, const std::array<const double*, N>& devs) {
                        RootsOfSums<N>(devs, n, h, pOut + i);
                      });
-}
-
-// Moving least-squares line over m samples i − h .. i − h + m − 1 for the centres
-// h + 1 ≤ i < count − h − 1, h = m div 2. With the sums over the window of t' = t − ct and
-// y' = y − cy (ct, cy references near the window's means; the slope does not depend on
-// them):
-//   e = m·Σt'² − (Σt')²,  b = (m·Σt'y' − Σt'·Σy') / e,
-//   line at t:  ȳ + b·(t − t̄),  t̄ = ct + Σt'/m,  ȳ = cy + Σy'/m
-// pOut[i] becomes the slope b (bSlope) or the line's value at t[i]; the other samples are
-// left as they are. Returns -1 as soon as |e| < 1e-6, with pOut written only for the centres
-// before that one.
-int MovingRegression(const double* pY, const double* pTime, long count, long m, bool bSlope,
-                     double* pOut) {
-  const long h = m / 2;
-  const long firstStart = 1;                 // i = h + 1
-  const long lastStart = count - 2 * h - 2;  // i = count − h − 2
-  if (lastStart < firstStart) return 0;
-  const double dm = static_cast<double>(m);
-  // The references ct and cy.
-  auto anchor = [&](long p) {
-    double st = 0.0, sy = 0.0;
-    for (long j = p; j < p + m; ++j) {
-      st += pTime[j];
-      sy += pY[j];
-    }
-    return std::array<double, 2>{m > 0 ? st / dm : 0.0, m > 0 ? sy / dm : 0.0};
-  };
-  // The terms t', y', t'² and t'·y' of each sample, two samples at a time.
-  auto fill = [&](double* rows, long j, long samples, const std::array<double, 2>& c) {
-    constexpr std::size_t kWidth = slidingrows::RowWidth(4);
-    long i = 0;
-    for (; i + 2 <= samples; i += 2) {
-      const __m128d t = _mm_sub_pd(_mm_loadu_pd(pTime + j + i), _mm_set1_pd(c[0]));
-      const __m128d y = _mm_sub_pd(_mm_loadu_pd(pY + j + i), _mm_set1_pd(c[1]));
-      const __m128d tt = _mm_mul_pd(t, t), ty = _mm_mul_pd(t, y);
-      double* row = rows + i * kWidth;
-      _mm_storeu_pd(row, _mm_unpacklo_pd(t, y));
-      _mm_storeu_pd(row + 2, _mm_unpacklo_pd(tt, ty));
-      _mm_storeu_pd(row + kWidth, _mm_unpackhi_pd(t, y));
-      _mm_storeu_pd(row + kWidth + 2, _mm_unpackhi_pd(tt, ty));
-    }
-    for (; i < samples; ++i) {
-      const double t = pTime[j + i] - c[0];
-      const double y = pY[j + i] - c[1];
-      double* row = rows + i * kWidth;
-      row[0] = t;
-      row[1] = y;
-      row[2] = t * t;
-      row[3] = t * y;
-    }
-  };
-  auto visit = [&](long p, long windows, const double* sums, const std::array<double, 2>& c) {
-    constexpr std::size_t kWidth = slidingrows::RowWidth(4);
-    long w = 0;
-    // Two windows at a time in the lanes of a vector, each lane as the scalar form below; a
-    // pair with a degenerate window is left to it.
-    const __m128d mm = _mm_set1_pd(dm), limit = _mm_set1_pd(1e-6);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    for (; w + 2 <= windows; w += 2) {
-      const double* row = sums + w * kWidth;
-      const __m128d st = _mm_set_pd(row[kWidth], row[0]), sy = _mm_set_pd(row[kWidth + 1], row[1]);
-      const __m128d stt = _mm_set_pd(row[kWidth + 2], row[2]), sty = _mm_set_pd(row[kWidth + 3], row[3]);
-      const __m128d e = _mm_sub_pd(_mm_mul_pd(mm, stt), _mm_mul_pd(st, st));
-      // Not below the limit (NaN included, as !(|e| < 1e-6) is).
-      if (_mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(e, magnitude), limit)) != 0) break;
-      const __m128d b = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(mm, sty), _mm_mul_pd(st, sy)), e);
-      const long i = p + w + h;
-      if (bSlope) {
-        _mm_storeu_pd(pOut + i, b);
-      } else {
-        const __m128d level = _mm_add_pd(_mm_set1_pd(c[1]), _mm_div_pd(sy, mm));
-        const __m128d offset = _mm_sub_pd(_mm_sub_pd(_mm_loadu_pd(pTime + i), _mm_set1_pd(c[0])), _mm_div_pd(st, mm));
-        _mm_storeu_pd(pOut + i, _mm_add_pd(level, _mm_mul_pd(b, offset)));
-      }
-    }
-    for (; w < windows; ++w) {
-      const double* row = sums + w * kWidth;
-      const double st = row[0], sy = row[1], stt = row[2], sty = row[3];
-      const double e = dm * stt - st * st;
-      if (std::fabs(e) < 1e-6) return w;
-      const double b = (dm * sty - st * sy) / e;
-      const long i = p + w + h;
-      pOut[i] = bSlope ? b : c[1] + sy / dm + b * ((pTime[i] - c[0]) - st / dm);
-    }
-    return windows;
-  };
-  const long stop = SlideWindow<4>(firstStart, lastStart, m, anchor, fill, visit);
-  if (stop > lastStart) return 0;
-  // A later part of the walk may have gone on past the failed window: its centres are put
-  // back as a walk that ends there leaves them.
-  std::fill(pOut + stop + h + 1, pOut + lastStart + h + 1, 0.0);
-  return -1;
 }
 
 // Sets to 0 every sample of pOut that MovingRegression over windows of m samples does not

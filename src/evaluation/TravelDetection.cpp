@@ -8,6 +8,7 @@
 
 #include <emmintrin.h>
 
+#include "evaluation/MagnitudeScan.h"
 #include "evaluation/PeakBounds.h"
 #include "evaluation/SignalStatistics.h"
 #include "evaluation/TravelStatistics.h"
@@ -50,6 +51,57 @@ bool LineSlope(const double* y, const double* t, int first, int m, double& slope
 }
 
 
+// Whether x[0 .. 7] are all +0 (bit pattern 0).
+[[gnu::always_inline]] inline bool EightPositiveZeros(const double* x) {
+  auto load = [x](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)); };
+  const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(2)), _mm_or_si128(load(4), load(6)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xffff;
+}
+
+// sum = sum + in[i] × scale for i = 1 .. n − 1, from 0; emit(i, count, sum) gets the sum after
+// sample i, which the samples up to i + count − 1 leave as it is. An input of +0 adds
+// 0 × scale, a zero of the scale's sign, which leaves every sum as it is but −0 (that one
+// becomes +0 once): after the first of eight such inputs the sum stays, so a block of eight
+// is added once (for a finite scale; 0 × ±inf is NaN). Lifts rest between travels, where the
+// integrals of the moves are 0.
+template <class Emit>
+double SumOfScaled(const double* in, int n, double scale, Emit&& emit) {
+  const bool skipZeros = std::isfinite(scale);
+  double sum = 0.0;
+  int i = 1;
+  for (; i + 8 <= n; i += 8) {
+    if (skipZeros && EightPositiveZeros(in + i)) {
+      sum = sum + in[i] * scale;
+      emit(i, 8, sum);
+      continue;
+    }
+    for (int k = i; k < i + 8; ++k) {
+      sum = sum + in[k] * scale;
+      emit(k, 1, sum);
+    }
+  }
+  for (; i < n; ++i) {
+    sum = sum + in[i] * scale;
+    emit(i, 1, sum);
+  }
+  return sum;
+}
+
+// The quiet acceleration of DriftCorrect (|a1| ≤ 0.03 m/s², else 0) into w1[from ..] and its
+// running integral into w2 (w2[0] = 0).
+void QuietAndDrift(const double* pA1, int n, double dt, int from, double* pW1, double* pW2) {
+  double drift = 0.0;
+  pW2[0] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double quiet = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
+    if (i > 0) {
+      drift = drift + quiet * dt;
+      pW2[i] = drift;
+    }
+    if (i >= from) pW1[i] = quiet;
+  }
+}
+
 }  // namespace
 
 int DurationSamples(double seconds, double dt) {
@@ -59,7 +111,11 @@ int DurationSamples(double seconds, double dt) {
 void RunningSum(const double* pIn, double* pOut, int n, double scale) {
   if (n <= 0) return;
   pOut[0] = 0.0;
-  for (int i = 1; i < n; ++i) pOut[i] = pOut[i - 1] + pIn[i] * scale;
+  SumOfScaled(pIn, n, scale, [pOut](int i, int count, double sum) { std::fill(pOut + i, pOut + i + count, sum); });
+}
+
+double RunningSumEnd(const double* pIn, int n, double scale) {
+  return SumOfScaled(pIn, n, scale, [](int, int, double) {});
 }
 
 TRAVELDETECTPARAMS MakeTravelDetectParams(double dt) {
@@ -91,34 +147,41 @@ int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double 
     return -1;
   // Raw speed of the 1 Hz Z, and the integral of the quiet acceleration: what a resting or
   // steadily moving car shows of drift. The two running sums in one pass, each as RunningSum
-  // makes it, so that each waits for its own previous sum only.
+  // makes it, so that each waits for its own previous sum only. Of the drift only the fit's
+  // points are kept; the quiet acceleration and the whole drift go to w1 and w2 only where the
+  // correction fails.
+  const int step = n / kPoints;
+  std::array<double, kPoints> driftAt;
+  driftAt[0] = 0.0;
   double speed = 0.0, drift = 0.0;
-  pSpeed[0] = pW2[0] = 0.0;
-  pW1[0] = std::fabs(pA1[0]) <= 0.03 ? pA1[0] : 0.0;
+  pSpeed[0] = 0.0;
+  int point = 1;
   for (int i = 1; i < n; ++i) {
     const double quiet = std::fabs(pA1[i]) <= 0.03 ? pA1[i] : 0.0;
     speed = speed + pA1[i] * dt;
     drift = drift + quiet * dt;
-    pW1[i] = quiet;
     pSpeed[i] = speed;
-    pW2[i] = drift;
+    if (i == point * step && point < kPoints) driftAt[point++] = drift;
   }
+  auto fail = [&](int from) {
+    QuietAndDrift(pA1, n, dt, from, pW1, pW2);
+    return -1;
+  };
 
   const double T = pTime[n - 1];
-  if (!std::isfinite(T) || T == 0.0) return -1;
-  const int step = n / kPoints;
+  if (!std::isfinite(T) || T == 0.0) return fail(0);
   std::array<double, kPoints> x;
   for (int k = 0; k < kPoints; ++k) {
-    pW3[k] = pW2[k * step];
+    pW3[k] = driftAt[k];
     x[k] = pTime[k * step] / T;
   }
   double c[3];
-  if (FitQuadratic(x.data(), pW3, kPoints, c) < 0) return -1;
+  if (FitQuadratic(x.data(), pW3, kPoints, c) < 0) return fail(0);
   // The drift accounts for the raw speed left at the end of the range; without any quiet
   // drift there is nothing to scale.
-  if (pW3[kPoints - 1] == 0.0) return -1;
+  if (pW3[kPoints - 1] == 0.0) return fail(0);
   const double f = pSpeed[n - 10] / pW3[kPoints - 1];
-  if (!std::isfinite(f) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return -1;
+  if (!std::isfinite(f) || !std::isfinite(c[1]) || !std::isfinite(c[2])) return fail(0);
   // Less the derivative of the fitted drift with respect to time, two samples at a time; a
   // pair with a sample that is not finite is left to the plain form, which stops there.
   const double linear = c[1] / T, quadratic = 2.0 * c[2], TT = T * T;
@@ -134,7 +197,7 @@ int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double 
   }
   for (; i < n; ++i) {
     pW1[i] = pA1[i] - f * (linear + quadratic * pTime[i] / TT);
-    if (!std::isfinite(pW1[i])) return -1;
+    if (!std::isfinite(pW1[i])) return fail(i + 1);
   }
   return 0;
 }
@@ -144,10 +207,13 @@ int StandstillZero(const double* pJerk, const double* pTime, int n, double dt, c
   if (pJerk == nullptr || pTime == nullptr || pW1 == nullptr || pW2 == nullptr ||
       pW3 == nullptr || n < 0)
     return -1;
-  std::copy(pW1, pW1 + n, pW3);
-  if (MovingLineFit(pJerk, pTime, n, pW2, dt) != 0) return -1;
+  if (MovingLineFit(pJerk, pTime, n, pW2, dt) != 0) {
+    std::copy(pW1, pW1 + n, pW3);
+    return -1;
+  }
+  // w3 is written once: w1 up to each clamped run, then the run's zeros.
   const long longer = static_cast<long>(std::trunc(1.0 / dt));
-  int a = 0;
+  int a = 0, copied = 0;
   while (a < n) {
     if (!(std::fabs(pW2[a]) < 0.03 && std::fabs(pW1[a]) < 0.03)) {
       ++a;
@@ -155,9 +221,14 @@ int StandstillZero(const double* pJerk, const double* pTime, int n, double dt, c
     }
     int end = a;
     while (end < n && std::fabs(pW2[end]) < 0.03) ++end;
-    if (end - a > longer) std::fill(pW3 + a, pW3 + end, 0.0);
+    if (end - a > longer) {
+      std::copy(pW1 + copied, pW1 + a, pW3 + copied);
+      std::fill(pW3 + a, pW3 + end, 0.0);
+      copied = end;
+    }
     a = end;
   }
+  std::copy(pW1 + copied, pW1 + n, pW3 + copied);
   return 0;
 }
 
@@ -187,15 +258,11 @@ int FindSpeedPeaks(double* v, int n, double dt, int* pStart, double* pStartSpeed
   // than half a second later; a travel still moving at the end of the range does not count.
   int count = 0;
   int j = 0;
-  while (j < n) {
-    if (!(std::fabs(v[j]) > level)) {
-      ++j;
-      continue;
-    }
+  while ((j = FirstWhereMagnitude<MAGNITUDETEST::Above>(v, j, n, level)) < n) {
     int peak = j;
     while (peak + 1 < n && std::fabs(v[peak + 1]) > std::fabs(v[peak])) ++peak;
-    int end = peak;
-    while (end < n && !(std::fabs(v[end]) < level && end - j > half)) ++end;
+    const long from = std::max<long>(peak, j + half + 1);
+    const int end = from >= n ? n : FirstWhereMagnitude<MAGNITUDETEST::Below>(v, static_cast<int>(from), n, level);
     if (end >= n) break;
     if (count == nCapacity) return -1;
     pPeak[count] = peak;

@@ -35,6 +35,8 @@ int DurationSamples(double seconds, double dt);
 // (speed from acceleration, distance from speed) all start from 0 at the first sample. in and
 // out may be the same array.
 void RunningSum(const double* pIn, double* pOut, int n, double scale);
+// The last sum RunningSum makes, without the array.
+double RunningSumEnd(const double* pIn, int n, double scale);
 
 // The parameters of a ride evaluation at sample period dt (rate = trunc(1 / dt)).
 TRAVELDETECTPARAMS MakeTravelDetectParams(double dt);
@@ -64,9 +66,11 @@ struct TRAVELINPUT {
 // speed[0] = 0); the quiet acceleration (|a1| ≤ 0.03 m/s², else 0) is integrated into w2 and
 // fitted by a quadratic over 201 points k × (n div 201) of the normalised time t / t[n−1];
 // w1[i] = a1[i] − f × (c1 / T + 2 c2 t[i] / T²), f = speed[n−10] / w3[200] scaling the drift to
-// the raw speed left at the end. Writes w1 (the result), w2, w3 and speed. Returns 0, or -1
-// when the fit cannot be made or scaled: fewer than 201 samples, a last time of 0, a singular
-// fit, no quiet drift at all (w3[200] = 0) or a result that is not finite.
+// the raw speed left at the end. Writes w1 (the result), w3[0 .. 200] (the integral at the fit's
+// points) and speed. Returns 0, or -1 when the fit cannot be made or scaled: fewer than 201
+// samples, a last time of 0, a singular fit, no quiet drift at all (w3[200] = 0) or a result
+// that is not finite; after the running sums, a failure leaves the quiet acceleration in w1
+// (after the non-finite result, from there on) and its integral in w2.
 int DriftCorrect(const double* pA1, const double* pTime, double* pSpeed, double dt, int n,
                  double* pW1, double* pW2, double* pW3);
 

@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include "evaluation/CpuFeatures.h"
+#include "evaluation/MagnitudeScan.h"
 #include "evaluation/PeakBounds.h"
 #include "evaluation/TravelDetection.h"
 
@@ -33,6 +34,24 @@ double MeanOfWindow(const double* pValues, int nFirst, int nEnd) {
   double sum = 0.0;
   for (int i = nFirst; i < nEnd; ++i) sum += pValues[i];
   return sum / static_cast<double>(nEnd - nFirst);
+}
+
+void MeansOfWindow(const double* const pSeries[3], int nFirst, int nEnd, double dMeans[3]) {
+  if (nEnd <= nFirst) {
+    dMeans[0] = dMeans[1] = dMeans[2] = 0.0;
+    return;
+  }
+  // Three chains of additions, each waiting for its own previous sum only.
+  double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0;
+  for (int i = nFirst; i < nEnd; ++i) {
+    sum0 += pSeries[0][i];
+    sum1 += pSeries[1][i];
+    sum2 += pSeries[2][i];
+  }
+  const double length = static_cast<double>(nEnd - nFirst);
+  dMeans[0] = sum0 / length;
+  dMeans[1] = sum1 / length;
+  dMeans[2] = sum2 / length;
 }
 
 void ComputeA95(const double* pValues, int count, double& dA95, double& dPeak) {
@@ -201,7 +220,16 @@ int FindActiveRange(const double* pValues, int count, int& nFirst, int& nLast, d
       nFirst = i;
       break;
     }
-  for (int i = count - 1; i >= 0; --i)
+  // The last one from the end, passing over four samples at a time while none is above (a
+  // window often ends in a long rest).
+  const __m128d signs = _mm_set1_pd(sign), thresholds = _mm_set1_pd(threshold);
+  int i = count - 1;
+  for (; i >= 3; i -= 4) {
+    const __m128d low = _mm_cmpgt_pd(_mm_mul_pd(signs, _mm_loadu_pd(pValues + i - 3)), thresholds);
+    const __m128d high = _mm_cmpgt_pd(_mm_mul_pd(signs, _mm_loadu_pd(pValues + i - 1)), thresholds);
+    if (_mm_movemask_pd(_mm_or_pd(low, high)) != 0) break;
+  }
+  for (; i >= 0; --i)
     if (sign * pValues[i] > threshold) {
       nLast = i;
       break;
@@ -215,14 +243,10 @@ void MarkJerkZones(int32_t* pFlags, const double* pSignal, int count,
   std::fill_n(pFlags, count, 0);
   const long minimum = static_cast<long>(std::trunc(params.dJerkZoneMinLength / dt));
   const long margin = static_cast<long>(std::trunc(0.5 / dt));
+  const double threshold = params.dJerkZoneThreshold;
   long i = 0;
-  while (i < count) {
-    if (!(std::fabs(pSignal[i]) > params.dJerkZoneThreshold)) {
-      ++i;
-      continue;
-    }
-    long end = i;
-    while (end < count && std::fabs(pSignal[end]) > params.dJerkZoneThreshold) ++end;
+  while ((i = FirstWhereMagnitude<MAGNITUDETEST::Above>(pSignal, static_cast<int>(i), count, threshold)) < count) {
+    const long end = FirstWhereMagnitude<MAGNITUDETEST::NotAbove>(pSignal, static_cast<int>(i), count, threshold);
     if (end - i > minimum) {
       const long from = std::max(0L, i - margin);
       const long to = std::min(static_cast<long>(count), end + margin);

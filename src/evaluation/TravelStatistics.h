@@ -14,6 +14,8 @@ struct TRAVELDETECTPARAMS;
 double PeakOfWindow(const double* pValues, int nFirst, int nEnd);
 // Mean of values[first .. end-1]; 0 for an empty window.
 double MeanOfWindow(const double* pValues, int nFirst, int nEnd);
+// MeanOfWindow of three series over the same window, in one pass.
+void MeansOfWindow(const double* const pSeries[3], int nFirst, int nEnd, double dMeans[3]);
 
 // A95 of count values: the values ordered by magnitude (stable: equal magnitudes keep their
 // order), the element at index trunc(0.95 × count) − 1 is the A95 and the last one the peak;

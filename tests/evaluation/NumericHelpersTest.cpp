@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "evaluation/Lu3x3.h"
+#include "evaluation/MagnitudeScan.h"
 #include "evaluation/PeakBounds.h"
+#include "evaluation/TravelStatistics.h"
 
 namespace {
 
@@ -40,6 +45,8 @@ TEST(PeakBounds, FirstIndexOfLargestIsWhereAScanForStrictlyLargerValuesEnds) {
       {-0.0, 0.0, -0.0, -1.0, 0.0, -0.0, -3.0, -0.0, 0.0},
       {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0},
       {1.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 2.0, 7.0, -8.0},
+      // Equal largest values eight or more places apart, and a later one in a lower place of its block.
+      {0.1, 0.2, nan, -0.3, 0.0, 0.4, 0.6, -0.6, 0.2, 0.1, 0.6, -0.5, 0.6, 0.0, 0.3, -0.6, 0.6, 0.1, 0.2, 0.6},
   };
   const RANKBY kinds[] = {RANKBY::Magnitude, RANKBY::Value, RANKBY::NegatedValue, RANKBY::NegatedMagnitude};
   for (const std::vector<double>& s : series)
@@ -77,6 +84,45 @@ TEST(PeakBounds, FindsWhereTheDominantPeakFallsBelowTheFraction) {
   int after = -9, before = -9;
   EXPECT_EQ(FindPeakBounds(nullptr, 0, after, before, 0.5), -1);
   EXPECT_EQ(after, -9);
+}
+
+// The scan for the first magnitude that passes a level ends where a scan sample by sample ends,
+// for each test, from every start, NaNs and the level itself included.
+TEST(MagnitudeScan, FirstPlaceIsWhereASampleBySampleScanStops) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> v = {0.1, -0.2, 0.5, nan, -0.5, 0.2, 0.0, -0.7, 0.5, 0.1, -0.1, 0.6, nan, 0.05, -0.5};
+  const int n = static_cast<int>(v.size());
+  for (const double level : {0.5, 0.15, 2.0})
+    for (int from = 0; from <= n; ++from) {
+      auto first = [&](auto holds) {
+        for (int i = from; i < n; ++i)
+          if (holds(std::fabs(v[i]))) return i;
+        return n;
+      };
+      EXPECT_EQ(FirstWhereMagnitude<MAGNITUDETEST::Above>(v.data(), from, n, level), first([&](double m) { return m > level; }))
+          << level << " " << from;
+      EXPECT_EQ(FirstWhereMagnitude<MAGNITUDETEST::NotAbove>(v.data(), from, n, level), first([&](double m) { return !(m > level); }))
+          << level << " " << from;
+      EXPECT_EQ(FirstWhereMagnitude<MAGNITUDETEST::Below>(v.data(), from, n, level), first([&](double m) { return m < level; }))
+          << level << " " << from;
+    }
+}
+
+// Three means over one window in one pass are each MeanOfWindow's, bit for bit.
+TEST(MeansOfWindow, EqualTheMeanOfEachSeries) {
+  std::vector<double> a(300), b(300), c(300);
+  for (int i = 0; i < 300; ++i) {
+    a[i] = std::sin(0.1 * i) * 1e3;
+    b[i] = 1.0 / (i + 1.0);
+    c[i] = i % 7 == 0 ? -1e-9 : 3.3;
+  }
+  const double* const series[3] = {a.data(), b.data(), c.data()};
+  for (const auto& [first, end] : {std::pair{0, 300}, std::pair{17, 211}, std::pair{50, 51}, std::pair{60, 60}, std::pair{70, 65}}) {
+    double means[3] = {9.0, 9.0, 9.0};
+    MeansOfWindow(series, first, end, means);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(std::bit_cast<uint64_t>(means[k]), std::bit_cast<uint64_t>(MeanOfWindow(series[k], first, end))) << first << " " << k;
+  }
 }
 
 }  // namespace

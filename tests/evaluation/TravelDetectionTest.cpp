@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
@@ -279,7 +281,7 @@ TEST(DriftCorrect, RemovesASteadyDriftAndRefusesWhatItCannotFit) {
 
   // A sample that is not finite after the fit's reach (n − 10) stops the correction there: the
   // samples before it are corrected as without it, the later ones keep the quiet acceleration
-  // (here all of it) that the first pass leaves there.
+  // (here all of it).
   ASSERT_EQ(DriftCorrect(a1.data(), t.data(), speed.data(), dt, n, w1.data(), w2.data(), w3.data()), 0);
   const std::vector<double> corrected = w1;
   for (const int at : {n - 4, n - 3})
@@ -290,6 +292,13 @@ TEST(DriftCorrect, RemovesASteadyDriftAndRefusesWhatItCannotFit) {
       EXPECT_TRUE(std::equal(w1.begin(), w1.begin() + at, corrected.begin())) << at;
       EXPECT_FALSE(std::isfinite(w1[at])) << at;
       for (int i = at + 1; i < n; ++i) EXPECT_EQ(w1[i], 0.01) << at;
+      // ... and w2 the running integral of the quiet acceleration.
+      double drift = 0.0;
+      EXPECT_EQ(w2[0], 0.0);
+      for (int i = 1; i < n; ++i) {
+        drift = drift + (std::fabs(input[i]) <= 0.03 ? input[i] : 0.0) * dt;
+        ASSERT_EQ(w2[i], drift) << at << " " << i;
+      }
     }
 }
 
@@ -324,6 +333,43 @@ TEST(FindSpeedPeaks, TravelsThatDoNotEndInTheRecordDoNotCount) {
   EXPECT_EQ(FindSpeedPeaks(many.data(), n, dt, start.data(), startSpeed.data(), peak.data(),
                            peakSpeed.data(), 3),
             -1);
+}
+
+// The running sums pass over blocks of +0 inputs at once; every sum stays the one the sum
+// sample by sample gives, bit for bit: −0 terms, a negative scale, an infinite scale (NaN
+// terms), −0 inputs, NaNs, and ends that are no whole block.
+TEST(RunningSum, BlocksOfZerosGiveTheSumsSampleBySample) {
+  struct CASE {
+    const char* name;
+    std::vector<double> head;  // inputs before 40 zeros and a tail of ones
+    double scale;
+  };
+  const CASE cases[] = {
+      {"plain", {0.0, 1.5, -2.25}, 0.001},
+      {"negative zero terms", {0.0, -0.0, -0.0}, 0.5},
+      {"negative scale", {0.0, 3.0, -3.0, 1e-300}, -0.25},
+      {"negative zero scale", {0.0, 2.0}, -0.0},
+      {"infinite scale", {0.0, 1.0}, HUGE_VAL},
+      {"negative zeros in", {0.0, -0.0, 1.0, -0.0, -0.0}, 2.0},
+      {"NaN", {0.0, std::nan("")}, 1.0},
+  };
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const CASE& c : cases)
+    for (const int zeros : {7, 8, 40, 41}) {
+      std::vector<double> in = c.head;
+      in.insert(in.end(), zeros, 0.0);
+      for (int i = 0; i < 13; ++i) in.push_back(i % 3 == 0 ? 0.0 : 1.0);
+      const int n = static_cast<int>(in.size());
+      std::vector<double> expected(n), out(n, 9.0);
+      expected[0] = 0.0;
+      for (int i = 1; i < n; ++i) expected[i] = expected[i - 1] + in[i] * c.scale;
+      RunningSum(in.data(), out.data(), n, c.scale);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(bits(out[i]), bits(expected[i])) << c.name << " " << zeros << " at " << i;
+      EXPECT_EQ(bits(RunningSumEnd(in.data(), n, c.scale)), bits(expected[n - 1])) << c.name << " " << zeros;
+      // In place.
+      RunningSum(in.data(), in.data(), n, c.scale);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(bits(in[i]), bits(expected[i])) << c.name << " " << zeros << " at " << i;
+    }
 }
 
 }  // namespace

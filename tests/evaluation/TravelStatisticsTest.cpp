@@ -260,6 +260,8 @@ TEST(TravelWindows, ActiveRangeTakesTheSideOfTheSumAddedUpInOrder) {
       {{0.0, 0.01, -0.2, -1.0, -2.0, -1.0, -0.2, 0.01, 0.02, 0.0, 0.0, 0.01}, 3, 5},
       {{0.0, -0.01, 0.2, 1.0, 2.0, 1.0, 0.2, -0.01, -0.02, 0.0, 0.0, -0.01}, 3, 5},
       {{0.5, nan, 1.0, 0.2, -0.1, 0.0, -3.0}, 0, 3},
+      // A long quiet end, passed over several samples at a time.
+      {{0.0, 0.5, 1.0, 0.3, 0.05, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.09, nan, 0.0, 0.0, 0.0, 0.0, 0.0, 0.1, 0.0}, 1, 3},
   };
   for (const auto& c : cases) {
     int first = -1, last = -1;
