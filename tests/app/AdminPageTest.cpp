@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <string>
 #include <vector>
 
 #include "core/UiTextsForTest.h"
@@ -257,6 +258,8 @@ TEST_F(AdminPageFenwyn, BluetoothSwitchOffFailuresShowTheirErrors) {
     CClockSpeedScope fast(30.0);  // the wait for the silent device's answer is meant to run out
     m_sim.SetSilent(true);
     page->Button(1214)->click();
+    // The wait may run out before the device took the request, which must go unanswered all the same.
+    ASSERT_TRUE(m_sim.WaitReceived(std::string("get_hwoption\r").size()));
     m_sim.SetSilent(false);
   }
   // Every request is answered, but the word is not kept: at the fixture's speed, so that the

@@ -197,6 +197,7 @@ TEST_F(GKTempCalibDlg, FailedRunsShowTheirBoxAndHoldTheDialogUntilStop) {
   for (const CASE& c : cases) {
     m_boxes.clear();
     m_sim.SetCalibRun(c.run);
+    const int starts = m_sim.StreamStarts();
     CGKTempCalibDlg dlg(kTempCalibPort);
     ASSERT_TRUE(StartAndWait(dlg, c.sends)) << c.name;
     ASSERT_EQ(m_boxes.size(), 1u) << c.name;
@@ -212,7 +213,8 @@ TEST_F(GKTempCalibDlg, FailedRunsShowTheirBoxAndHoldTheDialogUntilStop) {
     ASSERT_EQ(m_boxes.size(), 4u) << c.name;
     for (size_t i = 1; i < 4; ++i) EXPECT_EQ(m_boxes[i].strText, kStillRunning) << c.name;
     dlg.Button(CGKTempCalibDlg::IDC_STOP)->click();
-    EXPECT_TRUE(RunUntil([&] { return !m_sim.IsStreaming(); })) << c.name;
+    // A run whose wait for data ran out may have ended before the device took the start.
+    EXPECT_TRUE(RunUntil([&] { return m_sim.StreamStarts() > starts && !m_sim.IsStreaming(); })) << c.name;
     dlg.Button(CGKTempCalibDlg::IDC_WRITE)->click();
     EXPECT_EQ(m_boxes.back().strText, kNoFactors) << c.name;
     EXPECT_FALSE(Sent("set_calibTemp=")) << c.name;

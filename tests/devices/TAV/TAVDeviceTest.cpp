@@ -172,6 +172,8 @@ TEST_P(TAVLink, StatusIsAnsweredOnlyWithinTheSession) {
   EXPECT_EQ(m_device.GetStatus(), -1);
   EXPECT_FALSE(m_device.IsAlive());
   EXPECT_EQ(m_sink.Take(), (std::vector<Posted>{kTavLinkUp, kTavLinkDown}));
+  // A request that runs out may end before the instrument took it.
+  ASSERT_TRUE(m_sim.WaitReceived(5));
   EXPECT_EQ(m_sim.Received(), Text("BBBBB"));
 }
 

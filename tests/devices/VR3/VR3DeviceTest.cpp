@@ -22,6 +22,7 @@
 #include "sim/CSimPty.h"
 #include "sim/CSimVR3Device.h"
 #include "support/AnsweredClock.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using namespace devtest;
@@ -41,6 +42,8 @@ uint16_t ByteSum(const Bytes& bytes) {
   return sum;
 }
 Bytes LowFirst(uint16_t value) { return {uint8_t(value & 0xFF), uint8_t(value >> 8)}; }
+// A parameter write: the four-byte header, the block and its sum.
+constexpr size_t kParameterWriteBytes = 4 + 189 + 2;
 
 using VR3Link = CLinkTest<CSimVR3Device, CVR3Device, kVr3Vid, kVR3Pid, kVr3BluetoothPort>;
 
@@ -139,6 +142,9 @@ TEST_P(VR3Link, WriteWithoutTheInstrumentsAcknowledgementFails) {
   }
   m_sim.FailNext('W', CSimFault::Short(1));  // this wait is meant to run out
   EXPECT_FALSE(m_device.WriteParameters());
+  // The cut answer may come after the wait ran out: it must be in before the next write's purge.
+  ASSERT_TRUE(m_sim.WaitReceived(2 * kParameterWriteBytes));
+  if (m_pty) ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([this] { return m_pty->HasHandedOverAll(); }));
   const testsupport::CAnsweredClockScope answered;
   EXPECT_TRUE(m_device.WriteParameters());
 }
@@ -155,6 +161,9 @@ TEST_P(VR3Link, StatusIsTheTwoReplyBytesLowFirst) {
   m_sim.SetStatusWord(0x0100);  // these two requests are meant to run out
   m_sim.FailNext('B', CSimFault::Short(1));
   EXPECT_EQ(m_device.GetStatus(), 0);
+  // The cut answer belongs to the third request, also when its wait ran out before the
+  // instrument took it; only the fourth goes unanswered.
+  ASSERT_TRUE(m_sim.WaitReceived(3));
   m_sim.SetSilent(true);
   EXPECT_EQ(m_device.GetStatus(), 0);
   // A request that runs out may end before the simulator took it.
@@ -169,8 +178,11 @@ TEST_P(VR3Link, ClockNeedsTheSecondLetter) {
     EXPECT_TRUE(m_device.SetClock(QDateTime(QDate(2031, 2, 3), QTime(23, 4, 59))));
   }
   EXPECT_EQ(m_sim.ClockText(), "310203230459");
+  m_sim.ClearReceived();
   m_sim.FailNext('T', CSimFault::Short(1));  // this wait is meant to run out
   EXPECT_FALSE(m_device.SetClock(QDateTime(QDate(2031, 2, 3), QTime(1, 2, 3))));
+  // ... possibly before the instrument took the request, whose bytes must not come after the clear.
+  ASSERT_TRUE(m_sim.WaitReceived(Text("T310203010203").size()));
   m_sim.ClearReceived();
   EXPECT_FALSE(m_device.SetClock(QDateTime()));
   EXPECT_TRUE(m_sim.Received().empty());

@@ -96,7 +96,8 @@ TEST_P(VR3Firmware, NoEchoGivesUpAfterTwentySecondsAndReleasesTheLink) {
   CClockSpeedScope fast(40.0);  // the 20-second window is meant to run out
   EXPECT_FALSE(m_device.FlashFirmware(&m_sink));
   EXPECT_FALSE(m_device.IsOpen());
-  EXPECT_GT(m_sim.PlusCount(), 1);
+  // The window may close before the instrument took the last requests sent.
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([this] { return m_sim.PlusCount() > 1; }));
   EXPECT_TRUE(m_sim.BootCommands().empty());
   EXPECT_EQ(m_sink.Take(), std::vector<Posted>{kVr3FirmwareLinkDown});
 }
