@@ -75,6 +75,8 @@ public:
     MapPort(dir, m_pty, number, bluetooth);
   }
   SIM sim;
+  // Every byte the instrument has sent is in the host's input queue or was read.
+  bool HasHandedOverAll() const { return m_pty.HasHandedOverAll(); }
 
 private:
   CSimPty m_pty{sim};

@@ -29,6 +29,7 @@
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
 #include "support/AnsweredClock.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using namespace devtest;
@@ -626,7 +627,8 @@ TEST_F(TAVSearch, LateEchoOfTheProbesClosingToggleDoesNotReachTheNextOpener) {
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
   CSerialPort port;
   ASSERT_TRUE(port.Open(22));
-  CClock::Get().SleepMs(500);
+  // Once all the instrument sent has reached the port, a late echo would wait in its queue.
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return bt.HasHandedOverAll(); }));
   EXPECT_EQ(port.QueuedInput(), 0);
 }
 
