@@ -581,7 +581,7 @@ TEST_F(TAVSearch, BridgeListingFailureEndsTheSearchWithoutBluetooth) {
   m_bridge.SetEnumerationFails(true);
   CBluetoothInstrument bt(m_dir, 21);
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), -1);
-  EXPECT_TRUE(bt.sim.Received().empty());
+  EXPECT_TRUE(bt.ReceivedAll().empty());
   EXPECT_EQ(Remembered(), -1);
 }
 
@@ -592,13 +592,13 @@ TEST_F(TAVSearch, BridgeComesFirstInModeTwo) {
   m_device.m_nTransport = TRANSPORT_COM;
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), 1);
   EXPECT_EQ(m_device.m_nTransport, TRANSPORT_HID);
-  EXPECT_TRUE(bt.sim.Received().empty());
+  EXPECT_TRUE(bt.ReceivedAll().empty());
 }
 
 TEST_F(TAVSearch, ModeZeroWithoutABridgeDoesNotTryBluetooth) {
   CBluetoothInstrument bt(m_dir, 21);
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 0), -1);
-  EXPECT_TRUE(bt.sim.Received().empty());
+  EXPECT_TRUE(bt.ReceivedAll().empty());
 }
 
 TEST_F(TAVSearch, AnsweringBluetoothPortIsRememberedAndLeftWithoutSession) {
@@ -660,7 +660,7 @@ TEST_F(TAVSearch, AnsweringRememberedPortIsTakenBeforeTheList) {
   const testsupport::CAnsweredClockScope answered;  // the remembered port's echo decides the outcome
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 24);
   EXPECT_TRUE(remembered.sim.WaitReceived(4));
-  EXPECT_TRUE(listedFirst.sim.Received().empty());
+  EXPECT_TRUE(listedFirst.ReceivedAll().empty());
   EXPECT_EQ(remembered.sim.Received(), Text("<><>"));
   EXPECT_EQ(Remembered(), 24);
 }
@@ -668,7 +668,7 @@ TEST_F(TAVSearch, AnsweringRememberedPortIsTakenBeforeTheList) {
 TEST_F(TAVSearch, OnlyBluetoothPortsAreSearched) {
   CBluetoothInstrument wired(m_dir, 25, false);
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), -1);
-  EXPECT_TRUE(wired.sim.Received().empty());
+  EXPECT_TRUE(wired.ReceivedAll().empty());
   EXPECT_EQ(Remembered(), -1);
 }
 
