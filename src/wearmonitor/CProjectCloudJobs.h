@@ -81,6 +81,9 @@ public:
   LRESULT OnOstrelQueueRemove(WPARAM wParam, LPARAM lParam);
 
   const CCloudDownloadQueue& Queue() const noexcept { return m_queue; }
+  // Jobs started by a message (status refresh, file list, settings) that have not ended: a job
+  // that has ended has posted all it posts.
+  int RunningJobs() const noexcept { return m_nRunningJobs; }
 
 private:
   void CloudStatusThread(int DataID);

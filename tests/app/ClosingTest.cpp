@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +15,8 @@
 #include "core/IProjectPageWorkers.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
+#include "support/ManualClock.h"
+#include "support/WaitUntil.h"
 
 using namespace mainwindowtest;
 
@@ -39,7 +40,9 @@ private:
   std::string* m_log;
 };
 
-// The project page's workers: finish `finishAfter` after being stopped, or never.
+// The project page's workers: after being stopped they end at once, once the close has found
+// them still running, or never.
+enum class WorkersEnd { AtOnce, WhenWaitedFor, Never };
 class CFakeProjectPage : public QObject, public IProjectPageWorkers {
 public:
   explicit CFakeProjectPage(std::string* log) : m_log(log) {}
@@ -48,20 +51,26 @@ public:
   }
   void StopWorkers() override {
     *m_log += "stop ";
-    if (m_nFinishAfterMs >= 0 && !m_worker.joinable()) {
+    if (m_end == WorkersEnd::AtOnce) m_bFinished = true;
+    if (m_end == WorkersEnd::WhenWaitedFor && !m_worker.joinable()) {
       m_worker = std::thread([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_nFinishAfterMs));
+        testsupport::WaitUntilWithoutEvents([this] { return m_bFoundRunning.load(); });
         m_bFinished = true;
       });
     }
   }
-  bool WorkersFinished() const override { return m_bFinished; }
+  bool WorkersFinished() const override {
+    const bool finished = m_bFinished;
+    if (!finished) m_bFoundRunning = true;
+    return finished;
+  }
   std::atomic<bool> m_bFinished{false};
-  int m_nFinishAfterMs = 0;  // -1: never
+  WorkersEnd m_end = WorkersEnd::AtOnce;
 
 private:
   std::string* m_log;
   std::thread m_worker;
+  mutable std::atomic<bool> m_bFoundRunning{false};
 };
 
 class MainWindowClose : public ::testing::Test {
@@ -129,17 +138,16 @@ TEST_F(MainWindowClose, ChecksAndClosesTheDevicesInTheirOrder) {
 }
 
 TEST_F(MainWindowClose, WaitsForTheProjectPageWorkers) {
-  project.m_nFinishAfterMs = 50;
+  project.m_end = WorkersEnd::WhenWaitedFor;
+  CClockSpeedScope slow(0.1);  // the close's bound on the wait lasts far longer than a loaded machine's delays
   EXPECT_TRUE(dlg->CanClose());
   EXPECT_TRUE(project.m_bFinished);
 }
 
 TEST_F(MainWindowClose, WorkersThatNeverFinishRefuseTheCloseInsteadOfHanging) {
-  project.m_nFinishAfterMs = -1;
-  CClockSpeedScope fast(1000.0);
-  const auto start = std::chrono::steady_clock::now();
+  project.m_end = WorkersEnd::Never;
+  const testsupport::CManualClockScope manual;  // the close's bound on the wait passes without real time
   EXPECT_FALSE(dlg->CanClose());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(log, "TAV0 VR30 NADR0 NADR1 NADR2 PV120 stop ");
   // The window stays; a later try succeeds once the workers have ended.
   project.m_bFinished = true;

@@ -23,6 +23,7 @@
 #include "escalator/EscalatorSoundCheck.h"
 #include "evaluation/EvaluationThreads.h"
 #include "platform/MessageBox.h"
+#include "support/WaitUntil.h"
 #include "wearmonitor/CQVReportDlg.h"
 
 namespace {
@@ -94,7 +95,7 @@ TEST_P(NarrowViews, CampaignViewWithItsRecordingsFitsThePane) {
   ref.project.escalator_direction = 2;
   CEscalatorCampaignDlg view(ref, 1);
   ASSERT_TRUE(view.OnInitDialog());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.IsEvaluationDone(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.IsEvaluationDone(); }, testsupport::kHangTimeoutMs));
   const QStringList faults = FaultsInPanes(view);
   EXPECT_TRUE(faults.isEmpty()) << Lines(faults);
 }

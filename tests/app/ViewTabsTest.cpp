@@ -396,7 +396,7 @@ TEST_F(MainWindowViews, SentRelaysReturnAfterTheProjectPageHandledThem) {
       dataIdSeen = record.DataID;
       done = true;
     });
-    while (!done) QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(result, 0) << std::hex << message << ": the window's own answer";
     EXPECT_EQ(dataIdSeen, 42) << std::hex << message;

@@ -23,6 +23,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimPty.h"
 #include "support/AnsweredClock.h"
+#include "support/WaitUntil.h"
 
 namespace devtest {
 
@@ -75,6 +76,14 @@ public:
     MapPort(dir, m_pty, number, bluetooth);
   }
   SIM sim;
+  // Every byte the instrument has sent is in the host's input queue or was read.
+  bool HasHandedOverAll() const { return m_pty.HasHandedOverAll(); }
+  // What the instrument received, once every byte the host wrote has reached it: a byte that
+  // is not there was never sent.
+  std::vector<uint8_t> ReceivedAll() const {
+    EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([this] { return m_pty.HasTakenAllFromHost(); }));
+    return sim.Received();
+  }
 
 private:
   CSimPty m_pty{sim};

@@ -167,14 +167,8 @@ TEST_F(SerialPort, WriteToAnUnpluggedLineReportsTheShortfall) {
   ASSERT_TRUE(port.Open(kSerialTestPort));
   ASSERT_TRUE(port.Configure(460800, 0, 0, 0, 0, false));
   m_device.Disconnect();
+  // Writes go through until the hang-up has reached the line.
   const uint8_t data[] = {1, 2, 3, 4};
-  int written = 4;
-  // Until the hang-up reached the line, for up to five seconds of real time.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (written == 4 && std::chrono::steady_clock::now() < end) {
-    written = port.Write(data, 4, false);
-    CClock::Get().SleepMs(20);
-  }
-  EXPECT_LT(written, 4);
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return port.Write(data, 4, false) < 4; }));
 }
 }  // namespace

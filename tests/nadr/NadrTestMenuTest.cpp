@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "NadrViewFixture.h"
 #include "charts/CsvTextWriter.h"
@@ -301,14 +303,21 @@ TEST_F(NadrTestMenu, TheRealMenuOpensAtTheClickedRow) {
   list->scrollToItem(list->RowItem(row));
   QCoreApplication::processEvents();
   QStringList shown;
-  QTimer::singleShot(50, [&shown] {
+  // Looks again until the menu's own event loop shows it.
+  auto look = std::make_shared<std::function<void()>>();
+  *look = [&shown, look] {
     QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr) return;
+    if (menu == nullptr) {
+      QTimer::singleShot(1, *look);
+      return;
+    }
     for (const QAction* action : menu->actions()) shown << action->text();
     // With QUILLON_SHOT set the window and its open menu are saved (a look at the menu).
     NadrView::Shot(menu->window() == menu ? static_cast<QWidget*>(menu) : menu->window());
     menu->close();
-  });
+    *look = nullptr;
+  };
+  QTimer::singleShot(0, *look);
   m_view->OnTestListRightClick(list->visualItemRect(list->RowItem(row)).center());
   EXPECT_EQ(shown, (QStringList{"Export", "Delete", "Copy test to acceleration measurement"}));
 }

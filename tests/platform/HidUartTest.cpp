@@ -99,7 +99,10 @@ TEST_F(HidUart, WriteSplitsIntoDataReportsAndReadGathersThem) {
 }
 
 TEST_F(HidUart, ReadOfMoreThanArrivesEndsAtTheReadTimeoutWithWhatCame) {
-  ASSERT_EQ(HidUart_SetTimeouts(m_handle, 300, 1000), HID_UART_SUCCESS);
+  // The write's time-out is far longer than a loaded machine's delays, so that a read that
+  // waited it out instead of its own shows plainly.
+  constexpr uint32_t kLongWriteMs = 400000;
+  ASSERT_EQ(HidUart_SetTimeouts(m_handle, 300, kLongWriteMs), HID_UART_SUCCESS);
   m_device.Send({1, 2, 3});
   Bytes got(10);
   uint32_t read = 0;
@@ -108,7 +111,7 @@ TEST_F(HidUart, ReadOfMoreThanArrivesEndsAtTheReadTimeoutWithWhatCame) {
   const int64_t elapsed = CClock::Get().TickMs() - start;
   EXPECT_EQ(read, 3u);
   EXPECT_GE(elapsed, 300);
-  EXPECT_LT(elapsed, 300 + 2000);
+  EXPECT_LT(elapsed, kLongWriteMs);
 }
 
 // A caller held up past its read time-out (a busy machine) still gets the bytes that came.

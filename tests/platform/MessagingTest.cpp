@@ -5,7 +5,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -158,14 +157,13 @@ TEST(Messaging, SendFromAWorkerBlocksUntilTheReceiversThreadHandledIt) {
     seenAfterReturn = lent;  // written by the handler before the send returned
     done = true;
   });
-  // The worker cannot get past its send while this thread handles no events.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(done);
   PumpUntil(done);
   worker.join();
-  EXPECT_EQ(result, 7);
-  EXPECT_EQ(seenAfterReturn, 4711);
+  // The handler ran on this thread, and the worker's send returned only after it: the worker
+  // read what the handler wrote, and the handler's result.
   EXPECT_EQ(receiver.m_handlerThread, QThread::currentThread());
+  EXPECT_EQ(seenAfterReturn, 4711);
+  EXPECT_EQ(result, 7);
 }
 
 TEST(Messaging, SendFromAWorkerReturnsWhenItsMessageIsDroppedUndelivered) {

@@ -90,11 +90,14 @@ TEST_F(SiUSBXp, AReadWhoseTimeIsUpTakesWhatCameInsteadOfTimingOut) {
 }
 
 TEST_F(SiUSBXp, TimeOutsAreOneSettingForEveryHandle) {
-  ASSERT_EQ(SI_SetTimeouts(300, 700), SI_SUCCESS);
+  // The write's time-out is far longer than a loaded machine's delays, so that a read that
+  // waited it out instead of its own shows plainly.
+  constexpr uint32_t kLongWriteMs = 400000;
+  ASSERT_EQ(SI_SetTimeouts(300, kLongWriteMs), SI_SUCCESS);
   uint32_t readMs = 0, writeMs = 0;
   ASSERT_EQ(SI_GetTimeouts(&readMs, &writeMs), SI_SUCCESS);
   EXPECT_EQ(readMs, 300u);
-  EXPECT_EQ(writeMs, 700u);
+  EXPECT_EQ(writeMs, kLongWriteMs);
 
   // A handle opened after the setting waits the same 300 ms for bytes that do not all come.
   m_bus.AddDevice(std::string("SN2"), &m_second);
@@ -108,7 +111,7 @@ TEST_F(SiUSBXp, TimeOutsAreOneSettingForEveryHandle) {
   const int64_t elapsed = CClock::Get().TickMs() - start;
   EXPECT_EQ(read, 3u);
   EXPECT_GE(elapsed, 300);
-  EXPECT_LT(elapsed, 300 + 2000);
+  EXPECT_LT(elapsed, kLongWriteMs);
   EXPECT_EQ(SI_Close(handle), SI_SUCCESS);
 }
 

@@ -12,9 +12,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <time.h>
 #include <zip.h>
 
 #include <atomic>
@@ -655,16 +655,22 @@ TEST_F(ProjectArchive, ManyFilesInOneFolderImportAsFastAsSpreadOut) {
   };
   build("one.cpf", true);
   build("spread.cpf", false);
+  // The processor time the import takes, not the wall time, which other programs on a busy
+  // machine stretch by chance.
   const auto importMs = [&](const QString& name) {
-    QElapsedTimer timer;
-    timer.start();
+    const auto cpuMs = [] {
+      timespec now{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+      return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    const qint64 start = cpuMs();
     PROJECTIMPORTRESULT result;
     EXPECT_TRUE(CProjectArchive::ImportProject(m_db, Temp(name), result)) << qPrintable(result.error);
-    return timer.elapsed();
+    return cpuMs() - start;
   };
   const qint64 spread = importMs("spread.cpf");
   const qint64 one = importMs("one.cpf");
-  EXPECT_LT(one, 3 * spread + 500) << one << " ms in one folder, " << spread << " ms spread";
+  EXPECT_LT(one, 3 * spread + 500) << one << " ms in one folder, " << spread << " ms spread (processor time)";
   EXPECT_EQ(QDir(ProjectPath(2) + "/Load/MEAS").entryList(QDir::Files).size(), 8000);
 }
 

@@ -27,6 +27,7 @@
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "projects/MeasKind.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -474,7 +475,7 @@ TEST_F(ProjectTree, WorkerThreadsAddNodesThroughTheInterfaceThread) {
     added = Tree().AddMeasurementItem(p.single, file, 3, nullptr, 0, true);
     done = true;
   });
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return done.load(); }));
   worker.join();
   ASSERT_NE(added.load(), 0u);
   EXPECT_EQ(Tree().GetParentItem(added), p.single);

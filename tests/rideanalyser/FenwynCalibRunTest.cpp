@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "rideanalyser/FenwynCalibRun.h"
 #include "sim/CSimFenwyn.h"
 #include "sim/CSimPty.h"
+#include "support/WaitUntil.h"
 
 namespace {
 constexpr int kCalibRunPort = 11;
@@ -74,14 +76,14 @@ protected:
       m_doneChanged.notify_all();
     });
     if (stopAfterRefreshes > 0) {
-      while (refreshes.load() < stopAfterRefreshes && !done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return refreshes.load() >= stopAfterRefreshes || done.load(); }));
       m_running.store(false);
       m_bStopSent = SendFenwynCalibStop(m_link);
     } else {
       // A run that never completes is ended after a time only a hang reaches, so that the
       // test fails instead of waiting for ever.
       std::unique_lock guard(m_doneLock);
-      if (!m_doneChanged.wait_for(guard, std::chrono::minutes(2), [&] { return done.load(); })) m_running.store(false);
+      if (!m_doneChanged.wait_for(guard, std::chrono::milliseconds(testsupport::kHangTimeoutMs), [&] { return done.load(); })) m_running.store(false);
     }
     worker.join();
     return reports;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QImage>
@@ -280,9 +279,8 @@ TEST_F(MorvaskAddOn, WithTheGermanTextsBothAddOnReportsPrintInGerman) {
   m_view->OnEStopAddOn();
   ASSERT_EQ(m_printed.size(), 1) << m_boxes.join("\n").toStdString();
   m_view->OnVibrationAddOn();
-  // The vibration report follows the run's end; the deadline is reached only by a hang.
-  QDeadlineTimer deadline(120000);
-  while (m_printed.size() < 2 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // The vibration report follows the run's end.
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return m_printed.size() >= 2; }));
   ASSERT_EQ(m_printed.size(), 2);
   DeliverPostedMessages();
   EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();

@@ -97,6 +97,16 @@ bool CSimPty::HasHandedOverAll() const {
   return poll(&slave, 1, 0) >= 0;
 }
 
+bool CSimPty::HasTakenAllFromHost() const {
+  if (m_device.IsDisconnected()) return true;  // nothing the host writes reaches the device any more
+  // The terminal is looked at first: bytes it no longer holds were marked as taken before they
+  // were read, so an unmarked link afterwards has handed them to the device. A poll that finds
+  // no input first moves the bytes still on their way through the terminal into its queue.
+  pollfd master{m_nMaster, POLLIN, 0};
+  if (poll(&master, 1, 0) < 0 || (master.revents & POLLIN)) return false;
+  return !m_bTaking.load();
+}
+
 void CSimPty::Run() {
   const CClock& clock = CClock::Get();
   std::vector<uint8_t> unsent;  // output the terminal did not take yet
@@ -118,12 +128,15 @@ void CSimPty::Run() {
       [[maybe_unused]] const ssize_t n = ::read(m_nWake, &count, sizeof count);
     }
     if (fds[0].revents & POLLIN) {
+      // Marked before the read: the host's bytes are never out of the terminal unmarked.
+      m_bTaking = true;
       const ssize_t n = ::read(m_nMaster, buffer.data(), buffer.size());
       if (n > 0) {
         termios tio{};
         if (LineSettings(&tio)) m_device.SetLine({BaudOf(cfgetospeed(&tio)), std::nullopt});
         m_device.HostSent(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
       }
+      m_bTaking = false;
     }
     for (;;) {
       if (unsent.empty()) {

@@ -38,6 +38,9 @@ public:
   // in the device's outbox, in this link or on its way through the terminal. Once a device
   // has fallen quiet, a purge of the host's input then discards all it sent.
   bool HasHandedOverAll() const;
+  // Every byte the host has written so far has reached the device: none waits in the terminal
+  // or in this link. After it, a byte the device has not received was never sent.
+  bool HasTakenAllFromHost() const;
 
 private:
   void Run();
@@ -51,5 +54,6 @@ private:
   QString m_strPath;
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bCarrying{false};  // output taken from the device and not yet written whole
+  std::atomic<bool> m_bTaking{false};    // the host's bytes read from the terminal, not yet handed to the device
   std::thread m_thread;
 };

@@ -35,6 +35,13 @@ public:
     return cfsetispeed(&tio, speed) == 0 && cfsetospeed(&tio, speed) == 0 && tcsetattr(m_fd, TCSANOW, &tio) == 0;
   }
   void Send(const Bytes& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // What waits to be read now, without waiting for more.
+  Bytes Waiting() {
+    Bytes got;
+    uint8_t buffer[256];
+    for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) got.insert(got.end(), buffer, buffer + n);
+    return got;
+  }
   // Reads until `count` bytes came, the line hung up, or `realMs` passed.
   Bytes Receive(size_t count, int realMs, int* reads = nullptr, bool* hungUp = nullptr) {
     Bytes got;
@@ -61,6 +68,9 @@ private:
   int m_fd = -1;
 };
 
+// The real-time bound of a read whose bytes all come: reached only by a hang.
+constexpr int kAnsweredRealMs = testsupport::kHangTimeoutMs;
+
 class SimHarness : public ::testing::Test {
 protected:
   CClockSpeedScope m_speed{20.0};
@@ -73,9 +83,22 @@ TEST_F(SimHarness, ScriptedReplyAndLogOfReceivedBytes) {
   HostEnd host(m_pty.Path());
   ASSERT_TRUE(host.IsOpen());
   host.Send({0x55, 'V'});
-  EXPECT_EQ(host.Receive(3, 1000), (Bytes{'V', '1', '2'}));
+  EXPECT_EQ(host.Receive(3, kAnsweredRealMs), (Bytes{'V', '1', '2'}));
   EXPECT_EQ(m_device.Received(), (Bytes{0x55, 'V'}));
   EXPECT_EQ(m_device.Answered(), 1);
+}
+
+// A check that the host sent nothing holds once the link has taken every byte the host wrote.
+TEST_F(SimHarness, EveryByteTheHostWroteIsLoggedOnceTheLinkHasTakenAll) {
+  HostEnd host(m_pty.Path());
+  ASSERT_TRUE(host.IsOpen());
+  EXPECT_TRUE(m_pty.HasTakenAllFromHost());
+  for (uint8_t i = 1; i <= 20; ++i) {
+    host.Send({i, uint8_t(i + 100)});
+    ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return m_pty.HasTakenAllFromHost(); }));
+    ASSERT_EQ(m_device.Received().size(), size_t(2 * i));
+    EXPECT_EQ(m_device.Received().back(), uint8_t(i + 100));
+  }
 }
 
 TEST_F(SimHarness, DeviceUnderstandsOnlyBytesSentAtItsLineSetting) {
@@ -86,10 +109,11 @@ TEST_F(SimHarness, DeviceUnderstandsOnlyBytesSentAtItsLineSetting) {
   ASSERT_TRUE(host.SetSpeed(B460800));
   host.Send({'V'});
   EXPECT_TRUE(m_device.WaitReceived(1));
-  EXPECT_EQ(host.Receive(3, 100), Bytes{});
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return m_pty.HasHandedOverAll(); }));
+  EXPECT_EQ(host.Waiting(), Bytes{});  // ignored: nothing was sent
   ASSERT_TRUE(host.SetSpeed(B921600));
   host.Send({'V'});
-  EXPECT_EQ(host.Receive(3, 1000), (Bytes{'V', '1', '2'}));
+  EXPECT_EQ(host.Receive(3, kAnsweredRealMs), (Bytes{'V', '1', '2'}));
   EXPECT_EQ(m_device.Received(), (Bytes{'V', 'V'}));  // both logged, one understood
   EXPECT_EQ(m_device.Answered(), 1);
 }
@@ -100,7 +124,7 @@ TEST_F(SimHarness, RequestSplitOverSeveralWritesIsStillRecognised) {
   host.Send({'D'});
   ASSERT_TRUE(m_device.WaitReceived(1));
   host.Send({'I', 'R'});
-  EXPECT_EQ(host.Receive(4, 1000), (Bytes{'D', 'I', 'R', 'O'}));
+  EXPECT_EQ(host.Receive(4, kAnsweredRealMs), (Bytes{'D', 'I', 'R', 'O'}));
 }
 
 struct FaultCase {
@@ -118,10 +142,12 @@ TEST_P(SimFaults, ReplyIsChangedAsInjected) {
   for (const CSimFault& f : GetParam().faults) m_device.InjectFault(f);
   HostEnd host(m_pty.Path());
   host.Send({'R'});
-  // The expected bytes may take their time on a loaded machine; then nothing more may follow
-  // (waited for long enough for a reply that is not coming, short enough to stay quick).
-  EXPECT_EQ(host.Receive(GetParam().expected.size(), 2000), GetParam().expected);
-  EXPECT_EQ(host.Receive(1, 150), Bytes{});
+  EXPECT_EQ(host.Receive(GetParam().expected.size(), kAnsweredRealMs), GetParam().expected);
+  // Nothing more follows: once the device has handled the request and all it sent has reached
+  // the host, nothing waits to be read.
+  EXPECT_TRUE(m_device.WaitReceived(1));
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return m_pty.HasHandedOverAll(); }));
+  EXPECT_EQ(host.Waiting(), Bytes{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,11 +170,11 @@ TEST_F(SimHarness, FaultHitsOnlyTheReplyItWasAimedAt) {
   m_device.InjectFault(CSimFault::Corrupt(0), 1);
   HostEnd host(m_pty.Path());
   host.Send({'R'});
-  EXPECT_EQ(host.Receive(2, 1000), (Bytes{0x01, 0x02}));
+  EXPECT_EQ(host.Receive(2, kAnsweredRealMs), (Bytes{0x01, 0x02}));
   host.Send({'R'});
-  EXPECT_EQ(host.Receive(2, 1000), (Bytes{0xFE, 0x02}));
+  EXPECT_EQ(host.Receive(2, kAnsweredRealMs), (Bytes{0xFE, 0x02}));
   host.Send({'R'});
-  EXPECT_EQ(host.Receive(2, 1000), (Bytes{0x01, 0x02}));
+  EXPECT_EQ(host.Receive(2, kAnsweredRealMs), (Bytes{0x01, 0x02}));
 }
 
 TEST_F(SimHarness, LatencyDelaysTheReplyInProgramTime) {
@@ -157,7 +183,7 @@ TEST_F(SimHarness, LatencyDelaysTheReplyInProgramTime) {
   HostEnd host(m_pty.Path());
   const int64_t start = CClock::Get().TickMs();
   host.Send({'R'});
-  EXPECT_EQ(host.Receive(1, 1000), (Bytes{0x01}));
+  EXPECT_EQ(host.Receive(1, kAnsweredRealMs), (Bytes{0x01}));
   EXPECT_GE(CClock::Get().TickMs() - start, 400);
 }
 
@@ -170,7 +196,7 @@ TEST_F(SimHarness, PacedOutputTakesTheLineTime) {
   HostEnd host(m_pty.Path());
   const int64_t start = CClock::Get().TickMs();
   host.Send({'R'});
-  EXPECT_EQ(host.Receive(100, 2000), ramp);
+  EXPECT_EQ(host.Receive(100, kAnsweredRealMs), ramp);
   EXPECT_GE(CClock::Get().TickMs() - start, 100);
 }
 

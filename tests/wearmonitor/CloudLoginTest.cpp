@@ -2,6 +2,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 #include "wearmonitor/CCloudClient.h"
@@ -187,8 +188,19 @@ TEST_F(CloudTest, RunFlagStopsAWaitingRequest) {
   std::atomic<bool> run = true;
   CCloudClient client;
   client.SetRunFlag(&run);
-  QTimer::singleShot(30, [&run] { run = false; });
+  // The flag is cleared once the request waits at the silent cloud, from the login's own event loop.
+  const auto tokenAsked = [&] {
+    const QList<SIMCLOUDREQUEST> requests = m_cloud.Requests();
+    return std::any_of(requests.begin(), requests.end(), [](const SIMCLOUDREQUEST& r) { return r.path.contains("/oauth/token"); });
+  };
+  QTimer waiting;
+  QObject::connect(&waiting, &QTimer::timeout, [&] {
+    if (tokenAsked()) run = false;
+  });
+  waiting.start(1);
   EXPECT_FALSE(client.Login("tech", "pass word"));
+  waiting.stop();
+  EXPECT_TRUE(tokenAsked());
   EXPECT_EQ(client.GetLastError(), "login: stopped");
   m_cloud.ClearRequests();
   EXPECT_FALSE(client.Login("tech", "pass word"));  // stopped before it goes out

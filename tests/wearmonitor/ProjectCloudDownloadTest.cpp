@@ -207,6 +207,9 @@ TEST_F(ProjectCloudDownloadTest, CloseDuringADelayedDownloadAbortsIt) {
   OpenPage();
   ListFiles({{"1700000001.TXT", 2048}});
   m_cloud.AddFault({SimCloudFault::Silence, "ZB_GetRawDataFileContent", 0, -1});
+  // The request's own time-out lies far beyond the wait for the workers' end below, so that only
+  // the abort ends that wait.
+  QSettings().setValue("WearMonitor/ReadTimeoutMs", 10 * kCloudJobsWaitMs);
   Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000001.TXT"));
   Deliver();
   // The worker's request has reached the cloud.
@@ -218,11 +221,8 @@ TEST_F(ProjectCloudDownloadTest, CloseDuringADelayedDownloadAbortsIt) {
       },
       kCloudJobsWaitMs));
   EXPECT_FALSE(m_page->WorkersFinished());
-  QElapsedTimer timer;
-  timer.start();
   m_page->StopWorkers();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
-  EXPECT_LT(timer.elapsed(), 1000);
   EXPECT_EQ(LocalFiles(), QStringList({"qv.ini", "qvset.dat"}));
 }
 

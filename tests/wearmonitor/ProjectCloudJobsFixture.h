@@ -49,7 +49,12 @@ protected:
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_cloud.Start());
     PointProfileAtMockCloud(m_cloud.Host());
-    CProjectCloudJobs::Register();
+    // As the program registers the jobs, keeping the page's jobs at hand for the test.
+    SetProjectCloudJobsFactory([this](CProjectDlg& page) {
+      auto jobs = std::make_unique<CProjectCloudJobs>(page);
+      m_pJobs = jobs.get();
+      return jobs;
+    });
   }
   void TearDown() override {
     m_page.reset();
@@ -97,4 +102,5 @@ protected:
 
   CSimWearCloud m_cloud;
   CCloudMainRecorder m_cloudMain;
+  CProjectCloudJobs* m_pJobs = nullptr;  // the open page's
 };

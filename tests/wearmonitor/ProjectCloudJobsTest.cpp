@@ -53,7 +53,8 @@ TEST_F(ProjectCloudJobsTest, StatusRefreshEndsInOneBoxOrTheSensorStatus) {
       EXPECT_EQ(m_boxes[0].strText, c.box);
       EXPECT_EQ(m_boxes[0].strCaption, "Error");
     }
-    QTest::qWait(0);
+    // The job has ended, so that all it posted is there to be delivered.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return m_pJobs->RunningJobs() == 0; }));
     Deliver();
     EXPECT_EQ(m_boxes.size(), c.box.isEmpty() ? 0u : 1u);
     ++DataID;

@@ -40,7 +40,7 @@ protected:
     ReportDataTest::TearDown();
   }
   bool WaitForEnd() {
-    return QTest::qWaitFor([this] { return m_tab->m_bIdle && m_tab->GenerateButton()->text() == "Generate report"; }, 60000);
+    return QTest::qWaitFor([this] { return m_tab->m_bIdle && m_tab->GenerateButton()->text() == "Generate report"; }, testsupport::kHangTimeoutMs);
   }
   void SetDates(QDate reportStart, QDate reportEnd) {
     m_tab->DateEdit(1429)->setDate(reportStart);

@@ -10,6 +10,7 @@
 #include "sim/CSimBQ1Sensor.h"
 #include "sim/CSimScriptedDevice.h"
 #include "sim/CSimSiBus.h"
+#include "support/ManualClock.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -271,6 +272,9 @@ TEST_F(BQ1Device, StreamThatStopsAfterStartGivesNoPressureInBoundedTime) {
   // The sensor echoes the start but never sends a frame.
   m_sensor.SetFramePeriod(1000000);
   m_sensor.InjectFault(CSimFault::Silence(), 3);
+  // The stream is looked at a counted number of times with pauses between: on manual time the
+  // pauses add up to the same span however slowly a loaded machine runs them.
+  const testsupport::CManualClockScope manual;
   const int64_t start = CClock::Get().TickMs();
   EXPECT_EQ(m_device.ReadPressure(), -100.0f);
   EXPECT_LT(CClock::Get().TickMs() - start, 10000);

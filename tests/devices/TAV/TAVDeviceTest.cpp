@@ -29,6 +29,7 @@
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
 #include "support/AnsweredClock.h"
+#include "support/WaitUntil.h"
 
 namespace {
 using namespace devtest;
@@ -582,7 +583,7 @@ TEST_F(TAVSearch, BridgeListingFailureEndsTheSearchWithoutBluetooth) {
   m_bridge.SetEnumerationFails(true);
   CBluetoothInstrument bt(m_dir, 21);
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), -1);
-  EXPECT_TRUE(bt.sim.Received().empty());
+  EXPECT_TRUE(bt.ReceivedAll().empty());
   EXPECT_EQ(Remembered(), -1);
 }
 
@@ -593,13 +594,13 @@ TEST_F(TAVSearch, BridgeComesFirstInModeTwo) {
   m_device.m_nTransport = TRANSPORT_COM;
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 2), 1);
   EXPECT_EQ(m_device.m_nTransport, TRANSPORT_HID);
-  EXPECT_TRUE(bt.sim.Received().empty());
+  EXPECT_TRUE(bt.ReceivedAll().empty());
 }
 
 TEST_F(TAVSearch, ModeZeroWithoutABridgeDoesNotTryBluetooth) {
   CBluetoothInstrument bt(m_dir, 21);
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 0), -1);
-  EXPECT_TRUE(bt.sim.Received().empty());
+  EXPECT_TRUE(bt.ReceivedAll().empty());
 }
 
 TEST_F(TAVSearch, AnsweringBluetoothPortIsRememberedAndLeftWithoutSession) {
@@ -628,7 +629,8 @@ TEST_F(TAVSearch, LateEchoOfTheProbesClosingToggleDoesNotReachTheNextOpener) {
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 22);
   CSerialPort port;
   ASSERT_TRUE(port.Open(22));
-  CClock::Get().SleepMs(500);
+  // Once all the instrument sent has reached the port, a late echo would wait in its queue.
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return bt.HasHandedOverAll(); }));
   EXPECT_EQ(port.QueuedInput(), 0);
 }
 
@@ -660,7 +662,7 @@ TEST_F(TAVSearch, AnsweringRememberedPortIsTakenBeforeTheList) {
   const testsupport::CAnsweredClockScope answered;  // the remembered port's echo decides the outcome
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), 24);
   EXPECT_TRUE(remembered.sim.WaitReceived(4));
-  EXPECT_TRUE(listedFirst.sim.Received().empty());
+  EXPECT_TRUE(listedFirst.ReceivedAll().empty());
   EXPECT_EQ(remembered.sim.Received(), Text("<><>"));
   EXPECT_EQ(Remembered(), 24);
 }
@@ -668,7 +670,7 @@ TEST_F(TAVSearch, AnsweringRememberedPortIsTakenBeforeTheList) {
 TEST_F(TAVSearch, OnlyBluetoothPortsAreSearched) {
   CBluetoothInstrument wired(m_dir, 25, false);
   EXPECT_EQ(m_device.FindDevice(kTavVid, kTavPid, 1), -1);
-  EXPECT_TRUE(wired.sim.Received().empty());
+  EXPECT_TRUE(wired.ReceivedAll().empty());
   EXPECT_EQ(Remembered(), -1);
 }
 

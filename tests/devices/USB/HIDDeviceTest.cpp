@@ -24,6 +24,9 @@ constexpr int kComPort = 3;
 int64_t Now() { return CClock::Get().TickMs(); }
 // The deadline of a read whose bytes all come (program time: 15 s of real time).
 constexpr int kAnsweredMs = 60000;
+// A wait that a read meant to return before it would take only by a fault (program time: 100 s
+// of real time, far beyond the delays of a loaded machine).
+constexpr int kLongWaitMs = 400000;
 
 enum class HidLink { Hid, Com };
 void PrintTo(HidLink link, std::ostream* os) { *os << (link == HidLink::Hid ? "HID bridge" : "serial port"); }
@@ -48,6 +51,12 @@ protected:
   void TearDown() override {
     m_link.Close();
     QSettings().remove("SerialPorts");
+  }
+
+  // Makes the bridge's own read time-out a long wait, so that a read that waited it out instead
+  // of its caller's deadline shows plainly.
+  void LengthenBridgeReadTimeout() {
+    if (GetParam() == HidLink::Hid) EXPECT_EQ(HidUart_SetTimeouts(m_link.m_hHid, kLongWaitMs, 1000), HID_UART_SUCCESS);
   }
 
   // Waits until `count` bytes wait to be read.
@@ -85,22 +94,24 @@ TEST_P(DeviceLink, CommandAndFullReplyReturnBeforeTheDeadline) {
 
 TEST_P(DeviceLink, ReadOfMoreThanIsSentReturnsWhatCameAtTheDeadline) {
   m_device.OnRequest({'R'}, {1, 2, 3, 4});
+  LengthenBridgeReadTimeout();
   const int64_t start = Now();
   EXPECT_EQ(Exchange({'R'}, 10, 500, 4), (HidBytes{1, 2, 3, 4}));
   const int64_t elapsed = Now() - start;
   EXPECT_GE(elapsed, 500);
-  EXPECT_LT(elapsed, 500 + 1000);  // not a whole bridge read time-out (2000 ms) late
+  EXPECT_LT(elapsed, kLongWaitMs);  // not a whole bridge read time-out late
 }
 
 TEST_P(DeviceLink, ZeroCountOrZeroTimeoutReturnsAtOnceWithoutReading) {
   m_device.Send({1, 2, 3, 4, 5});
   ASSERT_TRUE(WaitQueued(5));
   uint8_t buffer[8] = {};
+  LengthenBridgeReadTimeout();
   const int64_t start = Now();
-  EXPECT_EQ(m_link.ReadWithTimeout(buffer, 0, 5000), 0);
+  EXPECT_EQ(m_link.ReadWithTimeout(buffer, 0, kLongWaitMs), 0);
   EXPECT_EQ(m_link.ReadWithTimeout(buffer, 5, 0), 0);
-  EXPECT_EQ(m_link.ReadWithTimeout(buffer, -1, 5000), 0);
-  EXPECT_LT(Now() - start, 1000);
+  EXPECT_EQ(m_link.ReadWithTimeout(buffer, -1, kLongWaitMs), 0);
+  EXPECT_LT(Now() - start, kLongWaitMs);  // none waited its own time-out or the bridge's
   EXPECT_EQ(m_link.GetRxQueueCount(), 5);
   EXPECT_EQ(m_link.ReadWithTimeout(buffer, 5, 500), 5);
   EXPECT_EQ(buffer[4], 5);
@@ -177,13 +188,9 @@ TEST_P(DeviceLink, UnpluggedDeviceEndsReadsAndWrites) {
   uint8_t buffer[4] = {};
   EXPECT_LE(m_link.ReadWithTimeout(buffer, 4, 300), 2);  // what had arrived, at most
   EXPECT_EQ(m_link.ReadWithTimeout(buffer, 4, 300), 0);
+  // Writes go through until the hang-up has reached the line.
   const uint8_t data[] = {1, 2, 3};
-  int written = 3;
-  for (int i = 0; i < 100 && written == 3; ++i) {  // until the hang-up reached the line
-    written = m_link.Write(data, 3);
-    CClock::Get().SleepMs(20);
-  }
-  EXPECT_LT(written, 3);
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return m_link.Write(data, 3) < 3; }));
 }
 
 TEST_P(DeviceLink, ClosedLinkAnswersFailureValues) {
