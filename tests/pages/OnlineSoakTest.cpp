@@ -1,5 +1,6 @@
-// Ten minutes of program time with both streams on a clock sped up forty times (fifteen
-// seconds of real time): nothing is lost but what the devices were made to lose, the
+// Ten minutes of records from both streams (24,000 each at 40 a second) on a clock sped up
+// forty times (fifteen seconds of real time when the host keeps up; a loaded machine takes
+// longer, as the streams wait for the host): nothing is lost but what the devices were made to lose, the
 // acceleration file holds one record per counter value, the load counter wraps, and the
 // live charts get no more points than the refresh rate lets through. The devices stream
 // 40 records a second, which the sped-up clock turns into 1600 a second in real time: what
@@ -30,7 +31,7 @@ TEST_F(OnlineSoak, TenMinutesOfBothStreamsLoseNothingButTheInjectedFaults) {
   ASSERT_TRUE(BothReady());
   const int64_t start = CClock::Get().TickMs();
   m_page->OnRecord();
-  ASSERT_TRUE(WaitFor([&] { return CClock::Get().TickMs() - start >= 600000; }));
+  ASSERT_TRUE(WaitFor([&] { return m_accel.AccelStream().Made() >= 24000 && m_load.LoadStream()->Made() >= 24000; }));
   ASSERT_TRUE(StopAndWaitStored());
   const int64_t recordedMs = CClock::Get().TickMs() - start;
 
