@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 #include "core/UiTextsForTest.h"
 #include "escalator/EscalatorReportRows.h"
 #include "reports/ReportValueFormat.h"
+#include "support/ProcessorTime.h"
 #include "tml/CTMLFileEscalatorSound.h"
 
 namespace {
@@ -200,10 +200,9 @@ TEST_F(EscalatorReportRows, AHugePositionCountVisitsOnlyThePositionsTheArraysHol
   s.up = {60, 61};
   s.down = {0, 0};
   WriteSound(s);
-  QElapsedTimer timer;
-  timer.start();
+  const std::int64_t start = ProcessorMs();
   const QStringList lines = Build();
-  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_LT(ProcessorMs() - start, 5000);  // a walk over every position would take far longer
   EXPECT_EQ(lines.size(), 5);  // title, columns, two up rows, blank
   EXPECT_EQ(lines.value(3), Local("V|2|Lower landing|Up|41.0 dB(A)|61.0 dB(A)|"));
 }

@@ -14,7 +14,6 @@
 
 #include <QRegularExpression>
 
-#include <time.h>
 #include <zip.h>
 
 #include <atomic>
@@ -25,6 +24,7 @@
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
 #include "support/FileSizeQuota.h"
+#include "support/ProcessorTime.h"
 #include "projects/CDbTransaction.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectSchema.h"
@@ -218,7 +218,7 @@ TEST_F(ProjectArchive, ArchiveLayoutAsAnOrdinaryZipReaderSeesIt) {
   const QString archive = Temp("tower.cpf");
   ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id));
   QProcess python;
-  python.start("python3", {"-c", R"(
+  python.start(QStringLiteral(QUILLON_PYTHON), {"-c", R"(
 import json, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 print(json.dumps([{"name": i.filename, "dir": i.is_dir(), "method": i.compress_type, "utf8": bool(i.flag_bits & 0x800),
@@ -658,18 +658,13 @@ TEST_F(ProjectArchive, ManyFilesInOneFolderImportAsFastAsSpreadOut) {
   // The processor time the import takes, not the wall time, which other programs on a busy
   // machine stretch by chance.
   const auto importMs = [&](const QString& name) {
-    const auto cpuMs = [] {
-      timespec now{};
-      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-      return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    };
-    const qint64 start = cpuMs();
+    const std::int64_t start = ProcessorMs();
     PROJECTIMPORTRESULT result;
     EXPECT_TRUE(CProjectArchive::ImportProject(m_db, Temp(name), result)) << qPrintable(result.error);
-    return cpuMs() - start;
+    return ProcessorMs() - start;
   };
-  const qint64 spread = importMs("spread.cpf");
-  const qint64 one = importMs("one.cpf");
+  const std::int64_t spread = importMs("spread.cpf");
+  const std::int64_t one = importMs("one.cpf");
   EXPECT_LT(one, 3 * spread + 500) << one << " ms in one folder, " << spread << " ms spread (processor time)";
   EXPECT_EQ(QDir(ProjectPath(2) + "/Load/MEAS").entryList(QDir::Files).size(), 8000);
 }
@@ -756,7 +751,7 @@ TEST_F(ProjectArchive, FilesOfEverySizeReadBackThroughAnOrdinaryZipReader) {
   QString error;
   ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id, {}, &error)) << qPrintable(error);
   QProcess python;
-  python.start("python3", {"-c", R"(
+  python.start(QStringLiteral(QUILLON_PYTHON), {"-c", R"(
 import hashlib, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 bad = z.testzip()

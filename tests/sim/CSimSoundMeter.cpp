@@ -36,6 +36,13 @@ void CSimSoundMeter::SetBadBcdAt(uint32_t frame, uint8_t high, uint8_t low) {
   m_badLow = low;
 }
 
+void CSimSoundMeter::SetBadBcdNext(uint8_t high, uint8_t low) {
+  std::lock_guard lock(m_meterLock);
+  m_bBadNext = true;
+  m_badHigh = high;
+  m_badLow = low;
+}
+
 void CSimSoundMeter::SetQuiet(bool quiet) {
   std::lock_guard lock(m_meterLock);
   m_bQuiet = quiet;
@@ -56,9 +63,10 @@ int CSimSoundMeter::CloseCommands() const {
   return m_nCloses;
 }
 
-std::vector<uint8_t> CSimSoundMeter::Frame(uint32_t n) const {
+std::vector<uint8_t> CSimSoundMeter::Frame(uint32_t n) {
   std::lock_guard lock(m_meterLock);
   if (m_bQuiet) return {};
+  if (m_bBadNext && m_nModel != 0) m_badAt = n, m_bBadNext = false;
   const int tenths = m_levels(n);
   if (m_nModel == 0) {
     char text[32];

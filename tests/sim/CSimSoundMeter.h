@@ -33,6 +33,8 @@ public:
   void SetReplyAfter(int step, int commands);
   // Model 1: the pair after A5 0D is sent as these bytes instead of the level (a bad frame).
   void SetBadBcdAt(uint32_t frame, uint8_t high, uint8_t low);
+  // The same for the next frame sent, whichever number the stream has reached by then.
+  void SetBadBcdNext(uint8_t high, uint8_t low);
   // Stops or restarts sending frames (a meter that went quiet).
   void SetQuiet(bool quiet);
   CSimRecordStream& Frames() { return *m_pFrames; }
@@ -45,7 +47,7 @@ protected:
   void OnReceive(std::span<const uint8_t> bytes) override;
 
 private:
-  std::vector<uint8_t> Frame(uint32_t n) const;
+  std::vector<uint8_t> Frame(uint32_t n);
 
   const int m_nModel;
   mutable std::mutex m_meterLock;
@@ -56,6 +58,7 @@ private:
   int m_nStep = 0;  // model 1: opening steps done
   bool m_bQuiet = false;
   std::optional<uint32_t> m_badAt;
+  bool m_bBadNext = false;
   uint8_t m_badHigh = 0, m_badLow = 0;
   std::unique_ptr<CSimRecordStream> m_pFrames;
 };

@@ -41,7 +41,7 @@ inline QString ReportPdfFaults(const QString& pdfPath, const PDFCHECK& check = {
   }
   arguments << pdfPath;
   arguments.insert(1, QStringLiteral("--exit-zero"));
-  const auto output = ProgramOutput(QStringLiteral("python3"), arguments);
+  const auto output = ProgramOutput(QStringLiteral(QUILLON_PYTHON), arguments);
   if (!output) return QStringLiteral("the report check did not run");
   const QString text = QString::fromUtf8(*output).trimmed();
   return text.endsWith(QStringLiteral("no fault")) ? QString() : text;

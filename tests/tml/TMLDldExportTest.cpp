@@ -58,7 +58,7 @@ void FillAtRest(CTMLFileVR3& file, std::size_t n) {
 
 QJsonObject Decode(const QString& path) {
   QProcess python;
-  python.start("python3", {qEnvironmentVariable("QUILLON_TEST_DATA") + "/../tools/dld_reader.py", path});
+  python.start(QStringLiteral(QUILLON_PYTHON), {qEnvironmentVariable("QUILLON_TEST_DATA") + "/../tools/dld_reader.py", path});
   if (!python.waitForFinished(30000) || python.exitCode() != 0) {
     ADD_FAILURE() << python.readAllStandardError().constData();
     return {};

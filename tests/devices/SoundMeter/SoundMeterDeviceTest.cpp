@@ -204,17 +204,15 @@ TEST_F(SoundMeterDevice, QuietMeterOrBrokenFrameGivesNoLevel) {
     const CClockSpeedScope fast(20.0);  // this wait is meant to run out
     EXPECT_FALSE(m_device.WaitForFrame());
   }
+  // The first frame after the pause is broken, however many frames a held-back stream thread
+  // catches up on at once when the meter speaks again.
+  meter.SetBadBcdNext(0x1A, 0x05);
   meter.SetQuiet(false);
-  meter.SetBadBcdAt(meter.Frames().Made() + 2, 0x1A, 0x05);
-  bool refused = false;
-  for (int i = 0; i < 6 && !refused; ++i) {
-    ASSERT_TRUE(m_device.WaitForFrame());
-    float level = -1;
-    SOUNDLEVELTEXT text{};
-    refused = !m_device.ReadLevel(level, text);
-    if (refused) {
-      EXPECT_FLOAT_EQ(level, -1);  // the level is left untouched
-    }
-  }
-  EXPECT_TRUE(refused);
+  ASSERT_TRUE(m_device.WaitForFrame());
+  float level = -1;
+  SOUNDLEVELTEXT text{};
+  EXPECT_FALSE(m_device.ReadLevel(level, text));
+  EXPECT_FLOAT_EQ(level, -1);  // the level is left untouched
+  ASSERT_TRUE(m_device.WaitForFrame());
+  EXPECT_TRUE(m_device.ReadLevel(level, text));
 }
