@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "OnlineMeasurementFixture.h"
@@ -60,6 +61,22 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
     return std::all_of(m_page->Shared().devices.begin(), m_page->Shared().devices.begin() + 3,
                        [](const MEASDEVICE& d) { return d.syncPoints >= 2; });
   }));
+  // Then until a pass came after every device read on from where it stood, so that each
+  // file's own counters rise, however long a loaded machine held a device's thread back
+  // between two passes.
+  std::array<int, 3> counterBefore{}, passesBefore{};
+  for (size_t d = 0; d < 3; ++d) counterBefore[d] = m_page->Shared().devices[d].lastCounter;
+  ASSERT_TRUE(WaitFor([&] {
+    for (size_t d = 0; d < 3; ++d)
+      if (m_page->Shared().devices[d].lastCounter <= counterBefore[d]) return false;
+    return true;
+  }));
+  for (size_t d = 0; d < 3; ++d) passesBefore[d] = m_page->Shared().devices[d].syncPoints;
+  ASSERT_TRUE(WaitFor([&] {
+    for (size_t d = 0; d < 3; ++d)
+      if (m_page->Shared().devices[d].syncPoints <= passesBefore[d]) return false;
+    return true;
+  }));
   ASSERT_TRUE(WaitFor([this] { return m_page->PointCount(MEAS_DEV_SOUND) > 0 && m_page->SpectrumPointCount() > 0; }));
   // Eleven seconds of levels made by the meter and taken by the page: a loaded machine may
   // hold the meter's thread back behind the clock.
@@ -98,7 +115,8 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
   }
 
   // Each file logs every sync point of every streaming device, one entry per device and
-  // pass; the entries of its own sync points carry its own rising counter.
+  // pass; the entries of its own sync points carry its own counter, which never falls and has
+  // risen by the last pass.
   for (int d = 0; d < 3; ++d) {
     const std::vector<SYNCITEMDEF> entries = SyncEntries(syncs[d]);
     ASSERT_GE(entries.size(), 6u) << d;
@@ -106,8 +124,9 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
     std::vector<uint32_t> ownCounters;
     for (const SYNCITEMDEF& e : entries)
       if (e.bySenderID == own) ownCounters.push_back(e.dwCounter);
-    ASSERT_GE(ownCounters.size(), 2u) << d;
-    EXPECT_LT(ownCounters[0], ownCounters[1]) << d;
+    ASSERT_GE(ownCounters.size(), 3u) << d;
+    EXPECT_TRUE(std::is_sorted(ownCounters.begin(), ownCounters.end())) << d;
+    EXPECT_LT(ownCounters.front(), ownCounters.back()) << d;
   }
   EXPECT_EQ(OwnId(syncs[1]), (std::array<uint8_t, 6>{'A', 'Z', '8', '9', '2', '2'}));
 
