@@ -82,6 +82,10 @@ protected:
     m_main = std::make_unique<CQuillonDlg>();
     m_page = qobject_cast<CProjectDlg*>(m_main->Page(CQuillonDlg::PAGE_PROJECT));
     ASSERT_NE(m_page, nullptr);
+    // The page reads the project database on its loader thread at start-up and lets the user
+    // make a project only once that has ended: a loader held back on a loaded machine would
+    // keep the database busy past its time-out.
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !m_page->IsLoading(); }));
     m_DataID = CProjectTable::CreateProjectRow(m_page->Database(), "Lift A");
     ASSERT_GE(m_DataID, 0);
     m_folder = QDir(ProjectFolderOfDataDir(ProjectDataDirName(m_DataID))).filePath("NADR/4A3B2C1D");
