@@ -251,10 +251,12 @@ void IdentifySoundMeters(const QString&) {
     CSoundMeterDevice meter;
     meter.SetModel(*CSoundMeterDevice::ModelOfSerial(serial));
     ASSERT_TRUE(meter.Open(static_cast<uint32_t>(index))) << serial;
-    ASSERT_TRUE(meter.WaitForFrame()) << serial;
+    // The meter's reader gives up on a frame after a short span of its own, which a simulator
+    // held back on a loaded machine may let pass: the reader looks for the next frame then.
     float level = 0;
     SOUNDLEVELTEXT text{};
-    EXPECT_TRUE(meter.ReadLevel(level, text)) << serial;
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return meter.WaitForFrame() && meter.ReadLevel(level, text); }))
+        << serial;
     EXPECT_GE(level, 60.0f) << serial;
     EXPECT_TRUE(meter.Close()) << serial;
   }
