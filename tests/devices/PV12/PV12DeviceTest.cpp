@@ -10,6 +10,7 @@
 #include "sim/CSimPV12Unit.h"
 #include "sim/CSimSiBus.h"
 #include "support/ClockFasterWhen.h"
+#include "support/WaitUntil.h"
 
 namespace {
 PV12IMAGE PatternImage() {
@@ -32,6 +33,12 @@ protected:
   void Connect() {
     ASSERT_EQ(m_device.FindDevice(), 0);
     ASSERT_TRUE(m_device.Open(0));
+  }
+  // Waits until the streaming unit has sent `frames` frames in all. The host gives a frame
+  // after its alignment half a second, a span a simulator thread held back on a loaded machine
+  // may pass; with the frames on the line, what the host reads does not depend on it.
+  void FramesOnTheLine(int frames) {
+    ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return m_unit.FramesSent() >= frames; })) << frames;
   }
 
   // Read time-outs of a second run in a tenth of the time; enough for the unit's thread on
@@ -221,6 +228,7 @@ TEST_F(PV12Standard, StreamFramesCarryTheLoadsAndAlignAfterNoise) {
   Connect();
   const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   ASSERT_TRUE(m_device.StartStream());
+  FramesOnTheLine(2);
   PV12FRAMEBYTES frame{};
   ASSERT_EQ(m_device.ReadFrame(frame), CPV12Device::FRAME::Good);
   EXPECT_EQ(PV12FrameLoad(frame, 0), 1000);
@@ -232,6 +240,8 @@ TEST_F(PV12Standard, StreamFramesCarryTheLoadsAndAlignAfterNoise) {
   for (int i = 0; i < 20 && result == CPV12Device::FRAME::Good; ++i) result = m_device.ReadFrame(frame);
   EXPECT_EQ(result, CPV12Device::FRAME::Bad);
   EXPECT_EQ(frame[0], 'Q');
+  // The realignment reads the frame after the bad one to its end and takes the one after.
+  FramesOnTheLine(m_unit.FramesSent() + 2);
   EXPECT_EQ(m_device.ReadFrame(frame), CPV12Device::FRAME::Good);
   EXPECT_EQ(PV12FrameLoad(frame, 1), 1010);
 }
@@ -245,6 +255,7 @@ TEST_F(PV12Standard, ACarriageReturnFirstDoesNotEndTheAlignment) {
   Connect();
   const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   ASSERT_TRUE(m_device.StartStream());
+  FramesOnTheLine(2);
   PV12FRAMEBYTES frame{};
   EXPECT_EQ(m_device.ReadFrame(frame), CPV12Device::FRAME::Good);
 }
@@ -275,6 +286,9 @@ TEST_F(PV12Standard, StreamEndsWhenNoFrameEndOrNoFrameComes) {
     ASSERT_EQ(device.FindDevice(), 0);
     ASSERT_TRUE(device.Open(0));
     ASSERT_TRUE(device.StartStream());
+    // The frames counted are all on the line before the host reads them, as FramesOnTheLine
+    // makes sure for the other stream tests.
+    if (c.goodFrames > 0) ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&unit] { return unit.FellSilent(); })) << c.name;
     PV12FRAMEBYTES frame{};
     int good = 0;
     CPV12Device::FRAME result = CPV12Device::FRAME::Good;
