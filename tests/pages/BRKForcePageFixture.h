@@ -14,8 +14,10 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "../core/UiTextsForTest.h"
 #include "controls/CColorStatic.h"
@@ -100,6 +102,19 @@ protected:
   bool Live() {
     return WaitFor([this] { return m_page->Lamp()->GetLedState() == 1 && m_page->StartButton()->isEnabled(); }) &&
            ShowsForce(QStringLiteral("5000 N"));
+  }
+
+  // How often the page's worker read the converter's constants: once each time it opened it.
+  int ConstantsReads() const {
+    const std::string commands = m_converter.Commands();
+    return static_cast<int>(std::count(commands.begin(), commands.end(), 'C'));
+  }
+
+  // Live again after a recording. The worker opens the converter anew once a recording ends;
+  // until the page has taken what it posted on the way, the lamp and the force still show the
+  // state from before the recording.
+  bool LiveAgain(int constantsReadsBefore) {
+    return WaitFor([&] { return ConstantsReads() > constantsReadsBefore; }) && Live();
   }
 
   // Records until the page has drawn `points` samples, then stops and waits for the file.

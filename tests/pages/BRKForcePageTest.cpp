@@ -151,6 +151,7 @@ TEST_F(BRKForcePage, ARecordingWithoutOneUsableSampleIsNotStoredAndSaysSo) {
   OpenPage();
   ASSERT_TRUE(Live());
   m_converter.SetBadSampleEnd(true);  // every sample of the stream arrives broken
+  const int constantsReads = ConstantsReads();
   m_page->OnStartStop();
   ASSERT_TRUE(WaitFor([this] { return m_converter.Streaming(); }));
   const int sentBefore = m_converter.SamplesSent();
@@ -163,7 +164,7 @@ TEST_F(BRKForcePage, ARecordingWithoutOneUsableSampleIsNotStoredAndSaysSo) {
 
   // The next good recording takes the first number.
   m_converter.SetBadSampleEnd(false);
-  ASSERT_TRUE(Live());
+  ASSERT_TRUE(LiveAgain(constantsReads));
   ASSERT_TRUE(RecordAndStore(2, 0));
   EXPECT_EQ(QFileInfo(m_main.m_added[0].path), QFileInfo(ForceFile("00000000.TML")));
   EXPECT_EQ(m_boxes.size(), 1);

@@ -189,7 +189,9 @@ TEST_F(OnlineSoundAndSync, SoundRecordingThatCannotBeStoredIsKeptAndNamed) {
   OpenPage();
   ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_SOUND].state == MEAS_STATE_READY; }));
   m_page->OnRecord();
-  ASSERT_TRUE(WaitFor([this] { return m_page->Shared().devices[MEAS_DEV_SOUND].lastCounter >= 1000; }));
+  // The chart takes every third level of a recording: two points, six levels recorded (a span
+  // of time would hold fewer where the meter's thread was held back).
+  ASSERT_TRUE(WaitFor([this] { return m_page->PointCount(MEAS_DEV_SOUND) >= 2; }));
   m_page->OnRecord();
   ASSERT_TRUE(WaitFor([this] {
     return m_page->StoreFailures().size() >= 1 &&
