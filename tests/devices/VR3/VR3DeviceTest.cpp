@@ -125,6 +125,11 @@ TEST_P(VR3Link, ShortOrForeignParameterReplyFails) {
   const Bytes before = Params(m_device);
   m_sim.FailNext('P', CSimFault::Short(191));
   EXPECT_FALSE(m_device.ReadParameters());
+  // The read gave up on the fast clock; its request and the cut answer are through the link
+  // before the next request's purge, which would drop a request still on its way to the
+  // instrument and leave an answer still on its way for the next read.
+  ASSERT_TRUE(m_sim.WaitReceived(1));
+  if (m_pty) ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([this] { return m_pty->HasHandedOverAll(); }));
   m_sim.FailNext('P', CSimFault::Corrupt(0, 0x20));  // 'p'
   EXPECT_FALSE(m_device.ReadParameters());
   EXPECT_EQ(Params(m_device), before);
