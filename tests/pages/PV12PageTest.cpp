@@ -102,6 +102,12 @@ protected:
   }
   // Lets the page run until `done` holds.
   bool RunUntil(const std::function<bool()>& done) { return testsupport::WaitUntil(done); }
+  // The texts of the message boxes the page showed, for a failure's report.
+  std::string BoxTexts() const {
+    QStringList texts;
+    for (const MESSAGEBOXREQUEST& box : m_boxes) texts << box.strText;
+    return texts.join(QLatin1Char('\n')).toStdString();
+  }
 
   CClockSpeedScope m_speed{10.0};
   QTemporaryDir m_dir;
@@ -267,7 +273,8 @@ TEST_F(PV12Page, TensioningShowsEachRopesDeviationFromTheReferenceAndFilesTheRec
   m_page->CloseConnection(0);  // refused while recording
   EXPECT_EQ(m_bus.OpenNow(m_path), 1);
   ASSERT_TRUE(RunUntil([this] { return m_page->ReferenceChannel() != -1 && !m_page->BarLabel(3).isEmpty() &&
-                                       m_page->BarLabel(3) != QStringLiteral("4"); }));
+                                       m_page->BarLabel(3) != QStringLiteral("4"); }))
+      << "recording " << m_page->IsRecording() << ", messages: " << BoxTexts();
   EXPECT_EQ(m_page->ReferenceChannel(), 1);
   const double expected[] = {-0.990099, 0.0, -1.980198, 3.960396};
   const QColor colours[] = {QColor(30, 155, 67), QColor(0, 0, 255), QColor(30, 155, 67), QColor(255, 0, 0)};
