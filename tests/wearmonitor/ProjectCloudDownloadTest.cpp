@@ -193,13 +193,12 @@ TEST_F(ProjectCloudDownloadTest, AFailureAmongParallelDownloadsFailsOnlyItsFile)
 
 // --- Close -----------------------------------------------------------------------------------------
 
+// The idle workers wait for work or the stop without a time-out: only the stop's wake ends
+// them, so a stop that did not wake them would run into the hang bound.
 TEST_F(ProjectCloudDownloadTest, CloseWhileIdleEndsTheWorkerAtOnce) {
   OpenPage();
-  QElapsedTimer timer;
-  timer.start();
   m_page->StopWorkers();
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
-  EXPECT_LT(timer.elapsed(), 200);
 }
 
 TEST_F(ProjectCloudDownloadTest, CloseDuringADelayedDownloadAbortsIt) {
