@@ -190,8 +190,11 @@ TEST_F(GKDeviceSettings, BadLimitAnswersFailAndLeaveTheCallersValues) {
     EXPECT_EQ(names[0], QStringLiteral("keep")) << c.name;
     EXPECT_EQ(Elapsed(start) >= 5000, c.waitsTheWholeTime) << c.name;
     // The wait may run out before the simulator took the request; the next case's fault
-    // belongs to the next reply.
+    // belongs to the next reply. A cut answer still on its way through the terminal would be
+    // read as the start of the next case's answer: it is in the host's input before that case,
+    // whose command reads stale input away first.
     ASSERT_TRUE(m_sim.WaitReceived(ToBytes("get_limitmatrix\r").size())) << c.name;
+    ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([this] { return m_pty.HasHandedOverAll(); })) << c.name;
   }
 }
 
