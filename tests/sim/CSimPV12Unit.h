@@ -16,10 +16,11 @@
 
 #include "sim/CSimDevice.h"
 
-// The program clock's speed for a test while the unit streams to the host: real time. The
-// host gives the first frame after its alignment half a second, far beyond any delay of a
-// loaded machine, where a clock sped up tenfold would leave it a few milliseconds of real time.
-inline constexpr double kSimPV12StreamClockSpeed = 1.0;
+// The program clock's speed for a test while the unit streams to the host: fifty times slower
+// than real time, and the unit's frames come as much slower. The host gives the first frame
+// after its alignment half a second of program time, which then lasts 25 s of real time: no
+// stall of the simulator's thread on a loaded machine outlasts it and ends the stream.
+inline constexpr double kSimPV12StreamClockSpeed = 0.02;
 
 class CSimPV12Unit : public CSimDevice {
 public:
