@@ -32,7 +32,6 @@
 #include "tml/TMLRecordFlags.h"
 #include "DevicePageTestSupport.h"
 #include "PV12TestConfigs.h"
-#include "support/AnsweredClock.h"
 #include "support/ClockFasterWhen.h"
 #include "support/WaitUntil.h"
 
@@ -359,9 +358,7 @@ TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
   SelectProject(kPV12TestProject);
   EXPECT_EQ(record->text(), QStringLiteral("#776 \"Lift 7\""));
   EXPECT_TRUE(record->isEnabled());
-  // Every frame is answered: on the slow clock a loaded machine that holds up the simulated
-  // unit never lets the wait for the first frame after the alignment run out.
-  const testsupport::CAnsweredClockScope answered;
+  const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   m_page->OnRecord();
   // Should the loads never come, the failure names what the recording ended with.
   ASSERT_TRUE(RunUntil([this] { return m_page->Line(1)->dataCount() > 0; }))
