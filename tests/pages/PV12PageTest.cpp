@@ -362,8 +362,8 @@ TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
   m_page->OnRecord();
   // Should the loads never come, the failure names what the recording ended with.
   ASSERT_TRUE(RunUntil([this] { return m_page->Line(1)->dataCount() > 0; }))
-      << "frames sent " << m_unit.FramesSent() << ", recording " << m_page->IsRecording() << ", boxes "
-      << (m_boxes.empty() ? std::string() : m_boxes.back().strText.toStdString());
+      << "frames sent " << m_unit.FramesSent() << ", recording " << m_page->IsRecording() << ", messages: "
+      << BoxTexts();
   EXPECT_EQ(m_page->Line(1)->data()->begin()->value, 600.0);
   EXPECT_EQ(m_page->Line(3)->dataCount(), m_page->Line(0)->dataCount());
   EXPECT_EQ(m_page->Line(4)->dataCount(), 0);  // four sensors
