@@ -20,7 +20,7 @@ bool ConfirmAndDeleteProject(QWidget* owner, CProjectDatabase& db, int DataID, c
                      MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
     return false;
   if (DeleteProjectData(db, DataID, removeNode)) return true;
-  ShowPageError(owner, Text(181, "An error occured during deleting the project."));
+  ShowPageError(owner, Text(181, "An error occurred while deleting the project."));
   return false;
 }
 

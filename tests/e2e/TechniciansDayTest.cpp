@@ -63,7 +63,7 @@ constexpr LOADKIND kWalkLoadKinds[] = {{"ADJUST", "ADJUST.TML"},     {"BALANCE",
 // The project tree's folder node that shows each downloaded load recording.
 constexpr std::pair<const char*, const char*> kWalkFolderCaptions[] = {
     {"A1.TML", "Rope tensioning"}, {"B1.TML", "Counterweight Balancing"}, {"T1.TML", "Traction"},
-    {"C1.TML", "Combplate"},       {"M1.TML", "Continously sampled load data"}, {"S1.TML", "Weight Measurement"}};
+    {"C1.TML", "Comb plate"},       {"M1.TML", "Continuously sampled load data"}, {"S1.TML", "Weight Measurement"}};
 // The device pages' connect and move-to-project buttons.
 constexpr int kWalkConnectButton = CTAVDlg::IDC_CONNECT;
 constexpr int kWalkMoveButton = CTAVDlg::IDC_MOVE_TO_PROJECT;

@@ -220,7 +220,7 @@ TEST_F(ReadAllPage, BluetoothPortsAreCheckedBeforeAnythingStarts) {
     m_page->OnReadAllBluetooth();
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].strText,
-              QStringLiteral("At least one virtual bluetooth COM port has a malconfiguration.\n\n%1").arg(c.hint));
+              QStringLiteral("At least one virtual Bluetooth COM port is not set up correctly.\n\n%1").arg(c.hint));
     EXPECT_EQ(m_boxes[0].nType, unsigned(MB_OK | MB_ICONERROR));
     EXPECT_EQ(m_page->ReadAllMode(), 0);
     EXPECT_FALSE(m_page->IsReadAllRunning());
@@ -287,7 +287,7 @@ TEST_F(BluetoothReadAllPage, AnUnpairedSensorUnitStopsTheChainBeforeTheLoadDevic
     m_page->OnReadAllBluetooth();
   }
 
-  ASSERT_EQ(BoxTexts(), QStringList{"At least one virtual bluetooth COM port has a malconfiguration.\n\n"
+  ASSERT_EQ(BoxTexts(), QStringList{"At least one virtual Bluetooth COM port is not set up correctly.\n\n"
                                     "Please verify the bluetooth pairing."});
   EXPECT_TRUE(m_page->Units().m_DOV.IsOpen());
   EXPECT_FALSE(m_page->Units().m_TAV.IsOpen());

@@ -64,7 +64,7 @@ TEST_F(PageCommands, DeleteAsksFirstAndChangesNothingUnlessTheAnswerIsYes) {
 TEST_F(PageCommands, AFailedStepIsReported) {
   EXPECT_FALSE(ConfirmAndDeleteProject(nullptr, m_db, m_id, [] { return false; }));
   ASSERT_EQ(m_boxes.size(), 2u);
-  EXPECT_EQ(m_boxes[1].strText, "An error occured during deleting the project.");
+  EXPECT_EQ(m_boxes[1].strText, "An error occurred while deleting the project.");
   EXPECT_EQ(m_boxes[1].nType, unsigned(MB_ICONERROR));
   EXPECT_TRUE(QDir(m_folder).exists());
 }

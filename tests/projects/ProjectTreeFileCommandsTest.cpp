@@ -259,7 +259,7 @@ TEST_F(ProjectTreeFileCommands, RideImportsBringSyncAndSoundAndConvertOlderFiles
   CFakeConverter converter;
   SetRideImportConverter(&converter);
   Import(m_folders[7], {User("RIDE.TML"), User("old.dld")});
-  EXPECT_EQ(m_filters.back(), "TML files (*.tml);;Handterminal DR1 files (*.dld);;PMT VE2 (*.ve2);;PMT VE3 (*.ve3)");
+  EXPECT_EQ(m_filters.back(), "TML files (*.tml);;Hand terminal DR1 files (*.dld);;PMT VE2 (*.ve2);;PMT VE3 (*.ve3)");
   EXPECT_EQ(Files("ACC/VR3"), (QStringList{"RIDE.SNC", "RIDE.TML", "old.SNC", "old.TML"}));
   EXPECT_EQ(ReadFile(Project("ACC/VR3/old.SNC")), "sync");
   EXPECT_EQ(Files("Sound"), (QStringList{"RIDE.SNC", "RIDE.TML", "old.SNC", "old.TML"}));
@@ -462,7 +462,7 @@ TEST_F(ProjectTreeFileCommands, OneMeasurementExportsAsTmlWithItsSyncFileOrAsDld
   Tree().RunMenuCommand(TREECMD::Export, node);
   // The id offered as the name is one plain file name.
   EXPECT_EQ(m_names.back(), "Shaft_A_1");
-  EXPECT_EQ(m_filters.back(), "TML files (*.tml);;Handterminal DR1 files (*.dld)");
+  EXPECT_EQ(m_filters.back(), "TML files (*.tml);;Hand terminal DR1 files (*.dld)");
   EXPECT_EQ(ReadFile(User("copy.tml")), ReadFile(ride));
   EXPECT_EQ(ReadFile(User("copy.SNC")), "sync");
 

@@ -308,7 +308,7 @@ TEST_F(LoadReportPdf, CombPlateForceIsInNewtonOrPoundForce) {
   for (const auto& [unit, line] : cases) {
     SetUnit("Load", unit);
     const QString text = Print(kCombPlate, path);
-    Shows(text, "Combplate Switch Report");
+    Shows(text, "Comb Plate Switch Report");
     Shows(text, line);
     Shows(text, "Measuring channel 3");
   }

@@ -106,7 +106,7 @@ TEST_F(GKSplashScreenDlg, WriteSendsTheCheckedScreenOnly) {
     dlg.Radio(2)->click();
     Click(dlg, CGKSplashScreenDlg::IDC_WRITE);
     ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[1].strText, QStringLiteral("Splash screen successfully chnaged for the Fenwyn device!\n\n"
+    EXPECT_EQ(m_boxes[1].strText, QStringLiteral("Splash screen successfully changed for the Fenwyn device!\n\n"
                                                  "Restart the device for the changes to take effect."));
     EXPECT_EQ(m_boxes[1].strCaption, QStringLiteral("Info"));
     EXPECT_EQ(m_sim.CustomerIndex(), 2);
