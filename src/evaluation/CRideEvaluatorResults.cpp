@@ -22,6 +22,13 @@ constexpr int kTextStop = 298;         // "Stop"
 constexpr int kTextConst = 320;        // "Const."
 constexpr int kTextNonConst = 321;     // "Non-const."
 constexpr int kTextConstSpeed = 359;   // "Constant travel"
+// The captions of the result texts, with the values as %1, %2, ...
+constexpr int kTextBlock = 1390;        // "Max Pk/Pk: %1 A95: %2 0-Pk: %3"
+constexpr int kTextSpeed = 1391;        // "Max: %1 V95: %2"
+constexpr int kTextMax = 1392;          // "Max: %1"
+constexpr int kTextPhase = 1393;        // "Max: %1 A95: %2 Avg: %3"
+constexpr int kTextSound = 1394;        // "L Aleq: %1 Max: %2"
+constexpr int kTextMaxAvg = 1395;       // "Max: %1 Avg: %2"
 
 // Decimals of the result texts by display unit index; an index beyond a row uses `other`.
 struct TEXTDECIMALS {
@@ -92,9 +99,14 @@ QString CRideEvaluator::FormatTravelResult(int nSlot, int nQuantity, bool bStopV
   // "Max Pk/Pk: … A95: … 0-Pk: …" of a vibration block.
   auto blockText = [&](int block) {
     const VIBRATIONRESULT& v = m_vibration[block];
-    return QStringLiteral("Max Pk/Pk: %1 A95: %2 0-Pk: %3")
+    return UiTextOfId(kTextBlock)
         .arg(value(v.dMaxPkPk[nSlot], peak), value(v.dA95PkPk[nSlot], peak),
              value(v.dMax0Pk[nSlot], peak));
+  };
+  // "Max: … A95: … Avg: …" of the start (0) or stop (1) phase of an axis's values.
+  auto phaseText = [&](int maxValue, int a95Value, int meanValue) {
+    return UiTextOfId(kTextPhase)
+        .arg(travelValue(maxValue, phase), travelValue(a95Value, phase), travelValue(meanValue, phase));
   };
 
   QString text;
@@ -113,35 +125,33 @@ QString CRideEvaluator::FormatTravelResult(int nSlot, int nQuantity, bool bStopV
       break;
     case RIDEQ_SPEED: {
       const int d = kSpeedDecimals.For(unit);
-      text = QStringLiteral("Max: %1 V95: %2")
+      text = UiTextOfId(kTextSpeed)
                  .arg(travelValue(TV_PEAK_SPEED, d), travelValue(TV_V95, d));
       break;
     }
     case RIDEQ_DISTANCE:
-      text = QStringLiteral("Max: %1")
+      text = UiTextOfId(kTextMax)
                  .arg(travelValue(TV_TRAVEL_DISTANCE, kDistanceDecimals.For(unit)));
       break;
     case RIDEQ_VERTICAL:
-      text = QStringLiteral("%1 Max: %2 A95: %3 Avg: %4 | %5  Max: %6 A95: %7 Avg: %8")
-                 .arg(UiTextOfId(kTextStart), travelValue(TV_MAX_ACC, phase),
-                      travelValue(TV_A95_ACC, phase), travelValue(TV_MEAN_ACC, phase),
-                      UiTextOfId(kTextStop), travelValue(TV_MAX_DEC, phase),
-                      travelValue(TV_A95_DEC, phase), travelValue(TV_MEAN_DEC, phase));
+      text = QStringLiteral("%1 %2 | %3  %4")
+                 .arg(UiTextOfId(kTextStart), phaseText(TV_MAX_ACC, TV_A95_ACC, TV_MEAN_ACC),
+                      UiTextOfId(kTextStop), phaseText(TV_MAX_DEC, TV_A95_DEC, TV_MEAN_DEC));
       break;
     case RIDEQ_JERK:
-      text = QStringLiteral("Max: %1").arg(travelValue(TV_PEAK_JERK, kJerkDecimals.For(unit)));
+      text = UiTextOfId(kTextMax).arg(travelValue(TV_PEAK_JERK, kJerkDecimals.For(unit)));
       break;
     case RIDEQ_SOUND: {
       const SOUNDRESULT& sound = m_sound[nSlot];
-      text = QStringLiteral("%1: %2 L Aleq: %3 Max: %4")
+      text = QStringLiteral("%1: %2 %3")
                  .arg(UiTextOfId(kTextConstSpeed), FormatResultValue(sound.dValue[SOUND_MAX_A], 1),
-                      FormatResultValue(sound.dValue[SOUND_MEAN_A], 1),
-                      FormatResultValue(sound.dValue[SOUND_MAX_D], 1));
+                      UiTextOfId(kTextSound).arg(FormatResultValue(sound.dValue[SOUND_MEAN_A], 1),
+                                                 FormatResultValue(sound.dValue[SOUND_MAX_D], 1)));
       break;
     }
     case RIDEQ_ISO_VECTOR: {
       const ISOSEGMENT& segment = m_stats.isoSegment[nSlot];
-      text = QStringLiteral("Max: %1 Avg: %2")
+      text = UiTextOfId(kTextMaxAvg)
                  .arg(value(segment.dMax, peak), value(segment.dMean, peak));
       break;
     }
@@ -152,10 +162,8 @@ QString CRideEvaluator::FormatTravelResult(int nSlot, int nQuantity, bool bStopV
   const int axis = StopAxisOfQuantity(nQuantity);
   if (bStopValues && axis >= 0) {
     if (!text.isEmpty()) text += QStringLiteral(" | ");
-    text += QStringLiteral("%1  Max: %2 A95: %3 Avg: %4")
-                .arg(UiTextOfId(kTextStop), travelValue(TV_MAX_DEC_X + axis, phase),
-                     travelValue(TV_A95_DEC_X + axis, phase),
-                     travelValue(TV_MEAN_DEC_X + axis, phase));
+    text += QStringLiteral("%1  %2").arg(UiTextOfId(kTextStop),
+                                         phaseText(TV_MAX_DEC_X + axis, TV_A95_DEC_X + axis, TV_MEAN_DEC_X + axis));
   }
   return text;
 }

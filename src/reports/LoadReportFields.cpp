@@ -91,7 +91,8 @@ bool DefineLoadReportFields(int job, int record, int kind, const QString& measur
   if (kind == MEASKIND_SOUND) {
     CTMLFileSound file;
     if (!file.Load(measurementPath, kLoadFieldsAllRecords)) return false;
-    FixedRecord(job, QStringLiteral("-"), QStringLiteral("Sound level meter"), QStringLiteral("-"), QStringLiteral("-"));
+    constexpr int kTextSoundLevelMeter = 379;  // "Sound level meter"
+    FixedRecord(job, QStringLiteral("-"), UiTextOfId(kTextSoundLevelMeter), QStringLiteral("-"), QStringLiteral("-"));
     return true;
   }
   if (kind == MEASKIND_FORCE) {

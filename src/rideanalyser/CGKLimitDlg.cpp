@@ -59,7 +59,7 @@ void CGKLimitDlg::BuildControls() {
     m_pNames[static_cast<size_t>(c)] = name;
   }
   for (int r = 0; r < kLimitRows; ++r) {
-    grid->addWidget(new QLabel(QString::fromLatin1(kLimitRowLabels[static_cast<size_t>(r)]), this), r + 1, 0);
+    grid->addWidget(new QLabel(LimitRowLabel(r), this), r + 1, 0);
     for (int c = 0; c < kLimitColumns; ++c) {
       const size_t cell = static_cast<size_t>(c * kLimitRows + r);
       QLineEdit* value = new QLineEdit(this);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/LanguageStrings.h"
+
 const std::array<const char*, kLimitRows> kLimitRowLabels = {
     "ISO X P/P",
     "ISO X A95",
@@ -12,15 +14,24 @@ const std::array<const char*, kLimitRows> kLimitRowLabels = {
     "ISO Y A95",
     "LP 10 Hz Y P/P",
     "BP 10-75 Hz Y P/P",
-    "ISO Z const. P/P",
-    "ISO Z const. A95",
-    "LP 10 Hz Z const. P/P",
-    "BP 10-75 Hz Z const. P/P",
-    "ISO Z non const. P/P",
-    "ISO Z non const. A95",
-    "LP 10 Hz Z non const. P/P",
-    "BP 10-75 Hz non const. P/P",
+    "ISO Z %1 P/P",
+    "ISO Z %1 A95",
+    "LP 10 Hz Z %1 P/P",
+    "BP 10-75 Hz Z %1 P/P",
+    "ISO Z %1 P/P",
+    "ISO Z %1 A95",
+    "LP 10 Hz Z %1 P/P",
+    "BP 10-75 Hz %1 P/P",
 };
+
+QString LimitRowLabel(int row) {
+  if (row < 0 || row >= kLimitRows) return QString();
+  const QString label = QString::fromLatin1(kLimitRowLabels[static_cast<size_t>(row)]);
+  constexpr int kFirstVerticalRow = 8, kFirstNonConstRow = 12;
+  constexpr int kTextConst = 320, kTextNonConst = 321;  // "Const.", "Non-const."
+  if (row < kFirstVerticalRow) return label;
+  return label.arg(UiTextOfId(row < kFirstNonConstRow ? kTextConst : kTextNonConst));
+}
 
 namespace {
 

@@ -23,8 +23,11 @@ constexpr int kLimitNameRoom = 255;
 using LIMITNAMES = std::array<QString, kLimitColumns>;
 using LIMITVALUES = std::array<float, kLimitCells>;
 
-// The labels of the sixteen rows, row 0 first.
+// The labels of the sixteen rows, row 0 first; the vertical rows 8 to 15 name their phase
+// (constant or non-constant travel) as %1 (LimitRowLabel).
 extern const std::array<const char*, kLimitRows> kLimitRowLabels;
+// The label of a row in the UI language.
+QString LimitRowLabel(int row);
 
 enum class LIMITPARSE {
   Complete,    // all 6 names and 96 numbers were read

@@ -27,6 +27,8 @@ namespace {
 
 // The largest spectrum the engine returns.
 constexpr int kSpectrumWorkValues = 8192;
+constexpr int kSpectrumTextMaximum = 1396;       // "Max %1 @ %2 Hz"
+constexpr int kSpectrumTextMaximumAbove1 = 1397;  // "Max (> 1 Hz) %1 @ %2 Hz"
 constexpr int kSpectrumStartEdit = 1057;
 constexpr int kSpectrumEndEdit = 1059;
 constexpr int kSpectrumSpeedText = 1061;
@@ -252,9 +254,9 @@ bool CMorvaskViewDlg::UpdateSpectrum() {
                                   unitName, PanelNumberText(m_dFrameSpeedMean * speedFactor, decimals)));
     QString maximumText;
     if (m_nSpectrumKind == 0)
-      maximumText = QStringLiteral("Max %1 @ %2 Hz").arg(PanelNumberText(maximum, 3), PanelNumberText(at, 3));
+      maximumText = UiTextOfId(kSpectrumTextMaximum).arg(PanelNumberText(maximum, 3), PanelNumberText(at, 3));
     else if (m_nSpectrumKind == 1)
-      maximumText = QStringLiteral("Max (> 1 Hz) %1 @ %2 Hz").arg(PanelNumberText(maximum, 3), PanelNumberText(at, 3));
+      maximumText = UiTextOfId(kSpectrumTextMaximumAbove1).arg(PanelNumberText(maximum, 3), PanelNumberText(at, 3));
     SetSpectrumInfoText(maximumText);
 
     CChartCtrl& chart = *m_pSpectrumChart;

@@ -35,7 +35,9 @@ constexpr COLORREF kSensorsInputColour = 0x0000FF;
 
 int SensorsUnit(const char* key) { return GetProfileInt(QStringLiteral("Units"), QLatin1String(key), 0); }
 
-QString SensorsInputText(int number) { return QStringLiteral("Input %1").arg(number, 2); }
+constexpr int kSensorsTextInput = 1398;  // "Input %1"
+
+QString SensorsInputText(int number) { return UiTextOfId(kSensorsTextInput).arg(number, 2); }
 
 // The entries that the wear-monitor recording's own records offer (ids 4 to 14 + 8k).
 void AppendWearMonitorEntries(const CTMLFileOstrel& file, bool inputs,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineOwner.h"
+#include "ResultTexts.h"
 #include "SyntheticRide.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/EvaluationThreads.h"
@@ -325,6 +326,7 @@ TEST_F(RideEvaluationThread, FirFilteringThatFailsIsReportedAfterTheResults) {
     for (int block = VIB_FIR10_X; block <= VIB_FIR10_Y_ZONES; ++block)
       EXPECT_FALSE(e->IsVibrationBlockComputed(block)) << block;
     EXPECT_TRUE(e->IsVibrationBlockComputed(VIB_RAW_Z));
+    LoadResultTexts();
     EXPECT_EQ(e->FormatTravelResult(0, RIDEQ_LP10_Z, false), QString());
     const QString withStop = e->FormatTravelResult(0, RIDEQ_LP10_Z, true);
     EXPECT_FALSE(withStop.contains("Pk/Pk")) << withStop.toStdString();

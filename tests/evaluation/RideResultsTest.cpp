@@ -8,6 +8,7 @@
 #include <numbers>
 #include <vector>
 
+#include "ResultTexts.h"
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "evaluation/CRideEvaluator.h"
@@ -15,20 +16,6 @@
 #include "support/FiguresForUser.h"
 
 namespace {
-
-// The UI texts the result texts use, as the English string table holds them.
-void LoadResultTexts() {
-  const struct {
-    int id;
-    const char16_t* text;
-  } texts[] = {{297, u"Start"}, {298, u"Stopp"}, {320, u"Const."}, {321, u"Non-const."},
-               {359, u"Konstantfahrt"}};
-  for (const auto& t : texts) {
-    char16_t* slot = g_szLanguageStrings[LanguageIdToSlot(t.id)];
-    std::fill_n(slot, kLanguageSlotWidth, u'\0');
-    std::copy_n(t.text, std::char_traits<char16_t>::length(t.text), slot);
-  }
-}
 
 class RideResults : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@ struct SENSORMENUVIEW : RIDEVIEWFIXTURE {
   SENSORMENUVIEW() {
     QSettings().remove(QStringLiteral("Units"));
     for (int id : {277, 358, 467, 672, 296}) SetUiText(id, QStringLiteral("t%1").arg(id));
+    SetUiText(1398, QStringLiteral("Input %1"));
     FillRawAxes(100, 0.01, [](int axis, uint32_t i) { return axis + i * 0.01; });
   }
   void WearMonitor(const QString& path) {

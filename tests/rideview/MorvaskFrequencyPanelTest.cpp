@@ -26,6 +26,8 @@ struct PANELVIEW : RIDEVIEWFIXTURE {
   explicit PANELVIEW(PROJECTRECORD project = {}) : RIDEVIEWFIXTURE(QStringLiteral("/nonexistent/ride.tml"), project) {
     SetUiText(235, QStringLiteral("Speed"));
     SetUiText(1142, QStringLiteral("%1 Max: %2 %3 | Av: %4 %3"));
+    SetUiText(1396, QStringLiteral("Max %1 @ %2 Hz"));
+    SetUiText(1397, QStringLiteral("Max (> 1 Hz) %1 @ %2 Hz"));
     FillRawAxes(3000, 0.01, [](int axis, uint32_t i) { return axis == 2 ? 0.2 * std::sin(2 * M_PI * 5.0 * i * 0.01) : 0.0; });
     CRideEvaluator& engine = view->Engine();
     engine.m_nMode = RIDEEVAL_RIDE;

@@ -120,7 +120,11 @@ void NadrReportTestFields(CNADRA17ViewDlg& view, int job, const SINGLENADRTESTIT
   // all) shows in this one.
   ReportJobDefineFieldStart(job);
   const QString prefix = QStringLiteral("results");
-  const QString header = test.type == NADRTEST_UIM ? QStringLiteral("UIM - ") + test.name : test.name;
+  // A movement test's heading names its kind once: its own name when that already does.
+  const QString uim = QStringLiteral("UIM");
+  const QString header = test.type == NADRTEST_UIM && !test.name.startsWith(uim)
+                             ? QStringLiteral("%1 - %2").arg(uim, test.name)
+                             : test.name;
   ReportDefineTextVariable(job, prefix, QStringLiteral("header"), header);
   const int passed = NadrReportPassed(eval, test.type, standard);
   ReportDefineIntVariable(job, prefix, QStringLiteral("passed"), passed);
