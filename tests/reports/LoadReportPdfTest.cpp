@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "ReportLocaleTestSupport.h"
 #include "TestTAVFiles.h"
 #include "core/AppGlobals.h"
@@ -20,6 +22,7 @@
 #include "platform/report/CReportDocument.h"
 #include "projects/ChartPrintRequest.h"
 #include "reports/CLoadReportPrinter.h"
+#include "reports/LoadReportVariables.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
 #include "tml/CTMLFileSound.h"
@@ -239,6 +242,38 @@ TEST_F(LoadReportPdf, TensioningOfTheReferenceFileCountsTheActiveRopesOnly) {
   Shows(text, local("Max. deviation 5500 kg (64.71 %) 330 kg (5.89 %)"));
   Shows(text, local("Adjustment of the rope will increase its service life by 60.5 %"));
   EXPECT_FALSE(text.contains("17250")) << text.toStdString();
+}
+
+// The tensioning report's sensor rows in both languages: every load keeps its unit on its line
+// (German "Nachher" loads of four digits broke before "kg"), and the load device's
+// calibration note stands in the note column of the sensor rows, right of "After".
+TEST_F(LoadReportPdf, TensioningRowsKeepLoadAndUnitTogetherAndTheDeviceNoteInItsColumn) {
+  const QString path = File("adjust.tml", Record("SingleweightsB", Weights({{2, 2700}, {5, 2800}, {9, 2900}})) +
+                                              Record("SingleweightsA", Weights({{2, 2795}, {5, 2800}, {9, 2805}})));
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.", QStringLiteral(".%1.").arg(language))));
+    QFile::remove(m_work.filePath("report.pdf"));
+    ASSERT_TRUE(PrintLoadReportRequest(165, kAdjust, m_project, path, QString(), m_printer));
+    const QString text = testsupport::PdfText(m_work.filePath("report.pdf"), {.bGermanTexts = QLatin1String(language) == "de"});
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+      EXPECT_FALSE(QRegularExpression(QStringLiteral("(^|\\s{2})kg\\b")).match(line).hasMatch())
+          << "a unit without its load: [" << line.toStdString() << "]\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5600 kg"))) << text.toStdString();
+    // The device's note, where its calibration has run out, lies right of the "After" heading.
+    constexpr int kTextLoadBefore = 159, kTextLoadAfter = 174;
+    const QString expired = CalibrationExpiredText(COleDateTime(2024, 3, 5, 0, 0, 0), COleDateTime(2020, 1, 1, 0, 0, 0), false);
+    ASSERT_FALSE(expired.isEmpty());
+    const auto device = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.contains(QStringLiteral("TAV12")); });
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const QString& l) {
+      return l.contains(UiTextOfId(kTextLoadBefore)) && l.contains(UiTextOfId(kTextLoadAfter));
+    });
+    ASSERT_NE(device, lines.end()) << text.toStdString();
+    ASSERT_NE(heading, lines.end()) << text.toStdString();
+    if (device->contains(expired))
+      EXPECT_GT(device->indexOf(expired), heading->indexOf(UiTextOfId(kTextLoadAfter))) << text.toStdString();
+  }
 }
 
 TEST_F(LoadReportPdf, WithTheGermanTextsEveryKindPrintsInGerman) {
