@@ -147,9 +147,9 @@ void DefineEscalatorReportData(CEscalatorReportVariables& v, const CEscalatorCam
   v.Text("data", QStringLiteral("escalator.inclination"),
          QStringLiteral("%1 \u00B0").arg(FormatReportNumber(project.escalator_angle, 1)));
   v.Text("data", QStringLiteral("escalator.length"),
-         QStringLiteral("%1 %2").arg(FormatDistanceValue(project.escalator_length, false, true), distanceName));
+         ReportFigureWithUnit(FormatDistanceValue(project.escalator_length, false, true), distanceName));
   v.Text("data", QStringLiteral("escalator.width"),
-         QStringLiteral("%1 %2").arg(FormatDistanceValue(project.escalator_width, false, true), distanceName));
+         ReportFigureWithUnit(FormatDistanceValue(project.escalator_width, false, true), distanceName));
   const int direction = project.escalator_direction;
   v.Text("data", QStringLiteral("escalator.direction"), UiTextOfId(direction == 0 ? kUp : direction == 1 ? kDown : kBoth));
   v.Text("data", QStringLiteral("escalator.manufacturer"), campaign.m_Manufacturer.Get());
@@ -161,7 +161,7 @@ void DefineEscalatorReportData(CEscalatorReportVariables& v, const CEscalatorCam
   v.Text("data", QStringLiteral("elevator.city"), QStringLiteral("%1 %2").arg(project.aPLZ, project.aOrt));
   v.Text("data", QStringLiteral("elevator.country"), project.aCountry);
   v.Text("data", QStringLiteral("elevator.speed"),
-         QStringLiteral("%1 %2").arg(FormatSpeedValue(project.ratedSpeed, false, true), GetSpeedUnitName(speedUnit)));
+         ReportFigureWithUnit(FormatSpeedValue(project.ratedSpeed, false, true), GetSpeedUnitName(speedUnit)));
   v.Text("data", QStringLiteral("testHeader.version"), PrintfFixed(static_cast<double>(kProgramVersion), 2));
   v.Text("data", QStringLiteral("testHeader.UserID"), campaign.m_CampaignName.Get());
   const COleDateTime& recorded = campaign.m_DateTime.GetDateTime();

@@ -66,6 +66,11 @@ QString ReportDecimalSeparator() { return UserDecimalSeparator(); }
 
 QString FormatReportNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 
+QString ReportFigureWithUnit(const QString& figure, const QString& unit) {
+  if (figure.isEmpty() || figure == QLatin1String("-")) return figure;
+  return figure + QLatin1Char(' ') + unit;
+}
+
 QString FormatQuantityValue(REPORTQUANTITY quantity, double value, const REPORTFORMAT& format) {
   if (value == 0.0) {
     if (format.bZerosWhenZero) return QStringLiteral("0.000000");

@@ -34,6 +34,8 @@ QString ReportDecimalSeparator();
 // A number as printf's "%.<decimals>f" writes it (a tie rounds to even), its point replaced by
 // the user's decimal separator.
 QString FormatReportNumber(double value, int decimals);
+// A figure and its unit ("12.50 m"); a figure without meaning ("-") or none stands alone.
+QString ReportFigureWithUnit(const QString& figure, const QString& unit);
 
 // How the unit formatters treat an exact 0 and the sign. With bZerosWhenZero an exact 0 is
 // "0.000000" (always with a point); otherwise with bEmptyWhenZero it is empty; otherwise "-".

@@ -3,6 +3,7 @@
 #include "core/UiTextsForTest.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -21,8 +22,10 @@
 #include <QTextDocument>
 #include <QTextStream>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/UiTextsForTest.h"
 
@@ -128,6 +131,7 @@ private:
     if (auto* bar = qobject_cast<QTabBar*>(w)) return CheckTabBar(bar);
     if (auto* header = qobject_cast<QHeaderView*>(w)) return CheckHeader(header);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return CheckLineEdit(edit);
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) return CheckCells(view);
   }
 
   // A widget in a scroll area's viewport may lie beyond the window: the user scrolls to it.
@@ -268,6 +272,40 @@ private:
       const int room = header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
       Cut(header, text, needed, room);
     }
+  }
+
+  // The cells of a list, table or tree (expanded rows only): each shows its text whole, not
+  // elided ("Results EN8" as "Res…"). A view that wraps its texts is left out.
+  void CheckCells(const QAbstractItemView* view) {
+    const QAbstractItemModel* model = view->model();
+    if (model == nullptr) return;
+    if (auto* tree = qobject_cast<const QTreeView*>(view); tree && tree->wordWrap()) return;
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    constexpr int kMostCells = 2000;
+    int cells = 0;
+    const std::function<void(const QModelIndex&)> rows = [&](const QModelIndex& parent) {
+      for (int row = 0; row < model->rowCount(parent) && cells < kMostCells; ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column, ++cells) {
+          const QModelIndex index = model->index(row, column, parent);
+          const QRect room = view->visualRect(index);
+          const QString text = index.data(Qt::DisplayRole).toString();
+          if (room.isEmpty() || text.isEmpty()) continue;
+          QFont font = view->font();
+          if (const QVariant f = index.data(Qt::FontRole); f.isValid()) font = f.value<QFont>();
+          int needed = ScreenTextWidth(QFontMetrics(font), text) + 2 * margin;
+          if (const QVariant icon = index.data(Qt::DecorationRole); icon.isValid() && !icon.isNull())
+            needed += view->iconSize().isValid() ? view->iconSize().width() + margin
+                                                 : view->style()->pixelMetric(QStyle::PM_SmallIconSize) + margin;
+          if (index.data(Qt::CheckStateRole).isValid())
+            needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + margin;
+          Cut(view, text, needed, room.width());
+        }
+        const QModelIndex child = model->index(row, 0, parent);
+        auto* tree = qobject_cast<const QTreeView*>(view);
+        if (tree && model->hasChildren(child) && tree->isExpanded(child)) rows(child);
+      }
+    };
+    rows(view->rootIndex());
   }
 
   // An edit the program fills with a text of the catalogue (a caption the user may change)

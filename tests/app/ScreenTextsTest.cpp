@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -231,8 +232,8 @@ TEST_P(ScreenTexts, DialogsShowWholeTextsOfTheirLanguage) {
 }
 
 // The check itself: one label too narrow for its text, one label beyond the window, one
-// button of a tab's page that lies beyond the window although the page scrolls, and one text
-// of the other language are each found.
+// button of a tab's page that lies beyond the window although the page scrolls, one list cell
+// too narrow for its text, and one text of the other language are each found.
 TEST_P(ScreenTexts, PlantedFaultsAreFound) {
   QWidget window;
   window.setWindowTitle(QStringLiteral("planted"));
@@ -261,6 +262,13 @@ TEST_P(ScreenTexts, PlantedFaultsAreFound) {
   scroller->setWidget(page);
   tabs->addTab(scroller, UiTextOfId(1149));
   layout->addWidget(tabs);
+  // A list whose first column is too narrow for its cell's text.
+  auto* list = new QTreeWidget(&window);
+  list->setHeaderHidden(true);
+  list->setColumnCount(2);
+  list->addTopLevelItem(new QTreeWidgetItem(QStringList{UiTextOfId(1158), QStringLiteral("1")}));
+  list->setColumnWidth(0, 40);
+  layout->addWidget(list);
   window.show();
   stray->setGeometry(280, 10, 100, 20);
   QApplication::processEvents();
@@ -275,8 +283,9 @@ TEST_P(ScreenTexts, PlantedFaultsAreFound) {
   EXPECT_TRUE(has(QStringLiteral("outside: QPushButton"))) << FaultLines(faults);
   EXPECT_TRUE(has(QStringLiteral("not in the catalogue: QGroupBox '%1' [QWidget]").arg(foreign->title()))) << FaultLines(faults);
   EXPECT_FALSE(has(QStringLiteral("cut: QLabel '%1'").arg(whole->text()))) << FaultLines(faults);
+  EXPECT_TRUE(has(QStringLiteral("cut: QTreeWidget '%1'").arg(cutName))) << FaultLines(faults);
   // The wide page itself lies outside too.
-  EXPECT_EQ(faults.size(), 5) << FaultLines(faults);
+  EXPECT_EQ(faults.size(), 6) << FaultLines(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, ::testing::Values("en", "de"));

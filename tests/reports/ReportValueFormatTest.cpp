@@ -129,4 +129,14 @@ TEST_F(ReportValueFormat, DecimalFormattersUseTheSeparatorAndTheirOwnZeroRule) {
   for (const DECIMALCASE& c : cases) EXPECT_EQ(c.text, ForLocale(c.szPoint, c.szComma)) << c.szPoint;
 }
 
+// A figure without meaning prints no unit behind it ("Length -" and not "Length - m").
+TEST(ReportFigureWithUnit, AFigureWithoutMeaningStandsAlone) {
+  const struct {
+    const char* figure;
+    const char* text;
+  } cases[] = {{"12.50", "12.50 m"}, {"-", "-"}, {"", ""}, {"-0.50", "-0.50 m"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ReportFigureWithUnit(QString::fromLatin1(c.figure), QStringLiteral("m")), QString::fromLatin1(c.text)) << c.figure;
+}
+
 }  // namespace
