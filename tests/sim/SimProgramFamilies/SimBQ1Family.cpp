@@ -4,7 +4,11 @@
 // The fault unplug:N:MS pulls the sensor out once it has streamed N frames of a recording
 // and plugs it in again MS milliseconds (real time) later; unplug:N keeps it out until asked
 // (AskPlugIn), so that a walk can look at the program while the sensor is surely out.
+// Like a sensor from the factory it carries a serial (0116 00214711), a production date
+// (2 March 2025) and a calibration date (14 September 2026) that the program reads and prints.
+#include <array>
 #include <chrono>
+#include <utility>
 
 #include "SimProgramFamilies/SimProgramFamily.h"
 #include "sim/CSimBQ1Sensor.h"
@@ -24,6 +28,11 @@ public:
       m_nCounts = static_cast<uint16_t>(counts);
     }
     m_sensor.SetPressureCounts(m_nCounts);
+    // Registers 2..5 hold the serial's bytes pairwise swapped, 122..124 the production date.
+    for (const auto& [reg, value] : {std::pair<uint8_t, uint8_t>{2, 0x21}, {3, 0x00}, {4, 0x11}, {5, 0x47},
+                                     {122, 2}, {123, 3}, {124, 25}})
+      m_sensor.SetRegister(reg, value);
+    m_sensor.SetInfoDate(std::array<uint8_t, 3>{14, 9, 26});
     context.bus.AddDevice(std::string("381926"), &m_sensor);
     return std::nullopt;
   }
