@@ -111,7 +111,7 @@ void AddOrUpdate(std::vector<SENSORREPORTITEM>& items, const SensorData& d, AddK
     item.lastUseDate = d.lastUseDate;
     item.calibPeriod = d.calibPeriod;
     if (kind != AddKind::FloatVersion) item.version = d.version;
-    if (kind == AddKind::Label) item.label = d.label;
+    if (kind == AddKind::Label || !d.label.isEmpty()) item.label = d.label;
     if (kind == AddKind::Registry) {
       item.sensorID = d.sensorID;
       item.bShow = d.bShow;
@@ -131,7 +131,7 @@ void AddOrUpdate(std::vector<SENSORREPORTITEM>& items, const SensorData& d, AddK
   item.prodDate = d.prodDate;
   item.lastUseDate = d.lastUseDate;
   item.version = d.version;
-  item.label = (kind == AddKind::Label && item.type == 0) ? d.label : QString();
+  item.label = item.type == 0 ? d.label : QString();
   item.calibPeriod = d.calibPeriod;
   item.sensorID = d.sensorID;
   item.bShow = d.bShow;
@@ -187,11 +187,11 @@ bool AddSensorReportItemWithLabel(CSensorReportList& list, const QString& serial
 bool AddSensorReportItemFloatVersion(CSensorReportList& list, const QString& serial,
                                      const QDateTime& calibDate, const QDateTime& prodDate,
                                      const QDateTime& lastUseDate, float version,
-                                     int calibPeriod) {
+                                     int calibPeriod, const QString& label) {
   const QString text = (version == 0.0f || version == -1.0f)
                            ? QString()
                            : QLocale::c().toString(double(version), 'f', 2);
-  SensorData d{serial, calibDate, prodDate, lastUseDate, text, QString(), calibPeriod};
+  SensorData d{serial, calibDate, prodDate, lastUseDate, text, label, calibPeriod};
   return Add(list, std::move(d), AddKind::FloatVersion);
 }
 

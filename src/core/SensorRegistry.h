@@ -37,11 +37,12 @@ bool AddSensorReportItemWithLabel(CSensorReportList& list, const QString& serial
                                   const QString& label, int calibPeriod);
 
 // As AddSensorReportItem with the version as a number: a new entry's version text is the
-// number with two decimals, or empty for 0 and -1; an update keeps the entry's version.
+// number with two decimals, or empty for 0 and -1; an update keeps the entry's version. A
+// sensor whose serial names no known model shows `label` as its model text.
 bool AddSensorReportItemFloatVersion(CSensorReportList& list, const QString& serial,
                                      const QDateTime& calibDate, const QDateTime& prodDate,
                                      const QDateTime& lastUseDate, float version,
-                                     int calibPeriod);
+                                     int calibPeriod, const QString& label = QString());
 
 // Type code 1..16 from the serial's four-character prefix; 0 when the serial is not exactly 12
 // characters or the prefix is not known.

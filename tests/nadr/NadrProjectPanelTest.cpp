@@ -261,6 +261,8 @@ TEST_F(NadrProjectFile, EquipmentIsListedOnceAndWeighingDevicesOnlyWithTheirOpti
   EXPECT_EQ(items[1].calibPeriod, 730);  // the load device with its two-year flag
   EXPECT_EQ(items[2].calibPeriod, 730);  // and its rope sensors
   EXPECT_EQ(items[2].version, "");
+  // Every row of the used equipment that has a serial names its model too.
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) EXPECT_FALSE(GetSensorModelName(m_list, i).isEmpty()) << i;
   EXPECT_EQ(items[6].calibPeriod, 365);  // the test-control unit without its two-year option
   EXPECT_EQ(items[6].version, "1.22");
 }

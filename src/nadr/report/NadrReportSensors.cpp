@@ -47,8 +47,10 @@ void NadrAddLoadDevice(CSensorReportList& list, CTMLFileTAV& file) {
                                   file.m_Version.IsValid() ? file.m_Version.GetVersion() : -1.0f, period);
   for (int i = 0; i < CTMLTAVItemSensorData::kChannels; ++i) {
     if (file.m_SensorData.GetSensor(i).byActive == 0) continue;  // all zero when the record is not valid
-    AddSensorReportItem(list, file.m_SensorData.GetSensorSerialText(i), file.m_SensorData.GetCalibDate(i).ToQDateTime(),
-                        QDateTime(), recorded, QString(), period);
+    // A rope sensor's serial names no model of the registry: its model is the type the record names.
+    AddSensorReportItemWithLabel(list, file.m_SensorData.GetSensorSerialText(i),
+                                 file.m_SensorData.GetCalibDate(i).ToQDateTime(), QDateTime(), recorded, QString(),
+                                 file.m_SensorData.GetSensorTypeName(i), period);
   }
 }
 
@@ -71,6 +73,8 @@ void NadrAddPressureSensor(CSensorReportList& list, const QString& path) {
 }
 
 void NadrAddControlUnit(CSensorReportList& list, const QString& measurementFolder) {
+  // The unit's serial need not name its model; the project file is the test-control unit's.
+  const QString model = QStringLiteral("DOV");
   CTMLFileDOV file;
   if (!file.Load(NadrProjectFilePath(measurementFolder), kTMLAllRecords)) return;
   const bool valid = file.m_Parameters.IsValid();
@@ -79,7 +83,7 @@ void NadrAddControlUnit(CSensorReportList& list, const QString& measurementFolde
                                   valid ? file.m_Parameters.GetProdDate().ToQDateTime() : QDateTime(),
                                   file.m_DateTime.GetDateTime().ToQDateTime(),
                                   file.m_Version.IsValid() ? file.m_Version.GetVersion() : -1.0f,
-                                  NadrPeriod(file.m_Parameters.HasTwoYearCalibration()));
+                                  NadrPeriod(file.m_Parameters.HasTwoYearCalibration()), model);
 }
 }  // namespace
 
