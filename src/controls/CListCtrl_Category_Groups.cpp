@@ -159,6 +159,11 @@ int CListCtrl_Category_Groups::InsertColumn(int column, const QString& heading, 
   return column;
 }
 
+void CListCtrl_Category_Groups::FitColumnsToContents() {
+  for (int column = 0; column < columnCount(); ++column)
+    if (!isColumnHidden(column)) resizeColumnToContents(column);
+}
+
 int CListCtrl_Category_Groups::GetColumnCount() const { return static_cast<int>(m_columnAlignments.size()); }
 
 QString CListCtrl_Category_Groups::GetColumnHeading(int column) const {

@@ -48,6 +48,9 @@ public:
   int InsertColumn(int column, const QString& heading, Qt::Alignment alignment = Qt::AlignLeft, int width = -1);
   int GetColumnCount() const;
   QString GetColumnHeading(int column) const;
+  // Widens or narrows every shown column to its heading and the texts of its rows, so that
+  // none is cut; the list scrolls sideways where they do not fit its width.
+  void FitColumnsToContents();
 
   // Rows. An index outside the list makes setters answer false and getters give empty values.
   int GetItemCount() const;
