@@ -18,7 +18,7 @@
 
 #include "charts/CChartCtrl.h"
 #include "controls/CLedButton.h"
-#include "controls/CSideScrollArea.h"
+#include "controls/CWrapLayout.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
 #include "core/UnitSystem.h"
@@ -93,15 +93,17 @@ QLineEdit* CPV12Dlg::NewEdit(int id) {
 
 void CPV12Dlg::CreateControls() {
   auto* page = new QVBoxLayout(this);
-  // The unit's settings side by side; where the page is narrower than they are, they scroll
-  // sideways and the chart and the record row keep the page's width.
+  // The unit's settings side by side; where the page is narrower than they are, the groups
+  // that do not fit continue on a second line, so that none lies beyond the page's edge.
   auto* settings = new QWidget(this);
-  auto* top = new QHBoxLayout(settings);
+  auto* top = new CWrapLayout(settings);
   top->setContentsMargins(0, 0, 0, 0);
-  page->addWidget(new CSideScrollArea(settings, this));
+  page->addWidget(settings);
 
   // Link, connect, icon and the unit's identity.
-  auto* left = new QVBoxLayout;
+  auto* leftColumn = new QWidget(settings);
+  auto* left = new QVBoxLayout(leftColumn);
+  left->setContentsMargins(0, 0, 0, 0);
   m_pLink = MakeStatusLamp(this, 130);
   Register(IDC_LINK, m_pLink);
   m_pConnect = new QPushButton(this);
@@ -123,7 +125,7 @@ void CPV12Dlg::CreateControls() {
   left->addWidget(icon);
   left->addWidget(info);
   left->addStretch();
-  top->addLayout(left);
+  top->addWidget(leftColumn);
 
   // Common settings.
   auto* common = new QGroupBox(this);
@@ -249,7 +251,6 @@ void CPV12Dlg::CreateControls() {
   ng->addWidget(NewLabel(IDC_WD_COUNT), 6, 0, 1, 3);
   ng->setRowStretch(7, 1);
   top->addWidget(can);
-  top->addStretch();
 
   m_pWrite = new QPushButton(this);
   m_pWrite->setAutoDefault(false);

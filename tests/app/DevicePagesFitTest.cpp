@@ -13,6 +13,7 @@
 
 #include "ScreenTextCheck.h"
 #include "core/UiTextsForTest.h"
+#include "pages/CPV12Dlg.h"
 #include "pages/CTAVDlg.h"
 #include "pages/CVR3Dlg.h"
 #include "platform/MessageBox.h"
@@ -99,6 +100,25 @@ TEST_P(DevicePagesFit, TheAccelerationDevicePageFitsANarrowPaneAndAWideOne) {
     std::vector<FILLEDFIELD> fields(std::begin(kDeviceFields), std::end(kDeviceFields));
     fields.insert(fields.end(), std::begin(kAxisFields), std::end(kAxisFields));
     const QStringList faults = LayoutFaults(page, fields, pane);
+    EXPECT_TRUE(faults.isEmpty()) << pane.width() << ": " << faults.join(QLatin1Char('\n')).toStdString();
+  }
+}
+
+// The 12-channel unit's page: its five groups of settings continue on a second line in the
+// narrow pane instead of lying beyond its right edge, and stay on one line in the wide one.
+TEST_P(DevicePagesFit, TheTwelveChannelPageFitsANarrowPaneAndAWideOne) {
+  for (const QSize pane : {kNarrowPane, kWidePane}) {
+    CPV12Dlg page;
+    const QSize needed = page.minimumSizeHint();
+    QStringList faults;
+    if (needed.width() > pane.width() || needed.height() > pane.height())
+      faults << QStringLiteral("needs %1x%2").arg(needed.width()).arg(needed.height());
+    page.resize(pane);
+    page.show();
+    QApplication::processEvents();
+    for (const QString& fault : ScreenFaults(&page, m_texts))
+      if (!fault.startsWith(QLatin1String("not in the catalogue"))) faults << fault;
+    page.hide();
     EXPECT_TRUE(faults.isEmpty()) << pane.width() << ": " << faults.join(QLatin1Char('\n')).toStdString();
   }
 }
