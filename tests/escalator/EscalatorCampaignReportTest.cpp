@@ -158,8 +158,8 @@ TEST_F(EscalatorCampaignReport, TheIsoReportPrintsTheHeaderInstrumentsAndResultR
   // An escalator site is no elevator installation; and no misspelt heading.
   for (const char* wrong : {"Elevator installation", "Personell", "ISO1838"})
     EXPECT_FALSE(text.contains(QLatin1String(wrong))) << wrong;
-  // pdftotext sets the "-" of a zero length against its unit.
-  EXPECT_TRUE(text.contains(QRegularExpression("Length - ?m Width - ?m"))) << text.toStdString();
+  // A zero length and width have no meaning: "-" without a unit.
+  EXPECT_TRUE(text.contains(QRegularExpression("Length -\\s+Width -\\s"))) << text.toStdString();
 
   // Two instruments: the recorder of all three files and the sound level meter.
   EXPECT_EQ(tab->m_arrSensors.GetSize(), 2);

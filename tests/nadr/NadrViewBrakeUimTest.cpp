@@ -314,7 +314,7 @@ TEST_F(NadrViewBrakes, TheReportPrintsTheResultLines) {
       "est. deceleration down, 125% rated load", UiNumberText("0.4"), "m/s²", UiNumberText("4.1"), "ft",
       "Machine Brake", "passed",
       "req. static force for car empty", "992", "lbf",
-      "UIM - UIM", "passed",
+      "UIM", "passed",
       "meas. dynamic brake force", "lbf",
       "Max. speed empty car up", UiNumberText("0.50"), "m/s",
       "Stopping distance with empty car up", "in.",
@@ -331,7 +331,8 @@ TEST_F(NadrViewBrakes, TheReportPrintsTheResultLines) {
     at = next + part.size();
   }
   EXPECT_EQ(text.count("req. static force for car empty"), 2);
-  EXPECT_EQ(text.count("UIM - UIM"), 1);
+  // The movement test's heading names its kind once.
+  EXPECT_FALSE(text.contains("UIM - UIM")) << text.toStdString();
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ TEST_F(NadrViewReport, TheCheckedTestsPrintInScreenOrderWithTheirPictures) {
   const QStringList headers = CheckedHeadersOnScreen();
   ASSERT_EQ(headers.size(), 7);
   EXPECT_TRUE(InOrder(text, headers)) << text.toStdString();
-  EXPECT_TRUE(text.contains("UIM - UIM"));
+  EXPECT_TRUE(text.contains("UIM"));
+  EXPECT_FALSE(text.contains("UIM - UIM")) << text.toStdString();
   EXPECT_EQ(text.count("passed"), 7) << text.toStdString();  // EN 81: every verdict true
   // One picture per record, two of one kind under two names; gone with the job's folder.
   EXPECT_EQ(m_picturesDuringJob.size(), 7);
