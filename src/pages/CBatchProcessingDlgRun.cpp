@@ -11,6 +11,7 @@
 #include "core/FileHelpers.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "evaluation/BatchRowLoad.h"
 #include "pages/BatchReportLine.h"
 #include "pages/BatchTravelLimits.h"
@@ -33,7 +34,7 @@ QObject* CBatchProcessingDlg::MainWindow() const {
 }
 
 int CBatchProcessingDlg::CheckTravelLimits(const CRideEvaluator& evaluator, int travel) const {
-  const bool use10Hz = GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("Use10LPData"), 0) != 0;
+  const bool use10Hz = ReadSettingInt("Vantori", "Use10LPData") != 0;
   return CheckBatchTravelLimits(evaluator, travel, m_request.project, use10Hz);
 }
 
