@@ -13,6 +13,7 @@
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
+#include "core/SettingDefaults.h"
 #include "platform/CWaitCursor.h"
 #include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileSound.h"
@@ -41,8 +42,6 @@ bool CChartViewDlg::BuildLoadChart() {
     FinishAxes(0.0);
     return false;
   }
-  static const COLORREF kDefaultColours[12] = {0xC07000, 0xC0,     0xC0FF,   0x6600FF, 0x50B000, 0,
-                                               0xA03070, 0x50D092, 0xFFCC66, 0xCCCC,   0x3399,   0xF0B000};
   const QString section = QStringLiteral("LoadChart");
   const LOADCHARTUNIT unit = LoadChartUnit(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0));
   m_strUnit = unit.strText;
@@ -65,7 +64,7 @@ bool CChartViewDlg::BuildLoadChart() {
       total[i] += values[i];
       grandSum += values[i];
     }
-    const COLORREF colour = ProfileColour(section, QStringLiteral("ColorCH%1").arg(ch + 1), kDefaultColours[ch]);
+    const auto colour = static_cast<COLORREF>(LoadChannelColourSetting(ch + 1));
     AddCurve(QString::asprintf("CH %02d", ch + 1), colour, width, style, times, values);
   }
   if (m_pChart->GetSeriesCount() >= 2) {

@@ -22,6 +22,7 @@
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
@@ -116,7 +117,7 @@ void CChartViewDlg::InitDialog() {
       break;
   }
   // Without a named curve (a recording that could not be read) the legend would be an empty box.
-  ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 0 &&
+  ApplyLegendLooks(chart, ShowLegendSetting() &&
                               LegendHasEntries(chart));
   chart.RefreshCtrl();
   chart.EnableRefresh(true);
@@ -196,7 +197,7 @@ void CChartViewDlg::OnZoom() {
 }
 
 void CChartViewDlg::ShowLegendForTool() {
-  if (GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 1 && !m_pChart->legend->visible()) {
+  if (ReadSettingInt("ChartingCtrl", "ShowLegend") != 1 && !m_pChart->legend->visible()) {
     ApplyLegendLooks(*m_pChart, true);
     m_pChart->RefreshCtrl();
   }

@@ -2,6 +2,7 @@
 
 #include "charts/CChartCtrl.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 
 COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour) {
   return static_cast<COLORREF>(GetProfileInt(section, key, static_cast<int>(defaultColour)));
@@ -19,6 +20,8 @@ bool LegendHasEntries(const CChartCtrl& chart) {
   }
   return false;
 }
+
+bool ShowLegendSetting() { return ReadSettingInt("ChartingCtrl", "ShowLegend") != 0; }
 
 void ApplyLegendLooks(CChartCtrl& chart, bool visible) {
   chart.legend->setVisible(visible);

@@ -12,6 +12,8 @@ COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defa
 // The font of a section of its own: "fntName" (default `face`) and "fntSizeV3" in points.
 CChartFont ProfileFont(const QString& section, const QString& face = QStringLiteral("Times New Roman"), int points = 10);
 // The legend's font (LegendFont) and background (Legend/BackColor), shown or hidden.
+// "ChartingCtrl"/"ShowLegend" as every chart applies it (the settings' one default).
+bool ShowLegendSetting();
 void ApplyLegendLooks(CChartCtrl& chart, bool visible);
 // Whether the legend holds an entry a user can read (a curve with a name, or another item).
 bool LegendHasEntries(const CChartCtrl& chart);

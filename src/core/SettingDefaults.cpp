@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct SETTINGDEFAULT {
   int nValue = 0;
   double dValue = 0.0;
   const char* szText = "";
+  int nTextId = 0;  // not 0: the text is this UI text, in the UI language
 };
 
 constexpr int Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -44,7 +46,8 @@ const SETTINGDEFAULT kSettingDefaults[] = {
     {"TitleFont", kFontFace, 0, 0.0, kTimes},
     {"TitleFont", "TextColor", Rgb(0, 0, 0)},
     {"ChartingCtrl", "ZoomRectColor", Rgb(0, 0, 0)},
-    {"ChartingCtrl", "ShowLegend", 0},
+    // The charts draw their legend unless the user switches it off.
+    {"ChartingCtrl", "ShowLegend", 1},
     {"LegendFont", kFontSize, 10},
     {"LegendFont", kFontFace, 0, 0.0, kTimes},
     {"Legend", "BackColor", Rgb(255, 255, 255)},
@@ -71,15 +74,16 @@ const SETTINGDEFAULT kSettingDefaults[] = {
     {"LoadChart", "ColorCH1", Rgb(0, 112, 192)},
     {"LoadChart", "ColorCH2", Rgb(192, 0, 0)},
     {"LoadChart", "ColorCH3", Rgb(255, 192, 0)},
-    {"LoadChart", "ColorCH4", Rgb(146, 208, 80)},
+    // The load channels' colours as every load chart has drawn them.
+    {"LoadChart", "ColorCH4", Rgb(255, 0, 102)},
     {"LoadChart", "ColorCH5", Rgb(0, 176, 80)},
-    {"LoadChart", "ColorCH6", Rgb(0, 176, 240)},
+    {"LoadChart", "ColorCH6", Rgb(0, 0, 0)},
     {"LoadChart", "ColorCH7", Rgb(112, 48, 160)},
-    {"LoadChart", "ColorCH8", Rgb(255, 0, 102)},
+    {"LoadChart", "ColorCH8", Rgb(146, 208, 80)},
     {"LoadChart", "ColorCH9", Rgb(102, 204, 255)},
     {"LoadChart", "ColorCH10", Rgb(204, 204, 0)},
     {"LoadChart", "ColorCH11", Rgb(153, 51, 0)},
-    {"LoadChart", "ColorCH12", Rgb(0, 0, 0)},
+    {"LoadChart", "ColorCH12", Rgb(0, 176, 240)},
     {"LoadChart", "ChannelSum", Rgb(0, 0, 0)},
     {"VR3Chart", "ChartColorAccAxisX", Rgb(237, 28, 36)},
     {"VR3Chart", "ChartColorAccAxisY", Rgb(0, 128, 0)},
@@ -105,7 +109,8 @@ const SETTINGDEFAULT kSettingDefaults[] = {
     {"VR3Tab", "Show", 1},
     {"NADRTab", "Show", 1},
     {"PV12Tab", "Show", 1},
-    {"Vantori", "Use10LPData", 1},
+    // The batch evaluates the raw data unless the user chooses the 10 Hz low-pass data.
+    {"Vantori", "Use10LPData", 0},
     {"Vantori", "MinFreqDistance", 0, 0.0},
     {"Vantori", "MaxFreqFFT", 0, 500.0},
     {"EStopAnalysis", "LPFilterFreq", 0, 40.0},
@@ -113,8 +118,9 @@ const SETTINGDEFAULT kSettingDefaults[] = {
     {"Ombr4", "Port", 1},
     {"Fenwyn", "Port", 1},
     {"FFTFreqAxis", "Max", 0},
-    {"NADRreportEmail", "address", 0, 0.0, "recipient@example.com"},
-    {"NADRreportEmail", "subject", 0, 0.0, "NADR test report"},
+    // No recipient until the user names one; the subject is the report's title.
+    {"NADRreportEmail", "address", 0, 0.0, ""},
+    {"NADRreportEmail", "subject", 0, 0.0, "", 449},
     {"NADRreportEmail", "addProjName", 0},
     {"NADRreportEmail", "addProjSerial", 0},
     {"NADRreportEmail", "addCPFfile", 0},
@@ -136,7 +142,8 @@ int SettingDefaultInt(const char* section, const char* key) { return FindSetting
 double SettingDefaultDecimal(const char* section, const char* key) { return FindSettingDefault(section, key).dValue; }
 
 QString SettingDefaultText(const char* section, const char* key) {
-  return QString::fromUtf8(FindSettingDefault(section, key).szText);
+  const SETTINGDEFAULT& entry = FindSettingDefault(section, key);
+  return entry.nTextId != 0 ? UiTextOfId(entry.nTextId) : QString::fromUtf8(entry.szText);
 }
 
 int ReadSettingInt(const char* section, const char* key) {
@@ -145,6 +152,11 @@ int ReadSettingInt(const char* section, const char* key) {
 
 QString ReadSettingText(const char* section, const char* key) {
   return GetProfileString(QLatin1String(section), QLatin1String(key), SettingDefaultText(section, key));
+}
+
+int LoadChannelColourSetting(int channel) {
+  const QByteArray key = QByteArrayLiteral("ColorCH") + QByteArray::number(channel);
+  return ReadSettingInt("LoadChart", key.constData());
 }
 
 bool AutoDeleteAfterDownload() { return ReadSettingInt("DataTransmission", "AutoDelete") != 0; }

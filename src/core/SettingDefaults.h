@@ -19,5 +19,7 @@ QString ReadSettingText(const char* section, const char* key);
 bool AutoDeleteAfterDownload();
 // "Report"/"LogoFileName": the logo file the user chose; empty for none.
 QString ReportLogoFileSetting();
+// "LoadChart"/"ColorCH<channel>" (channel 1 to 12): the colour of a load channel's curve.
+int LoadChannelColourSetting(int channel);
 // "Bluetooth"/`deviceKey`: the COM port of the device's Bluetooth serial link; -1 for none.
 int BluetoothPortSetting(const char* deviceKey);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/PrintfNumber.h"
 #include "tml/CTMLFileEscalatorSound.h"
 
 namespace {
@@ -60,9 +61,9 @@ int SoundPositionDecimals(int unit) {
   }
 }
 
-QString SoundPositionText(double position, int decimals) { return QString::number(position, 'f', decimals); }
+QString SoundPositionText(double position, int decimals) { return PrintfFixed(position, decimals); }
 
-QString SoundLevelText(double value) { return QString::number(value, 'f', 1); }
+QString SoundLevelText(double value) { return PrintfFixed(value, 1); }
 
 bool ResizeSoundArrays(CTMLFileEscalatorSound& file, int count) {
   for (CTMLItemDoubleArrayEx* array : SoundPositionArrays(file))

@@ -24,7 +24,9 @@ bool LuFactor3x3(double a[3][3], int piv[3]) {
   return singular;
 }
 
-void LuSolve3x3(const double a[3][3], double b[3], const int piv[3]) {
+bool LuSolve3x3(const double a[3][3], double b[3], const int piv[3]) {
+  for (int k = 0; k < 3; ++k)
+    if (a[k][k] == 0.0) return true;
   for (int k = 0; k < 3; ++k)
     if (piv[k] != k) std::swap(b[k], b[piv[k]]);
   // L·y = P·b (unit diagonal), then U·x = y.
@@ -34,4 +36,5 @@ void LuSolve3x3(const double a[3][3], double b[3], const int piv[3]) {
     for (int j = i + 1; j < 3; ++j) b[i] -= a[i][j] * b[j];
     b[i] /= a[i][i];
   }
+  return false;
 }

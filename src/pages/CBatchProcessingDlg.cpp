@@ -17,6 +17,7 @@
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "evaluation/BatchConversion.h"
 #include "evaluation/BatchRowLoad.h"
 #include "pages/CDevicePage.h"
@@ -363,7 +364,7 @@ void CBatchProcessingDlg::BeginRowEvaluation(int r) {
   }
   if (item >= 0) m_pList->SetItemText(item, COL_EVALUATION, UiTextOfId(291));
   row.evaluator.m_bRawHorizontal =
-      GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("Use10LPData"), 0) == 0;
+      ReadSettingInt("Vantori", "Use10LPData") == 0;
   m_runningRows.insert(r);
   if (!row.evaluator.StartEvaluation(RIDEEVAL_RIDE_PEAKS, 0.0, -1.0, -1.0)) SettleRow(r, false);
 }

@@ -1,6 +1,7 @@
 // The batch run: the result workbook, the limit verdicts and filing the reported recordings
 // into the project.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -10,6 +11,7 @@
 #include "core/FileHelpers.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "evaluation/BatchRowLoad.h"
 #include "pages/BatchReportLine.h"
 #include "pages/BatchTravelLimits.h"
@@ -32,7 +34,7 @@ QObject* CBatchProcessingDlg::MainWindow() const {
 }
 
 int CBatchProcessingDlg::CheckTravelLimits(const CRideEvaluator& evaluator, int travel) const {
-  const bool use10Hz = GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("Use10LPData"), 0) != 0;
+  const bool use10Hz = ReadSettingInt("Vantori", "Use10LPData") != 0;
   return CheckBatchTravelLimits(evaluator, travel, m_request.project, use10Hz);
 }
 
@@ -49,6 +51,25 @@ bool BatchPathInFolder(const QString& path, const QString& folder) {
   const QString inner = QFileInfo(path).canonicalFilePath();
   const QString outer = QFileInfo(folder).canonicalFilePath();
   return !inner.isEmpty() && !outer.isEmpty() && inner.startsWith(outer + QLatin1Char('/'));
+}
+
+// Whether `folder` holds a "*.TML" file with the same bytes as `path`: a recording chosen
+// from outside the project that an earlier run has already filed there.
+bool BatchFolderHoldsCopyOf(const QString& path, const QString& folder) {
+  QFile file(path);
+  if (folder.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  QByteArray bytes;
+  const QFileInfoList candidates =
+      QDir(folder).entryInfoList({QStringLiteral("*.TML"), QStringLiteral("*.tml")}, QDir::Files);
+  for (const QFileInfo& candidate : candidates) {
+    if (candidate.size() != size || candidate.canonicalFilePath() == QFileInfo(path).canonicalFilePath()) continue;
+    QFile other(candidate.filePath());
+    if (!other.open(QIODevice::ReadOnly)) continue;
+    if (bytes.isEmpty()) bytes = file.readAll();
+    if (other.readAll() == bytes) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -114,13 +135,17 @@ void CBatchProcessingDlg::OnProcess() {
   }
 
   // The reported rows go into the project and leave the list. A recording that already lies
-  // in the project's files is not copied in again; one that could not be stored stays.
+  // in the project's files, or whose converted file the project already holds (the same file
+  // chosen from outside again), is not copied in again; one that could not be stored stays.
   const QString projectFolder = ProjectFolderOfDataDir(ProjectDataDirName(m_request.project.DataID));
   std::uint32_t lastNumber = projectFolder.isEmpty() ? 0 : FindHighestTMLNumber(0, projectFolder);
   bool anyLeft = false;
   for (int i : reported) {
     BATCHARRAYDEF& row = *Row(i);
-    const bool inProject = !projectFolder.isEmpty() && BatchPathInFolder(row.strSourcePath, projectFolder);
+    const int kind = row.nFileType == BFT_RIDE_ANALYSIS ? MEASKIND_FENWYN : MEASKIND_RIDE;
+    const bool inProject = !projectFolder.isEmpty() &&
+                           (BatchPathInFolder(row.strSourcePath, projectFolder) ||
+                            BatchFolderHoldsCopyOf(row.strConvertedPath, KindFolderIn(projectFolder, kind)));
     if (!inProject && !StoreRowFiles(row, lastNumber)) continue;
     anyLeft = true;
     const int item = FindItem(i);

@@ -23,6 +23,7 @@
 #include "core/FileHelpers.h"
 #include "core/LanguageStrings.h"
 #include "core/UnitSystem.h"
+#include "core/SettingDefaults.h"
 #include "pages/OnlineFrequencyAnalysis.h"
 #include "pages/OnlineStreamRecords.h"
 #include "pages/OnlineStreams.h"
@@ -205,7 +206,7 @@ void CMeasurementDlg::SetupChartAxes(int device) {
   ApplyAxisLooks(chart->yAxis, QStringLiteral("LeftAxis"), grid);
   chart->yAxis->setPadding(60);
   chart->setBackground(palette().button());
-  chart->legend->setVisible(profile.value("ChartingCtrl/ShowLegend", 0).toInt() != 0);
+  chart->legend->setVisible(ShowLegendSetting());
   if (device == MEAS_DEV_ACCEL) {
     // The spectrum's frequency on the top axis, its amplitude on the right one.
     ApplyAxisLooks(chart->xAxis2, QStringLiteral("BottomAxis"), grid);
@@ -265,10 +266,8 @@ void CMeasurementDlg::SetupChartSeries(int device) {
   } else if (device == MEAS_DEV_SOUND) {
     addSeries(0, ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040), QStringLiteral("SoundChart"));
   } else {
-    static constexpr COLORREF kLoadColours[] = {0xC07000, 0xC0,   0xC0FF, 0x6600FF, 0x50B000, 0,
-                                                0xA03070, 0x50D092, 0xFFCC66, 0xCCCC, 0x3399, 0xF0B000};
     for (int k = 0; k < 12; ++k)
-      addSeries(k, ProfileColour(QStringLiteral("LoadChart"), QStringLiteral("ColorCH%1").arg(k + 1), kLoadColours[k]),
+      addSeries(k, static_cast<COLORREF>(LoadChannelColourSetting(k + 1)),
                 QStringLiteral("SoundChart"));
   }
   chart->replot(QCustomPlot::rpQueuedReplot);

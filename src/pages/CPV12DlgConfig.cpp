@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/UnitSystem.h"
 #include "pages/CPV12Dlg.h"
 
@@ -68,7 +69,7 @@ int CPV12Dlg::SensorType() const {
 
 void CPV12Dlg::ShowLoad(int id, int16_t kg) {
   const double factor = GetLoadUnitFactor(LOAD_KG, PV12ProfileLoadUnit());
-  const QString text = QString::number(kg * factor, 'f', 0);
+  const QString text = PrintfFixed(kg * factor, 0);
   static_cast<QLineEdit*>(Control(id))->setText(text);
   m_shownLoads[id] = {kg, text};
 }
@@ -255,7 +256,7 @@ void CPV12Dlg::SetLoadUnit(int newUnit, int oldUnit) {
       edit->setText(text);
       shown->second.second = text;
     } else if (const auto value = ParseUiNumber(edit->text())) {
-      edit->setText(QString::number(*value * factor, 'f', 0));
+      edit->setText(PrintfFixed(*value * factor, 0));
     }
   }
 }

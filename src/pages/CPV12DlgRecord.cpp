@@ -14,6 +14,7 @@
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
 #include "core/UnitSystem.h"
+#include "core/SettingDefaults.h"
 #include "pages/CPV12Dlg.h"
 #include "pages/RecordingStore.h"
 #include "platform/CClock.h"
@@ -23,10 +24,6 @@
 #include "tml/CTMLFileTAVContinousData.h"
 
 namespace {
-constexpr COLORREF kPV12LineColours[kPV12Channels] = {
-    RGB(0, 112, 192), RGB(192, 0, 0),    RGB(255, 192, 0),  RGB(255, 0, 102), RGB(0, 176, 80),    RGB(0, 0, 0),
-    RGB(112, 48, 160), RGB(146, 208, 80), RGB(102, 204, 255), RGB(204, 204, 0), RGB(153, 51, 0), RGB(0, 176, 240)};
-
 int PV12LoadUnit() { return QSettings().value(QStringLiteral("Units/Load"), 0).toInt(); }
 }  // namespace
 
@@ -82,8 +79,7 @@ void CPV12Dlg::BuildTimeChart() {
   x->setRange(0, 60);
   y->setRange(0, 1000);
   for (int k = 0; k < kPV12Channels; ++k) {
-    const COLORREF colour = ProfileColour(QStringLiteral("LoadChart"), QStringLiteral("ColorCH%1").arg(k + 1),
-                                          kPV12LineColours[k]);
+    const auto colour = static_cast<COLORREF>(LoadChannelColourSetting(k + 1));
     m_lines[static_cast<size_t>(k)] = m_pChart->CreateLineSeries(QStringLiteral("CH %1").arg(k + 1, 2, 10, QLatin1Char('0')),
                                                                  colour, 1, 0);
   }

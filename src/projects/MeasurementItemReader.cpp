@@ -193,16 +193,20 @@ std::optional<MEASITEMREAD> ReadCloudEntry(const QString& path) {
 }  // namespace
 
 MEASITEMREAD OstrelItem(const QString& path, const QDateTime& recorded, int startFloor, int stopFloor, bool reference) {
-  QString form = QStringLiteral("%1 (UTC) | %2-%3");
+  QString form = QStringLiteral("%1 (UTC) | %2");
   if (path.contains(QLatin1String(".INV"), Qt::CaseInsensitive)) {
-    form = QStringLiteral("%1 raw (UTC) | %2-%3");
+    form = QStringLiteral("%1 raw (UTC) | %2");
   } else if (path.contains(QLatin1String(".TC1"), Qt::CaseInsensitive) ||
              path.contains(QLatin1String(".TC2"), Qt::CaseInsensitive) ||
              path.contains(QLatin1String(".TC3"), Qt::CaseInsensitive)) {
-    form = QStringLiteral("%1 T&C (UTC) | %2-%3");
+    form = QStringLiteral("%1 T&C (UTC) | %2");
   }
+  // Floors are counted from 0; a floor the file does not hold (-1) is shown as "-", and a ride
+  // without both floors as a single "-".
+  const QString floors = startFloor >= 0 && stopFloor >= 0 ? QStringLiteral("%1-%2").arg(startFloor).arg(stopFloor)
+                                                           : QStringLiteral("-");
   MEASITEMREAD read;
-  read.caption = form.arg(FormatCaptionDateTime(recorded)).arg(startFloor).arg(stopFloor);
+  read.caption = form.arg(FormatCaptionDateTime(recorded), floors);
   if (reference) read.caption += QLatin1Char('*');
   read.image = kImageOstrelFile;
   read.entryPath = path;

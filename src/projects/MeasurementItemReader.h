@@ -33,7 +33,8 @@ struct MEASITEMREAD {
 std::optional<MEASITEMREAD> ReadMeasurementItem(const QString& path, int kind);
 
 // The node of a wear-monitoring file on disk, from its recording time (UTC), its start and
-// stop floors (-1 when not recorded) and whether it is a reference ride.
+// stop floors (-1 when not recorded; the caption then shows "-") and whether it is a reference
+// ride.
 MEASITEMREAD OstrelItem(const QString& path, const QDateTime& recorded, int startFloor, int stopFloor, bool reference);
 
 // Date and time as captions show them: the user's short date and the time with seconds.

@@ -12,6 +12,7 @@
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "rideanalyser/RideMonEval.h"
 #include "rideanalyser/RideMonGlobals.h"
 #include "rideanalyser/RideMonLoad.h"
@@ -158,18 +159,18 @@ bool RideMonReplayDispatch(std::uint64_t word, std::int64_t i, int rate, const R
   const bool loadKpi = (low & RIDEMON_EV_EVALUATE_LOAD_KPI) != 0;
   if (loadKpi) box(QStringLiteral("VT_CMD_EVALUATELOADKPI"));
   if (high & RIDEMON_EVH_RELEVEL)
-    box(QString::asprintf("VT_STATUS_RELEVEL\ndindex: %d\nzeit:%.1f", static_cast<int>(i), static_cast<double>(seconds)));
+    box(QStringLiteral("VT_STATUS_RELEVEL\ndindex: %1\nzeit:%2").arg(static_cast<int>(i)).arg(PrintfFixed(seconds, 1)));
   if (high & RIDEMON_EVH_INPUT_HEALTH) box(QStringLiteral("VT_STATUS_DIGINPUTHEALTHCHANGED"));
   if (high & RIDEMON_EVH_ROLLBACK) box(QStringLiteral("VT_STATUS_ROLLBACK"));
   if (high & kReplaySafetiesStop) box(QStringLiteral("VT_STATUS_SAFETIESSTOP"));
   if (low & RIDEMON_EV_ANOMALOUS_CARMOVE) {
     const RIDEMONDETECTOR& d = RideMonRun().detector;
-    box(QString::asprintf("VT_STATUS_ANOMALOUS_CARMOVE @ floor %d, deviation: %.1f, weight: %.1f, time: %.2f",
-                          d.anomalousFloor, static_cast<double>(d.anomalousDistance),
-                          static_cast<double>(d.anomalousLoad), static_cast<double>(seconds)));
+    box(QStringLiteral("VT_STATUS_ANOMALOUS_CARMOVE @ floor %1, deviation: %2, weight: %3, time: %4")
+            .arg(d.anomalousFloor)
+            .arg(PrintfFixed(d.anomalousDistance, 1), PrintfFixed(d.anomalousLoad, 1), PrintfFixed(seconds, 2)));
   }
   if (high & RIDEMON_EVH_PANELS_DISAGREE) box(QStringLiteral("VT_STATUS_INSYNC_DOORPANELS"));
-  if (high & RIDEMON_EVH_UCM) box(QString::asprintf("%.3f s UCM detected", static_cast<double>(seconds)));
+  if (high & RIDEMON_EVH_UCM) box(PrintfFixed(seconds, 3) + QStringLiteral(" s UCM detected"));
   // The run ends right after the travel end that reaches the replay counter.
   if ((low & RIDEMON_EV_TRAVEL_COPIED) && act.travelEnd()) return true;
   if (low & RIDEMON_EV_FULL_LOAD) box(QStringLiteral("Full load detected"));
@@ -280,12 +281,18 @@ void ReplayTravelEnd(std::int64_t i, RIDEMONREPLAYFIGURES& f) {
   f.doorCycles = s.summary.doorMaxima.closeCount;
   f.levelled = s.summary.levelled == 1;
   f.reference = s.summary.referencePassed;
-  // The weight: mean of the load buffer over the constant-speed phase (0 when it is empty).
+  // The weight: mean of the load buffer's known values over the constant-speed phase; NaN
+  // when it holds none (an empty phase, or only the "no load" marker).
   const std::int16_t* load = ReplayLinear<std::int16_t>(RIDEMON_CH_LOAD);
   const std::size_t from = w[3], to = std::min<std::size_t>(w[13], l);
   double sum = 0.0;
-  for (std::size_t k = from; k < to; ++k) sum += load[k];
-  f.weight = to > from ? sum / static_cast<double>(to - from) : 0.0;
+  std::size_t known = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    if (load[k] == RIDEMON_NO_LOAD) continue;
+    sum += load[k];
+    ++known;
+  }
+  f.weight = known > 0 ? sum / static_cast<double>(known) : std::numeric_limits<double>::quiet_NaN();
   RideMonTravelEnd(false);
 }
 
@@ -343,9 +350,8 @@ void ReplaySamples(CRideEvaluator& e, const TRAVELINPUT& in, const VTSETTINGS& s
     if (last) break;
   }
   const RIDEMONSUMMARY& sum = RideMonRun().summary;
-  const bool found = f.travels > 0;
-  box(RideMonReplaySummaryTable(f, static_cast<double>(in.n) / rate, found ? sum.meanLoad : 0,
-                                found ? sum.ropeImbalancePercent : 0, found ? sum.ropeImbalanceKg : 0));
+  box(RideMonReplaySummaryTable(f, static_cast<double>(in.n) / rate, sum.meanLoad, sum.ropeImbalancePercent,
+                                sum.ropeImbalanceKg));
   ReplayWriteBack(in, f);
 }
 

@@ -154,7 +154,7 @@ void CMorvaskViewDlg::InitSpectrumChart() {
   ApplyAxisLooks(chart.yAxis, QStringLiteral("LeftAxis"), grid);
   chart.yAxis->setLabel(QStringLiteral("%1 %2").arg(UiTextOfId(kRideTextAmplitude), QStringLiteral("[]")));
   chart.yAxis->setRange(0.0, 3.0);
-  ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 0) != 0);
+  ApplyLegendLooks(chart, ShowLegendSetting());
   m_pSpectrumSerie = new QCPBars(chart.xAxis, chart.yAxis);
   m_pSpectrumSerie->setWidthType(QCPBars::wtAbsolute);
   m_pSpectrumSerie->setWidth(1.0);

@@ -94,7 +94,7 @@ bool CMorvaskViewDlg::InitCharts(CChartCtrl* chart, int index) {
   margins.setLeft(static_cast<int>(80 * g_dDpiScale));
   rect->setMargins(margins);
 
-  ApplyLegendLooks(*chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 0) != 0);
+  ApplyLegendLooks(*chart, ShowLegendSetting());
   chart->RefreshCtrl();
   chart->EnableRefresh(true);
   return true;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "evaluation/CRideEvaluator.h"
 #include "tml/CTMLFileOstrel.h"
 
@@ -12,14 +13,12 @@ namespace {
 constexpr COLORREF kSensorRed = 0x0000FF;
 constexpr COLORREF kSensorBlue = 0xFF0000;
 constexpr COLORREF kSensorBlack = 0x000000;
-constexpr std::array<COLORREF, 4> kSensorDoorColours = {0xC07000, 0x0000C0, 0x00C0FF, 0x50D092};
-constexpr std::array<COLORREF, 12> kSensorChannelColours = {0xC07000, 0x0000C0, 0x00C0FF, 0x6600FF, 0x50B000, 0x000000,
-                                                            0xA03070, 0x50D092, 0xFFCC66, 0x00CCCC, 0x003399, 0xF0B000};
 constexpr std::uint32_t kSensorVectorBytes = 16;
 
-COLORREF SensorChannelColour(int channel, COLORREF fallback) {
-  return static_cast<COLORREF>(GetProfileInt(QStringLiteral("LoadChart"), QStringLiteral("ColorCH%1").arg(channel + 1),
-                                             static_cast<int>(fallback)));
+// The curve colour of channel `channel` (from 0): the load channels' colour setting, the
+// thirteenth channel on starting over with the first colour.
+COLORREF SensorChannelColour(int channel) {
+  return static_cast<COLORREF>(LoadChannelColourSetting(channel % 12 + 1));
 }
 
 // The rate of the recording; nothing without a positive one, as no time axis can be drawn.
@@ -101,8 +100,7 @@ std::optional<SENSORCHART> ReadDoorCurrentChart(const CTMLFileOstrel& file) {
   SENSORCHART chart = SensorChartOf(0, QStringLiteral("Current [A]"), *period, frames);
   const int doors = file.m_NumOfDoors.IsValid() ? file.m_NumOfDoors.m_nValue : 0;
   for (int d = 0; d < doors; ++d) {
-    const COLORREF fallback = kSensorDoorColours[static_cast<std::size_t>(d) % kSensorDoorColours.size()];
-    SENSORSERIES series{QStringLiteral("Door %1").arg(d + 1), SensorChannelColour(d, fallback), false, false, d == 0, {}};
+    SENSORSERIES series{QStringLiteral("Door %1").arg(d + 1), SensorChannelColour(d), false, false, d == 0, {}};
     // The record holds four doors: a door beyond them is drawn as 0.
     const bool held = d < CTMLFileOstrel::kDoors;
     const double factor = held ? record.m_fFactor[static_cast<std::size_t>(d)] : 0.0;
@@ -149,8 +147,7 @@ std::optional<SENSORCHART> ReadLoadChannelChart(const CRideEvaluator& engine, co
   const double period = engine.GetSamplePeriod(RIDEQ_LOAD_CHANNELS);
   SENSORCHART chart = SensorChartOf(RIDEQ_LOAD_CHANNELS, name + QStringLiteral(" [%1]").arg(unit), period, perChannel);
   for (int k = 0; k < channels; ++k) {
-    const COLORREF fallback = kSensorChannelColours[static_cast<std::size_t>(k) % kSensorChannelColours.size()];
-    SENSORSERIES series{QStringLiteral("CH: %1").arg(k + 1, 2, 10, QLatin1Char('0')), SensorChannelColour(k, fallback), false, true,
+    SENSORSERIES series{QStringLiteral("CH: %1").arg(k + 1, 2, 10, QLatin1Char('0')), SensorChannelColour(k), false, true,
                         true, {}};
     series.values.reserve(perChannel);
     for (std::uint32_t i = 0; i < perChannel; ++i)

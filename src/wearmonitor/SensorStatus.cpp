@@ -1,15 +1,36 @@
 #include "wearmonitor/SensorStatus.h"
 
+#include <QFileInfo>
+
 #include "core/CIniEx.h"
 #include "core/LanguageStrings.h"
+#include "platform/PathNoCase.h"
+#include "wearmonitor/OstrelSettings.h"
 #include "wearmonitor/QvIniKeys.h"
 
 namespace {
 constexpr int kSensorNotWired = 255;
 
+// A value the status file does not hold (a missing key or an empty value) is unknown: it is
+// shown as "-" with an unlit LED, not as a fault.
+QString ShownSensorValue(const QString& value) { return value.isEmpty() ? QStringLiteral("-") : value; }
+
 LEDLOOK SensorLook(const QString& value, bool notPresent) {
-  if (notPresent || value == QLatin1String("NA")) return LEDLOOK::Unlit;
+  if (notPresent || value.isEmpty() || value == QLatin1String("NA")) return LEDLOOK::Unlit;
   return value == QLatin1String("OK") ? LEDLOOK::Green : LEDLOOK::Red;
+}
+
+// The device's serial: qv.ini's, else the one the project's connection settings beside it name
+// (the device's ini file need not carry it).
+QString SensorDeviceSerial(CIniEx& ini, const QString& iniPath) {
+  QString serial = QvIniText(ini, QVINI_QV_SERIAL);
+  if (serial.trimmed().isEmpty()) {
+    OSTRELSETTINGS settings;
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    if (ReadOstrelSettingsFile(JoinPathNoCase(folder, OstrelSettingsFileName()), settings)) serial = settings.strSerial;
+  }
+  serial.remove(QLatin1Char(' '));
+  return serial;
 }
 
 // One row of the input labels, in the order they are applied (a later row wins an input).
@@ -74,16 +95,14 @@ SENSORSTATUS BuildSensorStatus(const QString& iniPath, const QString& statusPath
   CIniEx ini, health;
   if (!ini.Open(iniPath) || !health.Open(statusPath)) return status;
   status.bRead = true;
-  QString serial = QvIniText(ini, QVINI_QV_SERIAL);
-  serial.remove(QLatin1Char(' '));
-  status.strSerialLine = UiTextOfId(1288).arg(serial);
+  status.strSerialLine = UiTextOfId(1288).arg(SensorDeviceSerial(ini, iniPath));
 
   size_t n = 0;
   const auto line = [&](int id, const QString& text, LEDLOOK look) { status.lines[n++] = {id, text, look}; };
   const auto value = [&](const char* key) { return SensorHealthValue(health, QLatin1String(key)); };
   const auto sensor = [&](int id, const QString& caption, const char* key, bool notPresent) {
     const QString v = value(key);
-    line(id, caption.arg(v), SensorLook(v, notPresent));
+    line(id, caption.arg(ShownSensorValue(v)), SensorLook(v, notPresent));
   };
   sensor(1625, QStringLiteral("Acc. Sensor: %1"), "sens_acc", false);
   sensor(1627, QStringLiteral("Position system (APS): %1"), "sens_aps", QvIniFloat(ini, QVINI_APS_DISTANCE_CALC_FACTOR) == 0.0f);
@@ -93,13 +112,14 @@ SENSORSTATUS BuildSensorStatus(const QString& iniPath, const QString& statusPath
   sensor(1631, QStringLiteral("Drive: %1"), "sens_cur_motor", false);
   for (int ch = 1; ch <= 12; ++ch) {
     const QString v = SensorHealthValue(health, QStringLiteral("sens_ls%1").arg(ch));
-    line(1632 + ch, QStringLiteral("CH%1: %2").arg(ch, 2, 10, QLatin1Char('0')).arg(v), SensorLook(v, false));
+    line(1632 + ch, QStringLiteral("CH%1: %2").arg(ch, 2, 10, QLatin1Char('0')).arg(ShownSensorValue(v)),
+         SensorLook(v, false));
   }
   const std::array<QString, 8> labels = InputLabels(ini);
   for (int input = 1; input <= 8; ++input) {
     const QString v = SensorHealthValue(health, QStringLiteral("switch_%1").arg(input));
     const QString& label = labels[static_cast<size_t>(input - 1)];
-    line(1645 + input, QStringLiteral("CH%1: %2 %3").arg(input, 2, 10, QLatin1Char('0')).arg(v, label),
+    line(1645 + input, QStringLiteral("CH%1: %2 %3").arg(input, 2, 10, QLatin1Char('0')).arg(ShownSensorValue(v), label),
          SensorLook(v, label.isEmpty()));
   }
   return status;

@@ -2,7 +2,9 @@
 // What the sensor status dialog shows, worked out from the device's qv.ini and its status
 // file: the serial line and one line per sensor and digital input with the look of its LED.
 // A sensor is green when it reports "OK", unlit when it reports "NA" or is not present or
-// wired, red otherwise (an empty or missing value included). Blanks in the values are removed.
+// wired, red for any other report. A value the status file does not hold (missing or empty)
+// is unknown: "-" with an unlit LED. Blanks in the values are removed. The serial is qv.ini's,
+// else that of the project's connection settings in the same folder.
 #include <QString>
 
 #include <array>

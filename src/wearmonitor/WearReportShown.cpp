@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/UnitSystem.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
@@ -124,7 +125,7 @@ QMap<QString, QString> WearReportShownTexts(const CQVReportDlg& tab, const WEARR
   // Advice lines. A missing value (no ride at speed, a KPI without samples) gives no advice.
   const double lower = tab.m_fSpeedLowerLimitPct;
   const double upper = tab.m_fSpeedUpperLimitPct;
-  const QString speedText = UiTextOfId(684) + QStringLiteral(" (%1% - %2%)").arg(QString::number(lower, 'f', 0), QString::number(upper, 'f', 0));
+  const QString speedText = UiTextOfId(684) + QStringLiteral(" (%1% - %2%)").arg(PrintfFixed(lower, 0), PrintfFixed(upper, 0));
   const auto speedOutside = [&](double speed) {
     return !ShownMissing(speed) && (speed < ratedSpeed * lower / 100.0 || speed > ratedSpeed * upper / 100.0);
   };

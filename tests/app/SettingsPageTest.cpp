@@ -56,7 +56,7 @@ const EXPECTEDITEM kItems[88] = {
     {"TitleFont", "", kFont, 12, "Times New Roman"},
     {"TitleFont", "TextColor", kColour, 0},
     {"ChartingCtrl", "ZoomRectColor", kColour, 0},
-    {"ChartingCtrl", "ShowLegend", kCheck, 0},  // 20
+    {"ChartingCtrl", "ShowLegend", kCheck, 1},  // 20
     {"LegendFont", "", kFont, 10, "Times New Roman"},
     {"Legend", "BackColor", kColour, 0xFFFFFF},
     {"LeftAxis", "ScrollBarEnable", kCheck, 1},
@@ -78,15 +78,15 @@ const EXPECTEDITEM kItems[88] = {
     {"LoadChart", "ColorCH1", kColour, 0xC07000},
     {"LoadChart", "ColorCH2", kColour, 0x0000C0},  // 40
     {"LoadChart", "ColorCH3", kColour, 0x00C0FF},
-    {"LoadChart", "ColorCH4", kColour, 0x50D092},
+    {"LoadChart", "ColorCH4", kColour, 0x6600FF},
     {"LoadChart", "ColorCH5", kColour, 0x50B000},
-    {"LoadChart", "ColorCH6", kColour, 0xF0B000},
+    {"LoadChart", "ColorCH6", kColour, 0},
     {"LoadChart", "ColorCH7", kColour, 0xA03070},
-    {"LoadChart", "ColorCH8", kColour, 0x6600FF},
+    {"LoadChart", "ColorCH8", kColour, 0x50D092},
     {"LoadChart", "ColorCH9", kColour, 0xFFCC66},
     {"LoadChart", "ColorCH10", kColour, 0x00CCCC},
     {"LoadChart", "ColorCH11", kColour, 0x003399},
-    {"LoadChart", "ColorCH12", kColour, 0},  // 50
+    {"LoadChart", "ColorCH12", kColour, 0xF0B000},  // 50
     {"LoadChart", "ChannelSum", kColour, 0},
     {"VR3Chart", "ChartColorAccAxisX", kColour, 2366701},
     {"VR3Chart", "ChartColorAccAxisY", kColour, 0x008000},
@@ -112,7 +112,7 @@ const EXPECTEDITEM kItems[88] = {
     {"VR3Tab", "Show", kChoice, 1},
     {"NADRTab", "Show", kChoice, 1},
     {"PV12Tab", "Show", kChoice, 1},
-    {"Vantori", "Use10LPData", kChoice, 1},
+    {"Vantori", "Use10LPData", kChoice, 0},
     {"Vantori", "MinFreqDistance", kDecimal, 0.0},
     {"Vantori", "MaxFreqFFT", kDecimal, 500.0},
     {"EStopAnalysis", "LPFilterFreq", kDecimal, 40.0},
@@ -120,8 +120,8 @@ const EXPECTEDITEM kItems[88] = {
     {"Ombr4", "Port", kInt, 1},  // 80
     {"Fenwyn", "Port", kInt, 1},
     {"FFTFreqAxis", "Max", kInt, 0},
-    {"NADRreportEmail", "address", kText, 0, "recipient@example.com"},
-    {"NADRreportEmail", "subject", kText, 0, "NADR test report"},
+    {"NADRreportEmail", "address", kText, 0, ""},
+    {"NADRreportEmail", "subject", kText, 0, nullptr},  // the report's title, UI text 449
     {"NADRreportEmail", "addProjName", kCheck, 0},
     {"NADRreportEmail", "addProjSerial", kCheck, 0},
     {"NADRreportEmail", "addCPFfile", kCheck, 0},
@@ -200,7 +200,7 @@ TEST_F(SettingsPage, EmptyProfileShowsTheDefaultsAndWritesNothing) {
         EXPECT_EQ(item->font.nHeight, -MulDiv(static_cast<int>(e.number), 96, 72));
         break;
       default:
-        EXPECT_EQ(item->strValue, e.text);
+        EXPECT_EQ(item->strValue, e.text ? QString::fromUtf8(e.text) : UiTextOfId(449));
         break;
     }
   }

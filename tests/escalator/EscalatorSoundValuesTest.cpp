@@ -53,6 +53,11 @@ TEST(EscalatorSoundValues, PositionDecimalsFollowTheDistanceUnit) {
   EXPECT_EQ(SoundPositionText(12.345, 2), "12.35");
   EXPECT_EQ(SoundLevelText(55.5), "55.5");
   EXPECT_EQ(SoundLevelText(0.0), "0.0");
+  // Exact ties round to the even digit, as the report's printf does: 62.25 dB(A) is 62.2.
+  EXPECT_EQ(SoundLevelText(62.25), "62.2");
+  EXPECT_EQ(SoundLevelText(-0.25), "-0.2");
+  EXPECT_EQ(SoundPositionText(2.5, 0), "2");
+  EXPECT_EQ(SoundPositionText(1.125, 2), "1.12");
 }
 
 TEST(EscalatorSoundValues, ResizingKeepsValuesAndListingIsCappedByTheArrays) {

@@ -20,16 +20,26 @@ TEST(Lu3x3, SolvesASystemThatNeedsPivoting) {
   double b[3] = {0 * 1 + 2 * -2 + 1 * 3, 4 * 1 + 1 * -2 - 1 * 3, 2 * 1 - 3 * -2 + 5 * 3};
   int piv[3];
   ASSERT_FALSE(LuFactor3x3(a, piv));
-  LuSolve3x3(a, b, piv);
+  EXPECT_FALSE(LuSolve3x3(a, b, piv));
   EXPECT_NEAR(b[0], 1.0, 1e-14);
   EXPECT_NEAR(b[1], -2.0, 1e-14);
   EXPECT_NEAR(b[2], 3.0, 1e-14);
 }
 
-TEST(Lu3x3, FlagsASingularMatrix) {
-  double a[3][3] = {{1, 2, 3}, {2, 4, 6}, {0, 0, 0}};
-  int piv[3];
-  EXPECT_TRUE(LuFactor3x3(a, piv));
+// A singular matrix is flagged by both steps, and the solve leaves the right-hand side as it
+// was instead of dividing by the zero pivot.
+TEST(Lu3x3, FlagsASingularMatrixAndKeepsTheRightHandSide) {
+  double zeroColumn[3][3] = {{0, 2, 3}, {0, 4, 6}, {0, 1, 5}};
+  double dependentRows[3][3] = {{1, 2, 3}, {2, 4, 6}, {0, 0, 0}};
+  for (auto* a : {zeroColumn, dependentRows}) {
+    int piv[3];
+    EXPECT_TRUE(LuFactor3x3(a, piv));
+    double b[3] = {1.5, -2.0, 7.0};
+    EXPECT_TRUE(LuSolve3x3(a, b, piv));
+    EXPECT_EQ(b[0], 1.5);
+    EXPECT_EQ(b[1], -2.0);
+    EXPECT_EQ(b[2], 7.0);
+  }
 }
 
 // The place of the largest ranked value is the one a scan that moves only to a strictly larger

@@ -242,6 +242,21 @@ TEST(OldMeasurementConversion, FailuresStopWithFalseAndKeepWrittenFiles) {
     EXPECT_FALSE(run.Convert(m));
     EXPECT_EQ(run.Files(), QStringList{"LOAD0000.TML"});
   }
+  {  // Windows longer than any graph holds: an end of 2e9, 3e9 or 2^31 samples, and an end of
+     // 3 s in steps of 1e-9 s, are refused like a window past the graph's values.
+    struct WINDOW {
+      double step, end;
+    };
+    for (const WINDOW w : {WINDOW{1.0, 2e9}, WINDOW{1.0, 3e9}, WINDOW{1.0, 2147483648.0}, WINDOW{1e-9, 3.0}}) {
+      SCOPED_TRACE(w.end);
+      OldRun run;
+      ASSERT_TRUE(run.Add({{kLoad, w.step, Ramp(10)}}));
+      NADROLDMEASUREMENT m = run.Measurement();
+      m.end = w.end;
+      EXPECT_FALSE(run.Convert(m));
+      EXPECT_TRUE(run.Files().isEmpty());
+    }
+  }
   {  // More records announced than the file holds.
     OldRun run;
     ASSERT_TRUE(run.Add({{kLoad, 1.0, Ramp(10)}}));

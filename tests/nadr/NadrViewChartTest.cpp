@@ -109,7 +109,7 @@ TEST_F(NadrViewCharts, ActivatingATestDrawsItsSeries) {
   EXPECT_NEAR(force->data()->at(0)->key, 0.10, 1e-12);
   EXPECT_NEAR(force->data()->at(19)->key, 0.29, 1e-12);
   EXPECT_EQ(force->valueAxis(), Chart().yAxis2);
-  EXPECT_FALSE(Chart().legend->visible());  // no ShowLegend in the profile
+  EXPECT_TRUE(Chart().legend->visible());  // no ShowLegend in the profile: the settings default, shown
 }
 
 TEST_F(NadrViewCharts, ASafetiesStopNotAfterTheTripGivesAnEmptyForceSeries) {

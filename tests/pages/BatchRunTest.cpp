@@ -119,11 +119,13 @@ protected:
     g_strDataRoot.clear();
   }
 
-  // A ride of two travels.
+  // A ride of two travels; rides of other names are other recordings (recorded a few seconds
+  // apart), the same name gives the same bytes.
   QString Ride(const QString& name) {
     const evaltest::RIDESIGNAL ride = evaltest::SyntheticRide(200);
     RIDEFILE f;
     f.rate = 200;
+    f.date = COleDateTime(2024, 5, 6, 7, 8, name.isEmpty() ? 0 : name.at(0).unicode() % 60);
     f.samples = static_cast<int>(ride.z.size());
     f.acceleration = [ride](int i) {
       const auto k = static_cast<std::size_t>(i);
@@ -266,6 +268,31 @@ TEST_F(BatchRun, UnreadableRowsAreNamedAndRecordingsOfTheProjectAreNotCopiedAgai
   for (const WORKBOOKCELL& c : ReadWorkbook(m_target).cells)
     if (c.row >= 3 && c.column == 1) reported.insert(c.value);
   EXPECT_EQ(reported, (std::set<QString>{"a.TML", "00000020.TML"}));
+}
+
+// A recording chosen from outside the project again, in a later batch, is recognised by its
+// content: the project keeps the one copy the first run filed.
+TEST_F(BatchRun, ARecordingFromOutsideThatTheProjectHoldsIsNotFiledAgain) {
+  const QString outside = Ride("a.TML");
+  auto first = SettledPage({outside});
+  m_target = m_dir.filePath("first.xlsx");
+  first->OnProcess();
+  ASSERT_TRUE(first->Row(0)->bStored);
+  const QStringList filed = QDir(KindFolderIn(m_projectFolder, MEASKIND_RIDE)).entryList(QDir::Files);
+  EXPECT_EQ(filed, QStringList({"0000000F.TML", "00000010.TML"}));
+  QCoreApplication::sendPostedEvents();
+  m_main.files.clear();
+
+  auto second = SettledPage({outside});
+  m_target = m_dir.filePath("second.xlsx");
+  second->OnProcess();
+  EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
+  EXPECT_TRUE(second->Row(0)->bStored);
+  EXPECT_EQ(second->List()->GetItemCount(), 0);
+  EXPECT_EQ(QDir(KindFolderIn(m_projectFolder, MEASKIND_RIDE)).entryList(QDir::Files), filed);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(m_main.files.empty());
+  EXPECT_TRUE(QFileInfo::exists(m_target)) << "the recording is still reported";
 }
 
 // A recording that cannot be moved into the project stays in the list with its companions.

@@ -269,7 +269,8 @@ TEST(OstrelItem, CaptionTellsRawAndTestFilesAndMarksReferenceRides) {
   } cases[] = {
       {"/p/OSTREL/1715039998.TML", 2, 5, false, time + " (UTC) | 2-5"},
       {"/p/OSTREL/1715039998.inv", 0, 3, false, time + " raw (UTC) | 0-3"},
-      {"/p/OSTREL/1715039998.TC2", -1, -1, false, time + " T&C (UTC) | -1--1"},
+      {"/p/OSTREL/1715039998.TC2", -1, -1, false, time + " T&C (UTC) | -"},  // no floor records
+      {"/p/OSTREL/1715039998.TML", 4, -1, false, time + " (UTC) | -"},
       {"/p/OSTREL/1715039998.tc1", 1, 0, true, time + " T&C (UTC) | 1-0*"},
   };
   for (const Case& c : cases) {

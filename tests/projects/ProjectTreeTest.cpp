@@ -260,6 +260,35 @@ TEST_F(ProjectTree, WearMonitorFilesOfADayShareItsNodeWithTheCloudList) {
   EXPECT_EQ(Tree().GetMeasListItem(cloud).hItem, cloud);
 }
 
+// A downloaded file whose recording lies on another day than its cloud name's: the cloud
+// entry's day empties and goes. Two files of one recording under two names read apart.
+TEST_F(ProjectTree, DownloadedWearFilesLeaveNoEmptyDayAndNoTwoRowsAlike) {
+  const PROJECT p = AddProject("Lift A", 7);
+  const QString reference = qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/QV_310.TML";
+  QDir().mkpath(ProjectFile(7, "OSTREL"));
+  // Listed as 1718000000 (2024-06-10); the file holds 2024-06-15 12:30:00 (UTC).
+  const HTREEITEM cloud = Tree().AddMeasurementItem(p.ostrel, "1718000000.TGZ", 19, nullptr, 100, false);
+  ASSERT_NE(cloud, 0u);
+  const HTREEITEM cloudDay = Tree().GetParentItem(cloud);
+  EXPECT_EQ(Tree().GetItemText(cloudDay), "2024-06-10 (UTC)");
+  const QString first = ProjectFile(7, "OSTREL/1718000000.TML");
+  ASSERT_TRUE(QFile::copy(reference, first));
+  const HTREEITEM n1 = Tree().AddMeasurementItem(p.ostrel, first, 17, nullptr, 0, true);
+  ASSERT_NE(n1, 0u);
+  ASSERT_TRUE(Tree().DeleteItem(cloud));  // the download replaces the listed entry
+  EXPECT_EQ(Tree().GetItemText(Tree().GetChildItem(p.ostrel)), "2024-06-15 (UTC)");
+  EXPECT_EQ(Tree().GetNextSiblingItem(Tree().GetChildItem(p.ostrel)), 0u);
+
+  // A second file of the same recording: both rows name their files.
+  const QString caption = Tree().GetItemText(n1);
+  const QString second = ProjectFile(7, "OSTREL/1718100000.TML");
+  ASSERT_TRUE(QFile::copy(reference, second));
+  const HTREEITEM n2 = Tree().AddMeasurementItem(p.ostrel, second, 17, nullptr, 0, true);
+  ASSERT_NE(n2, 0u);
+  EXPECT_EQ(Tree().GetItemText(n1), caption + " (1718000000.TML)");
+  EXPECT_EQ(Tree().GetItemText(n2), caption + " (1718100000.TML)");
+}
+
 TEST_F(ProjectTree, CloudDuplicatesAreNotListed) {
   const PROJECT p = AddProject("Lift A", 7);
   ASSERT_NE(Tree().AddMeasurementItem(p.ostrel, "1700000000.TGZ", 19, nullptr, 500, false), 0u);

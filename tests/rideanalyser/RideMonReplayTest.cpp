@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -13,10 +14,12 @@
 
 #include "ReplaySummaryRows.h"
 #include "RideMonRideFixture.h"
+#include "core/PrintfNumber.h"
 #include "core/UiTextsForTest.h"
 #include "evaluation/CRideEvaluator.h"
 #include "evaluation/EvaluationThreads.h"
 #include "rideanalyser/RideMonReplay.h"
+#include "rideanalyser/RideMonReplaySummary.h"
 #include "rideanalyser/RideMonRuntime.h"
 #include "support/WaitUntil.h"
 
@@ -171,16 +174,52 @@ TEST_F(RideMonReplayTest, RecordWithoutTravelGivesAnEmptySummaryAndKeepsTheArray
   const QString rows[] = {
       ReplaySummaryRow(947, "20 s"),
       ReplaySummaryRow(687, "0"),
-      ReplaySummaryRow(879, "0 kg"),
-      ReplaySummaryRow(948, "0 kg"),
+      ReplaySummaryRow(879, "-"),
+      ReplaySummaryRow(948, "-"),
       ReplaySummaryRow(949, "no"),
-      ReplaySummaryRow(880, "0 % / 0 kg"),
-      ReplaySummaryRow(951, ReplayDecimals(0.0, 2) + " m/s"),
-      ReplaySummaryRow(952, ReplayDecimals(0.0, 2) + " m/s"),
+      ReplaySummaryRow(880, "-"),
+      ReplaySummaryRow(951, "-"),
+      ReplaySummaryRow(952, "-"),
   };
   for (const QString& row : rows) EXPECT_TRUE(summary.contains(row)) << row.toStdString() << "\n" << summary.toStdString();
   EXPECT_TRUE(snapshot() == withoutReplay);
   EXPECT_EQ(engine.m_nReplayCount, 1u);
+}
+
+// The summary's figures, worked by hand: every number rounded as printf rounds (an exact tie
+// to the even digit) with the user's decimal separator, no grouping; a figure of the travel
+// that the unit marks as missing (-9999, or a weight with no known sample) shows "-".
+TEST(RideMonReplaySummary, FiguresShareOneFormatAndMissingOnesShowADash) {
+  for (const int id : {947, 687, 879, 948, 949, 689, 950, 880, 951, 952}) SetUiText(id, QStringLiteral("figure %1").arg(id));
+  const QString point = UserDecimalSeparator();
+  const auto decimal = [&](const char* text) { return QString::fromLatin1(text).replace(QLatin1Char('.'), point); };
+  RIDEMONREPLAYFIGURES f;
+  f.travels = 2;
+  f.weight = 1812.5;      // tie: 1812
+  f.doorCycles = 3;
+  f.doorTime = 2.125f;    // tie: 2.12
+  f.maxSpeed = 1.625f;    // tie: 1.62
+  f.v95Speed = 1.375f;    // tie: 1.38
+  const QString table = RideMonReplaySummaryTable(f, 20.5, 1805, 7, 64);  // 20.5 s: 20
+  const QString rows[] = {
+      ReplaySummaryRow(947, "20 s"),
+      ReplaySummaryRow(687, "2"),
+      ReplaySummaryRow(879, "1812 kg"),
+      ReplaySummaryRow(948, "1805 kg"),
+      ReplaySummaryRow(689, "3"),
+      ReplaySummaryRow(950, decimal("2.12 s")),
+      ReplaySummaryRow(880, "7 % / 64 kg"),
+      ReplaySummaryRow(951, decimal("1.62 m/s")),
+      ReplaySummaryRow(952, decimal("1.38 m/s")),
+  };
+  for (const QString& row : rows) EXPECT_TRUE(table.contains(row)) << row.toStdString() << "\n" << table.toStdString();
+
+  // The unit's markers: no load value in the weighing phase, no unit weight, no rope figures.
+  f.weight = std::numeric_limits<double>::quiet_NaN();
+  const QString marked = RideMonReplaySummaryTable(f, 20.0, -9999, -9999, -9999);
+  for (const int id : {879, 948, 880}) EXPECT_TRUE(marked.contains(ReplaySummaryRow(id, "-"))) << id << marked.toStdString();
+  EXPECT_FALSE(marked.contains("9999")) << marked.toStdString();
+  EXPECT_FALSE(marked.contains("9,999") || marked.contains("9.999")) << marked.toStdString();
 }
 
 // The unit runs at the recording's own rate whatever the profile's setting (200 Hz here); a
@@ -349,6 +388,23 @@ TEST(RideMonReplayEvents, BoxesInTheTableOrderAndLoadFiguresLast) {
   const std::uint64_t word = RIDEMON_EV_TRAVEL_COPIED | RIDEMON_EV_FULL_LOAD | RIDEMON_EV_EVALUATE_LOAD_KPI;
   EXPECT_TRUE(RideMonReplayDispatch(word, 0, 200, last));
   EXPECT_EQ(order, std::vector<QString>{"VT_CMD_EVALUATELOADKPI"});
+}
+
+// The boxes' times are printf's figures: an exact tie goes to the even digit (0.25 s with
+// one decimal is 0.2, 0.3125 s with three 0.312, 0.125 s with two 0.12).
+TEST(RideMonReplayEvents, TimesRoundAsPrintfRounds) {
+  std::vector<QString> boxes;
+  const RIDEMONREPLAYACTIONS act{[&](const QString& t) { boxes.push_back(t); }, [] { return false; }, [] {}};
+  const auto boxOf = [&](std::uint64_t word, std::int64_t sample, int rate) {
+    boxes.clear();
+    RideMonReplayDispatch(word, sample, rate, act);
+    return boxes.size() == 1 ? boxes[0] : QStringLiteral("%1 boxes").arg(boxes.size());
+  };
+  const auto high = [](std::uint32_t bits) { return std::uint64_t{bits} << 32; };
+  EXPECT_EQ(boxOf(high(RIDEMON_EVH_RELEVEL), 1, 4), "VT_STATUS_RELEVEL\ndindex: 1\nzeit:0.2");
+  EXPECT_EQ(boxOf(high(RIDEMON_EVH_UCM), 5, 16), "0.312 s UCM detected");
+  const QString carMove = boxOf(RIDEMON_EV_ANOMALOUS_CARMOVE, 1, 8);
+  EXPECT_TRUE(carMove.endsWith(", time: 0.12")) << carMove.toStdString();
 }
 
 }  // namespace

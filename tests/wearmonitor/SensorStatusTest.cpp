@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "core/UiTextsForTest.h"
+#include "wearmonitor/OstrelSettings.h"
 #include "wearmonitor/SensorStatus.h"
 
 namespace {
@@ -48,9 +49,9 @@ TEST_F(SensorStatusTest, SensorLinesShowTheValueAndTheirLook) {
       {1630, "Door 2: OK", LEDLOOK::Unlit},  // one door only
       {1631, "Drive: NA", LEDLOOK::Unlit},
       {1633, "CH01: OK", LEDLOOK::Green},
-      {1634, "CH02: ", LEDLOOK::Red},
-      {1644, "CH12: ", LEDLOOK::Red},  // missing
-      {1646, "CH01:  ", LEDLOOK::Unlit},  // no port names input 1
+      {1634, "CH02: -", LEDLOOK::Unlit},  // empty: unknown, not a fault
+      {1644, "CH12: -", LEDLOOK::Unlit},  // missing: unknown
+      {1646, "CH01: - ", LEDLOOK::Unlit},  // no port names input 1
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Line(s, c.id).text, c.text) << c.id;
@@ -84,9 +85,36 @@ TEST_F(SensorStatusTest, InputLabelsFollowTheWiringInTableOrder) {
 
   // Without panel monitoring, one door: doors 2-4 label nothing.
   const SENSORSTATUS plain = Build("[door]\ndoor1_open_signal_port=1\ndoor2_open_signal_port=2\n", "switch_2=OK\n");
-  EXPECT_EQ(Line(plain, 1646).text, "CH01:  (Door 1, open)");
+  EXPECT_EQ(Line(plain, 1646).text, "CH01: - (Door 1, open)");
   EXPECT_EQ(Line(plain, 1647).text, "CH02: OK ");
   EXPECT_EQ(Line(plain, 1647).look, LEDLOOK::Unlit);
+}
+
+// A status file that names only some sensors (as the device's does): the others are unknown,
+// shown as "-" with an unlit LED, never as a fault; a reported fault stays red.
+TEST_F(SensorStatusTest, ValuesTheStatusFileDoesNotHoldAreUnknownNotFaults) {
+  const SENSORSTATUS s = Build("[door]\ndoor1_current_sensor_port=3\n", "sens_acc=OK\nsens_aps=NA\nsens_cur_door1=ERR\n");
+  ASSERT_TRUE(s.bRead);
+  EXPECT_EQ(Line(s, 1629).look, LEDLOOK::Red);
+  EXPECT_EQ(Line(s, 1631).text, "Drive: -");
+  for (int id = 1631; id <= 1644; ++id) {
+    if (id == 1632) continue;  // the load sensors' group box
+    EXPECT_NE(Line(s, id).look, LEDLOOK::Red) << id;
+    EXPECT_TRUE(Line(s, id).text.endsWith(": -")) << id << " " << Line(s, id).text.toStdString();
+  }
+}
+
+// A qv.ini without the device's serial: the line names the serial of the project's connection
+// settings in the same folder; qv.ini's own serial wins when it has one.
+TEST_F(SensorStatusTest, TheSerialComesFromTheConnectionSettingsWhenQvIniLacksIt) {
+  OSTRELSETTINGS settings;
+  settings.strServer = "cloud.example";
+  settings.strSerial = "011412345678";
+  settings.strUser = "tech";
+  settings.strPassword = "secret";
+  ASSERT_TRUE(WriteOstrelSettingsFile(m_dir.filePath(OstrelSettingsFileName()), settings));
+  EXPECT_EQ(Build("[general]\n", "sens_acc=OK\n").strSerialLine, "Ostrel S/N: 011412345678");
+  EXPECT_EQ(Build("[general]\nqv_serial=0146 0000 0001\n", "sens_acc=OK\n").strSerialLine, "Ostrel S/N: 014600000001");
 }
 
 TEST_F(SensorStatusTest, FilesThatDoNotOpenShowNoValues) {

@@ -140,18 +140,22 @@ void WriteOldAccelFile(const QString& path, const OldFileCommon& c, const std::v
   }
 }
 
-// The window [first, first + count) of a graph's samples; false when the graph has no
-// usable interval or the window is empty or inverted.
-bool GraphWindow(const CGraphData& graph, double start, double end, int& first, int& count) {
+enum class OldGraphWindow { Usable, Skipped, Refused };
+
+// The window [first, first + count) of a graph's samples. Skipped when the graph has no
+// usable interval or the window is empty or inverted; refused when its samples cannot be
+// counted (a window reaching past 2^31 samples, from a large end or a tiny time step).
+OldGraphWindow GraphWindow(const CGraphData& graph, double start, double end, int& first, int& count) {
   const double step = graph.m_dTimeStep;
-  if (!(step > 0.0) || !std::isfinite(step)) return false;
+  if (!(step > 0.0) || !std::isfinite(step)) return OldGraphWindow::Skipped;
   const double from = std::trunc(start / step);
   const double to = end == -1.0 ? static_cast<double>(graph.GetPointCount()) : std::trunc(end / step);
+  if (!(from >= 0.0 && to > from)) return OldGraphWindow::Skipped;
   constexpr double kMax = static_cast<double>(std::numeric_limits<int>::max());
-  if (!(from >= 0.0 && from <= kMax && to <= kMax && to > from)) return false;
+  if (!(to <= kMax)) return OldGraphWindow::Refused;
   first = static_cast<int>(from);
   count = static_cast<int>(to) - first;
-  return true;
+  return OldGraphWindow::Usable;
 }
 
 }  // namespace
@@ -195,11 +199,13 @@ bool ConvertOldMeasurements(const QSqlDatabase& oldDatabase, const NADROLDMEASUR
     const bool accel = graph.m_nKind == kOldGraphAcceleration && m.accelerationWanted;
     int first = 0;
     int count = 0;
-    if (!(load || accel) || !GraphWindow(graph, start, m.end, first, count)) continue;
+    if (!(load || accel)) continue;
+    const OldGraphWindow window = GraphWindow(graph, start, m.end, first, count);
+    if (window == OldGraphWindow::Skipped) continue;
     // A window reaching past the graph's values (a damaged end or time step) is refused
     // before its array is made: the window's size comes from outside, the graph's from
     // the bytes really read.
-    if (count > graph.GetPointCount() - first) {
+    if (window == OldGraphWindow::Refused || count > graph.GetPointCount() - first) {
       complete = false;
       break;
     }

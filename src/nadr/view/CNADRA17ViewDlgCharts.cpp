@@ -45,7 +45,7 @@ void CNADRA17ViewDlg::ApplyChartSettings(CChartCtrl* chart) {
   chart->yAxis->setLabel(QString());
   NadrSetUpAxis(chart->yAxis2, QStringLiteral("RightAxis"), grid);
   chart->yAxis2->setLabel(QString());
-  ApplyLegendLooks(*chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 0) != 0);
+  ApplyLegendLooks(*chart, ShowLegendSetting());
   chart->RefreshCtrl();
   chart->EnableRefresh(true);
 }

@@ -7,6 +7,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/view/NadrReportJob.h"
 #include "platform/MessageBox.h"
@@ -16,18 +17,16 @@
 
 namespace {
 constexpr const char* kNadrMailSection = "NADRreportEmail";
-constexpr int kNadrMailDefaultSubject = 449;
 
 int NadrMailInt(const char* key) { return GetProfileInt(QLatin1String(kNadrMailSection), QLatin1String(key), 0); }
 }  // namespace
 
 NADRMAILREQUEST CNADRA17ViewDlg::MailRequest() const {
   NADRMAILREQUEST request;
-  request.subject = GetProfileString(QLatin1String(kNadrMailSection), QStringLiteral("subject"),
-                                     UiTextOfId(kNadrMailDefaultSubject));
+  request.subject = ReadSettingText(kNadrMailSection, "subject");
   if (NadrMailInt("addProjName") != 0) request.subject += QLatin1Char(' ') + m_measurement.project.Name;
   if (NadrMailInt("addProjSerial") != 0) request.subject += QLatin1Char(' ') + m_measurement.project.aFabriknummer;
-  request.recipient = GetProfileString(QLatin1String(kNadrMailSection), QStringLiteral("address"), QString());
+  request.recipient = ReadSettingText(kNadrMailSection, "address");
   request.withArchive = NadrMailInt("addCPFfile") != 0;
   return request;
 }

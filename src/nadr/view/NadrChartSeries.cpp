@@ -24,7 +24,7 @@ QString NadrAxisTitle(int textId, const QString& unit) { return QStringLiteral("
 bool NadrReportSeries(CChartCtrl& chart, const CNadrEval* eval, const NADRCHARTSERIES& series) {
   if (eval == nullptr || !AddNadrChartSeries(chart, *eval, series)) return false;
   chart.EnableRefresh(false);
-  ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 0);
+  ApplyLegendLooks(chart, ShowLegendSetting());
   chart.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
   chart.RefreshCtrl();
   chart.EnableRefresh(true);

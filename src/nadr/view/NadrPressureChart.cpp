@@ -97,7 +97,7 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
   chart.xAxis->setRange(0.0, n * dt);
 
   if (settings.report) {
-    ApplyLegendLooks(chart, GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ShowLegend"), 1) != 0);
+    ApplyLegendLooks(chart, ShowLegendSetting());
     chart.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
   }
 

@@ -153,8 +153,14 @@ bool CCustomTreeChildCtrl::DeleteItem(HTREEITEM node) {
 bool CCustomTreeChildCtrl::DeleteItemGui(HTREEITEM node) {
   QTreeWidgetItem* item = Item(node);
   if (!item) return false;
+  QTreeWidgetItem* parent = item->parent();
   Forget(item);
   delete item;
+  // A day group of wear-monitor files goes with its last file.
+  if (parent && parent->childCount() == 0 && parent->data(0, kRoleItemData).toUInt() == MEASKIND_OSTREL_DAY) {
+    Forget(parent);
+    delete parent;
+  }
   viewport()->update();
   return true;
 }

@@ -243,6 +243,8 @@ private:
   HTREEITEM InsertMeasurement(HTREEITEM parent, const MEASITEMREAD& read, int kind, std::uint64_t size);
   bool IsCloudDuplicate(HTREEITEM parent, const QString& path, std::uint64_t size) const;
   HTREEITEM DayGroup(HTREEITEM parent, const QString& caption);
+  // The caption of a file joining a day group, made distinct from its siblings' captions.
+  QString DistinctDayCaption(HTREEITEM group, const MEASITEMREAD& read);
   HTREEITEM FindItemByDataGui(HTREEITEM node, std::uint32_t value) const;
   HTREEITEM FindChildByTextGui(HTREEITEM node, const QString& text, bool directOnly) const;
   HTREEITEM FindInProjectGui(HTREEITEM project, std::uint32_t value) const;

@@ -49,7 +49,8 @@ HTREEITEM CCustomTreeChildCtrl::InsertMeasurement(HTREEITEM parent, const MEASIT
     below = DayGroup(parent, read.dayCaption);
     if (!below) return 0;
   }
-  const HTREEITEM node = InsertItemGui(read.caption, read.image, read.image, below, TVI_SORT);
+  const QString caption = read.dayCaption.isEmpty() ? read.caption : DistinctDayCaption(below, read);
+  const HTREEITEM node = InsertItemGui(caption, read.image, read.image, below, TVI_SORT);
   if (!node) return 0;
   int index = 0;
   if (!m_freeEntries.empty()) {
@@ -65,6 +66,28 @@ HTREEITEM CCustomTreeChildCtrl::InsertMeasurement(HTREEITEM parent, const MEASIT
   m_entryOfNode.insert(node, index);
   Item(node)->setData(0, kRoleItemData, QVariant::fromValue<std::uint32_t>(MEAS_ITEM_FLAG | static_cast<std::uint32_t>(index)));
   return node;
+}
+
+QString CCustomTreeChildCtrl::DistinctDayCaption(HTREEITEM group, const MEASITEMREAD& read) {
+  // Two files of a day may carry the same recording time and floors (one recording under two
+  // names): each such row then names its file, so that no two rows of the day read alike.
+  const auto named = [](const QString& caption, const QString& path) {
+    return QStringLiteral("%1 (%2)").arg(caption, path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+  };
+  QTreeWidgetItem* day = Item(group);
+  if (!day) return read.caption;
+  const QString namedPrefix = read.caption + QStringLiteral(" (");
+  bool clash = false;
+  for (int i = 0; i < day->childCount(); ++i) {
+    QTreeWidgetItem* sibling = day->child(i);
+    const QString text = sibling->text(0);
+    if (text.startsWith(namedPrefix)) clash = true;
+    if (text != read.caption) continue;
+    clash = true;
+    if (const auto entry = m_entryOfNode.find(NodeOf(sibling)); entry != m_entryOfNode.end())
+      sibling->setText(0, named(text, m_measList[static_cast<std::size_t>(*entry)].path));
+  }
+  return clash ? named(read.caption, read.entryPath) : read.caption;
 }
 
 bool CCustomTreeChildCtrl::IsCloudDuplicate(HTREEITEM parent, const QString& path, std::uint64_t size) const {
