@@ -231,6 +231,9 @@ void CListCtrl_Category_Groups::DeleteAllItems() {
   const QSignalBlocker blocker(this);
   for (CRowItem* item : m_rows) delete item;
   m_rows.clear();
+  // Groups without rows leave no headers behind, as when their last row is deleted.
+  for (GROUP& group : m_groups) delete group.pItem;
+  m_groups.clear();
 }
 
 bool CListCtrl_Category_Groups::SetItemText(int row, int column, const QString& text) {

@@ -215,7 +215,11 @@ void CFileSystemDevice::PostProgress(const TRANSFERPROGRESS& progress, uint64_t 
   const float percent = static_cast<float>(done) / static_cast<float>(count) * static_cast<float>(progress.nPercentSpan) +
                         static_cast<float>(progress.nPercentOffset);
   PostMessage(progress.pOwner, m_FileModel.nProgressMessage, 0, static_cast<LPARAM>(static_cast<int>(percent)));
-  const double left = progress.nExpectedSeconds - static_cast<double>(CClock::Get().TickMs() - startMs) / 1000.0;
+  const double elapsed = static_cast<double>(CClock::Get().TickMs() - startMs) / 1000.0;
+  double left = progress.nExpectedSeconds - elapsed;
+  if (progress.nExpectedSeconds <= 0 && progress.nBytesAfter >= 0 && done > 0)
+    left = elapsed * static_cast<double>(count - std::min(done, count) + static_cast<uint64_t>(progress.nBytesAfter)) /
+           static_cast<double>(done);
   // Rounded up: a rest under a second reads as one second, not as no estimate.
   if (left > 0.0) PostMessage(progress.pOwner, m_FileModel.nTimeLeftMessage, 0, static_cast<LPARAM>(std::ceil(left)));
   if (m_FileModel.nRowProgressMessage != 0 && progress.nListRow != -1) {

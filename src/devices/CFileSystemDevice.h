@@ -43,6 +43,9 @@ struct TRANSFERPROGRESS {
   int nExpectedSeconds = 0;   // time-left messages count down from this
   int nListRow = -1;          // -1: no row progress
   const std::atomic<uint8_t>* pStop = nullptr;  // set by the owner to abort between chunks
+  // Bytes of the whole transfer after this file; while no estimate is known (the first file:
+  // nExpectedSeconds 0), the time left is estimated from this file's own rate. -1: none.
+  int64_t nBytesAfter = -1;
 };
 
 class CFileSystemDevice : public CHIDDevice {

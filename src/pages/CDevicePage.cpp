@@ -13,6 +13,7 @@
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/LanguageStrings.h"
 #include "devices/USB/CHIDDevice.h"
+#include "pages/LinkPlaceTexts.h"
 #include "pages/MeasurementDragPicture.h"
 #include "platform/MessageBox.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
@@ -20,9 +21,6 @@
 namespace {
 // Where the drag picture hangs below and to the right of the cursor.
 const QPoint kDevicePageDragHotSpot(-10, -14);
-
-// A serial port as the program names it.
-QString ComPortText(int port) { return QStringLiteral("COM") + QString::number(port); }
 }  // namespace
 
 CDevicePage::CDevicePage(QWidget* parent) : QWidget(parent) {}
@@ -62,16 +60,10 @@ bool CDevicePage::RefuseWhileBusy() {
   return true;
 }
 
-QString CDevicePage::LinkPortText(const CHIDDevice& device) {
-  return device.m_nTransport == TRANSPORT_COM ? device.m_Serial.m_strPort : UiTextOfId(867);
-}
+QString CDevicePage::LinkPortText(const CHIDDevice& device) { return LinkPlaceText(device); }
 
 void CDevicePage::ShowNoInstrument(const LINKSEARCH& search) {
-  QStringList ports;
-  if (search.bBridge) ports << UiTextOfId(867);
-  for (int port : search.ComPorts) ports << ComPortText(port);
-  ShowMessageBox(this, QString(UiTextOfId(866)).replace(QLatin1String("%s"), ports.join(QLatin1String(", "))),
-                 UiTextOfId(182), MB_OK | MB_ICONWARNING);
+  ShowMessageBox(this, NoInstrumentText(SearchedPlacesText(search)), UiTextOfId(182), MB_OK | MB_ICONWARNING);
 }
 
 QObject* CDevicePage::MainWindow() const {

@@ -23,6 +23,7 @@
 #include "core/NumericHelpers.h"
 #include "core/UnitSystem.h"
 #include "pages/DevicePageParts.h"
+#include "pages/LinkPlaceTexts.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 
@@ -354,8 +355,10 @@ void CPV12Dlg::OnConnect() {
   if (!IsConnected()) {
     if (m_bBusy) return;
     const int index = m_device.FindDevice();
-    if (index < 0) return;
-    if (!m_device.Open(index)) return;
+    if (index < 0 || !m_device.Open(index)) {
+      ShowNoAnswer(true);
+      return;
+    }
     PostMessage(this, WM_PV12_CONNECTED);
     ApplyLayout(m_device.IsVariant());
     StartConnectThread();
@@ -386,8 +389,14 @@ void CPV12Dlg::StartConnectThread() {
 void CPV12Dlg::ConnectThread() {
   const QString version = m_device.GetVersion();
   PostMessage(this, WM_PV12_VERSION, 0, 0, MakeMessagePayload(version));
-  if (m_device.ReadConfig()) PostMessage(this, WM_PV12_CONFIG);
+  const bool read = m_device.ReadConfig();
+  PostMessage(this, WM_PV12_CONFIG, read ? kPV12ConfigRead : version.isEmpty() ? kPV12NoAnswer : kPV12ConfigNotRead);
   m_bBusy = false;
+}
+
+void CPV12Dlg::ShowNoAnswer(bool nothingAnswered) {
+  const QString text = nothingAnswered ? NoInstrumentText(UiTextOfId(867)) : UiTextOfId(1091);
+  ShowMessageBox(this, text, UiTextOfId(182), MB_OK | MB_ICONWARNING);
 }
 
 LRESULT CPV12Dlg::OnPv12Connected(WPARAM, LPARAM) {
@@ -401,8 +410,17 @@ LRESULT CPV12Dlg::OnPv12Version(PROGRAMMESSAGE& msg) {
   return 0;
 }
 
-LRESULT CPV12Dlg::OnPv12Config(WPARAM, LPARAM) {
+LRESULT CPV12Dlg::OnPv12Config(WPARAM wParam, LPARAM) {
   if (!m_device.IsOpen()) return 0;  // read before a disconnect
+  if (wParam != kPV12ConfigRead) {
+    // A unit that does not give its configuration is of no use here: the link is closed, so
+    // that the lamp tells the truth, and the user is told.
+    JoinThreads();
+    m_device.Close();
+    SetConnectedLook(false);
+    ShowNoAnswer(wParam == kPV12NoAnswer);
+    return 0;
+  }
   const bool variant = m_device.IsVariant();
   const auto& id = variant ? m_device.m_VariantConfig.id : m_device.m_Config.id;
   QString text;

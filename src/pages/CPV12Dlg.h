@@ -185,7 +185,13 @@ private:
   QObject* MainWindow() const;
   LRESULT OnPv12Connected(WPARAM, LPARAM);
   LRESULT OnPv12Version(PROGRAMMESSAGE& msg);
-  LRESULT OnPv12Config(WPARAM, LPARAM);
+  // wParam: kPV12ConfigRead, or why not (the unit closed and the user told).
+  LRESULT OnPv12Config(WPARAM wParam, LPARAM);
+  static constexpr WPARAM kPV12ConfigRead = 0;
+  static constexpr WPARAM kPV12NoAnswer = 1;       // neither version nor configuration came
+  static constexpr WPARAM kPV12ConfigNotRead = 2;  // the version came, the configuration not
+  // The box after a connect that found no unit answering (or no configuration coming).
+  void ShowNoAnswer(bool nothingAnswered);
   LRESULT OnUnitLoadChanged(WPARAM wParam, LPARAM lParam);
   LRESULT OnProjectSelected(PROGRAMMESSAGE& msg);
   LRESULT OnAddLoadFile(PROGRAMMESSAGE& msg);

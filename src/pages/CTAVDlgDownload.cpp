@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/AppGlobals.h"
@@ -39,7 +40,6 @@ void CTAVDlg::ConnectDownloadThread() {
   PostMessage(this, WM_TAV_DEVICE_INFO, 0, 1);
   const auto version = static_cast<int>(m_device.GetVersion() * 1000.0f);
   PostMessage(this, WM_TAV_FIRMWARE_VERSION, static_cast<WPARAM>(version & 0xFFFF), 0);
-  PostMessage(this, WM_TAV_TIME_LEFT, 0, 0);
 
   std::vector<DIRITEM> files;
   uint64_t total = 0;
@@ -106,7 +106,8 @@ void CTAVDlg::DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t to
     // Only from the file's own folder: a file of the same name elsewhere is another measurement.
     const bool ok = current == file.strFolder && QDir().mkpath(QFileInfo(localPath).path()) &&
                     m_device.DownloadFile(file.strName, localPath, size, this, base, static_cast<int>(share),
-                                          static_cast<int>(timeLeft.SecondsLeft(done)));
+                                          static_cast<int>(timeLeft.SecondsLeft(done)),
+                                          static_cast<int64_t>(total - std::min(total, done + file.dwSize)));
     done += file.dwSize;
     base += static_cast<int>(share);
     if (ok) {

@@ -217,6 +217,8 @@ void CVR3Dlg::OnConnect() {
     return;
   }
   JoinConnectThread();  // the worker of an earlier connect has ended: m_bBusy was clear
+  // The rows of the last connect give way to what the device lists now.
+  ForgetListedRows();
   // Busy from here, so that a close check between now and the worker's start refuses.
   m_bBusy = true;
   m_bStopThread = false;
@@ -247,12 +249,27 @@ LRESULT CVR3Dlg::OnLinkState(WPARAM, LPARAM lParam) {
   SetFieldHighlight(m_pCalib, false);
   SetFieldHighlight(m_pVersion, false);
   // The worker has ended when the link goes down (see OnConnect), so the entries are free.
-  if (!m_bBusy) {
-    m_items.Clear();
-    m_unreadRows.clear();
-    m_pList->DeleteAllItems();
-  }
+  if (!m_bBusy) KeepDownloadedRows();
   return 0;
+}
+
+void CVR3Dlg::KeepDownloadedRows() {
+  // A recording downloaded whole stays listed, to be moved into a project; one that did not
+  // come stays on the device, and the status line names it.
+  QStringList left;
+  for (int row = m_pList->GetItemCount() - 1; row >= 0; --row) {
+    const std::optional<VR3MEASLISTITEM> entry = EntryOfRow(row);
+    if (entry && entry->Downloaded) continue;
+    if (entry && !entry->Deleted) left.prepend(entry->FileName);
+    m_pList->DeleteItem(row);
+  }
+  if (!left.isEmpty()) SetStatusText(QString(UiTextOfId(804)).replace(QLatin1String("%s"), left.join(QLatin1String(", "))));
+}
+
+void CVR3Dlg::ForgetListedRows() {
+  m_items.Clear();
+  m_unreadRows.clear();
+  m_pList->DeleteAllItems();
 }
 
 LRESULT CVR3Dlg::OnEnableControls(WPARAM, LPARAM lParam) {

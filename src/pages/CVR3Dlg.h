@@ -174,6 +174,11 @@ private:
   // Makes `folder` the device's current folder unless `current` says it is already.
   bool EnterFolder(const QString& folder, QString& current);
   void JoinConnectThread();
+  // After the link went down: the rows of recordings downloaded whole stay, the others go
+  // and the status line names them as still on the device.
+  void KeepDownloadedRows();
+  // Empties the list and its entries before a new connect lists the device again.
+  void ForgetListedRows();
 
   // ---- the list (CVR3DlgList.cpp)
   void CreateListColumns();

@@ -165,6 +165,13 @@ TEST_F(GroupingList, AGroupWhoseLastRowIsDeletedLeavesNoHeader) {
   list->DeleteItem(0);
   EXPECT_EQ(list->GetGroupCount(), 0);
   EXPECT_EQ(list->topLevelItemCount(), 0);
+
+  // Emptied at once: no header stays either.
+  AddRows({"A", "B"});
+  ASSERT_TRUE(list->GroupByColumn(2));
+  list->DeleteAllItems();
+  EXPECT_EQ(list->GetGroupCount(), 0);
+  EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
 TEST_F(GroupingList, TaskLinkTicksEveryRowOfItsGroup) {

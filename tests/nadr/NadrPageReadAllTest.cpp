@@ -311,6 +311,27 @@ TEST_F(ReadAllPage, ASyncFailureEndsTheSequenceAndNamesTheUnit) {
   EXPECT_EQ(m_boxes[0].nType, unsigned(MB_OK | MB_ICONERROR));
 }
 
+// The load device's link drops in the middle of a file it sends: the sequence ends naming
+// the load device, its lamp goes out, and the units that still answer keep theirs.
+TEST_F(ReadAllPage, ALoadDeviceLostDuringAFileReadIsNamedAndShownUnlinked) {
+  FillUnits(TwoProjects());
+  m_tav.FailNextCommand("DFr", CSimFault::Disconnect(200));
+  // No Retry: a prompt would plug the unit back in.
+  m_answers = {IDCANCEL, IDCANCEL};
+  RunReadAll(CNadrDOVDlg::IDC_READ_ALL_USB);
+
+  ASSERT_EQ(BoxTexts(), QStringList{"Reading all stopped: the TAV unit could not be read."});
+  EXPECT_EQ(m_boxes[0].nType, unsigned(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(m_page->StatusText(), "Reading all stopped: the TAV unit could not be read.");
+  EXPECT_EQ(m_page->Led(NADRUNIT_TAV)->GetLedState(), 0);
+  EXPECT_EQ(m_page->Button(CNadrDOVDlg::IDC_TAV_CONNECT)->text(), "Connect");
+  for (NADRUNIT unit : {NADRUNIT_KL2, NADRUNIT_DOV}) {
+    EXPECT_EQ(m_page->Led(unit)->GetLedState(), 1) << unit;
+    EXPECT_FALSE(Text(unit == NADRUNIT_KL2 ? CNadrDOVDlg::IDC_KL2_VERSION : CNadrDOVDlg::IDC_DOV_VERSION).isEmpty());
+  }
+  EXPECT_TRUE(PageIsIdle());
+}
+
 TEST_F(ReadAllPage, ATestControlUnitWithoutProjectsEndsTheSequence) {
   for (int button : {CNadrDOVDlg::IDC_READ_ALL_USB, CNadrDOVDlg::IDC_READ_INDIVIDUALLY}) {
     SCOPED_TRACE(button);

@@ -8,9 +8,11 @@
 #include "NadrPageFixture.h"
 #include "controls/CColorStatic.h"
 #include "controls/CLedButton.h"
+#include "controls/CListCtrl_Category_Groups.h"
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
 #include "core/UiTextsForTest.h"
+#include "platform/MessageBox.h"
 
 namespace {
 using namespace nadrtest;
@@ -157,34 +159,53 @@ TEST_F(Page, UnitThatStopsAnsweringIsConnectedAfresh) {
   EXPECT_GT(m_bridge.OpenCount(kl2), kl2Opens);
 }
 
-TEST_F(Page, ParametersNotReadNameTheUnitAndEnableItsSectionAgain) {
+// A unit that does not identify itself (its parameter request unanswered, or a bad block)
+// is named in a box and in the status line, its lamp goes out and its section is the user's
+// again.
+TEST_F(Page, ParametersNotReadNameTheUnitAndPutOutItsLamp) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   struct CASE {
     NADRUNIT unit;
-    const char* suffix;
+    const char* name;
     int connect;
   } cases[] = {
-      {NADRUNIT_KL2, " (KL2)", CNadrDOVDlg::IDC_KL2_CONNECT},
-      {NADRUNIT_TAV, " (TAV12)", CNadrDOVDlg::IDC_TAV_CONNECT},
+      {NADRUNIT_KL2, "KL2", CNadrDOVDlg::IDC_KL2_CONNECT},
+      {NADRUNIT_TAV, "TAV", CNadrDOVDlg::IDC_TAV_CONNECT},
+      {NADRUNIT_DOV, "DOV", CNadrDOVDlg::IDC_DOV_CONNECT},
   };
   MakePage();
   m_kl2.FailNext('P', CSimFault::Silence());
   m_tav.SetBadChecksum(40);
+  m_dov.SetBadChecksum(40);
   for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.clear();
     Connect(c.unit);
-    EXPECT_EQ(m_page->StatusText(), UiTextOfId(444) + c.suffix);
+    ASSERT_TRUE(WaitUntil([&] { return !m_boxes.empty(); }));
+    const QString named = QStringLiteral("No %1 unit answered on USB.").arg(c.name);
+    EXPECT_EQ(m_boxes[0].strText, named + "\nCheck that it is switched on and connected, and that the port leads to it.");
+    EXPECT_EQ(m_boxes[0].nType, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(m_page->StatusText(), named);
+    EXPECT_EQ(m_page->Led(c.unit)->GetLedState(), 0);
+    EXPECT_EQ(m_page->Button(c.connect)->text(), "Connect");
     EXPECT_TRUE(m_page->Button(c.connect)->isEnabled());
     EXPECT_FALSE(m_page->Units().IsBusy(c.unit));
   }
-  EXPECT_EQ(m_page->Led(NADRUNIT_TAV)->GetLedState(), 0);
+  EXPECT_TRUE(m_page->List()->isEnabled());
 }
 
-TEST_F(Page, UnitNotFoundLeavesItsSectionEnabled) {
+// A connect that finds no unit names the unit and where it looked; nothing starts.
+TEST_F(Page, UnitNotFoundIsNamedWithWhereTheSearchLooked) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   m_bridge.SetEnumerationFails(true);
   MakePage();
   m_page->Button(CNadrDOVDlg::IDC_DOV_CONNECT)->click();
   QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("No DOV unit answered on USB.\n")) << m_boxes[0].strText.toStdString();
   EXPECT_EQ(m_page->Led(NADRUNIT_DOV)->GetLedState(), 0);
   EXPECT_TRUE(m_page->Button(CNadrDOVDlg::IDC_DOV_CONNECT)->isEnabled());
+  EXPECT_TRUE(m_page->List()->isEnabled());
   EXPECT_FALSE(m_page->Units().IsThreadRunning(NADRUNIT_DOV));
 }
 

@@ -257,6 +257,47 @@ TEST_F(PV12Page, DisconnectingAsksAboutEditsAndTheCloseCheckClosesTheUnit) {
   EXPECT_FALSE(m_page->IsConnected());
 }
 
+// A connect that no unit answers says so and leaves the lamp off: no unit on the bus, a
+// unit that answers nothing, and one whose configuration does not come after its version.
+TEST_F(PV12Page, AConnectThatNoUnitAnswersSaysSoAndLeavesTheLampOff) {
+  SetUiText(866, "Nothing answered on %s.");
+  SetUiText(867, "USB");
+  SetUiText(1091, "No parameters.");
+  struct CASE {
+    const char* name;
+    bool plugged;
+    bool silent;
+    bool configSilent;
+    QString text;
+  } cases[] = {
+      {"no unit on the bus", false, false, false, "Nothing answered on USB."},
+      {"a unit that answers nothing", true, true, false, "Nothing answered on USB."},
+      {"a unit that gives its version only", true, false, true, "No parameters."},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSimPV12Unit unit;
+    CSimSiBus bus;
+    if (c.plugged) {
+      bus.AddDevice(std::string(CPV12Device::kStandardSerial), &unit);
+      unit.SetImage(PackPV12Config(StandardConfig()));
+    }
+    unit.SetSilent(c.silent);
+    if (c.configSilent) unit.InjectFault(CSimFault::Silence(), 1);
+    m_boxes.clear();
+    m_page = std::make_unique<CPV12Dlg>();
+    m_page->OnConnect();
+    WaitForPageWorker([this] { return m_page->IsBusy(0); });
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(m_boxes.size(), 1u) << BoxTexts();
+    EXPECT_EQ(m_boxes[0].strText, c.text);
+    EXPECT_EQ(m_boxes[0].nType, unsigned(MB_OK | MB_ICONWARNING));
+    EXPECT_FALSE(m_page->IsConnected());
+    EXPECT_EQ(static_cast<QPushButton*>(m_page->Control(CPV12Dlg::IDC_CONNECT))->text(), "#146");
+    m_page.reset();
+  }
+}
+
 TEST_F(PV12Page, TensioningShowsEachRopesDeviationFromTheReferenceAndFilesTheRecording) {
   m_unit.SetLoads({1000, 1010, 990, 1050});
   m_unit.SetFramePeriod(2);

@@ -66,7 +66,8 @@ TEST_F(TAVPage, ConnectToAnEmptyInstrumentShowsItsInformationAndEndsTheListingAt
   EXPECT_EQ(Text(CTAVDlg::IDC_BATTERY), "9.00 Ah");
 
   EXPECT_EQ(Values(kProgress), (std::vector<LPARAM>{2, 4, 6, 8, 10, 12}));
-  EXPECT_EQ(Values(kTimeLeft), (std::vector<LPARAM>{0}));
+  // Nothing to download: no estimate, and no caption without one.
+  EXPECT_TRUE(Values(kTimeLeft).empty());
   EXPECT_EQ(Values(kFirmwareVersion).size(), 1u);
   const auto& all = m_recorder.Messages();
   ASSERT_GE(all.size(), 4u);
@@ -101,6 +102,34 @@ TEST_F(TAVPage, ThreeEqualFilesAreDownloadedAndTheProgressEndsAt99) {
   EXPECT_EQ(Text(CTAVDlg::IDC_STATUS), "");  // nothing to report
   // The instrument keeps its measurements.
   EXPECT_TRUE(m_sim.Files().Exists("MEAS/B.TML"));
+}
+
+// The time left is estimated from the first file's own chunks on, for everything still to
+// come; no bare caption without a time stands in the status line before that.
+TEST_F(TAVPage, TheFirstFileAlreadyShowsTheTimeLeftForTheWholeDownload) {
+  SetUiText(108, "Time:");
+  SetUiText(120, "left");
+  const QByteArray small = Fixture("MEAS313.TML");
+  QByteArray big = small;
+  big.append(QByteArray(150000, '\0'));
+  m_sim.Files().AddFile("MEAS/A.TML", big);
+  m_sim.Files().AddFile("MEAS/B.TML", big);
+  // A chunk of 32 KB takes about a third of a second of program time.
+  m_sim.SetLineRate(1000000);
+  ConnectAndDownload();
+
+  std::vector<LPARAM> firstFile;
+  for (const RECORDEDMESSAGE& m : m_recorder.Messages()) {
+    if (m.message == kFileMeas) break;
+    if (m.message == kTimeLeft) firstFile.push_back(m.lParam);
+  }
+  ASSERT_FALSE(firstFile.empty());
+  for (LPARAM seconds : firstFile) EXPECT_GT(seconds, 0);
+  // After the first of the first file's five chunks, about a third of a second, the whole
+  // download has 8.4 chunks left, 2.7 s: three seconds, where the rest of the first file
+  // alone would read two.
+  EXPECT_GE(firstFile.front(), 3);
+  EXPECT_EQ(Values(kFileMeas).size(), 2u);
 }
 
 TEST_F(TAVPage, BothParameterReadsFailingEnableTheControlsAgainWithoutInformation) {

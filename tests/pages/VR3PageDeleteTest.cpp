@@ -53,7 +53,7 @@ TEST_F(VR3PageDelete, OnlyYesDeletesTheSelectedAndEveryCheckedRowsFileEachOnce) 
   EXPECT_EQ(m_sim.Files().NameCommands().filter("DDF"), (QStringList{"DDF A.TML", "DDF C.TML"}));
   EXPECT_EQ(List().GetItemCount(), 1);
   EXPECT_EQ(RowOf("B.TML"), 0);
-  // The entries stay until the next disconnect.
+  // The entries stay until the next connect.
   EXPECT_EQ(m_page->Items().Count(), 3u);
 
   // The selected row alone.

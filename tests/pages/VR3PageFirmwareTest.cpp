@@ -69,7 +69,8 @@ TEST_F(VR3PageFirmware, Version241IsFlashedByteForByteAndThePageEndsDisconnected
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_EQ(Lamp(), 0);
-  EXPECT_EQ(List().GetItemCount(), 0);
+  // The recording downloaded before the update stays listed, to be moved into a project.
+  EXPECT_EQ(List().GetItemCount(), 1);
   EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "");
 }
 

@@ -40,6 +40,9 @@ TEST_F(VR3PageLink, AnUnplugDuringADownloadShowsTheLinkLostAndAReplugListsTheRec
   EXPECT_TRUE(m_page->Control(CVR3Dlg::IDC_CONNECT)->isEnabled());
   EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "Not downloaded: A.TML, B.TML");
   EXPECT_EQ(m_bridge.OpenNow(m_path), 0);
+  // Neither came whole: no row, and no date heading without rows.
+  EXPECT_EQ(List().GetItemCount(), 0);
+  EXPECT_EQ(List().topLevelItemCount(), 0);
 
   // Plugged in again: a fresh instrument, outside file-system mode. One press of Connect
   // lists and downloads both recordings.
@@ -54,6 +57,26 @@ TEST_F(VR3PageLink, AnUnplugDuringADownloadShowsTheLinkLostAndAReplugListsTheRec
   EXPECT_EQ(Local("B.TML"), small);
   EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "");
   EXPECT_TRUE(m_boxes.empty());
+}
+
+// Disconnect after a download: the recordings that came whole stay listed under their date,
+// to be moved into a project; the next connect lists the device afresh, each once.
+TEST_F(VR3PageLink, DisconnectKeepsTheDownloadedRecordingsListedUntilTheNextConnect) {
+  m_sim.Files().AddFile("TML/A.TML", Recording("A"));
+  m_sim.Files().AddFile("TML/B.TML", Recording("B"));
+  ConnectAndDownload();
+  ASSERT_EQ(Column(0), (QStringList{"OK", "OK"}));
+  Disconnect();
+
+  EXPECT_EQ(Lamp(), 0);
+  EXPECT_EQ(Column(0), (QStringList{"OK", "OK"}));
+  EXPECT_EQ(List().topLevelItemCount(), 1);  // one date
+  EXPECT_EQ(List().GetGroupRows(0).size(), 2u);
+  EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "");
+
+  ConnectAndDownload();
+  EXPECT_EQ(m_page->Items().Count(), 2u);
+  EXPECT_EQ(Column(0), (QStringList{"OK", "OK"}));
 }
 
 // A connect that finds nothing says so and names where it looked; the page stays as it was.
@@ -107,3 +130,4 @@ TEST_F(VR3PageLink, ADeviceOfAnotherFamilyIsNamedWithItsPortAndNothingIsRead) {
 }
 
 }  // namespace
+

@@ -122,8 +122,9 @@ TEST_F(VR3Page, OnlyTheAccelerationFamiliesAreRead) {
     EXPECT_TRUE(m_page->Control(CVR3Dlg::IDC_CONNECT)->isEnabled());
     EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "");
     Disconnect();
-    EXPECT_EQ(m_page->Items().Count(), 0u);
-    EXPECT_EQ(List().GetItemCount(), 0);
+    // A recording that came stays listed until the next connect lists the device again.
+    EXPECT_EQ(m_page->Items().Count(), c.read ? 1u : 0u);
+    EXPECT_EQ(List().GetItemCount(), c.read ? 1 : 0);
   }
 }
 

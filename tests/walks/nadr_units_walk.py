@@ -14,6 +14,9 @@ car's top speed and travel; for two standards the list's verdicts are the ones t
 are read again, the row dropped again and the program killed at once, while the set is moved.
 Second run: the database passes its integrity check, the first set shows once and whole, the
 second whole or not at all, and the project tree shows what the project folder holds.
+The fault: third run, the load device's link drops in the middle of a file it sends during
+read-all; the page must name the load device in its box and status line, put out the load
+device's lamp only (its button back to "Connect"), and give its buttons back.
 """
 
 import os
@@ -22,11 +25,16 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from family_walk import WORK_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
+from family_walk import STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
 
 # Catalogue ids of the texts the walk looks for.
 TEXT_NADR_PAGE = 385
 TEXT_PRINT = 195
+TEXT_CONNECT = 146
+TEXT_DISCONNECT = 106
+TEXT_TAV_NOT_READ = 836  # "Reading all stopped: the TAV unit could not be read."
+# The fault: the load device's link drops 200 bytes into the first file block it sends.
+LOAD_DEVICE_LOST = "nadr:TAV:DFr:disconnect:200"
 # The units as the simulator presents them: the version each section shows and its id.
 UNITS = [("V 1.44", "0A1B2C3D4E5F"), ("V 2.42", "202600000742"), ("V 3.74", "120000000099")]
 # The tests of the simulated project, in the order the view groups them.
@@ -141,6 +149,50 @@ class InspectionWalk(FamilyWalk):
                 raise WalkError(f"the project tree shows {shown} test sets, its folder holds {len(folders)}")
             self.log(f"after the kill: {len(folders)} test sets, each whole")
             self.shot("stored-after-kill")
+
+    def read_all_load_device_lost(self):
+        """Read-all with the load device's link dropping during a file read: the box and the
+        status line name the load device, its lamp goes out while the sensor unit and the
+        test-control unit stay linked, and the read-all buttons are the user's again."""
+        d = self.desktop
+        with self.step("read-all-load-device-lost"):
+            self.kill_program()
+            self.start_simulator(["--nadr", "every-kind", "--fault", LOAD_DEVICE_LOST])
+            self.start()
+            self.page(TEXT_NADR_PAGE)
+            d.press(self.button(self.read_all_text()))
+            stopped = self.texts[TEXT_TAV_NOT_READ]
+            # The status line says it too: the box is the window other than the main window.
+            box = wait_for(lambda: next((w for w in d.windows(self.app)
+                                         if w != self.main and stopped in d.text_of(w)), None),
+                           WORK_TIMEOUT, f"the box '{stopped}'")
+            self.shot("load-device-lost-box")
+            d.press(d.find(box, "push button", "OK", STATE_TIMEOUT))
+            wait_for(lambda: box not in d.windows(self.app), STATE_TIMEOUT, "the box to close")
+            self.check(stopped in self.labels(), f"the status line does not say '{stopped}': {self.labels()}")
+            # The sections stand one under another: test-control unit, sensor unit, load device.
+            buttons = wait_for(lambda: self.unit_buttons(), STATE_TIMEOUT, "the three connect buttons back")
+            wanted = [self.texts[TEXT_DISCONNECT], self.texts[TEXT_DISCONNECT], self.texts[TEXT_CONNECT]]
+            wait_for(lambda: [b.name for b in self.unit_buttons() or []] == wanted, STATE_TIMEOUT,
+                     f"the units' buttons to read {wanted}")
+            self.button(self.read_all_text())
+            wait_for(lambda: self.enabled(self.button(self.read_all_text())), STATE_TIMEOUT,
+                     "the read-all button to be enabled again")
+            self.shot("load-device-lost")
+            self.log(f"load device lost: '{stopped}'; buttons {[b.name for b in buttons]}")
+
+    def read_all_text(self):
+        """The caption of the read-all button for units on USB: its first line."""
+        return re.compile("^" + re.escape(self.texts[560]))
+
+    def unit_buttons(self):
+        """The three units' connect buttons, top to bottom; None while they are hidden."""
+        d = self.desktop
+        names = (self.texts[TEXT_CONNECT], self.texts[TEXT_DISCONNECT])
+        buttons = [b for b in d.all(self.main, "push button") if b.name in names]
+        if len(buttons) != 3:
+            return None
+        return sorted(buttons, key=lambda b: d.extents(b)[1])
 
     # --- the inspection view ---------------------------------------------------------------
 
@@ -290,6 +342,7 @@ class InspectionWalk(FamilyWalk):
         self.store_and_kill()
         self.start()
         self.check_store_survived()
+        self.read_all_load_device_lost()
         for finding in self.findings:
             self.log(f"finding: {finding}")
 

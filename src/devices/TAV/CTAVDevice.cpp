@@ -360,9 +360,9 @@ bool CTAVDevice::ReadFileStream(uint8_t* buffer, uint32_t count, QObject* owner,
 }
 
 bool CTAVDevice::DownloadFile(const QString& name, const QString& localPath, uint32_t& size, QObject* owner,
-                              int offset, int span, int expectedSeconds) {
+                              int offset, int span, int expectedSeconds, int64_t bytesAfter) {
   size = 0;
-  const TRANSFERPROGRESS progress{owner, offset, span, expectedSeconds};
+  const TRANSFERPROGRESS progress{owner, offset, span, expectedSeconds, -1, nullptr, bytesAfter};
   return DownloadWith(name, localPath, size,
                       [&](const FILESINK& sink, uint32_t count) { return ReadFileInto(sink, count, progress); });
 }

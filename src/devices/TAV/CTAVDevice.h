@@ -92,8 +92,10 @@ public:
   // Reads the device file `name` (taken in upper case) into the local file `localPath`.
   // `size` out: the device file's size. The local file is replaced only once every byte
   // came; a failed read leaves what was there before.
+  // `bytesAfter`: what the transfer still holds after this file, for an estimate of the time
+  // left while `expectedSeconds` is 0 (no estimate yet); -1 gives none.
   bool DownloadFile(const QString& name, const QString& localPath, uint32_t& size, QObject* owner, int offset,
-                    int span, int expectedSeconds);
+                    int span, int expectedSeconds, int64_t bytesAfter = -1);
   // Writes the local file into a new device file `name` (upper case) in pieces of 195
   // bytes; `written` out: bytes the instrument took. A failed upload deletes the device
   // file, so that no partial file stays on the instrument.

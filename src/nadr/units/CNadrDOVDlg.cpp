@@ -25,6 +25,7 @@
 #include "nadr/files/NadrFolderLayout.h"
 #include "nadr/units/NadrProjectRow.h"
 #include "pages/CTAVDlg.h"
+#include "pages/LinkPlaceTexts.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/TabOrder.h"
@@ -515,7 +516,11 @@ LRESULT CNadrDOVDlg::OnDOVProjectData(PROGRAMMESSAGE& msg) {
 LRESULT CNadrDOVDlg::OnDOVConnectNext(WPARAM wParam, LPARAM) {
   if (wParam != 0) {
     // The test-control unit could not be identified: nothing was listed.
-    if (m_bReadAllRunning) FailReadAll(NADRUNIT_DOV);
+    m_pList->setEnabled(true);
+    if (m_bReadAllRunning)
+      FailReadAll(NADRUNIT_DOV);
+    else
+      ShowUnitNoAnswer(NADRUNIT_DOV, LinkPlaceText(m_units.m_DOV));
     return 0;
   }
   m_steps.bSyncDone[NADRUNIT_TAV] = false;
@@ -575,7 +580,7 @@ void CNadrDOVDlg::OnConnectTAV() {
   }
   Button(IDC_TAV_CONNECT)->setEnabled(false);
   ResetBar(IDC_TAV_PROGRESS);
-  m_units.ConnectTAV(TAV_FIND_HID_THEN_BLUETOOTH);
+  ConnectUnit(NADRUNIT_TAV);
 }
 
 void CNadrDOVDlg::OnConnectKL2() {
@@ -587,7 +592,7 @@ void CNadrDOVDlg::OnConnectKL2() {
   }
   Button(IDC_KL2_CONNECT)->setEnabled(false);
   ResetBar(IDC_KL2_PROGRESS);
-  m_units.ConnectKL2(TAV_FIND_HID_THEN_BLUETOOTH);
+  ConnectUnit(NADRUNIT_KL2);
 }
 
 void CNadrDOVDlg::OnConnectDOV() {
@@ -606,7 +611,26 @@ void CNadrDOVDlg::OnConnectDOV() {
   // The listing builds the rows and their records from scratch.
   m_pList->DeleteAllItems();
   m_arrRows.clear();
-  m_units.ConnectDOV(TAV_FIND_HID_THEN_BLUETOOTH);
+  ConnectUnit(NADRUNIT_DOV);
+}
+
+void CNadrDOVDlg::ConnectUnit(NADRUNIT unit) {
+  // A unit that is busy or runs a job is refused without a word: its job holds its section.
+  const bool refused = m_units.IsBusy(unit) || m_units.IsThreadRunning(unit);
+  bool started = false;
+  switch (unit) {
+    case NADRUNIT_TAV: started = m_units.ConnectTAV(TAV_FIND_HID_THEN_BLUETOOTH); break;
+    case NADRUNIT_KL2: started = m_units.ConnectKL2(TAV_FIND_HID_THEN_BLUETOOTH); break;
+    default: started = m_units.ConnectDOV(TAV_FIND_HID_THEN_BLUETOOTH); break;
+  }
+  if (started || refused) return;
+  if (unit == NADRUNIT_DOV) m_pList->setEnabled(true);
+  ShowUnitNoAnswer(unit, SearchedPlacesText(m_units.Link(unit).m_LastSearch));
+}
+
+void CNadrDOVDlg::ShowUnitNoAnswer(NADRUNIT unit, const QString& places) {
+  SetStatus(NadrUnitNoAnswerText(unit, places).section(QLatin1Char('\n'), 0, 0));
+  ShowMessageBox(this, NadrUnitNoAnswerText(unit, places), UiTextOfId(182), MB_OK | MB_ICONWARNING);
 }
 
 void CNadrDOVDlg::OnUpdateTAV() { RunUpdate(NADRUNIT_TAV); }

@@ -179,6 +179,11 @@ private:
   // The progress bar back to its own colour and range, without the waiting marquee.
   void ResetBar(int id);
   void RunUpdate(NADRUNIT unit);
+  // The connect command's start of the unit's connect job; a unit that no search found
+  // answering is named in a box with the places searched.
+  void ConnectUnit(NADRUNIT unit);
+  // The box (and status line) that the unit did not answer on `places`.
+  void ShowUnitNoAnswer(NADRUNIT unit, const QString& places);
 
   LRESULT OnTAVLinkState(WPARAM, LPARAM lParam) { return ShowLinkState(NADRUNIT_TAV, lParam), 0; }
   LRESULT OnVR3LinkState(WPARAM, LPARAM lParam) { return ShowLinkState(NADRUNIT_KL2, lParam), 0; }
@@ -232,6 +237,9 @@ private:
   void StartReadAll(int mode);
   LRESULT OnDOVSeqStep29(WPARAM wParam, LPARAM);
   LRESULT OnDOVSeqStep30(WPARAM wParam, LPARAM);
+  // The end of a connect job of the sensor unit or the load device: the next read-all step,
+  // or the unit named when it did not identify itself.
+  void OnUnitConnected(NADRUNIT unit, bool failed);
   void ReadAllListProjects();
   void ReadAllConnectUnits();
   void ReadAllAfterSync();

@@ -13,6 +13,7 @@
 #include "core/Profile.h"
 #include "nadr/units/CNadrDOVDlg.h"
 #include "nadr/units/NadrProjectRow.h"
+#include "pages/LinkPlaceTexts.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
@@ -73,21 +74,25 @@ int CNadrDOVDlg::ReadAllStep(int step) {
 }
 
 LRESULT CNadrDOVDlg::OnDOVSeqStep29(WPARAM wParam, LPARAM) {
-  if (wParam != 0) {
-    if (m_bReadAllRunning) FailReadAll(NADRUNIT_KL2);
-  } else if (m_nReadAllMode != 0) {
-    ReadAllStep(29);
-  }
+  OnUnitConnected(NADRUNIT_KL2, wParam != 0);
   return 0;
 }
 
 LRESULT CNadrDOVDlg::OnDOVSeqStep30(WPARAM wParam, LPARAM) {
-  if (wParam != 0) {
-    if (m_bReadAllRunning) FailReadAll(NADRUNIT_TAV);
-  } else if (m_nReadAllMode != 0) {
-    ReadAllStep(30);
-  }
+  OnUnitConnected(NADRUNIT_TAV, wParam != 0);
   return 0;
+}
+
+void CNadrDOVDlg::OnUnitConnected(NADRUNIT unit, bool failed) {
+  if (!failed) {
+    if (m_nReadAllMode != 0) ReadAllStep(unit == NADRUNIT_KL2 ? 29 : 30);
+    return;
+  }
+  // The unit was found but did not identify itself.
+  if (m_bReadAllRunning)
+    FailReadAll(unit);
+  else
+    ShowUnitNoAnswer(unit, LinkPlaceText(m_units.Link(unit)));
 }
 
 void CNadrDOVDlg::ReadAllListProjects() {

@@ -145,8 +145,7 @@ LRESULT CNadrDOVDlg::OnDOVDownloadDone(WPARAM wParam, LPARAM lParam) {
   ResetBar(Section(unit).progress);  // ends a waiting marquee
   if (wParam != 0) {
     // The download could not run: the unit's test files are missing, and the page says so.
-    SetStatus(QStringLiteral("The %1 could not be read.").arg(unit == NADRUNIT_KL2 ? QStringLiteral("sensor unit")
-                                                                                    : QStringLiteral("load device")));
+    SetStatus(NadrUnitNotReadText(unit));
     if (m_bReadAllRunning) {
       FailReadAll(unit);
       return 0;

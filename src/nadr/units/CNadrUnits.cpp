@@ -180,6 +180,8 @@ void CNadrUnits::ConnectKL2Thread() {
   if (!read || Stopping()) {
     Post(WM_KL2_ENABLE_CONTROLS, 0, 1);
     Post(WM_DOV_STATUS_TEXT, 5, 0);
+    // A unit that does not identify itself is not shown as linked; the next open tries afresh.
+    Post(WM_VR3_LINK_STATE, 0, 0);
     m_KL2.CancelIo();
     Post(WM_DOV_SEQ_STEP29, 1, 0);
     m_bThread[NADRUNIT_KL2].store(0);
@@ -207,6 +209,7 @@ void CNadrUnits::ConnectDOVThread() {
   if (!read || Stopping()) {
     Post(WM_DOV_STATUS_TEXT, 0, 0);
     Post(WM_DOV_ENABLE_CONTROLS, 0, 1);
+    Post(WM_DOV_LINK_STATE, 0, 0);
     m_DOV.CancelIo();
     Post(WM_DOV_CONNECT_NEXT, 1, 0);
     m_bThread[NADRUNIT_DOV].store(0);
@@ -398,12 +401,16 @@ void CNadrUnits::RunAfterListing(NADRUNIT unit, int readAllMode, unsigned doneMe
   Post(enable, 0, 0);
   Post(progress, 0, 0);
   body();
-  Post(progress, 0, 100);
+  // A unit lost on the way leaves files missing: the step counts as failed, and the unit's
+  // lamp goes out (the load device's alive test posts its link state itself).
+  const bool lost = !Stopping() && !(sensor ? m_KL2.GetStatus() != 0 : m_TAV.IsAlive());
+  if (lost && sensor) Post(WM_VR3_LINK_STATE, 0, 0);
+  Post(progress, 0, lost ? 0 : 100);
   m_bThread[unit].store(0);
   // The load device stays open after its connection; its section is free again from here.
   if (!sensor) m_bBusy[unit].store(0);
   device.CancelIo();
-  Post(doneMessage, 0, which);
+  Post(doneMessage, lost ? 1 : 0, which);
   Post(enable, 0, 1);
 }
 

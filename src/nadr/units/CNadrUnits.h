@@ -81,17 +81,19 @@ public:
   // and ends with progress 100, the flag cleared (and the load device's busy flag), pending
   // transfers cancelled, WM_DOV_TESTS_DONE (0, 1 sensor unit / 0 load device) and its
   // enable-controls (0, 1). A step that cannot go on (the test-control unit unlinked while
-  // it waits outside a read-all sequence, the sensor unit not opening) posts
-  // WM_DOV_TESTS_DONE with wParam 1; a stop request, or the next start of the same step
-  // while this one still waits, ends it without a message.
+  // it waits outside a read-all sequence, the sensor unit not opening) or whose unit no
+  // longer answers at its end (link state 0 posted) posts WM_DOV_TESTS_DONE with wParam 1;
+  // a stop request, or the next start of the same step while this one still waits, ends it
+  // without a message.
   void StartSyncKL2(std::vector<NADRSYNCROW> rows, int readAllMode);
   void StartSyncTAV(std::vector<NADRSYNCROW> rows, int readAllMode);
   // ---- downloads (CNadrTestDownloads), on the same threads as the sync steps, after them
   // Wait as the sync steps do (the sensor unit is then opened); set the thread flag, post
   // enable-controls (0, 0) and progress 0, cut the recordings, and end with progress 100,
   // the flag cleared, pending transfers cancelled, WM_DOV_DOWNLOAD_DONE (0, 1 sensor unit /
-  // 0 load device) and enable-controls (0, 1). A download that cannot go on
-  // posts WM_DOV_DOWNLOAD_DONE with wParam 1; a stop request ends it without a message.
+  // 0 load device) and enable-controls (0, 1). A download that cannot go on, or whose unit
+  // no longer answers at its end, posts WM_DOV_DOWNLOAD_DONE with wParam 1; a stop request
+  // ends it without a message.
   // `expected`: the bytes the matching step expects from the unit.
   void StartDownloadKL2(std::vector<NADRDOWNLOADROW> rows, std::uint64_t expected, int readAllMode);
   void StartDownloadTAV(std::vector<NADRDOWNLOADROW> rows, std::uint64_t expected, int readAllMode);

@@ -63,7 +63,18 @@ namespace {
 // The first of the three texts of a message, one per unit in the order of NADRUNIT.
 constexpr int kNadrReadAllStoppedTexts = 836;
 constexpr int kNadrUnitBusyTexts = 839;
+constexpr int kNadrUnitNoAnswerTexts = 858;
+constexpr int kNadrUnitNotReadTexts = 861;
 }  // namespace
+
+QString NadrUnitNoAnswerText(NADRUNIT unit, const QString& places) {
+  if (unit < 0 || unit >= NADRUNIT_COUNT) return {};
+  return QString(UiTextOfId(kNadrUnitNoAnswerTexts + unit)).replace(QLatin1String("%s"), places);
+}
+
+QString NadrUnitNotReadText(NADRUNIT unit) {
+  return unit >= 0 && unit < NADRUNIT_COUNT ? UiTextOfId(kNadrUnitNotReadTexts + unit) : QString();
+}
 
 QString NadrReadAllStoppedText(NADRUNIT unit) {
   return unit >= 0 && unit < NADRUNIT_COUNT ? UiTextOfId(kNadrReadAllStoppedTexts + unit) : QString();

@@ -21,6 +21,10 @@ enum NADRUNIT : int {
 // could not be read; the unit was busy, so the named projects were not deleted on it.
 QString NadrReadAllStoppedText(NADRUNIT unit);
 QString NadrUnitBusyText(NADRUNIT unit, const QString& projects);
+// The unit did not answer on `places` ("USB", "COM7"), with the hint what to check.
+QString NadrUnitNoAnswerText(NADRUNIT unit, const QString& places);
+// The unit could not be read to its end: its test files are missing.
+QString NadrUnitNotReadText(NADRUNIT unit);
 
 // The firmware version below which a unit's firmware is updated.
 float NadrFirmwareThreshold(NADRUNIT unit);
