@@ -284,10 +284,13 @@ int Evaluate(CRideEvaluator& e) {
     return e.m_pFirZ != nullptr && countZ >= static_cast<uint32_t>(FIR_TAPS) &&
            DesignFirOnce(stopDesign, true, dt, stopCutoff);
   };
-  const int stopStep = beside.Add([&] {
+  auto filterStopWindows = [&] {
     stopFiltered = stopFilterMade() && ApplyFirCoefficients(e.m_pAccZ.get(), e.m_pFirZ.get(), static_cast<int>(countZ),
                                                             stopDesign.coefficients, stopDesign.taps) == 0;
-  });
+  };
+  // The device's algorithms get the FIR Z array as it is and may write it (a travel detection
+  // does): with them the low-pass starts only once they are done, as it would after a detection.
+  int stopStep = simulated ? -1 : beside.Add(filterStopWindows);
 
   jerkCode = MovingSlope(in.pLowPass10Z, in.pTime, n, in.pJerk, dt, 0.5);
   // The steps before the travels, reported in their order once done: 0, or the code to stop with.
@@ -347,6 +350,7 @@ int Evaluate(CRideEvaluator& e) {
     if (const DEVICESIMULATIONPROC simulate = GetDeviceAlgorithmSimulation())
       simulate(e, in, params);
     e.m_bSimulate = false;
+    stopStep = beside.Add(filterStopWindows);
   }
   if (e.IsStopRequested()) return kEvaluationStopped;
   e.ShiftTravelIndices(static_cast<int32_t>(first));

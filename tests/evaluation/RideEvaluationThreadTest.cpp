@@ -340,6 +340,35 @@ TEST_F(RideEvaluationThread, FirFilteringThatFailsIsReportedAfterTheResults) {
   }
 }
 
+// Device algorithms that run the travel detection (which writes its 10 Hz FIR Z into the FIR
+// Z array) after keeping the FIR Z they were handed.
+std::vector<double> g_firZHandedToTheDevice;
+int DeviceAlgorithmsKeepingFirZ(CRideEvaluator& engine, const TRAVELINPUT& input, const TRAVELDETECTPARAMS& params) {
+  g_firZHandedToTheDevice.assign(input.pFirZ, input.pFirZ + input.n);
+  return engine.DetectTravels(input, params);
+}
+
+TEST_F(RideEvaluationThread, TheDeviceAlgorithmsGetTheFirZUntouchedAndTheStopWindowsTheirOwnLowPass) {
+  COwner owner;
+  auto e = LoadedEngine(&owner);
+  const int n = static_cast<int>(e->m_nCountZ);
+  std::fill_n(e->m_pFirZ.get(), e->m_nAllocated, 123.0);
+  SetDeviceAlgorithmSimulation(&DeviceAlgorithmsKeepingFirZ);
+  e->m_bSimulate = true;
+  Evaluate(*e, 1);
+  SetDeviceAlgorithmSimulation(nullptr);
+  ASSERT_TRUE(e->m_bValid);
+  ASSERT_GT(e->m_nTravels, 0);
+  // No step of the evaluation wrote the array before the device's algorithms had it.
+  ASSERT_FALSE(g_firZHandedToTheDevice.empty());
+  EXPECT_TRUE(std::all_of(g_firZHandedToTheDevice.begin(), g_firZHandedToTheDevice.end(),
+                          [](double v) { return v == 123.0; }));
+  // Their detection's 10 Hz values are replaced by the stop windows' low-pass afterwards.
+  std::vector<double> stop(n);
+  ASSERT_TRUE(FilterFir(e->m_pAccZ.get(), stop.data(), n, true, 0.001, 40.0));
+  EXPECT_TRUE(std::equal(stop.begin(), stop.end(), e->m_pFirZ.get()));
+}
+
 // A view that owns its engine and stops it when it closes.
 class CRideView : public COwner {
  public:

@@ -129,7 +129,8 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   EXPECT_GE(shownTemperature, 20);
   EXPECT_LE(shownTemperature, 26);
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_DELTA), QStringLiteral("Delta = %1 °C").arg(shownTemperature - 20));
-  EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_FACTOR_X + 1), QStringLiteral("-"));
+  // (The factors a refresh shows while the run goes on are checked with a run that cannot end,
+  // below: this one may have ended before its first refresh is seen.)
 
   ASSERT_TRUE(RunUntil([&] { return !m_boxes.empty() || Enabled(dlg, CGKTempCalibDlg::IDC_START); }));
   EXPECT_TRUE(m_boxes.empty());
@@ -159,6 +160,9 @@ TEST_F(GKTempCalibDlg, StopBeforeFiveDegreesAbortsAndLeavesNoFactors) {
   CGKTempCalibDlg dlg(kTempCalibPort);
   ASSERT_TRUE(StartRun(dlg));
   ASSERT_TRUE(RunUntil([&] { return Text(dlg, CGKTempCalibDlg::IDC_TEMPERATURE) == QStringLiteral("22"); }));
+  // A refresh of a run that has no factors yet shows none.
+  for (int axis = 0; axis < 3; ++axis)
+    EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_FACTOR_X + axis), QStringLiteral("-")) << axis;
   dlg.Button(CGKTempCalibDlg::IDC_STOP)->click();
   EXPECT_TRUE(Enabled(dlg, CGKTempCalibDlg::IDC_START));
   EXPECT_FALSE(Enabled(dlg, CGKTempCalibDlg::IDC_STOP));
