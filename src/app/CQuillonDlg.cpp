@@ -51,8 +51,9 @@ enum class REQUESTKIND { Measurement, ProjectName, None };
 enum class TITLEFORM {
   Measurement,     // measName " | " projectName
   NewMeasurement,  // UI string " - " project name
-  Sound,           // measName " | " UI string
+  Sound,           // measName " | " UI string " | " projectName
   Batch,           // UI string "-" the project record's Name
+  UiProject,       // UI string " | " projectName
   UiString,        // the UI string alone
 };
 
@@ -70,12 +71,12 @@ constexpr OPENMESSAGE kOpenMessages[] = {
     {WM_OPEN_YX_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_CHART},
     {WM_OPEN_ESCALATOR_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_ESCALATOR},
     {WM_OPEN_NADR_VIEW, REQUESTKIND::Measurement, TITLEFORM::Measurement, 0, IMG_CHART},
-    {WM_OPEN_NADR_HYD_VIEW, REQUESTKIND::Measurement, TITLEFORM::UiString, 571, IMG_CHART},
+    {WM_OPEN_NADR_HYD_VIEW, REQUESTKIND::Measurement, TITLEFORM::UiProject, 571, IMG_CHART},
     // The campaign's view names its campaign through its registered title function.
     {WM_OPEN_ESCALATOR_CAMPAIGN, REQUESTKIND::Measurement, TITLEFORM::UiString, 508, IMG_ESCALATOR},
-    {WM_OPEN_ESCALATOR_SOUND, REQUESTKIND::Measurement, TITLEFORM::Sound, 508, IMG_ESCALATOR},
+    {WM_OPEN_ESCALATOR_SOUND, REQUESTKIND::Measurement, TITLEFORM::Sound, 380, IMG_ESCALATOR},
     {WM_OPEN_BATCH, REQUESTKIND::Measurement, TITLEFORM::Batch, 553, IMG_TOOLS},
-    {WM_OPEN_OSTREL_REPORT, REQUESTKIND::Measurement, TITLEFORM::UiString, 675, IMG_CLOUD},
+    {WM_OPEN_OSTREL_REPORT, REQUESTKIND::Measurement, TITLEFORM::UiProject, 675, IMG_CLOUD},
     {WM_OPEN_ONLINE_MEAS, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 381, IMG_CHART},
     {WM_OPEN_FORCE, REQUESTKIND::ProjectName, TITLEFORM::NewMeasurement, 882, IMG_CHART},
     {WM_OPEN_LIMIT_SETS, REQUESTKIND::None, TITLEFORM::UiString, 327, IMG_TOOLS},
@@ -96,8 +97,9 @@ QString TabTitle(const OPENMESSAGE& open, const VIEWREQUEST& request) {
   switch (open.title) {
     case TITLEFORM::Measurement: return request.pRef->measName + QStringLiteral(" | ") + request.pRef->projectName;
     case TITLEFORM::NewMeasurement: return text + QStringLiteral(" - ") + request.strProjectName;
-    case TITLEFORM::Sound: return request.pRef->measName + QStringLiteral(" | ") + text;
+    case TITLEFORM::Sound: return TitleWithProject(request.pRef->measName + QStringLiteral(" | ") + text, *request.pRef);
     case TITLEFORM::Batch: return text + QStringLiteral("-") + request.pRef->project.Name;
+    case TITLEFORM::UiProject: return TitleWithProject(text, *request.pRef);
     case TITLEFORM::UiString: break;
   }
   return text;
@@ -544,7 +546,7 @@ void CQuillonDlg::SetStatusText(const QString& text) {
 namespace {
 // Numbers of the status line, in the user's format without group separators.
 QString StatusNumber(double value, int decimals) {
-  QLocale locale = QLocale::system();
+  QLocale locale = UiLanguageLocale();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(value, 'f', decimals);
 }

@@ -16,6 +16,11 @@ namespace {
 constexpr int kMargin = 11;
 // Decimal settings are stored as value × 1000 in an int and are never negative.
 constexpr double kDecimalMaximum = INT_MAX / 1000.0;
+// The language item, and the note that a new language takes effect at the next start: the
+// string table is read once, at start-up.
+constexpr int kLanguageItem = 0;
+constexpr int kTextLanguageAtNextStart = 1248;
+int StoredLanguageSetting() { return GetProfileInt(QStringLiteral("Language"), QStringLiteral("LanguageID"), 0); }
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : QWidget(parent) {
@@ -24,6 +29,12 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
   layout->addWidget(m_pGrid);
+  m_nStartLanguage = StoredLanguageSetting();
+  m_pLanguageNote = new QLabel(UiTextOfId(kTextLanguageAtNextStart), this);
+  m_pLanguageNote->setObjectName(QStringLiteral("LanguageNote"));
+  m_pLanguageNote->setWordWrap(true);
+  m_pLanguageNote->hide();
+  layout->addWidget(m_pLanguageNote);
   OnInitDialog();
 }
 
@@ -160,5 +171,6 @@ LRESULT CSettingsDlg::OnGridItemChanged(WPARAM wParam, LPARAM /*lParam*/) {
   if (action.post) PostMessage(MainWindow(), action.post->nMessage, action.post->wParam, action.post->lParam);
 
   WriteSettingItem(m_arrItems, handle, m_pGrid->FindItem(handle), g_dDpiScale);
+  if (handle == kLanguageItem) m_pLanguageNote->setVisible(StoredLanguageSetting() != m_nStartLanguage);
   return 0;
 }

@@ -2,6 +2,7 @@
 // The settings page: one property grid with the program settings (see SettingsTable.h), each
 // item bound to a profile key. The profile is the store; the page reads every key once when it
 // is built and writes a key only when the user changes its item.
+#include <QLabel>
 #include <QList>
 #include <QWidget>
 
@@ -19,6 +20,9 @@ public:
   CPropertyGrid& Grid() const noexcept { return *m_pGrid; }
   const QList<GRIDITEM>& Items() const noexcept { return m_arrItems; }
   int ManualScalingItem() const noexcept { return m_nManualScalingItem; }
+  // The note under the grid that a new UI language takes effect at the next start; shown
+  // while the stored language differs from the one the page was built with.
+  const QLabel& LanguageNote() const noexcept { return *m_pLanguageNote; }
 
   // A change of an item, reported by the grid: wParam the item handle, lParam not used.
   // Acts on the changes that need it while the profile still holds the old value, then writes
@@ -53,6 +57,8 @@ private:
   QObject* MainWindow() const;
 
   CPropertyGrid* m_pGrid = nullptr;
+  QLabel* m_pLanguageNote = nullptr;
+  int m_nStartLanguage = 0;  // the language setting when the page was built: the one in use
   QList<GRIDITEM> m_arrItems;
   int m_nManualScalingItem = -1;
   CMessageMap m_messageMap{this, {{WM_GRID_ITEM_CHANGED, &CSettingsDlg::OnGridItemChanged}}};

@@ -4,6 +4,14 @@
 // C form (a point, no grouping), "nan" and "inf" as printf spells them. Qt's own formatting
 // rounds a tie away from zero, so every text the program builds with a printf format goes
 // through here.
+//
+// Texts a user reads (screens, reports) follow the UI language, whatever the process locale:
+// start-up makes the UI language Qt's default locale (the system's when none is chosen), and
+// the "ForUser"/"Ui" functions below take the decimal sign and the month names from it. Files
+// the program writes keep the C form (PrintfFixed, PrintfFixedString).
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <string>
@@ -13,8 +21,15 @@
 std::string PrintfFixedString(double value, int decimals);
 QString PrintfFixed(double value, int decimals);
 
-// The user's decimal separator (the system locale's); "." when the locale names none.
+// The locale of the UI language, with figures written without thousands groups, as printf
+// writes them.
+QLocale UiLanguageLocale();
+// The UI language's decimal separator; "." when the language names none.
 QString UserDecimalSeparator();
-// "%.<decimals>f" of value as above, its point replaced by the user's decimal separator: a
-// figure shown on screen or printed in a report.
+// "%.<decimals>f" of value as above, its point replaced by the UI language's decimal
+// separator: a figure shown on screen or printed in a report.
 QString PrintfFixedForUser(double value, int decimals);
+// A date, or a date and time, in the UI language's short form ("30.05.26", "5/30/26");
+// empty for an invalid one.
+QString UiDateText(const QDate& date);
+QString UiDateTimeText(const QDateTime& dateTime);

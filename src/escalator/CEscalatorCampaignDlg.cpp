@@ -136,7 +136,7 @@ QString CEscalatorCampaignDlg::TabTitle(const MEASUREMENTREF& request) {
   bool read = false;
   const QString name = ReadEscalatorCampaignName(request.path, &read);
   const QString text = UiTextOfId(kEscalatorAnalysis);
-  return read ? QStringLiteral("%1 | %2").arg(name, text) : text;
+  return TitleWithProject(read ? QStringLiteral("%1 | %2").arg(name, text) : text, request);
 }
 
 QWidget* CEscalatorCampaignDlg::Control(int id) const {

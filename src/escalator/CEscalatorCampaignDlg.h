@@ -97,8 +97,9 @@ public:
   // unless it is 0; `visible` false hides all three.
   void SetStatus(int icon, const QString& text, bool animate, bool visible);
 
-  // Tab title: "<campaign name> | Escalator Analysis (AddOn)", the UI text alone when the
-  // header cannot be read.
+  // Tab title: "<campaign name> | Escalator Analysis (AddOn) | <project>", without the
+  // campaign name when the header cannot be read, without the project when the request names
+  // none.
   static QString TabTitle(const MEASUREMENTREF& request);
 
   // For the report and the tests.

@@ -20,3 +20,10 @@ struct MEASUREMENTREF {
 
   friend bool operator==(const MEASUREMENTREF&, const MEASUREMENTREF&) = default;
 };
+
+// A view's tab title followed by " | " and the name of the reference's project, so that tabs
+// of the same kind from two projects can be told apart; the title alone when the reference
+// names no project.
+inline QString TitleWithProject(const QString& title, const MEASUREMENTREF& ref) {
+  return ref.projectName.isEmpty() ? title : title + QStringLiteral(" | ") + ref.projectName;
+}

@@ -339,6 +339,21 @@ TEST_F(SettingsPage, JerkPressurePistonAreaAndLanguagePostNothing) {
   EXPECT_EQ(settings.allKeys().size(), 4);
 }
 
+TEST_F(SettingsPage, ANewLanguageIsSaidToTakeEffectAtTheNextStart) {
+  // The string table is read once at start-up: the page says so while the stored language
+  // differs from the one in use, and says nothing once the user picks that one again.
+  QSettings().setValue("Language/LanguageID", 1);
+  PAGEINWINDOW w;
+  w.window.show();
+  EXPECT_FALSE(w.page->LanguageNote().isVisible());
+  Choose(*w.page, 0, 2);
+  EXPECT_EQ(QSettings().value("Language/LanguageID").toInt(), 2);
+  EXPECT_TRUE(w.page->LanguageNote().isVisible());
+  EXPECT_EQ(w.page->LanguageNote().text(), UiTextOfId(1248));
+  Choose(*w.page, 0, 1);
+  EXPECT_FALSE(w.page->LanguageNote().isVisible());
+}
+
 TEST_F(SettingsPage, AccelerationUnitChangeRescalesTheShownManualScaling) {
   PAGEINWINDOW w;
   CPropertyGrid& grid = w.page->Grid();

@@ -62,4 +62,32 @@ TEST(PrintfNumber, TheTextKeepsThePointAndSpellsNanAndInfAsPrintf) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
+TEST(PrintfNumber, FiguresAndDatesForTheUserFollowTheUiLanguageNotTheProcessLocale) {
+  // The process locale of the test run (German or C) must not matter: only the UI language,
+  // which start-up makes Qt's default locale.
+  const QLocale before;
+  struct Case {
+    QLocale language;
+    const char* figure;
+    const char* grouped;
+    const char* date;
+  } const cases[] = {
+      {QLocale(QLocale::German, QLocale::Germany), "1,2", "-9999,50", "30.05.26"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1.2", "-9999.50", "5/30/26"},
+  };
+  for (const Case& c : cases) {
+    QLocale::setDefault(c.language);
+    EXPECT_EQ(PrintfFixedForUser(1.25, 1).toStdString(), c.figure);
+    EXPECT_EQ(PrintfFixedForUser(-9999.5, 2).toStdString(), c.grouped) << "no thousands group, as printf";
+    EXPECT_EQ(UiLanguageLocale().toString(-9999.5, 'f', 2).toStdString(), c.grouped);
+    EXPECT_EQ(UiDateText(QDate(2026, 5, 30)).toStdString(), c.date);
+    EXPECT_TRUE(UiDateTimeText(QDateTime(QDate(2026, 5, 30), QTime(14, 5))).startsWith(c.date));
+    EXPECT_EQ(PrintfFixed(1.25, 1), QStringLiteral("1.2")) << "files keep the C form";
+  }
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(UiLanguageLocale().toString(QDate(2026, 12, 9), QStringLiteral("d MMM yyyy")), QStringLiteral("9 Dez. 2026"));
+  EXPECT_TRUE(UiDateText(QDate()).isEmpty());
+  QLocale::setDefault(before);
+}
+
 }  // namespace

@@ -192,6 +192,10 @@ TEST_F(EscalatorCampaignTab, RenamingPostsOneTreeTextAndAnUnchangedNameNone) {
   EXPECT_EQ(header.m_CampaignName.Get(), "Hall 3, east");
   EXPECT_EQ(header.m_CompanyLine2.Get(), "Lift Service Ltd");
   EXPECT_EQ(Dlg::TabTitle(ref), "Hall 3, east | Escalator Analysis (AddOn)");
+  // The tab also names its project, so that campaigns of two projects can be told apart.
+  MEASUREMENTREF inProject = ref;
+  inProject.projectName = "Mall North";
+  EXPECT_EQ(Dlg::TabTitle(inProject), "Hall 3, east | Escalator Analysis (AddOn) | Mall North");
 
   recorder->Clear();
   static_cast<QLineEdit*>(tab->Control(Dlg::IDC_MODEL))->setText("RX 2");
