@@ -18,7 +18,7 @@
 
 #include "charts/CChartCtrl.h"
 #include "controls/CLedButton.h"
-#include "controls/CWrapLayout.h"
+#include "controls/CSideScrollArea.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
 #include "core/UnitSystem.h"
@@ -86,7 +86,7 @@ QLabel* CPV12Dlg::NewLabel(int id, const QString& text) {
 
 QLineEdit* CPV12Dlg::NewEdit(int id) {
   auto* edit = new QLineEdit(this);
-  edit->setMaximumWidth(ScaleForDpi(80));
+  edit->setMaximumWidth(ScaleForDpi(64));  // five digits and a sign
   Register(id, edit);
   connect(edit, &QLineEdit::textEdited, this, [this] { MarkEdited(); });
   return edit;
@@ -94,17 +94,18 @@ QLineEdit* CPV12Dlg::NewEdit(int id) {
 
 void CPV12Dlg::CreateControls() {
   auto* page = new QVBoxLayout(this);
-  // The unit's settings side by side; where the page is narrower than they are, the groups
-  // that do not fit continue on a second line, so that none lies beyond the page's edge.
+  page->setContentsMargins(4, 4, 4, 4);
+  // The unit's settings in three columns (the unit with its CANopen settings, the common
+  // settings, the relays with the analogue output), so that they fit the page at 1366x768;
+  // where the page is narrower still, they scroll sideways and the chart and the record row
+  // keep the page's width.
   auto* settings = new QWidget(this);
-  auto* top = new CWrapLayout(settings);
+  auto* top = new QHBoxLayout(settings);
   top->setContentsMargins(0, 0, 0, 0);
-  page->addWidget(settings);
+  page->addWidget(new CSideScrollArea(settings, this));
 
   // Link, connect, icon and the unit's identity.
-  auto* leftColumn = new QWidget(settings);
-  auto* left = new QVBoxLayout(leftColumn);
-  left->setContentsMargins(0, 0, 0, 0);
+  auto* left = new QVBoxLayout;
   m_pLink = MakeStatusLamp(this, 130);
   Register(IDC_LINK, m_pLink);
   m_pConnect = new QPushButton(this);
@@ -125,14 +126,15 @@ void CPV12Dlg::CreateControls() {
   left->addWidget(m_pConnect);
   left->addWidget(icon);
   left->addWidget(info);
-  left->addStretch();
-  top->addWidget(leftColumn);
+  top->addLayout(left);
 
   // Common settings.
   auto* common = new QGroupBox(this);
   Register(IDC_COMMON_GROUP, common);
   auto* cg = new QGridLayout(common);
-  cg->addWidget(NewLabel(IDC_SENSORS_LABEL), 0, 0);
+  auto* sensorsLabel = NewLabel(IDC_SENSORS_LABEL);
+  sensorsLabel->setWordWrap(true);  // two lines rather than a wider group
+  cg->addWidget(sensorsLabel, 0, 0);
   cg->addWidget(NewEdit(IDC_SENSORS), 0, 1);
   cg->addWidget(NewLabel(IDC_RATIO_LABEL), 1, 0);
   auto* ratio = new QHBoxLayout;
@@ -184,7 +186,10 @@ void CPV12Dlg::CreateControls() {
     rg->addWidget(NewEdit(limitEdits[r]), r + 1, 3);
     rg->addWidget(NewLabel(limitUnits[r]), r + 1, 4);
   }
-  rg->addWidget(NewLabel(IDC_DIFFERENCE_LABEL), 5, 0, 1, 3);
+  // The long caption of the difference may take two lines rather than widen the group.
+  auto* difference = NewLabel(IDC_DIFFERENCE_LABEL);
+  difference->setWordWrap(true);
+  rg->addWidget(difference, 5, 0, 1, 3);
   rg->addWidget(NewEdit(IDC_DIFFERENCE), 5, 3);
   rg->addWidget(NewLabel(IDC_DIFFERENCE_UNIT), 5, 4);
   auto* deformed = NewLabel(IDC_DEFORMED);
@@ -192,7 +197,8 @@ void CPV12Dlg::CreateControls() {
   deformed->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   rg->addWidget(deformed, 6, 0, 1, 5);
   rg->setRowStretch(7, 1);
-  top->addWidget(relays);
+  auto* right = new QVBoxLayout;
+  right->addWidget(relays);
 
   // Analogue output; the variant's trips per floor in the same group.
   auto* analogue = new QGroupBox(this);
@@ -217,7 +223,7 @@ void CPV12Dlg::CreateControls() {
   Register(IDC_FLOOR_TRIPS, m_pFloorTrips);
   ag->addWidget(m_pFloorTrips, 3, 0, 1, 3);
   ag->setRowStretch(4, 1);
-  top->addWidget(analogue);
+  right->addWidget(analogue);
 
   // CANopen.
   auto* can = new QGroupBox(this);
@@ -251,7 +257,10 @@ void CPV12Dlg::CreateControls() {
   ng->addWidget(NewLabel(0, QStringLiteral("ms")), 5, 2);
   ng->addWidget(NewLabel(IDC_WD_COUNT), 6, 0, 1, 3);
   ng->setRowStretch(7, 1);
-  top->addWidget(can);
+  left->addWidget(can);
+  left->addStretch();
+  top->addLayout(right);
+  top->addStretch();
 
   m_pWrite = new QPushButton(this);
   m_pWrite->setAutoDefault(false);

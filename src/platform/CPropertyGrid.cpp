@@ -274,7 +274,8 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QTreeWidget(parent) {
                   QAbstractItemView::SelectedClicked);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setAlternatingRowColors(true);
-  setUniformRowHeights(true);
+  // A caption or value wider than its column takes a second line rather than being cut.
+  setWordWrap(true);
   header()->setStretchLastSection(true);
   // A click on a value edits it at once.
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int column) {
@@ -470,7 +471,21 @@ bool CPropertyGrid::SetItemValue(int handle, double value) {
   return true;
 }
 
-void CPropertyGrid::SetGutterWidth(int pixels) { setColumnWidth(0, std::max(pixels, sizeHintForColumn(0))); }
+void CPropertyGrid::SetGutterWidth(int pixels) {
+  m_nGutter = pixels;
+  FitGutter();
+}
+
+void CPropertyGrid::FitGutter() {
+  // The captions as wide as they need where the values keep theirs; never below the width asked.
+  const int room = viewport()->width() - sizeHintForColumn(1);
+  setColumnWidth(0, std::max(m_nGutter, std::min(sizeHintForColumn(0), room)));
+}
+
+void CPropertyGrid::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  if (m_nGutter > 0) FitGutter();
+}
 
 void CPropertyGrid::Redraw() {
   for (int handle = 0; handle < ItemCount(); ++handle) ShowItem(handle);

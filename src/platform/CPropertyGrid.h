@@ -78,8 +78,9 @@ public:
   void SetItemFormat(int handle, const QString& format);
   // Sets a double item's value and clears its undefined flag; false for any other item.
   bool SetItemValue(int handle, double value);
-  // Width of the caption column in pixels; wider where a caption of the rows shown needs it,
-  // so that no caption is cut.
+  // Width of the caption column in pixels; wider where a caption of the rows shown needs it
+  // and the values keep the room theirs need. Where the grid holds both in neither way, a
+  // caption or a value takes a second line rather than being cut.
   void SetGutterWidth(int pixels);
   // Shows every item's current value again.
   void Redraw();
@@ -114,7 +115,13 @@ public:
   // A filter of pairs "text|patterns|...||" as the file dialog takes it ("All Files (*)").
   static QString FileDialogFilter(const QString& filter);
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
+  // The width SetGutterWidth asked for; the caption column follows the grid's width from it.
+  int m_nGutter = 0;
+  void FitGutter();
   struct ITEM {
     GRIDVALUE value;
     QString strCaption;

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <memory>
@@ -104,10 +106,10 @@ TEST_P(DevicePagesFit, TheAccelerationDevicePageFitsANarrowPaneAndAWideOne) {
   }
 }
 
-// The 12-channel unit's page: its five groups of settings continue on a second line in the
-// narrow pane instead of lying beyond its right edge, and stay on one line in the wide one.
-TEST_P(DevicePagesFit, TheTwelveChannelPageFitsANarrowPaneAndAWideOne) {
-  for (const QSize pane : {kNarrowPane, kWidePane}) {
+// The 12-channel unit's page as the main window shows it at 1366x768 (675 px wide), and in a
+// wide pane: its groups of settings fit without the row scrolling sideways, none is cut.
+TEST_P(DevicePagesFit, TheTwelveChannelPageFitsTheLaptopScreenAndAWidePane) {
+  for (const QSize pane : {QSize(675, 670), kWidePane}) {
     CPV12Dlg page;
     const QSize needed = page.minimumSizeHint();
     QStringList faults;
@@ -118,6 +120,9 @@ TEST_P(DevicePagesFit, TheTwelveChannelPageFitsANarrowPaneAndAWideOne) {
     QApplication::processEvents();
     for (const QString& fault : ScreenFaults(&page, m_texts))
       if (!fault.startsWith(QLatin1String("not in the catalogue"))) faults << fault;
+    for (const QScrollArea* row : page.findChildren<QScrollArea*>())
+      if (row->horizontalScrollBar()->maximum() > 0)
+        faults << QStringLiteral("the settings scroll sideways by %1 px").arg(row->horizontalScrollBar()->maximum());
     page.hide();
     EXPECT_TRUE(faults.isEmpty()) << pane.width() << ": " << faults.join(QLatin1Char('\n')).toStdString();
   }
