@@ -265,7 +265,7 @@ void NadrTensionGroup(CNadrVariables& v, const QString& prefix, int headerId, co
   if (file != nullptr) {
     std::array<bool, 12> active{};
     for (int i = 0; i < 12; ++i) active[static_cast<std::size_t>(i)] = file->m_SensorData.GetSensor(i).byActive != 0;
-    t = NadrTensions(file->m_SingleWeights.m_nWeights, active, file->m_SingleWeights.GetTotal());
+    t = NadrTensions(file->m_SingleWeights.m_nWeights, active);
     scale = file->m_Suspension.GetRatio() * units.loadFactor;
   }
   v.Int(prefix, QStringLiteral("bPrint"), file != nullptr ? 1 : 0);
@@ -315,10 +315,17 @@ void NadrTensionGroups(CNadrVariables& v, const QString& measurementFolder, std:
 }
 }  // namespace
 
-NADRTENSIONS NadrTensions(const std::array<std::int16_t, 12>& weights, const std::array<bool, 12>& active, int total) {
+NADRTENSIONS NadrTensions(const std::array<std::int16_t, 12>& weights, const std::array<bool, 12>& active) {
   NADRTENSIONS t;
-  for (bool on : active) t.active += on ? 1 : 0;
-  t.mean = t.active > 0 ? static_cast<double>(total) / t.active : 0.0;
+  // The mean is that of the active ropes: the file's total also counts the weights its
+  // inactive positions hold, which would put every rope far below the mean.
+  double total = 0;
+  for (std::size_t i = 0; i < 12; ++i) {
+    if (!active[i]) continue;
+    ++t.active;
+    total += weights[i];
+  }
+  t.mean = t.active > 0 ? total / t.active : 0.0;
   double sum = 0, smallest = 9999999.0, largest = 0;
   for (std::size_t i = 0; i < 12; ++i) {
     if (!active[i]) continue;
