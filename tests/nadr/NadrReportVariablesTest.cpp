@@ -130,7 +130,9 @@ TEST_F(NadrReportVariables, LiftHeaderAndLiftDataFollowTheRecordTheFileAndTheUni
        {{"data.elevatorData.Suspension.DiaType", "5/16 " + GetRopeDiaUnitName(ROPEDIA_IN)},
         {"data.elevatorData.Suspension.MeansType", "Rope"}}},
       {"no rope diameter in inches", [](PROJECTRECORD& r) { r.ropeDia_mm = 0.0; }, 0, 0, ROPEDIA_IN,
-       {{"data.elevatorData.Suspension.DiaType", ""}}},
+       {{"data.elevatorData.Suspension.DiaType", "-"}}},
+      {"no rope diameter in mm", [](PROJECTRECORD& r) { r.ropeDia_mm = 0.0; }, 0, 0, 0,
+       {{"data.elevatorData.Suspension.DiaType", "-"}}},
       {"belt of a direct hydraulic lift",
        [](PROJECTRECORD& r) {
          r.typeRope = 1;

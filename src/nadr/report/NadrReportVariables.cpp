@@ -184,10 +184,13 @@ void NadrSensors(CNadrVariables& v, const CSensorReportList& sensors) {
 QString NadrRopeDiameterText(const PROJECTRECORD& project, const NADRREPORTUNITS& units) {
   if (project.typeRope == 0) {
     const QString unit = GetRopeDiaUnitName(units.ropeDiameter);
+    // Without a diameter (or an inch fraction for it) there is nothing to show: "-".
     if (units.ropeDiameter == 0)
-      return NadrUiNumber(project.ropeDia_mm, GetRopeDiaUnitDecimals(units.ropeDiameter)) + QLatin1Char(' ') + unit;
+      return project.ropeDia_mm > 0
+                 ? NadrUiNumber(project.ropeDia_mm, GetRopeDiaUnitDecimals(units.ropeDiameter)) + QLatin1Char(' ') + unit
+                 : QStringLiteral("-");
     int numerator = 0, denominator = 0;
-    if (!RopeDiaToInchFraction(project.ropeDia_mm, numerator, denominator)) return {};
+    if (!RopeDiaToInchFraction(project.ropeDia_mm, numerator, denominator)) return QStringLiteral("-");
     return QStringLiteral("%1/%2 %3").arg(numerator).arg(denominator).arg(unit);
   }
   if (project.Elevator_Type == 1) return {};
@@ -247,12 +250,8 @@ void NadrWeights(CNadrVariables& v, const PROJECTRECORD& project, const NADRREPO
   v.ValueUnit(prefix, QStringLiteral("Car"), units.Load(project.weightCar), unit);
   v.ValueUnit(prefix, QStringLiteral("CW"), units.Load(project.weightCW), unit);
   // Without a counterweight or a rated load the balancing factor means nothing: "-", no unit.
-  if (project.ratedLoad == 0 || project.weightCW == 0) {
-    v.ValueUnit(prefix, QStringLiteral("Balance"), QStringLiteral("-"), QString());
-    return;
-  }
-  const float balance = static_cast<float>((project.weightCW - project.weightCar) / project.ratedLoad * 100.0);
-  v.ValueUnit(prefix, QStringLiteral("Balance"), PrintfFixed(static_cast<double>(balance), 0), QStringLiteral("%"));
+  const QString balance = NadrBalanceText(project);
+  v.ValueUnit(prefix, QStringLiteral("Balance"), balance, balance == QLatin1String("-") ? QString() : QStringLiteral("%"));
 }
 
 // One rope-tension group; `file` null for an empty group.
