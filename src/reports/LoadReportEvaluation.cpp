@@ -124,12 +124,14 @@ TRACTIONEVAL EvaluateTraction(double car, double counterweight, double rated, bo
   if (hasRatio && denominator == 0) return r;
   const double reference = hasRatio ? numerator * car / denominator : car;
   if (reference == 0) return r;
-  r.staticTraction = counterweight / reference;
-  if (r.staticTraction == 0) return r;
-  r.staticMaxLoad = r.staticTraction * counterweight - car;
+  const double traction = counterweight / reference;
+  if (traction == 0) return r;
+  r.staticTraction = traction;
+  r.staticMaxLoad = traction * counterweight - car;
   if (ratedSpeed > 0) {
-    r.dynamicTraction = std::pow(r.staticTraction, 1.0 / (1.0 + ratedSpeed / 10.0));
-    if (r.dynamicTraction != 0) r.dynamicMaxLoad = r.dynamicTraction * counterweight - car;
+    const double dynamic = std::pow(traction, 1.0 / (1.0 + ratedSpeed / 10.0));
+    r.dynamicTraction = dynamic;
+    r.dynamicMaxLoad = dynamic * counterweight - car;
   }
   return r;
 }

@@ -40,10 +40,12 @@ float RopeServiceLife(float q);
 // 0.05 or both above 0.3, clamped into 0.05 .. 0.3.
 float RopeServiceLifeGain(float qBefore, float qAfter);
 
+// A traction figure without meaning (no car weight, a traction ratio over 0, no rated speed
+// for the dynamic one) is empty.
 struct TRACTIONEVAL {
   double balance = 0;  // (counterweight - car) / rated load
-  double staticTraction = 0, dynamicTraction = 0;
-  double staticMaxLoad = 0, dynamicMaxLoad = 0;
+  std::optional<double> staticTraction, dynamicTraction;
+  std::optional<double> staticMaxLoad, dynamicMaxLoad;
 };
 // car, counterweight and rated load in the same unit; ratedSpeed in m/s. A traction ratio
 // (numerator / denominator) applies to the car weight when hasRatio is set.

@@ -53,6 +53,13 @@ struct CLoadVariables {
     Text("shown", name, LoadReportNumberText(value, places));
   }
   void Load(const char* name, double value) { Number(name, value, decimals); }
+  // A figure that may have no meaning: then data.<name> is empty and shown.<name> is "-".
+  void Number(const char* name, const std::optional<double>& value, int places) {
+    if (value) return Number(name, *value, places);
+    Text("data", name, QString());
+    Text("shown", name, QStringLiteral("-"));
+  }
+  void Load(const char* name, const std::optional<double>& value) { Number(name, value, decimals); }
 };
 
 QString LocalDateTime(const COleDateTime& value) {
@@ -136,9 +143,8 @@ bool SingleWeights(CLoadVariables& v, const QString& path, int unit, double F) {
   v.Load("total", e.total * s);
   v.Load("average", e.average * s);
   v.Load("avdevload", e.avdevload * s);
-  // Without an active sensor there is no spread to show.
-  if (e.maxdevload) v.Load("maxdevload", *e.maxdevload * s);
-  else v.Text("data", "maxdevload", QString());
+  // Without an active sensor there is no spread to show: "-".
+  v.Load("maxdevload", e.maxdevload ? std::optional<double>(*e.maxdevload * s) : std::nullopt);
   v.Number("avdev", e.avdev, 2);
   v.Number("maxdev", e.maxdev, 1);
   DefineDeviationLabels(v);
@@ -336,11 +342,13 @@ bool DefineLoadReportVariables(int job, int kind, PROJECTRECORD record, const QS
   v.Text("data", "country", record.aCountry);
   v.Text("data", "version", PrintfFixed(static_cast<double>(kProgramVersion), 2));
   v.Label("version", 356);
-  QString ropeDia;
-  if (GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0) == ROPEDIA_MM)
-    ropeDia = FormatReportNumber(record.ropeDia_mm, 2) + QStringLiteral(" mm");
-  else if (RopeDiaToInchFraction(record.ropeDia_mm, record.ropeDiaZaehl, record.ropeDiaNenn))
+  // Without a diameter (or an inch fraction for it) there is nothing to show: "-".
+  QString ropeDia = QStringLiteral("-");
+  if (GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0) == ROPEDIA_MM) {
+    if (record.ropeDia_mm > 0) ropeDia = FormatReportNumber(record.ropeDia_mm, 2) + QStringLiteral(" mm");
+  } else if (RopeDiaToInchFraction(record.ropeDia_mm, record.ropeDiaZaehl, record.ropeDiaNenn)) {
     ropeDia = QString::asprintf("%d/%d in.", record.ropeDiaZaehl, record.ropeDiaNenn);
+  }
   v.Text("data", "ropeDia", ropeDia);
 
   const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);

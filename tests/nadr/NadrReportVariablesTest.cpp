@@ -3,6 +3,7 @@
 // weighing files; and what the templates print of them.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -80,14 +81,14 @@ protected:
     EXPECT_TRUE(DefineNadrReportVariables(m_job, m_source));
     return [job = m_job](const QString& name) { return JobValue(CReportJob::Find(job)->Variables(), name); };
   }
-  // The front page and the tension tables printed with the traction template.
-  QString Printed() {
+  // The front page and the tension tables printed with the traction template (or `reportId`).
+  QString Printed(int reportId = IDR_REPORT_NADR, const testsupport::PDFCHECK& check = {}) {
     SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
     const int handle = CReportJob::Open();
     EXPECT_TRUE(DefineNadrReportVariables(handle, m_source));
     CReportJob::Find(handle)->DefineField("shown.front", "1");
     const QString pdf = m_measurement.m_root.filePath("variables.pdf");
-    const QString text = PrintOneRecord(handle, IDR_REPORT_NADR, pdf);
+    const QString text = PrintOneRecord(handle, reportId, pdf, check);
     SetReportTemplateFolder({});
     if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
       QFile::remove(keep);
@@ -129,7 +130,9 @@ TEST_F(NadrReportVariables, LiftHeaderAndLiftDataFollowTheRecordTheFileAndTheUni
        {{"data.elevatorData.Suspension.DiaType", "5/16 " + GetRopeDiaUnitName(ROPEDIA_IN)},
         {"data.elevatorData.Suspension.MeansType", "Rope"}}},
       {"no rope diameter in inches", [](PROJECTRECORD& r) { r.ropeDia_mm = 0.0; }, 0, 0, ROPEDIA_IN,
-       {{"data.elevatorData.Suspension.DiaType", ""}}},
+       {{"data.elevatorData.Suspension.DiaType", "-"}}},
+      {"no rope diameter in mm", [](PROJECTRECORD& r) { r.ropeDia_mm = 0.0; }, 0, 0, 0,
+       {{"data.elevatorData.Suspension.DiaType", "-"}}},
       {"belt of a direct hydraulic lift",
        [](PROJECTRECORD& r) {
          r.typeRope = 1;
@@ -268,21 +271,79 @@ TEST_F(NadrReportVariables, TheRopeTensionsOfTheWeighingFiles) {
   }
 }
 
+// SINGLE.TML holds twelve single weights (480, 487, ... 557 kg) and a suspension factor of 10;
+// only positions 1, 2, 6 and 12 are active: 480, 487, 515 and 557 kg, on the ropes 4800, 4870,
+// 5150 and 5570 kg. By hand over those four: mean 2039 / 4 = 509.75; deviations 29.75, 22.75,
+// 5.25 and 47.25, their mean 105 / 4 = 26.25 (262.5 kg, printed "262": printf rounds the tie to
+// the even digit), 26.25 / 509.75 = 5.15 %; the largest 47.25 (472.5 kg, printed "472"),
+// 9.27 %; the spread 557 - 480 = 77 (770 kg), 77 / 557 = 13.82 %. (The file's total of all
+// twelve, 6222, would make the mean 1555.5 and every rope a deviation of some 67 %.)
+TEST_F(NadrReportVariables, TheRopeTensionsCountTheActiveRopesOnlyAndPrintEveryKgFigure) {
+  const QString car = m_measurement.File("Load/MEAS/carweigh.tml");
+  QFile::remove(car);
+  ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/tav/SINGLE.TML", car));
+  QFile::remove(m_measurement.File("Load/MEAS/cw_weigh.tml"));
+  ASSERT_TRUE(SetProjectFile(NADROPTION_WEIGHING));
+  auto value = Define();
+  EXPECT_EQ(value("data.tensionCar.1.value"), "4800.000000");
+  EXPECT_EQ(value("data.tensionCar.3.value"), "0.000000");
+  EXPECT_EQ(value("data.tensionCar.12.value"), "5570.000000");
+  EXPECT_EQ(value("data.tensionCar.avdev.value"), "262.500000");
+  EXPECT_EQ(value("data.tensionCar.avdev.percent"), "5.149583");
+  EXPECT_EQ(value("data.tensionCar.maxdev.value"), "472.500000");
+  EXPECT_EQ(value("data.tensionCar.maxdev.percent"), "9.269250");
+  EXPECT_EQ(value("data.tensionCar.a17dev.value"), "770.000000");
+  EXPECT_EQ(value("data.tensionCar.a17dev.percent"), "13.824057");
+  Close();
+
+  struct LANGUAGE {
+    const char* catalogue;
+    bool german;
+    const char* average;
+    const char* largest;
+    const char* spread;
+  };
+  const LANGUAGE languages[] = {
+      {".en.txt", false, "Average deviation", "Max. deviation", "Max. deviation between two suspension means"},
+      {".de.txt", true, "Mittlere Abweichung", "Max. Abweichung", "Max. Abweichung zwischen zwei Tragmitteln"},
+  };
+  for (const LANGUAGE& language : languages) {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", language.catalogue)));
+    for (const int report : {IDR_REPORT_NADR, IDR_REPORT_NADR_HYD}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(language.catalogue).arg(report).toStdString());
+      const QString text = Printed(report, {.bGermanTexts = language.german});
+      EXPECT_TRUE(text.contains(QRegularExpression("4800\\s+4870\\s+-\\s+-\\s+-\\s+5150\\s+-\\s+-\\s+-\\s+-\\s+-\\s+5570")))
+          << text.toStdString();
+      const std::pair<const char*, const char*> lines[] = {
+          {language.average, "262 kg\\s+5[.,]15 %"},
+          {language.largest, "472 kg\\s+9[.,]27 %"},
+          {language.spread, "770 kg\\s+13[.,]82 %"},
+      };
+      for (const auto& [label, figures] : lines) {
+        const QRegularExpression line("(^|\\n)\\s*" + QRegularExpression::escape(QString::fromUtf8(label)) + "\\s+" + figures);
+        EXPECT_TRUE(text.contains(line)) << label << "\n" << text.toStdString();
+      }
+    }
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+}
+
 TEST(NadrReportTensions, PercentagesWithoutAnActiveSensorOrWeightAreDefined) {
   struct CASE {
     std::array<std::int16_t, 12> weights;
     std::array<bool, 12> active;
-    int total;
     double spread, spreadPercent, averagePercent;
   };
   const CASE cases[] = {
-      {{100, 110, 90, 100, 100}, {true, true, true, true, true}, 500, 20, 100.0 * 20 / 110, 4},
-      {{}, {}, 0, 0, 999.99, 999.99},                              // no active sensor
-      {{0, 0}, {true, true}, 0, 0, 999.99, 999.99},                // all weights 0
-      {{-50, 50}, {true, true}, 0, 100, 200, 999.99},              // mean 0
+      {{100, 110, 90, 100, 100}, {true, true, true, true, true}, 20, 100.0 * 20 / 110, 4},
+      {{}, {}, 0, 999.99, 999.99},                              // no active sensor
+      {{0, 0}, {true, true}, 0, 999.99, 999.99},                // all weights 0
+      {{-50, 50}, {true, true}, 100, 200, 999.99},              // mean 0
+      // An inactive position's weight counts nowhere: mean 100, deviations 10, 10.
+      {{90, 700, 110}, {true, false, true}, 20, 100.0 * 20 / 110, 10},
   };
   for (const CASE& c : cases) {
-    const NADRTENSIONS t = NadrTensions(c.weights, c.active, c.total);
+    const NADRTENSIONS t = NadrTensions(c.weights, c.active);
     EXPECT_DOUBLE_EQ(t.spread, c.spread);
     EXPECT_NEAR(t.spreadPercent, c.spreadPercent, 1e-9);
     EXPECT_NEAR(t.averagePercent, c.averagePercent, 1e-9);

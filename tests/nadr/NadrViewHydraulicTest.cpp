@@ -195,11 +195,26 @@ TEST_F(NadrViewHydraulic, AChangeOfStandardChangesNoHydraulicResult) {
   EXPECT_EQ(results(), before);
 }
 
-// A deleted static-pressure test no longer measures the static pressure: the evaluation that
-// follows a change of standard leaves it out and writes nothing of it into the project.
-TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestRewritesNothing) {
-  OpenHydraulic([](PROJECTRECORD& p) { p.hyd_eff_area_total = 11349; });
-  ASSERT_GT(m_view->Measurement().project.hyd_static_meas_pressure, 3000);
+// A deleted static-pressure test leaves no figure: its measured static pressure (3567 kPa, the
+// mean of its recording: (2283.5 + 9134 + 1712.6 + 1141.75) / 4 s) is taken back from the
+// view's project and the database, so every "Factor (meas.)" of the panels and of the report
+// reads "-", and the evaluation that follows a change of standard writes nothing of it again.
+TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestLeavesNoFigure) {
+  SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  OpenHydraulic([](PROJECTRECORD& p) {
+    p.hyd_static_pressure = 0;
+    p.hyd_eff_area_total = 11349;
+  });
+  const int measured = m_view->Measurement().project.hyd_static_meas_pressure;
+  ASSERT_GT(measured, 3000);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return Stored().hyd_static_meas_pressure == measured; }));
+  // The measured factors of a test's panel.
+  const auto measuredFactors = [&](std::uint8_t code) {
+    m_view->OnTestActivate(RowOf(code));
+    return Panel().filter(QRegularExpression("^Factor \\(meas\\.\\)"));
+  };
+  EXPECT_EQ(measuredFactors('A'), HydFiguresForUser({"Factor (meas.)|" + QString::asprintf("%.1f", 4567.0 / measured) + "|"}));
+
   const int index = IndexOf(NADRTEST_STATIC_PRESSURE);
   SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDYES; });
   m_view->SetTestMenuChooser([](const QStringList&, const std::vector<int>&, QPoint) { return 2; });
@@ -207,6 +222,18 @@ TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestRewritesNothing) {
   list->scrollToItem(list->RowItem(RowOf(NADRTEST_STATIC_PRESSURE)));
   m_view->OnTestListRightClick(list->visualItemRect(list->RowItem(RowOf(NADRTEST_STATIC_PRESSURE))).center());
   ASSERT_EQ(RowOf(NADRTEST_STATIC_PRESSURE), -1);
+  EXPECT_EQ(m_view->Measurement().project.hyd_static_meas_pressure, 0);
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return Stored().hyd_static_meas_pressure == 0; }));
+  EXPECT_EQ(measuredFactors('A'), QStringList({"Factor (meas.)|-|"}));
+  EXPECT_EQ(measuredFactors('H'), QStringList({"Factor (meas.)|-|", "Factor (meas.)|-|"}));
+  for (int row = 0; row < list->GetItemCount(); ++row) list->SetCheck(row, true);
+  const QString pdf = QDir(m_folder).filePath("../deleted.pdf");
+  m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+  m_view->OnPrintReport();
+  const QString text = testsupport::PdfText(pdf);
+  EXPECT_EQ(text.count("Factor (meas.)"), 9) << text.toStdString();
+  EXPECT_EQ(text.count(QRegularExpression("Factor \\(meas\\.\\)\\s+-\\s")), 9) << text.toStdString();
+  EXPECT_FALSE(text.contains("Static pressure at rated load (meas.)")) << text.toStdString();
 
   CMessageRecorder mainWindow(m_view->window());
   m_recorder = std::make_unique<CMessageRecorder>(m_view);
@@ -216,6 +243,8 @@ TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestRewritesNothing) {
   EXPECT_FALSE(m_view->Runner().Tests()[static_cast<std::size_t>(index)].evaluated);
   for (const auto& m : mainWindow.Messages())
     EXPECT_FALSE(m.message == WM_SAVE_PROJECT_DATA && m.lParam == PROJSAVE_HYDRAULIC) << "the static pressure was written";
+  EXPECT_EQ(m_view->Measurement().project.hyd_static_meas_pressure, 0);
+  SetReportTemplateFolder({});
 }
 
 TEST_F(NadrViewHydraulic, ThePressureChartByKind) {

@@ -22,7 +22,7 @@ inline QString JobValue(const CReportValues& values, const QString& name) {
 // Prints one record with the values defined in job `handle` and the template of `reportId`
 // into `pdf`, laid out page by page as the report printer does; closes the job and returns
 // the PDF's text.
-inline QString PrintOneRecord(int handle, int reportId, const QString& pdf) {
+inline QString PrintOneRecord(int handle, int reportId, const QString& pdf, const testsupport::PDFCHECK& check = {}) {
   CReportJob* job = CReportJob::Find(handle);
   QString text;
   if (job != nullptr && job->PrintStart(ReportTemplatePath(reportId), nullptr, "Printing") == REPORT_OK) {
@@ -30,7 +30,7 @@ inline QString PrintOneRecord(int handle, int reportId, const QString& pdf) {
     while (job->PrintFields() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
     while (job->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
     job->PrintEnd();
-    if (job->Document()->WritePdf(pdf, "Report")) text = testsupport::PdfText(pdf);
+    if (job->Document()->WritePdf(pdf, "Report")) text = testsupport::PdfText(pdf, check);
   }
   CReportJob::Close(handle);
   return text;

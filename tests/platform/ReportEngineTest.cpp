@@ -110,6 +110,22 @@ TEST(ReportTemplate, ValuesAreInsertedAsPlainTextUnderNestedNames) {
   EXPECT_FALSE(values.Set("", "y"));
 }
 
+// "a.b" defined beside "a.b.c" and "a.b.d": the tag of "a.b" prints its value, also inside a
+// section, and "a.b" still opens its longer names to a section.
+TEST(ReportTemplate, ANameThatIsAlsoTheStartOfLongerNamesPrintsItsValue) {
+  const auto tmpl = CReportTemplate::Parse(
+      "<!--part record-->[{{data.b}} kg|{{{data.b}}}|{{&data.b}}|{{data.b._}}|{{data.b.c}} %|"
+      "{{#shown.row}}{{data.b}}{{/shown.row}}|{{#data.b}}{{c}}/{{d}}{{/data.b}}|{{data}}]",
+      QString());
+  ASSERT_TRUE(tmpl);
+  CReportValues values;
+  values.Set("data.b", "262");
+  values.Set("data.b.c", "5.15");
+  values.Set("data.b.d", "x");
+  values.Set("shown.row", "1");
+  EXPECT_EQ(tmpl->Render("record", values), "[262 kg|262|262|262|5.15 %|262|5.15/x|]");
+}
+
 TEST_F(ReportEngine, PdfShowsEachValueBesideItsLabelAndMarkupAsText) {
   StartJob("<!--part footer--><p>Page {{report.page}} of {{report.pages}}</p>"
            "<!--part record--><table><tr><td>Project:</td><td>{{data.project}}</td></tr>"

@@ -322,9 +322,11 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
   } const cases[] = {
       {"balance", kBalance, 1000, {}, 1.0, {"Half-load Compensation Report", "Balancing factor 45 %"}, {"Static traction"}},
       {"rated 0", kBalance, 0, {}, 1.0, {"Balancing factor - "}, {"Balancing factor 0"}},
+      // A traction ratio over 0 leaves no traction and no maximum load; without a rated speed
+      // there is no dynamic traction. By hand: 1450 / 1000 = 1.45, 1.45 x 1450 - 1000 = 1103 kg.
       {"ratio over 0", kTraction, 1000, ratioOverZero, 1.0,
-       {"Static traction 0.00 0 kg", "Dynamic traction 0.00 0 kg"}, {}},
-      {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1103 kg", "Dynamic traction 0.00 0 kg"}, {}},
+       {"Static traction - - kg", "Dynamic traction - - kg"}, {"traction 0"}},
+      {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1103 kg", "Dynamic traction - - kg"}, {"traction 0"}},
       {"no record", kTraction, 1000, {}, 1.0, {"Balancing factor 45 %"}, {"Static traction"}},
       {"no counterweight", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"-100"}, 0},
   };
@@ -332,7 +334,7 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
     m_project.ratedSpeed = c.speed;
     const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction, c.counterweight)));
     for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', SystemSeparator()));
-    for (const char* line : c.absent) EXPECT_FALSE(text.contains(line)) << c.name;
+    for (const char* line : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(line).replace('.', SystemSeparator()))) << c.name;
   }
 }
 
@@ -358,7 +360,8 @@ TEST_F(LoadReportPdf, TheRopeDiameterIsInMillimetresOrAnInchFraction) {
   } const cases[] = {
       {0, 10.0, "Rope diameter 10.00 mm Measurement-ID"},
       {1, 10.0, "Rope diameter 25/64 in. Measurement-ID"},
-      {1, 0.0, "Rope diameter Measurement-ID"},  // no fraction for 0
+      {0, 0.0, "Rope diameter - Measurement-ID"},  // no diameter
+      {1, 0.0, "Rope diameter - Measurement-ID"},
   };
   for (const Case& c : cases) {
     SetUnit("RopeDiameter", c.unit);

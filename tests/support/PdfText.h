@@ -3,8 +3,8 @@
 // label and its value stand on one line; pages are separated by form feeds.
 //
 // Every report read here is checked on the way (scripts/check-report-pdf): a figure "nan",
-// "inf" or "0.000000", a template tag left in, or a heading as the last line of a page fail the
-// test that printed it. A report printed with the German texts asks for the German check as
+// "inf", "0.000000" or "-9999", a unit with no figure before it, a template tag left in, or a
+// heading as the last line of a page fail the test that printed it. A report printed with the German texts asks for the German check as
 // well (bGermanTexts): no English text of the catalogue, and in a locale with a decimal comma
 // (the German run) no figure with a decimal point.
 #include <gtest/gtest.h>

@@ -51,12 +51,24 @@ def main():
     # A figure that is not a number.
     nan = [title + body(0, 10, 760) + [(50, 600, 10, False, "Max. deviation nan kg")] + footer(1),
            body(10, 20, 790) + footer(2)]
-    # A heading with its lines, and a heading that ends the report: no fault.
+    # A figure left blank between its label and its unit, and the "no value" marker printed
+    # as a figure, once in each of its two spellings.
+    no_figure = [title + body(0, 10, 760) + [(50, 600, 10, False, "Average deviation"),
+                                            (250, 600, 10, False, "kg"), (350, 600, 10, False, "4.00 %"),
+                                            (50, 586, 10, False, "Weight -9,999 kg"),
+                                            (50, 572, 10, False, "Weight (unit evaluation) -9999 kg")] + footer(1),
+                 body(10, 20, 790) + footer(2)]
+    # A heading with its lines, and a heading that ends the report: no fault. A figure that
+    # means nothing is a "-" before its unit; a unit inside a sentence is no blank figure.
     clean = [title + body(0, 40, 760) + [(50, 160, 14, True, "Emergency Brake"),
                                          (50, 140, 10, False, "Braking distance 1.25 m"),
-                                         (50, 126, 10, False, "Deceleration 3.1 m/s2")] + footer(1),
+                                         (50, 126, 10, False, "Deceleration 3.1 m/s2"),
+                                         (50, 112, 10, False, "Traction at speed"), (250, 112, 10, False, "-"),
+                                         (350, 112, 10, False, "- kg"),
+                                         (50, 98, 10, False, "Stopping distance given in m")] + footer(1),
              body(40, 50, 790) + [(50, 600, 14, True, "Comments")] + footer(2)]
-    for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("clean.pdf", clean)):
+    for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("no-figure.pdf", no_figure),
+                        ("clean.pdf", clean)):
         (folder / name).write_bytes(pdf(pages))
 
 

@@ -34,10 +34,10 @@ void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& unit
       int numerator = 0, denominator = 0;
       texts[NADRPANEL_SIZE] = RopeDiaToInchFraction(record.ropeDia_mm, numerator, denominator)
                                   ? QStringLiteral("%1/%2").arg(numerator).arg(denominator)
-                                  : QString();
+                                  : QStringLiteral("-");
       texts[NADRPANEL_SIZE_UNIT] = QStringLiteral("in.");
     } else {
-      texts[NADRPANEL_SIZE] = NadrUiNumber(record.ropeDia_mm, 1);
+      texts[NADRPANEL_SIZE] = record.ropeDia_mm > 0 ? NadrUiNumber(record.ropeDia_mm, 1) : QStringLiteral("-");
       texts[NADRPANEL_SIZE_UNIT] = QStringLiteral("mm");
     }
   } else if (record.typeRope == 1) {
@@ -123,11 +123,17 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
   texts[NADRPANEL_CAR_WEIGHT] = NadrPanelLoad(record.weightCar, units);
   texts[NADRPANEL_CW_WEIGHT] = NadrPanelLoad(record.weightCW, units);
   texts[NADRPANEL_CAR_UNIT] = texts[NADRPANEL_CW_UNIT] = GetLoadUnitName(units.load);
-  const float balance =
-      record.ratedLoad == 0.0 ? 0.0f : static_cast<float>((record.weightCW - record.weightCar) / record.ratedLoad * 100.0);
-  texts[NADRPANEL_WEIGHTS_GROUP] = QStringLiteral("%1 - %2: %3 %")
-                                       .arg(NadrPanelText(411), NadrPanelText(137), NadrUiNumber(balance, 0));
+  const QString balance = NadrBalanceText(record);
+  texts[NADRPANEL_WEIGHTS_GROUP] = QStringLiteral("%1 - %2: %3")
+                                       .arg(NadrPanelText(411), NadrPanelText(137),
+                                            balance == QLatin1String("-") ? balance : balance + QStringLiteral(" %"));
   return texts;
+}
+
+QString NadrBalanceText(const PROJECTRECORD& record) {
+  if (record.ratedLoad == 0 || record.weightCW == 0) return QStringLiteral("-");
+  const float balance = static_cast<float>((record.weightCW - record.weightCar) / record.ratedLoad * 100.0);
+  return NadrUiNumber(static_cast<double>(balance), 0);
 }
 
 QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {

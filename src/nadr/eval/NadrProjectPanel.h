@@ -78,6 +78,10 @@ QString NadrBeltName(int type);
 QString NadrResultsHeading(int standard);
 // The safety-gear type in the vocabulary of the standard `to`, for a type of the standard `from`.
 int TranslateNadrSafetyGear(int from, int to, int type);
+// The counterweight balancing factor of the panel and the report, (counterweight - car) /
+// rated load in percent, rounded to single precision; "-" without a rated load or a
+// counterweight, where it means nothing.
+QString NadrBalanceText(const PROJECTRECORD& record);
 // A number for the panels and the report: fixed decimals rounded as printf rounds, the user's
 // decimal separator, no group separators.
 QString NadrUiNumber(double value, int decimals);

@@ -184,10 +184,13 @@ void NadrSensors(CNadrVariables& v, const CSensorReportList& sensors) {
 QString NadrRopeDiameterText(const PROJECTRECORD& project, const NADRREPORTUNITS& units) {
   if (project.typeRope == 0) {
     const QString unit = GetRopeDiaUnitName(units.ropeDiameter);
+    // Without a diameter (or an inch fraction for it) there is nothing to show: "-".
     if (units.ropeDiameter == 0)
-      return NadrUiNumber(project.ropeDia_mm, GetRopeDiaUnitDecimals(units.ropeDiameter)) + QLatin1Char(' ') + unit;
+      return project.ropeDia_mm > 0
+                 ? NadrUiNumber(project.ropeDia_mm, GetRopeDiaUnitDecimals(units.ropeDiameter)) + QLatin1Char(' ') + unit
+                 : QStringLiteral("-");
     int numerator = 0, denominator = 0;
-    if (!RopeDiaToInchFraction(project.ropeDia_mm, numerator, denominator)) return {};
+    if (!RopeDiaToInchFraction(project.ropeDia_mm, numerator, denominator)) return QStringLiteral("-");
     return QStringLiteral("%1/%2 %3").arg(numerator).arg(denominator).arg(unit);
   }
   if (project.Elevator_Type == 1) return {};
@@ -247,12 +250,8 @@ void NadrWeights(CNadrVariables& v, const PROJECTRECORD& project, const NADRREPO
   v.ValueUnit(prefix, QStringLiteral("Car"), units.Load(project.weightCar), unit);
   v.ValueUnit(prefix, QStringLiteral("CW"), units.Load(project.weightCW), unit);
   // Without a counterweight or a rated load the balancing factor means nothing: "-", no unit.
-  if (project.ratedLoad == 0 || project.weightCW == 0) {
-    v.ValueUnit(prefix, QStringLiteral("Balance"), QStringLiteral("-"), QString());
-    return;
-  }
-  const float balance = static_cast<float>((project.weightCW - project.weightCar) / project.ratedLoad * 100.0);
-  v.ValueUnit(prefix, QStringLiteral("Balance"), PrintfFixed(static_cast<double>(balance), 0), QStringLiteral("%"));
+  const QString balance = NadrBalanceText(project);
+  v.ValueUnit(prefix, QStringLiteral("Balance"), balance, balance == QLatin1String("-") ? QString() : QStringLiteral("%"));
 }
 
 // One rope-tension group; `file` null for an empty group.
@@ -265,7 +264,7 @@ void NadrTensionGroup(CNadrVariables& v, const QString& prefix, int headerId, co
   if (file != nullptr) {
     std::array<bool, 12> active{};
     for (int i = 0; i < 12; ++i) active[static_cast<std::size_t>(i)] = file->m_SensorData.GetSensor(i).byActive != 0;
-    t = NadrTensions(file->m_SingleWeights.m_nWeights, active, file->m_SingleWeights.GetTotal());
+    t = NadrTensions(file->m_SingleWeights.m_nWeights, active);
     scale = file->m_Suspension.GetRatio() * units.loadFactor;
   }
   v.Int(prefix, QStringLiteral("bPrint"), file != nullptr ? 1 : 0);
@@ -315,10 +314,17 @@ void NadrTensionGroups(CNadrVariables& v, const QString& measurementFolder, std:
 }
 }  // namespace
 
-NADRTENSIONS NadrTensions(const std::array<std::int16_t, 12>& weights, const std::array<bool, 12>& active, int total) {
+NADRTENSIONS NadrTensions(const std::array<std::int16_t, 12>& weights, const std::array<bool, 12>& active) {
   NADRTENSIONS t;
-  for (bool on : active) t.active += on ? 1 : 0;
-  t.mean = t.active > 0 ? static_cast<double>(total) / t.active : 0.0;
+  // The mean is that of the active ropes: the file's total also counts the weights its
+  // inactive positions hold, which would put every rope far below the mean.
+  double total = 0;
+  for (std::size_t i = 0; i < 12; ++i) {
+    if (!active[i]) continue;
+    ++t.active;
+    total += weights[i];
+  }
+  t.mean = t.active > 0 ? total / t.active : 0.0;
   double sum = 0, smallest = 9999999.0, largest = 0;
   for (std::size_t i = 0; i < 12; ++i) {
     if (!active[i]) continue;

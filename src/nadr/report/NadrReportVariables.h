@@ -31,8 +31,8 @@ struct NADRREPORTSOURCE {
 bool DefineNadrReportVariables(int job, const NADRREPORTSOURCE& source);
 
 // The rope tensions of one weighing file: the twelve single weights (kg) of the active
-// positions, their mean and deviations. Percentages without an active sensor or a mean or
-// largest weight of 0 are 999.99.
+// positions, their mean and deviations, all over the active positions alone. Percentages
+// without an active sensor or a mean or largest weight of 0 are 999.99.
 struct NADRTENSIONS {
   std::array<double, 12> weights{};  // 0 for an inactive position
   int active = 0;
@@ -44,7 +44,7 @@ struct NADRTENSIONS {
   double largestPercent = 0;
   double spreadPercent = 0;
 };
-NADRTENSIONS NadrTensions(const std::array<std::int16_t, 12>& weights, const std::array<bool, 12>& active, int total);
+NADRTENSIONS NadrTensions(const std::array<std::int16_t, 12>& weights, const std::array<bool, 12>& active);
 
 // Writes the pictures of a passed and a failed verdict into `folder`; false when one could
 // not be written. Their paths are `passed` and `failed`.

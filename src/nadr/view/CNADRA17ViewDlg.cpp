@@ -393,20 +393,25 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = true;
   m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("100 %"));
   m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
-  if (test.type == NADRTEST_STATIC_PRESSURE) {
-    const CNadrEval* eval = m_runner.Eval(index);
-    const PROJECTRECORD before = m_measurement.project;
-    if (eval != nullptr && ApplyNadrStaticPressure(m_measurement.project, eval->hydStaticPressure.mean)) {
-      if (before.SuspIn != m_measurement.project.SuspIn || before.SuspOut != m_measurement.project.SuspOut)
-        MarkChanged({"SuspIn", "SuspOut"});
-      MarkChanged({"hyd_static_meas_pressure"});
-      PostMessage(window(), WM_SAVE_PROJECT_DATA, 0, PROJSAVE_HYDRAULIC,
-                  MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
-    }
-  }
+  if (test.type == NADRTEST_STATIC_PRESSURE && m_runner.Eval(index) != nullptr) StoreMeasuredStaticPressure(m_runner.Eval(index));
   m_pList->SetCheck(row, true);
   m_pList->FitColumnsToContents();
   m_pList->viewport()->update();
+}
+
+void CNADRA17ViewDlg::StoreMeasuredStaticPressure(const CNadrEval* staticPressureTest) {
+  const PROJECTRECORD before = m_measurement.project;
+  if (staticPressureTest == nullptr) {
+    if (before.hyd_static_meas_pressure == 0) return;
+    m_measurement.project.hyd_static_meas_pressure = 0;
+  } else if (!ApplyNadrStaticPressure(m_measurement.project, staticPressureTest->hydStaticPressure.mean)) {
+    return;
+  }
+  if (before.SuspIn != m_measurement.project.SuspIn || before.SuspOut != m_measurement.project.SuspOut)
+    MarkChanged({"SuspIn", "SuspOut"});
+  MarkChanged({"hyd_static_meas_pressure"});
+  PostMessage(window(), WM_SAVE_PROJECT_DATA, 0, PROJSAVE_HYDRAULIC,
+              MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
 }
 
 void CNADRA17ViewDlg::ReevaluateRemovedDependants() {

@@ -259,6 +259,11 @@ private:
   // The verdict word of test `index` under the view's standard.
   QString VerdictText(int index) const;
   void OnTestEvaluated(int index);
+  // Takes the measured static pressure of the project from a static-pressure test's result, or,
+  // with none (the last such test deleted), takes it back to 0, and saves it.
+  void StoreMeasuredStaticPressure(const CNadrEval* staticPressureTest);
+  // The evaluation of the last static-pressure test with a result; null for none.
+  const CNadrEval* LastStaticPressureResult() const;
   // Stops the threads, saves the lines and sends the changed columns; once.
   void SaveOnLeaving();
   // Asks the project page for the project's archive at `path`; true when it was written.

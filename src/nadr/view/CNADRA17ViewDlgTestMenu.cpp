@@ -14,6 +14,7 @@
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/view/NadrTestCsvExport.h"
 #include "nadr/eval/SINGLENADRTESTITEM.h"
+#include "nadr/files/NadrTestTypes.h"
 #include "platform/CWaitCursor.h"
 #include "platform/FileMove.h"
 #include "platform/MessageBox.h"
@@ -123,6 +124,15 @@ bool CNADRA17ViewDlg::IsMeasurementFile(const QString& path) const {
   return !folder.isEmpty() && canonical.startsWith(folder + QLatin1Char('/'));
 }
 
+const CNadrEval* CNADRA17ViewDlg::LastStaticPressureResult() const {
+  const CNadrEval* last = nullptr;
+  const auto& tests = m_runner.Tests();
+  for (std::size_t i = 0; i < tests.size(); ++i)
+    if (tests[i].type == NADRTEST_STATIC_PRESSURE && tests[i].hasResult && m_runner.Eval(static_cast<int>(i)) != nullptr)
+      last = m_runner.Eval(static_cast<int>(i));
+  return last;
+}
+
 void CNADRA17ViewDlg::OnDeleteTestCommand(int row, int index) {
   // The evaluation thread reads the flags the deletion clears.
   if (m_runner.IsRunning()) {
@@ -136,8 +146,10 @@ void CNADRA17ViewDlg::OnDeleteTestCommand(int row, int index) {
   const SINGLENADRTESTITEM* test = m_runner.EditTest(index);
   if (test == nullptr) return;
   const QStringList files = {test->accelFile, test->loadFile, test->pressureFile};
+  const bool staticPressure = test->type == NADRTEST_STATIC_PRESSURE;
   // The test leaves the evaluation, its result, the panel and the report.
   m_runner.RemoveTest(index);
+  if (staticPressure) StoreMeasuredStaticPressure(LastStaticPressureResult());
   if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = false;
   ClearResultPanel();
   QStringList failed;

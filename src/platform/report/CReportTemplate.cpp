@@ -11,8 +11,31 @@
 
 namespace mustache = kainjow::mustache;
 
+namespace {
+// A name that is both a value and the start of longer names is an object holding its value
+// under "_" (ToData), and Mustache prints an object as nothing. So each tag that prints a name
+// is followed by the same tag of the name's "_": of "{{a.b}}{{a.b._}}" exactly one prints.
+// Sections keep opening the object. A template that changes the delimiters stays as it is.
+std::string WithValueTags(const std::string& text) {
+  const QString source = QString::fromStdString(text);
+  if (source.contains(QLatin1String("{{="))) return text;
+  static const QRegularExpression printing(QStringLiteral(R"(\{\{(\{|&)?\s*([^\s{}#^/!>=&][^\s{}]*)\s*(\}?)\}\})"));
+  QString result;
+  qsizetype done = 0;
+  for (auto it = printing.globalMatch(source); it.hasNext();) {
+    const auto match = it.next();
+    result += source.mid(done, match.capturedEnd() - done);
+    done = match.capturedEnd();
+    if (match.captured(2) == QLatin1String(".")) continue;
+    result += QStringLiteral("{{%1%2._%3}}").arg(match.captured(1), match.captured(2), match.captured(3));
+  }
+  result += source.mid(done);
+  return result.toStdString();
+}
+}  // namespace
+
 struct CReportTemplate::COMPILED {
-  explicit COMPILED(const std::string& text) : tmpl(text) {
+  explicit COMPILED(const std::string& text) : tmpl(WithValueTags(text)) {
     // The first name component of every tag: a part only ever reaches values below these, so
     // rendering builds the data of those alone (a table row of a report with hundreds of
     // variables stays cheap). A part that changes the delimiters gets every value.
@@ -46,7 +69,7 @@ std::string PlainTextHtml(const REPORTVALUE& value) {
 
 // The values as nested Mustache objects: "data.project" is "project" inside "data". A name that
 // is both a value and the start of longer names keeps its value under "_" ("a.b" is {{a.b._}}
-// when "a.b.c" is defined too).
+// when "a.b.c" is defined too; {{a.b}} prints it as well, see WithValueTags).
 struct NODE {
   std::optional<std::string> value;
   std::map<std::string, NODE> children;
