@@ -1,6 +1,6 @@
 // Delta-group decoding speed: a packed channel-sequential XYZ stream of 1,000,000 samples
-// per axis set (125,000 groups), and the same count in the unpacked interleaved form that
-// decodes in its own buffer.
+// per axis set (125,000 groups), the same count in the unpacked interleaved form that
+// decodes in its own buffer, and the other packed streams of a wear-monitor recording.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -45,6 +45,53 @@ void BM_DecodePlainInterleavedXYZ1M(benchmark::State& state) {
   Run(state, stream, false, false);
 }
 BENCHMARK(BM_DecodePlainInterleavedXYZ1M)->Unit(benchmark::kMillisecond);
+// The interleaved packed streams of the hour recording of the wear-monitor benchmark, a
+// million samples each, decoded in an item's buffer: bytes/s counts the stream's bytes.
+void RunPacked(benchmark::State& state, const std::vector<std::uint8_t>& stream,
+               std::uint32_t (*decode)(CTMLItem&), std::uint32_t decodedSize) {
+  CTMLItem item("Samples");
+  for (auto _ : state) {
+    state.PauseTiming();
+    item.SetPayload(stream.data(), static_cast<std::uint32_t>(stream.size()));
+    state.ResumeTiming();
+    if (decode(item) != decodedSize) state.SkipWithError("decode failed");
+    benchmark::DoNotOptimize(item.GetData());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stream.size()));
+}
+
+constexpr std::uint32_t kSamples = 1 + 8 * kGroups;
+
+void BM_DecodePackedLoad1M(benchmark::State& state) {
+  static const auto stream = benchdelta::PackedInterleaved({1}, benchdelta::Starts16(1, 320), kGroups, 11);
+  RunPacked(state, stream, [](CTMLItem& i) { return i.DecodeDeltaChannels(1, true); }, 2 * kSamples);
+}
+BENCHMARK(BM_DecodePackedLoad1M)->Unit(benchmark::kMillisecond);
+
+void BM_DecodePackedInt321M(benchmark::State& state) {
+  static const auto stream = benchdelta::PackedInterleaved({1}, {0, 0, 1, 0}, kGroups, 13);
+  RunPacked(state, stream, [](CTMLItem& i) { return i.DecodeDeltaInt32(true); }, 4 * kSamples);
+}
+BENCHMARK(BM_DecodePackedInt321M)->Unit(benchmark::kMillisecond);
+
+void BM_DecodePackedRopes1M(benchmark::State& state) {
+  static const auto stream =
+      benchdelta::PackedInterleaved({1, 1, 1, 1, 1, 1}, benchdelta::Starts16(6, 900), kGroups, 14);
+  RunPacked(state, stream, [](CTMLItem& i) { return i.DecodeDeltaChannels(6, true); }, 12 * kSamples);
+}
+BENCHMARK(BM_DecodePackedRopes1M)->Unit(benchmark::kMillisecond);
+
+void BM_DecodePackedDoorCurrents1M(benchmark::State& state) {
+  static const auto stream = benchdelta::PackedInterleaved({2, 2, 2, 2}, benchdelta::Starts16(4, 2000), kGroups, 17);
+  RunPacked(state, stream, [](CTMLItem& i) { return i.DecodeDeltaChannels(4, true); }, 8 * kSamples);
+}
+BENCHMARK(BM_DecodePackedDoorCurrents1M)->Unit(benchmark::kMillisecond);
+
+void BM_DecodePackedTraction1M(benchmark::State& state) {
+  static const auto stream = benchdelta::PackedInterleaved({1, 2, 2, 2}, benchdelta::TractionHeader(), kGroups, 15);
+  RunPacked(state, stream, [](CTMLItem& i) { return i.DecodeDeltaTraction(true); }, 16 * kSamples);
+}
+BENCHMARK(BM_DecodePackedTraction1M)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

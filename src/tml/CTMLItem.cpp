@@ -49,6 +49,19 @@ bool CTMLItem::Reserve(std::size_t capacity) {
   return true;
 }
 
+bool CTMLItem::ReserveEmpty(std::size_t capacity) {
+  // The old content is not kept: a buffer too small goes before the larger one is taken.
+  m_nLength = 0;
+  m_nExtra = 0;
+  if (m_pData && m_nCapacity >= capacity) return true;
+  m_pData.reset();
+  m_nCapacity = 0;
+  m_pData = tmlpayload::Allocate(capacity);
+  if (!m_pData) return false;
+  m_nCapacity = std::max<std::size_t>(capacity, 1);
+  return true;
+}
+
 bool CTMLItem::SetLength(std::uint32_t length) {
   if (!Reserve(length)) return false;
   // Bytes that were beyond the old payload read as 0, not as stale content.
@@ -82,9 +95,39 @@ bool CTMLItem::ReadPayload(CFile& file, std::uint32_t length) {
 }
 
 bool CTMLItem::ReadAndDecode(CFile& file, std::uint32_t length) {
+  if (const auto stream = PackedStreamFor(length)) {
+    const StreamRead read =
+        stream->coding == tmldelta::Coding::XYZ ? ReadPackedXYZ(file, length) : ReadPackedStream(file, length, *stream);
+    switch (read) {
+      case StreamRead::Decoded: m_bValid = true; return true;
+      // Read whole as before: Decode then finds the stream refused.
+      case StreamRead::NotValid: break;
+      case StreamRead::Failed: Clear(); return false;
+    }
+  }
   if (!ReadPayload(file, length)) return false;
   Decode();
   return true;
+}
+
+std::optional<CTMLItem::PackedStream> CTMLItem::PackedStreamFor(std::uint32_t) const { return std::nullopt; }
+
+CTMLItem::StreamRead CTMLItem::ReadPackedStream(CFile& file, std::uint32_t length, const PackedStream& stream) {
+  const std::int64_t start = file.GetPosition();
+  if (length > file.Remaining()) return StreamRead::NotValid;
+  std::uint8_t head[tmldelta::kMaxChannels];
+  const std::size_t headSize = std::min<std::size_t>(length, sizeof head);
+  if (!file.ReadExact(head, static_cast<std::int64_t>(headSize)) || !file.Seek(start)) return StreamRead::Failed;
+  const auto layout = tmldelta::Inspect(stream.coding, length, std::span<const std::uint8_t>(head, headSize), true,
+                                        stream.channels);
+  if (!layout || !layout->inPlace) return StreamRead::NotValid;
+
+  if (!ReserveEmpty(layout->bufferSize)) return StreamRead::Failed;
+  std::uint8_t* in = m_pData.get() + layout->streamOffset;
+  if (!file.ReadExact(in, length)) return StreamRead::Failed;
+  tmldelta::Decode(*layout, in, m_pData.get());
+  m_nLength = static_cast<std::uint32_t>(layout->decodedSize);
+  return StreamRead::Decoded;
 }
 
 CTMLItem::StreamRead CTMLItem::ReadPackedXYZ(CFile& file, std::uint32_t length) {
@@ -95,16 +138,7 @@ CTMLItem::StreamRead CTMLItem::ReadPackedXYZ(CFile& file, std::uint32_t length) 
   const auto layout = tmldelta::Inspect(tmldelta::Coding::XYZ, length, widths, true, 3);
   if (!layout) return file.Seek(start) ? StreamRead::NotValid : StreamRead::Failed;
 
-  // The old content is not kept: a buffer too small goes before the larger one is taken.
-  m_nLength = 0;
-  m_nExtra = 0;
-  if (!m_pData || m_nCapacity < layout->decodedSize) {
-    m_pData.reset();
-    m_nCapacity = 0;
-    m_pData = tmlpayload::Allocate(layout->decodedSize);
-    if (!m_pData) return StreamRead::Failed;
-    m_nCapacity = std::max<std::size_t>(layout->decodedSize, 1);
-  }
+  if (!ReserveEmpty(layout->decodedSize)) return StreamRead::Failed;
   std::uint8_t* out = m_pData.get();
   std::size_t groupBytes[3];
   std::int64_t next[3];  // file position of each channel's next group
@@ -225,18 +259,27 @@ std::uint32_t CTMLItem::DecodeDeltaStream(tmldelta::Coding coding, int channels,
   if (!layout) return 0;
   const auto size = static_cast<std::uint32_t>(layout->decodedSize);
   if (layout->inPlace) {
-    tmldelta::Decode(*layout, m_pData.get(), m_pData.get());
-  } else {
-    if (!m_pDecoded || m_nDecodedCapacity < size) {
-      m_pDecoded.reset();  // the old block goes before the larger one is taken
-      m_nDecodedCapacity = 0;
-      m_pDecoded = tmlpayload::Allocate(size);
-      if (!m_pDecoded) return 0;
-      m_nDecodedCapacity = std::max<std::size_t>(size, 1);
+    // The stream moves to where its samples can grow in front of it, within the payload
+    // buffer when that is large enough, else into a larger one that replaces it.
+    const std::size_t streamSize = m_nLength;
+    if (m_nCapacity < layout->bufferSize) {
+      tmlpayload::Block buffer = tmlpayload::Allocate(layout->bufferSize);
+      if (!buffer) return 0;
+      std::memcpy(buffer.get() + layout->streamOffset, m_pData.get(), streamSize);
+      m_pData = std::move(buffer);
+      m_nCapacity = std::max<std::size_t>(layout->bufferSize, 1);
+    } else if (layout->streamOffset > 0) {
+      std::memmove(m_pData.get() + layout->streamOffset, m_pData.get(), streamSize);
     }
-    tmldelta::Decode(*layout, m_pData.get(), m_pDecoded.get());
-    std::swap(m_pData, m_pDecoded);
-    std::swap(m_nCapacity, m_nDecodedCapacity);
+    tmldelta::Decode(*layout, m_pData.get() + layout->streamOffset, m_pData.get());
+  } else {
+    // Channel-sequential XYZ: the samples go into a buffer of their own, which then
+    // replaces the stream's.
+    tmlpayload::Block buffer = tmlpayload::Allocate(size);
+    if (!buffer) return 0;
+    tmldelta::Decode(*layout, m_pData.get(), buffer.get());
+    m_pData = std::move(buffer);
+    m_nCapacity = std::max<std::size_t>(size, 1);
   }
   m_nLength = size;
   m_nExtra = 0;

@@ -11,8 +11,8 @@
 // The end record is '<', a length of 0, "EndOfFile", '>' (15 bytes).
 //
 // Derived items interpret the payload in Decode and build it in their setters or Encode.
-// The payload buffer only grows, so that loading many files reuses it; so does the second
-// buffer into which packed sample streams are decoded.
+// The payload buffer only grows, so that loading many files reuses it. Sample streams are
+// decoded within it, so that an item holds its samples and nothing beside them.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,8 +84,8 @@ public:
   bool ReadPayload(CFile& file, std::uint32_t length);
   // Reads the record's payload of `length` bytes from the file and interprets it, leaving the
   // file behind the payload; false when the payload cannot be read. The base reads it with
-  // ReadPayload and calls Decode; items whose samples are decoded while they are read
-  // override it.
+  // ReadPayload and calls Decode; a packed stream that PackedStreamFor names is decoded
+  // while it is read instead (see ReadPackedStream, ReadPackedXYZ), with the same result.
   virtual bool ReadAndDecode(CFile& file, std::uint32_t length);
 
   void SetValid(bool valid) noexcept { m_bValid = valid; }
@@ -102,9 +102,10 @@ public:
   // answers the decoded length, which becomes the payload length; or 0 when the stream is
   // not valid (too short, a width larger than its slot, a packed stream whose length does
   // not fit its widths, a channel count outside 1..255) or memory runs out, and then the
-  // payload is left as it was. A packed or channel-sequential stream is decoded into the
-  // item's second buffer, which then trades places with the payload buffer; once both have
-  // grown to the sizes a recording needs, loading it again allocates nothing.
+  // payload is left as it was. A channel-sequential stream is decoded into a buffer of its
+  // own that replaces the payload buffer; the others are decoded within the
+  // payload buffer when it is large enough (else in a larger one that replaces it): the
+  // stream is moved behind the room its samples grow into, and nothing of it is kept.
   std::uint32_t DecodeDeltaInt32(bool packed);
   std::uint32_t DecodeDeltaXYZ(bool packed);
   std::uint32_t DecodeDeltaXYZInterleaved(bool packed);
@@ -121,6 +122,9 @@ protected:
   // m_nLength + m_nExtra of them; the bytes behind them are not set (every caller
   // overwrites or zeroes what it uses).
   bool Reserve(std::size_t capacity);
+  // Empties the payload and makes the buffer hold at least `capacity` bytes, none of them
+  // kept; false, with no buffer, when memory runs out.
+  bool ReserveEmpty(std::size_t capacity);
   // Record size on disk: header, payload, sub-records.
   std::uint64_t RecordSize() const noexcept;
   bool WriteHeader(CFile& file, std::uint32_t length);
@@ -129,19 +133,30 @@ protected:
   // with no sub-record, when it does not fit a record or memory runs out.
   bool AppendTextSubRecord(std::string_view tag, const QString& text);
   std::uint32_t DecodeDeltaStream(tmldelta::Coding coding, int channels, bool packed);
+  // Delta coded, packed and not running-XOR coded: what Decode takes for a packed stream.
+  bool IsPackedDelta() const noexcept { return m_bPacked && m_bDeltaCoded && !m_bXorCoded; }
+  // The packed delta stream that Decode would decode from a payload of `length` bytes, given
+  // the item's coding flags; nothing (the base) when Decode would do anything else.
+  struct PackedStream {
+    tmldelta::Coding coding;
+    int channels = 1;
+  };
+  virtual std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const;
+  // A packed interleaved stream of `length` bytes read from the file into the payload buffer
+  // behind the room its samples grow into, and decoded there: the item holds the samples
+  // and no copy of the stream. Results as ReadPackedXYZ's.
+  enum class StreamRead { Decoded, NotValid, Failed };
+  StreamRead ReadPackedStream(CFile& file, std::uint32_t length, const PackedStream& stream);
   // A packed channel-sequential XYZ stream (what DecodeDeltaXYZ(true) decodes) of `length`
   // bytes, read from the file piece by piece and decoded straight into the payload buffer,
   // so that no copy of the whole stream is held. Decoded: the payload holds the samples and
   // the file is behind the stream. NotValid: a stream the decoder refuses; the file is back
   // at the stream's start and nothing else changed. Failed: the file could not be read or
   // memory ran out; the payload length is 0.
-  enum class StreamRead { Decoded, NotValid, Failed };
   StreamRead ReadPackedXYZ(CFile& file, std::uint32_t length);
 
   tmlpayload::Block m_pData;
   std::size_t m_nCapacity = 0;
-  tmlpayload::Block m_pDecoded;  // the decoder's second buffer
-  std::size_t m_nDecodedCapacity = 0;
   bool m_bXorCoded = false;
   bool m_bDeltaCoded = false;
   bool m_bPacked = false;

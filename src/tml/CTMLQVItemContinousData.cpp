@@ -1,6 +1,7 @@
 #include "tml/CTMLQVItemContinousData.h"
 
 #include "platform/Endian.h"
+#include "tml/TMLDeltaStream.h"
 
 namespace {
 constexpr double kScaledRange = 39.2266;  // m/s^2 over the full uint16 range (+-2 g)
@@ -20,18 +21,9 @@ bool CTMLQVItemContinousData::Decode() {
   return true;
 }
 
-bool CTMLQVItemContinousData::ReadAndDecode(CFile& file, std::uint32_t length) {
-  if (m_bXorCoded || !m_bDeltaCoded || !m_bExt || !m_bPacked || length < kSampleSize) {
-    return CTMLItem::ReadAndDecode(file, length);
-  }
-  switch (ReadPackedXYZ(file, length)) {
-    case StreamRead::Decoded: m_bValid = true; return true;
-    // Read whole as before: the item is valid without samples.
-    case StreamRead::NotValid: return CTMLItem::ReadAndDecode(file, length);
-    case StreamRead::Failed: break;
-  }
-  Clear();
-  return false;
+std::optional<CTMLItem::PackedStream> CTMLQVItemContinousData::PackedStreamFor(std::uint32_t length) const {
+  if (length < kSampleSize || !m_bExt || !IsPackedDelta()) return std::nullopt;
+  return PackedStream{tmldelta::Coding::XYZ, 3};
 }
 
 int CTMLQVItemContinousData::GetSampleCount() const {

@@ -20,9 +20,6 @@ public:
   // Valid with at least one sample; then decodes the coding (XOR before delta). A delta
   // stream its decoder refuses leaves the item valid with no samples.
   bool Decode() override;
-  // A packed channel-by-channel delta stream is decoded while it is read (ReadPackedXYZ);
-  // everything else is read whole and decoded.
-  bool ReadAndDecode(CFile& file, std::uint32_t length) override;
 
   // Whole samples held; 0 when not valid.
   virtual int GetSampleCount() const;
@@ -31,4 +28,8 @@ public:
 
   bool m_bExt = false;     // the channel-by-channel delta layout
   bool m_bScaled = false;  // firmware 3.11 or later
+
+protected:
+  // A packed channel-by-channel delta stream is decoded while it is read (ReadPackedXYZ).
+  std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const override;
 };

@@ -1,5 +1,7 @@
 #include "tml/CTMLQVItemDistanceContinousData.h"
 
+#include "tml/TMLDeltaStream.h"
+
 bool CTMLQVItemDistanceContinousData::Decode() {
   m_bValid = m_pData && m_nLength >= kSampleSize;
   if (!m_bValid) return false;
@@ -9,4 +11,9 @@ bool CTMLQVItemDistanceContinousData::Decode() {
     m_nLength = DecodeDeltaInt32(m_bPacked);
   }
   return true;
+}
+
+std::optional<CTMLItem::PackedStream> CTMLQVItemDistanceContinousData::PackedStreamFor(std::uint32_t length) const {
+  if (length < kSampleSize || !IsPackedDelta()) return std::nullopt;
+  return PackedStream{tmldelta::Coding::Int32, 1};
 }

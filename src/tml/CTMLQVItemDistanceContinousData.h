@@ -14,4 +14,7 @@ public:
   bool Decode() override;
 
   double m_dFactor = 1.0;  // millimetres per count, from "QV_DistanceFactorToMM"
+
+protected:
+  std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const override;
 };

@@ -1,5 +1,7 @@
 #include "tml/CTMLQVItemDoorCurrentData.h"
 
+#include "tml/TMLDeltaStream.h"
+
 bool CTMLQVItemDoorCurrentData::Decode() {
   m_bValid = m_pData && m_nLength >= kSampleSize;
   if (!m_bValid) return false;
@@ -9,4 +11,9 @@ bool CTMLQVItemDoorCurrentData::Decode() {
     m_nLength = DecodeDeltaChannels(4, m_bPacked);
   }
   return true;
+}
+
+std::optional<CTMLItem::PackedStream> CTMLQVItemDoorCurrentData::PackedStreamFor(std::uint32_t length) const {
+  if (length < kSampleSize || !IsPackedDelta()) return std::nullopt;
+  return PackedStream{tmldelta::Coding::Channels, 4};
 }

@@ -16,4 +16,7 @@ public:
   bool Decode() override;
 
   std::array<float, 4> m_fFactor{1.0f, 1.0f, 1.0f, 1.0f};
+
+protected:
+  std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const override;
 };

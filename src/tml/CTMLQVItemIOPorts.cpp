@@ -1,5 +1,7 @@
 #include "tml/CTMLQVItemIOPorts.h"
 
+#include "tml/TMLDeltaStream.h"
+
 CTMLQVItemIOPorts::CTMLQVItemIOPorts() : CTMLItem("QV_StatusIO") {
   for (std::size_t i = 0; i < m_dwMask.size(); ++i) m_dwMask[i] = 1u << i;
 }
@@ -29,4 +31,18 @@ std::uint32_t CTMLQVItemIOPorts::GetSample(std::uint32_t index) const noexcept {
   std::uint32_t value = 0;
   for (int b = 0; b < m_nSampleSize; ++b) value |= static_cast<std::uint32_t>(p[b]) << (8 * b);
   return value;
+}
+
+std::optional<CTMLItem::PackedStream> CTMLQVItemIOPorts::PackedStreamFor(std::uint32_t length) const {
+  const std::uint32_t size = m_nSampleSize == kExtendedSampleSize ? kExtendedSampleSize : kBasicSampleSize;
+  if (length < size || !IsPackedDelta()) return std::nullopt;
+  return PackedStream{tmldelta::Coding::Int32, 1};
+}
+
+bool CTMLQVItemIOPorts::ReadAndDecode(CFile& file, std::uint32_t length) {
+  const bool packed = PackedStreamFor(length).has_value();
+  if (!CTMLItem::ReadAndDecode(file, length)) return false;
+  // A stream decoded while it was read holds 32-bit states, as Decode leaves them.
+  if (packed && m_bValid) m_nSampleSize = kExtendedSampleSize;
+  return true;
 }

@@ -17,6 +17,7 @@ public:
   // Valid with at least one sample of the current size. Running XOR over samples of that
   // size, or a 32-bit delta-group stream, whose samples are 4 bytes whatever the record.
   bool Decode() override;
+  bool ReadAndDecode(CFile& file, std::uint32_t length) override;
 
   // Samples of m_nSampleSize bytes held; 0 when not valid.
   int GetSampleCount() const noexcept;
@@ -25,4 +26,7 @@ public:
 
   std::array<std::uint32_t, 32> m_dwMask{};
   std::int32_t m_nSampleSize = kBasicSampleSize;
+
+protected:
+  std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const override;
 };

@@ -1,5 +1,7 @@
 #include "tml/CTMLQVItemRopeContinousData.h"
 
+#include "tml/TMLDeltaStream.h"
+
 #include "platform/Endian.h"
 
 bool CTMLQVItemRopeContinousData::Decode() {
@@ -22,4 +24,12 @@ int CTMLQVItemRopeContinousData::GetSampleCount() const noexcept {
 std::int16_t CTMLQVItemRopeContinousData::GetLoad(std::uint32_t index, int rope) const noexcept {
   if (rope < 0 || rope >= m_nCount || index >= static_cast<std::uint32_t>(GetSampleCount())) return 0;
   return endian::LoadI16LE(m_pData.get() + (std::size_t{index} * m_nCount + static_cast<std::size_t>(rope)) * 2);
+}
+
+std::optional<CTMLItem::PackedStream> CTMLQVItemRopeContinousData::PackedStreamFor(std::uint32_t length) const {
+  const int ropes = m_nCount;
+  if (ropes < 1 || ropes > kMaxRopes || length < 2u * static_cast<std::uint32_t>(ropes) || !IsPackedDelta()) {
+    return std::nullopt;
+  }
+  return PackedStream{tmldelta::Coding::Channels, ropes};
 }

@@ -21,4 +21,7 @@ public:
   std::int16_t GetLoad(std::uint32_t index, int rope) const noexcept;
 
   std::uint8_t m_nCount = 1;
+
+protected:
+  std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const override;
 };

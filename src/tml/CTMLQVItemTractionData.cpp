@@ -25,3 +25,8 @@ bool CTMLQVItemTractionData::Decode() {
 int CTMLQVItemTractionData::GetSampleCount() const noexcept {
   return m_bValid && m_pData ? static_cast<int>(m_nLength / GetEntrySize()) : 0;
 }
+
+std::optional<CTMLItem::PackedStream> CTMLQVItemTractionData::PackedStreamFor(std::uint32_t length) const {
+  if (length < kEntrySize || m_b80 || !m_bExt || !IsPackedDelta()) return std::nullopt;
+  return PackedStream{tmldelta::Coding::Traction, 4};
+}

@@ -28,4 +28,7 @@ public:
 
   bool m_bExt = false;
   bool m_b80 = false;
+
+protected:
+  std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const override;
 };

@@ -11,4 +11,7 @@ public:
 
   // Valid with at least one sample; a refused delta stream leaves no samples.
   bool Decode() override;
+
+protected:
+  std::optional<PackedStream> PackedStreamFor(std::uint32_t length) const override;
 };

@@ -46,9 +46,14 @@ struct StreamLayout {
   std::array<std::uint8_t, kMaxChannels> widths{};
   std::size_t groups = 0;
   std::size_t decodedSize = 0;
-  // Whether the output may overwrite the input as it is decoded: never passes the read
-  // position. Otherwise the output needs a buffer of its own.
+  // Whether the stream can be decoded within one buffer of bufferSize bytes that holds it
+  // from streamOffset on and the samples from 0 on: each value is then written only over
+  // bytes already read. Plain streams start at 0 and their samples take no more room than
+  // they do; a packed one lies behind the room its samples grow into. The
+  // channel-sequential XYZ coding needs a buffer of its own for the samples.
   bool inPlace = false;
+  std::size_t streamOffset = 0;
+  std::size_t bufferSize = 0;
 };
 
 // Checks a stream of `coding` held in `stream`: the channel count (1 to 255, only for
@@ -61,8 +66,9 @@ std::optional<StreamLayout> Inspect(Coding coding, std::span<const std::uint8_t>
 std::optional<StreamLayout> Inspect(Coding coding, std::size_t size, std::span<const std::uint8_t> head, bool packed,
                                     int channels = 1);
 
-// Decodes a stream that Inspect accepted. `out` holds layout.decodedSize bytes; it may be
-// the input itself when layout.inPlace.
+// Decodes a stream that Inspect accepted. `out` holds layout.decodedSize bytes; when
+// layout.inPlace it may be the start of the buffer that holds the stream at
+// out + layout.streamOffset.
 void Decode(const StreamLayout& layout, const std::uint8_t* in, std::uint8_t* out) noexcept;
 
 // Part of a channel-sequential XYZ stream (coding XYZ) that Inspect accepted, for streams
