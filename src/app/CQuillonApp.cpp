@@ -18,11 +18,15 @@
 #include "platform/MessageBox.h"
 #include "platform/PathNoCase.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileLock.h"
 
 CQuillonApp theApp;
 
 namespace {
 const char* const kLanguageErrorCaption = "Language ERROR!";
+// "Quillon is already running with this profile ..." and its caption "Information".
+constexpr int kAlreadyRunningText = 1406;
+constexpr int kAlreadyRunningCaption = 116;
 
 // The language setting's values 1..10: system language id, Qt locale, catalogue file.
 struct LANGUAGEROW {
@@ -58,8 +62,9 @@ CQuillonApp::CQuillonApp() : m_uiLocale(QLocale::system()) {}
 bool CQuillonApp::InitInstance() {
   QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
   QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
-  MakeProfilePrivate();
   if (m_strContainerFolder.isEmpty()) m_strContainerFolder = QCoreApplication::applicationDirPath() + "/lang";
+  if (!TakeProfileLock()) return false;
+  MakeProfilePrivate();
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) g_dDpiScale = screen->logicalDotsPerInchY() / 96.0;
 
@@ -75,11 +80,26 @@ void CQuillonApp::RunMainWindow() {
 }
 
 int CQuillonApp::ExitInstance() {
+  m_profileLock.reset();
   if (m_container.IsOpen() && !m_container.Close()) {
     ShowLanguageError("FAILURE: Unable to unload the resource container, last error = %d.", m_container.LastError());
     return 1;
   }
   return 0;
+}
+
+bool CQuillonApp::TakeProfileLock() {
+  m_profileLock = std::make_unique<CProfileLock>();
+  if (m_profileLock->TryLock()) return true;
+  // A lock file that cannot be made (a read-only profile folder) keeps nobody out: the
+  // program then runs as it would without the lock.
+  if (!m_profileLock->HeldByOther()) return true;
+  m_profileLock.reset();
+  // The texts are read from the profile and the catalogue only; nothing is written.
+  if (LoadLanguage())
+    ShowMessageBox(nullptr, UiTextOfId(kAlreadyRunningText), UiTextOfId(kAlreadyRunningCaption),
+                   MB_OK | MB_ICONINFORMATION);
+  return false;
 }
 
 bool CQuillonApp::LoadLanguage() {

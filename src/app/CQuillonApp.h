@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTranslator>
 
+#include <memory>
+
+#include "platform/ProfileLock.h"
 #include "platform/StringContainer.h"
 
 class CQuillonApp {
@@ -12,7 +15,8 @@ public:
   CQuillonApp();
   virtual ~CQuillonApp() = default;
 
-  // Start-up: profile, display scale, language and string table, device character tables,
+  // Start-up: the profile's lock (a second copy on the same profile tells the user and ends
+  // without touching profile or database), profile, display scale, language and string table, device character tables,
   // then the modal main window. Always false: the program ends when it returns.
   bool InitInstance();
   // Exit: releases the text container. 1 when it cannot be released, otherwise 0.
@@ -42,6 +46,10 @@ protected:
   virtual void RunMainWindow();
 
 private:
+  // Takes the profile's lock; false, after telling the user, when another copy holds it.
+  bool TakeProfileLock();
+
+  std::unique_ptr<CProfileLock> m_profileLock;  // held from start-up to exit
   CStringContainer m_container;  // the resource container
   QString m_strContainerFolder;
   unsigned m_nUiLanguageId = 0;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSet>
 
+#include "core/LanguageStrings.h"
 #include "platform/FileWrite.h"
 #include "projects/ProjectDataFile.h"
 #include "projects/ZipHelpers.h"
@@ -18,6 +19,18 @@ bool IsInside(const QString& root, const QString& path) {
 
 QString Folded(const QStringList& parts, qsizetype count) {
   return parts.mid(0, count).join(QLatin1Char('/')).toCaseFolded();
+}
+
+// "The entry "%1" would expand to more than %2 times its packed size ..."
+constexpr int kExpansionRefusedText = 1409;
+
+// Whether a file entry states a size far beyond what its packed data can honestly hold (the
+// extraction never writes more than the stated size, so this bounds what it writes).
+bool ExpandsTooFar(const zip_stat_t& stat) {
+  if (!(stat.valid & ZIP_STAT_COMP_SIZE)) return false;
+  const zip_uint64_t bound =
+      stat.comp_size * CProjectArchive::kMaxExpansionRatio + static_cast<zip_uint64_t>(CProjectArchive::kExpansionAllowance);
+  return stat.size > bound;
 }
 }  // namespace
 
@@ -64,6 +77,10 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
         return false;
       }
       entry.size = static_cast<qint64>(stat.size);
+      if (ExpandsTooFar(stat)) {
+        error = UiTextOfId(kExpansionRefusedText).arg(name).arg(CProjectArchive::kMaxExpansionRatio);
+        return false;
+      }
       totalBytes += entry.size;
       if (totalBytes > CProjectArchive::kMaxTotalBytes) {
         error = QStringLiteral("the archive's files are too large together");

@@ -40,6 +40,13 @@ public:
   static constexpr qint64 kMaxEntries = 100000;
   static constexpr qint64 kMaxTotalBytes = qint64(64) << 30;     // all files together
   static constexpr qint64 kMaxDataFileBytes = qint64(16) << 20;  // JORPATAD.DAT
+  // A file may expand to at most this many times its packed size, plus the allowance. Deflate
+  // packs the files of real projects (recordings of every kind, their data files) 1 to 9 times
+  // and the text files among the test references at most 21 times; a run of zeros packs about
+  // 1000 times, which is what an archive made to fill the disk holds. The allowance lets small,
+  // mostly empty files through.
+  static constexpr quint64 kMaxExpansionRatio = 100;
+  static constexpr qint64 kExpansionAllowance = qint64(1) << 20;
 
   // The folder of the undeleted project DataID (<data root>/Projects/<DataDir>); empty when
   // there is no such project, DataDir is no plain folder name, or the database fails.
@@ -94,8 +101,9 @@ public:
   // folders extracted into the new folder, then in one transaction ReadProjectDataFile and the
   // row unmarked. Every entry is checked before anything is written: names that would lead
   // outside the folder, links, duplicate names (without regard to case), more than
-  // kMaxEntries entries, more than kMaxTotalBytes or more bytes than the disk has free, and an
-  // archive without JORPATAD.DAT are refused. Entries are streamed and may not grow beyond
+  // kMaxEntries entries, more than kMaxTotalBytes or more bytes than the disk has free, a file
+  // that would expand beyond kMaxExpansionRatio (named in the error), and an archive without
+  // JORPATAD.DAT are refused. Entries are streamed and may not grow beyond
   // their stated size. On any failure, and when `cancel` (may be null) is set during the
   // extraction, the new folder is removed and the row is checked to stay deleted (the error
   // says so when it cannot be). True when the project was created completely; result tells

@@ -140,7 +140,7 @@ constexpr TREEIMAGE kTreeImages[CProjectDlg::kTreeImageCount] = {
     {"B", 0xFFCD5C5C}, {"T", 0xFF708090}, {"C", 0xFF4682B4}, {"A", 0xFFD2691E}, {"S", 0xFF9932CC},
     {"N", 0xFF008080}, {"Y", 0xFF556B2F}, {"E", 0xFF2E8B57}, {"H", 0xFF3CB371}, {"P", 0xFF20B2AA},
     {"S", 0xFF9932CC}, {"O", 0xFFB22222}, {"D", 0xFFDAA520}, {"\xE2\x98\x81", 0xFF87CEEB}, {"F", 0xFFB22222},
-    {"\xE2\x86\x93", 0xFF4169E1}, {"\xE2\x86\x93", 0xFF808080}, {"V", 0xFF483D8B}, {"K", 0xFFA0522D},
+    {"\xE2\x86\x93", 0xFF4169E1}, {"!", 0xFFD32F2F}, {"V", 0xFF483D8B}, {"K", 0xFFA0522D},
     {"?", 0xFF808080},
 };
 

@@ -32,6 +32,9 @@ const QString kArchiveSuffix = QStringLiteral("cpf");
 constexpr int kSkippedLinesShown = 20;
 // The UI text of the progress dialog's Cancel button.
 constexpr int kCancelTextId = 262;
+// "A project named "%1" already exists ...", and the caption "Information".
+constexpr int kSameNameText = 1407;
+constexpr int kInformationCaption = 116;
 // How long an export or import runs before its progress dialog shows.
 constexpr int kProgressDelayMs = 500;
 
@@ -165,12 +168,21 @@ void CProjectDlg::OnImportProject() {
     tree.SelectItem(node);
     OnTreeSelectProject(static_cast<WPARAM>(tree.GetItemData(node)), result.DataID);
   }
+  // What the user should know of the new project, in one box: another project of the same
+  // name (both are kept, none is renamed) and the lines of its data file that were not taken.
+  QStringList notes;
+  PROJECTRECORD imported;
+  if (CProjectTable::LoadProjectRecord(m_db, result.DataID, imported) &&
+      CProjectTable::CountOtherProjectsNamed(m_db, imported.Name, result.DataID) > 0)
+    notes << UiTextOfId(kSameNameText).arg(imported.Name);
   if (!result.skipped.isEmpty()) {
     QStringList shown = result.skipped.mid(0, kSkippedLinesShown);
     if (result.skipped.size() > kSkippedLinesShown)
       shown << QStringLiteral("... (%1 more)").arg(result.skipped.size() - kSkippedLinesShown);
-    ShowMessageBox(this,
-                   UiTextOfId(1107).arg(shown.join(QLatin1Char('\n'))),
-                   QString(), MB_OK | MB_ICONWARNING);
+    notes << UiTextOfId(1107).arg(shown.join(QLatin1Char('\n')));
   }
+  if (!notes.isEmpty())
+    ShowMessageBox(this, notes.join(QStringLiteral("\n\n")),
+                   result.skipped.isEmpty() ? UiTextOfId(kInformationCaption) : QString(),
+                   MB_OK | (result.skipped.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING));
 }

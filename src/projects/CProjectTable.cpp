@@ -107,3 +107,17 @@ bool CProjectTable::MarkProjectDeleted(CProjectDatabase& db, int DataID) {
   update.addBindValue(DataID);
   return update.exec() && update.numRowsAffected() > 0;
 }
+
+int CProjectTable::CountOtherProjectsNamed(CProjectDatabase& db, const QString& name, int DataID) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return -1;
+  QSqlQuery query(use.Connection());
+  query.setForwardOnly(true);
+  if (!query.prepare(QStringLiteral(
+          "SELECT COUNT(*) FROM Projekte WHERE Name = ? AND DataID <> ? AND bGeloescht = 0")))
+    return -1;
+  query.addBindValue(name);
+  query.addBindValue(DataID);
+  if (!query.exec() || !query.next()) return -1;
+  return query.value(0).toInt();
+}

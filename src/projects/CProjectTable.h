@@ -1,5 +1,7 @@
 #pragma once
 // Reading project rows of table Projekte.
+#include <QString>
+
 #include "projects/ProjectRecord.h"
 
 class CProjectDatabase;
@@ -34,4 +36,8 @@ public:
   // Marks project DataID deleted (bGeloescht = 1); its row stays. False when the database
   // fails or there is no such row.
   static bool MarkProjectDeleted(CProjectDatabase& db, int DataID);
+
+  // How many undeleted projects other than DataID have exactly this name; -1 when the
+  // database fails.
+  static int CountOtherProjectsNamed(CProjectDatabase& db, const QString& name, int DataID);
 };

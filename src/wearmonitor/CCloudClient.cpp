@@ -77,6 +77,13 @@ bool CCloudClient::SetDeviceSerial(const QString& serial) {
 
 bool CCloudClient::Fail(const QString& error) {
   m_strLastError = error;
+  m_bLocalFailure = false;
+  return false;
+}
+
+bool CCloudClient::FailLocal(const QString& path, const QString& error) {
+  Fail(path + ": " + error);
+  m_bLocalFailure = true;
   return false;
 }
 

@@ -131,6 +131,8 @@ public:
   void SetRunFlag(const std::atomic<bool>* run) noexcept { m_transport.SetRunFlag(run); }
   // What the last failed operation failed on.
   QString GetLastError() const { return m_strLastError; }
+  // Whether it failed on writing a local file (a full disk, say) rather than on the cloud.
+  bool LastFailureWasLocal() const noexcept { return m_bLocalFailure; }
 
 protected:
   // Sends one request and answers its reply: the transport's, or a test's replies from memory.
@@ -155,6 +157,8 @@ private:
                  QList<QPair<QString, QString>> extraQuery, QJsonObject& reply);
   bool FetchContent(const QString& serial, quint64 offset, quint32 count, const QString& fileName, QByteArray& data);
   bool Fail(const QString& error);
+  // Fail for a local file that could not be written: "<path>: <the system's reason>".
+  bool FailLocal(const QString& path, const QString& error);
   const ENDPOINTDEF& Current() const { return m_arrEndpoints[m_nEndpoint]; }
 
   CCloudTransport m_transport;
@@ -167,4 +171,5 @@ private:
   QString m_strPassword;  // on an external-API endpoint the AppKey
   QString m_strDeviceId;
   QString m_strLastError;
+  bool m_bLocalFailure = false;
 };

@@ -128,7 +128,7 @@ bool CCloudClient::RequestIniFile(const QString& serial, const QString& path) {
   QByteArray data;
   if (!PerformDeviceAction(serial, QStringLiteral("ZB_IniFileRequest"), {}, data)) return false;
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return Fail(path + ": " + file.errorString());
+  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return FailLocal(path, file.errorString());
   return true;
 }
 
@@ -211,12 +211,12 @@ bool CCloudClient::RequestRawDataFileContent(const QString& serial, quint64 offs
     QFile file(localPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !WriteAll(file, data.constData(), data.size()) ||
         !FlushAll(file)) {
-      return Fail(localPath + ": " + file.errorString());
+      return FailLocal(localPath, file.errorString());
     }
     return true;
   }
   QSaveFile file(localPath);
-  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return Fail(localPath + ": " + file.errorString());
+  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return FailLocal(localPath, file.errorString());
   return true;
 }
 
@@ -226,17 +226,17 @@ bool CCloudClient::DownloadRawDataFile(const QString& serial, quint64 size, cons
   const CCloudTransport::Session session(m_transport);
   // The chunks go to a file beside the target, which replaces the target only at the end.
   QSaveFile file(localPath);
-  if (!file.open(QIODevice::WriteOnly)) return Fail(localPath + ": " + file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) return FailLocal(localPath, file.errorString());
   quint64 remaining = size;
   while (true) {
     const quint32 chunk = static_cast<quint32>(qMin<quint64>(remaining, kMaxContentBytesPerRequest));
     QByteArray data;
     if (!FetchContent(serial, size - remaining, chunk, fileName, data)) return false;  // the file is discarded
-    if (!WriteAll(file, data.constData(), data.size())) return Fail(localPath + ": " + file.errorString());
+    if (!WriteAll(file, data.constData(), data.size())) return FailLocal(localPath, file.errorString());
     if (remaining == chunk) break;
     remaining -= chunk;
   }
-  if (!file.commit()) return Fail(localPath + ": " + file.errorString());
+  if (!file.commit()) return FailLocal(localPath, file.errorString());
   m_strLastError.clear();
   return true;
 }

@@ -1,7 +1,10 @@
 #include "wearmonitor/CProjectCloudJobs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMetaObject>
+
+#include <utility>
 
 #include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
@@ -11,6 +14,7 @@
 #include "projects/CProjectDlg.h"
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasKind.h"
+#include "projects/MeasurementItemReader.h"
 #include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/CQVSensorStatusDlg.h"
 #include "wearmonitor/CloudFileUnpack.h"
@@ -21,6 +25,18 @@
 namespace {
 
 constexpr const char* kStatusFileName = "_status_.qvh";
+
+// Why a download failed, after the file's name: "the cloud did not answer as expected (%1)",
+// "the file could not be written to the disk (%1)", "the downloaded file could not be unpacked
+// (%1)", "the name is no file name this computer can store", "Login failed" (the project's
+// connection settings cannot be read); and the box listing them: "These files could not be
+// downloaded ...:\n\n%1".
+constexpr int kFailCloudText = 1401;
+constexpr int kFailNotWrittenText = 1402;
+constexpr int kFailUnpackText = 1403;
+constexpr int kFailedDownloadsText = 1404;
+constexpr int kFailNoLocalNameText = 1405;
+constexpr int kFailNoSettingsText = 1145;
 
 // A DataID carried in a message parameter; -1 when the value cannot be one.
 int CloudJobDataId(LPARAM value) { return value < 0 || value > INT32_MAX ? -1 : static_cast<int>(value); }
@@ -34,6 +50,18 @@ bool ClientForProject(int DataID, CCloudClient& client, OSTRELSETTINGS& settings
 }
 
 }  // namespace
+
+struct CProjectCloudJobs::CLOUDLISTINSERT {
+  struct ENTRY {
+    MEASITEMREAD read;
+    std::uint64_t size = 0;
+  };
+  int DataID = -1;
+  quint32 reported = 0;  // the number of files the device reported
+  qsizetype listed = 0;  // the entries of the list, also those whose name makes no node
+  std::vector<ENTRY> entries;
+  std::size_t next = 0;  // the first entry not inserted yet
+};
 
 CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page) : m_page(page) {
   for (int i = 0; i < kParallelDownloads; ++i) m_downloaders.emplace_back([this] { CloudDownloadThread(); });
@@ -169,6 +197,12 @@ LRESULT CProjectCloudJobs::OnOstrelCloudResult(WPARAM wParam, LPARAM lParam) {
     case OSTREL_RESULT_NO_FILES: box(UiTextOfId(1264), error, MB_ICONWARNING); break;
     case OSTREL_RESULT_NO_INI: box(UiTextOfId(1265), error, MB_ICONERROR); break;
     case OSTREL_RESULT_NO_STATUS: box(UiTextOfId(1266), error, MB_ICONERROR); break;
+    case OSTREL_RESULT_DOWNLOADS_FAILED: {
+      // Taken before the box, so that failures coming while it shows make a box of their own.
+      const QStringList failed = std::exchange(m_failedDownloads, {});
+      if (!failed.isEmpty()) box(UiTextOfId(kFailedDownloadsText).arg(failed.join(QLatin1Char('\n'))), error, MB_ICONWARNING);
+      break;
+    }
     case OSTREL_RESULT_STATUS: {
       const int DataID = CloudJobDataId(static_cast<LPARAM>(wParam));
       const QString folder = ProjectWearFolder(DataID, false);
@@ -204,23 +238,43 @@ void CProjectCloudJobs::CloudFileListThread(int DataID) {
   quint32 count = 0;
   if (!client.GetRawDataFileList(settings.strSerial, true, &count)) return PostResult(id, OSTREL_RESULT_NO_DEVICE);
   if (count == 0) return PostResult(id, OSTREL_RESULT_NO_FILES);
-  // The nodes are inserted on the user-interface thread, one per turn, each followed by its
-  // progress message.
-  qsizetype listed = 0;
-  for (;; ++listed) {
+  // The nodes' texts are made here; the user-interface thread inserts them in batches.
+  auto list = std::make_shared<CLOUDLISTINSERT>();
+  list->DataID = DataID;
+  list->reported = count;
+  for (qsizetype i = 0;; ++i) {
     if (!m_bRun) return;
-    const RAWDATAFILEDEF entry = client.GetRawDataFile(listed);
+    const RAWDATAFILEDEF entry = client.GetRawDataFile(i);
     if (entry.strFileName.isEmpty()) break;
-    OnGuiThread([this, DataID, entry, inserted = listed + 1, count] {
-      if (const HTREEITEM folderNode = FolderNode(DataID))
-        m_page.Tree().AddMeasurementItem(folderNode, entry.strFileName, MEASKIND_OSTREL_REMOTE, nullptr, entry.nSize, false);
-      PostMessage(m_page.MainWindow(), WM_OSTREL_LIST_PROGRESS, static_cast<WPARAM>(inserted), count);
-    });
+    ++list->listed;
+    if (std::optional<MEASITEMREAD> read = ReadMeasurementItem(entry.strFileName, MEASKIND_OSTREL_REMOTE))
+      list->entries.push_back({std::move(*read), entry.nSize});
   }
-  OnGuiThread([this, listed] {
-    m_page.Tree().ClearGroupCaption();
-    PostResult(static_cast<WPARAM>(listed), OSTREL_RESULT_LIST_DONE);
-  });
+  OnGuiThread([this, list] { InsertListBatch(list); });
+}
+
+void CProjectCloudJobs::InsertListBatch(const std::shared_ptr<CLOUDLISTINSERT>& list) {
+  // Nodes go in for a short while per turn, then the turn ends, so that the window answers
+  // between batches however long the list is; the next batch follows as a new event.
+  QElapsedTimer batch;
+  batch.start();
+  CCustomTreeChildCtrl& tree = m_page.Tree();
+  const HTREEITEM folderNode = FolderNode(list->DataID);
+  while (list->next < list->entries.size() && folderNode) {
+    const CLOUDLISTINSERT::ENTRY& entry = list->entries[list->next++];
+    tree.AddReadMeasurementItem(folderNode, entry.read, MEASKIND_OSTREL_REMOTE, entry.size, false);
+    if (batch.elapsed() >= kListBatchMs) break;
+  }
+  tree.viewport()->update();
+  const bool rest = folderNode && list->next < list->entries.size();
+  PostMessage(m_page.MainWindow(), WM_OSTREL_LIST_PROGRESS,
+              static_cast<WPARAM>(rest ? static_cast<qsizetype>(list->next) : list->listed), list->reported);
+  if (rest) {
+    OnGuiThread([this, list] { InsertListBatch(list); });
+    return;
+  }
+  tree.ClearGroupCaption();
+  PostResult(static_cast<WPARAM>(list->listed), OSTREL_RESULT_LIST_DONE);
 }
 
 LRESULT CProjectCloudJobs::OnAddOstrelFile(PROGRAMMESSAGE& msg) {
@@ -297,15 +351,20 @@ std::optional<CProjectCloudJobs::UNPACKJOB> CProjectCloudJobs::TakeUnpackJob() {
 void CProjectCloudJobs::CloudUnpackThread() {
   while (const std::optional<UNPACKJOB> job = TakeUnpackJob()) {
     QString result;
+    QString failure = job->failure;
     if (!job->localName.isEmpty()) {
       const CLOUDUNPACKRESULT unpacked = UnpackCloudFile(job->folder, job->localName);
-      if (unpacked.ok) result = unpacked.path;
+      if (unpacked.ok)
+        result = unpacked.path;
+      else
+        failure = UiTextOfId(kFailUnpackText).arg(unpacked.error);
     }
     const bool wanted = m_queue.Finish(job->item.hItem);
     if (!m_bRun) break;
     const HTREEITEM node = job->item.hItem;
     const int DataID = job->item.nDataID;
-    OnGuiThread([this, node, DataID, result, wanted] {
+    const QString name = job->item.strFileName;
+    OnGuiThread([this, node, DataID, result, wanted, name, failure] {
       PostQueueStatus();
       CCustomTreeChildCtrl& tree = m_page.Tree();
       const HTREEITEM folderNode = result.isEmpty() ? 0 : FolderNode(DataID);
@@ -314,7 +373,10 @@ void CProjectCloudJobs::CloudUnpackThread() {
       } else if (wanted || !result.isEmpty()) {
         // A download the user cancelled shows the cloud file as listed again.
         tree.SetItemImage(node, kImageCloudFailed, kImageCloudFailed);
+        m_failedDownloads << QStringLiteral("%1: %2").arg(name, failure.isEmpty() ? UiTextOfId(kFailUnpackText).arg(result) : failure);
       }
+      // Once nothing is left to download, the user hears of every file that failed.
+      if (!m_failedDownloads.isEmpty() && m_queue.Counts().nFiles == 0) PostResult(0, OSTREL_RESULT_DOWNLOADS_FAILED);
     });
   }
   --m_nDownloadWorkers;
@@ -322,15 +384,29 @@ void CProjectCloudJobs::CloudUnpackThread() {
 
 CProjectCloudJobs::UNPACKJOB CProjectCloudJobs::DownloadEntry(const TAKENDOWNLOAD& taken, CCloudFileFetcher& fetcher) {
   const FTPDOWNLOADITEM& item = taken.item;
-  UNPACKJOB job{item, {}, {}};
+  UNPACKJOB job{item, {}, {}, {}};
   const QString localName = CloudLocalName(item.strFileName);
-  if (localName.isEmpty()) return job;
+  if (localName.isEmpty()) {
+    job.failure = UiTextOfId(kFailNoLocalNameText);
+    return job;
+  }
   OSTRELSETTINGS settings;
   CCloudClient* client = fetcher.ClientFor(item.nDataID, taken.run, settings);
-  if (!client) return job;
+  if (!client) {
+    job.failure = UiTextOfId(kFailNoSettingsText);
+    return job;
+  }
   job.folder = ProjectWearFolder(item.nDataID, true);
-  if (job.folder.isEmpty()) return job;
+  if (job.folder.isEmpty()) {
+    job.failure = UiTextOfId(kFailNotWrittenText).arg(QStringLiteral("OSTREL"));
+    return job;
+  }
   const QString localPath = QDir(job.folder).filePath(localName);
-  if (client->DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) job.localName = localName;
+  if (client->DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) {
+    job.localName = localName;
+    return job;
+  }
+  job.failure = UiTextOfId(client->LastFailureWasLocal() ? kFailNotWrittenText : kFailCloudText)
+                    .arg(client->GetLastError());
   return job;
 }

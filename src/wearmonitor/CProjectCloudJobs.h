@@ -13,9 +13,11 @@
 // Results of the status refresh and the file list reach the page as WM_OSTREL_CLOUD_RESULT
 // (wParam the DataID, or the number of files with code 3; lParam the code):
 //   0 no usable settings, 1 the device's file list failed, 3 the file list is in the tree,
-//   5 the device has no files, 6 the ini file failed, 7 no status file, 8 status file fetched.
+//   5 the device has no files, 6 the ini file failed, 7 no status file, 8 status file fetched,
+//   9 the downloads have ended and the files that failed are to be named.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -33,6 +35,7 @@
 #include "wearmonitor/CloudFileFetcher.h"
 
 class CProjectDlg;
+struct MEASITEMREAD;
 
 // The payload of WM_ADD_OSTREL_FILE: one cloud file to show below the wear-monitor folder.
 struct OSTRELFILERECORD {
@@ -51,6 +54,7 @@ enum OSTRELCLOUDRESULT : int {
   OSTREL_RESULT_NO_INI = 6,
   OSTREL_RESULT_NO_STATUS = 7,
   OSTREL_RESULT_STATUS = 8,
+  OSTREL_RESULT_DOWNLOADS_FAILED = 9,  // the downloads have ended, some failed: one box names them
 };
 
 // Images of the page's tree image list that cloud file nodes show.
@@ -86,13 +90,19 @@ public:
   int RunningJobs() const noexcept { return m_nRunningJobs; }
 
 private:
+  // A listed cloud file list on its way into the tree.
+  struct CLOUDLISTINSERT;
   void CloudStatusThread(int DataID);
   void CloudFileListThread(int DataID);
+  // Inserts the next batch of the list's nodes and posts the rest as a new event; the list's
+  // result once every node is in.
+  void InsertListBatch(const std::shared_ptr<CLOUDLISTINSERT>& list);
   // A downloaded entry on its way to the unpacking worker.
   struct UNPACKJOB {
     FTPDOWNLOADITEM item;
     QString folder;     // the project's wear-monitor folder
     QString localName;  // the downloaded file in it; empty when the download failed
+    QString failure;    // why the download failed, for the user
   };
   // One of the download workers: each takes the next queued entry, downloads it over its own
   // connection and hands it to the unpacking workers, which unpack the files while the
@@ -112,6 +122,9 @@ private:
   void PostQueueStatus();
   // The wear-monitor folder node of project DataID; 0 when the tree has none.
   HTREEITEM FolderNode(int DataID) const;
+
+  // How long one turn of the user-interface thread inserts list nodes.
+  static constexpr int kListBatchMs = 20;
 
   CProjectDlg& m_page;
   QObject m_gui;  // lives on the user-interface thread; the context of OnGuiThread
@@ -136,6 +149,9 @@ private:
   std::deque<UNPACKJOB> m_unpackJobs;
   int m_nDownloadersLeft = kParallelDownloads;  // guarded by m_unpackLock
   std::atomic<int> m_nDownloadWorkers{kParallelDownloads + kParallelUnpacks};
+  // "name: why" of every file whose download failed since the user last heard of failures;
+  // on the user-interface thread only.
+  QStringList m_failedDownloads;
   std::vector<std::thread> m_downloaders;
   std::vector<std::thread> m_unpackers;
 };

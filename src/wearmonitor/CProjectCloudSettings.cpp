@@ -16,14 +16,28 @@
 
 namespace {
 
+// "The wear monitor's settings hold no lift data ...", "The lift data could not be saved ...",
+// and the captions "Information" and "Error".
+constexpr int kNoLiftDataText = 1399;
+constexpr int kLiftDataNotSavedText = 1400;
+constexpr int kInformationCaptionText = 116;
+constexpr int kErrorCaptionText = 182;
+
 // The lift's data of the device's ini file over the record: texts replace the fields when
 // they are not empty, the lift id is appended to the name as " (<id>)", a load of 0 is none.
-void TakeOverIniData(CIniEx& ini, PROJECTRECORD& record) {
+// The number of values taken.
+int TakeOverIniData(CIniEx& ini, PROJECTRECORD& record) {
+  int taken = 0;
   const QString liftId = QvIniText(ini, QVINI_LIFT_ID);
-  if (!liftId.isEmpty()) record.Name += QStringLiteral(" (%1)").arg(liftId);
+  if (!liftId.isEmpty()) {
+    record.Name += QStringLiteral(" (%1)").arg(liftId);
+    ++taken;
+  }
   auto replace = [&](QVINIKEY key, QString& field) {
     const QString value = QvIniText(ini, key);
-    if (!value.isEmpty()) field = value;
+    if (value.isEmpty()) return;
+    field = value;
+    ++taken;
   };
   replace(QVINI_LIFT_SN, record.aFabriknummer);
   replace(QVINI_STREET, record.aStrasse);
@@ -31,7 +45,11 @@ void TakeOverIniData(CIniEx& ini, PROJECTRECORD& record) {
   replace(QVINI_CITY, record.aOrt);
   replace(QVINI_COUNTRY, record.aCountry);
   const int maxLoad = QvIniInt(ini, QVINI_MAX_LOAD);
-  if (maxLoad != 0) record.ratedLoad = maxLoad;
+  if (maxLoad != 0) {
+    record.ratedLoad = maxLoad;
+    ++taken;
+  }
+  return taken;
 }
 
 }  // namespace
@@ -72,8 +90,19 @@ LRESULT CProjectCloudJobs::OnOstrelSettings(WPARAM, LPARAM lParam) {
   if (ShowMessageBox(&m_page, UiTextOfId(1157),
                      UiTextOfId(149), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
     return 0;
-  TakeOverIniData(ini, record);
-  m_page.SaveProjectRecord(record, PROJSAVE_ALL);
-  if (CProjectTable::LoadProjectRecord(m_page.Database(), DataID, record)) m_page.ShowProjectRecord(record);
+  // Yes always ends in something the user sees: the fields with the data, or why not.
+  if (TakeOverIniData(ini, record) == 0) {
+    ShowMessageBox(&m_page, UiTextOfId(kNoLiftDataText), UiTextOfId(kInformationCaptionText),
+                   MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
+  if (!m_page.SaveProjectRecord(record, PROJSAVE_ALL)) {
+    ShowMessageBox(&m_page, UiTextOfId(kLiftDataNotSavedText), UiTextOfId(kErrorCaptionText), MB_OK | MB_ICONERROR);
+    return 0;
+  }
+  // The fields are filled again only when they show this project: filled with it while they
+  // belong to another, a Save would write this project's data into that one.
+  if (DataID == m_page.CurrentProjectID() && CProjectTable::LoadProjectRecord(m_page.Database(), DataID, record))
+    m_page.ShowProjectRecord(record);
   return 0;
 }

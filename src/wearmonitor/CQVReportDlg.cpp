@@ -18,6 +18,8 @@
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "wearmonitor/CCloudClient.h"
+#include "wearmonitor/OstrelSettings.h"
 
 namespace {
 CQVReportDlg::PrintHook& QvReportPrintHook() {
@@ -25,6 +27,9 @@ CQVReportDlg::PrintHook& QvReportPrintHook() {
   return hook;
 }
 
+
+// "Missing server credentials!"
+constexpr int kQvReportNoSettingsText = 1269;
 
 QDate QvReportDateOf(const COleDateTime& value) { return value.ToQDateTime().date(); }
 COleDateTime QvReportAt(QDate date, int hour, int minute, int second) {
@@ -272,6 +277,14 @@ LRESULT CQVReportDlg::OnTabClose(WPARAM wParam, LPARAM lParam) {
   StopAndJoin();
   PostMessage(window(), WM_TAB_CLOSED, wParam, lParam);
   return 0;
+}
+
+void CQVReportDlg::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!m_bIdle || m_pStatus->text() != UiTextOfId(kQvReportNoSettingsText)) return;
+  CCloudClient client;
+  OSTRELSETTINGS settings;
+  if (ReadOstrelSettings(m_measRef.project.DataID, client, settings)) SetStatusText(QString());
 }
 
 void CQVReportDlg::SetStatusText(const QString& text) {

@@ -48,6 +48,9 @@ public:
 
 protected:
   void PostReportStatus(int code, int percent) override;
+  // A "Missing server credentials!" left from an earlier run goes once the project has its
+  // settings (entered on the project page while this tab was behind it).
+  void showEvent(QShowEvent* event) override;
 
 private:
   void CreateControls();

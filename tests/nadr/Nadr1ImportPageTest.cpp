@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "core/DeviceCharTable.h"
 #include "core/UiTextsForTest.h"
 #include "nadr/olddb/CNadr1ImportDlg.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
@@ -217,6 +219,36 @@ TEST_F(ImportPage, NoDatabaseOrNoListableProjectShowsTheErrorRow) {
     m_page.reset();
     m_progress.m_values.clear();
   }
+}
+
+// Before any database has been chosen nothing has failed: the list is empty and a hint says how
+// to choose one. Once one is chosen its projects show and the hint goes.
+TEST_F(ImportPage, BeforeADatabaseIsChosenTheListIsEmptyWithAHint) {
+  OLDPROJECTROW r;
+  r.DataID = 1;
+  r.Name = QStringLiteral("Bravo");
+  r.ids = {5, 0, 0, 0, 0};
+  ASSERT_TRUE(m_old.AddProject(r));
+  QSettings().remove("NadrImport/DatabaseFile");
+  QSettings().remove("NadrImport/DataFolder");
+  Open();
+  EXPECT_EQ(List().GetItemCount(), 0);
+  const QLabel* hint = m_page->NoDatabaseHint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->isHidden());
+  EXPECT_TRUE(hint->text().contains("No database of the older inspection program has been chosen yet"));
+  EXPECT_TRUE(hint->text().contains("\"Database...\"")) << hint->text().toStdString();
+
+  const QStringList answers{m_old.File(), m_old.DataFolder()};
+  int asked = 0;
+  SetFileDialogHandler([&](const FILEDIALOGREQUEST&) { return asked < answers.size() ? answers[asked++] : QString(); });
+  m_page->OnChooseDatabase();
+  SetFileDialogHandler({});
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(hint->isHidden());
+  ASSERT_EQ(List().GetItemCount(), 1);
+  EXPECT_EQ(List().GetItemText(0, CNadr1ImportDlg::kColName), "Bravo");
+  EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(ImportPage, StartWithoutATickedRowSaysSo) {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <QRegularExpression>
@@ -418,6 +419,36 @@ TEST_F(ProjectArchive, HostileArchivesWriteNothingAndAreRolledBack) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
     QFile::remove(archive);
     EXPECT_EQ(Tree(m_root.path()), before) << c.what;
+  }
+}
+
+// An entry whose packed data expands far beyond what project files do (a run of zeros: 4 MiB
+// from about 4 KiB) is refused before anything is written, and named; files that pack as
+// recordings do, and small runs of zeros, still import.
+TEST_F(ProjectArchive, EntriesThatExpandFarBeyondProjectFilesAreRefusedByName) {
+  SetUiText(1409, QStringLiteral("The entry \"%1\" would expand to more than %2 times its packed size."));
+  const QByteArray data = DataFile("8;NAME;Packed@\n");
+  // Samples of little noise, which pack about four times, as recordings do.
+  QByteArray noisy(1 << 20, '\0');
+  QRandomGenerator noise(7);
+  for (char& sample : noisy) sample = static_cast<char>(noise.bounded(4));
+  const auto before = Tree(m_root.path());
+  {
+    const QString archive = Temp("bomb.cpf");
+    BuildZip(archive, {{"/JORPATAD.DAT", data}, {"/ACC/VR3/00000001.TML", QByteArray(4 << 20, '\0')}});
+    PROJECTIMPORTRESULT result;
+    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, archive, result));
+    EXPECT_EQ(result.error, "The entry \"/ACC/VR3/00000001.TML\" would expand to more than 100 times its packed size.");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
+    QFile::remove(archive);
+    EXPECT_EQ(Tree(m_root.path()), before);
+  }
+  {
+    const QString archive = Temp("fine.cpf");
+    BuildZip(archive, {{"/JORPATAD.DAT", data}, {"/ACC/VR3/00000001.TML", noisy}, {"/empty.bin", QByteArray(1 << 20, '\0')}});
+    PROJECTIMPORTRESULT result;
+    ASSERT_TRUE(CProjectArchive::ImportProject(m_db, archive, result)) << qPrintable(result.error);
+    EXPECT_EQ(QFileInfo(ProjectPath(result.DataID) + "/ACC/VR3/00000001.TML").size(), noisy.size());
   }
 }
 

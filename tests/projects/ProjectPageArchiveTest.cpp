@@ -18,12 +18,14 @@ constexpr unsigned kExportProjectToFile = 0x8090;
 constexpr unsigned kImportNewProject = 0x805A;
 constexpr unsigned kIconError = 0x10;
 constexpr unsigned kIconWarning = 0x30;
+constexpr unsigned kIconInformation = 0x40;
 
 class ProjectPageArchive : public ProjectPageHarness {
 protected:
   void SetUp() override {
     ProjectPageHarness::SetUp();
     ASSERT_TRUE(m_out.isValid());
+    SetUiText(1407, QStringLiteral("The imported project is named \"%1\", as another project already is."));
   }
   // Project 1 with a recording and an empty folder.
   void AddTower() {
@@ -75,7 +77,10 @@ TEST_F(ProjectPageArchive, ExportedProjectComesBackAsANewSelectedProject) {
   ASSERT_EQ(m_dialogs.size(), 2u);
   EXPECT_FALSE(m_dialogs[1].bSave);
   EXPECT_EQ(m_dialogs[1].strFilter, "#1300");
-  EXPECT_TRUE(m_boxes.empty());
+  // The user is told that the new project has the name of one already there.
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].nType & 0xF0, kIconInformation);
+  EXPECT_TRUE(m_boxes[0].strText.contains("Tower A")) << m_boxes[0].strText.toStdString();
 
   const QList<HTREEITEM> towers = ProjectNodes("Tower A");
   ASSERT_EQ(towers.size(), 2);
@@ -91,6 +96,27 @@ TEST_F(ProjectPageArchive, ExportedProjectComesBackAsANewSelectedProject) {
   EXPECT_EQ(QFileInfo(copy).size(), 4096);
   EXPECT_TRUE(m_page->WorkersFinished());
   EXPECT_TRUE(m_page->isEnabled());
+}
+
+// An imported project keeps its name; the user hears of a project of the same name only when
+// one is there (not when it was deleted), and both projects stay.
+TEST_F(ProjectPageArchive, AnImportNamedAsAnExistingProjectIsToldAndBothAreKept) {
+  AddTower();
+  Open();
+  m_dialogAnswer = m_out.filePath("tower.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_TRUE(m_boxes.empty());
+
+  ASSERT_TRUE(Exec("UPDATE Projekte SET Name = 'Tower B' WHERE DataID = 1"));
+  ClickImport();
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].strText.toStdString();
+
+  ClickImport();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].nType & 0xF0, kIconInformation);
+  EXPECT_EQ(m_boxes[0].strText, "The imported project is named \"Tower A\", as another project already is.");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE Name = 'Tower A' AND bGeloescht = 0").toInt(), 2);
+  EXPECT_EQ(UndeletedProjects(), 3);
 }
 
 TEST_F(ProjectPageArchive, TheSaveDialogProposesTheProjectsName) {
@@ -294,9 +320,11 @@ TEST_F(ProjectPageArchive, ProjectDataLinesThatWereNotTakenAreListed) {
   ASSERT_TRUE(Exec("ALTER TABLE Projekte DROP COLUMN extraColumn"));
 
   ClickImport();
+  // One box says both: the lines not taken and the name shared with project 1.
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].nType & 0xF0, kIconWarning);
   EXPECT_TRUE(m_boxes[0].strText.contains("EXTRACOLUMN", Qt::CaseInsensitive)) << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(m_boxes[0].strText.contains("\"Tower A\", as another")) << m_boxes[0].strText.toStdString();
   EXPECT_EQ(ProjectNodes("Tower A").size(), 2);
   EXPECT_EQ(UndeletedProjects(), 2);
 }

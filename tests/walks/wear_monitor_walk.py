@@ -6,11 +6,15 @@ On a new project's wear-monitor folder: the online settings (the simulator's log
 the connection tested, the device's ini file fetched), the sensor status refreshed, the file
 list read (the simulator's four raw files with their sizes), every file downloaded through the
 download queue (the files on disk must hold the simulator's bytes), the wear report generated
-and printed through the print preview to a PDF. The fault: the cloud sends the first file's
-content with a wrong digest; the page must show that download as failed, and downloading it
-again must work without a restart.
+and printed through the print preview to a PDF. The faults: the cloud sends the first file's
+content (the sensor status) with a wrong digest; the page must say so, and fetching it again
+must work without a restart. During the downloads the cloud stops answering for one file:
+the program names that file and why in a box, marks its node as failed ("!"), and queued again
+it comes. Answering Yes to taking the lift's data over from the device, whose ini file holds
+none, is answered with why nothing changed.
 """
 
+import datetime
 import os
 import re
 import shutil
@@ -30,6 +34,8 @@ RECORDINGS = {"1718000000.TML": "QV_513235.TML", "1718003600.TML": "QV_51323.TML
 STATUS_FILE = "_status_.qvh"
 STATUS = "[sensor_health]\r\nsens_acc=OK\r\nsens_aps=NA\r\nsens_cur_door1=ERR\r\n"
 OSTREL_FOLDER = "Ostrel"
+# How long the program waits for a cloud answer (a hang bound for a loaded machine).
+READ_TIMEOUT_MS = 15000
 
 
 class WearMonitorWalk(FamilyWalk):
@@ -38,8 +44,17 @@ class WearMonitorWalk(FamilyWalk):
     NAME = "wear-monitor"
 
     def sim_arguments(self):
-        # The first file's content comes with a wrong digest.
-        return ["--cloud", self.cloud_folder(), "--fault", "cloud:bad-md5:ZB_GetRawDataFileContent"]
+        # The first file's content comes with a wrong digest; the fourth request for a file's
+        # content (the second of the downloads) is never answered.
+        return ["--cloud", self.cloud_folder(), "--fault", "cloud:bad-md5:ZB_GetRawDataFileContent",
+                "--fault", "cloud:silence+2:ZB_GetRawDataFileContent"]
+
+    def prepare_profile(self):
+        """A request the cloud does not answer fails after 15 s instead of the default three
+        minutes."""
+        super().prepare_profile()
+        with open(os.path.join(self.home, ".config", "Quillon", "Quillon.conf"), "a", encoding="utf-8") as profile:
+            profile.write(f"\n[WearMonitor]\nReadTimeoutMs={READ_TIMEOUT_MS}\n")
 
     def cloud_folder(self):
         """The simulator's cloud folder: the device's raw files."""
@@ -73,7 +88,8 @@ class WearMonitorWalk(FamilyWalk):
                        "the test fetched no qv.ini")
         with self.step("online-settings-applied"):
             self.press("Apply", dialog)
-            self.answer("Transfer project data", "No")
+            self.answer("Transfer project data", "Yes")
+            self.answer("hold no lift data", "OK")
             self.window_gone(dialog, "the online settings")
 
     def sensor_status(self):
@@ -105,8 +121,26 @@ class WearMonitorWalk(FamilyWalk):
             self.shot("file-list")
 
     def downloads(self):
-        """Every listed file through the download queue: the files on disk hold the cloud's bytes."""
-        with self.step("download-all"):
+        """Every listed file through the download queue. The cloud does not answer one download:
+        the box names that file and why, its node shows the failed mark; queued again, it comes.
+        The files on disk hold the cloud's bytes."""
+        with self.step("download-one-fails"):
+            self.node_menu(self.folder(), "Download all files")
+            body = self.answer("These files could not be downloaded", "OK")
+            failed = re.findall(r"^(\S+): the cloud did not answer as expected", body, re.M)
+            self.check(len(failed) == 1 and failed[0] in list(RECORDINGS) + [STATUS_FILE],
+                       f"the box names the failed files {failed}: {body!r}")
+            self.log(f"failed download named: {failed[0]}")
+            # The day groups opened, so that the failed file's mark shows.
+            for day in [c.name for c in self.tree_cells() if c.name.endswith("(UTC)")]:
+                self.expand(self.tree_cell(day))
+            # The failed file is still listed as a cloud file, under its name's UTC time.
+            if failed[0] in RECORDINGS:
+                at = datetime.datetime.fromtimestamp(int(failed[0].split(".")[0]), datetime.timezone.utc)
+                wait_for(lambda: next((c for c in self.tree_cells() if at.strftime("%H:%M:%S (UTC)") in c.name), None),
+                         STATE_TIMEOUT, f"the failed file's node ({at:%H:%M:%S} UTC)")
+            self.shot("download-failed-marked")
+        with self.step("download-all-again"):
             self.node_menu(self.folder(), "Download all files")
             for name, fixture in RECORDINGS.items():
                 with open(os.path.join(self.options.data, "tml", "wearmon", fixture), "rb") as fixture:

@@ -3,6 +3,8 @@
 #include "TarGzFixture.h"
 #include "platform/ProgramMessage.h"
 
+#include <ctime>
+
 namespace {
 
 class ProjectCloudDownloadTest : public ProjectCloudJobsTest {
@@ -49,11 +51,80 @@ TEST_F(ProjectCloudDownloadTest, FileListAddsOneCloudNodePerFileWithProgress) {
   }
   EXPECT_EQ(CloudNode("1700000002.RGZ") != 0, true);
   EXPECT_EQ(Tree().GetMeasListItem(CloudNode("1700000003.TXT")).size, 300u);
-  const std::vector<std::pair<WPARAM, LPARAM>> expected{{0, 0}, {1, 3}, {2, 3}, {3, 3}};
-  EXPECT_EQ(m_cloudMain.m_received, expected);
+  // Progress from none to all three, never going back.
+  ASSERT_GE(m_cloudMain.m_received.size(), 2u);
+  EXPECT_EQ(m_cloudMain.m_received.front(), (std::pair<WPARAM, LPARAM>{0, 0}));
+  EXPECT_EQ(m_cloudMain.m_received.back(), (std::pair<WPARAM, LPARAM>{3, 3}));
+  for (std::size_t i = 1; i < m_cloudMain.m_received.size(); ++i)
+    EXPECT_GE(m_cloudMain.m_received[i].first, m_cloudMain.m_received[i - 1].first);
   // A second list of the same files adds nothing beside them.
   ListFiles({{"1700000001.TGZ", 100}, {"1700000002.RGZ", 200}, {"1700000003.TXT", 300}});
   EXPECT_EQ(Entries(MEASKIND_OSTREL_REMOTE).size(), 3u);
+}
+
+// The processor time the user-interface thread has used, in milliseconds: unlike the wall time,
+// other programs on a busy machine do not stretch it.
+std::int64_t GuiThreadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Measures how long the user-interface thread works at most without coming back to its event
+// loop: an event that posts itself again each time it runs.
+class CEventLoopStallProbe : public QObject {
+public:
+  void Start() {
+    m_last = GuiThreadMs();
+    m_bOn = true;
+    Post();
+  }
+  void Stop() { m_bOn = false; }
+  std::int64_t Longest() const { return m_longest; }
+
+private:
+  void Post() {
+    QMetaObject::invokeMethod(this, [this] {
+      const std::int64_t now = GuiThreadMs();
+      m_longest = std::max(m_longest, now - m_last);
+      m_last = now;
+      if (m_bOn) Post();
+    }, Qt::QueuedConnection);
+  }
+  std::int64_t m_last = 0;
+  std::int64_t m_longest = 0;
+  bool m_bOn = false;
+};
+
+// Whether the process runs under AddressSanitizer (the libraries under test are built with it;
+// this file is not, so the question is asked of the run-time).
+extern "C" void __asan_init() __attribute__((weak));
+bool RunsUnderAddressSanitizer() { return &__asan_init != nullptr; }
+
+// A long list of date-named files goes into the tree while the window keeps answering: between
+// two turns of its event loop the user-interface thread never works longer than a tenth of a
+// second, however many files there are. Under AddressSanitizer the freeing of its quarantine
+// stops whatever thread frees at that moment for up to about 150 ms at a time (measured: with
+// quarantine_size_mb=0 no turn took over 40 ms), which the bound allows for there. The program
+// users get carries no sanitizer; the old one-node-per-event insertion of 8192 files held the
+// thread for seconds.
+TEST_F(ProjectCloudDownloadTest, ALongFileListKeepsTheWindowAnswering) {
+  constexpr int kFiles = 8192;
+  const std::int64_t kLongestStallMs = RunsUnderAddressSanitizer() ? 300 : 100;
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  QList<SIMWEARFILE> files;
+  for (int i = 0; i < kFiles; ++i)
+    files.push_back({QByteArray::number(1700000000 + i * 600) + ".TGZ", 100});
+  m_cloud.SetRawFiles(files);
+  CEventLoopStallProbe probe;
+  probe.Start();
+  Post(WM_OSTREL_FILE_LIST, 0, 1);
+  ASSERT_TRUE(WaitForBoxes(1));
+  probe.Stop();
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("File list transfer completed!\n\n%1 file(s) found").arg(kFiles));
+  EXPECT_EQ(Entries(MEASKIND_OSTREL_REMOTE).size(), static_cast<std::size_t>(kFiles));
+  EXPECT_LE(probe.Longest(), kLongestStallMs);
 }
 
 TEST_F(ProjectCloudDownloadTest, QueueRemoveQueueAgainCountsOneFileAndItsSize) {
@@ -151,6 +222,53 @@ TEST_F(ProjectCloudDownloadTest, FailuresMarkTheNodeAndWriteNothingElse) {
   Deliver();
   EXPECT_EQ(m_cloudMain.m_status.back().first, 1u);
   ASSERT_TRUE(WaitForQueue(0));
+}
+
+// Once the downloads have ended, one box names every file that failed and why: a cloud that
+// stops answering, a file the disk does not take. A file that came is not named; the failed
+// files keep the failed mark, not the queued one.
+TEST_F(ProjectCloudDownloadTest, FailedDownloadsAreNamedWithWhyOnceTheDownloadsHaveEnded) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  const QByteArray recording = Recording();
+  const auto size = static_cast<quint32>(recording.size());
+  ListFiles({{"1700000001.TXT", size, false, recording},
+             {"1700000002.TXT", size, false, recording},
+             {"1700000003.TXT", size, false, recording}});
+  const QString intro = "These files could not be downloaded.";
+
+  // The cloud stops answering.
+  QSettings().setValue("WearMonitor/ReadTimeoutMs", 300);
+  m_cloud.AddFault({SimCloudFault::Silence, "ZB_GetRawDataFileContent", 0, -1});
+  m_boxes.clear();
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000001.TXT"));
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  ASSERT_TRUE(WaitForBoxes(1));
+  EXPECT_TRUE(m_boxes[0].strText.startsWith(intro)) << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(m_boxes[0].strText.contains("\n1700000001.TXT: the cloud did not answer as expected ("))
+      << m_boxes[0].strText.toStdString();
+  EXPECT_EQ(Image(CloudNode("1700000001.TXT")), kImageCloudFailed);
+
+  // The disk does not take one of two files (a folder holds its name).
+  m_cloud.ClearFaults();
+  ASSERT_TRUE(QDir().mkpath(WearFolder(1) + "/1700000003.TXT"));
+  m_boxes.clear();
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000002.TXT"));
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000003.TXT"));
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  ASSERT_TRUE(WaitForBoxes(1));
+  Deliver();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  const QString& text = m_boxes[0].strText;
+  EXPECT_TRUE(text.startsWith(intro)) << text.toStdString();
+  EXPECT_TRUE(text.contains("\n1700000003.TXT: the file could not be written to the disk (")) << text.toStdString();
+  EXPECT_FALSE(text.contains("1700000002.TXT")) << text.toStdString();
+  EXPECT_FALSE(text.contains("1700000001.TXT")) << text.toStdString();
+  EXPECT_EQ(m_boxes[0].nType & 0xF0, 0x30u);
+  EXPECT_EQ(CloudNode("1700000002.TXT"), 0u);
+  EXPECT_EQ(Image(CloudNode("1700000003.TXT")), kImageCloudFailed);
 }
 
 TEST_F(ProjectCloudDownloadTest, AFailedDownloadLeavesTheStatusLineAsBefore) {

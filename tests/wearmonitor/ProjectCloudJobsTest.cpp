@@ -123,11 +123,15 @@ TEST_F(ProjectCloudJobsTest, SettingsAreWrittenAndTheLiftDataTakenOverOnYes) {
     QString name;
     QString city;
     double load;
+    QString told;  // the box after the question; empty: none
   } cases[] = {
-      {"lift id", "[general]\nlift_id=A12\ncity=Bern\n[weight]\nmax_load=630\n", IDYES, "Shop (A12)", "Bern", 630},
-      {"empty lift id", "[general]\nlift_id=\ncity=\n[weight]\nmax_load=0\n", IDYES, "Shop", "Thun", 450},
-      {"answered No", "[general]\nlift_id=A12\n", IDNO, "Shop", "Thun", 450},
-      {"answered Cancel", "[general]\nlift_id=A12\n", IDCANCEL, "Shop", "Thun", 450},
+      {"lift id", "[general]\nlift_id=A12\ncity=Bern\n[weight]\nmax_load=630\n", IDYES, "Shop (A12)", "Bern", 630, {}},
+      // Yes with nothing to take over is answered with why nothing changed.
+      {"empty lift id", "[general]\nlift_id=\ncity=\n[weight]\nmax_load=0\n", IDYES, "Shop", "Thun", 450,
+       "The wear monitor's settings hold no lift data (lift ID, serial number, address or rated load): nothing was "
+       "taken over into the project."},
+      {"answered No", "[general]\nlift_id=A12\n", IDNO, "Shop", "Thun", 450, {}},
+      {"answered Cancel", "[general]\nlift_id=A12\n", IDCANCEL, "Shop", "Thun", 450, {}},
   };
   int DataID = 1;
   for (const CASE& c : cases) {
@@ -158,8 +162,9 @@ TEST_F(ProjectCloudJobsTest, SettingsAreWrittenAndTheLiftDataTakenOverOnYes) {
     Post(WM_OSTREL_SETTINGS, 0, DataID);
     Deliver();
     EXPECT_TRUE(emptyFields);
-    ASSERT_EQ(m_boxes.size(), 1u);
+    ASSERT_EQ(m_boxes.size(), c.told.isEmpty() ? 1u : 2u);
     EXPECT_EQ(m_boxes[0].strText, "Transfer project data from the Ostrel device to Korvane Telvar?");
+    if (!c.told.isEmpty()) EXPECT_EQ(m_boxes[1].strText, c.told);
     OSTRELSETTINGS stored;
     ASSERT_TRUE(ReadOstrelSettingsFile(WearFolder(DataID) + "/qvset.dat", stored));
     EXPECT_EQ(stored.strSerial, kSerial);

@@ -170,6 +170,31 @@ TEST_F(QVReportDlgTest, AFailedRunGivesTheButtonBackAndKeepsTheFailureShown) {
   }
 }
 
+// Credentials entered on the project page while the tab was behind it: when the tab shows
+// again the stale "Missing server credentials!" goes; without them it stays.
+TEST_F(QVReportDlgTest, MissingCredentialsGoWhenTheTabShowsAgainWithThem) {
+  QFile::remove(OstrelSettingsPath(7));
+  m_tab->GenerateButton()->click();
+  ASSERT_TRUE(WaitForEnd());
+  ASSERT_EQ(m_tab->StatusText(), "Missing server credentials!");
+  m_tab->hide();
+  m_tab->show();
+  EXPECT_EQ(m_tab->StatusText(), "Missing server credentials!");
+
+  m_tab->hide();
+  OSTRELSETTINGS s;
+  s.strServer = m_cloud.Host();
+  s.strSerial = kSerial;
+  s.strUser = "tech";
+  s.strPassword = "pass word";
+  ASSERT_TRUE(WriteOstrelSettingsFile(OstrelSettingsPath(7), s));
+  m_tab->show();
+  EXPECT_EQ(m_tab->StatusText(), "");
+  m_tab->GenerateButton()->click();
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(m_prints, 1);
+}
+
 // The request's own time-out is minutes long; the close does not wait for it.
 TEST_F(QVReportDlgTest, ClosingDuringAHangingRequestEndsWithoutWaitingForTheRequestsTimeOut) {
   m_cloud.AddFault({SimCloudFault::Silence, "/series/", 0, -1});

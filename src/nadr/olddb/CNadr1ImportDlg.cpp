@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -32,6 +33,8 @@ constexpr int kImportIdDbError = 462;
 constexpr int kImportIdStart = 463;
 constexpr int kImportIdNothingTicked = 464;
 constexpr int kImportIdError = 182;
+constexpr int kImportIdChoose = 929;
+constexpr int kImportIdNoDatabaseHint = 1408;
 
 // The page's design in dialog units; the database button shares the bottom line.
 constexpr int kImportDesignWidth = 257;
@@ -77,6 +80,13 @@ CNadr1ImportDlg::CNadr1ImportDlg(QWidget* parent) : QWidget(parent) {
   m_pProgress = new QProgressBar(this);
   m_pProgress->setObjectName(QStringLiteral("ImportProgress"));
   m_pProgress->setTextVisible(false);
+  // Over the empty list while no database has been chosen: how to choose one.
+  m_pHint = new QLabel(UiTextOfId(kImportIdNoDatabaseHint).arg(UiTextOfId(kImportIdChoose)), m_List->viewport());
+  m_pHint->setObjectName(QStringLiteral("NoDatabaseHint"));
+  m_pHint->setWordWrap(true);
+  m_pHint->setAlignment(Qt::AlignCenter);
+  m_pHint->hide();
+  m_List->viewport()->installEventFilter(this);
   connect(m_pStart, &QPushButton::clicked, this, &CNadr1ImportDlg::OnStartImport);
   connect(m_pChoose, &QPushButton::clicked, this, &CNadr1ImportDlg::OnChooseDatabase);
 
@@ -115,7 +125,26 @@ void CNadr1ImportDlg::OnInitDialog() {
   m_List->SetGridLines(true);
   m_List->SetSingleSelection(true);
   m_List->GroupByColumn(kColName);
+  ShowProjects();
+}
+
+void CNadr1ImportDlg::ShowProjects() {
+  // Before any database has been chosen there is nothing to list and nothing has failed.
+  const bool chosen = !OLDNADRDBSETTINGS::FromProfile().databaseFile.isEmpty();
+  m_pHint->setVisible(!chosen);
+  if (!chosen) {
+    m_List->DeleteAllItems();
+    return;
+  }
   if (!FillProjectList() || m_List->GetItemCount() == 0) InsertErrorRow();
+}
+
+bool CNadr1ImportDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_List->viewport() && event->type() == QEvent::Resize) {
+    const int margin = ImportScaled(12);
+    m_pHint->setGeometry(m_List->viewport()->rect().adjusted(margin, margin, -margin, -margin));
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CNadr1ImportDlg::InsertErrorRow() {
@@ -160,7 +189,7 @@ void CNadr1ImportDlg::OnChooseDatabase() {
   // still listed and imported, with no recordings.
   if (!dataFolder.isEmpty()) settings.dataFolder = dataFolder;
   settings.SaveChoice();
-  if (!FillProjectList() || m_List->GetItemCount() == 0) InsertErrorRow();
+  ShowProjects();
 }
 
 void CNadr1ImportDlg::OnStartImport() {

@@ -18,6 +18,7 @@
 #include "platform/WindowMessages.h"
 
 class CListCtrl_Category_Groups;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -30,7 +31,8 @@ public:
   explicit CNadr1ImportDlg(QWidget* parent = nullptr);
   ~CNadr1ImportDlg() override;
 
-  // Builds the columns and fills the list (the error row when nothing can be listed).
+  // Builds the columns and fills the list (a hint when no database has been chosen, the
+  // error row when the chosen one lists nothing).
   void OnInitDialog();
   // Fills the list from the old database; false when it cannot be read.
   bool FillProjectList();
@@ -45,12 +47,18 @@ public:
   QPushButton* StartButton() const noexcept { return m_pStart; }
   QPushButton* ChooseButton() const noexcept { return m_pChoose; }
   QProgressBar* Progress() const noexcept { return m_pProgress; }
+  // The hint shown over the empty list while no database has been chosen.
+  QLabel* NoDatabaseHint() const noexcept { return m_pHint; }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void LayoutControls(int measure);
+  // The old projects, or the hint when no database has been chosen, or the error row when the
+  // chosen one cannot be read or lists nothing.
+  void ShowProjects();
   void InsertErrorRow();
   void ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS settings, QObject* mainWindow);
   void ShowResult(int oldId, const QString& text);
@@ -62,6 +70,7 @@ private:
   QPushButton* m_pStart = nullptr;
   QPushButton* m_pChoose = nullptr;
   QProgressBar* m_pProgress = nullptr;
+  QLabel* m_pHint = nullptr;
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bStop{false};  // end after the current project
   std::thread m_worker;

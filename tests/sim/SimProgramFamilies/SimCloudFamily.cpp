@@ -40,9 +40,17 @@ public:
     return std::nullopt;
   }
   // status:PATHPART:CODE, drop:PATHPART, silence:PATHPART, html:PATHPART, bad-md5:PATHPART,
-  // short-data:PATHPART (each once; PATHPART may be empty: every path).
+  // short-data:PATHPART (each once; PATHPART may be empty: every path). KIND+N (drop+2:PATHPART)
+  // lets N requests of the path pass first.
   bool ApplyFault(const QString& spec) override {
-    const QStringList parts = spec.split(':');
+    QStringList parts = spec.split(':');
+    int skip = 0;
+    if (const qsizetype plus = parts.value(0).indexOf('+'); plus > 0) {
+      bool counted = false;
+      skip = parts[0].mid(plus + 1).toInt(&counted);
+      if (!counted || skip < 0) return false;
+      parts[0].truncate(plus);
+    }
     static const std::pair<const char*, SimCloudFault> kinds[] = {
         {"status", SimCloudFault::Status}, {"drop", SimCloudFault::Drop},       {"silence", SimCloudFault::Silence},
         {"html", SimCloudFault::Html},     {"bad-md5", SimCloudFault::BadMd5}, {"short-data", SimCloudFault::ShortData}};
@@ -51,6 +59,7 @@ public:
       SIMCLOUDFAULT fault;
       fault.kind = kind;
       fault.pathPart = parts.value(1).toLatin1();
+      fault.nSkip = skip;
       const bool status = kind == SimCloudFault::Status;
       if (parts.size() != (status ? 3 : 2)) return false;
       bool ok = true;

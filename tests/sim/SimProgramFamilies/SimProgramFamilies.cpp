@@ -25,7 +25,9 @@ const std::vector<SIMPROGRAMFAMILYDEF>& SimProgramFamilies() {
        "stream-garbage, stream-stops:N",
        MakeSimFenwynFamily},
       {"cloud", "lift.json, qv.ini, raw/ (each optional)", "HTTPS on 127.0.0.1 with an authority of its own",
-       "status:PATH:CODE, drop:PATH, silence:PATH, html:PATH, bad-md5:PATH, short-data:PATH", MakeSimCloudFamily},
+       "status:PATH:CODE, drop:PATH, silence:PATH, html:PATH, bad-md5:PATH, short-data:PATH; KIND+N: after N "
+       "requests of PATH passed",
+       MakeSimCloudFamily},
       {"online", nullptr, "HID bridge (acceleration device and load device, streaming)",
        "accel-unplug:N, load-unplug:N, accel:COMMAND:KIND[:N], load:COMMAND:KIND[:N]", MakeSimOnlineFamily},
       {"ombr", "the inputs: a word 0..15 (bit 0: input 1), or words a second apart (\"1,3,0\"); none: 0",

@@ -1,0 +1,28 @@
+#pragma once
+// One running copy of the program per profile. Two copies on one profile each save the whole
+// of their own, possibly stale, forms over what the other has just written, so a second start
+// must stay out. The lock is a file beside the profile, held for the program's life. A copy
+// that ended without removing it (killed, crashed) leaves a file naming a process that no
+// longer runs (or a process of another name under a reused id): the next start takes it over.
+// Its age alone never counts, so a copy that runs for days keeps its lock.
+#include <QLockFile>
+#include <QString>
+
+class CProfileLock {
+public:
+  // The lock beside the profile (QSettings' file of the program): "<profile folder>/Quillon.lock".
+  CProfileLock();
+  // The lock at `path`.
+  explicit CProfileLock(const QString& path);
+
+  // Takes the lock, making the folder when missing. False when a running copy holds it or the
+  // file cannot be made (error() of the lock tells which).
+  bool TryLock();
+  // True when a running copy holds the lock (after TryLock failed).
+  bool HeldByOther() const { return m_lock.error() == QLockFile::LockFailedError; }
+  const QString& Path() const noexcept { return m_strPath; }
+
+private:
+  QString m_strPath;
+  QLockFile m_lock;
+};
