@@ -364,4 +364,20 @@ TEST_F(NadrTestMenu, ADeletedBrakeTestLeavesTheEvaluationsThatFollow) {
   EXPECT_FALSE(runner.Tests()[static_cast<size_t>(brakes[0])].hasResult);
   EXPECT_TRUE(runner.Tests()[static_cast<size_t>(brakes[1])].hasResult);
   EXPECT_DOUBLE_EQ(runner.Eval(uim)->uim.brakeForceUsed, -3000.0);
+
+  // The last emergency-brake test deleted too: no force of either stays with the
+  // unintended-movement test (its own run gives none here), also after the next evaluation.
+  row = -1;
+  for (int r = 0; r < m_view->TestList()->GetItemCount(); ++r)
+    if (m_view->TestList()->GetItemData(r) == brakes[1]) row = r;
+  ASSERT_GE(row, 0);
+  m_recorder = std::make_unique<CMessageRecorder>(m_view);
+  RightClickRow(row, 2);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_FALSE(runner.Eval(uim)->uim.brakeForceUsedSet);
+  EXPECT_DOUBLE_EQ(runner.Eval(uim)->uim.brakeForceUsed, 0.0);
+  m_recorder = std::make_unique<CMessageRecorder>(m_view);
+  m_view->SetStandard(NADRSTANDARD_EN81);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_DOUBLE_EQ(runner.Eval(uim)->uim.brakeForceUsed, 0.0);
 }

@@ -251,7 +251,8 @@ void NadrWeights(CNadrVariables& v, const PROJECTRECORD& project, const NADRREPO
   v.ValueUnit(prefix, QStringLiteral("CW"), units.Load(project.weightCW), unit);
   // Without a counterweight or a rated load the balancing factor means nothing: "-", no unit.
   const QString balance = NadrBalanceText(project);
-  v.ValueUnit(prefix, QStringLiteral("Balance"), balance, balance == QLatin1String("-") ? QString() : QStringLiteral("%"));
+  v.ValueUnit(prefix, QStringLiteral("Balance"), balance,
+              balance == QLatin1String("-") ? QString() : QStringLiteral("%"));
 }
 
 // One rope-tension group; `file` null for an empty group.

@@ -393,7 +393,8 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = true;
   m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("100 %"));
   m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
-  if (test.type == NADRTEST_STATIC_PRESSURE && m_runner.Eval(index) != nullptr) StoreMeasuredStaticPressure(m_runner.Eval(index));
+  if (test.type == NADRTEST_STATIC_PRESSURE && m_runner.Eval(index) != nullptr)
+    StoreMeasuredStaticPressure(m_runner.Eval(index));
   m_pList->SetCheck(row, true);
   m_pList->FitColumnsToContents();
   m_pList->viewport()->update();
