@@ -204,7 +204,9 @@ void CPV12Dlg::CreateControls() {
   auto* analogue = new QGroupBox(this);
   Register(IDC_ANALOGUE_GROUP, analogue);
   auto* ag = new QGridLayout(analogue);
-  ag->addWidget(NewLabel(IDC_FULL_SCALE_LABEL), 0, 0);
+  auto* fullScaleLabel = NewLabel(IDC_FULL_SCALE_LABEL);
+  fullScaleLabel->setWordWrap(true);  // two lines rather than a squeezed number field
+  ag->addWidget(fullScaleLabel, 0, 0);
   ag->addWidget(NewEdit(IDC_FULL_SCALE), 0, 1);
   ag->addWidget(NewLabel(IDC_FULL_SCALE_UNIT), 0, 2);
   ag->addWidget(NewLabel(IDC_OFFSET_LABEL), 1, 0);

@@ -274,8 +274,7 @@ CPropertyGrid::CPropertyGrid(QWidget* parent) : QTreeWidget(parent) {
                   QAbstractItemView::SelectedClicked);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setAlternatingRowColors(true);
-  // A caption or value wider than its column takes a second line rather than being cut.
-  setWordWrap(true);
+  setUniformRowHeights(true);
   header()->setStretchLastSection(true);
   // A click on a value edits it at once.
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int column) {

@@ -79,8 +79,7 @@ public:
   // Sets a double item's value and clears its undefined flag; false for any other item.
   bool SetItemValue(int handle, double value);
   // Width of the caption column in pixels; wider where a caption of the rows shown needs it
-  // and the values keep the room theirs need. Where the grid holds both in neither way, a
-  // caption or a value takes a second line rather than being cut.
+  // and the values keep the room theirs need.
   void SetGutterWidth(int pixels);
   // Shows every item's current value again.
   void Redraw();

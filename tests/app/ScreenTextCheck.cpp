@@ -275,11 +275,13 @@ private:
   }
 
   // The cells of a list, table or tree (expanded rows only): each shows its text whole, not
-  // elided ("Results EN8" as "Res…"). A view that wraps its texts is left out.
+  // elided ("Results EN8" as "Res…"); in a tree that wraps its texts, the wrapped lines fit
+  // the cell's height.
   void CheckCells(const QAbstractItemView* view) {
     const QAbstractItemModel* model = view->model();
     if (model == nullptr) return;
-    if (auto* tree = qobject_cast<const QTreeView*>(view); tree && tree->wordWrap()) return;
+    auto* wrapping = qobject_cast<const QTreeView*>(view);
+    const bool wraps = wrapping != nullptr && wrapping->wordWrap();
     const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
     constexpr int kMostCells = 2000;
     int cells = 0;
@@ -298,6 +300,14 @@ private:
                                                  : view->style()->pixelMetric(QStyle::PM_SmallIconSize) + margin;
           if (index.data(Qt::CheckStateRole).isValid())
             needed += view->style()->pixelMetric(QStyle::PM_IndicatorWidth) + margin;
+          if (wraps) {
+            const int extra = needed - ScreenTextWidth(QFontMetrics(font), text);
+            const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, std::max(1, room.width() - extra), 1 << 20),
+                                                                Qt::TextWordWrap, text);
+            if (lines.height() > room.height() + kScreenSlack)
+              Fault(QStringLiteral("cut: %1 needs %2 px high, has %3 px").arg(ScreenName(view, text)).arg(lines.height()).arg(room.height()));
+            needed = lines.width() + extra;
+          }
           Cut(view, text, needed, room.width());
         }
         const QModelIndex child = model->index(row, 0, parent);

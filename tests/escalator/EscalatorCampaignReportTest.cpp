@@ -273,7 +273,7 @@ TEST_F(EscalatorCampaignReport, VariablesFollowTheProjectTheUnitsAndTheMode) {
     QString speed_text;
   };
   const CASE cases[] = {
-      {2, 0.0, 0, "Both", "- m", Local("0.50 m/s")},
+      {2, 0.0, 0, "Both", "-", Local("0.50 m/s")},
       {-1, 12.346, 0, "Both", Local("12.35 m"), Local("0.50 m/s")},
       {0, 3.0, 2, "Up", Local("3.00 m"), QStringLiteral("30 ") + GetSpeedUnitName(2)},
       {1, 3.0, 0, "Down", Local("3.00 m"), Local("0.50 m/s")},

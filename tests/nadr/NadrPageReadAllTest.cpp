@@ -204,9 +204,9 @@ TEST_F(ReadAllPage, BluetoothPortsAreCheckedBeforeAnythingStarts) {
     int kl2, dov, tav;
     const char* hint;
   } cases[] = {
-      {3, 4, 3, "Please check the bluetooth settings."},
-      {-1, 4, 5, "Please check the bluetooth settings."},
-      {3, 4, 5, "Please verify the bluetooth pairing."},  // nothing is paired on these ports
+      {3, 4, 3, "Please check the Bluetooth settings."},
+      {-1, 4, 5, "Please check the Bluetooth settings."},
+      {3, 4, 5, "Please verify the Bluetooth pairing."},  // nothing is paired on these ports
   };
   MakePage();
   for (const CASE& c : cases) {
@@ -288,7 +288,7 @@ TEST_F(BluetoothReadAllPage, AnUnpairedSensorUnitStopsTheChainBeforeTheLoadDevic
   }
 
   ASSERT_EQ(BoxTexts(), QStringList{"At least one virtual Bluetooth COM port is not set up correctly.\n\n"
-                                    "Please verify the bluetooth pairing."});
+                                    "Please verify the Bluetooth pairing."});
   EXPECT_TRUE(m_page->Units().m_DOV.IsOpen());
   EXPECT_FALSE(m_page->Units().m_TAV.IsOpen());
   EXPECT_EQ(m_page->ReadAllMode(), 0);

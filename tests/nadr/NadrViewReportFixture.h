@@ -88,7 +88,8 @@ protected:
     for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) {
       if (!m_view->TestList()->GetCheck(row)) continue;
       const SINGLENADRTESTITEM& test = m_view->Runner().Tests()[static_cast<std::size_t>(m_view->TestList()->GetItemData(row))];
-      headers << (test.type == NADRTEST_UIM ? "UIM - " + test.name : test.name);
+      // A movement test's own name already names its kind ("UIM"); another name gets it in front.
+      headers << (test.type == NADRTEST_UIM && !test.name.startsWith("UIM") ? "UIM - " + test.name : test.name);
     }
     return headers;
   }

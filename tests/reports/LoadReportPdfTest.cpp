@@ -26,6 +26,7 @@
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
 #include "tml/CTMLFileSound.h"
+#include "tml/TAVParameters.h"
 
 using namespace reporttest;
 using tmltest::Bytes;
@@ -248,8 +249,18 @@ TEST_F(LoadReportPdf, TensioningOfTheReferenceFileCountsTheActiveRopesOnly) {
 // (German "Nachher" loads of four digits broke before "kg"), and the load device's
 // calibration note stands in the note column of the sensor rows, right of "After".
 TEST_F(LoadReportPdf, TensioningRowsKeepLoadAndUnitTogetherAndTheDeviceNoteInItsColumn) {
-  const QString path = File("adjust.tml", Record("SingleweightsB", Weights({{2, 2700}, {5, 2800}, {9, 2900}})) +
-                                              Record("SingleweightsA", Weights({{2, 2795}, {5, 2800}, {9, 2805}})));
+  // The load device calibrated on 1 January 2020: expired when the file was recorded (2024).
+  QByteArray block = tavtest::ParameterBlock();
+  block[TAVPARAMETERS::kCalibDate] = 1;
+  block[TAVPARAMETERS::kCalibDate + 1] = 1;
+  block[TAVPARAMETERS::kCalibDate + 2] = 20;
+  tavtest::Header header;
+  header.sensors = Record("Sensordata", kThreeSensors);
+  header.parameters = Record("Parameters", tavtest::WithSum(block));
+  const QString path = m_work.filePath("adjust.tml");
+  ASSERT_TRUE(tmltest::WriteFile(path, header.All() + Record("SingleweightsB", Weights({{2, 2700}, {5, 2800}, {9, 2900}})) +
+                                           Record("SingleweightsA", Weights({{2, 2795}, {5, 2800}, {9, 2805}})) +
+                                           tavtest::Comment() + tavtest::kEnd));
   for (const char* language : {"en", "de"}) {
     SCOPED_TRACE(language);
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.", QStringLiteral(".%1.").arg(language))));
@@ -271,8 +282,8 @@ TEST_F(LoadReportPdf, TensioningRowsKeepLoadAndUnitTogetherAndTheDeviceNoteInIts
     });
     ASSERT_NE(device, lines.end()) << text.toStdString();
     ASSERT_NE(heading, lines.end()) << text.toStdString();
-    if (device->contains(expired))
-      EXPECT_GT(device->indexOf(expired), heading->indexOf(UiTextOfId(kTextLoadAfter))) << text.toStdString();
+    ASSERT_TRUE(device->contains(expired)) << text.toStdString();
+    EXPECT_GT(device->indexOf(expired), heading->indexOf(UiTextOfId(kTextLoadAfter))) << text.toStdString();
   }
 }
 
