@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 #include "core/LanguageStrings.h"
 #include "platform/MailSettings.h"
 #include "platform/MessageBox.h"
@@ -9,6 +11,7 @@
 #include "platform/report/ReportPreview.h"
 #include "reports/ReportMail.h"
 #include "reports/ReportTemplates.h"
+#include "reports/ReportValueFormat.h"
 
 namespace {
 
@@ -92,6 +95,8 @@ int CReportPrinter::PrintTable(const QString& table, int parentRecord) {
 }
 
 bool CReportPrinter::Print() {
+  // The units every figure of the job is printed in, read once.
+  std::optional<CReportUnitsSnapshot> units(std::in_place);
   if (m_pfnBegin) m_pfnBegin(m_nUser, m_pContext);
   const int count = m_pfnRecordCount ? m_pfnRecordCount(m_nUser, m_pContext) : 0;
 
@@ -144,6 +149,7 @@ bool CReportPrinter::Print() {
     while (job->PrintFieldsEnd() == REPORT_WRN_REPEAT_DATA) job->PrintPageObjects();
   }
   job->PrintEnd();
+  units.reset();
 
   if (m_bExport) {
     if (!Export()) return false;  // Export has failed the job

@@ -53,13 +53,30 @@ int GetReportDecimals(REPORTQUANTITY quantity, int unit) {
   return 0;
 }
 
-REPORTUNIT GetReportUnit(REPORTQUANTITY quantity) {
+namespace {
+thread_local const CReportUnitsSnapshot* g_pReportUnitsSnapshot = nullptr;
+
+REPORTUNIT ReadReportUnit(REPORTQUANTITY quantity) {
   REPORTUNIT unit;
   const QString key = UnitKey(quantity);
   unit.nUnit = key.isEmpty() ? 0 : GetProfileInt(QStringLiteral("Units"), key, 0);
   unit.dFactor = UnitFactor(quantity, unit.nUnit);
   unit.nDecimals = GetReportDecimals(quantity, unit.nUnit);
   return unit;
+}
+}  // namespace
+
+CReportUnitsSnapshot::CReportUnitsSnapshot() : m_pOuter(g_pReportUnitsSnapshot) {
+  for (int q = 0; q <= RQ_SOUND; ++q) m_units[q] = ReadReportUnit(static_cast<REPORTQUANTITY>(q));
+  g_pReportUnitsSnapshot = this;
+}
+
+CReportUnitsSnapshot::~CReportUnitsSnapshot() { g_pReportUnitsSnapshot = m_pOuter; }
+
+REPORTUNIT GetReportUnit(REPORTQUANTITY quantity) {
+  const bool known = quantity >= 0 && quantity <= RQ_SOUND;
+  if (g_pReportUnitsSnapshot && known) return g_pReportUnitsSnapshot->m_units[quantity];
+  return ReadReportUnit(quantity);
 }
 
 QString ReportDecimalSeparator() { return UserDecimalSeparator(); }

@@ -23,6 +23,22 @@ struct REPORTUNIT {
 };
 REPORTUNIT GetReportUnit(REPORTQUANTITY quantity);
 
+// While one lives, GetReportUnit answers on this thread from the units the profile held
+// when it was made: a report job reads each unit once instead of once for every figure it
+// prints (each profile read opens the settings anew).
+class CReportUnitsSnapshot {
+public:
+  CReportUnitsSnapshot();
+  ~CReportUnitsSnapshot();
+  CReportUnitsSnapshot(const CReportUnitsSnapshot&) = delete;
+  CReportUnitsSnapshot& operator=(const CReportUnitsSnapshot&) = delete;
+
+private:
+  const CReportUnitsSnapshot* m_pOuter;
+  REPORTUNIT m_units[RQ_SOUND + 1];
+  friend REPORTUNIT GetReportUnit(REPORTQUANTITY quantity);
+};
+
 // The decimals a report prints a quantity with in unit index `unit`: acceleration m/s² 3,
 // mg 1, g 4, Gal 1, cm/s² 1, ft/s² 2, another index 1; speed m/s 2, fps 1, m/min 0, fpm 0,
 // km/h 3, mph 3; jerk m/s³ 2, ft/s³ 1, cm/s³ 0; distance m 2, ft 1, mm 0, in. 1 (another

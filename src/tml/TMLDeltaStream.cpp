@@ -132,11 +132,19 @@ void DecodeFixedChannelGroups(std::size_t groups, const std::uint32_t* start, co
 // wrap-around of 16-bit values. Reads exactly the stream's bytes.
 template <std::size_t N, std::size_t W>
 inline __m128i LoadLanes16(const std::uint8_t* p) noexcept {
+  // Whole loads of 2, 4 and 8 bytes put together in a register: bytes copied one piece at
+  // a time into memory and read back as one would stall the processor.
   constexpr std::size_t kBytes = N * W;
   std::uint64_t low = 0;
   std::uint64_t high = 0;
-  std::memcpy(&low, p, kBytes < 8 ? kBytes : 8);
-  if constexpr (kBytes > 8) std::memcpy(&high, p + 8, kBytes - 8);
+  if constexpr (kBytes == 4) {
+    low = endian::LoadU32LE(p);
+  } else if constexpr (kBytes == 6) {
+    low = endian::LoadU32LE(p) | (std::uint64_t{endian::LoadU16LE(p + 4)} << 32);
+  } else {
+    low = endian::LoadU64LE(p);
+    if constexpr (kBytes == 12) high = endian::LoadU32LE(p + 8);
+  }
   const __m128i x = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
   if constexpr (W == 1) return _mm_unpacklo_epi8(x, _mm_setzero_si128());
   return x;
@@ -283,7 +291,8 @@ void DecodeTractionGroups(const std::size_t* width, const float* factor, std::si
   const __m128 f = _mm_set_ps(factor[2], factor[1], factor[0], 0.0f);
   __m128 v = _mm_set_ps(value[2], value[1], value[0], 0.0f);
   for (std::size_t g = first; g < last; ++g) {
-    const std::uint32_t m0 = p[0], m1 = p[1], m2 = p[2], m3 = p[3];
+    const std::uint32_t m0 = p[0];
+    const __m128i masks = _mm_set_epi32(p[3], p[2], p[1], 0);  // lane 0 never adds: it stays 0
     p += 4;
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
@@ -297,8 +306,8 @@ void DecodeTractionGroups(const std::size_t* width, const float* factor, std::si
       p += w3;
       count = Step(count, d0, static_cast<std::uint8_t>(m0), k);
       const __m128 step = _mm_mul_ps(f, _mm_cvtepi32_ps(_mm_set_epi32(d3, d2, d1, 0)));
-      const __m128 add = _mm_castsi128_ps(_mm_set_epi32(-static_cast<int>((m3 >> k) & 1u), -static_cast<int>((m2 >> k) & 1u),
-                                                        -static_cast<int>((m1 >> k) & 1u), 0));
+      const __m128i bit = _mm_set1_epi32(1 << k);
+      const __m128 add = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(masks, bit), bit));
       v = _mm_or_ps(_mm_and_ps(add, _mm_add_ps(v, step)), _mm_andnot_ps(add, _mm_sub_ps(v, step)));
       // Little-endian: the lanes' bytes are the sample's bytes in file order.
       _mm_storeu_ps(reinterpret_cast<float*>(o), _mm_move_ss(v, _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(count)))));

@@ -109,6 +109,18 @@ TEST_F(ReportValueFormat, TheUnitIsReadAgainForEveryValue) {
   EXPECT_EQ(FormatAccelerationValue(0.5), ForLocale("51.0", "51,0"));
 }
 
+// A report job reads the units once: a change of the profile during the job is seen by
+// the next job, not by the figures of this one.
+TEST_F(ReportValueFormat, AJobsSnapshotKeepsTheUnitsItStartedWith) {
+  SetUnit("Acceleration", 0);
+  {
+    const CReportUnitsSnapshot units;
+    SetUnit("Acceleration", 1);
+    EXPECT_EQ(FormatAccelerationValue(0.5), ForLocale("0.500", "0,500"));
+  }
+  EXPECT_EQ(FormatAccelerationValue(0.5), ForLocale("51.0", "51,0"));
+}
+
 TEST_F(ReportValueFormat, DecimalFormattersUseTheSeparatorAndTheirOwnZeroRule) {
   struct DECIMALCASE {
     QString text;

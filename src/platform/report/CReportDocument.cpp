@@ -58,16 +58,20 @@ void CReportDocument::PaintPage(QPainter& painter, int index) const {
   CReportValues values = page.variables;
   values.Set(QStringLiteral("report.page"), QString::number(index + 1), REPORT_TYPE_NUMBER);
   values.Set(QStringLiteral("report.pages"), QString::number(PageCount()), REPORT_TYPE_NUMBER);
-  const auto paintPart = [&](const QString& part, double top, double height) {
+  const auto paintPart = [&](const QString& part, PAINTEDPART& painted, double top, double height) {
     if (height <= 0) return;
-    CReportTextDocument doc(m_pTemplate->Render(part, values), m_body.width(), m_pTemplate->BaseFolder());
+    const QString html = m_pTemplate->Render(part, values);
+    if (!painted.pDocument || painted.strHtml != html) {
+      painted.pDocument = std::make_shared<CReportTextDocument>(html, m_body.width(), m_pTemplate->BaseFolder());
+      painted.strHtml = html;
+    }
     painter.save();
     painter.translate(m_body.left(), top);
-    doc.drawContents(&painter, QRectF(0, 0, m_body.width(), height));
+    painted.pDocument->drawContents(&painter, QRectF(0, 0, m_body.width(), height));
     painter.restore();
   };
-  paintPart(QStringLiteral("header"), m_body.top(), m_dHeaderHeight);
-  paintPart(QStringLiteral("footer"), m_body.bottom() - m_dFooterHeight, m_dFooterHeight);
+  paintPart(QStringLiteral("header"), m_paintedHeader, m_body.top(), m_dHeaderHeight);
+  paintPart(QStringLiteral("footer"), m_paintedFooter, m_body.bottom() - m_dFooterHeight, m_dFooterHeight);
 }
 
 bool CReportDocument::Paint(QPagedPaintDevice& device, int first, int last) const {

@@ -16,6 +16,7 @@ class QPagedPaintDevice;
 class QPainter;
 class QImage;
 class QTextDocument;
+class CReportTextDocument;
 
 // A piece of one part's laid-out content: the band [dTop, dTop + dHeight) of the document,
 // painted at dY below the top of the page's content area.
@@ -73,4 +74,12 @@ private:
   double m_dHeaderHeight = 0;
   double m_dFooterHeight = 0;
   std::vector<REPORTPAGE> m_pages;
+  // The header and the footer last painted, by their text: a part that reads the same on
+  // every page is laid out once.
+  struct PAINTEDPART {
+    QString strHtml;
+    std::shared_ptr<CReportTextDocument> pDocument;
+  };
+  mutable PAINTEDPART m_paintedHeader;
+  mutable PAINTEDPART m_paintedFooter;
 };

@@ -196,9 +196,16 @@ int CReportJob::PrintPart(const QString& part, bool mayMove) {
   for (qsizetype i = 0; i < pieces.size(); ++i) {
     if (i > 0) NewPage();
     if (pieces[i].trimmed().isEmpty()) continue;
-    auto doc = std::make_shared<CReportTextDocument>(pieces[i], m_pDocument->BodyRect().width(), tmpl.BaseFolder());
-    if (i == 0 && mayMove && m_bPageHasRecords && m_dY + doc->Height() > m_pDocument->ContentHeight() + kSlack)
+    std::shared_ptr<CReportTextDocument> doc;
+    if (m_pMovedPart && pieces[i] == m_strMovedPart) doc = std::move(m_pMovedPart);
+    else doc = std::make_shared<CReportTextDocument>(pieces[i], m_pDocument->BodyRect().width(), tmpl.BaseFolder());
+    m_pMovedPart.reset();
+    m_strMovedPart.clear();
+    if (i == 0 && mayMove && m_bPageHasRecords && m_dY + doc->Height() > m_pDocument->ContentHeight() + kSlack) {
+      m_strMovedPart = pieces[i];
+      m_pMovedPart = std::move(doc);
       return REPORT_WRN_REPEAT_DATA;
+    }
     PlaceDocument(std::move(doc));
   }
   return REPORT_OK;

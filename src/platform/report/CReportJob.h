@@ -97,6 +97,10 @@ private:
   std::vector<QString> m_tablePath;  // the current table and the tables it lies in
   double m_dY = 0;                    // used height of the current page's content area
   bool m_bPageHasRecords = false;     // something besides the page part is on the page
+  // A part sent back to a new page (REPORT_WRN_REPEAT_DATA) is printed again with the same
+  // values: its text and laid-out document, so that the same text is not laid out twice.
+  QString m_strMovedPart;
+  std::shared_ptr<CReportTextDocument> m_pMovedPart;
 };
 
 // The calls report callbacks use; each answers false for an unknown job.

@@ -1,6 +1,7 @@
 #include "platform/report/CReportTextDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -64,6 +67,39 @@ QTextTable* OutermostTableAt(const QTextDocument& doc, int position) {
     if (auto* outer = qobject_cast<QTextTable*>(table->parentFrame())) table = outer;
     else break;
   return table;
+}
+
+// A picture file's identity: a file written anew, or changed, no longer matches.
+struct REPORTPICTUREKEY {
+  QString strPath;
+  qint64 nSize;
+  QDateTime modified;
+  QDateTime changed;
+  bool operator==(const REPORTPICTUREKEY&) const = default;
+};
+
+// The picture in a file, read once while the file stays as it was: a report shows the same
+// pictures on many pages, and one image, written once into a PDF, then serves them all.
+QImage ReadReportPicture(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isFile()) return QImage();
+  const REPORTPICTUREKEY key{info.absoluteFilePath(), info.size(), info.lastModified(), info.metadataChangeTime()};
+  constexpr std::size_t kKept = 64;
+  static std::mutex mutex;
+  static std::vector<std::pair<REPORTPICTUREKEY, QImage>> kept;
+  {
+    const std::lock_guard lock(mutex);
+    for (const auto& [k, image] : kept)
+      if (k == key) return image;
+  }
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  const QImage image = reader.read();
+  const std::lock_guard lock(mutex);
+  std::erase_if(kept, [&](const auto& entry) { return entry.first.strPath == key.strPath; });
+  if (kept.size() >= kKept) kept.erase(kept.begin());
+  kept.emplace_back(key, image);
+  return image;
 }
 
 // A place where a page may end: the top of a line of text or of a table row.
@@ -172,11 +208,7 @@ QVariant CReportTextDocument::loadResource(int type, const QUrl& name) {
   const bool local = name.scheme().isEmpty() || name.isLocalFile();
   const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
   QImage image;
-  if (local && !path.isEmpty()) {
-    QImageReader reader(QFileInfo(path).isRelative() ? QDir(m_strPictureFolder).filePath(path) : path);
-    reader.setDecideFormatFromContent(true);
-    image = reader.read();
-  }
+  if (local && !path.isEmpty()) image = ReadReportPicture(QFileInfo(path).isRelative() ? QDir(m_strPictureFolder).filePath(path) : path);
   if (image.isNull()) {
     // Nothing to show, and no "broken picture" symbol either.
     image = QImage(1, 1, QImage::Format_ARGB32);
