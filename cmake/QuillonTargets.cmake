@@ -109,5 +109,5 @@ function(quillon_add_tsan_test name)
   add_test(NAME tsan.${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(tsan.${name} PROPERTIES
     LABELS tsan
-    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+    ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 endfunction()

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "platform/ProgramMessageEvent.h"
+#include "platform/ThreadHandOver.h"
 
 bool PostMessage(QObject* receiver, unsigned message, WPARAM wParam, LPARAM lParam,
                  MessagePayloadPtr payload) {
@@ -12,7 +13,9 @@ bool PostMessage(QObject* receiver, unsigned message, WPARAM wParam, LPARAM lPar
 
 bool PostMessage(QObject* receiver, PROGRAMMESSAGE message) {
   if (!receiver) return false;
-  QCoreApplication::postEvent(receiver, new CProgramMessageEvent(std::move(message)));
+  auto* event = new CProgramMessageEvent(std::move(message));
+  MarkHandOver(receiver);
+  QCoreApplication::postEvent(receiver, event);
   return true;
 }
 
@@ -29,6 +32,8 @@ LRESULT SendMessage(QObject* receiver, PROGRAMMESSAGE message) {
     return event.Result();
   }
   auto completion = std::make_shared<CSendCompletion>();
-  QCoreApplication::postEvent(receiver, new CProgramMessageEvent(std::move(message), completion));
+  auto* event = new CProgramMessageEvent(std::move(message), completion);
+  MarkHandOver(receiver);
+  QCoreApplication::postEvent(receiver, event);
   return completion->Wait();
 }

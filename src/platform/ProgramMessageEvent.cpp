@@ -23,9 +23,12 @@ QEvent::Type CProgramMessageEvent::EventType() {
 
 CProgramMessageEvent::CProgramMessageEvent(PROGRAMMESSAGE message,
                                            std::shared_ptr<CSendCompletion> completion)
-    : QEvent(EventType()), m_message(std::move(message)), m_completion(std::move(completion)) {}
+    : QEvent(EventType()), m_message(std::move(message)), m_completion(std::move(completion)) {
+  m_bMade.store(true, std::memory_order_release);
+}
 
 CProgramMessageEvent::~CProgramMessageEvent() {
+  (void)m_bMade.load(std::memory_order_acquire);
   // Free the payload before the sender continues, so that a sender that lent memory through
   // it may reuse that memory as soon as it wakes.
   m_message.payload.reset();

@@ -4,6 +4,7 @@
 // either way the payload goes with the event.
 #include <QEvent>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -46,4 +47,8 @@ private:
   std::shared_ptr<CSendCompletion> m_completion;
   bool m_bHandled = false;
   LRESULT m_result = 0;
+  // Set last by the constructor (release), read first by the destructor (acquire): an event
+  // Qt drops undelivered is freed on another thread than the one that made it.
+  std::atomic<bool> m_bMade{false};
 };
+

@@ -10,19 +10,22 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "platform/ThreadHandOver.h"
+
 inline int RunOnUiThread(const std::function<int()>& work, int noApplication) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return noApplication;
   if (QThread::currentThread() == app->thread()) return work();
-  // The blocking call hands the work over and the result back through Qt's event queue; the
-  // atomics make both hand-overs visible to ThreadSanitizer, which does not see inside Qt.
-  std::atomic<bool> handed{false};
+  // The blocking call hands the work over and the result back through Qt's event queue: the
+  // hand-over (ThreadHandOver.h) and the atomic result make both visible to ThreadSanitizer,
+  // which does not see inside Qt.
   std::atomic<int> result{noApplication};
-  handed.store(true, std::memory_order_release);
+  MarkHandOver(app);
   QMetaObject::invokeMethod(
       app,
-      [&work, &result, &handed] {
-        if (handed.load(std::memory_order_acquire)) result.store(work(), std::memory_order_release);
+      [&work, &result]() QUILLON_HANDED_OVER {
+        TakeHandOver(QCoreApplication::instance());
+        result.store(work(), std::memory_order_release);
       },
       Qt::BlockingQueuedConnection);
   return result.load(std::memory_order_acquire);

@@ -166,6 +166,21 @@ TEST(Messaging, SendFromAWorkerBlocksUntilTheReceiversThreadHandledIt) {
   EXPECT_EQ(result, 7);
 }
 
+TEST(Messaging, APostedMessagesHandlerComesAfterWhatThePosterWroteBeforeIt) {
+  // The handler overwrites what the worker wrote just before posting; nothing but the post
+  // orders the two (the worker is joined only afterwards), which a ThreadSanitizer build checks.
+  CReceiver receiver;
+  int lent = 0;
+  std::thread worker([&receiver, &lent] {
+    lent = 42;
+    int* target = &lent;
+    PostMessage(&receiver, kLend, 0, 0, MakeMessagePayload(target));
+  });
+  EXPECT_TRUE(testsupport::WaitUntil([&receiver] { return receiver.m_handlerThread != nullptr; }));
+  worker.join();
+  EXPECT_EQ(lent, 4711);
+}
+
 TEST(Messaging, SendFromAWorkerReturnsWhenItsMessageIsDroppedUndelivered) {
   // Pending messages of a receiver are dropped when it is destroyed; dropping them by hand
   // takes the same path and keeps the receiver alive while the worker may still post.

@@ -24,6 +24,7 @@
 
 #include "platform/CClock.h"
 #include "platform/Endian.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 const QByteArray kHtmlPage = "<!DOCTYPE html><html><head><title>Error</title></head><body><h1>Service unavailable</h1></body></html>";
@@ -382,6 +383,10 @@ QByteArray CSimWearCloud::State::Action(const SIMCLOUDREQUEST& request, const QS
   return response;
 }
 
+// The key of the hand-overs to and from the server's thread through Qt's event queue
+// (ThreadHandOver.h).
+const char kSimCloudServerThread = 0;
+
 // The listening server and its connections, all living on the server's own thread.
 class CSimWearCloud::Server {
 public:
@@ -389,7 +394,17 @@ public:
 
   ~Server() {
     if (m_thread.isRunning()) {
-      QMetaObject::invokeMethod(m_anchor, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+      // Queued and awaited through a promise rather than a blocking call: Qt reads the blocking
+      // caller's stack after the functor returned, which no hand-over can order.
+      std::promise<void> deleted;
+      std::future<void> done = deleted.get_future();
+      MarkHandOver(&kSimCloudServerThread);
+      QMetaObject::invokeMethod(m_anchor, [this, &deleted]() QUILLON_HANDED_OVER {
+        TakeHandOver(&kSimCloudServerThread);
+        delete m_server;
+        deleted.set_value();
+      });
+      done.wait();
       m_thread.quit();
       m_thread.wait();
     }
@@ -402,7 +417,11 @@ public:
     m_thread.start();
     std::promise<bool> listening;
     std::future<bool> result = listening.get_future();
-    QMetaObject::invokeMethod(m_anchor, [this, &listening] { listening.set_value(Listen()); });
+    MarkHandOver(&kSimCloudServerThread);
+    QMetaObject::invokeMethod(m_anchor, [this, &listening]() QUILLON_HANDED_OVER {
+      TakeHandOver(&kSimCloudServerThread);
+      listening.set_value(Listen());
+    });
     return result.get();
   }
 
@@ -575,7 +594,9 @@ void CSimWearCloud::ClearFaults() {
 
 QList<SIMCLOUDREQUEST> CSimWearCloud::Requests() const {
   const QMutexLocker locker(&m_state->lock);
-  return m_state->log;
+  // A list of its own, not one sharing the server's: the caller may detach its copy (a loop
+  // over it) while the server's thread appends to the log.
+  return QList<SIMCLOUDREQUEST>(m_state->log.cbegin(), m_state->log.cend());
 }
 
 int CSimWearCloud::RequestCount() const {
