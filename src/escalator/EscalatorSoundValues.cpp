@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tml/CTMLFileEscalatorSound.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -60,9 +61,9 @@ int SoundPositionDecimals(int unit) {
   }
 }
 
-QString SoundPositionText(double position, int decimals) { return QString::number(position, 'f', decimals); }
+QString SoundPositionText(double position, int decimals) { return PrintfFixedForUser(position, decimals); }
 
-QString SoundLevelText(double value) { return QString::number(value, 'f', 1); }
+QString SoundLevelText(double value) { return PrintfFixedForUser(value, 1); }
 
 bool ResizeSoundArrays(CTMLFileEscalatorSound& file, int count) {
   for (CTMLItemDoubleArrayEx* array : SoundPositionArrays(file))

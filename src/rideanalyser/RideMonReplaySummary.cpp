@@ -7,9 +7,10 @@
 
 #include "core/LanguageStrings.h"
 #include "rideanalyser/RideMonReplay.h"
+#include "core/PrintfNumber.h"
 
 namespace {
-QString ReplayNumber(double value, int decimals) { return QLocale().toString(value, 'f', decimals); }
+QString ReplayNumber(double value, int decimals) { return UiLanguageLocale().toString(value, 'f', decimals); }
 }  // namespace
 
 QString RideMonReplaySummaryTable(const RIDEMONREPLAYFIGURES& f, double seconds, int meanLoadKg, int ropePercent,

@@ -56,7 +56,7 @@ TEST_F(VR3Page, ConnectListsEveryRecordingFromItsHeaderThenDownloadsEachInFull) 
 
   // Rows under their date, the unnamed one under its file name.
   EXPECT_EQ(Column(0), QStringList({"OK", "OK"}));
-  const QLocale locale = QLocale::system();
+  const QLocale locale = QLocale();
   const QString date = locale.toString(QDate(2025, 6, 11), QLocale::ShortFormat);
   EXPECT_EQ(Column(1), QStringList({date, date}));
   EXPECT_EQ(Column(2).first(), locale.toString(QTime(9, 30, 15), QLocale::ShortFormat));
@@ -297,7 +297,7 @@ TEST_F(VR3Page, DeviceInformationShowsAxesRangesRatesMemoryAndTheFixedBattery) {
     ConnectAndDownload();
     EXPECT_EQ(Text(CVR3Dlg::IDC_ID), "0A362C3D4E5F");
     EXPECT_EQ(Text(CVR3Dlg::IDC_CALIB),
-              QLocale::system().toString(QDate(2000 + c.year, c.month, c.day), QLocale::ShortFormat));
+              QLocale().toString(QDate(2000 + c.year, c.month, c.day), QLocale::ShortFormat));
     EXPECT_EQ(Colored(CVR3Dlg::IDC_CALIB)->BackgroundColor() == kDarkRed, c.overdue);
     EXPECT_EQ(Text(CVR3Dlg::IDC_MEMORY), c.memoryText);
     EXPECT_EQ(Text(CVR3Dlg::IDC_BATTERY), "4.50 Ah");

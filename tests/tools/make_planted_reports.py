@@ -56,7 +56,14 @@ def main():
                                          (50, 140, 10, False, "Braking distance 1.25 m"),
                                          (50, 126, 10, False, "Deceleration 3.1 m/s2")] + footer(1),
              body(40, 50, 790) + [(50, 600, 14, True, "Comments")] + footer(2)]
-    for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("clean.pdf", clean)):
+    # Figures and dates of both languages on one page: a German decimal comma and month beside
+    # an English month; the version and the German date with points are no faults.
+    mixed = [title + [(50, 760, 10, False, "Pruefdatum 30 May 2026"),
+                      (50, 746, 10, False, "Kalibriert 9 Dez. 2026"),
+                      (50, 732, 10, False, "Verzoegerung 2,5 m/s2"),
+                      (50, 718, 10, False, "Datum 30.05.26")] + footer(1)]
+    for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("clean.pdf", clean),
+                        ("mixed-languages.pdf", mixed)):
         (folder / name).write_bytes(pdf(pages))
 
 
