@@ -91,7 +91,7 @@ LRESULT CVR3Dlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
     SetFieldHighlight(m_pCalib, calibrated.daysTo(CurrentLocalDateTime().date()) > limit);
   }
   m_pMemory->setText(PrintfFixedForUser(MemoryGigabytes(m_device.m_Params[kVR3MemoryOffset]), 2) + QStringLiteral(" GB"));
-  m_pBattery->setText(QStringLiteral("4.50 Ah"));
+  m_pBattery->setText(PrintfFixedForUser(4.5, 2) + QStringLiteral(" Ah"));
 
   m_pRateGroup->show();
   m_pSaveRates->show();

@@ -31,6 +31,7 @@
 #include "sim/CSimHidBridge.h"
 #include "sim/CSimTAVDevice.h"
 #include "support/MessageRecorder.h"
+#include "support/FiguresForUser.h"
 #include "TAVPageFixture.h"
 
 namespace {
@@ -62,8 +63,8 @@ TEST_F(TAVPage, ConnectToAnEmptyInstrumentShowsItsInformationAndEndsTheListingAt
   EXPECT_EQ(Colored(CTAVDlg::IDC_CALIB)->BackgroundColor(), kDarkRed);  // 941 days > 730
   EXPECT_EQ(Text(CTAVDlg::IDC_VERSION), "V 3.75");
   EXPECT_NE(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor(), kDarkRed);
-  EXPECT_EQ(Text(CTAVDlg::IDC_MEMORY), "4.00 GB");
-  EXPECT_EQ(Text(CTAVDlg::IDC_BATTERY), "9.00 Ah");
+  EXPECT_EQ(Text(CTAVDlg::IDC_MEMORY), testsupport::FiguresForUser(QStringLiteral("4.00 GB")));
+  EXPECT_EQ(Text(CTAVDlg::IDC_BATTERY), testsupport::FiguresForUser(QStringLiteral("9.00 Ah")));
 
   EXPECT_EQ(Values(kProgress), (std::vector<LPARAM>{2, 4, 6, 8, 10, 12}));
   EXPECT_EQ(Values(kTimeLeft), (std::vector<LPARAM>{0}));

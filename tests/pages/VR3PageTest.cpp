@@ -13,6 +13,7 @@
 #include "platform/Messaging.h"
 #include "tml/CTMLFileVR3.h"
 #include "support/WaitUntil.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 using testsupport::RECORDEDMESSAGE;
@@ -299,8 +300,8 @@ TEST_F(VR3Page, DeviceInformationShowsAxesRangesRatesMemoryAndTheFixedBattery) {
     EXPECT_EQ(Text(CVR3Dlg::IDC_CALIB),
               QLocale().toString(QDate(2000 + c.year, c.month, c.day), QLocale::ShortFormat));
     EXPECT_EQ(Colored(CVR3Dlg::IDC_CALIB)->BackgroundColor() == kDarkRed, c.overdue);
-    EXPECT_EQ(Text(CVR3Dlg::IDC_MEMORY), c.memoryText);
-    EXPECT_EQ(Text(CVR3Dlg::IDC_BATTERY), "4.50 Ah");
+    EXPECT_EQ(Text(CVR3Dlg::IDC_MEMORY), testsupport::FiguresForUser(QString::fromUtf8(c.memoryText)));
+    EXPECT_EQ(Text(CVR3Dlg::IDC_BATTERY), testsupport::FiguresForUser(QStringLiteral("4.50 Ah")));
     EXPECT_EQ(Text(CVR3Dlg::IDC_VERSION), "V 2.42");
     EXPECT_EQ(Text(CVR3Dlg::IDC_AXIS_X_VALUE), QString::fromUtf8("\u00B12 g, 1000 Hz"));
     EXPECT_EQ(Text(CVR3Dlg::IDC_AXIS_Z2_VALUE), QString::fromUtf8("\u00B18 g, 6000 Hz"));
