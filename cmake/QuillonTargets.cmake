@@ -43,6 +43,18 @@ function(quillon_add_test name)
     TIMEOUT 900)
 endfunction()
 
+# quillon_add_ui_language_test(NAME FILTER)
+#   Runs the cases of test program NAME that FILTER names (--gtest_filter) once more, as
+#   NAME.GermanUiInC, in the C.UTF-8 locale: cases that print or show with the German texts,
+#   whose figures and dates must follow the UI language whatever the process locale (the test
+#   run's own locale is German, which would hide a figure that follows the process locale).
+function(quillon_add_ui_language_test name filter)
+  add_test(NAME ${name}.GermanUiInC COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter})
+  set_tests_properties(${name}.GermanUiInC PROPERTIES
+    ENVIRONMENT "LC_ALL=C.UTF-8;LANG=C.UTF-8;QUILLON_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+    TIMEOUT 900)
+endfunction()
+
 # quillon_add_test_parts(NAME LABELS SOURCES...)
 #   Registers program NAME as one test a source file that defines test suites, NAME.<file>,
 #   which runs those suites (--gtest_filter), and NAME.rest, which runs every case no part

@@ -13,6 +13,7 @@
 #include "core/SensorRegistry.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 // UI strings.
@@ -111,7 +112,7 @@ void CMySensorsDlg::FillSensorList() {
     m_List->SetItemText(row, kColVersion, GetSensorVersion(g_arrSensors, i));
     const QDateTime calibrated = sensor.calibDate;
     m_List->SetItemText(row, kColLastCalibration,
-                        calibrated.isValid() ? QLocale::system().toString(calibrated.date(), QLocale::ShortFormat) : QString());
+                        calibrated.isValid() ? UiLanguageLocale().toString(calibrated.date(), QLocale::ShortFormat) : QString());
     m_List->SetItemText(row, kColWarning, WarningText(sensor.bWarn));
     m_List->SetItemText(row, kColNextCalibration, WeeksText(sensor.weeksTillCalib));
   }

@@ -13,6 +13,7 @@
 
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 // Control ids of the input edits (slot 1 is 1287, slots 2..10 1297..1305, 11..20 1336..1345)
@@ -141,7 +142,7 @@ void AddRow(QGridLayout* grid, std::initializer_list<QWidget*> cells) {
 bool ParseInput(const QString& text, double* value) {
   bool ok = false;
   const QString trimmed = text.trimmed();
-  *value = QLocale::system().toDouble(trimmed, &ok);
+  *value = UiLanguageLocale().toDouble(trimmed, &ok);
   if (!ok) *value = QLocale::c().toDouble(trimmed, &ok);
   return ok;
 }
@@ -299,13 +300,13 @@ void CVantoriFreqTool::SetTabTexts(int tab) {
       upper = QStringLiteral("rfFL");
     }
     m_judgeLabels[row]->setText(label);
-    m_judgeLower[row]->setText(lower);
+    m_judgeLower[row]->setText(WithUiDecimalSeparator(lower));
     m_judgeSymbols[row]->setText(symbol);
-    m_judgeUpper[row]->setText(upper);
+    m_judgeUpper[row]->setText(WithUiDecimalSeparator(upper));
     m_results[kVantoriFirstJudge + row]->setVisible(!label.isEmpty());
   }
 
-  for (int line = 0; line < 8; ++line) m_formulas[line]->setText(QString::fromUtf8(kFormulas[tab][line]));
+  for (int line = 0; line < 8; ++line) m_formulas[line]->setText(WithUiDecimalSeparator(QString::fromUtf8(kFormulas[tab][line])));
   for (QLabel* result : m_results) result->clear();
 }
 
@@ -320,7 +321,7 @@ void CVantoriFreqTool::OnInputChange() { Calculate(); }
 
 void CVantoriFreqTool::WriteInputs() {
   for (int slot = 0; slot < kVantoriInputCount; ++slot) {
-    m_edits[slot]->setText(QLocale::system().toString(m_inputs[slot], 'g', 15));
+    m_edits[slot]->setText(UiLanguageLocale().toString(m_inputs[slot], 'g', 15));
     m_edits[slot]->setStyleSheet({});
   }
 }

@@ -10,6 +10,7 @@
 #include "charts/CChartStandardAxis.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "core/PrintfNumber.h"
 
 // Draws the attached cursors above the plot, on the overlay layer.
 class CChartCursorLayer : public QCPLayerable {
@@ -37,7 +38,7 @@ Qt::PenStyle ChartPenStyle(int lineStyle) {
 QColor ChartColor(COLORREF colour) { return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)); }
 
 CChartCtrl::CChartCtrl(QWidget* parent, int ctrlId) : QCustomPlot(parent), m_nCtrlId(ctrlId) {
-  setLocale(QLocale::system());
+  setLocale(UiLanguageLocale());
   setMouseTracking(true);
   CChartStandardAxis::Attach(xAxis);
   CChartStandardAxis::Attach(yAxis);

@@ -24,6 +24,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 constexpr int kRowItemType = QTreeWidgetItem::UserType + 1;
@@ -34,7 +35,7 @@ constexpr int kGroupItemType = QTreeWidgetItem::UserType + 2;
 int CompareCells(const QString& a, const QString& b) {
   auto number = [](const QString& text, double& value) {
     bool ok = false;
-    value = QLocale::system().toDouble(text.trimmed(), &ok);
+    value = UiLanguageLocale().toDouble(text.trimmed(), &ok);
     if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
     return ok;
   };

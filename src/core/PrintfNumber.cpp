@@ -1,5 +1,7 @@
 #include "core/PrintfNumber.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -29,6 +31,11 @@ QString UserDecimalSeparator() {
 
 QString PrintfFixedForUser(double value, int decimals) {
   return PrintfFixed(value, decimals).replace(QLatin1Char('.'), UserDecimalSeparator());
+}
+
+QString WithUiDecimalSeparator(QString text) {
+  static const QRegularExpression pointBetweenDigits(QStringLiteral("(?<=\\d)\\.(?=\\d)"));
+  return text.replace(pointBetweenDigits, UserDecimalSeparator());
 }
 
 QString UiDateText(const QDate& date) {

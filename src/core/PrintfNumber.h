@@ -29,6 +29,9 @@ QString UserDecimalSeparator();
 // "%.<decimals>f" of value as above, its point replaced by the UI language's decimal
 // separator: a figure shown on screen or printed in a report.
 QString PrintfFixedForUser(double value, int decimals);
+// A text written with points between digits (a formula such as "fNLx0.9"), each such point
+// replaced by the UI language's decimal separator.
+QString WithUiDecimalSeparator(QString text);
 // A date, or a date and time, in the UI language's short form ("30.05.26", "5/30/26");
 // empty for an invalid one.
 QString UiDateText(const QDate& date);

@@ -1,4 +1,5 @@
 #include "escalator/EscalatorSoundPicture.h"
+#include "core/PrintfNumber.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,6 @@ QPixmap DrawEscalatorSoundPicture(const QSize& size) {
   painter.setFont(font);
   painter.setPen(Qt::black);
   painter.drawText(QRectF(0.02 * w, 0.02 * h, 0.96 * w, 0.14 * h), Qt::AlignLeft | Qt::AlignTop,
-                   QStringLiteral("H = 1,55 m \u00B1 0,075 m"));
+                   QStringLiteral("H = %1 m \u00B1 %2 m").arg(PrintfFixedForUser(1.55, 2), PrintfFixedForUser(0.075, 3)));
   return picture;
 }

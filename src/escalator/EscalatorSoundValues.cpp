@@ -61,9 +61,9 @@ int SoundPositionDecimals(int unit) {
   }
 }
 
-QString SoundPositionText(double position, int decimals) { return PrintfFixed(position, decimals); }
+QString SoundPositionText(double position, int decimals) { return PrintfFixedForUser(position, decimals); }
 
-QString SoundLevelText(double value) { return PrintfFixed(value, 1); }
+QString SoundLevelText(double value) { return PrintfFixedForUser(value, 1); }
 
 bool ResizeSoundArrays(CTMLFileEscalatorSound& file, int count) {
   for (CTMLItemDoubleArrayEx* array : SoundPositionArrays(file))

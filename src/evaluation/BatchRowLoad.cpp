@@ -13,6 +13,7 @@
 #include "tml/CTMLFileSound.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void AppendSample(std::unique_ptr<double[]>& series, std::uint32_t& count, std::
 
 QString BatchDateText(const COleDateTime& date) {
   const QDateTime when = date.ToQDateTime();
-  return when.isValid() ? QLocale::system().toString(when, QLocale::ShortFormat) : QString();
+  return when.isValid() ? UiLanguageLocale().toString(when, QLocale::ShortFormat) : QString();
 }
 
 }  // namespace

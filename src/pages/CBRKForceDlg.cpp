@@ -25,6 +25,7 @@
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 constexpr int kForceLedBitmap = 130;
@@ -38,7 +39,7 @@ constexpr int kForceUiConnection = 105;
 // neither or not finite.
 std::optional<double> ForceParseEdit(const QString& text) {
   bool ok = false;
-  double value = QLocale::system().toDouble(text.trimmed(), &ok);
+  double value = UiLanguageLocale().toDouble(text.trimmed(), &ok);
   if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;
@@ -130,8 +131,8 @@ void CBRKForceDlg::OnInitDialog() {
   m_strSerial = profile.value("ForceSensor/Serial").toString();
   m_fRange = float(profile.value("ForceSensor/Messbereich", int(kForceDefaultRange)).toInt());
   m_fSensitivity = SensitivityFromProfile();
-  m_pSensitivity->setText(QLocale::system().toString(double(m_fSensitivity), 'f', 4));
-  m_pRange->setText(QLocale::system().toString(double(m_fRange) / 1000.0, 'f', 1));
+  m_pSensitivity->setText(UiLanguageLocale().toString(double(m_fSensitivity), 'f', 4));
+  m_pRange->setText(UiLanguageLocale().toString(double(m_fRange) / 1000.0, 'f', 1));
   m_pSerial->setText(m_strSerial);
   // Connected after the first fill, so that showing the profile does not write it again.
   connect(m_pRange, &QLineEdit::textChanged, this, &CBRKForceDlg::OnRangeChange);

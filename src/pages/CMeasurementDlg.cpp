@@ -29,6 +29,7 @@
 #include "pages/OnlineStreams.h"
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 constexpr double kMeasGravity = 9.80665;
@@ -286,7 +287,7 @@ void CMeasurementDlg::UpdateDevicePanel(int device) {
       panel.calibration->SetTextColor(palette().windowText().color());
       panel.calibration->SetBackgroundColor(palette().button().color());
     } else {
-      panel.calibration->setText(QLocale::system().toString(live.calibrationDate.date(), QLocale::ShortFormat));
+      panel.calibration->setText(UiLanguageLocale().toString(live.calibrationDate.date(), QLocale::ShortFormat));
       const bool overdue = live.calibrationDate.daysTo(QDateTime::currentDateTime()) > g_nDefaultCalibDays;
       panel.calibration->SetTextColor(overdue ? QColor(Qt::white) : palette().windowText().color());
       panel.calibration->SetBackgroundColor(overdue ? QColor(0x7F, 0, 0) : palette().button().color());

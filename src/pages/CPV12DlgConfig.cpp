@@ -19,6 +19,7 @@
 #include "core/PrintfNumber.h"
 #include "core/UnitSystem.h"
 #include "pages/CPV12Dlg.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 // Type codes of the type buttons (ids 1228..1233 in order).
@@ -26,7 +27,7 @@ constexpr int kPV12TypeCodes[] = {0, 4, 5, 6, 7, 2};
 
 int PV12ProfileLoadUnit() { return QSettings().value(QStringLiteral("Units/Load"), 0).toInt(); }
 
-QString PV12Decimal(double value) { return QLocale::system().toString(value, 'f', 1); }
+QString PV12Decimal(double value) { return UiLanguageLocale().toString(value, 'f', 1); }
 
 // A whole number within [low, high] typed into `edit`.
 std::optional<int> PV12WholeIn(const QLineEdit* edit, int low, int high) {
@@ -46,7 +47,7 @@ std::optional<int> PV12TenthsIn(const QLineEdit* edit, double low, double high) 
 std::optional<double> CPV12Dlg::ParseUiNumber(const QString& text) {
   const QString trimmed = text.trimmed();
   bool ok = false;
-  double value = QLocale::system().toDouble(trimmed, &ok);
+  double value = UiLanguageLocale().toDouble(trimmed, &ok);
   if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;

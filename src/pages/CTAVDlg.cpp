@@ -216,13 +216,13 @@ LRESULT CTAVDlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
   m_pId->setText(m_device.GetDeviceIdText());
   const QDateTime calibrated = m_device.GetCalibrationDate();
   if (calibrated.isValid()) {
-    m_pCalib->setText(QLocale::system().toString(calibrated.date(), QLocale::ShortFormat));
+    m_pCalib->setText(UiLanguageLocale().toString(calibrated.date(), QLocale::ShortFormat));
     const int limit = std::max(g_nDefaultCalibDays, kMinCalibrationLimitDays);
     const auto days = std::llround(static_cast<double>(calibrated.secsTo(CurrentLocalDateTime())) / 86400.0);
     SetHighlight(m_pCalib, days > limit);
   }
-  m_pMemory->setText(PrintfFixed(m_device.GetMemorySize(), 2) + QStringLiteral(" GB"));
-  m_pBattery->setText(PrintfFixed(m_device.GetBatteryCapacity(), 2) + QStringLiteral(" Ah"));
+  m_pMemory->setText(PrintfFixedForUser(m_device.GetMemorySize(), 2) + QStringLiteral(" GB"));
+  m_pBattery->setText(PrintfFixedForUser(m_device.GetBatteryCapacity(), 2) + QStringLiteral(" Ah"));
   return 0;
 }
 

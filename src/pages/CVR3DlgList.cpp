@@ -11,6 +11,7 @@
 #include "core/SensorRegistry.h"
 #include "pages/CVR3Dlg.h"
 #include "tml/CTMLFileVR3.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 constexpr int kVR3ColumnStatus = 0;
@@ -82,7 +83,7 @@ void CVR3Dlg::FillRow(int row, const CTMLFileVR3& file, const QString& name) {
     }
   }
 
-  const QLocale locale = QLocale::system();
+  const QLocale locale = UiLanguageLocale();
   const QDateTime recorded = file.m_DateTime.GetDateTime().ToQDateTime();
   m_pList->SetItemText(row, kVR3ColumnDate, locale.toString(recorded.date(), QLocale::ShortFormat));
   m_pList->SetItemText(row, kVR3ColumnTime, locale.toString(recorded.time(), QLocale::ShortFormat));

@@ -86,12 +86,12 @@ LRESULT CVR3Dlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
   const size_t calib = CVR3Device::kCalibrationDayOffset;
   const QDate calibrated(2000 + m_device.m_Params[calib + 2], m_device.m_Params[calib + 1], m_device.m_Params[calib]);
   if (calibrated.isValid()) {
-    m_pCalib->setText(QLocale::system().toString(calibrated, QLocale::ShortFormat));
+    m_pCalib->setText(UiLanguageLocale().toString(calibrated, QLocale::ShortFormat));
     const int limit = std::max(g_nDefaultCalibDays, kMinCalibrationLimitDays);
     SetFieldHighlight(m_pCalib, calibrated.daysTo(CurrentLocalDateTime().date()) > limit);
   }
-  m_pMemory->setText(PrintfFixed(MemoryGigabytes(m_device.m_Params[kVR3MemoryOffset]), 2) + QStringLiteral(" GB"));
-  m_pBattery->setText(QStringLiteral("4.50 Ah"));
+  m_pMemory->setText(PrintfFixedForUser(MemoryGigabytes(m_device.m_Params[kVR3MemoryOffset]), 2) + QStringLiteral(" GB"));
+  m_pBattery->setText(PrintfFixedForUser(4.5, 2) + QStringLiteral(" Ah"));
 
   m_pRateGroup->show();
   m_pSaveRates->show();

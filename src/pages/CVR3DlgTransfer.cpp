@@ -26,6 +26,7 @@
 #include "projects/ProjectFolders.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 // Project node images of the tree.
@@ -189,7 +190,7 @@ std::optional<CVR3Dlg::MOVETARGET> CVR3Dlg::EscalatorTarget(int row, const QStri
     id = name.right(kVR3InfoNameLength);
   }
   const QString info = QStringLiteral("%1 ID: %2").arg(
-      QLocale::system().toString(file.m_DateTime.GetDateTime().ToQDateTime(), QLocale::ShortFormat), id);
+      UiLanguageLocale().toString(file.m_DateTime.GetDateTime().ToQDateTime(), QLocale::ShortFormat), id);
 
   std::optional<ESCALATORANSWER> answer;
   if (m_escalatorQuestion) {

@@ -17,6 +17,7 @@
 #include "projects/CComboBoxFind.h"
 #include "projects/CLimitTable.h"
 #include "projects/LimitSetUnits.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -174,14 +175,14 @@ bool CLimitDlg::FillLimitSetList() {
 
 void CLimitDlg::ShowLimitSet() {
   const LIMITSETUNITS units = LimitSetDisplayUnits(true);
-  const QLocale locale;
+  const QLocale locale = UiLanguageLocale();
   m_pName->setText(m_set.name);
   for (int i = 0; i < kLimitCount; ++i)
     m_pLimits[i]->setText(locale.toString(m_set.limits[i], 'f', LimitDecimals(units, i)));
 }
 
 bool CLimitDlg::UpdateData() {
-  const QLocale locale;
+  const QLocale locale = UiLanguageLocale();
   LIMITSETDEF read;
   read.name = m_pName->text();
   for (int i = 0; i < kLimitCount; ++i) {

@@ -25,6 +25,7 @@
 #include "tml/CTMLFileTAVTensioning.h"
 #include "tml/CTMLFileTAVWeight.h"
 #include "tml/CTMLFileVR3.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ MEASITEMREAD OstrelItem(const QString& path, const QDateTime& recorded, int star
 }
 
 QString FormatCaptionDateTime(const QDateTime& dateTime) {
-  const QLocale locale = QLocale::system();
+  const QLocale locale = UiLanguageLocale();
   // The long time format may name the time zone; captions show wall-clock times only.
   QString timeFormat = locale.timeFormat(QLocale::LongFormat);
   timeFormat.remove(QLatin1Char('t'));

@@ -63,10 +63,10 @@ struct CLoadVariables {
 };
 
 QString LocalDateTime(const COleDateTime& value) {
-  return value.IsValid() ? QLocale::system().toString(value.ToQDateTime(), QLocale::ShortFormat) : QString();
+  return value.IsValid() ? UiLanguageLocale().toString(value.ToQDateTime(), QLocale::ShortFormat) : QString();
 }
 QString LocalDate(const COleDateTime& value) {
-  return value.IsValid() ? QLocale::system().toString(value.ToQDateTime().date(), QLocale::ShortFormat) : QString();
+  return value.IsValid() ? UiLanguageLocale().toString(value.ToQDateTime().date(), QLocale::ShortFormat) : QString();
 }
 
 LOADCHANNELS ActiveChannels(const CTMLTAVItemSensorData& sensors) {
@@ -310,7 +310,7 @@ bool CombPlate(CLoadVariables& v, const QString& path, int unit) {
 }  // namespace
 
 QString LoadReportNumberText(double value, int decimals) {
-  QLocale locale = QLocale::system();
+  QLocale locale = UiLanguageLocale();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(value, 'f', decimals);
 }

@@ -19,6 +19,7 @@
 #include "rideanalyser/CPassDlg.h"
 #include "rideanalyser/LimitMatrixFile.h"
 #include "rideanalyser/SecretCompare.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 constexpr int kLimitNameChars = 2;
@@ -172,14 +173,14 @@ bool CGKLimitDlg::StartOffline() {
 }
 
 void CGKLimitDlg::FillControls() {
-  const QLocale locale;
+  const QLocale locale = UiLanguageLocale();
   for (int c = 0; c < kLimitColumns; ++c) m_pNames[static_cast<size_t>(c)]->setText(m_names[static_cast<size_t>(c)]);
   // A float field shows six significant digits.
   for (size_t i = 0; i < m_pValues.size(); ++i) m_pValues[i]->setText(locale.toString(double(m_matrix[i]), 'g', 6));
 }
 
 bool CGKLimitDlg::TakeControls() {
-  const QLocale locale;
+  const QLocale locale = UiLanguageLocale();
   LIMITVALUES values{};
   for (size_t i = 0; i < m_pValues.size(); ++i) {
     bool ok = false;

@@ -13,6 +13,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 const QString kCalibNoValue = QStringLiteral("- ");
@@ -252,5 +253,5 @@ void CGKTempCalibDlg::Refresh() {
                         ? QString()
                         : QStringLiteral("Delta = %1 °C").arg(m_shown.temperature - *m_shown.reference));
   for (size_t axis = 0; axis < 3; ++axis)
-    m_pFactors[axis]->setText(m_factors[axis] ? QLocale().toString(*m_factors[axis], 'f', 3) : QStringLiteral("-"));
+    m_pFactors[axis]->setText(m_factors[axis] ? UiLanguageLocale().toString(*m_factors[axis], 'f', 3) : QStringLiteral("-"));
 }

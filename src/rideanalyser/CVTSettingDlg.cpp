@@ -15,6 +15,7 @@
 
 #include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ const std::vector<VTFRAME>& VtFrames() {
 // A number typed in the user's locale, or in the C locale.
 bool VtParse(const QString& text, double& value) {
   bool ok = false;
-  value = QLocale::system().toDouble(text.trimmed(), &ok);
+  value = UiLanguageLocale().toDouble(text.trimmed(), &ok);
   if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
   return ok && std::isfinite(value);
 }
@@ -160,7 +161,7 @@ void CVTSettingDlg::SetSettings(const VTSETTINGS& settings) {
 
 void CVTSettingDlg::ShowValues(const VTSETTINGS& settings) {
   // Numbers as typed: the user's decimal point, no group separators.
-  QLocale locale = QLocale::system();
+  QLocale locale = UiLanguageLocale();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   for (const VTFRAME& frame : VtFrames())
     for (const VTFIELD& f : frame.fields) {

@@ -287,7 +287,7 @@ void CMorvaskViewDlg::SetLimitLine(int chartIndex, int line, int decimals, doubl
   auto cursor = std::make_unique<CChartDragLineCursor>(&chart, chart.yAxis);
   cursor->SetLineVisible(true);
   cursor->SetValue(value);
-  cursor->SetLabel(PrintfFixed(value, decimals));
+  cursor->SetLabel(PrintfFixedForUser(value, decimals));
   // The upper line's label sits above it, the lower line's below.
   cursor->SetLabelAtTop(line == 0);
   slot = static_cast<CChartDragLineCursor*>(chart.AttachCustomCursor(std::move(cursor)));

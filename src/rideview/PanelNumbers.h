@@ -1,6 +1,6 @@
 #pragma once
-// Numbers in the edits and texts of the ride view's frequency panel: shown in the user's
-// locale; read in the user's locale (without group separators, so "10.000" is never ten
+// Numbers in the edits and texts of the ride view's frequency panel: shown in the UI
+// language; read in the UI language (without group separators, so "10.000" is never ten
 // thousand) and, failing that, in the C locale.
 #include <QLocale>
 #include <QString>
@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/PrintfNumber.h"
+
 // Without group separators, so that the text reads back as the same number.
 inline QString PanelNumberText(double value, int decimals) {
-  QLocale user = QLocale::system();
+  QLocale user = UiLanguageLocale();
   user.setNumberOptions(QLocale::OmitGroupSeparator);
   return user.toString(value, 'f', decimals);
 }
@@ -22,7 +24,7 @@ inline QString PanelNumberText(double value, int decimals) {
 // A single-precision number, as the panel's edits hold; nothing for text that is no finite
 // number.
 inline std::optional<float> ParsePanelFloat(const QString& text) {
-  QLocale user = QLocale::system();
+  QLocale user = UiLanguageLocale();
   user.setNumberOptions(QLocale::RejectGroupSeparator);
   const QString trimmed = text.trimmed();
   bool ok = false;

@@ -90,7 +90,7 @@ void DefineRideReportHeader(RIDEVARIABLES& v, CMorvaskViewDlg& view, const RIDER
   const COleDateTime& recorded = recording.recorded;
   v.Text("data", "timestamp",
          recorded.IsValid() && recorded.m_dt != 0.0
-             ? QLocale::system().toString(recorded.ToQDateTime(), QLocale::ShortFormat)
+             ? UiLanguageLocale().toString(recorded.ToQDateTime(), QLocale::ShortFormat)
              : QString());
   v.Text("data", "comment", recording.comment);
 }

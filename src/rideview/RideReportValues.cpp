@@ -13,6 +13,7 @@
 #include "core/Profile.h"
 #include "platform/COleDateTime.h"
 #include "reports/ReportValueFormat.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ QString RideReportInstallationText(int escalatorPosition) {
 
 QString RideCalibrationDateText(const COleDateTime& calibrated) {
   if (!HoldsCalibrationDate(calibrated)) return UiTextOfId(kRideTextUnknown);
-  return QLocale::system().toString(calibrated.ToQDateTime().date(), QLocale::ShortFormat);
+  return UiLanguageLocale().toString(calibrated.ToQDateTime().date(), QLocale::ShortFormat);
 }
 
 QString RideCalibrationExpiredText(const COleDateTime& recorded, const COleDateTime& calibrated) {

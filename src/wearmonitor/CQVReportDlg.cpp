@@ -20,6 +20,7 @@
 #include "platform/WindowMessages.h"
 #include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/OstrelSettings.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 CQVReportDlg::PrintHook& QvReportPrintHook() {
@@ -68,7 +69,7 @@ void CQVReportDlg::CreateControls() {
   auto* compareHeading = new QLabel(UiTextOfId(677), this);
   auto* startLabel = new QLabel(UiTextOfId(1174), this);
   auto* endLabel = new QLabel(UiTextOfId(1175), this);
-  QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
+  QString format = UiLanguageLocale().dateFormat(QLocale::ShortFormat);
   if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   auto picker = [&] {
     auto* edit = new QDateEdit(this);
@@ -205,7 +206,7 @@ void CQVReportDlg::PostReportStatus(int code, int percent) {
 }
 
 QString CQVReportDlg::PeriodText(const COleDateTime& start, const COleDateTime& end) const {
-  const QLocale locale = QLocale::system();
+  const QLocale locale = UiLanguageLocale();
   return QStringLiteral("%1 - %2").arg(locale.toString(QvReportDateOf(start), QLocale::ShortFormat),
                                         locale.toString(QvReportDateOf(end), QLocale::ShortFormat));
 }

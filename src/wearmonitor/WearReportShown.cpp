@@ -10,6 +10,7 @@
 #include "core/UnitSystem.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr double kShownTractionRisk = 1.25;
 bool ShownMissing(double value) { return value == kShownMissing; }
 
 QString ShownNumber(double value, int decimals) {
-  return ShownMissing(value) ? QStringLiteral("-") : QLocale::system().toString(value, 'f', decimals);
+  return ShownMissing(value) ? QStringLiteral("-") : UiLanguageLocale().toString(value, 'f', decimals);
 }
 
 // One of the 19 results printed for both periods: its name, its slot of QVR_PERIODRESULTS and
@@ -93,7 +94,7 @@ double ShownRopeLifeGain(double limit, double difference) {
 QMap<QString, QString> WearReportShownTexts(const CQVReportDlg& tab, const WEARREPORTUNITS& units) {
   QMap<QString, QString> out;
   const double sc = tab.m_dSignificantChange;
-  const QLocale locale = QLocale::system();
+  const QLocale locale = UiLanguageLocale();
   const int speedDecimals = GetSpeedUnitDecimals(units.nSpeed);
   const int loadDecimals = GetLoadUnitDecimals(units.nLoad);
 

@@ -10,6 +10,7 @@
 #include "reports/ReportDefinitions.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ struct TABLESCONTEXT {
   // `decimals` decimals.
   void Double(const QString& name, double value, int decimals) {
     ok = ReportDefineDoubleVariable(job, table, name, value) && ok;
-    ok = ReportDefineTextVariable(job, table, name + QStringLiteral("_text"), QLocale::system().toString(value, 'f', decimals)) && ok;
+    ok = ReportDefineTextVariable(job, table, name + QStringLiteral("_text"), UiLanguageLocale().toString(value, 'f', decimals)) && ok;
   }
   // "first" = "1" on a table's first row (the template's summary above the weekday rows).
   void First(int row) {
@@ -124,7 +125,7 @@ void TablesResultate(TABLESCONTEXT& c, int r) {
     if (tab.m_pStatsCompare) ridesC += tab.m_pStatsCompare[f].weekdayRides[r], distC += tab.m_pStatsCompare[f].weekdayDistance[r];
   }
   // 11 August 2019 was a Sunday.
-  c.Text("weekday_dayname_period", QLocale::system().dayName(QDate(2019, 8, 11).addDays(r).dayOfWeek(), QLocale::LongFormat));
+  c.Text("weekday_dayname_period", UiLanguageLocale().dayName(QDate(2019, 8, 11).addDays(r).dayOfWeek(), QLocale::LongFormat));
   c.Int("weekday_value_period", ridesP);
   c.Double("weekday_milage_period", distP * c.u.dDistance, DistDec(c));
   c.Int("weekday_value_compare", ridesC);
@@ -163,7 +164,7 @@ void TablesMisLevel(TABLESCONTEXT& c, int p, int i) {
 void TablesAlert(TABLESCONTEXT& c, int i, const QList<int>& selection, const QList<QVR_ALERTS>& alerts, bool designer) {
   if (i >= 0 && i < selection.size() && selection[i] >= 0 && selection[i] < alerts.size()) {
     const QVR_ALERTS& a = alerts[selection[i]];
-    c.Text("dateTime", QLocale::system().toString(a.dtTimestamp.ToQDateTime(), QLocale::ShortFormat) + QStringLiteral(" (UTC)"));
+    c.Text("dateTime", UiLanguageLocale().toString(a.dtTimestamp.ToQDateTime(), QLocale::ShortFormat) + QStringLiteral(" (UTC)"));
     c.Text("alertText", GetWearReportMessage(a.nComponent, a.nComponentError));
   } else if (designer) {
     c.Text("dateTime", QStringLiteral("18.02.2019 14:56:21"));

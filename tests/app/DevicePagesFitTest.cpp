@@ -4,6 +4,9 @@
 // nothing lies outside it and no text is cut. And on a wide pane the same holds.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QLocale>
+
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -22,6 +25,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/ProjectRecord.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 // The right pane's page area at 1366x768, and a wide one.
@@ -33,7 +37,8 @@ struct FILLEDFIELD {
   const char* text;
 };
 
-// The widest values the pages show, in the fields both pages have (their ids are the same).
+// The widest values the pages show, in the fields both pages have (their ids are the same);
+// figures with a point and the date's month are written in the UI language's form.
 const FILLEDFIELD kDeviceFields[] = {
     {CTAVDlg::IDC_ID, "0A362C3D4E5F"}, {CTAVDlg::IDC_CALIB, "15 Mar 2025"}, {CTAVDlg::IDC_VERSION, "V 3.75"},
     {CTAVDlg::IDC_MEMORY, "32.00 GB"},  {CTAVDlg::IDC_BATTERY, "14.50 Ah"}};
@@ -60,7 +65,11 @@ protected:
     for (const FILLEDFIELD& field : fields) {
       auto* label = qobject_cast<QLabel*>(page.Control(field.id));
       EXPECT_NE(label, nullptr) << field.id;
-      if (label != nullptr) label->setText(QString::fromUtf8(field.text));
+      if (label == nullptr) continue;
+      const QString text = QString::fromUtf8(field.text);
+      label->setText(field.id == CTAVDlg::IDC_CALIB   ? QLocale().toString(QDate(2025, 3, 15), QStringLiteral("d MMM yyyy"))
+                     : field.id == CTAVDlg::IDC_VERSION ? text
+                                                        : testsupport::FiguresForUser(text));
     }
     PROJECTRECORD project;
     project.DataID = 4;

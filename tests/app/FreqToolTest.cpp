@@ -17,6 +17,7 @@
 #include "platform/Messaging.h"
 #include "support/MessageRecorder.h"
 #include "platform/CPaneContainer.h"
+#include "support/FiguresForUser.h"
 #include "support/NoTipOfDay.h"
 
 using testsupport::CMessageRecorder;
@@ -58,7 +59,7 @@ TEST(FreqTool, OpensWithZerosAndEmptyResultsOnOneToOne) {
   EXPECT_EQ(tool.InputEdit(2)->toolTip(), "1650+250=1900");
   EXPECT_TRUE(tool.InputEdit(13)->toolTip().startsWith("Synchronous Motor=1\n"));
   EXPECT_EQ(tool.Formula(1)->text(), "K=n^2xKtxk'/Ht/(nxKt+nxk'/Ht)");
-  EXPECT_EQ(tool.JudgeLower(0)->text(), "fNLx0.9");
+  EXPECT_EQ(tool.JudgeLower(0)->text(), testsupport::FiguresForUser(QStringLiteral("fNLx0.9")));
   EXPECT_TRUE(tool.JudgeLabel(5)->text().isEmpty());
 }
 

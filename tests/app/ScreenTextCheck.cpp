@@ -1,10 +1,12 @@
 #include "ScreenTextCheck.h"
 
+#include "ScreenFigureCheck.h"
+
 #include "core/UiTextsForTest.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -131,7 +133,23 @@ private:
     if (auto* bar = qobject_cast<QTabBar*>(w)) return CheckTabBar(bar);
     if (auto* header = qobject_cast<QHeaderView*>(w)) return CheckHeader(header);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return CheckLineEdit(edit);
-    if (auto* view = qobject_cast<QAbstractItemView*>(w)) return CheckCells(view);
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+      CheckCells(view);
+      return CheckCellFigures(view, view->rootIndex());
+    }
+  }
+
+  // The figures and dates in the cells of a list, table or tree (the first rows of each level).
+  void CheckCellFigures(const QAbstractItemView* view, const QModelIndex& parent, int depth = 0) {
+    const QAbstractItemModel* model = view->model();
+    if (model == nullptr || depth > 3) return;
+    for (int row = 0; row < std::min(model->rowCount(parent), 200); ++row) {
+      for (int column = 0; column < model->columnCount(parent); ++column) {
+        const QModelIndex index = model->index(row, column, parent);
+        CheckFigures(view, model->data(index, Qt::DisplayRole).toString());
+        if (column == 0 && model->hasChildren(index)) CheckCellFigures(view, index, depth + 1);
+      }
+    }
   }
 
   // A widget in a scroll area's viewport may lie beyond the window: the user scrolls to it.
@@ -163,6 +181,7 @@ private:
   }
 
   void CheckText(const QWidget* w, const QString& shown) {
+    CheckFigures(w, shown);
     const QString text = ScreenNormal(shown);
     if (text.isEmpty() || !kScreenWord.match(text).hasMatch() || Known(text)) return;
     // A text of several lines may join several entries.
@@ -173,6 +192,17 @@ private:
         }))
       return;
     Fault(QStringLiteral("not in the catalogue: %1").arg(ScreenName(w, shown)));
+  }
+
+  static bool InQtPrintPreview(const QWidget* w) {
+    for (const QWidget* p = w; p != nullptr; p = p->parentWidget())
+      if (p->inherits("QPrintPreviewDialog") || p->inherits("QPrintPreviewWidget")) return true;
+    return false;
+  }
+
+  void CheckFigures(const QWidget* w, const QString& shown) {
+    for (const QString& fault : ScreenFigureFaults(shown, m_texts.bGermanUi))
+      Fault(QStringLiteral("figure: %1 of %2").arg(fault, ScreenName(w, shown)));
   }
 
   bool Known(const QString& text) const {
@@ -323,6 +353,8 @@ private:
   // the user typed may scroll.
   void CheckLineEdit(const QLineEdit* edit) {
     const QString text = edit->text();
+    // Qt's print preview writes its own zoom field ("38.8%") in the C form.
+    if (edit->echoMode() == QLineEdit::Normal && !InQtPrintPreview(edit)) CheckFigures(edit, text);
     if (edit->echoMode() != QLineEdit::Normal || !kScreenWord.match(text).hasMatch() || !Known(ScreenNormal(text))) return;
     QStyleOptionFrame opt;
     opt.initFrom(edit);
@@ -400,5 +432,6 @@ bool LoadScreenLanguage(const QString& language, SCREENTEXTS& texts) {
   const QString catalogue = QStringLiteral(QUILLON_SOURCE_DIR "/resources/lang/Quillon.%1.txt").arg(language);
   if (!LoadUiTextsFromCatalogue(catalogue)) return false;
   texts = LoadScreenTexts(catalogue, QStringLiteral(QUILLON_SOURCE_DIR "/scripts/ui-literals-allowed.txt"));
+  texts.bGermanUi = language == QStringLiteral("de");
   return true;
 }

@@ -18,6 +18,7 @@ struct SCREENTEXTS {
   std::vector<QRegularExpression> patterns;
   QSet<QString> allowed;
   QSet<QString> words;
+  bool bGermanUi = false;  // figures and months in the German form (ScreenFigureCheck.h)
 };
 
 // Reads a catalogue ("<id>\t<text>" lines) and the allow list (one name or unit a line).
@@ -31,7 +32,7 @@ bool LoadScreenLanguage(const QString& language, SCREENTEXTS& texts);
 // Every fault of the window and of each page of its tab widgets, one line each:
 // "cut: QLabel 'Estimated deceleration' needs 212 px, has 140 px (in <window title>)",
 // "outside: QPushButton 'Database...' at 1380,20 beyond 1366x768",
-// "not in the catalogue: QLabel 'Tara'". An edit that holds a text of the catalogue (a caption
+// "not in the catalogue: QLabel 'Tara'", "figure: decimal point in '0.61' of QLabel '0.61 g'". An edit that holds a text of the catalogue (a caption
 // the program filled in) counts as cut where it cannot show that text whole.
 // Each tab widget is shown page by page and returned to the page it showed.
 // A widget in a scroll area's viewport may lie beyond the window (the user scrolls to it);

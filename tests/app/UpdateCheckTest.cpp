@@ -67,7 +67,7 @@ protected:
 TEST_F(UpdateCheck, NewerVersionOffersTheLink) {
   server.SetReply(200, "2.00\r\n14.12.2026\r\n");
   const QString text = Check();
-  EXPECT_EQ(text, QLocale::system().toString(QDate(2026, 12, 14), QLocale::ShortFormat) + ": Version 2.00 available...");
+  EXPECT_EQ(text, QLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat) + ": Version 2.00 available...");
   EXPECT_EQ(server.RequestCount(), 1);
 }
 

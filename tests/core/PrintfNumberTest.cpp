@@ -83,6 +83,8 @@ TEST(PrintfNumber, FiguresAndDatesForTheUserFollowTheUiLanguageNotTheProcessLoca
     EXPECT_EQ(UiDateText(QDate(2026, 5, 30)).toStdString(), c.date);
     EXPECT_TRUE(UiDateTimeText(QDateTime(QDate(2026, 5, 30), QTime(14, 5))).startsWith(c.date));
     EXPECT_EQ(PrintfFixed(1.25, 1), QStringLiteral("1.2")) << "files keep the C form";
+    EXPECT_EQ(WithUiDecimalSeparator(QStringLiteral("fNLx0.9 at V.2")).toStdString(),
+              std::string("fNLx0") + c.figure[1] + "9 at V.2");
   }
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(UiLanguageLocale().toString(QDate(2026, 12, 9), QStringLiteral("d MMM yyyy")), QStringLiteral("9 Dez. 2026"));

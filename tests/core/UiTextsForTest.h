@@ -2,6 +2,7 @@
 // Fills the UI string table with marker texts "#<id>", so that a test sees which UI string
 // a control shows.
 #include <QFile>
+#include <QLocale>
 #include <QString>
 #include <QTextStream>
 
@@ -42,11 +43,20 @@ inline QString UnescapeCatalogueText(const QString& raw) {
   return text;
 }
 
+// The UI language of a catalogue file, as start-up sets it with the texts: German for
+// "Quillon.de.txt", English (United States) for "Quillon.en.txt"; the default locale stays for
+// any other file.
+inline void SetUiLanguageOfCatalogue(const QString& path) {
+  if (path.endsWith(QStringLiteral(".de.txt"))) QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  if (path.endsWith(QStringLiteral(".en.txt"))) QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 // Sets the UI strings of a catalogue file ("<id>\t<text>" lines, with newline, tab and
-// backslash escaped); false when the file cannot be read.
+// backslash escaped) and its UI language; false when the file cannot be read.
 inline bool LoadUiTextsFromCatalogue(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  SetUiLanguageOfCatalogue(path);
   QTextStream in(&file);
   while (!in.atEnd()) {
     const QString line = in.readLine();

@@ -228,7 +228,7 @@ TEST_F(BatchRowFiles, TheIdTextNamesDateAndId) {
   ASSERT_TRUE(WriteRide(Path("id.TML"), RIDEFILE{}));
   CRideEvaluator e;
   const BATCHROWLOAD load = LoadBatchRow(e, Path("id.TML"));
-  const QString date = QLocale::system().toString(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), QLocale::ShortFormat);
+  const QString date = QLocale().toString(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), QLocale::ShortFormat);
   EXPECT_EQ(load.strIdText, date + " ID: RIDE 7");
 }
 

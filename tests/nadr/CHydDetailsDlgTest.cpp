@@ -217,7 +217,7 @@ TEST(NadrHydNumbers, TypedNumbersAndTruncation) {
       EXPECT_DOUBLE_EQ(*value, c.value) << c.text;
     }
   }
-  if (QLocale::system().decimalPoint() == QStringLiteral(",")) {
+  if (QLocale().decimalPoint() == QStringLiteral(",")) {
     EXPECT_EQ(ParseNadrHydNumber("41,25"), 41.25);
   }
   EXPECT_EQ(NadrHydTruncated(33.09 / 0.01), 3309);

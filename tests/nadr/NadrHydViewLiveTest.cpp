@@ -107,7 +107,7 @@ TEST_F(NadrHydLive, ARecordingShowsLivePointsAndBecomesAListedTest) {
   ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled() && Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE) != "-/-" &&
                                    !Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE).isEmpty(); }));
   EXPECT_TRUE(Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE).endsWith(" kPa"));
-  EXPECT_TRUE(Label(view, CNADRHydViewDlg::IDC_GIVEN_FACTOR).contains(QLocale::system().decimalPoint()));
+  EXPECT_TRUE(Label(view, CNADRHydViewDlg::IDC_GIVEN_FACTOR).contains(QLocale().decimalPoint()));
   EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_MEASURED_FACTOR), "-/-");
   const int rows = view->TestList()->GetItemCount();
   m_main->resize(1900, 1050);

@@ -295,7 +295,7 @@ TEST_F(NadrHydView, PanelShowsAndStoresValuesInTheDisplayUnits) {
     const char* text;
     int expected;  // hyd_static_pressure, or the suspension in
   };
-  const bool germanPoint = QLocale::system().decimalPoint() == QStringLiteral(",");
+  const bool germanPoint = QLocale().decimalPoint() == QStringLiteral(",");
   std::vector<CASE> cases = {
       {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "41.25", 4125},
       {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "abc", 4125},      // no number: unchanged

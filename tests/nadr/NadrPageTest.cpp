@@ -13,6 +13,7 @@
 #include "platform/Messaging.h"
 #include "core/UiTextsForTest.h"
 #include "platform/MessageBox.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 using namespace nadrtest;
@@ -105,8 +106,8 @@ TEST_F(Page, ConnectsAndIdentifiesTheThreeUnits) {
     EXPECT_FALSE(m_page->Units().IsBusy(unit)) << unit;
   }
   EXPECT_EQ(Text(CNadrDOVDlg::IDC_DOV_ID), "0A1B2C3D4E5F");
-  EXPECT_EQ(Text(CNadrDOVDlg::IDC_DOV_MEMORY), "4.00 GB");
-  EXPECT_EQ(Text(CNadrDOVDlg::IDC_DOV_BATTERY), "6.75 Ah");
+  EXPECT_EQ(Text(CNadrDOVDlg::IDC_DOV_MEMORY), testsupport::FiguresForUser(QStringLiteral("4.00 GB")));
+  EXPECT_EQ(Text(CNadrDOVDlg::IDC_DOV_BATTERY), testsupport::FiguresForUser(QStringLiteral("6.75 Ah")));
   EXPECT_EQ(Text(CNadrDOVDlg::IDC_DOV_VERSION), "V 1.44");
   EXPECT_EQ(Text(CNadrDOVDlg::IDC_KL2_ID), "202600000742");
   EXPECT_EQ(Text(CNadrDOVDlg::IDC_KL2_VERSION), "V 2.42");

@@ -47,7 +47,7 @@ bool EditProjectFile(const QString& measurementFolder, F&& change) {
 
 // A number as the panels show it: `text` written with '.', in the user's locale.
 inline QString UiNumberText(QString text) {
-  return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+  return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 inline QByteArray FileBytes(const QString& path) {

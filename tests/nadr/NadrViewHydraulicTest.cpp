@@ -365,7 +365,7 @@ TEST_F(NadrViewHydraulic, TheReportPrintsEachKindsLines) {
   EXPECT_EQ(text.count("Max. pressure"), 5 + 3);  // with the three drops
   EXPECT_EQ(text.count("Avg. pressure"), 2);
   EXPECT_EQ(text.count("Duration"), 1);
-  const QString separator = QRegularExpression::escape(QLocale::system().decimalPoint());
+  const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Duration\\s+4%1").arg(separator) + "0\\s+s")));
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Factor \\(given\\)\\s+-\\s+Factor \\(meas\\.\\)\\s+1%1\\d\\s").arg(separator))));
   const int measured = m_view->Measurement().project.hyd_static_meas_pressure;
@@ -389,7 +389,7 @@ TEST_F(NadrViewHydraulic, WithTheGermanTextsTheReportPrintsInGerman) {
   EXPECT_EQ(text.count("Faktor (gem.)"), 9);
   EXPECT_EQ(text.count("Max. Druckabfall"), 3);
   EXPECT_EQ(text.count("Mittl. Druck"), 2);
-  const QString separator = QRegularExpression::escape(QLocale::system().decimalPoint());
+  const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Dauer\\s+4%1").arg(separator) + "0\\s+s")));
   EXPECT_TRUE(text.contains("Mittl. gemessenes Gewicht"));
 }

@@ -212,8 +212,8 @@ protected:
 TEST_F(BRKForceEdits, RangeAndSensitivityTakeOnlyUsableNumbers) {
   OpenPage();
   QSettings profile;
-  EXPECT_EQ(m_page->RangeEdit()->text(), QLocale::system().toString(10.0, 'f', 1));
-  EXPECT_EQ(m_page->SensitivityEdit()->text(), QLocale::system().toString(2.0, 'f', 4));
+  EXPECT_EQ(m_page->RangeEdit()->text(), QLocale().toString(10.0, 'f', 1));
+  EXPECT_EQ(m_page->SensitivityEdit()->text(), QLocale().toString(2.0, 'f', 4));
   struct Case {
     QLineEdit* edit;
     const char* text;
@@ -259,7 +259,7 @@ TEST_F(BRKForceEdits, AProfileSensitivityOfZeroOrBelowGivesTheDefault) {
   QSettings().setValue("ForceSensor/Serial", "77");
   OpenPage();
   EXPECT_FLOAT_EQ(m_page->Sensitivity(), 2.0f);
-  EXPECT_EQ(m_page->RangeEdit()->text(), QLocale::system().toString(20.0, 'f', 1));
+  EXPECT_EQ(m_page->RangeEdit()->text(), QLocale().toString(20.0, 'f', 1));
   EXPECT_EQ(m_page->SerialEdit()->text(), "77");
 }
 

@@ -127,7 +127,7 @@ TEST_F(PV12Page, ShowsTheStandardConfigurationAndWritesTheCanCodeBackUnchanged) 
   EXPECT_EQ(Text(CPV12Dlg::IDC_CAN_ID), QStringLiteral("125"));
   EXPECT_EQ(Text(CPV12Dlg::IDC_CAN_ID_HEX), QStringLiteral("0x07Dh"));
   EXPECT_EQ(static_cast<QComboBox*>(m_page->Control(CPV12Dlg::IDC_RATE))->currentText(), QStringLiteral("50"));
-  EXPECT_EQ(Text(CPV12Dlg::IDC_INHIBIT), QLocale::system().toString(1.5, 'f', 1));
+  EXPECT_EQ(Text(CPV12Dlg::IDC_INHIBIT), QLocale().toString(1.5, 'f', 1));
   EXPECT_EQ(Text(CPV12Dlg::IDC_TARE), QStringLiteral("980"));
   EXPECT_TRUE(static_cast<QAbstractButton*>(m_page->Control(CPV12Dlg::IDC_TYPE_V500))->isChecked());
   EXPECT_TRUE(static_cast<QAbstractButton*>(m_page->Control(CPV12Dlg::IDC_OPENER_E + 3))->isChecked());  // AL-F closer

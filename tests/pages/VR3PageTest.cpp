@@ -13,6 +13,7 @@
 #include "platform/Messaging.h"
 #include "tml/CTMLFileVR3.h"
 #include "support/WaitUntil.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 using testsupport::RECORDEDMESSAGE;
@@ -56,7 +57,7 @@ TEST_F(VR3Page, ConnectListsEveryRecordingFromItsHeaderThenDownloadsEachInFull) 
 
   // Rows under their date, the unnamed one under its file name.
   EXPECT_EQ(Column(0), QStringList({"OK", "OK"}));
-  const QLocale locale = QLocale::system();
+  const QLocale locale = QLocale();
   const QString date = locale.toString(QDate(2025, 6, 11), QLocale::ShortFormat);
   EXPECT_EQ(Column(1), QStringList({date, date}));
   EXPECT_EQ(Column(2).first(), locale.toString(QTime(9, 30, 15), QLocale::ShortFormat));
@@ -298,10 +299,10 @@ TEST_F(VR3Page, DeviceInformationShowsAxesRangesRatesMemoryAndTheFixedBattery) {
     ConnectAndDownload();
     EXPECT_EQ(Text(CVR3Dlg::IDC_ID), "0A362C3D4E5F");
     EXPECT_EQ(Text(CVR3Dlg::IDC_CALIB),
-              QLocale::system().toString(QDate(2000 + c.year, c.month, c.day), QLocale::ShortFormat));
+              QLocale().toString(QDate(2000 + c.year, c.month, c.day), QLocale::ShortFormat));
     EXPECT_EQ(Colored(CVR3Dlg::IDC_CALIB)->BackgroundColor() == kDarkRed, c.overdue);
-    EXPECT_EQ(Text(CVR3Dlg::IDC_MEMORY), c.memoryText);
-    EXPECT_EQ(Text(CVR3Dlg::IDC_BATTERY), "4.50 Ah");
+    EXPECT_EQ(Text(CVR3Dlg::IDC_MEMORY), testsupport::FiguresForUser(QString::fromUtf8(c.memoryText)));
+    EXPECT_EQ(Text(CVR3Dlg::IDC_BATTERY), testsupport::FiguresForUser(QStringLiteral("4.50 Ah")));
     EXPECT_EQ(Text(CVR3Dlg::IDC_VERSION), "V 2.42");
     EXPECT_EQ(Text(CVR3Dlg::IDC_AXIS_X_VALUE), QString::fromUtf8("\u00B12 g, 1000 Hz"));
     EXPECT_EQ(Text(CVR3Dlg::IDC_AXIS_Z2_VALUE), QString::fromUtf8("\u00B18 g, 6000 Hz"));

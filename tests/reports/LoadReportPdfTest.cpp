@@ -173,13 +173,13 @@ TEST_F(LoadReportPdf, SingleWeightsShowTotalsAndDeviationsInTheLoadUnit) {
     Shows(text, "Rope Load Report");
     Shows(text, "Project Tower 7");
     Shows(text, "ZIP/City 8000 Zurich");
-    Shows(text, QStringLiteral("Rope diameter 10.00 mm").replace('.', SystemSeparator()));
+    Shows(text, QStringLiteral("Rope diameter 10.00 mm").replace('.', UiSeparator()));
     Shows(text, "Suspension 2:1");
-    Shows(text, QString::fromUtf8(c.total).replace('.', SystemSeparator()));
-    Shows(text, QString::fromUtf8(c.avdev).replace('.', SystemSeparator()));
-    Shows(text, "Max. deviation " + QString::fromUtf8(c.maxdev).replace('.', SystemSeparator()));
+    Shows(text, QString::fromUtf8(c.total).replace('.', UiSeparator()));
+    Shows(text, QString::fromUtf8(c.avdev).replace('.', UiSeparator()));
+    Shows(text, "Max. deviation " + QString::fromUtf8(c.maxdev).replace('.', UiSeparator()));
     Shows(text, QStringLiteral("2 QJX1 0000 00000002"));
-    Shows(text, QString::fromUtf8(c.row2).replace('.', SystemSeparator()));
+    Shows(text, QString::fromUtf8(c.row2).replace('.', UiSeparator()));
   }
   EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('|').toStdString();
 }
@@ -215,7 +215,7 @@ TEST_F(LoadReportPdf, TensioningShowsTheServiceLifeGain) {
                                               Record("SingleweightsA", Weights({{2, 495}, {5, 500}, {9, 505}})));
   const QString text = Print(kAdjust, path);
   Shows(text, "Tensioning Report");
-  Shows(text, QStringLiteral("Adjustment of the rope will increase its service life by 63.8 %").replace('.', SystemSeparator()));
+  Shows(text, QStringLiteral("Adjustment of the rope will increase its service life by 63.8 %").replace('.', UiSeparator()));
   Shows(text, "Max. deviation 400 kg");  // (600 - 400) x 2
   Shows(text, "20 kg");                  // after: (505 - 495) x 2
 }
@@ -234,7 +234,7 @@ TEST_F(LoadReportPdf, TensioningOfTheReferenceFileCountsTheActiveRopesOnly) {
   // All twelve weights would give 17250 kg and 5472.5 x 12 / 4 kg instead.
   const QString text = Print(kAdjust, QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/ADJUST.TML"));
   const auto local = [](const char* line) {
-    return QString::fromUtf8(line).replace(QRegularExpression("(\\d)\\.(\\d)"), "\\1" + SystemSeparator() + "\\2");
+    return QString::fromUtf8(line).replace(QRegularExpression("(\\d)\\.(\\d)"), "\\1" + UiSeparator() + "\\2");
   };
   Shows(text, "Suspension 10:1");
   Shows(text, "Channel Model");  // the head word whole, not "Chann el"
@@ -344,8 +344,8 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
   for (const Case& c : cases) {
     m_project.ratedSpeed = c.speed;
     const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction, c.counterweight)));
-    for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', SystemSeparator()));
-    for (const char* line : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(line).replace('.', SystemSeparator()))) << c.name;
+    for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', UiSeparator()));
+    for (const char* line : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(line).replace('.', UiSeparator()))) << c.name;
   }
 }
 
@@ -377,7 +377,7 @@ TEST_F(LoadReportPdf, TheRopeDiameterIsInMillimetresOrAnInchFraction) {
   for (const Case& c : cases) {
     SetUnit("RopeDiameter", c.unit);
     m_project.ropeDia_mm = c.mm;
-    Shows(Print(kSingle, path), QString::fromUtf8(c.shown).replace("10.00", QStringLiteral("10.00").replace('.', SystemSeparator())));
+    Shows(Print(kSingle, path), QString::fromUtf8(c.shown).replace("10.00", QStringLiteral("10.00").replace('.', UiSeparator())));
   }
 }
 

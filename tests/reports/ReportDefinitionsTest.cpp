@@ -140,7 +140,7 @@ TEST_F(ReportDefinitions, LimitSetPrintsFourteenLimitsInTheUsersUnitsAndEmptyFor
   };
   for (const auto& [key, text] : expected) {
     const QString name = QStringLiteral("Fahrabschnitt.Analyse.%1.limit").arg(key);
-    EXPECT_EQ(Variable(name), QString(text).replace('.', SystemSeparator())) << key;
+    EXPECT_EQ(Variable(name), QString(text).replace('.', UiSeparator())) << key;
   }
   EXPECT_EQ(Variable("data.limitset"), "ISO 18738");
   EXPECT_EQ(Job().Variables().Items().size(), 15u);

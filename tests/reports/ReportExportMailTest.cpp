@@ -14,6 +14,7 @@
 #include "ReportTestCallbacks.h"
 #include "core/UiTextsForTest.h"
 #include "support/FakeMailProgram.h"
+#include "support/FiguresForUser.h"
 #include "platform/MailSettings.h"
 #include "platform/MessageBox.h"
 #include "reports/CReportPrinter.h"
@@ -85,9 +86,9 @@ TEST_F(ReportExport, APdfExportIsWrittenWithoutAskingAndHandedToTheMailProgram) 
   const QString text = testsupport::PdfText(pdf);
   EXPECT_TRUE(text.contains(QRegularExpression("Project: Lift <b>7</b>"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("Travel:\\s+Travel 3")));
-  EXPECT_TRUE(text.contains(QRegularExpression("A95:\\s+0,12")));
+  EXPECT_TRUE(text.contains(QRegularExpression(testsupport::FiguresForUser(QStringLiteral("A95:\\s+0.12")))));
   EXPECT_TRUE(text.contains(QRegularExpression("Comment:\\s+<i>plain</i>")));
-  EXPECT_TRUE(text.contains(QRegularExpression("Average: 0,123")));
+  EXPECT_TRUE(text.contains(testsupport::FiguresForUser(QStringLiteral("Average: 0.123"))));
   EXPECT_TRUE(text.contains("Page 1 of 1"));
 
   const QStringList args = testsupport::WaitForArguments(work.path());

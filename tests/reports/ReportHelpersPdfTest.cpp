@@ -102,7 +102,7 @@ TEST_F(ReportHelpersPdf, ThePrintedReportShowsTheFormattedValues) {
   const QString text = testsupport::PdfText(m_work.filePath("ride.pdf"));
   // Each line as printed; its decimal points are the user's separator.
   const auto shows = [&text](const char* line) {
-    const QString expected = QString::fromUtf8(line).replace('.', SystemSeparator());
+    const QString expected = QString::fromUtf8(line).replace('.', UiSeparator());
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
   };
   shows("Project: Lift 7 Limit set: Test limits");

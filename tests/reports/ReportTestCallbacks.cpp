@@ -1,6 +1,7 @@
 #include "ReportTestCallbacks.h"
 
 #include "platform/report/CReportJob.h"
+#include "support/FiguresForUser.h"
 
 namespace reporttest {
 
@@ -43,7 +44,7 @@ bool DefineVariables(int job, int user, void*) {
   ReportJobDefineVariableStart(job);
   ReportJobDefineVariable(job, "data.project", "Lift <b>7</b>");
   ReportJobDefineVariable(job, "templ.caption", "Ride report");
-  ReportJobDefineVariable(job, "data.average", "0,123");
+  ReportJobDefineVariable(job, "data.average", testsupport::FiguresForUser(QStringLiteral("0.123")));
   ReportJobDefineVariable(job, "data.title", "Alerts and sensors");
   if (Script().onVariables) Script().onVariables(job);
   return Script().bVariablesResult;
@@ -52,7 +53,7 @@ bool DefineVariables(int job, int user, void*) {
 bool DefineFields(int job, int record, int user, void*) {
   Trace() << QString("DefineFields %1 u%2").arg(record).arg(user);
   ReportJobDefineField(job, "Fahrt.Nr", QString("Travel %1").arg(record + 1));
-  ReportJobDefineField(job, "Fahrt.A95", QString("0,%1").arg(record + 10), REPORT_TYPE_NUMBER);
+  ReportJobDefineField(job, "Fahrt.A95", testsupport::FiguresForUser(QString("0.%1").arg(record + 10)), REPORT_TYPE_NUMBER);
   ReportJobDefineField(job, "Fahrt.Comment", "<i>plain</i>");
   if (Script().onFields) Script().onFields(job, record);
   return Script().bFieldsResult;

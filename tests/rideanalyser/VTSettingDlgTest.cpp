@@ -28,7 +28,7 @@
 
 namespace {
 
-QString Shown(double v) { return QLocale::system().toString(v, 'g', 6); }
+QString Shown(double v) { return QLocale().toString(v, 'g', 6); }
 
 class VTSettingDlgTest : public ::testing::Test {
 protected:
@@ -170,7 +170,7 @@ TEST_F(VTSettingReplayTest, CancelAfterLoadingLeavesProfileAndCounter) {
 TEST_F(VTSettingReplayTest, EvaluateWritesTheSettingsAndShowsTheSummary) {
   OnModalDialog([&](QDialog& d) {
     auto& dlg = static_cast<CVTSettingDlg&>(d);
-    dlg.Field(CVTSettingDlg::IDC_RATED_SPEED)->setText(QLocale::system().toString(1.6));
+    dlg.Field(CVTSettingDlg::IDC_RATED_SPEED)->setText(QLocale().toString(1.6));
     Button(dlg, IDOK)->click();
   });
   Run();

@@ -82,7 +82,7 @@ QByteArray WithCaldrixViolations(const CALDRIXLISTS& lists, const char* fixture 
 // A text as the user reads it: a point between digits is the user's decimal separator.
 QString CaldrixFigures(const QString& text) {
   static const QRegularExpression point(QStringLiteral("(?<=\\d)\\.(?=\\d)"));
-  return QString(text).replace(point, QLocale::system().decimalPoint());
+  return QString(text).replace(point, QLocale().decimalPoint());
 }
 
 QString CaldrixValue(const CReportValues& values, const QString& name) {
@@ -304,10 +304,10 @@ TEST_F(CaldrixTestReport, SensorSlotsAndHeaderTexts) {
   auto report = Loaded(CaldrixFixture("v103.yxr"));
   ASSERT_EQ(report->file.m_arrSensorItems.GetSize(), 1);
   const CReportValues& v = Variables(*report);
-  const QString zeroDate = QLocale::system().toString(QDate(1899, 12, 30), QLocale::ShortFormat);
+  const QString zeroDate = QLocale().toString(QDate(1899, 12, 30), QLocale::ShortFormat);
   EXPECT_EQ(CaldrixValue(v, "data.Sensor1.Installed"), "1");
   EXPECT_EQ(CaldrixValue(v, "data.Sensor1.Serial"), "01234567");
-  EXPECT_EQ(CaldrixValue(v, "data.Sensor1.LastCalib"), QLocale::system().toString(QDate(2024, 6, 15), QLocale::ShortFormat));
+  EXPECT_EQ(CaldrixValue(v, "data.Sensor1.LastCalib"), QLocale().toString(QDate(2024, 6, 15), QLocale::ShortFormat));
   for (int k = 2; k <= 15; ++k) {
     const QString prefix = QStringLiteral("data.Sensor%1.").arg(k);
     EXPECT_EQ(CaldrixValue(v, prefix + "Installed"), "0") << k;
@@ -318,7 +318,7 @@ TEST_F(CaldrixTestReport, SensorSlotsAndHeaderTexts) {
   EXPECT_EQ(CaldrixValue(v, "data.Sensor16.Installed"), "<none>");
   EXPECT_EQ(CaldrixValue(v, "data.testHeader.version"), "1.99");
   EXPECT_EQ(CaldrixValue(v, "data.testHeader.UserID"), "Lift 7");
-  EXPECT_EQ(CaldrixValue(v, "data.testHeader.timestamp"), QLocale::system().toString(QDate(2025, 3, 14), QLocale::ShortFormat));
+  EXPECT_EQ(CaldrixValue(v, "data.testHeader.timestamp"), QLocale().toString(QDate(2025, 3, 14), QLocale::ShortFormat));
   EXPECT_EQ(CaldrixValue(v, "templ.logofile"), "");
   EXPECT_EQ(CaldrixValue(v, "shown.logo"), "<none>");
   EXPECT_EQ(CaldrixValue(v, "templ.Header"), "Caldrix Report");
@@ -367,11 +367,13 @@ TEST_F(CaldrixTestReport, WithTheGermanTextsTheReportPrintsInGerman) {
   // The check of the printed report finds any English catalogue text, and in a comma locale
   // any decimal point but the sensor's version in the instrument table.
   const QString text = Print(path, &shown, {.bGermanTexts = true, .keepPoint = {"2.03"}});
+  // The figures in the German UI's form, read before the English texts (and UI) come back.
+  QStringList expected;
+  for (const char* line : {"PLZ/Ort 4020 Linz", "1 1.250 3.500 1.750 4.000"}) expected << CaldrixFigures(QString::fromUtf8(line));
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE)));
   ASSERT_TRUE(shown);
   const QString lineFlat = QString(text).replace(QRegularExpression(QStringLiteral("[ ]+")), QStringLiteral(" "));
-  for (const char* line : {"PLZ/Ort 4020 Linz", "1 1.250 3.500 1.750 4.000"})
-    EXPECT_TRUE(lineFlat.contains(CaldrixFigures(QString::fromUtf8(line)))) << line << "\n" << text.toStdString();
+  for (const QString& line : expected) EXPECT_TRUE(lineFlat.contains(line)) << line.toStdString() << "\n" << text.toStdString();
 }
 
 // The widths of the PDF's pictures in drawing order (pdfimages, poppler-utils).

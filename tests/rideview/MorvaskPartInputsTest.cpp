@@ -26,7 +26,7 @@ struct PARTINPUTVIEW : RIDEVIEWFIXTURE {
   }
   void Type(int id, const QString& text) { qobject_cast<QLineEdit*>(view->Control(id))->setText(text); }
   // "1.5" in the user's decimal separator.
-  static QString Decimal(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale::system().decimalPoint()); }
+  static QString Decimal(const char* text) { return QString::fromLatin1(text).replace(u'.', QLocale().decimalPoint()); }
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
 #include "rideview/CMorvaskViewDlg.h"
+#include "support/FiguresForUser.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST(MorvaskView, LimitLinesLieAtHalfThePeakToPeakLimit) {
     ASSERT_TRUE(def.pLimitLine[0] && def.pLimitLine[1]);
     EXPECT_NEAR(def.pLimitLine[0]->GetValue(), 0.15 * c.factor, 1e-12);
     EXPECT_NEAR(def.pLimitLine[1]->GetValue(), -0.15 * c.factor, 1e-12);
-    EXPECT_EQ(def.pLimitLine[0]->GetLabel(), QString::fromLatin1(c.upper));
+    EXPECT_EQ(def.pLimitLine[0]->GetLabel(), testsupport::FiguresForUser(QString::fromLatin1(c.upper)));
   }
   CRideEvaluator& engine = f.view->Engine();
   engine.m_nCountSound = 100;

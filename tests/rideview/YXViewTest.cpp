@@ -45,7 +45,7 @@ public:
 };
 
 QString YXTestLocale(const QString& withPoint) {
-  return QString(withPoint).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+  return QString(withPoint).replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 // The synthetic ride as the device records it: X with an offset, Z with gravity.

@@ -1,6 +1,7 @@
 #pragma once
-// Expected texts as the user reads them: a point between two digits is the user's decimal
-// separator, so a test written with points holds in the comma locale as well.
+// Expected texts as the user reads them: a point between two digits is the decimal separator
+// of the UI language (Qt's default locale, which loading a catalogue sets), so a test written
+// with points holds in the German UI as well.
 #include <QLocale>
 #include <QRegularExpression>
 #include <QString>
@@ -10,7 +11,7 @@ namespace testsupport {
 
 inline QString FiguresForUser(QString text) {
   static const QRegularExpression point(QStringLiteral("(?<=\\d)\\.(?=\\d)"));
-  return text.replace(point, QLocale::system().decimalPoint());
+  return text.replace(point, QLocale().decimalPoint());
 }
 
 inline QStringList FiguresForUser(QStringList lines) {

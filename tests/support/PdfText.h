@@ -4,9 +4,10 @@
 //
 // Every report read here is checked on the way (scripts/check-report-pdf): a figure "nan",
 // "inf", "0.000000" or "-9999", a unit with no figure before it, a template tag left in, or a
-// heading as the last line of a page fail the test that printed it. A report printed with the German texts asks for the German check as
-// well (bGermanTexts): no English text of the catalogue, and in a locale with a decimal comma
-// (the German run) no figure with a decimal point.
+// heading as the last line of a page fail the test that printed it. A report printed with the
+// German texts asks for the German check as well (bGermanTexts): no English text of the
+// catalogue, no figure with a decimal point and no English month, whatever the process locale;
+// a report printed in the English UI has no decimal comma and no German month.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -34,10 +35,15 @@ inline QString ReportPdfFaults(const QString& pdfPath, const PDFCHECK& check = {
   if (data.isEmpty() || !QFileInfo::exists(pdfPath)) return QString();
   const QDir source(data + QStringLiteral("/../.."));
   QStringList arguments{source.filePath(QStringLiteral("scripts/check-report-pdf"))};
+  // The UI language (Qt's default locale, which loading a catalogue sets as start-up does)
+  // decides the decimal sign and the month names, whatever the process locale.
+  const QLocale ui;
   if (check.bGermanTexts) {
     arguments << QStringLiteral("--german-texts") << source.filePath(QStringLiteral("resources/lang"));
-    if (QLocale::system().decimalPoint() == QStringLiteral(",")) arguments << QStringLiteral("--decimal-comma");
+    arguments << QStringLiteral("--ui-language") << QStringLiteral("de");
     for (const QString& text : check.keepPoint) arguments << QStringLiteral("--keep-point") << text;
+  } else if (ui.language() == QLocale::English) {
+    arguments << QStringLiteral("--ui-language") << QStringLiteral("en");
   }
   arguments << pdfPath;
   arguments.insert(1, QStringLiteral("--exit-zero"));

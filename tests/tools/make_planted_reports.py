@@ -67,8 +67,15 @@ def main():
                                          (350, 112, 10, False, "- kg"),
                                          (50, 98, 10, False, "Stopping distance given in m")] + footer(1),
              body(40, 50, 790) + [(50, 600, 14, True, "Comments")] + footer(2)]
+    # Figures and dates of both languages on one page: a German decimal comma and month beside
+    # an English month; the version and the German date with points are no faults.
+    mixed = [title + [(50, 760, 10, False, "Pruefdatum 30 May 2026"),
+                      (50, 746, 10, False, "Kalibriert 9 Dez. 2026"),
+                      (50, 732, 10, False, "Verzoegerung 2,5 m/s2"),
+                      (50, 718, 10, False, "Datum 30.05.26")] + footer(1)]
     for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("no-figure.pdf", no_figure),
-                        ("clean.pdf", clean)):
+                        ("clean.pdf", clean),
+                        ("mixed-languages.pdf", mixed)):
         (folder / name).write_bytes(pdf(pages))
 
 

@@ -102,6 +102,41 @@ def read_catalogue(path):
     return texts
 
 
+# Figures and months in the form of the UI language (the screen check's rule): the German UI
+# writes no decimal point and no English month, the English UI no decimal comma and no German
+# month. Versions after "V" or "Version", dates with points and thousands groups are no figures.
+POINT_FIGURE = re.compile(r"(?<![\d.,])(\d+\.\d+)(?![\d]|[.,]\d)")
+COMMA_FIGURE = re.compile(r"(?<![\d.,])(\d+,\d+)(?![\d]|[.,]\d)")
+THOUSANDS = re.compile(r"[1-9]\d{0,2}\.\d{3}")
+VERSION_BEFORE = re.compile(r"(version|\bv|\bnadr)\s*$", re.IGNORECASE)
+ENGLISH_MONTH = re.compile(r"\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec|January|February|March|April|June|"
+                           r"July|August|September|October|November|December)\b")
+GERMAN_MONTH = re.compile(r"\b(Januar|Februar|März|Mai|Juni|Juli|Oktober|Dezember|Mär|Okt|Dez)\b")
+
+
+def figure_faults(text, german):
+    """The figures and months of text that do not belong to the UI language."""
+    faults = []
+    for line in text.splitlines():
+        for match in (POINT_FIGURE if german else COMMA_FIGURE).finditer(line):
+            if german and THOUSANDS.fullmatch(match.group(1)):
+                continue
+            if VERSION_BEFORE.search(line[:match.start()].rstrip()):
+                continue
+            faults.append(f"decimal {'point' if german else 'comma'} in '{line.strip()[:80]}'")
+        for match in (ENGLISH_MONTH if german else GERMAN_MONTH).finditer(line):
+            faults.append(f"{'English' if german else 'German'} month in '{line.strip()[:80]}'")
+    return faults
+
+
+def crossed_ui_language():
+    """The language setting the walk starts the program with: the UI language that is not the
+    process locale's (English in a German locale, German otherwise), so that a figure or date
+    that follows the process locale instead of the UI language shows."""
+    locale = os.environ.get("LC_ALL") or os.environ.get("LC_NUMERIC") or os.environ.get("LANG") or ""
+    return 1 if locale.startswith("de") else 2
+
+
 class SmokeWalk:
     NAME = "smoke"
 
@@ -119,6 +154,7 @@ class SmokeWalk:
         self.app = None
         self.main = None
         self.findings = []
+        self.figure_faults = []
         self._project_tree = None
         self._project_tab = None
         self._tab_bars = None
@@ -223,6 +259,21 @@ class SmokeWalk:
         time.sleep(seconds)  # the deliberate pause: the searches run meanwhile
         self.program.check_healthy(f"while {name} was open")
         self.shot(name)
+        self.check_figures(name)
+
+    def check_figures(self, name):
+        """Notes the figures and months of every window of the program that are not in the
+        form of the UI language (listed at the end of the walk)."""
+        german = self.texts is self.catalogues["de"]
+        for window in self.desktop.windows(self.app):
+            try:
+                text = self.desktop.text_of(window)
+            except Exception:  # the window went while it was read
+                continue
+            for fault in figure_faults(text, german):
+                entry = f"{name}: {fault}"
+                if entry not in self.figure_faults:
+                    self.figure_faults.append(entry)
 
     # --- windows -------------------------------------------------------------------------
 
@@ -340,7 +391,12 @@ class SmokeWalk:
     # --- the walk --------------------------------------------------------------------------
 
     def first_run(self):
-        """Fresh profile: the tip of the day, two new projects, a clean exit."""
+        """Fresh profile (with the UI language crossed to the process locale): the tip of the
+        day, two new projects, a clean exit."""
+        folder = os.path.join(self.home, ".config", "Quillon")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "Quillon.conf"), "a", encoding="utf-8") as profile:
+            profile.write(f"\n[Language]\nLanguageID={crossed_ui_language()}\n")
         self.start()
         d = self.desktop
         self.close_tip_of_day()
@@ -830,6 +886,10 @@ class SmokeWalk:
                 self.stop_processes()
         for finding in self.findings:
             self.log(f"finding: {finding}")
+        # Reported, not failed: Qt's own dialogs (the print preview's zoom, the file dialog's
+        # dates) follow the process locale, and sensor versions keep their point.
+        for fault in self.figure_faults:
+            self.log(f"finding: figure {fault}")
         self.log("walk done")
 
 

@@ -81,7 +81,7 @@ TEST_F(QVReportDlgTest, StatusCodesMoveTheLineAndTheBar) {
     QString text;
     int progress;
   };
-  const QLocale locale = QLocale::system();
+  const QLocale locale = QLocale();
   const QString compare = locale.toString(QDate(2026, 3, 1), QLocale::ShortFormat) + " - " +
                           locale.toString(QDate(2026, 3, 7), QLocale::ShortFormat);
   const Step steps[] = {

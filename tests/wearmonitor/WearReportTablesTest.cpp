@@ -155,7 +155,7 @@ TEST_F(WearReportCallbacks, WeekdaysSumAllFloors) {
   m_tab.m_pStatsPeriod[2].weekdayRides[2] = 6;
   m_tab.m_pStatsCompare[1].weekdayDistance[2] = 12.5;
   ASSERT_TRUE(WearReportDefineTableFields(m_job, -1, 2, 0, Context(), "Resultate"));
-  EXPECT_EQ(Field("Resultate.weekday_dayname_period"), QLocale::system().dayName(2));  // Tuesday
+  EXPECT_EQ(Field("Resultate.weekday_dayname_period"), QLocale().dayName(2));  // Tuesday
   EXPECT_EQ(Field("Resultate.weekday_value_period"), "11");
   EXPECT_EQ(Field("Resultate.weekday_milage_compare"), "12.500000");
   EXPECT_EQ(Field("Resultate.weekday_value_compare"), "0");

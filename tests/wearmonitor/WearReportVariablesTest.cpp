@@ -124,7 +124,7 @@ TEST_F(WearReportCallbacks, AdviceTextsCarryTheirNumbers) {
   EXPECT_EQ(shown["advice.speedlimit_period"], "Speed not within allowed range of contract speed. (90% - 110%)");
   EXPECT_TRUE(shown["advice.carweight"].endsWith(" (+101kg)")) << shown["advice.carweight"].toStdString();
   // 100 x (1.7075 e^(-2.151 x 0.15) - 1.7075 e^(-2.151 x 0.25)) = 23.9
-  const QString decimal = QLocale::system().decimalPoint();
+  const QString decimal = QLocale().decimalPoint();
   EXPECT_TRUE(shown["advice.tensionerror"].startsWith("Rope life time could be extended by at least 23" + decimal + "9 %\nService life"))
       << shown["advice.tensionerror"].toStdString();
 }

@@ -8,6 +8,7 @@
 
 #include "core/UnitSystem.h"
 #include "nadr/eval/NadrHydraulicValues.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 // mm², cm², in².
@@ -38,7 +39,7 @@ NADRHYDPANELUNITS NadrHydPanelUnitsFromProfile() {
 }
 
 QString NadrHydNumberText(double value, int decimals) {
-  QLocale locale = QLocale::system();
+  QLocale locale = UiLanguageLocale();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(value, 'f', decimals);
 }
@@ -46,7 +47,7 @@ QString NadrHydNumberText(double value, int decimals) {
 std::optional<double> ParseNadrHydNumber(const QString& text) {
   const QString trimmed = text.trimmed();
   bool ok = false;
-  double value = QLocale::system().toDouble(trimmed, &ok);
+  double value = UiLanguageLocale().toDouble(trimmed, &ok);
   if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
   return value;
@@ -55,7 +56,7 @@ std::optional<double> ParseNadrHydNumber(const QString& text) {
 std::optional<int> ParseNadrHydInteger(const QString& text) {
   const QString trimmed = text.trimmed();
   bool ok = false;
-  int value = QLocale::system().toInt(trimmed, &ok);
+  int value = UiLanguageLocale().toInt(trimmed, &ok);
   if (!ok) value = QLocale::c().toInt(trimmed, &ok);
   if (!ok) return std::nullopt;
   return value;

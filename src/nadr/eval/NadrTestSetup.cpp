@@ -12,6 +12,7 @@
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 // Shifts one recording when an offset is known; false when the shift was due and failed or
@@ -50,7 +51,7 @@ constexpr TMLRecordFlag kNadrHeaderRecordsTAV = kTMLAllRecords & ~TMLTAVRecord::
 
 QString NadrRecordingTime(const COleDateTime& time) {
   if (!time.IsValid()) return {};
-  return QLocale::system().toString(time.ToQDateTime(), QLocale::ShortFormat);
+  return UiLanguageLocale().toString(time.ToQDateTime(), QLocale::ShortFormat);
 }
 
 bool IsHydraulicNadrMeasurement(const QString& measurementFolder) {

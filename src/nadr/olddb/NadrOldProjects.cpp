@@ -13,6 +13,7 @@
 
 #include "core/LanguageStrings.h"
 #include "nadr/olddb/NadrOldFields.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ QString OldTestsText(const std::array<int, 5>& ids) {
 
 QString OldCreationText(const QDateTime& created) {
   if (!created.isValid()) return {};
-  const QLocale locale = QLocale::system();
+  const QLocale locale = UiLanguageLocale();
   if (created.time() == QTime(0, 0)) return locale.toString(created.date(), QLocale::ShortFormat);
   return locale.toString(created, QLocale::ShortFormat);
 }

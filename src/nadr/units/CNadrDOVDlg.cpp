@@ -435,9 +435,9 @@ void CNadrDOVDlg::ShowDeviceInfo(NADRUNIT unit, LPARAM read) {
   switch (unit) {
     case NADRUNIT_DOV:
       static_cast<QLabel*>(Control(s.id))->setText(m_units.m_DOV.GetDeviceIdText());
-      static_cast<QLabel*>(Control(IDC_DOV_MEMORY))->setText(PrintfFixed(m_units.m_DOV.GetMemorySize(), 2) + QStringLiteral(" GB"));
+      static_cast<QLabel*>(Control(IDC_DOV_MEMORY))->setText(PrintfFixedForUser(m_units.m_DOV.GetMemorySize(), 2) + QStringLiteral(" GB"));
       static_cast<QLabel*>(Control(IDC_DOV_BATTERY))
-          ->setText(PrintfFixed(m_units.m_DOV.GetBatteryCapacity(), 2) + QStringLiteral(" Ah"));
+          ->setText(PrintfFixedForUser(m_units.m_DOV.GetBatteryCapacity(), 2) + QStringLiteral(" Ah"));
       calibrated = m_units.m_DOV.GetCalibrationDate();
       break;
     case NADRUNIT_KL2: {
@@ -454,7 +454,7 @@ void CNadrDOVDlg::ShowDeviceInfo(NADRUNIT unit, LPARAM read) {
       break;
   }
   if (!calibrated.isValid()) return;
-  ColorField(s.calibration)->setText(QLocale::system().toString(calibrated.date(), QLocale::ShortFormat));
+  ColorField(s.calibration)->setText(UiLanguageLocale().toString(calibrated.date(), QLocale::ShortFormat));
   SetAlert(s.calibration, NadrCalibrationExpired(calibrated, CurrentLocalDateTime(), g_nDefaultCalibDays));
 }
 

@@ -13,6 +13,7 @@
 #include "core/LanguageStrings.h"
 #include "nadr/eval/NadrHydraulicPanel.h"
 #include "platform/MessageBox.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 constexpr int kHydJacksMin = 1;
@@ -20,7 +21,7 @@ constexpr int kHydJacksMax = 100;
 
 // A double in an edit as the dialog first shows it: up to 15 significant digits.
 QString HydDetailsNumberText(double value) {
-  QLocale locale = QLocale::system();
+  QLocale locale = UiLanguageLocale();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale.toString(value, 'g', 15);
 }
