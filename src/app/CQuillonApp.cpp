@@ -25,7 +25,7 @@ CQuillonApp theApp;
 namespace {
 const char* const kLanguageErrorCaption = "Language ERROR!";
 // "Quillon is already running with this profile ..." and its caption "Information".
-constexpr int kAlreadyRunningText = 1406;
+constexpr int kAlreadyRunningText = 1386;
 constexpr int kAlreadyRunningCaption = 116;
 
 // The language setting's values 1..10: system language id, Qt locale, catalogue file.

@@ -22,7 +22,7 @@ QString Folded(const QStringList& parts, qsizetype count) {
 }
 
 // "The entry "%1" would expand to more than %2 times its packed size ..."
-constexpr int kExpansionRefusedText = 1409;
+constexpr int kExpansionRefusedText = 1389;
 
 // Whether a file entry states a size far beyond what its packed data can honestly hold (the
 // extraction never writes more than the stated size, so this bounds what it writes).

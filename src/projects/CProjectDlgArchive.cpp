@@ -33,7 +33,7 @@ constexpr int kSkippedLinesShown = 20;
 // The UI text of the progress dialog's Cancel button.
 constexpr int kCancelTextId = 262;
 // "A project named "%1" already exists ...", and the caption "Information".
-constexpr int kSameNameText = 1407;
+constexpr int kSameNameText = 1387;
 constexpr int kInformationCaption = 116;
 // How long an export or import runs before its progress dialog shows.
 constexpr int kProgressDelayMs = 500;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
@@ -22,7 +23,7 @@ constexpr unsigned kImportTabOpen = 0x8058;  // WM_OPEN_NADR_IMPORT
 
 TEST(NadrImportTab, MainWindowOpensItAsATabAndClosesIt) {
   FillUiTextsWithIds();
-  QSettings().remove("NadrImport");  // no database chosen: the error row
+  QSettings().remove("NadrImport");  // no database chosen: an empty list and the hint
   RegisterProgramViews();
   testsupport::SwitchOffTipOfDay();
   CQuillonDlg main;
@@ -33,8 +34,9 @@ TEST(NadrImportTab, MainWindowOpensItAsATabAndClosesIt) {
   auto* page = qobject_cast<CNadr1ImportDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(pane->tabText(pane->currentIndex()), "#461");
-  ASSERT_EQ(page->List()->GetItemCount(), 1);
-  EXPECT_EQ(page->List()->GetItemText(0, 0), "#462");
+  EXPECT_EQ(page->List()->GetItemCount(), 0);
+  ASSERT_NE(page->NoDatabaseHint(), nullptr);
+  EXPECT_FALSE(page->NoDatabaseHint()->isHidden());
   EXPECT_EQ(page->window(), &main);
 
   // Asked to close while idle, the page answers the main window, which removes its tab.

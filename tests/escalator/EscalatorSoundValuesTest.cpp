@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "escalator/EscalatorSoundValues.h"
+#include "support/FiguresForUser.h"
 #include "tml/CTMLFileEscalatorSound.h"
 
 namespace {
@@ -50,14 +51,15 @@ TEST(EscalatorSoundValues, AdditionalPositionsAreAcceptedFromZeroToOneThousand) 
 TEST(EscalatorSoundValues, PositionDecimalsFollowTheDistanceUnit) {
   const std::pair<int, int> cases[] = {{0, 2}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {-1, 0}};
   for (const auto& [unit, decimals] : cases) EXPECT_EQ(SoundPositionDecimals(unit), decimals) << unit;
-  EXPECT_EQ(SoundPositionText(12.345, 2), "12.35");
-  EXPECT_EQ(SoundLevelText(55.5), "55.5");
-  EXPECT_EQ(SoundLevelText(0.0), "0.0");
-  // Exact ties round to the even digit, as the report's printf does: 62.25 dB(A) is 62.2.
-  EXPECT_EQ(SoundLevelText(62.25), "62.2");
-  EXPECT_EQ(SoundLevelText(-0.25), "-0.2");
-  EXPECT_EQ(SoundPositionText(2.5, 0), "2");
-  EXPECT_EQ(SoundPositionText(1.125, 2), "1.12");
+  EXPECT_EQ(SoundPositionText(12.345, 2), testsupport::FiguresForUser("12.35"));
+  EXPECT_EQ(SoundLevelText(55.5), testsupport::FiguresForUser("55.5"));
+  EXPECT_EQ(SoundLevelText(0.0), testsupport::FiguresForUser("0.0"));
+  // The UI language gives the decimal sign. Exact ties round to the even digit, as the
+  // report's printf does: 62.25 dB(A) is 62.2.
+  EXPECT_EQ(SoundLevelText(62.25), testsupport::FiguresForUser("62.2"));
+  EXPECT_EQ(SoundLevelText(-0.25), testsupport::FiguresForUser("-0.2"));
+  EXPECT_EQ(SoundPositionText(2.5, 0), testsupport::FiguresForUser("2"));
+  EXPECT_EQ(SoundPositionText(1.125, 2), testsupport::FiguresForUser("1.12"));
 }
 
 TEST(EscalatorSoundValues, ResizingKeepsValuesAndListingIsCappedByTheArrays) {

@@ -426,7 +426,7 @@ TEST_F(ProjectArchive, HostileArchivesWriteNothingAndAreRolledBack) {
 // from about 4 KiB) is refused before anything is written, and named; files that pack as
 // recordings do, and small runs of zeros, still import.
 TEST_F(ProjectArchive, EntriesThatExpandFarBeyondProjectFilesAreRefusedByName) {
-  SetUiText(1409, QStringLiteral("The entry \"%1\" would expand to more than %2 times its packed size."));
+  SetUiText(1389, QStringLiteral("The entry \"%1\" would expand to more than %2 times its packed size."));
   const QByteArray data = DataFile("8;NAME;Packed@\n");
   // Samples of little noise, which pack about four times, as recordings do.
   QByteArray noisy(1 << 20, '\0');

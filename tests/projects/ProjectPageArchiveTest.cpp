@@ -25,7 +25,7 @@ protected:
   void SetUp() override {
     ProjectPageHarness::SetUp();
     ASSERT_TRUE(m_out.isValid());
-    SetUiText(1407, QStringLiteral("The imported project is named \"%1\", as another project already is."));
+    SetUiText(1387, QStringLiteral("The imported project is named \"%1\", as another project already is."));
   }
   // Project 1 with a recording and an empty folder.
   void AddTower() {

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
 from family_walk import STATE_TIMEOUT, FamilyWalk, main  # noqa: E402
 
-TEXT_ALREADY_RUNNING = 1406
+TEXT_ALREADY_RUNNING = 1386
 LOCK_FILE = "Quillon.lock"
 # The profile's language setting: 2 chooses German.
 LANGUAGE_GERMAN = 2

@@ -34,7 +34,7 @@ constexpr int kImportIdStart = 463;
 constexpr int kImportIdNothingTicked = 464;
 constexpr int kImportIdError = 182;
 constexpr int kImportIdChoose = 929;
-constexpr int kImportIdNoDatabaseHint = 1408;
+constexpr int kImportIdNoDatabaseHint = 1388;
 
 // The page's design in dialog units; the database button shares the bottom line.
 constexpr int kImportDesignWidth = 257;
