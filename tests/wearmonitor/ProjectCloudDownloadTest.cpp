@@ -103,14 +103,14 @@ bool RunsUnderAddressSanitizer() { return &__asan_init != nullptr; }
 
 // A long list of date-named files goes into the tree while the window keeps answering: between
 // two turns of its event loop the user-interface thread never works longer than a tenth of a
-// second, however many files there are. Under AddressSanitizer the freeing of its quarantine
-// stops whatever thread frees at that moment for up to about 150 ms at a time (measured: with
-// quarantine_size_mb=0 no turn took over 40 ms), which the bound allows for there. The program
-// users get carries no sanitizer; the old one-node-per-event insertion of 8192 files held the
-// thread for seconds.
+// second, however many files there are. That bound holds for the optimised program users get
+// (the release build runs this test). Under AddressSanitizer the freeing of its quarantine stops
+// whatever thread frees at that moment for a few hundred milliseconds at a time on a busy
+// machine (with quarantine_size_mb=0 no turn took over 40 ms), so there the bound is a second:
+// still far below the old one-node-per-event insertion, which held the thread for seconds.
 TEST_F(ProjectCloudDownloadTest, ALongFileListKeepsTheWindowAnswering) {
   constexpr int kFiles = 8192;
-  const std::int64_t kLongestStallMs = RunsUnderAddressSanitizer() ? 300 : 100;
+  const std::int64_t kLongestStallMs = RunsUnderAddressSanitizer() ? 1000 : 100;
   AddWearProject(1, "Shop", true);
   OpenPage();
   QList<SIMWEARFILE> files;
