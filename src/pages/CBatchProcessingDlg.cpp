@@ -24,6 +24,7 @@
 #include "platform/CWaitCursor.h"
 #include "platform/FileDialog.h"
 #include "platform/Messaging.h"
+#include "platform/ThreadHandOver.h"
 #include "platform/WindowMessages.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 
@@ -267,7 +268,14 @@ void CBatchProcessingDlg::BatchConvertThread() {
     HandOverRow(i);
   }
   m_converterBusy = false;
-  QMetaObject::invokeMethod(this, [this] { OnConverterFinished(); }, Qt::QueuedConnection);
+  MarkHandOver(this);
+  QMetaObject::invokeMethod(
+      this,
+      [this]() QUILLON_HANDED_OVER {
+        TakeHandOver(this);
+        OnConverterFinished();
+      },
+      Qt::QueuedConnection);
 }
 
 void CBatchProcessingDlg::HandOverRow(int row) {

@@ -30,6 +30,7 @@
 #include "platform/CClock.h"
 #include "platform/Messaging.h"
 #include "core/PrintfNumber.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 constexpr double kMeasGravity = 9.80665;
@@ -69,9 +70,11 @@ CMeasurementDlg::CMeasurementDlg(int projectNumber, QWidget* parent) : QWidget(p
   m_shared.devices[MEAS_DEV_LOAD].nominalRate = 100.0;
   // A store failure is shown on the page's own thread; the device thread goes on.
   m_shared.storeFailed = [this](const QString& text) {
+    MarkHandOver(this);
     QMetaObject::invokeMethod(
         this,
-        [this, text] {
+        [this, text]() QUILLON_HANDED_OVER {
+          TakeHandOver(this);
           m_storeFailures.push_back(text);
           if (QGuiApplication::platformName() != QLatin1String("offscreen")) QMessageBox::warning(this, QString(), text);
         },
@@ -174,7 +177,14 @@ void CMeasurementDlg::StartStreamThread(void (*stream)(MEASSHARED&)) {
   m_threads.emplace_back([this, stream] {
     stream(m_shared);
     // The page outlives the thread (its destructor joins), so the call is queued safely.
-    QMetaObject::invokeMethod(this, [this] { OnStreamThreadEnded(); }, Qt::QueuedConnection);
+    MarkHandOver(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this]() QUILLON_HANDED_OVER {
+          TakeHandOver(this);
+          OnStreamThreadEnded();
+        },
+        Qt::QueuedConnection);
   });
 }
 

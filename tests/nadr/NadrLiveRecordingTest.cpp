@@ -19,6 +19,7 @@
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/CClock.h"
 #include "platform/ProgramMessageEvent.h"
+#include "platform/ThreadHandOver.h"
 #include "platform/WindowMessages.h"
 #include "sim/CSimBQ1Sensor.h"
 #include "sim/CSimOmbr4Port.h"
@@ -45,7 +46,8 @@ public:
   // Taken in an event filter, as the program's recorders take them (delivered by Qt's own
   // event loop, which hands the event over from the posting thread).
   LiveReceiver() { installEventFilter(this); }
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    TakeHandOver(watched);  // the posting thread's hand-over (Messaging.cpp), before the event is read
     if (event->type() != CProgramMessageEvent::EventType()) return false;
     const PROGRAMMESSAGE& m = static_cast<CProgramMessageEvent*>(event)->Message();
     const QString* text = m.Payload<QString>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ProgramMessageEvent.h"
+#include "platform/ThreadHandOver.h"
 
 namespace testsupport {
 
@@ -38,7 +39,10 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_pTarget && event->type() == CProgramMessageEvent::EventType()) {
+    if (watched != m_pTarget) return false;
+    // Before the event is read: a message posted from another thread (Messaging.cpp).
+    TakeHandOver(watched);
+    if (event->type() == CProgramMessageEvent::EventType()) {
       const PROGRAMMESSAGE& m = static_cast<CProgramMessageEvent*>(event)->Message();
       m_messages.push_back({m.message, m.wParam, m.lParam});
     }
