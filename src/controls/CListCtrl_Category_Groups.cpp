@@ -144,7 +144,6 @@ int CListCtrl_Category_Groups::InsertColumn(int column, const QString& heading, 
   for (int i = 0; i < count; ++i) headings << headerItem()->text(i);
   headings.insert(column, heading);
   m_columnAlignments.insert(m_columnAlignments.begin() + column, alignment);
-  m_columnWidths.insert(m_columnWidths.begin() + column, width);
   // Existing rows move their texts one column to the right.
   for (CRowItem* row : m_rows) {
     for (int i = count; i > column; --i) row->setText(i, row->text(i - 1));
@@ -159,16 +158,6 @@ int CListCtrl_Category_Groups::InsertColumn(int column, const QString& heading, 
   // A column is never narrower than its heading.
   if (width >= 0) setColumnWidth(column, std::max(width, HeadingWidth(header(), heading)));
   return column;
-}
-
-void CListCtrl_Category_Groups::FitColumnsToContents() {
-  for (int column = 0; column < columnCount(); ++column) {
-    if (isColumnHidden(column)) continue;
-    resizeColumnToContents(column);
-    // The width the column was made with stays its least, so short texts do not narrow it.
-    const int given = column < GetColumnCount() ? m_columnWidths[column] : -1;
-    if (columnWidth(column) < given) setColumnWidth(column, given);
-  }
 }
 
 int CListCtrl_Category_Groups::GetColumnCount() const { return static_cast<int>(m_columnAlignments.size()); }

@@ -48,10 +48,6 @@ public:
   int InsertColumn(int column, const QString& heading, Qt::Alignment alignment = Qt::AlignLeft, int width = -1);
   int GetColumnCount() const;
   QString GetColumnHeading(int column) const;
-  // Widens every shown column to its heading and the texts of its rows, so that none is cut,
-  // and narrows it no further than the width it was inserted with; the list scrolls sideways
-  // where they do not fit its width.
-  void FitColumnsToContents();
 
   // Rows. An index outside the list makes setters answer false and getters give empty values.
   int GetItemCount() const;
@@ -175,7 +171,6 @@ private:
   std::vector<CRowItem*> m_rows;
   std::vector<GROUP> m_groups;
   std::vector<Qt::Alignment> m_columnAlignments;
-  std::vector<int> m_columnWidths;  // as inserted; -1: none given
   bool m_bGroupView = false;
   bool m_bCheckBoxes = true;
   bool m_bGridLines = true;

@@ -61,7 +61,9 @@ class SingleCopyWalk(FamilyWalk):
             box = self.desktop.message_box(app, first_line, STATE_TIMEOUT)
             self.log(f"second copy says: {self.desktop.text_of(box)!r}")
             self.shot(f"second-copy-{name}")
-            self.desktop.answer(app, first_line, "OK", STATE_TIMEOUT)
+            # The copy ends as soon as its box is answered, so its end, not the box's closing
+            # (which the accessibility bus may no longer report), shows that OK was taken.
+            self.desktop.press(self.desktop.find(box, "push button", "OK", STATE_TIMEOUT))
             code = second.wait_exit(STATE_TIMEOUT)
         finally:
             second.kill()

@@ -160,7 +160,7 @@ class WearMonitorWalk(FamilyWalk):
             text = self.export_preview_pdf("wear-report", self.new_window(before, WORK_TIMEOUT))
             # The cloud's device: its serial, its ini file's rated speed of 1.6 m/s, car weight of
             # 1200 kg and UCM thresholds (20 mm, 1.5 s), and the six floors -1..4 of its lift.
-            for wanted in (r"Ostrel serial\s+011412345678", r"Rated speed\s+1\.60\s", r"\(1,200\)",
+            for wanted in (r"Ostrel serial\s+011412345678", r"Rated speed\s+1\.60\s", r"\(1200\)",
                            r"Misleveled 20 mm AND door is open, event time 1\.50"):
                 self.check(re.search(wanted, text), f"the report lacks /{wanted}/")
             floors = re.findall(r"^\*?\s*(-?\d)\s+0\s+0\s+0\s", text, re.M)

@@ -182,12 +182,7 @@ TEST_F(QVReportDlgTest, MissingCredentialsGoWhenTheTabShowsAgainWithThem) {
   EXPECT_EQ(m_tab->StatusText(), "Missing server credentials!");
 
   m_tab->hide();
-  OSTRELSETTINGS s;
-  s.strServer = m_cloud.Host();
-  s.strSerial = kSerial;
-  s.strUser = "tech";
-  s.strPassword = "pass word";
-  ASSERT_TRUE(WriteOstrelSettingsFile(OstrelSettingsPath(7), s));
+  WriteServerCredentials();
   m_tab->show();
   EXPECT_EQ(m_tab->StatusText(), "");
   m_tab->GenerateButton()->click();

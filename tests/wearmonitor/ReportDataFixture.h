@@ -73,12 +73,7 @@ protected:
     m_savedRoot = g_strDataRoot;
     g_strDataRoot = m_dir.filePath("Quillon");
     ASSERT_TRUE(QDir().mkpath(g_strDataRoot + "/Projects/projdt7/OSTREL"));
-    OSTRELSETTINGS s;
-    s.strServer = m_cloud.Host();
-    s.strSerial = kSerial;
-    s.strUser = "tech";
-    s.strPassword = "pass word";
-    ASSERT_TRUE(WriteOstrelSettingsFile(OstrelSettingsPath(7), s));
+    WriteServerCredentials();
     m_cloud.SetIniFile(CSimWearLift::IniFile(6));
     m_lift.labels = QStringList{"-1", "0", "1", "2", "3", "4"};
     m_report.m_measRef.project.DataID = 7;
@@ -87,6 +82,15 @@ protected:
   void TearDown() override {
     g_strDataRoot = m_savedRoot;
     CloudTest::TearDown();
+  }
+  // The project's connection settings: the mock cloud's host, the lift's serial and a login.
+  void WriteServerCredentials() {
+    OSTRELSETTINGS s;
+    s.strServer = m_cloud.Host();
+    s.strSerial = kSerial;
+    s.strUser = "tech";
+    s.strPassword = "pass word";
+    ASSERT_TRUE(WriteOstrelSettingsFile(OstrelSettingsPath(7), s));
   }
   // Both periods the given local days, then the thread run to its end on this thread.
   void Run(QDate reportFirst, QDate reportLast, QDate compareFirst, QDate compareLast) {

@@ -154,7 +154,6 @@ CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent,
   SetStatus(IDI_NEUTRAL, QString(), false, false);
   InsertListColumns();
   m_pList->GroupByColumn(1);
-  m_pList->FitColumnsToContents();
   ApplyChartSettings(m_pChart);
   ApplyChartSettings(m_pReportChart);
   SetLabels();
@@ -323,7 +322,6 @@ void CNADRA17ViewDlg::LoadTests() {
   }
   m_runner.SetTests(std::move(setup.tests));
   m_pList->GroupByColumn(1);
-  m_pList->FitColumnsToContents();
 
   // The loader gets the lift data by value; the defaults of the ratio are set here, where the
   // record lives.
@@ -396,7 +394,6 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   if (test.type == NADRTEST_STATIC_PRESSURE && m_runner.Eval(index) != nullptr)
     StoreMeasuredStaticPressure(m_runner.Eval(index));
   m_pList->SetCheck(row, true);
-  m_pList->FitColumnsToContents();
   m_pList->viewport()->update();
 }
 

@@ -43,7 +43,6 @@ void CNADRA17ViewDlg::ShowProjectData() {
   m_safetyGearType = facts.safetyGearType;
   if (QTreeWidgetItem* header = m_pList->headerItem(); header != nullptr && m_pList->GetColumnCount() > kNadrProjectResultsColumn)
     header->setText(kNadrProjectResultsColumn, NadrResultsHeading(m_standard));
-  m_pList->FitColumnsToContents();
   SetStandardRadios(m_standard, false);
   for (const auto& [id, text] : NadrProjectPanelTexts(m_measurement.project, facts, NadrPanelUnitsFromProfile()))
     SetControlText(id, text);
