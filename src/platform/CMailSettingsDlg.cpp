@@ -1,7 +1,6 @@
 #include "platform/CMailSettingsDlg.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PlatformTexts.h"
 
@@ -72,7 +72,11 @@ void CMailSettingsDlg::UpdateEnabling() {
 }
 
 void CMailSettingsDlg::OnBrowse() {
-  const QString file = QFileDialog::getOpenFileName(this, PlatformText(1070, "Mail program"), m_pProgram->text());
+  FILEDIALOGREQUEST request;
+  request.pOwner = this;
+  request.strCaption = PlatformText(1070, "Mail program");
+  request.strFolder = m_pProgram->text();  // a program's path starts in its folder with it chosen
+  const QString file = ShowFileDialog(request);
   if (!file.isEmpty()) m_pProgram->setText(file);
 }
 

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +22,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/FileDialog.h"
 #include "platform/Messaging.h"
 
 namespace {
@@ -580,7 +580,11 @@ std::optional<QString> CPropertyGrid::ChooseFile(QWidget* parent, int handle) {
   const QString current = item->strValue;
   const QString filter = ItemFilter(handle);
   if (m_fileChooser) return m_fileChooser(parent, current, filter);
-  const QString path = QFileDialog::getOpenFileName(parent, QString(), current, FileDialogFilter(filter));
+  FILEDIALOGREQUEST request;
+  request.pOwner = parent;
+  request.strFolder = current;  // a file's path starts in its folder with the file chosen
+  request.strFilter = FileDialogFilter(filter);
+  const QString path = ShowFileDialog(request);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include "platform/FileDialogColumns.h"
 #include "platform/RunOnUiThread.h"
 
 namespace {
@@ -18,6 +19,10 @@ QStringList RunDialog(const FILEDIALOGREQUEST& request) {
       [&request, &chosen] {
         QPointer<QWidget> owner = request.pOwner;
         QFileDialog dialog(owner, request.strCaption, request.strFolder, request.strFilter);
+        // Qt's own dialog, whose sizes and dates can be shown in the UI language (a desktop's
+        // dialog would show the process locale's).
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(new CFileDialogColumns(&dialog));
         dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.bFolder) {
           dialog.setFileMode(QFileDialog::Directory);

@@ -1,6 +1,6 @@
 #include "ScreenTextCheck.h"
 
-#include "ScreenFigureCheck.h"
+#include "support/ScreenFigureCheck.h"
 
 #include "core/UiTextsForTest.h"
 
@@ -194,12 +194,6 @@ private:
     Fault(QStringLiteral("not in the catalogue: %1").arg(ScreenName(w, shown)));
   }
 
-  static bool InQtPrintPreview(const QWidget* w) {
-    for (const QWidget* p = w; p != nullptr; p = p->parentWidget())
-      if (p->inherits("QPrintPreviewDialog") || p->inherits("QPrintPreviewWidget")) return true;
-    return false;
-  }
-
   void CheckFigures(const QWidget* w, const QString& shown) {
     for (const QString& fault : ScreenFigureFaults(shown, m_texts.bGermanUi))
       Fault(QStringLiteral("figure: %1 of %2").arg(fault, ScreenName(w, shown)));
@@ -353,8 +347,7 @@ private:
   // the user typed may scroll.
   void CheckLineEdit(const QLineEdit* edit) {
     const QString text = edit->text();
-    // Qt's print preview writes its own zoom field ("38.8%") in the C form.
-    if (edit->echoMode() == QLineEdit::Normal && !InQtPrintPreview(edit)) CheckFigures(edit, text);
+    if (edit->echoMode() == QLineEdit::Normal) CheckFigures(edit, text);
     if (edit->echoMode() != QLineEdit::Normal || !kScreenWord.match(text).hasMatch() || !Known(ScreenNormal(text))) return;
     QStyleOptionFrame opt;
     opt.initFrom(edit);

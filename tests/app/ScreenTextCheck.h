@@ -18,7 +18,7 @@ struct SCREENTEXTS {
   std::vector<QRegularExpression> patterns;
   QSet<QString> allowed;
   QSet<QString> words;
-  bool bGermanUi = false;  // figures and months in the German form (ScreenFigureCheck.h)
+  bool bGermanUi = false;  // figures and months in the German form (support/ScreenFigureCheck.h)
 };
 
 // Reads a catalogue ("<id>\t<text>" lines) and the allow list (one name or unit a line).

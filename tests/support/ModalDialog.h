@@ -17,3 +17,10 @@ inline void OnModalDialog(const std::function<void(QDialog&)>& act) {
     act(*dialog);
   });
 }
+
+// Rejects the dialog when the scope ends: an act that stops at a failed check still closes the
+// dialog, so that its exec() returns.
+struct RejectDialogOnExit {
+  QDialog& dialog;
+  ~RejectDialogOnExit() { dialog.reject(); }
+};

@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PlatformTexts.h"
 #include "platform/report/CReportDocument.h"
+#include "platform/report/PreviewZoomField.h"
 #include "platform/report/ReportPrinterSettings.h"
 
 namespace {
@@ -71,6 +72,7 @@ void ShowReportPreview(const CReportDocument& document, QWidget* parent, const Q
 
   QPrintPreviewDialog dialog(&printer, parent);
   dialog.setWindowTitle(title);
+  ShowPreviewZoomInUiLanguage(dialog);
   QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&document](QPrinter* target) {
     document.Paint(*target, target->fromPage(), target->toPage());
   });
