@@ -16,8 +16,9 @@ stays open a little while its device searches run, and each view or dialog is cl
 within a time-out. A screenshot is saved at every step.
 
 The walk fails when the program ends early or cannot be closed, when a close does not
-come back within its time-out, or when a sanitizer or the C library reports a memory fault
-on the program's standard error.
+come back within its time-out, when a sanitizer or the C library reports a memory fault
+on the program's standard error, or when a window showed a figure or month that is not in
+the UI language's form (the program starts in the UI language crossed to the process locale).
 """
 
 import argparse
@@ -51,6 +52,8 @@ START_TIMEOUT = 120.0
 CLICK_RETRY_SECONDS = 10.0
 # The recording menu's "Open".
 TEXT_OPEN = 1291
+# The heading of a list's firmware version column.
+TEXT_VERSION = 356
 
 # The fixtures below tests/data filed into the lift project: fixture, folder below the project
 # folder. Every version of the inspection device's file is filed; of the continuous load
@@ -268,12 +271,37 @@ class SmokeWalk:
         for window in self.desktop.windows(self.app):
             try:
                 text = self.desktop.text_of(window)
+                faults = figure_faults(text, german)
+                if faults:  # the lists are read only where a figure looks wrong
+                    versions = self.version_cells(window)
+                    faults = figure_faults("\n".join(line for line in text.splitlines() if line.strip() not in versions),
+                                           german)
             except Exception:  # the window went while it was read
                 continue
-            for fault in figure_faults(text, german):
+            for fault in faults:
                 entry = f"{name}: {fault}"
                 if entry not in self.figure_faults:
                     self.figure_faults.append(entry)
+
+    def version_cells(self, window):
+        """The texts of the list cells below a "Version" heading (a sensor's firmware version
+        keeps its point in either language, as "V 2.03" does in a line)."""
+        heading = self.texts[TEXT_VERSION]
+        cells = set()
+        for role in ("tree", "tree table", "table"):
+            for table in self.desktop.all(window, role):
+                try:
+                    grid = table.queryTable()
+                except NotImplementedError:  # a tree without columns
+                    continue
+                for column in range(grid.nColumns):
+                    if grid.getColumnDescription(column) != heading:
+                        continue
+                    for row in range(grid.nRows):
+                        cell = grid.getAccessibleAt(row, column)
+                        if cell is not None and cell.name:
+                            cells.add(cell.name.strip())
+        return cells
 
     # --- windows -------------------------------------------------------------------------
 
@@ -886,10 +914,10 @@ class SmokeWalk:
                 self.stop_processes()
         for finding in self.findings:
             self.log(f"finding: {finding}")
-        # Reported, not failed: Qt's own dialogs (the print preview's zoom, the file dialog's
-        # dates) follow the process locale, and sensor versions keep their point.
         for fault in self.figure_faults:
             self.log(f"finding: figure {fault}")
+        if self.figure_faults:
+            raise WalkError(f"{len(self.figure_faults)} figures or months not in the UI language's form (the findings above)")
         self.log("walk done")
 
 
