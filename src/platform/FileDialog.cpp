@@ -19,10 +19,7 @@ QStringList RunDialog(const FILEDIALOGREQUEST& request) {
       [&request, &chosen] {
         QPointer<QWidget> owner = request.pOwner;
         QFileDialog dialog(owner, request.strCaption, request.strFolder, request.strFilter);
-        // Qt's own dialog, whose sizes and dates can be shown in the UI language (a desktop's
-        // dialog would show the process locale's).
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setProxyModel(new CFileDialogColumns(&dialog));
+        ShowFileColumnsInUiLanguage(dialog);
         dialog.setAcceptMode(request.bSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.bFolder) {
           dialog.setFileMode(QFileDialog::Directory);
