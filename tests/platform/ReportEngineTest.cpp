@@ -318,6 +318,55 @@ TEST_F(ReportEngine, PagesAreSavedAsPictures) {
   }
 }
 
+// A logo in the header shows on every page; the PDF holds its picture once for all of them, and
+// so the nothing a missing logo shows (a transparent dot with its mask).
+TEST_F(ReportEngine, ALogoOnEveryPageIsWrittenIntoThePdfOnce) {
+  // An opaque logo, one with a transparent edge (a picture and its mask) and a missing one.
+  const QString logo = m_dir.filePath("logo.png"), edged = m_dir.filePath("edged.png");
+  QImage blue(60, 20, QImage::Format_ARGB32);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(blue.save(logo));
+  for (int y = 0; y < 20; ++y) blue.setPixel(0, y, qRgba(0, 0, 0, 0));
+  ASSERT_TRUE(blue.save(edged));
+  const struct {
+    QString file;
+    int pictures;  // image objects in the PDF
+    int bluePixels;  // in each page's header
+  } cases[] = {{logo, 1, 60 * 20}, {edged, 2, 59 * 20}, {m_dir.filePath("none.png"), 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    CReportJob::Close(m_nJob);
+    m_pages.clear();
+    StartJob("<!--part header--><p><img src=\"{{templ.logofile}}\" height=\"20\"/> Harbour House</p>"
+             "<!--part page--><p>Inspection of lift 7</p>"
+             "<!--part record--><p>Row {{Row.i}}<br/>{{Row.text}}</p>");
+    Job().DefineVariable("templ.logofile", c.file);
+    Job().PrintPageObjects();
+    for (int i = 1; i <= 3; ++i) {
+      Job().DefineField("Row.i", QString::number(i));
+      Job().DefineField("Row.text", Lines(40));
+      PrintRecord();
+    }
+    Job().PrintEnd();
+    const QStringList pages = PdfPages();
+    ASSERT_EQ(pages.size(), 3);
+    for (const QString& page : pages) {
+      EXPECT_TRUE(page.contains("Harbour House")) << page.toStdString();
+      EXPECT_TRUE(page.contains("Inspection of lift 7")) << page.toStdString();
+    }
+    QFile pdf(m_dir.filePath("out.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll().count("/Subtype /Image"), c.pictures);
+    for (int page = 0; page < 3; ++page) {
+      const QImage shown = Job().Document()->PageImage(page, 96);
+      int blueShown = 0;
+      for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) blueShown += shown.pixel(x, y) == QColor(Qt::blue).rgb();
+      EXPECT_EQ(blueShown, c.bluePixels) << page;
+    }
+  }
+}
+
 TEST_F(ReportEngine, AMissingTemplateFailsTheStartOfPrinting) {
   m_nJob = CReportJob::Open();
   EXPECT_EQ(Job().PrintStart(m_dir.filePath("none.html"), nullptr, "Printing"), REPORT_ERR_NO_TEMPLATE);

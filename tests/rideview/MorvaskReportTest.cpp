@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
 
 #include "RideReportViewFixture.h"
+#include "RideTestFiles.h"
 #include "SyntheticRide.h"
 #include "UiTextsForTest.h"
 #include "core/Profile.h"
@@ -143,6 +145,41 @@ TEST_F(MorvaskReport, WithTheGermanTextsTheIsoAndRideReportsPrintInGerman) {
   EXPECT_FALSE(text.contains("0 to Pk"));
   const QString ride = Print(false, {.bGermanTexts = true});
   EXPECT_TRUE(ride.contains("Auswertebereich")) << ride.toStdString();
+}
+
+// The ISO report of a recording with fixed results (four travels and the averages of both
+// directions, a page each) reads exactly as recorded in the test data, the version aside:
+// a change in how reports are laid out or painted must not change what they say.
+TEST_F(MorvaskReport, IsoReportOfFixedResultsReadsAsRecorded) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_CATALOGUE)));
+  const QString path = m_dir.filePath(QStringLiteral("Fixed.TML"));
+  ASSERT_TRUE(ridetest::WriteVR3File(path, {.records = 2000}));
+  m_view = new CRideViewProbe(&m_main);
+  MEASUREMENTREF ref;
+  ref.path = path;
+  ref.kind = MEASKIND_RIDE;
+  ref.project = MorvaskReportProject();
+  m_view->SetMeasurement(ref);
+  CRideEvaluator& e = m_view->Engine();
+  e.m_nTravels = 4;
+  for (int value : {TV_PEAK_SPEED, TV_V95, TV_PEAK_JERK, TV_MAX_ACC, TV_A95_ACC, TV_MEAN_ACC, TV_MAX_DEC, TV_A95_DEC,
+                    TV_MEAN_DEC, TV_TRAVEL_DISTANCE}) {
+    double* values = TravelValueArray(e.m_stats, value);
+    for (int slot = 0; slot < kMaxTravels; ++slot) values[slot] = (slot % 2 ? -1.0 : 1.0) * (1.0 + slot / 8.0 + value / 64.0);
+  }
+  for (auto& block : e.m_vibration)
+    for (int slot = 0; slot < kMaxTravels; ++slot) block.dMaxPkPk[slot] = block.dA95PkPk[slot] = 0.1 + slot / 100.0;
+  e.m_bValid = true;
+  QString text = Print(true);
+  ASSERT_FALSE(text.isEmpty()) << m_boxes.join("\n").toStdString();
+  EXPECT_EQ(text.count(QChar('\f')), 6);
+  text.replace(QRegularExpression(QStringLiteral("(Quillon \\S+) [0-9]+[.,][0-9]+")), QStringLiteral("\\1 <version>"));
+  QFile expected(qEnvironmentVariable("QUILLON_TEST_DATA") + QStringLiteral("/rideview/iso_report_of_fixed_results.txt"));
+  ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << expected.fileName().toStdString();
+  const QStringList want = QString::fromUtf8(expected.readAll()).split(QChar('\n'));
+  const QStringList got = text.split(QChar('\n'));
+  for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i)
+    ASSERT_EQ(got.value(i).toStdString(), want.value(i).toStdString()) << "line " << i + 1;
 }
 
 // The ride report of the maximised Z chart (REPORT 198), then with its spectrum (REPORT 199):

@@ -12,10 +12,30 @@
 
 #include "platform/report/CReportTextDocument.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr double kUnitsPerMm = CReportTextDocument::kUnitsPerInch / 25.4;
 constexpr double kEdge = 0.5;
+
+// Qt's PDF writer (printers included) compresses every page through two buffers it allocates
+// and frees again, one of 16 MiB. glibc maps a block that large afresh and hands it back when it
+// is freed, so for every page the kernel maps and zeroes the buffers anew, which costs more than
+// compressing the page. Once a process paints its first report, blocks below 32 MiB come from
+// the heap and up to 64 MiB freed at its top stay there: the pages reuse the same memory.
+// (glibc raises its own limits that far once such a block is freed; this only sets them at once.)
+void KeepReportPageBuffersInHeap() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    constexpr int kMiB = 1 << 20;
+    return mallopt(M_MMAP_THRESHOLD, 32 * kMiB) == 1 && mallopt(M_TRIM_THRESHOLD, 64 * kMiB) == 1;
+  }();
+  (void)kept;
+#endif
+}
 
 }  // namespace
 
@@ -77,6 +97,7 @@ void CReportDocument::PaintPage(QPainter& painter, int index) const {
 bool CReportDocument::Paint(QPagedPaintDevice& device, int first, int last) const {
   if (first < 1) first = 1;
   if (last < 1 || last > PageCount()) last = PageCount();
+  KeepReportPageBuffersInHeap();
   QPainter painter;
   if (!painter.begin(&device)) return false;
   const double scale = device.logicalDpiX() / CReportTextDocument::kUnitsPerInch;

@@ -72,6 +72,8 @@ int CReportJob::PrintStart(const QString& templatePath, QWidget* boxParent, cons
     return QFileInfo::exists(templatePath) ? REPORT_ERR_BAD_TEMPLATE : REPORT_ERR_NO_TEMPLATE;
   }
   m_pDocument = std::make_shared<CReportDocument>(std::make_shared<const CReportTemplate>(std::move(*tmpl)));
+  m_pPagePart.reset();
+  m_strPagePart.clear();
   // Header and footer keep the height they have with the variables at the start.
   CReportValues values = CurrentValues();
   values.Set(QStringLiteral("report.pages"), QStringLiteral("1"), REPORT_TYPE_NUMBER);
@@ -126,10 +128,14 @@ void CReportJob::NewPage() {
   // the page, so that records always have room.
   const CReportTemplate& tmpl = m_pDocument->Template();
   if (!tmpl.HasPart(QStringLiteral("page"))) return;
-  auto doc = std::make_shared<CReportTextDocument>(tmpl.Render(QStringLiteral("page"), CurrentValues()),
-                                                   m_pDocument->BodyRect().width(), tmpl.BaseFolder());
-  const double height = std::min(doc->Height(), m_pDocument->ContentHeight() / 2);
-  m_pDocument->Pages().back().slices.push_back({doc, 0, height, 0});
+  // A page part that reads as on the page before is that page's document again, not laid out anew.
+  const QString html = tmpl.Render(QStringLiteral("page"), CurrentValues());
+  if (!m_pPagePart || html != m_strPagePart) {
+    m_pPagePart = std::make_shared<CReportTextDocument>(html, m_pDocument->BodyRect().width(), tmpl.BaseFolder());
+    m_strPagePart = html;
+  }
+  const double height = std::min(m_pPagePart->Height(), m_pDocument->ContentHeight() / 2);
+  m_pDocument->Pages().back().slices.push_back({m_pPagePart, 0, height, 0});
   m_dY = height;
 }
 

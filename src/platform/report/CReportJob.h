@@ -101,6 +101,9 @@ private:
   // values: its text and laid-out document, so that the same text is not laid out twice.
   QString m_strMovedPart;
   std::shared_ptr<CReportTextDocument> m_pMovedPart;
+  // The page part last placed: its text and laid-out document.
+  QString m_strPagePart;
+  std::shared_ptr<CReportTextDocument> m_pPagePart;
 };
 
 // The calls report callbacks use; each answers false for an unknown job.

@@ -78,6 +78,23 @@ struct REPORTPICTUREKEY {
   bool operator==(const REPORTPICTUREKEY&) const = default;
 };
 
+// A picture in the form a pixmap holds it on a 32-bit screen: with alpha premultiplied if any
+// pixel is not opaque, else without alpha. Qt draws a document's pictures as pixmaps made from
+// them, and a pixmap made from an image of another form is a converted copy, a new picture to a
+// PDF writer every time (written again for every page) where the same one is written once.
+QImage AsPixmapHoldsIt(const QImage& image) {
+  if (image.isNull()) return image;
+  bool opaque = true;
+  if (image.hasAlphaChannel()) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height() && opaque; ++y) {
+      const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+      for (int x = 0; x < argb.width() && opaque; ++x) opaque = qAlpha(line[x]) == 255;
+    }
+  }
+  return image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+}
+
 // The picture in a file, read once while the file stays as it was: a report shows the same
 // pictures on many pages, and one image, written once into a PDF, then serves them all.
 QImage ReadReportPicture(const QString& path) {
@@ -94,7 +111,7 @@ QImage ReadReportPicture(const QString& path) {
   }
   QImageReader reader(path);
   reader.setDecideFormatFromContent(true);
-  const QImage image = reader.read();
+  const QImage image = AsPixmapHoldsIt(reader.read());
   const std::lock_guard lock(mutex);
   std::erase_if(kept, [&](const auto& entry) { return entry.first.strPath == key.strPath; });
   if (kept.size() >= kKept) kept.erase(kept.begin());
@@ -209,10 +226,12 @@ QVariant CReportTextDocument::loadResource(int type, const QUrl& name) {
   const QString path = name.isLocalFile() ? name.toLocalFile() : name.toString();
   QImage image;
   if (local && !path.isEmpty()) image = ReadReportPicture(QFileInfo(path).isRelative() ? QDir(m_strPictureFolder).filePath(path) : path);
-  if (image.isNull()) {
-    // Nothing to show, and no "broken picture" symbol either.
-    image = QImage(1, 1, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-  }
-  return image;
+  // Nothing to show, and no "broken picture" symbol either: always the same image, so that a
+  // PDF holds it once (see AsPixmapHoldsIt), not once a page for a logo that is missing.
+  static const QImage nothing = [] {
+    QImage transparent(1, 1, QImage::Format_ARGB32_Premultiplied);
+    transparent.fill(Qt::transparent);
+    return transparent;
+  }();
+  return image.isNull() ? nothing : image;
 }
