@@ -12,6 +12,7 @@ arguments need files of the walk), writes its steps in walk() and ends with
 
 import os
 import re
+import shutil
 import sqlite3
 import subprocess
 import sys
@@ -20,7 +21,7 @@ import threading
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import (WalkError, answer_file_dialog, dump, export_preview_pdf, pdf_text,  # noqa: E402
                           run_walk, wait_for)
-from smoke_walk import CLOSE_TIMEOUT, SmokeWalk  # noqa: E402
+from smoke_walk import CLOSE_TIMEOUT, SmokeWalk, chosen_ui_language  # noqa: E402
 
 # A window, a state, the program's end: reached only by a hang.
 STATE_TIMEOUT = CLOSE_TIMEOUT
@@ -145,11 +146,15 @@ class FamilyWalk(SmokeWalk):
         return env
 
     def prepare_profile(self):
-        """The update check of the fresh profile never reaches out."""
+        """The update check of the fresh profile never reaches out; the UI language is the one
+        QUILLON_WALK_UI_LANGUAGE asks for, else the process locale's."""
         folder = os.path.join(self.home, ".config", "Quillon")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "Quillon.conf"), "a", encoding="utf-8") as profile:
             profile.write("\n[Update]\nAddress=https://127.0.0.1:9/update\n")
+            language = chosen_ui_language()
+            if language is not None:
+                profile.write(f"\n[Language]\nLanguageID={language}\n")
 
     def start_first(self, faults=()):
         """The first start on a fresh profile, against the simulator (with `faults`) when the
@@ -386,6 +391,7 @@ class FamilyWalk(SmokeWalk):
         text = pdf_text(pdf)
         with open(os.path.join(self.shots, f"{name}.txt"), "w", encoding="utf-8") as copy:
             copy.write(text)
+        shutil.copy(pdf, os.path.join(self.shots, f"{name}.pdf"))
         return text
 
     # --- the database ------------------------------------------------------------------------

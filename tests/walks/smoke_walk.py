@@ -129,10 +129,27 @@ def figure_faults(text, german):
     return faults
 
 
+# The UI language a walk is told to start the program in ("en" or "de"), e.g. by
+# scripts/sweep-shots, which photographs every language with every process locale.
+UI_LANGUAGE_VARIABLE = "QUILLON_WALK_UI_LANGUAGE"
+LANGUAGE_IDS = {"en": 1, "de": 2}
+
+
+def chosen_ui_language():
+    """The language setting QUILLON_WALK_UI_LANGUAGE asks for; None when it asks for none."""
+    wanted = os.environ.get(UI_LANGUAGE_VARIABLE, "")
+    if wanted and wanted not in LANGUAGE_IDS:
+        raise WalkError(f"{UI_LANGUAGE_VARIABLE} must be one of {sorted(LANGUAGE_IDS)}, not '{wanted}'")
+    return LANGUAGE_IDS.get(wanted)
+
+
 def crossed_ui_language():
-    """The language setting the walk starts the program with: the UI language that is not the
-    process locale's (English in a German locale, German otherwise), so that a figure or date
-    that follows the process locale instead of the UI language shows."""
+    """The language setting the walk starts the program with: the one asked for, or else the UI
+    language that is not the process locale's (English in a German locale, German otherwise),
+    so that a figure or date that follows the process locale instead of the UI language shows."""
+    chosen = chosen_ui_language()
+    if chosen is not None:
+        return chosen
     locale = os.environ.get("LC_ALL") or os.environ.get("LC_NUMERIC") or os.environ.get("LANG") or ""
     return 1 if locale.startswith("de") else 2
 
