@@ -132,6 +132,8 @@ def figure_faults(text, german):
 # The UI language a walk is told to start the program in ("en" or "de"), e.g. by
 # scripts/sweep-shots, which photographs every language with every process locale.
 UI_LANGUAGE_VARIABLE = "QUILLON_WALK_UI_LANGUAGE"
+# When set, every screenshot gets the texts of the program's windows beside it.
+KEEP_TEXTS_VARIABLE = "QUILLON_WALK_KEEP_TEXTS"
 LANGUAGE_IDS = {"en": 1, "de": 2}
 
 
@@ -245,7 +247,20 @@ class SmokeWalk:
     def shot(self, name):
         self.step_number += 1
         safe = re.sub(r"[^A-Za-z0-9._-]+", "-", name).strip("-")
-        return self.desktop.screenshot(os.path.join(self.shots, f"run{self.run_number}-{self.step_number:02d}-{safe}.png"))
+        path = self.desktop.screenshot(os.path.join(self.shots, f"run{self.run_number}-{self.step_number:02d}-{safe}.png"))
+        if os.environ.get(KEEP_TEXTS_VARIABLE):
+            self.keep_window_texts(os.path.splitext(path)[0] + ".txt")
+        return path
+
+    def keep_window_texts(self, path):
+        """The texts of the program's windows at a screenshot, beside it, for reading them
+        through (scripts/sweep-shots looks them up in the dictionaries)."""
+        with open(path, "w", encoding="utf-8") as out:
+            for window in self.desktop.windows(self.app):
+                try:
+                    out.write(self.desktop.text_of(window) + "\n")
+                except Exception:  # the window went while it was read
+                    continue
 
     class _Step:
         def __init__(self, walk, name):
