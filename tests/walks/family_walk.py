@@ -23,6 +23,8 @@ from atspi_driver import (WalkError, answer_file_dialog, dump, export_preview_pd
                           run_walk, wait_for)
 from smoke_walk import CLOSE_TIMEOUT, SmokeWalk, chosen_ui_language  # noqa: E402
 
+# When set, a failed check is listed and the walk goes on (scripts/sweep-shots).
+PHOTOGRAPH_VARIABLE = "QUILLON_WALK_PHOTOGRAPH"
 # A window, a state, the program's end: reached only by a hang.
 STATE_TIMEOUT = CLOSE_TIMEOUT
 # A transfer, an evaluation or a report: reached only by a hang.
@@ -240,8 +242,16 @@ class FamilyWalk(SmokeWalk):
         return self.texts[number]
 
     def check(self, condition, what):
-        if not condition:
-            raise WalkError(what)
+        """Fails the walk unless condition holds; a photographing run (QUILLON_WALK_PHOTOGRAPH set,
+        as scripts/sweep-shots does) only lists it and goes on, as the checks read the texts of
+        the language the walk is made for."""
+        if condition:
+            return
+        if os.environ.get(PHOTOGRAPH_VARIABLE):
+            self.findings.append(f"check: {what[:300]}")
+            self.log(f"check failed, the photographing run goes on: {what[:300]}")
+            return
+        raise WalkError(what)
 
     # --- windows and widgets -------------------------------------------------------------------
 
