@@ -19,8 +19,8 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import (WalkError, answer_file_dialog, dump, export_preview_pdf, pdf_text,  # noqa: E402
-                          run_walk, wait_for)
+from atspi_driver import (WalkError, accept_other_language, answer_file_dialog, dump,  # noqa: E402
+                          export_preview_pdf, pdf_text, run_walk, wait_for)
 from smoke_walk import CLOSE_TIMEOUT, SmokeWalk, chosen_ui_language  # noqa: E402
 
 # When set, a failed check is listed and the walk goes on (scripts/sweep-shots).
@@ -167,6 +167,10 @@ class FamilyWalk(SmokeWalk):
             if arguments or faults:
                 self.start_simulator(arguments, faults)
         self.start()
+        if os.environ.get(PHOTOGRAPH_VARIABLE) and self.texts is not self.catalogues["en"]:
+            # The walk names widgets with English texts: a photographing run in German finds them
+            # by their German ones.
+            accept_other_language(self.catalogues["en"], self.texts)
         self.close_tip_of_day()
 
     def start_fresh(self, faults=()):
