@@ -71,8 +71,15 @@ def accept_other_language(english, other):
     its first placeholder."""
     _OTHER_LANGUAGE.clear()
     for number, text in english.items():
-        if number in other and other[number] != text:
-            _OTHER_LANGUAGE.setdefault(text, other[number])
+        if number not in other or other[number] == text:
+            continue
+        # A button's text in a message box is the capitalised form ("yes" and "ja" in a list,
+        # "Yes" and "Ja" on a button).
+        for key in {text, text[:1].upper() + text[1:]}:
+            forms = _OTHER_LANGUAGE.setdefault(key, [])
+            for form in (other[number], other[number][:1].upper() + other[number][1:]):
+                if form not in forms:
+                    forms.append(form)
 
 
 def other_language_forms(text):
@@ -80,13 +87,14 @@ def other_language_forms(text):
     if not _OTHER_LANGUAGE:
         return []
     if text in _OTHER_LANGUAGE:
-        return [_OTHER_LANGUAGE[text]]
+        return list(_OTHER_LANGUAGE[text])
     forms = []
-    for english, other in _OTHER_LANGUAGE.items():
+    for english, others in _OTHER_LANGUAGE.items():
         if len(text) >= 8 and text in english:
-            head = re.split(r"%\d|\n", other)[0].strip()
-            if head:
-                forms.append(head)
+            for other in others:
+                head = re.split(r"%\d|\n", other)[0].strip()
+                if head and head not in forms:
+                    forms.append(head)
     return forms
 
 

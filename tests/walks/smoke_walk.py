@@ -613,7 +613,7 @@ class SmokeWalk:
         return below
 
     def tree_cell(self, text):
-        return wait_for(lambda: next((c for c in self.tree_cells() if c.name == text), None), CLOSE_TIMEOUT,
+        return wait_for(lambda: next((c for c in self.tree_cells() if name_matches(c.name, text)), None), CLOSE_TIMEOUT,
                         f"the project tree's node '{text}'")
 
     def node_menu(self, cell, item=None):
