@@ -290,7 +290,8 @@ void CMeasurementDlg::SetupChartSeries(int device) {
       addSeries(k, static_cast<COLORREF>(LoadChannelColourSetting(k + 1)),
                 QStringLiteral("SoundChart"), QStringLiteral("CH %1").arg(k + 1, 2, 10, QLatin1Char('0')));
   }
-  StackLegendInColumns(chart->legend, kOnlineLegendRows);
+  // The acceleration chart, lower below its axis choice, takes three rows.
+  StackLegendInColumns(chart->legend, device == MEAS_DEV_ACCEL ? kOnlineLegendRows - 1 : kOnlineLegendRows);
   chart->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -48,8 +48,8 @@ TEST_F(OnlineMeasurement, PanelsShowBothDevicesReadyWithNameAndCalibration) {
   for (WPARAM k = 0; k < 12; ++k) EXPECT_EQ(gains[MEAS_DEV_LOAD | k << 8], k < 4 ? 10 : 0) << k;
 }
 
-// The legend names each live series in the UI language and stands in columns of four rows,
-// which the low charts have room for.
+// The legend names each live series in the UI language and stands in columns of four rows
+// (three in the lower acceleration chart), which the charts have room for.
 TEST_F(OnlineMeasurement, TheLegendNamesEachSeriesInColumnsOfFourRows) {
   OpenPage();
   const auto names = [this](int device) {
@@ -66,7 +66,7 @@ TEST_F(OnlineMeasurement, TheLegendNamesEachSeriesInColumnsOfFourRows) {
     const QCPLegend* legend = m_page->Chart(device)->legend;
     for (int i = 0; i < m_page->Chart(device)->plottableCount(); ++i)
       EXPECT_TRUE(legend->hasItemWithPlottable(m_page->Chart(device)->plottable(i))) << device << " " << i;
-    EXPECT_LE(legend->rowCount(), 4) << device;
+    EXPECT_LE(legend->rowCount(), device == MEAS_DEV_ACCEL ? 3 : 4) << device;
   }
 }
 
