@@ -35,7 +35,7 @@ QString SensorDeviceSerial(CIniEx& ini, const QString& iniPath) {
 
 // UI texts of the status lines and the input labels.
 constexpr int kStatusTextAccSensor = 270;
-constexpr int kStatusTextPositionSystem = 534;
+constexpr int kStatusTextPositionSystem = 1160;
 constexpr int kStatusTextDoor = 535;  // "Door %1"
 constexpr int kStatusTextDrive = 536;
 constexpr int kStatusTextDoorInput = 537;        // "(Door %1, %2)"
