@@ -42,3 +42,8 @@ void ApplyAxisLooks(QCPAxis* axis, const QString& section, COLORREF gridColour) 
   axis->setLabelFont(font);
   axis->grid()->setPen(QPen(ChartColor(gridColour), 0, Qt::DotLine));
 }
+
+void StackLegendInColumns(QCPLegend* legend, int rows) {
+  legend->setWrap(rows);
+  legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+}

@@ -7,6 +7,7 @@
 
 class CChartCtrl;
 class QCPAxis;
+class QCPLegend;
 
 COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour);
 // The font of a section of its own: "fntName" (default `face`) and "fntSizeV3" in points.
@@ -21,3 +22,6 @@ bool LegendHasEntries(const CChartCtrl& chart);
 // title colour "LineColor", tick text colour "TextColor", the font of section + "Font", and the
 // grid in `gridColour` (dotted).
 void ApplyAxisLooks(QCPAxis* axis, const QString& section, COLORREF gridColour);
+// Stands the legend's entries in columns of at most `rows` rows, so that a legend of many
+// curves stays within a low chart; entries added later follow.
+void StackLegendInColumns(QCPLegend* legend, int rows);

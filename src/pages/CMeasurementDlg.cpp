@@ -36,6 +36,12 @@ namespace {
 constexpr double kMeasGravity = 9.80665;
 constexpr double kMeasWindowSeconds = 10.0;
 constexpr int kMeasChannelsOf[] = {4, 1, 12};
+// The legend names of the live series: the axes "X axis" to "Second Z axis" (four texts in a
+// row), the spectrum "Frequency analysis", the sound "Sound Level"; and its rows at most.
+constexpr int kTextOnlineAxisX = 274;
+constexpr int kTextOnlineSpectrum = 300;
+constexpr int kTextOnlineSoundLevel = 358;
+constexpr int kOnlineLegendRows = 4;
 
 QColor MeasColour(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
@@ -250,11 +256,13 @@ void CMeasurementDlg::SetupChartSeries(int device) {
     m_pSpectrumBars->setPen(QPen(MeasColour(0xE8A200)));
     m_pSpectrumBars->setBrush(MeasColour(0xE8A200));
     m_pSpectrumBars->setWidthType(QCPBars::wtPlotCoords);
+    m_pSpectrumBars->setName(UiTextOfId(kTextOnlineSpectrum));
   }
   chart->xAxis->setRange(-kMeasWindowSeconds, 0);
   QSettings profile;
-  auto addSeries = [&](int k, COLORREF colour, const QString& section) {
+  auto addSeries = [&](int k, COLORREF colour, const QString& section, const QString& name) {
     QCPGraph* graph = chart->addGraph();
+    graph->setName(name);
     QPen pen(MeasColour(colour));
     pen.setWidth(profile.value(section + QStringLiteral("/LineWidth"), 1).toInt());
     pen.setStyle(MeasPenStyle(profile.value(section + QStringLiteral("/LineStyle"), 0).toInt()));
@@ -264,10 +272,10 @@ void CMeasurementDlg::SetupChartSeries(int device) {
   };
   if (device == MEAS_DEV_ACCEL) {
     const QString vr3 = QStringLiteral("VR3Chart");
-    addSeries(0, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisX"), 0x241CED), vr3);
-    addSeries(1, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisY"), 0x8000), vr3);
-    addSeries(2, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisZ"), 0xA00000), vr3);
-    addSeries(3, 0x800080, vr3);
+    addSeries(0, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisX"), 0x241CED), vr3, UiTextOfId(kTextOnlineAxisX));
+    addSeries(1, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisY"), 0x8000), vr3, UiTextOfId(kTextOnlineAxisX + 1));
+    addSeries(2, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisZ"), 0xA00000), vr3, UiTextOfId(kTextOnlineAxisX + 2));
+    addSeries(3, 0x800080, vr3, UiTextOfId(kTextOnlineAxisX + 3));
     if (profile.value("VR3Chart/Scaling", 1).toInt() == 2) {
       double m = 0;
       for (const char* key : {"ManualScalingX", "ManualScalingY", "ManualScalingZ"})
@@ -275,12 +283,15 @@ void CMeasurementDlg::SetupChartSeries(int device) {
       chart->yAxis->setRange(-m / 1000.0, m / 1000.0);
     }
   } else if (device == MEAS_DEV_SOUND) {
-    addSeries(0, ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040), QStringLiteral("SoundChart"));
+    addSeries(0, ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040), QStringLiteral("SoundChart"),
+              UiTextOfId(kTextOnlineSoundLevel));
   } else {
     for (int k = 0; k < 12; ++k)
       addSeries(k, static_cast<COLORREF>(LoadChannelColourSetting(k + 1)),
-                QStringLiteral("SoundChart"));
+                QStringLiteral("SoundChart"), QStringLiteral("CH %1").arg(k + 1, 2, 10, QLatin1Char('0')));
   }
+  // The acceleration chart, lower below its axis choice, takes three rows.
+  StackLegendInColumns(chart->legend, device == MEAS_DEV_ACCEL ? kOnlineLegendRows - 1 : kOnlineLegendRows);
   chart->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -83,6 +83,8 @@ void CPV12Dlg::BuildTimeChart() {
     m_lines[static_cast<size_t>(k)] = m_pChart->CreateLineSeries(QStringLiteral("CH %1").arg(k + 1, 2, 10, QLatin1Char('0')),
                                                                  colour, 1, 0);
   }
+  // Twelve channels in three columns of four, within the chart's height.
+  StackLegendInColumns(m_pChart->legend, 4);
   m_pChart->legend->setVisible(true);
   m_pChart->replot();
 }

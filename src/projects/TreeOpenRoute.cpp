@@ -2,10 +2,14 @@
 
 #include <QFileInfo>
 
+#include "core/LanguageStrings.h"
 #include "platform/WindowMessages.h"
 #include "projects/MeasKind.h"
 
 namespace {
+
+// "Buffer Simulation %1": the tab title of a buffer simulation's recording.
+constexpr int kTextBufferSimulation = 533;
 
 TREEOPENROUTE OpenView(unsigned message, bool itemInWParam, int kind, const QString& measName,
                        const QString& projectName) {
@@ -62,7 +66,7 @@ TREEOPENROUTE RouteTreeOpen(const TREEOPENNODE& node) {
     case MEASKIND_OSTREL: return OpenView(WM_OPEN_RIDE_VIEW, false, kind, QStringLiteral("Ostrel ") + text, project);
     case MEASKIND_FENWYN: return OpenView(WM_OPEN_RIDE_VIEW, false, kind, QStringLiteral("Fenwyn ") + text, project);
     case MEASKIND_BUFFER:
-      return OpenView(WM_OPEN_RIDE_VIEW, false, kind, QStringLiteral("Buffer Simulation ") + text, project);
+      return OpenView(WM_OPEN_RIDE_VIEW, false, kind, UiTextOfId(kTextBufferSimulation).arg(text), project);
     case MEASKIND_NADR: return OpenView(WM_OPEN_NADR_VIEW, true, kind, text, project);
     case MEASKIND_CALDRIX:
       return OpenView(IsCalFile(node.path) ? WM_OPEN_RIDE_VIEW : WM_OPEN_YX_VIEW, false, kind, text, project);

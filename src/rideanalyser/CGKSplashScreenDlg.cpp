@@ -15,7 +15,7 @@ namespace {
 // The start-up screens in the order of their customer index: two makers' screens and two of
 // the customer.
 QString SplashScreenName(int index) {
-  if (index == 0) return QStringLiteral("Korvane (Standard");
+  if (index == 0) return QStringLiteral("Korvane (Standard)");
   if (index == 1) return QStringLiteral("Vantori");
   return UiTextOfId(1185).arg(index - 1);
 }

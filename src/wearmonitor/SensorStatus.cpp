@@ -33,36 +33,54 @@ QString SensorDeviceSerial(CIniEx& ini, const QString& iniPath) {
   return serial;
 }
 
-// One row of the input labels, in the order they are applied (a later row wins an input).
+// UI texts of the status lines and the input labels.
+constexpr int kStatusTextAccSensor = 270;
+constexpr int kStatusTextPositionSystem = 1160;
+constexpr int kStatusTextDoor = 535;  // "Door %1"
+constexpr int kStatusTextDrive = 536;
+constexpr int kStatusTextDoorInput = 537;        // "(Door %1, %2)"
+constexpr int kStatusTextDoorLeftPanel = 540;    // "(Door %1, left panel, %2)"
+constexpr int kStatusTextDoorRightPanel = 541;  // "(Door %1, right panel, %2)"
+constexpr int kStatusTextClose = 542;
+constexpr int kStatusTextOpen = 543;
+constexpr int kStatusTextExternalSignal = 626;
+
+// One row of the input labels, in the order they are applied (a later row wins an input):
+// the door signal's port and what it names, with panel monitoring (a door's left or right
+// panel) and without (the door alone).
 struct INPUTLABELROW {
   QVINIKEY port;
-  const char* panelLabel;  // with panel monitoring
-  const char* label;
+  int panelDoor;
+  bool rightPanel;
+  int door;
+  bool open;
 };
 
 constexpr INPUTLABELROW kDoorLabelRows[] = {
-    {QVINI_DOOR1_CLOSE_SIGNAL_PORT, "(Door 1, left panel, close)", "(Door 1, close)"},
-    {QVINI_DOOR1_OPEN_SIGNAL_PORT, "(Door 1, left panel, open)", "(Door 1, open)"},
-    {QVINI_DOOR2_CLOSE_SIGNAL_PORT, "(Door 1, right panel, close)", "(Door 2, close)"},
-    {QVINI_DOOR2_OPEN_SIGNAL_PORT, "(Door 1, right panel, open)", "(Door 2, open)"},
-    {QVINI_DOOR3_CLOSE_SIGNAL_PORT, "(Door 2, left panel, close)", "(Door 3, close)"},
-    {QVINI_DOOR3_OPEN_SIGNAL_PORT, "(Door 2, left panel, open)", "(Door 3, open)"},
-    {QVINI_DOOR4_CLOSE_SIGNAL_PORT, "(Door 2, right panel, close)", "(Door 4, close)"},
-    {QVINI_DOOR4_OPEN_SIGNAL_PORT, "(Door 2, right panel, open)", "(Door 4, open)"},
+    {QVINI_DOOR1_CLOSE_SIGNAL_PORT, 1, false, 1, false}, {QVINI_DOOR1_OPEN_SIGNAL_PORT, 1, false, 1, true},
+    {QVINI_DOOR2_CLOSE_SIGNAL_PORT, 1, true, 2, false},  {QVINI_DOOR2_OPEN_SIGNAL_PORT, 1, true, 2, true},
+    {QVINI_DOOR3_CLOSE_SIGNAL_PORT, 2, false, 3, false}, {QVINI_DOOR3_OPEN_SIGNAL_PORT, 2, false, 3, true},
+    {QVINI_DOOR4_CLOSE_SIGNAL_PORT, 2, true, 4, false},  {QVINI_DOOR4_OPEN_SIGNAL_PORT, 2, true, 4, true},
 };
+
+QString SensorStatusDoorInputLabel(const INPUTLABELROW& row, bool panels) {
+  const QString action = UiTextOfId(row.open ? kStatusTextOpen : kStatusTextClose);
+  if (!panels) return UiTextOfId(kStatusTextDoorInput).arg(row.door).arg(action);
+  return UiTextOfId(row.rightPanel ? kStatusTextDoorRightPanel : kStatusTextDoorLeftPanel).arg(row.panelDoor).arg(action);
+}
 
 struct SIGNALLABELROW {
   QVINIKEY port;
   QVINIKEY active;
-  const char* label;  // null: the external signal's
+  int textId;
 };
 
 constexpr SIGNALLABELROW kSignalLabelRows[] = {
-    {QVINI_REFERENCE_SIGNAL_PORT, QVINI_REFERENCE_SIGNAL_ACTIVE, "(Reference signal)"},
-    {QVINI_LEVELLING_SIGNAL_PORT, QVINI_LEVELLING_SIGNAL_ACTIVE, "(Levelling signal)"},
-    {QVINI_INTRUSION_SIGNAL_PORT, QVINI_INTRUSION_SIGNAL_ACTIVE, "(Intrusion signal)"},
-    {QVINI_COLLECTIVEFAULT_SIGNAL_PORT, QVINI_COLLECTIVEFAULT_SIGNAL_ACTIVE, "(Collective fault signal)"},
-    {QVINI_EXTERNAL_SIGNAL_PORT, QVINI_EXTERNAL_SIGNAL_ACTIVE, nullptr},
+    {QVINI_REFERENCE_SIGNAL_PORT, QVINI_REFERENCE_SIGNAL_ACTIVE, 622},
+    {QVINI_LEVELLING_SIGNAL_PORT, QVINI_LEVELLING_SIGNAL_ACTIVE, 623},
+    {QVINI_INTRUSION_SIGNAL_PORT, QVINI_INTRUSION_SIGNAL_ACTIVE, 624},
+    {QVINI_COLLECTIVEFAULT_SIGNAL_PORT, QVINI_COLLECTIVEFAULT_SIGNAL_ACTIVE, 625},
+    {QVINI_EXTERNAL_SIGNAL_PORT, QVINI_EXTERNAL_SIGNAL_ACTIVE, kStatusTextExternalSignal},
 };
 
 // The labels of inputs 1-8 (index 0-7); empty for an input no port names.
@@ -80,15 +98,15 @@ std::array<QString, 8> InputLabels(CIniEx& ini) {
     const bool applies = door == 0 || (door == 1 && (doors > 1 || panels)) ||
                          (door == 2 && (doors > 2 || (panels && doors > 1))) ||
                          (door == 3 && (doors > 3 || (panels && doors > 1)));
-    if (applies) assign(r.port, QString::fromLatin1(panels ? r.panelLabel : r.label));
+    if (applies) assign(r.port, SensorStatusDoorInputLabel(r, panels));
   }
   for (const SIGNALLABELROW& r : kSignalLabelRows)
-    if (QvIniInt(ini, r.active) == 1) assign(r.port, r.label ? QString::fromLatin1(r.label) : ExternalSignalLabel());
+    if (QvIniInt(ini, r.active) == 1) assign(r.port, UiTextOfId(r.textId));
   return labels;
 }
 }  // namespace
 
-QString ExternalSignalLabel() { return QStringLiteral("(External signal)"); }
+QString ExternalSignalLabel() { return UiTextOfId(kStatusTextExternalSignal); }
 
 SENSORSTATUS BuildSensorStatus(const QString& iniPath, const QString& statusPath) {
   SENSORSTATUS status;
@@ -102,14 +120,14 @@ SENSORSTATUS BuildSensorStatus(const QString& iniPath, const QString& statusPath
   const auto value = [&](const char* key) { return SensorHealthValue(health, QLatin1String(key)); };
   const auto sensor = [&](int id, const QString& caption, const char* key, bool notPresent) {
     const QString v = value(key);
-    line(id, caption.arg(ShownSensorValue(v)), SensorLook(v, notPresent));
+    line(id, QStringLiteral("%1: %2").arg(caption, ShownSensorValue(v)), SensorLook(v, notPresent));
   };
-  sensor(1625, QStringLiteral("Acc. Sensor: %1"), "sens_acc", false);
-  sensor(1627, QStringLiteral("Position system (APS): %1"), "sens_aps", QvIniFloat(ini, QVINI_APS_DISTANCE_CALC_FACTOR) == 0.0f);
-  sensor(1629, QStringLiteral("Door 1: %1"), "sens_cur_door1", QvIniInt(ini, QVINI_DOOR1_CURRENT_SENSOR_PORT) == kSensorNotWired);
-  sensor(1630, QStringLiteral("Door 2: %1"), "sens_cur_door2",
+  sensor(1625, UiTextOfId(kStatusTextAccSensor), "sens_acc", false);
+  sensor(1627, UiTextOfId(kStatusTextPositionSystem), "sens_aps", QvIniFloat(ini, QVINI_APS_DISTANCE_CALC_FACTOR) == 0.0f);
+  sensor(1629, UiTextOfId(kStatusTextDoor).arg(1), "sens_cur_door1", QvIniInt(ini, QVINI_DOOR1_CURRENT_SENSOR_PORT) == kSensorNotWired);
+  sensor(1630, UiTextOfId(kStatusTextDoor).arg(2), "sens_cur_door2",
          QvIniInt(ini, QVINI_DOOR2_CURRENT_SENSOR_PORT) == kSensorNotWired || QvIniInt(ini, QVINI_NUMBER_OF_DOORS) == 1);
-  sensor(1631, QStringLiteral("Drive: %1"), "sens_cur_motor", false);
+  sensor(1631, UiTextOfId(kStatusTextDrive), "sens_cur_motor", false);
   for (int ch = 1; ch <= 12; ++ch) {
     const QString v = SensorHealthValue(health, QStringLiteral("sens_ls%1").arg(ch));
     line(1632 + ch, QStringLiteral("CH%1: %2").arg(ch, 2, 10, QLatin1Char('0')).arg(ShownSensorValue(v)),

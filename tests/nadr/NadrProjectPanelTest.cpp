@@ -118,6 +118,16 @@ TEST_F(NadrProjectPanel, TextsFollowTheRecordTheFileAndTheUnits) {
   }
 }
 
+// The A17 safety gear types are named in the UI language.
+TEST_F(NadrProjectPanel, TheA17SafetyTypesAreNamedInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage(QStringLiteral("de")));
+  EXPECT_EQ(NadrSafetiesTypeText(NADRSTANDARD_A17, true, 0), QStringLiteral("Typ A"));
+  EXPECT_EQ(NadrSafetiesTypeText(NADRSTANDARD_A17, true, 4), QStringLiteral("Typ B"));
+  EXPECT_EQ(NadrSafetiesTypeText(NADRSTANDARD_A17, true, 2), QStringLiteral("Typ C"));
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  EXPECT_EQ(NadrSafetiesTypeText(NADRSTANDARD_A17, true, 1), QStringLiteral("Type B"));
+}
+
 TEST_F(NadrProjectPanel, SafetyGearTypesAreTranslatedIntoTheNewStandardsTerms) {
   struct CASE {
     int from, to, type, expected;

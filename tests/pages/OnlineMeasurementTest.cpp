@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <qcustomplot.h>
 
 #include <set>
 
@@ -45,6 +46,28 @@ TEST_F(OnlineMeasurement, PanelsShowBothDevicesReadyWithNameAndCalibration) {
     if (m.message == WM_MEAS_CHANNEL_PARAM1) gains[m.wParam] = m.lParam;
   for (WPARAM k = 0; k < 4; ++k) EXPECT_EQ(gains[MEAS_DEV_ACCEL | k << 8], 16384) << k;
   for (WPARAM k = 0; k < 12; ++k) EXPECT_EQ(gains[MEAS_DEV_LOAD | k << 8], k < 4 ? 10 : 0) << k;
+}
+
+// The legend names each live series in the UI language and stands in columns of four rows
+// (three in the lower acceleration chart), which the charts have room for.
+TEST_F(OnlineMeasurement, TheLegendNamesEachSeriesInColumnsOfFourRows) {
+  OpenPage();
+  const auto names = [this](int device) {
+    QStringList shown;
+    for (int i = 0; i < m_page->Chart(device)->plottableCount(); ++i) shown << m_page->Chart(device)->plottable(i)->name();
+    return shown;
+  };
+  EXPECT_EQ(names(MEAS_DEV_ACCEL), QStringList({"#300", "#274", "#275", "#276", "#277"}));
+  EXPECT_EQ(names(MEAS_DEV_SOUND), QStringList({"#358"}));
+  QStringList channels;
+  for (int k = 1; k <= 12; ++k) channels << QStringLiteral("CH %1").arg(k, 2, 10, QLatin1Char('0'));
+  EXPECT_EQ(names(MEAS_DEV_LOAD), channels);
+  for (int device : {MEAS_DEV_ACCEL, MEAS_DEV_SOUND, MEAS_DEV_LOAD}) {
+    const QCPLegend* legend = m_page->Chart(device)->legend;
+    for (int i = 0; i < m_page->Chart(device)->plottableCount(); ++i)
+      EXPECT_TRUE(legend->hasItemWithPlottable(m_page->Chart(device)->plottable(i))) << device << " " << i;
+    EXPECT_LE(legend->rowCount(), device == MEAS_DEV_ACCEL ? 3 : 4) << device;
+  }
 }
 
 TEST_F(OnlineMeasurement, RecordingStoresBothStreamsNumberedAboveTheHighestFileAndDrawsLive) {

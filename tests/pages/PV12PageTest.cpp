@@ -422,6 +422,9 @@ TEST_F(PV12Page, TheModeFollowsTheBoxAlsoWhenItIsCheckedWithoutAClick) {
   mode->toggle();
   EXPECT_TRUE(m_page->IsMeasurementMode());
   EXPECT_EQ(record->text(), QStringLiteral("#776 \"\""));
+  // The twelve channels' legend stands in columns of four rows, within the chart's height.
+  EXPECT_EQ(m_page->Chart()->legend->itemCount(), 12);
+  EXPECT_LE(m_page->Chart()->legend->rowCount(), 4);
   mode->toggle();
   EXPECT_FALSE(m_page->IsMeasurementMode());
   EXPECT_EQ(record->text(), QStringLiteral("#494"));

@@ -2,6 +2,7 @@
 // with its names, the ".cal" test on the file's own extension, and the nodes that open nothing.
 #include <gtest/gtest.h>
 
+#include "core/UiTextsForTest.h"
 #include "projects/TreeOpenRoute.h"
 
 namespace {
@@ -51,7 +52,6 @@ TEST(TreeOpenRoute, OtherMeasurementsAskForTheirView) {
       {7, "/p/m.TML", kOpenRideView, false, 7, "Node", "Tower"},
       {17, "/p/m.TML", kOpenRideView, false, 17, "Ostrel Node", "Tower"},
       {21, "/p/m.TML", kOpenRideView, false, 21, "Fenwyn Node", "Tower"},
-      {23, "/p/m.TML", kOpenRideView, false, 23, "Buffer Simulation Node", "Tower"},
       {9, "/p/NADR/00000001", kOpenNadrView, true, 9, "Node", "Tower"},
       {11, "/p/YX/ride.cal", kOpenRideView, false, 11, "Node", "Tower"},
       {11, "/p/YX/ride.CAL", kOpenRideView, false, 11, "Node", "Tower"},
@@ -72,6 +72,20 @@ TEST(TreeOpenRoute, OtherMeasurementsAskForTheirView) {
     EXPECT_EQ(route.requestKind, c.requestKind) << c.kind;
     EXPECT_EQ(route.measName, c.measName) << c.kind;
     EXPECT_EQ(route.projectName, c.projectName) << c.kind;
+  }
+}
+
+// The ride view's tab of a buffer simulation says so in the UI language.
+TEST(TreeOpenRoute, ABufferSimulationIsNamedInTheUiLanguage) {
+  const std::pair<const char*, const char*> cases[] = {{"en", "Buffer Simulation Node"}, {"de", "Puffersimulation Node"}};
+  for (const auto& [language, title] : cases) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(QString::fromLatin1(language)));
+    const TREEOPENROUTE route = RouteTreeOpen(Node(23, "/p/m.TML"));
+    ASSERT_EQ(route.action, TREEOPENACTION::OpenView) << language;
+    EXPECT_EQ(route.message, kOpenRideView) << language;
+    EXPECT_EQ(route.requestKind, 23) << language;
+    EXPECT_EQ(route.measName, QString::fromUtf8(title)) << language;
+    EXPECT_EQ(route.projectName, QStringLiteral("Tower")) << language;
   }
 }
 

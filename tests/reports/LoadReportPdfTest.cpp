@@ -287,6 +287,22 @@ TEST_F(LoadReportPdf, TensioningRowsKeepLoadAndUnitTogetherAndTheDeviceNoteInIts
   }
 }
 
+// The tensioning report's serial numbers ("0000 00000002") stand on one line in both
+// languages, the sensors' and the load device's.
+TEST_F(LoadReportPdf, TensioningSerialsStandOnOneLine) {
+  const QString path = File("adjust.tml", Record("SingleweightsB", Weights({{2, 2700}, {5, 2800}, {9, 2900}})) +
+                                              Record("SingleweightsA", Weights({{2, 2795}, {5, 2800}, {9, 2805}})));
+  for (const char* language : {"en", "de"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(LoadUiTextsOfLanguage(QString::fromLatin1(language)));
+    QFile::remove(m_work.filePath("report.pdf"));
+    ASSERT_TRUE(PrintLoadReportRequest(165, kAdjust, m_project, path, QString(), m_printer));
+    const QString text = testsupport::PdfText(m_work.filePath("report.pdf"));
+    for (const char* serial : {"0000 00000002", "0000 00000005", "0000 00000009"})
+      EXPECT_TRUE(text.contains(QLatin1String(serial))) << serial << "\n" << text.toStdString();
+  }
+}
+
 TEST_F(LoadReportPdf, WithTheGermanTextsEveryKindPrintsInGerman) {
   // The check of each printed report finds any English catalogue text, and in a comma locale
   // any decimal point.

@@ -129,3 +129,9 @@ TEST_F(GKSplashScreenDlg, NoDeviceOnThePortIsReported) {
   ASSERT_EQ(m_boxes.size(), 2u);
   for (const MESSAGEBOXREQUEST& box : m_boxes) EXPECT_EQ(box.strText, QStringLiteral("Unable to connect to Fenwyn!"));
 }
+
+TEST_F(GKSplashScreenDlg, TheScreensAreNamedWhole) {
+  CGKSplashScreenDlg dlg(kSplashNoDevicePort);
+  EXPECT_EQ(dlg.Radio(0)->text(), QStringLiteral("Korvane (Standard)"));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg.Radio(i)->text().count('('), dlg.Radio(i)->text().count(')')) << i;
+}

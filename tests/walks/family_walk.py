@@ -12,16 +12,19 @@ arguments need files of the walk), writes its steps in walk() and ends with
 
 import os
 import re
+import shutil
 import sqlite3
 import subprocess
 import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import (WalkError, answer_file_dialog, dump, export_preview_pdf, pdf_text,  # noqa: E402
-                          run_walk, wait_for)
-from smoke_walk import CLOSE_TIMEOUT, SmokeWalk  # noqa: E402
+from atspi_driver import (WalkError, accept_other_language, answer_file_dialog, dump,  # noqa: E402
+                          export_preview_pdf, pdf_text, run_walk, wait_for)
+from smoke_walk import CLOSE_TIMEOUT, SmokeWalk, chosen_ui_language  # noqa: E402
 
+# When set, a failed check is listed and the walk goes on (scripts/sweep-shots).
+PHOTOGRAPH_VARIABLE = "QUILLON_WALK_PHOTOGRAPH"
 # A window, a state, the program's end: reached only by a hang.
 STATE_TIMEOUT = CLOSE_TIMEOUT
 # A transfer, an evaluation or a report: reached only by a hang.
@@ -145,11 +148,15 @@ class FamilyWalk(SmokeWalk):
         return env
 
     def prepare_profile(self):
-        """The update check of the fresh profile never reaches out."""
+        """The update check of the fresh profile never reaches out; the UI language is the one
+        QUILLON_WALK_UI_LANGUAGE asks for, else the process locale's."""
         folder = os.path.join(self.home, ".config", "Quillon")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "Quillon.conf"), "a", encoding="utf-8") as profile:
             profile.write("\n[Update]\nAddress=https://127.0.0.1:9/update\n")
+            language = chosen_ui_language()
+            if language is not None:
+                profile.write(f"\n[Language]\nLanguageID={language}\n")
 
     def start_first(self, faults=()):
         """The first start on a fresh profile, against the simulator (with `faults`) when the
@@ -160,6 +167,10 @@ class FamilyWalk(SmokeWalk):
             if arguments or faults:
                 self.start_simulator(arguments, faults)
         self.start()
+        if os.environ.get(PHOTOGRAPH_VARIABLE) and self.texts is not self.catalogues["en"]:
+            # The walk names widgets with English texts: a photographing run in German finds them
+            # by their German ones.
+            accept_other_language(self.catalogues["en"], self.texts)
         self.close_tip_of_day()
 
     def start_fresh(self, faults=()):
@@ -235,8 +246,16 @@ class FamilyWalk(SmokeWalk):
         return self.texts[number]
 
     def check(self, condition, what):
-        if not condition:
-            raise WalkError(what)
+        """Fails the walk unless condition holds; a photographing run (QUILLON_WALK_PHOTOGRAPH set,
+        as scripts/sweep-shots does) only lists it and goes on, as the checks read the texts of
+        the language the walk is made for."""
+        if condition:
+            return
+        if os.environ.get(PHOTOGRAPH_VARIABLE):
+            self.findings.append(f"check: {what[:300]}")
+            self.log(f"check failed, the photographing run goes on: {what[:300]}")
+            return
+        raise WalkError(what)
 
     # --- windows and widgets -------------------------------------------------------------------
 
@@ -386,6 +405,7 @@ class FamilyWalk(SmokeWalk):
         text = pdf_text(pdf)
         with open(os.path.join(self.shots, f"{name}.txt"), "w", encoding="utf-8") as copy:
             copy.write(text)
+        shutil.copy(pdf, os.path.join(self.shots, f"{name}.pdf"))
         return text
 
     # --- the database ------------------------------------------------------------------------

@@ -132,10 +132,29 @@ def figure_faults(text, german):
     return faults
 
 
+# The UI language a walk is told to start the program in ("en" or "de"), e.g. by
+# scripts/sweep-shots, which photographs every language with every process locale.
+UI_LANGUAGE_VARIABLE = "QUILLON_WALK_UI_LANGUAGE"
+# When set, every screenshot gets the texts of the program's windows beside it.
+KEEP_TEXTS_VARIABLE = "QUILLON_WALK_KEEP_TEXTS"
+LANGUAGE_IDS = {"en": 1, "de": 2}
+
+
+def chosen_ui_language():
+    """The language setting QUILLON_WALK_UI_LANGUAGE asks for; None when it asks for none."""
+    wanted = os.environ.get(UI_LANGUAGE_VARIABLE, "")
+    if wanted and wanted not in LANGUAGE_IDS:
+        raise WalkError(f"{UI_LANGUAGE_VARIABLE} must be one of {sorted(LANGUAGE_IDS)}, not '{wanted}'")
+    return LANGUAGE_IDS.get(wanted)
+
+
 def crossed_ui_language():
-    """The language setting the walk starts the program with: the UI language that is not the
-    process locale's (English in a German locale, German otherwise), so that a figure or date
-    that follows the process locale instead of the UI language shows."""
+    """The language setting the walk starts the program with: the one asked for, or else the UI
+    language that is not the process locale's (English in a German locale, German otherwise),
+    so that a figure or date that follows the process locale instead of the UI language shows."""
+    chosen = chosen_ui_language()
+    if chosen is not None:
+        return chosen
     locale = os.environ.get("LC_ALL") or os.environ.get("LC_NUMERIC") or os.environ.get("LANG") or ""
     return 1 if locale.startswith("de") else 2
 
@@ -231,7 +250,20 @@ class SmokeWalk:
     def shot(self, name):
         self.step_number += 1
         safe = re.sub(r"[^A-Za-z0-9._-]+", "-", name).strip("-")
-        return self.desktop.screenshot(os.path.join(self.shots, f"run{self.run_number}-{self.step_number:02d}-{safe}.png"))
+        path = self.desktop.screenshot(os.path.join(self.shots, f"run{self.run_number}-{self.step_number:02d}-{safe}.png"))
+        if os.environ.get(KEEP_TEXTS_VARIABLE):
+            self.keep_window_texts(os.path.splitext(path)[0] + ".txt")
+        return path
+
+    def keep_window_texts(self, path):
+        """The texts of the program's windows at a screenshot, beside it, for reading them
+        through (scripts/sweep-shots looks them up in the dictionaries)."""
+        with open(path, "w", encoding="utf-8") as out:
+            for window in self.desktop.windows(self.app):
+                try:
+                    out.write(self.desktop.text_of(window) + "\n")
+                except Exception:  # the window went while it was read
+                    continue
 
     class _Step:
         def __init__(self, walk, name):
@@ -609,7 +641,7 @@ class SmokeWalk:
         return below
 
     def tree_cell(self, text):
-        return wait_for(lambda: next((c for c in self.tree_cells() if c.name == text), None), CLOSE_TIMEOUT,
+        return wait_for(lambda: next((c for c in self.tree_cells() if name_matches(c.name, text)), None), CLOSE_TIMEOUT,
                         f"the project tree's node '{text}'")
 
     def node_menu(self, cell, item=None):

@@ -90,6 +90,28 @@ TEST_F(SensorStatusTest, InputLabelsFollowTheWiringInTableOrder) {
   EXPECT_EQ(Line(plain, 1647).look, LEDLOOK::Unlit);
 }
 
+// In the German UI the sensors, the doors and the signals of the inputs are named in German.
+TEST_F(SensorStatusTest, TheLinesAndInputLabelsAreInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage(QStringLiteral("de")));
+  const SENSORSTATUS s = Build("[door]\nnumber_of_doors=2\npanelmonitoring=1\ndoor4_open_signal_port=2\n"
+                               "door3_close_signal_port=3\n[external_hardware]\nexternal_signal_port=6\n"
+                               "external_signal_active=1\nintrusion_signal_port=1\nintrusion_signal_active=1\n",
+                               "sens_acc=OK\nsens_cur_door1=ERR\nswitch_1=OK\nswitch_2=OK\n");
+  const std::pair<int, const char*> texts[] = {
+      {1625, "Beschl.-Sensor: OK"},
+      {1627, "Positionssystem (APS): -"},
+      {1629, "Tür 1: ERR"},
+      {1631, "Antrieb: -"},
+      {1646, "CH01: OK (Einbruchsignal)"},
+      {1647, "CH02: OK (Tür 2, rechter Flügel, öffnen)"},
+      {1648, "CH03: - (Tür 2, linker Flügel, schließen)"},
+      {1651, "CH06: - (Externes Signal)"},
+  };
+  for (const auto& [id, text] : texts) EXPECT_EQ(Line(s, id).text, QString::fromUtf8(text)) << id;
+  const SENSORSTATUS plain = Build("[door]\ndoor1_open_signal_port=1\n", "");
+  EXPECT_EQ(Line(plain, 1646).text, QStringLiteral("CH01: - (Tür 1, öffnen)"));
+}
+
 // A status file that names only some sensors (as the device's does): the others are unknown,
 // shown as "-" with an unlit LED, never as a fault; a reported fault stays red.
 TEST_F(SensorStatusTest, ValuesTheStatusFileDoesNotHoldAreUnknownNotFaults) {

@@ -20,6 +20,9 @@ constexpr std::array<const char*, 7> kNadrBeltNames = {"OTIS 32 kN",     "OTIS 4
 
 QString NadrPanelText(int id) { return UiTextOfId(id); }
 
+// "Type %1": a safety gear type of the A17 standard, "Type A" to "Type C".
+constexpr int kNadrTextSafetiesType = 534;
+
 // A load in kg shown in the load unit with the panel's load format.
 QString NadrPanelLoad(double kg, const NADRPANELUNITS& units) {
   const bool twoDecimals = units.load == LOAD_KN || units.load == LOAD_TNSH || units.load == LOAD_TNL;
@@ -140,10 +143,10 @@ QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {
   if (!parametersValid) return {};
   if (standard == NADRSTANDARD_A17) {
     switch (type) {
-      case 0: return QStringLiteral("Type A");
+      case 0: return NadrPanelText(kNadrTextSafetiesType).arg(QLatin1Char('A'));
       case 1:
-      case 4: return QStringLiteral("Type B");
-      case 2: return QStringLiteral("Type C");
+      case 4: return NadrPanelText(kNadrTextSafetiesType).arg(QLatin1Char('B'));
+      case 2: return NadrPanelText(kNadrTextSafetiesType).arg(QLatin1Char('C'));
       case 3: return QStringLiteral("Tiller");
       default: return {};
     }
