@@ -36,7 +36,12 @@ public:
   // Wakes a waiting sender, with 0 when no handler took the message.
   ~CProgramMessageEvent() override;
 
-  PROGRAMMESSAGE& Message() noexcept { return m_message; }
+  // Every reader of the message (the dispatcher, an event filter before it) first pairs with
+  // the constructor's release, so that what the posting thread wrote is seen as written.
+  PROGRAMMESSAGE& Message() noexcept {
+    (void)m_bMade.load(std::memory_order_acquire);
+    return m_message;
+  }
   // Called by the dispatcher when a handler took the message.
   void SetResult(LRESULT result) noexcept;
   bool IsHandled() const noexcept { return m_bHandled; }
@@ -47,8 +52,9 @@ private:
   std::shared_ptr<CSendCompletion> m_completion;
   bool m_bHandled = false;
   LRESULT m_result = 0;
-  // Set last by the constructor (release), read first by the destructor (acquire): an event
-  // Qt drops undelivered is freed on another thread than the one that made it.
+  // Set last by the constructor (release), read first by Message() and the destructor
+  // (acquire): the event is made on the posting thread and read, or freed when Qt drops it
+  // undelivered, on another.
   std::atomic<bool> m_bMade{false};
 };
 
