@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ScreenTextCheck.h"
+#include "charts/CChartCtrl.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "core/UiTextsForTest.h"
 #include "nadr/NadrViewDataFixture.h"
@@ -164,9 +165,28 @@ QStringList NadrListFaults(const char* name, CNADRA17ViewDlg* view, const std::f
   CListCtrl_Category_Groups* list = view->TestList();
   QStringList faults;
   if (list->GetItemCount() != rows) faults << QStringLiteral("%1 rows").arg(list->GetItemCount());
+  faults << ScreenFaults(&window, texts, false) << NadrListBeyondItsPane(list);
+  // The chart's title of each test: its lines as wide as the chart at most.
+  auto* chart = static_cast<CChartCtrl*>(view->Control(CNADRA17ViewDlg::IDC_CHART));
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    view->OnTestActivate(row);
+    auto* element = qobject_cast<QCPTextElement*>(chart->plotLayout()->element(0, 0));
+    if (element == nullptr) {
+      faults << QStringLiteral("no chart title");
+      continue;
+    }
+    const QFontMetrics title(element->font());
+    for (const QString& line : element->text().split(QLatin1Char('\n')))
+      if (title.horizontalAdvance(line) > chart->width())
+        faults << QStringLiteral("chart title '%1' needs %2 px, the chart has %3 px")
+                      .arg(line)
+                      .arg(title.horizontalAdvance(line))
+                      .arg(chart->width());
+  }
+  // With QUILLON_SHOT_DIR set, the tab is saved there with the first row's chart for a look.
+  view->OnTestActivate(0);
   if (const QString folder = qEnvironmentVariable("QUILLON_SHOT_DIR"); !folder.isEmpty())
     window.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, window.windowTitle(), QLocale().name()));
-  faults << ScreenFaults(&window, texts, false) << NadrListBeyondItsPane(list);
   view->Runner().Stop();
   return faults;
 }
