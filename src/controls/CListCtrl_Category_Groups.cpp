@@ -85,8 +85,12 @@ public:
       const QColor color = m_pList->RowTextColorOf(m_nRow);
       if (color.isValid()) return QBrush(color);
     }
+    if ((role == Qt::DisplayRole || role == Qt::AccessibleTextRole) && m_pList->HidesGroupText(column, m_nGroup))
+      return role == Qt::DisplayRole ? QVariant() : QVariant(Text(column));
     return QTreeWidgetItem::data(column, role);
   }
+  // The row's text of a column, also where the cell leaves it blank.
+  QString Text(int column) const { return QTreeWidgetItem::data(column, Qt::DisplayRole).toString(); }
 
   CListCtrl_Category_Groups* m_pList;
   int m_nRow = 0;
@@ -126,6 +130,7 @@ CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent) : QTreeWid
 // after this class's members are gone, and a row asked for its colour then would call a
 // colour function that no longer exists.
 CListCtrl_Category_Groups::~CListCtrl_Category_Groups() {
+  for (const QMetaObject::Connection& connection : m_fitConnections) disconnect(connection);
   blockSignals(true);
   m_rowColor = nullptr;
   clear();
@@ -146,7 +151,7 @@ int CListCtrl_Category_Groups::InsertColumn(int column, const QString& heading, 
   m_columnAlignments.insert(m_columnAlignments.begin() + column, alignment);
   // Existing rows move their texts one column to the right.
   for (CRowItem* row : m_rows) {
-    for (int i = count; i > column; --i) row->setText(i, row->text(i - 1));
+    for (int i = count; i > column; --i) row->setText(i, row->Text(i - 1));
     row->setText(column, QString());
   }
   setColumnCount(count + 1);
@@ -243,7 +248,7 @@ bool CListCtrl_Category_Groups::SetItemText(int row, int column, const QString& 
 QString CListCtrl_Category_Groups::GetItemText(int row, int column) const {
   const CRowItem* item = Row(row);
   if (!item || column < 0 || column >= std::max(GetColumnCount(), 1)) return {};
-  return item->text(column);
+  return item->Text(column);
 }
 
 bool CListCtrl_Category_Groups::SetItemData(int row, std::intptr_t data) {
@@ -465,6 +470,7 @@ void CListCtrl_Category_Groups::AddTaskLink(GROUP& group) {
 }
 
 bool CListCtrl_Category_Groups::GroupByColumn(int column) {
+  m_nGroupColumn = column;
   header()->setSortIndicatorShown(false);
   m_nSortColumn = -1;
   setUpdatesEnabled(false);
@@ -527,7 +533,7 @@ void CListCtrl_Category_Groups::ExpandAllGroups(bool expand) {
 void CListCtrl_Category_Groups::SortByColumn(int column, bool ascending) {
   if (column < 0 || column >= GetColumnCount()) return;
   std::stable_sort(m_rows.begin(), m_rows.end(), [&](const CRowItem* a, const CRowItem* b) {
-    const int order = CompareCells(a->text(column), b->text(column));
+    const int order = CompareCells(a->Text(column), b->Text(column));
     return ascending ? order < 0 : order > 0;
   });
   Renumber();

@@ -48,6 +48,19 @@ public:
   int InsertColumn(int column, const QString& heading, Qt::Alignment alignment = Qt::AlignLeft, int width = -1);
   int GetColumnCount() const;
   QString GetColumnHeading(int column) const;
+  // With fitting on, every column is as wide as its heading and its widest cell and follows
+  // them as texts, rows and groups change (on the next turn of the event loop); the last
+  // column takes what the list's width leaves beyond that. After each fit that changes it,
+  // NeededWidthChanged tells the width the list needs to show every column and group header
+  // whole without scrolling sideways.
+  void SetFitColumnsToContents(bool on);
+  int NeededWidth() const noexcept { return m_nNeededWidth; }
+  // Fits the columns now (fitting on or not) and answers the width the list needs.
+  int FitColumnsToContents();
+  // With this on, while the list is grouped the rows of a group leave their cell of the
+  // grouping column blank: their group's header, which spans the row, names them. The text
+  // stays the row's (GetItemText, sorting, grouping) and assistive tools read it from the cell.
+  void SetGroupTextInHeaderOnly(bool on);
 
   // Rows. An index outside the list makes setters answer false and getters give empty values.
   int GetItemCount() const;
@@ -134,6 +147,8 @@ signals:
   void RowActivated(int row);
   // The user began to drag `row` (row dragging on).
   void RowDragStarted(int row);
+  // The width the list needs changed (fitting on), see SetFitColumnsToContents.
+  void NeededWidthChanged(int width);
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -166,6 +181,12 @@ private:
   // The group under a point of the viewport; `onRow` tells whether the point lies on a row.
   int GroupHitTest(const QPoint& viewportPos, bool& onRow) const;
   QAction* RunMenu(QMenu& menu, const QPoint& globalPos);
+  // Whether the cell of a row in group `groupId` leaves the text of `column` blank.
+  bool HidesGroupText(int column, int groupId) const;
+  // A fit on the next turn of the event loop (fitting on); several changes ask for one.
+  void ScheduleFit();
+  // The width column 0 of a row or group header needs left of its text: the tree's indent.
+  int IndentOf(const QTreeWidgetItem* item) const;
   void OnItemChanged(QTreeWidgetItem* item, int column);
 
   std::vector<CRowItem*> m_rows;
@@ -178,6 +199,12 @@ private:
   bool m_bSortAscending = true;
   RowColorFunction m_rowColor;
   bool m_bRowDragging = false;
+  int m_nGroupColumn = -1;  // the column GroupByColumn grouped by
+  bool m_bGroupTextInHeaderOnly = false;
+  bool m_bFitColumns = false;
+  bool m_bFitPending = false;
+  int m_nNeededWidth = 0;
+  std::vector<QMetaObject::Connection> m_fitConnections;
   int m_nPressedRow = -1;  // the row a drag may start from, -1 none
   QPoint m_pressPoint;
 };

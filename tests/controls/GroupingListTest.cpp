@@ -399,3 +399,49 @@ TEST_F(GroupingList, PressedRowMovedByTheDragDistanceStartsOneDragWhenDraggingIs
   drag(rowB, far);
   EXPECT_EQ(started, std::vector<int>{1});  // once, although the mouse moved on
 }
+
+TEST_F(GroupingList, GroupTextInTheHeaderOnlyBlanksTheRowsCellButKeepsItsText) {
+  AddRows({"Static pressure at rated load", "Weight", "Static pressure at rated load"});
+  list->SetGroupTextInHeaderOnly(true);
+  ASSERT_TRUE(list->GroupByColumn(2));
+  // Shown blank under the group's header; the row's text, and what assistive tools read.
+  EXPECT_EQ(list->RowItem(0)->data(2, Qt::DisplayRole).toString(), "");
+  EXPECT_EQ(list->RowItem(0)->data(2, Qt::AccessibleTextRole).toString(), "Static pressure at rated load");
+  EXPECT_EQ(list->GetItemText(0, 2), "Static pressure at rated load");
+  EXPECT_EQ(list->RowItem(0)->data(1, Qt::DisplayRole).toString(), "2026-01-01");  // other columns as they are
+  // Sorting and grouping again still go by the text.
+  list->SortByColumn(2, false);
+  EXPECT_EQ(list->GetItemText(0, 2), "Weight");
+  ASSERT_TRUE(list->GroupByColumn(2));
+  EXPECT_EQ(list->GetGroupHeader(0), "Weight");
+  // Without groups the cells show their texts.
+  list->RemoveAllGroups();
+  EXPECT_EQ(list->RowItem(0)->data(2, Qt::DisplayRole).toString(), "Weight");
+}
+
+TEST_F(GroupingList, FittedColumnsFollowTheirTextsAndTellTheWidthTheListNeeds) {
+  AddRows({"Weight"});
+  std::vector<int> told;
+  QObject::connect(list, &CListCtrl_Category_Groups::NeededWidthChanged, list, [&told](int width) { told.push_back(width); });
+  list->SetFitColumnsToContents(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !told.empty(); }));
+  const int narrow = told.back();
+  EXPECT_EQ(list->NeededWidth(), narrow);
+  const int before = list->columnWidth(1);
+
+  // A longer text widens its column, and the list needs as much more.
+  list->SetItemText(0, 1, QStringLiteral("2026-01-01 and a long remark"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 2; }));
+  const int wider = list->columnWidth(1) - before;
+  EXPECT_GT(wider, 50);
+  EXPECT_EQ(told.back(), narrow + wider);
+  EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance("2026-01-01 and a long remark"));
+
+  // A group header longer than the columns: the list needs the header's width.
+  const QString longKind(QStringLiteral("A kind whose name is longer than every column of the list together"));
+  list->SetItemText(0, 2, longKind);
+  ASSERT_TRUE(list->GroupByColumn(2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() == 3; }));
+  const QWidget* header = list->itemWidget(list->GroupItem(0), 0);
+  EXPECT_GE(told.back(), header->sizeHint().width() + list->indentation());
+}

@@ -70,6 +70,8 @@ protected:
     return nullptr;
   }
   QCPGraph* UnnamedSeries() const { return SeriesNamed(QString()); }
+  // The chart's title with its lines joined: a narrow chart breaks it.
+  QString TitleInOneLine() const { return Chart().GetTitle().replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 };
 
 TEST_F(NadrViewCharts, ActivatingATestDrawsItsSeries) {
@@ -91,7 +93,7 @@ TEST_F(NadrViewCharts, ActivatingATestDrawsItsSeries) {
     ASSERT_GE(row, 0);
     m_view->OnTestActivate(row);
     EXPECT_EQ(SeriesNames(), c.series);
-    EXPECT_EQ(Chart().GetTitle(), TestOfRow(row).date + " " + TestOfRow(row).name);
+    EXPECT_EQ(TitleInOneLine(), TestOfRow(row).date + " " + TestOfRow(row).name);
     // The speed row drew last: its time is the bottom axis'.
     EXPECT_DOUBLE_EQ(Chart().xAxis->range().upper, 1.0);
     EXPECT_EQ(Chart().xAxis->label(), "Time  [s]");
@@ -155,7 +157,7 @@ TEST_F(NadrViewCharts, ATestWhoseRowsAreBeingWrittenGetsItsTitleOnly) {
     SCOPED_TRACE(row);
     m_view->OnTestActivate(row);
     EXPECT_EQ(Chart().GetSeriesCount(), 0);
-    EXPECT_EQ(Chart().GetTitle(), TestOfRow(row).date + " " + TestOfRow(row).name);
+    EXPECT_EQ(TitleInOneLine(), TestOfRow(row).date + " " + TestOfRow(row).name);
   }
   gate->set_value();
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
@@ -164,7 +166,7 @@ TEST_F(NadrViewCharts, ATestWhoseRowsAreBeingWrittenGetsItsTitleOnly) {
   // No test there: nothing changes.
   EXPECT_FALSE(m_view->ShowTestChart(-1));
   EXPECT_FALSE(m_view->ShowTestChart(static_cast<int>(m_view->Runner().Tests().size())));
-  EXPECT_EQ(Chart().GetTitle(), TestOfRow(0).date + " " + TestOfRow(0).name);
+  EXPECT_EQ(TitleInOneLine(), TestOfRow(0).date + " " + TestOfRow(0).name);
 }
 
 TEST_F(NadrViewCharts, TheProfileGivesPenStylesAndTheLoadUnit) {

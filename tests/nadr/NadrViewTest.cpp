@@ -176,14 +176,14 @@ TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
   ASSERT_NE(strip, nullptr);
   const QRect stripBefore = strip->geometry();
   ResizeView(1300, 900);
-  // List and chart take the new height and share the new width; the bottom row moves down
-  // and its buttons and logo keep to the right edge; the tabs on top widen in place.
+  // List and chart take the new height; the list keeps the width its columns need and the
+  // chart takes the new width; the bottom row moves down and its buttons and logo keep to the
+  // right edge; the tabs on top widen in place.
   EXPECT_EQ(list->geometry().top(), listBefore.top());
   EXPECT_EQ(list->geometry().height(), listBefore.height() + 100);
   EXPECT_EQ(chart->geometry().height(), chartBefore.height() + 100);
-  EXPECT_EQ(list->geometry().width() + chart->geometry().width(), listBefore.width() + chartBefore.width() + 100);
-  EXPECT_GT(list->geometry().width(), listBefore.width());
-  EXPECT_GT(chart->geometry().width(), chartBefore.width());
+  EXPECT_EQ(list->geometry().width(), listBefore.width());
+  EXPECT_EQ(chart->geometry().width(), chartBefore.width() + 100);
   EXPECT_EQ(print->geometry(), printBefore.translated(100, 100));
   EXPECT_EQ(logo->geometry(), logoBefore.translated(100, 100));
   EXPECT_EQ(strip->geometry(), stripBefore.adjusted(0, 0, 100, 0));

@@ -64,7 +64,9 @@ bool CNADRA17ViewDlg::ShowTestChart(int index) {
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
   if (!test.dataValid) return false;
   m_pChart->EnableRefresh(false);
-  SetNadrChartTitle(*m_pChart, test.date, test.name);
+  // The title's margins in the chart take a few pixels of its width.
+  constexpr int kTitleMargins = 12;
+  SetNadrChartTitle(*m_pChart, test.date, test.name, m_pChart->width() - kTitleMargins);
   m_pChart->clearGraphs();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   AddAccelSeries(m_pChart, index);

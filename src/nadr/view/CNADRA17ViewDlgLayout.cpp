@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -111,15 +112,21 @@ void CNADRA17ViewDlg::LayOut() {
   Control(1261)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   strip->addTab(reportPage, UiTextOfId(kNadrTextHeaderTab));
 
-  // The list and the chart side by side; the user may move the line between them.
+  // The list and the chart side by side; the user may move the line between them. The list
+  // is as wide as its columns and group headers need to show every text whole, its verdicts
+  // included, and the chart takes the rest. The kind of a test stands in its group's header,
+  // which spans the row, so its rows leave that column blank.
   auto* middle = new QSplitter(Qt::Horizontal, this);
   middle->setChildrenCollapsible(false);
   middle->addWidget(m_pList);
   middle->addWidget(m_pChart);
-  // The two share the width evenly, whatever their columns and titles would like.
-  middle->setStretchFactor(0, 1);
+  middle->setStretchFactor(0, 0);
   middle->setStretchFactor(1, 1);
-  middle->setSizes({1000, 1000});
+  m_pList->SetGroupTextInHeaderOnly(true);
+  m_pList->SetFitColumnsToContents(true);
+  connect(m_pList, &CListCtrl_Category_Groups::NeededWidthChanged, middle, [middle](int width) {
+    middle->setSizes({width, std::max(1, middle->width() - width - middle->handleWidth())});
+  });
   // They take the height the other rows leave, at least some lines of the list: the view
   // asks no height for them beyond that, so it fits its tab with the result panel full.
   middle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);

@@ -1,5 +1,8 @@
 #include "nadr/view/NadrChartSeries.h"
 
+#include <QFontMetrics>
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 
@@ -76,10 +79,41 @@ NADRCHARTSERIES NadrSafetiesForceSeries(const CNadrEval& eval) {
   return s;
 }
 
-void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name) {
-  chart.SetTitle(QStringLiteral("%1 %2").arg(date, name),
-                 ProfileFont(QStringLiteral("TitleFont"), QStringLiteral("Times New Roman"), 12),
-                 ProfileColour(QStringLiteral("TitleFont"), QStringLiteral("TextColor"), 0));
+namespace {
+// The date on its own line and the name's words on as few lines of `room` pixels as they go;
+// empty when a line stays wider than that.
+QString NadrTitleLines(const QFontMetrics& metrics, const QString& date, const QString& name, int room) {
+  QStringList lines{date};
+  QString line;
+  for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+      lines << line;
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty()) lines << line;
+  for (const QString& shown : lines)
+    if (metrics.horizontalAdvance(shown) > room) return {};
+  return lines.join(QLatin1Char('\n'));
+}
+}  // namespace
+
+void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name, int room) {
+  CChartFont font = ProfileFont(QStringLiteral("TitleFont"), QStringLiteral("Times New Roman"), 12);
+  QString title = QStringLiteral("%1 %2").arg(date, name);
+  if (room > 0 && QFontMetrics(font.GetFont()).horizontalAdvance(title) > room) {
+    constexpr int kSmallestTitlePoints = 7;
+    QString lines = NadrTitleLines(QFontMetrics(font.GetFont()), date, name, room);
+    while (lines.isEmpty() && font.m_nSize > kSmallestTitlePoints) {
+      --font.m_nSize;
+      lines = NadrTitleLines(QFontMetrics(font.GetFont()), date, name, room);
+    }
+    title = lines.isEmpty() ? QStringLiteral("%1\n%2").arg(date, name) : lines;
+  }
+  chart.SetTitle(title, font, ProfileColour(QStringLiteral("TitleFont"), QStringLiteral("TextColor"), 0));
 }
 
 bool AddNadrChartSeries(CChartCtrl& chart, const CNadrEval& eval, const NADRCHARTSERIES& series) {

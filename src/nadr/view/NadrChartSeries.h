@@ -30,8 +30,11 @@ NADRCHARTSERIES NadrSpeedSeries();
 // Row 11 from the safeties result's tripIndex to stopIndex - 1, bounded by the row.
 NADRCHARTSERIES NadrSafetiesForceSeries(const CNadrEval& eval);
 
-// The chart's title: "<date> <name>" of a test, in the profile's title font.
-void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name);
+// The chart's title: "<date> <name>" of a test, in the profile's title font. With `room`
+// (pixels) given and the line wider than that, the name stands under the date, broken
+// between words where it needs to, and the font gets smaller (to 7 points at least) until
+// every line fits.
+void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name, int room = 0);
 
 // Adds the series when its row has samples; false (chart unchanged) otherwise. The series'
 // vertical axis scales to its data.
