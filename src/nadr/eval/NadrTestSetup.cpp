@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "core/LanguageStrings.h"
 #include "nadr/eval/NadrFileShift.h"
 #include "nadr/eval/NadrSyncOffsets.h"
 #include "nadr/files/NadrTestFiles.h"
@@ -23,6 +24,9 @@ bool NadrShiftOne(const QString& path, double offset, int DataID, bool (*shift)(
   return shift(path, offset);
 }
 
+constexpr int kAlignmentNotStoredText = 1018;
+constexpr int kRecordingsNotAlignedText = 1124;
+
 // Saves the marker, then aligns the safeties recordings. Returns the problem, if any.
 QString NadrAlignOnce(CTMLFileDOV& file, const QString& projectFile, const QString& folder, int DataID,
                       const std::vector<SINGLENADRTESTITEM>& tests) {
@@ -30,7 +34,7 @@ QString NadrAlignOnce(CTMLFileDOV& file, const QString& projectFile, const QStri
   // The marker first: a set whose marker cannot be saved is not shifted, so that the next
   // opening does not shift its recordings a second time.
   if (!file.m_TimeOffset.Set(1) || !file.Save(projectFile))
-    return QStringLiteral("The time alignment could not be stored in PROJDATA.TML; the recordings were left as they are.");
+    return UiTextOfId(kAlignmentNotStoredText);
   QStringList failed;
   for (const SINGLENADRTESTITEM& test : tests) {
     if (test.type != NADRTEST_SAFETIES) continue;
@@ -38,7 +42,7 @@ QString NadrAlignOnce(CTMLFileDOV& file, const QString& projectFile, const QStri
     if (!NadrShiftOne(test.loadFile, offsets.load, DataID, &ShiftLoadFileStart)) failed << test.loadFile;
   }
   if (failed.isEmpty()) return {};
-  return QStringLiteral("These recordings could not be aligned in time: %1").arg(failed.join(QStringLiteral(", ")));
+  return UiTextOfId(kRecordingsNotAlignedText).arg(failed.join(QStringLiteral(", ")));
 }
 
 // Opening a test's files reads every record but the samples, which the loader reads later:
