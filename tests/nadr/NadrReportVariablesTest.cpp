@@ -350,6 +350,80 @@ TEST(NadrReportTensions, PercentagesWithoutAnActiveSensorOrWeightAreDefined) {
   }
 }
 
+// Lift data the user never entered is stored as 0, where 0 is no real value: the view's panel
+// and the report show "-" with no unit after it, in either language, and an entered figure
+// keeps its number and unit.
+TEST_F(NadrReportVariables, UnsetLiftFiguresShowADashWithoutAUnitOnThePanelAndInTheReport) {
+  struct FIGURE {
+    const char* what;
+    std::function<void(PROJECTRECORD&)> unset;
+    int panelId;                 // 0: not on the panel
+    int panelUnitId;             // 0: the panel has no unit control for it
+    const char* reportValue;
+    const char* reportUnit;      // nullptr: the unit is part of the report value
+    int caption;                 // the report line's caption
+    const char* entered;         // the report value of the entered figure
+  };
+  const FIGURE figures[] = {
+      {"rope count", [](PROJECTRECORD& r) { r.ropeCount = 0; }, NADRPANEL_ROPE_COUNT, 0,
+       "data.elevatorData.Suspension.Quantity", nullptr, 404, "6"},
+      {"car weight", [](PROJECTRECORD& r) { r.weightCar = 0; }, NADRPANEL_CAR_WEIGHT, NADRPANEL_CAR_UNIT,
+       "data.elevatorData.Weights.Car.value", "data.elevatorData.Weights.Car.unit", 185, "800"},
+      {"counterweight", [](PROJECTRECORD& r) { r.weightCW = 0; }, NADRPANEL_CW_WEIGHT, NADRPANEL_CW_UNIT,
+       "data.elevatorData.Weights.CW.value", "data.elevatorData.Weights.CW.unit", 186, "1115"},
+      {"tie-down weight", [](PROJECTRECORD& r) { r.weightTieComp = 0; }, NADRPANEL_COMPENSATION_WEIGHT,
+       NADRPANEL_COMPENSATION_UNIT, "data.elevatorData.Compensation.Weight.value",
+       "data.elevatorData.Compensation.Weight.unit", 407, "250"},
+      {"rated speed", [](PROJECTRECORD& r) { r.ratedSpeed = 0; }, 0, 0, "data.elevator.speed", nullptr, 348,
+       "1.60 m/s"},
+      {"rated load", [](PROJECTRECORD& r) { r.ratedLoad = 0; }, 0, 0, "data.elevator.load", nullptr, 187, "630 kg"},
+      {"guide-rail distance", [](PROJECTRECORD& r) { r.stichmass = 0; }, 0, 0,
+       "data.elevatorData.SafetyComponents.DBG.value", "data.elevatorData.SafetyComponents.DBG.unit", 443, "1600"},
+  };
+  m_project.ratedSpeed = 1.6;
+  m_project.ropeCount = 6;
+  m_project.typeCompensation = 2;
+  m_project.weightTieComp = 250;
+  m_project.stichmass = 1600;
+  const PROJECTRECORD entered = m_project;
+  PROJECTRECORD unset = entered;
+  for (const FIGURE& figure : figures) figure.unset(unset);
+  ASSERT_TRUE(SetProjectFile(0));
+
+  const std::pair<const char*, bool> languages[] = {{".en.txt", false}, {".de.txt", true}};
+  for (const auto& [catalogue, german] : languages) {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", catalogue)));
+    m_project = entered;
+    auto value = Define();
+    for (const FIGURE& figure : figures) {
+      SCOPED_TRACE(QStringLiteral("%1 entered, %2").arg(figure.what, catalogue).toStdString());
+      EXPECT_EQ(value(figure.reportValue), UiNumberText(figure.entered));
+      if (figure.reportUnit != nullptr) EXPECT_FALSE(value(figure.reportUnit).isEmpty());
+    }
+    Close();
+
+    m_project = unset;
+    value = Define();
+    const std::map<int, QString> panel = NadrProjectPanelTexts(unset, NADRPROJECTFACTS{}, NADRPANELUNITS{});
+    for (const FIGURE& figure : figures) {
+      SCOPED_TRACE(QStringLiteral("%1 unset, %2").arg(figure.what, catalogue).toStdString());
+      EXPECT_EQ(value(figure.reportValue), "-");
+      if (figure.reportUnit != nullptr) EXPECT_EQ(value(figure.reportUnit), "");
+      if (figure.panelId != 0) EXPECT_EQ(panel.at(figure.panelId), "-");
+      if (figure.panelUnitId != 0) EXPECT_EQ(panel.at(figure.panelUnitId), "");
+    }
+    Close();
+
+    const QString text = Printed(IDR_REPORT_NADR, {.bGermanTexts = german});
+    for (const FIGURE& figure : figures) {
+      const QRegularExpression line("(^|\\n)\\s*" + QRegularExpression::escape(UiTextOfId(figure.caption)) +
+                                    "\\s+-[ \\t]*(\\n|$)");
+      EXPECT_TRUE(text.contains(line)) << figure.what << " " << catalogue << "\n" << text.toStdString();
+    }
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+}
+
 TEST_F(NadrReportVariables, TheEquipmentListShowsItsSensorsAndTheirExpiredCalibrations) {
   const QDateTime longAgo(QDate(2019, 1, 1), QTime(0, 0));
   const QDateTime recent(QDate(2026, 6, 1), QTime(0, 0));

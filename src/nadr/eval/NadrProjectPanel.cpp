@@ -29,6 +29,13 @@ QString NadrPanelLoad(double kg, const NADRPANELUNITS& units) {
   return NadrUiNumber(kg * GetLoadUnitFactor(LOAD_KG, units.load), twoDecimals ? 2 : 0);
 }
 
+// A figure and its unit into their two controls; an unset figure shows "-" and no unit.
+void NadrPanelFigure(std::map<int, QString>& texts, int valueId, int unitId, double stored, const QString& shown,
+                     const QString& unit) {
+  texts[valueId] = NadrEnteredFigure(stored, shown);
+  texts[unitId] = stored == 0.0 ? QString() : unit;
+}
+
 void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& units, std::map<int, QString>& texts) {
   if (record.typeRope == 0) {
     texts[NADRPANEL_SUSPENSION_KIND] = NadrPanelText(412);
@@ -48,7 +55,7 @@ void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& unit
     texts[NADRPANEL_SIZE_LABEL] = NadrPanelText(194);
     texts[NADRPANEL_SIZE] = NadrBeltName(record.typeBelt);
   }
-  texts[NADRPANEL_ROPE_COUNT] = QString::number(record.ropeCount);
+  texts[NADRPANEL_ROPE_COUNT] = NadrEnteredFigure(record.ropeCount, QString::number(record.ropeCount));
 }
 
 void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts, const NADRPANELUNITS& units,
@@ -60,17 +67,17 @@ void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& 
       if (facts.chainImperial) {
         const double lbsPerFt =
             record.chainWeight * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT);
-        texts[NADRPANEL_COMPENSATION_WEIGHT] = NadrUiNumber(lbsPerFt, 1);
-        texts[NADRPANEL_COMPENSATION_UNIT] = QStringLiteral("lbs/ft");
+        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT, record.chainWeight,
+                        NadrUiNumber(lbsPerFt, 1), QStringLiteral("lbs/ft"));
       } else {
-        texts[NADRPANEL_COMPENSATION_WEIGHT] = NadrUiNumber(record.chainWeight, 1);
-        texts[NADRPANEL_COMPENSATION_UNIT] = QStringLiteral("kg/m");
+        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT, record.chainWeight,
+                        NadrUiNumber(record.chainWeight, 1), QStringLiteral("kg/m"));
       }
       break;
     case 2:
       texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(416);
-      texts[NADRPANEL_COMPENSATION_WEIGHT] = NadrPanelLoad(record.weightTieComp, units);
-      texts[NADRPANEL_COMPENSATION_UNIT] = GetLoadUnitName(units.load);
+      NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT, record.weightTieComp,
+                      NadrPanelLoad(record.weightTieComp, units), GetLoadUnitName(units.load));
       break;
     default: break;
   }
@@ -123,9 +130,10 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
     if ((facts.optionFlags & NADROPTION_EMERGENCY_BRAKE) != 0)
       texts[NADRPANEL_EMERGENCY_BRAKE] = NadrEmergencyBrakeText(record.typeEmergencyBrake);
   }
-  texts[NADRPANEL_CAR_WEIGHT] = NadrPanelLoad(record.weightCar, units);
-  texts[NADRPANEL_CW_WEIGHT] = NadrPanelLoad(record.weightCW, units);
-  texts[NADRPANEL_CAR_UNIT] = texts[NADRPANEL_CW_UNIT] = GetLoadUnitName(units.load);
+  NadrPanelFigure(texts, NADRPANEL_CAR_WEIGHT, NADRPANEL_CAR_UNIT, record.weightCar, NadrPanelLoad(record.weightCar, units),
+                  GetLoadUnitName(units.load));
+  NadrPanelFigure(texts, NADRPANEL_CW_WEIGHT, NADRPANEL_CW_UNIT, record.weightCW, NadrPanelLoad(record.weightCW, units),
+                  GetLoadUnitName(units.load));
   const QString balance = NadrBalanceText(record);
   texts[NADRPANEL_WEIGHTS_GROUP] = QStringLiteral("%1 - %2: %3")
                                        .arg(NadrPanelText(411), NadrPanelText(137),
@@ -189,6 +197,10 @@ int TranslateNadrSafetyGear(int from, int to, int type) {
   if (from == NADRSTANDARD_A17 && european(to)) return type == 1 || type == 3 || type == 4 ? 0 : 1;
   if (european(from) && to == NADRSTANDARD_A17) return type == 0 ? 1 : 0;
   return type;
+}
+
+QString NadrEnteredFigure(double stored, const QString& shown) {
+  return stored == 0.0 ? QStringLiteral("-") : shown;
 }
 
 QString NadrUiNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }

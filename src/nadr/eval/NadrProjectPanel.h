@@ -82,6 +82,9 @@ int TranslateNadrSafetyGear(int from, int to, int type);
 // rated load in percent, rounded to single precision; "-" without a rated load or a
 // counterweight, where it means nothing.
 QString NadrBalanceText(const PROJECTRECORD& record);
+// A lift figure the user may have left unset, stored as 0 where 0 is no real value (a rope
+// count, a weight, a speed, a distance): `shown` for an entered figure, "-" for an exact 0.
+QString NadrEnteredFigure(double stored, const QString& shown);
 // A number for the panels and the report: fixed decimals rounded as printf rounds, the user's
 // decimal separator, no group separators.
 QString NadrUiNumber(double value, int decimals);

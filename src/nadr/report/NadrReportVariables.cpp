@@ -23,6 +23,7 @@
 #include "platform/PathNoCase.h"
 #include "projects/ProjectRecord.h"
 #include "reports/ReportDefinitions.h"
+#include "reports/ReportValueFormat.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/CTMLFileTAVWeight.h"
 #include "tml/NadrCodes.h"
@@ -50,6 +51,10 @@ struct CNadrVariables {
   }
   void ValueUnit(const QString& prefix, const QString& name, const QString& value, const QString& unit) {
     ok = ReportDefineValueUnitField(job, prefix, name, value, unit) && ok;
+  }
+  // A lift figure the user may have left unset: "-" and no unit for a stored 0.
+  void Figure(const QString& prefix, const QString& name, double stored, const QString& value, const QString& unit) {
+    ValueUnit(prefix, name, NadrEnteredFigure(stored, value), stored == 0.0 ? QString() : unit);
   }
   // A print condition of the templates: "1" under "shown." + name when `on`.
   void Flag(const QString& name, bool on) {
@@ -128,10 +133,13 @@ void NadrLift(CNadrVariables& v, const PROJECTRECORD& project, const QString& pr
   v.Text(prefix, QStringLiteral("street"), project.aStrasse);
   v.Text(prefix, QStringLiteral("city"), project.aPLZ.isEmpty() ? project.aOrt : project.aPLZ + QLatin1Char(' ') + project.aOrt);
   v.Text(prefix, QStringLiteral("country"), project.aCountry);
+  const QString speed =
+      NadrUiNumber(project.ratedSpeed * GetSpeedUnitFactor(SPEED_MS, units.speed), GetSpeedUnitDecimals(units.speed));
   v.Text(prefix, QStringLiteral("speed"),
-         NadrUiNumber(project.ratedSpeed * GetSpeedUnitFactor(SPEED_MS, units.speed), GetSpeedUnitDecimals(units.speed)) +
-             QLatin1Char(' ') + GetSpeedUnitName(units.speed));
-  v.Text(prefix, QStringLiteral("load"), units.Load(project.ratedLoad) + QLatin1Char(' ') + GetLoadUnitName(units.load));
+         ReportFigureWithUnit(NadrEnteredFigure(project.ratedSpeed, speed), GetSpeedUnitName(units.speed)));
+  v.Text(prefix, QStringLiteral("load"),
+         ReportFigureWithUnit(NadrEnteredFigure(project.ratedLoad, units.Load(project.ratedLoad)),
+                              GetLoadUnitName(units.load)));
 }
 
 QString NadrStandardCode(int standard) {
@@ -207,7 +215,7 @@ QString NadrReportSafetiesText(int standard, bool parametersValid, std::uint8_t 
 void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECORD& project, const NADRREPORTUNITS& units) {
   const std::uint8_t flags = file.m_ProjectData.GetFlags();
   const QString suspension = QStringLiteral("data.elevatorData.Suspension");
-  v.Int(suspension, QStringLiteral("Quantity"), project.ropeCount);
+  v.Text(suspension, QStringLiteral("Quantity"), NadrEnteredFigure(project.ropeCount, QString::number(project.ropeCount)));
   v.Text(suspension, QStringLiteral("Ratio"), QStringLiteral("%1:%2").arg(project.SuspIn).arg(project.SuspOut));
   QString means = UiTextOfId(413);
   if (project.typeRope == 0) means = UiTextOfId(412);
@@ -221,12 +229,15 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   if (type == 0) {
     v.ValueUnit(compensation, QStringLiteral("Weight"), QString(), QString());
   } else if (type == 1 && file.m_Parameters.GetUnitSystem() == 0) {
-    v.ValueUnit(compensation, QStringLiteral("Weight"), NadrUiNumber(project.chainWeight, 1), QStringLiteral("kg/m"));
+    v.Figure(compensation, QStringLiteral("Weight"), project.chainWeight, NadrUiNumber(project.chainWeight, 1),
+             QStringLiteral("kg/m"));
   } else if (type == 1) {
     const double lbsPerFt = project.chainWeight * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT);
-    v.ValueUnit(compensation, QStringLiteral("Weight"), NadrUiNumber(lbsPerFt, 1), QStringLiteral("lbs/ft"));
+    v.Figure(compensation, QStringLiteral("Weight"), project.chainWeight, NadrUiNumber(lbsPerFt, 1),
+             QStringLiteral("lbs/ft"));
   } else {
-    v.ValueUnit(compensation, QStringLiteral("Weight"), units.Load(project.weightTieComp), GetLoadUnitName(units.load));
+    v.Figure(compensation, QStringLiteral("Weight"), project.weightTieComp, units.Load(project.weightTieComp),
+             GetLoadUnitName(units.load));
   }
 
   const int elevator = project.Elevator_Type;
@@ -236,10 +247,10 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   const QString safety = QStringLiteral("data.elevatorData.SafetyComponents");
   v.Text(safety, QStringLiteral("Safeties"),
          NadrReportSafetiesText(file.m_Parameters.GetStandard(), file.m_Parameters.IsValid(), flags, project.typeSafeties));
-  v.ValueUnit(safety, QStringLiteral("DBG"),
-              NadrUiNumber(project.stichmass * GetDiameterUnitFactor(DIA_MM, units.diameter),
-                           GetDiameterUnitDecimals(units.diameter)),
-              GetDiameterUnitName(units.diameter));
+  v.Figure(safety, QStringLiteral("DBG"), project.stichmass,
+           NadrUiNumber(project.stichmass * GetDiameterUnitFactor(DIA_MM, units.diameter),
+                        GetDiameterUnitDecimals(units.diameter)),
+           GetDiameterUnitName(units.diameter));
   v.Text(safety, QStringLiteral("EBrake"),
          (flags & NADROPTION_EMERGENCY_BRAKE) == 0 ? QStringLiteral("-") : NadrEmergencyBrakeText(project.typeEmergencyBrake));
 }
@@ -247,8 +258,8 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
 void NadrWeights(CNadrVariables& v, const PROJECTRECORD& project, const NADRREPORTUNITS& units) {
   const QString prefix = QStringLiteral("data.elevatorData.Weights");
   const QString unit = GetLoadUnitName(units.load);
-  v.ValueUnit(prefix, QStringLiteral("Car"), units.Load(project.weightCar), unit);
-  v.ValueUnit(prefix, QStringLiteral("CW"), units.Load(project.weightCW), unit);
+  v.Figure(prefix, QStringLiteral("Car"), project.weightCar, units.Load(project.weightCar), unit);
+  v.Figure(prefix, QStringLiteral("CW"), project.weightCW, units.Load(project.weightCW), unit);
   // Without a counterweight or a rated load the balancing factor means nothing: "-", no unit.
   const QString balance = NadrBalanceText(project);
   v.ValueUnit(prefix, QStringLiteral("Balance"), balance,
