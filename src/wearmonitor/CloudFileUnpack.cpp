@@ -18,6 +18,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/PathNoCase.h"
 #include "projects/WearMonitorUnpack.h"
+#include "wearmonitor/CloudFailureTexts.h"
 
 namespace {
 
@@ -75,11 +76,11 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
   while ((rc = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
     if (MemberName(entry).compare(member, Qt::CaseInsensitive) != 0) continue;
     if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
-      error = QStringLiteral("%1 is not a regular file in the archive").arg(member);
+      error = CloudFailureText(kCloudFailNotRegular).arg(member);
       return false;
     }
     if (archive_entry_size_is_set(entry) && static_cast<std::uint64_t>(archive_entry_size(entry)) > maxBytes) {
-      error = QStringLiteral("%1 is too large").arg(member);
+      error = CloudFailureText(kCloudFailMemberTooLarge).arg(member);
       return false;
     }
     const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(workParent);
@@ -104,7 +105,7 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
       }
       written += static_cast<std::uint64_t>(n);
       if (written > maxBytes) {
-        error = QStringLiteral("%1 is too large").arg(member);
+        error = CloudFailureText(kCloudFailMemberTooLarge).arg(member);
         return false;
       }
       if (out.write(buffer, n) != n) {
@@ -119,7 +120,7 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
     out.close();
     return RenameOver(part, target, error);
   }
-  error = rc == ARCHIVE_EOF ? QStringLiteral("%1 is not in the archive").arg(member)
+  error = rc == ARCHIVE_EOF ? CloudFailureText(kCloudFailNotInArchive).arg(member)
                             : UiTextOfId(1286).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
   return false;
 }
