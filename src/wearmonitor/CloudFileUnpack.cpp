@@ -68,7 +68,8 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
-    error = UiTextOfId(1284).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+    // The library's own reason is English: the box names the archive instead.
+    error = UiTextOfId(1284).arg(QFileInfo(archivePath).fileName());
     return false;
   }
   archive_entry* entry = nullptr;
@@ -100,7 +101,7 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
       const la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
       if (n == 0) break;
       if (n < 0) {
-        error = UiTextOfId(1286).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+        error = UiTextOfId(1286).arg(QFileInfo(archivePath).fileName());
         return false;
       }
       written += static_cast<std::uint64_t>(n);
@@ -121,7 +122,7 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
     return RenameOver(part, target, error);
   }
   error = rc == ARCHIVE_EOF ? CloudFailureText(kCloudFailNotInArchive).arg(member)
-                            : UiTextOfId(1286).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+                            : UiTextOfId(1286).arg(QFileInfo(archivePath).fileName());
   return false;
 }
 

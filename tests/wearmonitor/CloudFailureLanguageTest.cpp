@@ -1,15 +1,18 @@
 // What a failed download reports is the detail a failure box shows after its own sentence: it
 // reads in the UI language throughout, numbers written as that language writes them; only the
 // action's and the file's names stay as they are.
+#include <QFile>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/CClock.h"
 #include "wearmonitor/CCloudClient.h"
+#include "wearmonitor/CloudFileUnpack.h"
 #include "wearmonitor/CloudTestCloud.h"
 
 namespace {
@@ -101,5 +104,21 @@ TEST_F(CloudFailureLanguageTest, ConnectionAndSerialFailuresReadInTheUiLanguage)
       EXPECT_EQ(client.GetLastError().toStdString(), language == std::string("en") ? c.english : c.german)
           << language << ", " << c.serial;
     }
+  }
+}
+
+TEST_F(CloudFailureLanguageTest, UnpackFailuresNameTheArchiveInTheUiLanguage) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  QFile junk(folder.filePath("1718461800.RGZ"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("no archive");
+  junk.close();
+  for (const auto& [language, expected] :
+       {std::pair{"en", "Not a readable archive: 1718461800.RGZ"}, std::pair{"de", "Kein lesbares Archiv: 1718461800.RGZ"}}) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(QString::fromLatin1(language)));
+    const CLOUDUNPACKRESULT result = UnpackCloudFile(folder.path(), "1718461800.RGZ");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.toStdString(), expected) << language;
   }
 }
