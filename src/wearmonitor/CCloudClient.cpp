@@ -4,6 +4,8 @@
 #include <QSslCertificate>
 #include <QUrl>
 
+#include "wearmonitor/CloudFailureTexts.h"
+
 namespace {
 // Caps of the reply bodies: a token reply and the floor labels are small; series, messages
 // (up to 10000 per page) and single rides of one slice may be large.
@@ -63,12 +65,12 @@ bool CCloudClient::SetDeviceSerial(const QString& serial) {
   QString compact = serial;
   compact.remove(QLatin1Char(' '));
   if (compact.size() != 12 || !(compact.startsWith(QLatin1String("0114")) || compact.startsWith(QLatin1String("0146")))) {
-    return Fail(QStringLiteral("the serial \"%1\" is not 12 characters beginning with 0114 or 0146").arg(serial));
+    return Fail(CloudFailureText(kCloudFailSerial).arg(serial));
   }
   // The id becomes part of request paths: letters and digits only.
   for (const QChar c : compact) {
     if (c.unicode() > 0x7F || !c.isLetterOrNumber()) {
-      return Fail(QStringLiteral("the serial \"%1\" holds a character other than a letter or digit").arg(serial));
+      return Fail(CloudFailureText(kCloudFailSerial).arg(serial));
     }
   }
   m_strDeviceId = QStringLiteral("QZJ") + compact;
@@ -89,14 +91,14 @@ bool CCloudClient::FailLocal(const QString& path, const QString& error) {
 
 bool CCloudClient::Login(const QString& user, const QString& password, int endpoint) {
   const int index = endpoint == -1 ? m_nEndpoint : endpoint;
-  if (index < 0 || index >= GetEndpointCount()) return Fail(QStringLiteral("no endpoint %1").arg(endpoint));
+  if (index < 0 || index >= GetEndpointCount()) return Fail(CloudFailureText(kCloudFailNoEndpoint).arg(endpoint));
   const ENDPOINTDEF& row = m_arrEndpoints[index];
   if (row.nKind != kCloudEndpointOAuth) return true;  // the external API needs no login
   m_bLoggedIn = false;
   m_strLastError.clear();
 
   const QString origin = QStringLiteral("https://") + row.strHost;
-  if (!row.strTokenUrl.startsWith(origin)) return Fail(QStringLiteral("the token address is not on the endpoint's host"));
+  if (!row.strTokenUrl.startsWith(origin)) return Fail(CloudFailureText(kCloudFailLogin).arg(CloudFailureText(kCloudFailTokenAddress)));
   CLOUDREQUEST request;
   request.method = "POST";
   request.strHost = row.strHost;
@@ -110,11 +112,11 @@ bool CCloudClient::Login(const QString& user, const QString& password, int endpo
   request.nTimeoutMs = CloudLoginTimeoutMs();
   request.nMaxReplyBytes = kMaxTokenReplyBytes;
   const CLOUDREPLY reply = Exchange(request);
-  if (reply.outcome != CloudOutcome::Reply) return Fail(QStringLiteral("login: ") + reply.strError);
+  if (reply.outcome != CloudOutcome::Reply) return Fail(CloudFailureText(kCloudFailLogin).arg(reply.strError));
   // 400 and above refuse the login; a redirect is not followed and brings no token either.
-  if (reply.nStatus >= 300) return Fail(QStringLiteral("login: HTTP status %1").arg(reply.nStatus));
+  if (reply.nStatus >= 300) return Fail(CloudFailureText(kCloudFailLogin).arg(CloudFailureText(kCloudFailHttpStatus).arg(reply.nStatus)));
   const QJsonDocument json = QJsonDocument::fromJson(reply.body);
-  if (!json.isObject()) return Fail(QStringLiteral("login: the token reply is not JSON"));
+  if (!json.isObject()) return Fail(CloudFailureText(kCloudFailLogin).arg(CloudFailureText(kCloudFailNotJson)));
   m_oauth.strAccessToken = json.object().value(QLatin1String("access_token")).toString();
   m_bLoggedIn = true;
   return true;
@@ -124,7 +126,7 @@ bool CCloudClient::AuthorizeInteractive() {
   if (Current().nKind != kCloudEndpointOAuth) return true;
   m_bLoggedIn = false;
   // No program part opens the browser for the authorization-code flow.
-  return Fail(QStringLiteral("login: user name and password are needed"));
+  return Fail(CloudFailureText(kCloudFailLogin).arg(CloudFailureText(kCloudFailNoCredentials)));
 }
 
 void CCloudClient::ForgetLogin() {
@@ -155,7 +157,7 @@ int CCloudClient::Read(const QString& path, const QList<QPair<QString, QString>>
   m_strLastError.clear();
   QByteArray bearer;
   if (!BearerHeader(bearer)) {
-    Fail(QStringLiteral("the access token cannot be sent"));
+    Fail(CloudFailureText(kCloudFailAuthorization).arg(QStringLiteral("Bearer")));
     return kCloudReadNoBearer;
   }
   CLOUDREQUEST request;
@@ -185,7 +187,7 @@ int CCloudClient::Read(const QString& path, const QList<QPair<QString, QString>>
   }
   const QJsonDocument json = QJsonDocument::fromJson(answer.body);
   if (!json.isObject()) {
-    Fail(QStringLiteral("the reply is not JSON"));
+    Fail(CloudFailureText(kCloudFailNotJson));
     return kCloudReadNotJson;
   }
   reply = json.object();
@@ -195,7 +197,7 @@ int CCloudClient::Read(const QString& path, const QList<QPair<QString, QString>>
 int CCloudClient::ReadPeriod(const QString& path, const COleDateTime& from, const COleDateTime& to,
                              QList<QPair<QString, QString>> extraQuery, QJsonObject& reply) {
   if (!from.IsValid() || !to.IsValid()) {
-    Fail(QStringLiteral("the period is not a valid date and time"));
+    Fail(CloudFailureText(kCloudFailPeriod));
     return kCloudReadFailed;
   }
   extraQuery.prepend({QStringLiteral("to"), CloudTime(to)});

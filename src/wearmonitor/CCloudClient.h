@@ -6,7 +6,7 @@
 //
 // A client is used by one thread at a time; every request runs synchronously on it
 // (CCloudTransport). Nothing here shows or logs anything: operations answer true/false or a
-// read code, and GetLastError() says what went wrong, never with a password, secret, AppKey
+// read code, and GetLastError() says what went wrong in the UI language, never with a password, secret, AppKey
 // or token in it. Secrets live in memory only.
 #include <QByteArray>
 #include <QJsonObject>
@@ -129,7 +129,8 @@ public:
 
   // Requests stop as soon as `*run` is false (null: never).
   void SetRunFlag(const std::atomic<bool>* run) noexcept { m_transport.SetRunFlag(run); }
-  // What the last failed operation failed on.
+  // What the last failed operation failed on, in the UI language (catalogue texts; action
+  // names, file names and the system's reasons for local files as they are).
   QString GetLastError() const { return m_strLastError; }
   // Whether it failed on writing a local file (a full disk, say) rather than on the cloud.
   bool LastFailureWasLocal() const noexcept { return m_bLocalFailure; }

@@ -9,6 +9,7 @@
 #include "platform/FileWrite.h"
 #include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/CloudBase64.h"
+#include "wearmonitor/CloudFailureTexts.h"
 
 namespace {
 // An answer holds at most 153500 data bytes (plus envelope, Base64 and JSON); the ini file
@@ -72,7 +73,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
     m_strLastError.clear();
     path = BuildActionPath(Current().strApiPath, action);
   }
-  if (path.isEmpty()) return Fail(QStringLiteral("no action given"));
+  if (path.isEmpty()) return Fail(CloudFailureText(kCloudFailNoAction));
 
   CLOUDREQUEST request;
   request.method = external ? "POST" : "PUT";
@@ -85,7 +86,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
                    {QStringLiteral("timeout"), QString::number(qMax(1, request.nTimeoutMs / 1000))}};
   if (!external) {
     QByteArray bearer;
-    if (!BearerHeader(bearer)) return Fail(QStringLiteral("the access token cannot be sent"));
+    if (!BearerHeader(bearer)) return Fail(CloudFailureText(kCloudFailAuthorization).arg(QStringLiteral("Bearer")));
     request.headers.append(qMakePair(QByteArray("Authorization"), QByteArray(bearer)));
   }
   for (const QString& parameter : parameters) {
@@ -95,7 +96,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
   request.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("HTTP/1.1")));
   request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
   if (external) {
-    if (!IsCloudHeaderValue(Current().strClientSecret)) return Fail(QStringLiteral("the AppKey cannot be sent"));
+    if (!IsCloudHeaderValue(Current().strClientSecret)) return Fail(CloudFailureText(kCloudFailAuthorization).arg(QStringLiteral("AppKey")));
     request.headers.append(qMakePair(QByteArray("AppKey"), QByteArray(Current().strClientSecret.toLatin1())));
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
   }
@@ -108,7 +109,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
   if (base64.isNull()) {
     const QJsonDocument json = QJsonDocument::fromJson(reply.body);
     const QJsonValue payload = json.object().value(QLatin1String(member));
-    if (!json.isObject() || !payload.isString()) return Fail(action + QStringLiteral(": the reply carries no answer"));
+    if (!json.isObject() || !payload.isString()) return Fail(action + ": " + CloudFailureText(kCloudFailNoDeviceAnswer));
     base64 = payload.toString().toLatin1();
   }
   // The common form decoded fast, anything else by Qt's decoder (both in place).
@@ -116,7 +117,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
   if (!DecodeCommonBase64(envelope)) {
     QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(std::move(envelope), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) return Fail(action + QStringLiteral(": the answer is not Base64"));
+    if (!decoded) return Fail(action + ": " + CloudFailureText(kCloudFailNotBase64));
     envelope = std::move(*decoded);
   }
   QString error;
@@ -137,7 +138,7 @@ bool CCloudClient::GetNumberOfRawDataFiles(const QString& serial, bool includeIn
   if (!PerformDeviceAction(serial, QStringLiteral("ZB_GetNumberOfRawDataFiles"), {IncludeInvalid(includeInvalid)}, data)) {
     return false;
   }
-  if (data.size() != 4) return Fail(QStringLiteral("the number of files is %1 bytes long, not 4").arg(data.size()));
+  if (data.size() != 4) return Fail(CloudFailureText(kCloudFailCountLength).arg(CloudFailureNumber(data.size())));
   if (count) *count = endian::LoadU32LE(reinterpret_cast<const std::uint8_t*>(data.constData()));
   return true;
 }
@@ -155,7 +156,7 @@ int CCloudClient::RequestRawDataFileList(const QString& serial, quint32 first, q
   // Entries beyond the asked count are not kept.
   const QList<RAWDATAFILEDEF> entries = ParseRawDataFileList(data, count);
   m_arrRawFiles.append(entries);
-  if (entries.isEmpty()) Fail(QStringLiteral("the device sent no list entry"));
+  if (entries.isEmpty()) Fail(CloudFailureText(kCloudFailNoListEntry));
   return static_cast<int>(entries.size());
 }
 
@@ -198,7 +199,9 @@ bool CCloudClient::FetchContent(const QString& serial, quint64 offset, quint32 c
     return false;
   }
   if (data.size() != count) {
-    return Fail(QStringLiteral("%1: %2 bytes from offset %3 came instead of %4").arg(fileName).arg(data.size()).arg(offset).arg(count));
+    return Fail(CloudFailureText(kCloudFailShortData)
+                    .arg(fileName, CloudFailureNumber(data.size()), CloudFailureNumber(static_cast<qint64>(offset)),
+                         CloudFailureNumber(count)));
   }
   return true;
 }

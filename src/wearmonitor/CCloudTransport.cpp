@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
-#include "core/LanguageStrings.h"
 #include "platform/CClock.h"
+#include "wearmonitor/CloudFailureTexts.h"
 
 namespace {
 // How often the run flag is looked at while a request waits, real time.
@@ -55,6 +55,28 @@ bool IsConnectionError(QNetworkReply::NetworkError error) {
       return false;
   }
 }
+
+// What a request that brought no status failed on, in the UI language.
+QString CloudNetworkFailure(QNetworkReply::NetworkError error, int timeoutMs) {
+  switch (error) {
+    case QNetworkReply::OperationCanceledError:  // the transfer time-out aborts the reply
+    case QNetworkReply::TimeoutError:
+      return CloudFailureText(kCloudFailNoAnswer).arg(CloudFailureNumber(timeoutMs));
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+      return CloudFailureText(kCloudFailRefused);
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+      return CloudFailureText(kCloudFailHostNotFound);
+    case QNetworkReply::SslHandshakeFailedError:
+      return CloudFailureText(kCloudFailTls);
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+      return CloudFailureText(kCloudFailClosed);
+    default:
+      return CloudFailureText(kCloudFailNetwork).arg(static_cast<int>(error));
+  }
+}
 }  // namespace
 
 QString CloudPathSegment(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
@@ -85,12 +107,12 @@ CLOUDREPLY CCloudTransport::Send(const CLOUDREQUEST& request) {
   CLOUDREPLY result;
   const QUrl url = BuildUrl(request);
   if (!url.isValid()) {
-    result.strError = QStringLiteral("the host \"%1\" is not a host name with an optional port").arg(request.strHost);
+    result.strError = CloudFailureText(kCloudFailBadHost).arg(request.strHost);
     return result;
   }
   if (IsStopped()) {
     result.outcome = CloudOutcome::Failed;
-    result.strError = QStringLiteral("stopped");
+    result.strError = CloudFailureText(kCloudFailStopped);
     return result;
   }
   const Session session(*this);
@@ -132,21 +154,18 @@ CLOUDREPLY CCloudTransport::Send(const CLOUDREQUEST& request) {
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (tooLarge) {
     result.outcome = CloudOutcome::Failed;
-    result.strError = QStringLiteral("the reply is larger than %1 bytes").arg(request.nMaxReplyBytes);
+    result.strError = CloudFailureText(kCloudFailTooLarge).arg(CloudFailureNumber(request.nMaxReplyBytes));
   } else if (stopped) {
     result.outcome = CloudOutcome::Failed;
-    result.strError = QStringLiteral("stopped");
+    result.strError = CloudFailureText(kCloudFailStopped);
   } else if (status.isValid() && IsStatusReply(reply->error())) {
     result.outcome = CloudOutcome::Reply;
     result.nStatus = status.toInt();
     result.body = reply->readAll();
-    if (result.nStatus != 200) result.strError = UiTextOfId(1260).arg(result.nStatus);
+    if (result.nStatus != 200) result.strError = CloudFailureText(kCloudFailHttpStatus).arg(result.nStatus);
   } else {
     result.outcome = IsConnectionError(reply->error()) ? CloudOutcome::NoConnection : CloudOutcome::Failed;
-    result.strError = reply->error() == QNetworkReply::OperationCanceledError ||
-                              reply->error() == QNetworkReply::TimeoutError
-                          ? QStringLiteral("no answer within %1 ms").arg(request.nTimeoutMs)
-                          : reply->errorString();
+    result.strError = CloudNetworkFailure(reply->error(), request.nTimeoutMs);
   }
   reply.reset();
   return result;

@@ -46,7 +46,7 @@ struct CLOUDREPLY {
   CloudOutcome outcome = CloudOutcome::NoConnection;
   int nStatus = 0;
   QByteArray body;
-  QString strError;  // what failed, for the caller's message; never holds a secret
+  QString strError;  // what failed, in the UI language, for the caller's message; never holds a secret
 };
 
 class CCloudTransport {

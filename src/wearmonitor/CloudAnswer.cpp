@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include "platform/Endian.h"
+#include "wearmonitor/CloudFailureTexts.h"
 
 namespace {
 constexpr qint64 kEnvelopeOverhead = 4 + 32;
@@ -29,20 +30,21 @@ QByteArray COrderedJsonObject::ToJson() const {
 
 bool UnpackCloudEnvelope(const QByteArray& envelope, QByteArray& data, QString& error) {
   if (envelope.size() < kEnvelopeOverhead) {
-    error = QStringLiteral("answer envelope of %1 bytes is too short").arg(envelope.size());
+    error = CloudFailureText(kCloudFailEnvelopeShort).arg(CloudFailureNumber(envelope.size()));
     return false;
   }
   const quint64 n = endian::LoadU32LE(reinterpret_cast<const std::uint8_t*>(envelope.constData()));
   // In 64 bits: N near 2^32 must not wrap around to a small total.
   if (n + kEnvelopeOverhead != static_cast<quint64>(envelope.size())) {
-    error = QStringLiteral("answer envelope of %1 bytes announces %2 data bytes").arg(envelope.size()).arg(n);
+    error = CloudFailureText(kCloudFailEnvelopeLength)
+                .arg(CloudFailureNumber(envelope.size()), CloudFailureNumber(static_cast<qint64>(n)));
     return false;
   }
   const qsizetype dataEnd = 4 + static_cast<qsizetype>(n);
   QCryptographicHash md5(QCryptographicHash::Md5);
   md5.addData(QByteArrayView(envelope).first(dataEnd));
   if (QByteArrayView(envelope).sliced(dataEnd) != md5.result().toHex()) {
-    error = QStringLiteral("answer envelope: MD5 digest does not match");
+    error = CloudFailureText(kCloudFailEnvelopeDigest);
     return false;
   }
   data = envelope.sliced(4, static_cast<qsizetype>(n));

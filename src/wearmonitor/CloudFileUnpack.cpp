@@ -18,6 +18,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/PathNoCase.h"
 #include "projects/WearMonitorUnpack.h"
+#include "wearmonitor/CloudFailureTexts.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
   if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
-    error = UiTextOfId(1284).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+    // The library's own reason is English: the box names the archive instead.
+    error = UiTextOfId(1284).arg(QFileInfo(archivePath).fileName());
     return false;
   }
   archive_entry* entry = nullptr;
@@ -75,11 +77,11 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
   while ((rc = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
     if (MemberName(entry).compare(member, Qt::CaseInsensitive) != 0) continue;
     if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
-      error = QStringLiteral("%1 is not a regular file in the archive").arg(member);
+      error = CloudFailureText(kCloudFailNotRegular).arg(member);
       return false;
     }
     if (archive_entry_size_is_set(entry) && static_cast<std::uint64_t>(archive_entry_size(entry)) > maxBytes) {
-      error = QStringLiteral("%1 is too large").arg(member);
+      error = CloudFailureText(kCloudFailMemberTooLarge).arg(member);
       return false;
     }
     const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(workParent);
@@ -99,12 +101,12 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
       const la_ssize_t n = archive_read_data(reader.get(), buffer, sizeof buffer);
       if (n == 0) break;
       if (n < 0) {
-        error = UiTextOfId(1286).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+        error = UiTextOfId(1286).arg(QFileInfo(archivePath).fileName());
         return false;
       }
       written += static_cast<std::uint64_t>(n);
       if (written > maxBytes) {
-        error = QStringLiteral("%1 is too large").arg(member);
+        error = CloudFailureText(kCloudFailMemberTooLarge).arg(member);
         return false;
       }
       if (out.write(buffer, n) != n) {
@@ -119,8 +121,8 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
     out.close();
     return RenameOver(part, target, error);
   }
-  error = rc == ARCHIVE_EOF ? QStringLiteral("%1 is not in the archive").arg(member)
-                            : UiTextOfId(1286).arg(QString::fromLocal8Bit(archive_error_string(reader.get())));
+  error = rc == ARCHIVE_EOF ? CloudFailureText(kCloudFailNotInArchive).arg(member)
+                            : UiTextOfId(1286).arg(QFileInfo(archivePath).fileName());
   return false;
 }
 

@@ -299,7 +299,7 @@ TEST_F(CloudActionTest, FailedLaterChunkKeepsTheEarlierGoodCopy) {
 TEST_F(CloudActionTest, FileShorterThanAskedFails) {
   m_cloud.SetRawFiles({{"R.QVR", 1000, false}});
   EXPECT_FALSE(m_client->DownloadRawDataFile(kSerial, 1001, "R.QVR", Path("r")));
-  EXPECT_TRUE(m_client->GetLastError().contains("1000 bytes from offset 0 came instead of 1001"))
+  EXPECT_TRUE(m_client->GetLastError().contains("1,000 bytes from offset 0 came instead of 1,001"))
       << m_client->GetLastError().toStdString();
   EXPECT_FALSE(QFile::exists(Path("r")));
 }

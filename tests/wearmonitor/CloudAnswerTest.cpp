@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 
+#include "core/UiTextsForTest.h"
 #include "wearmonitor/CloudAnswer.h"
 #include "wearmonitor/CloudBase64.h"
 
@@ -15,6 +16,7 @@ QByteArray Envelope(quint32 announced, const QByteArray& data) {
 }
 
 TEST(CloudEnvelope, LengthAndLowercaseDigestMustMatchExactly) {
+  ASSERT_TRUE(LoadEnglishUiTexts());  // the reasons of a failure are texts of the catalogue
   struct Case {
     const char* name;
     QByteArray envelope;

@@ -173,7 +173,7 @@ TEST_F(CloudReadTest, SlowAnswerCountsUpToTheReadTimeOutInProgramTime) {
   QSettings().setValue("WearMonitor/ReadTimeoutMs", 20000);
   m_cloud.AddFault({.kind = SimCloudFault::Delay, .pathPart = "/elevators/", .nDelayMs = 60000});
   EXPECT_EQ(m_client->GetElevator(labels), kCloudReadFailed);
-  EXPECT_EQ(m_client->GetLastError(), "no answer within 20000 ms");
+  EXPECT_EQ(m_client->GetLastError(), "no answer within 20,000 ms");
 }
 
 TEST_F(CloudReadTest, InvalidPeriodIsNotSent) {

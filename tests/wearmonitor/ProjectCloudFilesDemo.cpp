@@ -1,11 +1,16 @@
 // Shows the project page with a wear monitor's cloud file list (one file queued, one
 // downloaded) from the mock cloud, for looking at it (screenshots under Xvfb). Not a test.
-//   project_cloud_files_demo SHOT.png
+//   project_cloud_files_demo SHOT.png [BOX.png]
+// With BOX.png the texts are German, and the box that lists the failed downloads is shown as
+// the program shows it and photographed too.
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "MockCloudProject.h"
 #include "core/AppGlobals.h"
@@ -25,10 +30,13 @@ int main(int argc, char** argv) {
   QTemporaryDir home;
   QCoreApplication::setOrganizationName(QStringLiteral("QuillonDemo"));
   FillDeviceCharTable();
-  LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS));
+  const QString boxShot = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  LoadUiTextsFromCatalogue(boxShot.isEmpty() ? QStringLiteral(QUILLON_EN_TEXTS)
+                                             : QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt"));
   CSimWearCloud cloud;
   if (!cloud.Start()) return 1;
   PointProfileAtMockCloud(cloud.Host());
+  if (!boxShot.isEmpty()) QSettings().setValue("WearMonitor/ReadTimeoutMs", 15000);  // a failure within seconds
   g_strDataRoot = home.filePath("Quillon");
   QDir().mkpath(g_strDataRoot + "/Projects");
   if (!AddMockCloudProject(7, "Shop Bahnhofstrasse", cloud.Host())) return 1;
@@ -40,7 +48,24 @@ int main(int argc, char** argv) {
                      {"1718461800.RGZ", 91022},
                      {"1718465400.TC1", 20480},
                      {"1718544600.TGZ", 51200}});
-  SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return 1; });
+  if (boxShot.isEmpty()) SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return 1; });
+  // With BOX.png: the silent download fails after its time-out and the box lists it. The box
+  // runs its own event loop, so a timer looks for it, photographs it and answers it.
+  bool photographed = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(widget);
+      if (!box || !box->isVisible()) continue;
+      // The file list's information box is answered; the warning is the failed downloads' box.
+      if (box->icon() == QMessageBox::Warning && !photographed) {
+        photographed = true;
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), boxShot});
+      }
+      box->done(QMessageBox::Ok);
+    }
+  });
+  if (!boxShot.isEmpty()) look.start(500);
   CProjectCloudJobs::Register();
   CProjectDlg page;
   page.resize(520, 720);
@@ -64,6 +89,7 @@ int main(int argc, char** argv) {
   for (HTREEITEM n = tree.GetChildItem(folder); n; n = tree.GetNextSiblingItem(n)) tree.Expand(n, true);
   QTest::qWait(500);
   QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+  if (!boxShot.isEmpty() && !QTest::qWaitFor([&] { return photographed; }, 120000)) return 1;
   page.StopWorkers();
   SetMessageBoxHandler({});
   return 0;
