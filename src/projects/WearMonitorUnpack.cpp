@@ -6,9 +6,19 @@
 #include <QProcess>
 
 #include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "platform/CClock.h"
 #include "platform/FileMove.h"
+
+
+// The reasons an unpacking fails, as the user reads them.
+constexpr int kNotPackedText = 1172;
+constexpr int kNoProgramText = 1173;
+constexpr int kCannotStartText = 1180;
+constexpr int kNotInTimeText = 1181;
+constexpr int kExitCodeText = 1182;
+constexpr int kNoResultText = 1309;
 
 namespace {
 
@@ -53,7 +63,7 @@ MEASFILERESULT UnpackWearMonitorFile(const QString& path, const QString& workFol
   MEASFILERESULT result;
   const QString name = PackedName(path);
   if (name.isEmpty()) {
-    result.error = QStringLiteral("\"%1\" is no compressed wear-monitoring file.").arg(QDir::toNativeSeparators(path));
+    result.error = UiTextOfId(kNotPackedText).arg(QDir::toNativeSeparators(path));
     return result;
   }
   const QDir work(workFolder);
@@ -72,7 +82,7 @@ MEASFILERESULT UnpackWearMonitorFile(const QString& path, const QString& workFol
     return result;
   };
   const QString program = WearMonitorUnpackProgram();
-  if (program.isEmpty()) return fail(QStringLiteral("No unpack program is set."));
+  if (program.isEmpty()) return fail(UiTextOfId(kNoProgramText));
   QProcess process;
   process.setProgram(program);
   process.setArguments({packed});
@@ -81,16 +91,16 @@ MEASFILERESULT UnpackWearMonitorFile(const QString& path, const QString& workFol
   process.start();
   // A program that cannot be started fails at once; the wait only bounds a slow start.
   if (!process.waitForStarted(CClock::Get().RealMs(kStartMs)))
-    return fail(QStringLiteral("The unpack program \"%1\" cannot be started: %2").arg(QDir::toNativeSeparators(program), process.errorString()));
+    return fail(UiTextOfId(kCannotStartText).arg(QDir::toNativeSeparators(program), process.errorString()));
   if (!process.waitForFinished(CClock::Get().RealMs(timeoutMs))) {
     process.kill();
     process.waitForFinished();
-    return fail(QStringLiteral("The unpack program \"%1\" did not finish in time.").arg(QDir::toNativeSeparators(program)));
+    return fail(UiTextOfId(kNotInTimeText).arg(QDir::toNativeSeparators(program)));
   }
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-    return fail(QStringLiteral("The unpack program \"%1\" failed (exit code %2).").arg(QDir::toNativeSeparators(program)).arg(process.exitCode()));
+    return fail(UiTextOfId(kExitCodeText).arg(QDir::toNativeSeparators(program), QString::number(process.exitCode())));
   if (!QFileInfo(unpacked).isFile())
-    return fail(QStringLiteral("The unpack program \"%1\" left no unpacked file.").arg(QDir::toNativeSeparators(program)));
+    return fail(UiTextOfId(kNoResultText).arg(QDir::toNativeSeparators(program)));
   QFile::remove(packed);
   if (unpacked != local) {
     const FILEPLACERESULT moved = MoveFileNoReplace(unpacked, local);

@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include "core/LanguageStrings.h"
 #include "platform/CCrypto.h"
 #include "platform/FileWrite.h"
 #include "platform/PathNoCase.h"
@@ -78,6 +79,8 @@ bool ParseOstrelSettingsRecord(const QString& record, OSTRELSETTINGS& s) {
   return true;
 }
 
+constexpr int kNotEncryptedText = 1310;  // the settings could not be encrypted
+
 bool WriteOstrelSettingsFile(const QString& path, const OSTRELSETTINGS& s, QString* error) {
   const auto fail = [error](const QString& why) {
     if (error) *error = why;
@@ -88,7 +91,7 @@ bool WriteOstrelSettingsFile(const QString& path, const OSTRELSETTINGS& s, QStri
   QString record = FormatOstrelSettingsRecord(s);
   const bool encrypted = crypto.DeriveKey(OstrelSettingsPassPhrase()) && crypto.Encrypt(record, bytes);
   record.fill(QLatin1Char(' '));
-  if (!encrypted) return fail(QStringLiteral("The settings could not be encrypted."));
+  if (!encrypted) return fail(UiTextOfId(kNotEncryptedText));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
   // The password is only obscured, so the file is kept private as well.

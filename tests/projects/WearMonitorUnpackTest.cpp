@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "UiTextsForTest.h"
 #include "core/Profile.h"
 #include "projects/WearMonitorUnpack.h"
 
@@ -13,6 +14,7 @@ namespace {
 class WearMonitorUnpack : public ::testing::Test {
 protected:
   void SetUp() override {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
     ASSERT_TRUE(m_dir.isValid());
     QDir().mkpath(m_dir.filePath("work"));
     Write("1718454600.tc2", "packed");
