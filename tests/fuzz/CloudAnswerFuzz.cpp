@@ -5,7 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/UiTextsForTest.h"
 #include "wearmonitor/CloudAnswer.h"
+
+// A failure is told through the UI texts; no catalogue is loaded here, so each text is its
+// id's marker, never empty.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FillUiTextsWithIds();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

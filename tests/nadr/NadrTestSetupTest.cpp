@@ -8,6 +8,7 @@
 
 #include "../support/FileSizeQuota.h"
 #include "NadrViewDataFixture.h"
+#include "core/UiTextsForTest.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrLiftParameters.h"
 #include "nadr/report/NadrReportHeaderLines.h"
@@ -86,6 +87,7 @@ TEST(NadrTestSetup, SafetiesRecordingsAreAlignedOnTheFirstOpeningOnly) {
 }
 
 TEST(NadrTestSetup, AMarkerThatCannotBeSavedLeavesTheRecordingsAsTheyAre) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));  // the problem is told in its texts
   CNadrMeasurementFolder m;
   CSimNadrTestSet set;
   set.AddTest(NADRTEST_SAFETIES, ShortRun());
@@ -108,6 +110,7 @@ TEST(NadrTestSetup, AMarkerThatCannotBeSavedLeavesTheRecordingsAsTheyAre) {
 }
 
 TEST(NadrTestSetup, RecordingsReachedThroughALinkAreNotRewritten) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
   CNadrMeasurementFolder m;
   QTemporaryDir outside;
   CSimNadrTestSet set;

@@ -79,8 +79,9 @@ TEST_F(OnlineSoundAndSync, ThreeDevicesRecordWithSyncFilesOnOneTimeBaseAndALiveS
   }));
   ASSERT_TRUE(WaitFor([this] { return m_page->PointCount(MEAS_DEV_SOUND) > 0 && m_page->SpectrumPointCount() > 0; }));
   // Eleven seconds of levels made by the meter and taken by the page: a loaded machine may
-  // hold the meter's thread back behind the clock.
-  ASSERT_TRUE(WaitFor([this] { return m_meter.Frames().Made() >= 111 && !m_meter.NextDue(); }));
+  // hold the meter's thread back behind the clock. Asked once: the meter goes on making levels,
+  // so "none due" holds only for a moment and a second look may miss it.
+  ASSERT_TRUE(testsupport::WaitUntil([this] { return m_meter.Frames().Made() >= 111 && !m_meter.NextDue(); }));
   EXPECT_EQ(m_page->SpectrumPointCount(), 4096);  // 1000 samples a second: L = 8192
   EXPECT_DOUBLE_EQ(m_page->SpectrumTopFrequency(), 500.0);
   ASSERT_TRUE(StopAndWaitStored());

@@ -50,7 +50,7 @@ TEST_F(CloudFailureLanguageTest, DownloadFailuresReadInTheUiLanguage) {
        "ZB_GetRawDataFileContent: answer envelope: MD5 digest does not match",
        "ZB_GetRawDataFileContent: Antworthülle: die MD5-Prüfsumme stimmt nicht"},
       {"short data", {.kind = SimCloudFault::ShortData},
-       "R.QVR: 1,999 bytes from offset 0 came instead of 2,000", "R.QVR: ab Position 0 kamen 1.999 Byte statt 2.000"},
+       "R.QVR: 1,999 bytes from offset 0 came instead of 2,000", "R.QVR: 1.999 Byte ab Position 0 kamen statt 2.000"},
   };
   m_cloud.SetRawFiles({{"R.QVR", 2000, false}});
   QSettings().setValue("WearMonitor/ReadTimeoutMs", 15000);
