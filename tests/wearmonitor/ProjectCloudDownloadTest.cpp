@@ -250,8 +250,10 @@ TEST_F(ProjectCloudDownloadTest, FailedDownloadsAreNamedWithWhyOnceTheDownloadsH
       << m_boxes[0].strText.toStdString();
   EXPECT_EQ(Image(CloudNode("1700000001.TXT")), kImageCloudFailed);
 
-  // The disk does not take one of two files (a folder holds its name).
+  // The disk does not take one of two files (a folder holds its name). The cloud answers
+  // again, within the usual time: a loaded machine may take longer than the short wait above.
   m_cloud.ClearFaults();
+  QSettings().remove("WearMonitor/ReadTimeoutMs");
   ASSERT_TRUE(QDir().mkpath(WearFolder(1) + "/1700000003.TXT"));
   m_boxes.clear();
   Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000002.TXT"));
