@@ -42,13 +42,13 @@ void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& unit
     texts[NADRPANEL_SIZE_LABEL] = NadrPanelText(316);
     if (units.ropeDiameter == ROPEDIA_IN) {
       int numerator = 0, denominator = 0;
-      texts[NADRPANEL_SIZE] = RopeDiaToInchFraction(record.ropeDia_mm, numerator, denominator)
-                                  ? QStringLiteral("%1/%2").arg(numerator).arg(denominator)
-                                  : QStringLiteral("-");
-      texts[NADRPANEL_SIZE_UNIT] = QStringLiteral("in.");
+      const bool known = RopeDiaToInchFraction(record.ropeDia_mm, numerator, denominator);
+      texts[NADRPANEL_SIZE] = known ? QStringLiteral("%1/%2").arg(numerator).arg(denominator) : QStringLiteral("-");
+      texts[NADRPANEL_SIZE_UNIT] = known ? QStringLiteral("in.") : QString();
     } else {
-      texts[NADRPANEL_SIZE] = record.ropeDia_mm > 0 ? NadrUiNumber(record.ropeDia_mm, 1) : QStringLiteral("-");
-      texts[NADRPANEL_SIZE_UNIT] = QStringLiteral("mm");
+      const bool known = record.ropeDia_mm > 0;
+      texts[NADRPANEL_SIZE] = known ? NadrUiNumber(record.ropeDia_mm, 1) : QStringLiteral("-");
+      texts[NADRPANEL_SIZE_UNIT] = known ? QStringLiteral("mm") : QString();
     }
   } else if (record.typeRope == 1) {
     texts[NADRPANEL_SUSPENSION_KIND] = NadrPanelText(413);
