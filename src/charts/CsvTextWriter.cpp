@@ -1,11 +1,11 @@
 #include "charts/CsvTextWriter.h"
 
 #include <QFileDevice>
-#include <QSaveFile>
 
 #include <charconv>
 
 #include "core/LanguageStrings.h"
+#include "platform/CFileSaver.h"
 #include "platform/FileWrite.h"
 
 namespace {
@@ -82,16 +82,16 @@ bool CCsvTextWriter::Flush() {
 
 bool WriteCsvTextFile(const QString& path, const CSVSEPARATORS& separators,
                       const std::function<bool(CCsvTextWriter&)>& lines, QString& error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    error = file.errorString();
+  CFileSaver file(path);
+  if (!file.Open()) {
+    error = file.Reason();
     return false;
   }
   CCsvTextWriter writer(file, separators);
-  if (!lines(writer) || !writer.Flush() || !file.commit()) {
-    error = file.errorString();
+  if (!lines(writer) || !writer.Flush() || !file.Commit()) {
+    error = file.Reason();
     if (error.isEmpty()) error = UiTextOfId(1052);
-    file.cancelWriting();
+    file.Cancel();
     return false;
   }
   return true;

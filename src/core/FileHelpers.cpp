@@ -1,7 +1,6 @@
 #include "core/FileHelpers.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 
@@ -11,6 +10,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/CFileSaver.h"
 
 namespace fs = std::filesystem;
 
@@ -94,10 +95,7 @@ qint64 ExtractResourceToFile(const QString& resourceType, const QString& outputP
   const QByteArray bytes = resource.readAll();
   if (bytes.size() != resource.size()) return 0;
 
-  QSaveFile out(outputPath);
-  if (!out.open(QIODevice::WriteOnly)) return 0;
-  if (out.write(bytes) != bytes.size() || !out.commit()) return 0;
-  return bytes.size();
+  return SaveFileBytes(outputPath, bytes) ? bytes.size() : 0;
 }
 
 bool DeleteFolderTree(const QString& folder) {

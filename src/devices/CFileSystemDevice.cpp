@@ -1,6 +1,5 @@
 #include "devices/CFileSystemDevice.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "core/FileHelpers.h"
 #include "devices/MeasurementRecords.h"
 #include "platform/CClock.h"
+#include "platform/CFileSaver.h"
 #include "platform/Messaging.h"
 #include "tml/CTMLFileVR3.h"
 
@@ -308,6 +308,7 @@ bool CFileSystemDevice::ReadContents(const FILESINK& sink, uint32_t count, const
 bool CFileSystemDevice::DownloadWith(const QString& name, const QString& localPath, uint32_t& size,
                                      const FILEREAD& read) {
   const QString deviceName = name.toUpper();
+  m_strLocalWriteError.clear();
   if (size == 0) size = GetFileSize(deviceName);
   if (size == 0 || !OpenFileForReading(deviceName)) return false;
   const auto readAndClose = [&](const FILESINK& sink) {
@@ -320,20 +321,20 @@ bool CFileSystemDevice::DownloadWith(const QString& name, const QString& localPa
     readAndClose(discard);
     return false;
   }
-  QSaveFile file(localPath);
-  if (!file.open(QIODevice::WriteOnly)) {
+  CFileSaver file(localPath);
+  if (!file.Open()) {
     // The instrument is read all the same, as after every open.
     readAndClose(discard);
+    m_strLocalWriteError = file.Reason();
     return false;
   }
   const bool ok = readAndClose([&file](uint32_t, const uint8_t* data, uint32_t length) {
-    return file.write(reinterpret_cast<const char*>(data), length) == static_cast<qint64>(length);
+    return file.Write(reinterpret_cast<const char*>(data), length);
   });
-  if (!ok) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  if (ok && file.Commit()) return true;
+  m_strLocalWriteError = file.Reason();
+  file.Cancel();
+  return false;
 }
 
 // ---- recorded samples

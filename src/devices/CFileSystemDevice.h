@@ -88,6 +88,10 @@ public:
   QStringList m_DirList;          // the names of the last listing made with `store`
   uint32_t m_dwFilePosition = 0;  // the host's copy of the position in the open file
 
+  // Why the last download could not be written to the local file (UI language); empty when it
+  // was written or failed on the instrument's side.
+  const QString& LastLocalWriteError() const noexcept { return m_strLocalWriteError; }
+
   // Back to the parent of the current folder.
   bool ChangeDirectoryUp();
 
@@ -156,4 +160,5 @@ protected:
 
   const FILESYSTEMMODEL m_FileModel;
   std::vector<uint8_t> m_RxBuffer;
+  QString m_strLocalWriteError;
 };

@@ -9,6 +9,7 @@
 #include "pages/CTAVDlg.h"
 #include "pages/DevicePageParts.h"
 #include "platform/CClock.h"
+#include "platform/CFileSaver.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -117,8 +118,10 @@ void CTAVDlg::DownloadDeviceFiles(const std::vector<DIRITEM>& files, uint64_t to
       PostMessage(this, g_TAVMeasKinds[kind].nFileMessage, 0, 0, MakeMessagePayload(file.strName));
       PostMessage(this, WM_TAV_PROGRESS, 0, base);
     } else {
-      // The instrument keeps the measurement; no partial local file is left (DownloadFile).
-      problems << DeviceFileText(file);
+      // The instrument keeps the measurement; no partial local file is left (DownloadFile). A
+      // local file the disk refused is named with the disk's reason.
+      const QString refused = m_device.LastLocalWriteError();
+      problems << (refused.isEmpty() ? DeviceFileText(file) : FileNotWrittenText(DeviceFileText(file), refused));
       PostMessage(this, WM_TAV_PROGRESS, 0, base);
     }
   }

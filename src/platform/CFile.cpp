@@ -2,12 +2,11 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/FileWrite.h"
+#include "platform/CFileSaver.h"
 
 CFile::CFile() = default;
 
@@ -34,9 +33,9 @@ bool CFile::OpenRead(const QString& path) {
 bool CFile::OpenCreate(const QString& path) {
   if (IsOpen()) Close();
   m_strError.clear();
-  auto file = std::make_unique<QSaveFile>(path);
-  if (!file->open(QIODevice::WriteOnly)) {
-    m_strError = file->errorString();
+  auto file = std::make_unique<CFileSaver>(path);
+  if (!file->Open()) {
+    m_strError = file->Reason();
     return false;
   }
   m_strFilePath = path;
@@ -68,18 +67,12 @@ bool CFile::Close() {
   if (!m_pDevice) return false;
   bool ok = true;
   if (m_bWriting) {
-    auto* file = static_cast<QSaveFile*>(m_pDevice.get());
+    auto* file = static_cast<CFileSaver*>(m_pDevice.get());
     if (m_bWriteFailed) {
-      file->cancelWriting();
-      file->commit();
+      file->Cancel();
       ok = false;
-    } else if (!FlushAll(*file)) {
-      Fail(file->errorString());
-      file->cancelWriting();
-      file->commit();
-      ok = false;
-    } else if (!file->commit()) {
-      Fail(file->errorString());
+    } else if (!file->Commit()) {
+      Fail(file->Reason());
       ok = false;
     }
   } else {
@@ -94,9 +87,7 @@ bool CFile::Close() {
 void CFile::Abort() {
   if (!m_pDevice) return;
   if (m_bWriting) {
-    auto* file = static_cast<QSaveFile*>(m_pDevice.get());
-    file->cancelWriting();
-    file->commit();  // with writing cancelled this only removes the temporary file
+    static_cast<CFileSaver*>(m_pDevice.get())->Cancel();
   }
   m_pDevice.reset();
   m_bWriting = false;
@@ -151,8 +142,9 @@ bool CFile::Write(const void* data, std::int64_t count) {
   if (!m_pDevice || !m_bWriting || count < 0) return false;
   if (m_bWriteFailed) return false;
   if (count == 0) return true;
-  if (!WriteAll(*static_cast<QSaveFile*>(m_pDevice.get()), static_cast<const char*>(data), count)) {
-    Fail(m_pDevice->errorString());
+  auto* file = static_cast<CFileSaver*>(m_pDevice.get());
+  if (!file->Write(static_cast<const char*>(data), count)) {
+    Fail(file->Reason());
     m_bWriteFailed = true;
     return false;
   }

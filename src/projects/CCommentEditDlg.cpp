@@ -33,7 +33,9 @@ int CCommentEditDlg::DoModal() {
     layout->addWidget(text);
     layout->addWidget(edit);
     layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [this, &dialog, edit] {
+      if (!m_fnApply || m_fnApply(edit->toPlainText())) dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
     m_strComment = edit->toPlainText();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CCommentEditDlg {
 public:
   explicit CCommentEditDlg(QWidget* parent = nullptr) : m_pParent(parent) {}
@@ -13,6 +15,9 @@ public:
   int DoModal();
 
   QString m_strComment;
+  // Called with the edited text on Apply; the dialog closes only when it answers true (it
+  // tells the user why not).
+  std::function<bool(const QString& comment)> m_fnApply;
 
 private:
   QPointer<QWidget> m_pParent;

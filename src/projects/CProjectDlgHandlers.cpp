@@ -13,6 +13,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/UnitSystem.h"
+#include "platform/CFileSaver.h"
 #include "platform/CWaitCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
@@ -324,14 +325,20 @@ LRESULT CProjectDlg::OnEditMeasComment(WPARAM wParam, LPARAM lParam) {
   if (node == 0) return 0;
   const PROJECTMEASLISTITEM entry = Tree().GetMeasListItem(node);
   if (entry.path.isEmpty()) return 0;
-  const COMMENTEDIT result = EditMeasurementComment(entry.path, entry.kind, [this](QString& comment) {
+  const QString file = MeasurementCommentFile(entry.path, entry.kind);
+  // Apply writes the file while the dialog is open; a failed write keeps it open with the text.
+  EditMeasurementComment(entry.path, entry.kind, [this, &file](QString& comment, const COMMENTSTORE& store) {
     CCommentEditDlg dialog(this);
     dialog.m_strComment = comment;
-    if (dialog.DoModal() != IDOK) return false;
-    comment = dialog.m_strComment;
-    return true;
+    dialog.m_fnApply = [&store, &file](const QString& text) {
+      QString reason;
+      if (store(text, reason)) return true;
+      QString message = UiTextOfId(1231);
+      if (!reason.isEmpty()) message += QStringLiteral("\n\n") + FileNotWrittenText(file, reason);
+      ShowPageError(QApplication::activeModalWidget(), message);
+      return false;
+    };
+    return dialog.DoModal() == IDOK;
   });
-  if (result == COMMENTEDIT::SaveFailed)
-    ShowPageError(this, UiTextOfId(1231));
   return 0;
 }

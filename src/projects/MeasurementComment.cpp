@@ -1,12 +1,11 @@
 #include "projects/MeasurementComment.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 #include <span>
 
-#include "platform/FileWrite.h"
+#include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 #include "tml/CTMLFileBRKForce.h"
@@ -29,8 +28,8 @@ constexpr std::uint32_t kDeviceRecords = 0xFFFF;
 
 // Writes the file's bytes with its "Comment" record replaced by `comment`, every other record
 // as it was (also those the file class does not know). Nothing when the file's records cannot
-// be walked cleanly; false when writing failed (the file stays as it was).
-std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& comment) {
+// be walked cleanly; false with the reason when writing failed (the file stays as it was).
+std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& comment, QString& reason) {
   QFile source(path);
   if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = source.readAll();
@@ -41,31 +40,40 @@ std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& c
       comment.GetTag(), QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())));
   QByteArray edited;
   if (!SpliceTMLRecord(bytes, comment.GetTag(), record, edited)) return std::nullopt;
-  QSaveFile target(path);
-  return target.open(QIODevice::WriteOnly) && WriteAll(target, edited.constData(), edited.size()) && target.commit();
+  return SaveFileBytes(path, edited, &reason);
 }
 
-// load(file) reads the file; its Comment record is edited in the file's bytes, or, when they
-// cannot be walked record by record, the whole file is saved by its class.
+// load(file) reads the file; edit gets its comment and a store that writes a comment into the
+// file's bytes, or, when they cannot be walked record by record, saves the whole file by its class.
 template <class FILE, class LOAD>
-COMMENTEDIT EditComment(const QString& path, LOAD load, const std::function<bool(QString&)>& edit) {
+COMMENTEDIT EditComment(const QString& path, LOAD load, const COMMENTEDITOR& edit) {
   FILE file;
   if (!load(file, path)) return COMMENTEDIT::NoFile;
   QString comment = file.m_Comment.Get();
-  if (!edit(comment)) return COMMENTEDIT::Unchanged;
-  if (!file.m_Comment.Set(comment)) return COMMENTEDIT::SaveFailed;
-  if (const std::optional<bool> spliced = SpliceComment(path, file.m_Comment))
-    return *spliced ? COMMENTEDIT::Saved : COMMENTEDIT::SaveFailed;
-  return file.Save(path) ? COMMENTEDIT::Saved : COMMENTEDIT::SaveFailed;
+  bool failed = false;
+  const COMMENTSTORE store = [&](const QString& text, QString& reason) {
+    reason.clear();
+    failed = true;
+    if (!file.m_Comment.Set(text)) return false;
+    if (const std::optional<bool> spliced = SpliceComment(path, file.m_Comment, reason)) {
+      failed = !*spliced;
+    } else {
+      failed = !file.Save(path);
+      if (failed) reason = file.LastError();
+    }
+    return !failed;
+  };
+  if (edit(comment, store)) return failed ? COMMENTEDIT::SaveFailed : COMMENTEDIT::Saved;
+  return failed ? COMMENTEDIT::SaveFailed : COMMENTEDIT::Unchanged;
 }
 
 template <class FILE>
-COMMENTEDIT EditWithFlags(const QString& path, std::uint32_t flags, const std::function<bool(QString&)>& edit) {
+COMMENTEDIT EditWithFlags(const QString& path, std::uint32_t flags, const COMMENTEDITOR& edit) {
   return EditComment<FILE>(path, [flags](FILE& file, const QString& p) { return file.Load(p, flags); }, edit);
 }
 
 template <class FILE>
-COMMENTEDIT EditWholeFile(const QString& path, const std::function<bool(QString&)>& edit) {
+COMMENTEDIT EditWholeFile(const QString& path, const COMMENTEDITOR& edit) {
   return EditComment<FILE>(path, [](FILE& file, const QString& p) { return file.Load(p); }, edit);
 }
 }  // namespace
@@ -75,7 +83,19 @@ QString MeasurementCommentFile(const QString& entryPath, int kind) {
   return entryPath;
 }
 
-COMMENTEDIT EditMeasurementComment(const QString& entryPath, int kind, const std::function<bool(QString&)>& edit) {
+COMMENTEDIT EditMeasurementComment(const QString& entryPath, int kind, const std::function<bool(QString&)>& edit,
+                                   QString* reason) {
+  if (!edit) return COMMENTEDIT::NoFile;
+  return EditMeasurementComment(entryPath, kind, [&](QString& comment, const COMMENTSTORE& store) {
+    if (!edit(comment)) return false;
+    QString why;
+    const bool stored = store(comment, why);
+    if (!stored && reason) *reason = why;
+    return stored;
+  });
+}
+
+COMMENTEDIT EditMeasurementComment(const QString& entryPath, int kind, const COMMENTEDITOR& edit) {
   if (entryPath.isEmpty() || !edit) return COMMENTEDIT::NoFile;
   const QString path = MeasurementCommentFile(entryPath, kind);
   switch (kind) {

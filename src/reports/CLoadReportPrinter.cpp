@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/LanguageStrings.h"
+#include "platform/CFileSaver.h"
 #include "platform/MessageBox.h"
 #include "platform/report/CReportJob.h"
 #include "platform/report/ReportPreview.h"
@@ -30,8 +30,7 @@ bool CLoadReportPrinter::WriteReportResource(int id, const QString& type, const 
   if (!source.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return false;
-  QSaveFile target(path);
-  return target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() && target.commit();
+  return SaveFileBytes(path, bytes);
 }
 
 void CLoadReportPrinter::PrintLoadReport(int kind, const PROJECTRECORD& project, const QString& reportFile,

@@ -1,8 +1,7 @@
 #include "rideanalyser/LimitMatrixFile.h"
 
-#include <QSaveFile>
 
-#include "platform/FileWrite.h"
+#include "platform/CFileSaver.h"
 
 QByteArray LimitMatrixFileText(const LIMITVALUES& columnValues, const LIMITNAMES& names, double displayFactor) {
   QByteArray text;
@@ -26,8 +25,5 @@ QByteArray LimitMatrixFileText(const LIMITVALUES& columnValues, const LIMITNAMES
 }
 
 bool WriteLimitMatrixFile(const QString& path, const QByteArray& text, QString* error) {
-  QSaveFile file(path);
-  const bool written = file.open(QIODevice::WriteOnly) && WriteAll(file, text.constData(), text.size()) && file.commit();
-  if (!written && error) *error = file.errorString();
-  return written;
+  return SaveFileBytes(path, text, error);
 }

@@ -3,9 +3,9 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include "platform/Endian.h"
+#include "platform/CFileSaver.h"
 #include "platform/FileWrite.h"
 #include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/CloudBase64.h"
@@ -44,10 +44,6 @@ QByteArray PlainAnswerMember(const QByteArray& body, const QByteArray& member) {
   if (!expect("}")) return QByteArray();
   skipBlanks();
   return i == body.size() ? body.sliced(begin, end - begin) : QByteArray();
-}
-
-bool WriteWhole(QSaveFile& file, const QByteArray& data) {
-  return WriteAll(file, data.constData(), data.size()) && file.commit();
 }
 }  // namespace
 
@@ -128,9 +124,8 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
 bool CCloudClient::RequestIniFile(const QString& serial, const QString& path) {
   QByteArray data;
   if (!PerformDeviceAction(serial, QStringLiteral("ZB_IniFileRequest"), {}, data)) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return FailLocal(path, file.errorString());
-  return true;
+  QString reason;
+  return SaveFileBytes(path, data, &reason) || FailLocal(path, reason);
 }
 
 bool CCloudClient::GetNumberOfRawDataFiles(const QString& serial, bool includeInvalid, quint32* count) {
@@ -218,9 +213,8 @@ bool CCloudClient::RequestRawDataFileContent(const QString& serial, quint64 offs
     }
     return true;
   }
-  QSaveFile file(localPath);
-  if (!file.open(QIODevice::WriteOnly) || !WriteWhole(file, data)) return FailLocal(localPath, file.errorString());
-  return true;
+  QString reason;
+  return SaveFileBytes(localPath, data, &reason) || FailLocal(localPath, reason);
 }
 
 bool CCloudClient::DownloadRawDataFile(const QString& serial, quint64 size, const QString& fileName,
@@ -228,18 +222,18 @@ bool CCloudClient::DownloadRawDataFile(const QString& serial, quint64 size, cons
   if (size == 0) return true;
   const CCloudTransport::Session session(m_transport);
   // The chunks go to a file beside the target, which replaces the target only at the end.
-  QSaveFile file(localPath);
-  if (!file.open(QIODevice::WriteOnly)) return FailLocal(localPath, file.errorString());
+  CFileSaver file(localPath);
+  if (!file.Open()) return FailLocal(localPath, file.Reason());
   quint64 remaining = size;
   while (true) {
     const quint32 chunk = static_cast<quint32>(qMin<quint64>(remaining, kMaxContentBytesPerRequest));
     QByteArray data;
     if (!FetchContent(serial, size - remaining, chunk, fileName, data)) return false;  // the file is discarded
-    if (!WriteAll(file, data.constData(), data.size())) return FailLocal(localPath, file.errorString());
+    if (!file.Write(data)) return FailLocal(localPath, file.Reason());
     if (remaining == chunk) break;
     remaining -= chunk;
   }
-  if (!file.commit()) return FailLocal(localPath, file.errorString());
+  if (!file.Commit()) return FailLocal(localPath, file.Reason());
   m_strLastError.clear();
   return true;
 }

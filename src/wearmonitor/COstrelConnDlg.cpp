@@ -156,6 +156,7 @@ void COstrelConnDlg::OnTestResult(OSTRELCONNRESULT result) {
 void COstrelConnDlg::accept() {
   if (m_bTesting) return;
   UpdateMembers();
+  if (m_fnApply && !m_fnApply()) return;
   QDialog::accept();
 }
 

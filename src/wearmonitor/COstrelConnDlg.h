@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "wearmonitor/OstrelConnTest.h"
@@ -31,6 +32,9 @@ public:
   bool m_bTested = false;     // a test has fetched the ini file
   QString m_strUser;
   int m_nAuthMode = kOstrelModePassword;
+  // Called on Apply with the members updated; the dialog closes only when it answers true (it
+  // tells the user why not).
+  std::function<bool()> m_fnApply;
 
   // Shows or hides the user name and names the key field for mode 0 or 1; other values
   // change nothing.

@@ -357,7 +357,7 @@ void CProjectCloudJobs::CloudUnpackThread() {
       if (unpacked.ok)
         result = unpacked.path;
       else
-        failure = UiTextOfId(kFailUnpackText).arg(unpacked.error);
+        failure = UiTextOfId(unpacked.writeFailed ? kFailNotWrittenText : kFailUnpackText).arg(unpacked.error);
     }
     const bool wanted = m_queue.Finish(job->item.hItem);
     if (!m_bRun) break;

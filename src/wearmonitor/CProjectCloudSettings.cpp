@@ -75,15 +75,17 @@ LRESULT CProjectCloudJobs::OnOstrelSettings(WPARAM, LPARAM lParam) {
   dialog.m_strUser = settings.strUser;
   dialog.m_strPassword = settings.strPassword;
   dialog.m_nAuthMode = settings.nMode;
+  // Apply saves while the dialog is open: a failed save keeps it open and says why.
+  dialog.m_fnApply = [&dialog] {
+    const OSTRELSETTINGS edited{dialog.m_strServer, dialog.m_strSerial, dialog.m_strUser, dialog.m_strPassword,
+                                dialog.m_nAuthMode};
+    QString error;
+    if (WriteOstrelSettingsFile(JoinPathNoCase(dialog.m_strDeviceFolder, OstrelSettingsFileName()), edited, &error))
+      return true;
+    ShowMessageBox(&dialog, UiTextOfId(1156).arg(error), UiTextOfId(182), MB_OK | MB_ICONERROR);
+    return false;
+  };
   if (dialog.exec() != QDialog::Accepted) return 0;
-
-  const OSTRELSETTINGS edited{dialog.m_strServer, dialog.m_strSerial, dialog.m_strUser, dialog.m_strPassword,
-                              dialog.m_nAuthMode};
-  QString error;
-  if (!WriteOstrelSettingsFile(JoinPathNoCase(folder, OstrelSettingsFileName()), edited, &error)) {
-    ShowMessageBox(&m_page, UiTextOfId(1156).arg(error),
-                   UiTextOfId(182), MB_OK | MB_ICONERROR);
-  }
 
   CIniEx ini;
   if (!ini.Open(JoinPathNoCase(folder, QvIniFileName())) || !dialog.m_bTested) return 0;

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "core/LanguageStrings.h"
+#include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
 #include "projects/WearMonitorUnpack.h"
 #include "wearmonitor/CloudFailureTexts.h"
@@ -63,7 +64,7 @@ QString CloudLocalName(const QString& listedName) {
 }
 
 bool ExtractTarGzMember(const QString& archivePath, const QString& member, const QString& target,
-                        const QString& workParent, std::uint64_t maxBytes, QString& error) {
+                        std::uint64_t maxBytes, QString& error, bool* writeFailed) {
   std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
@@ -84,17 +85,14 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
       error = CloudFailureText(kCloudFailMemberTooLarge).arg(member);
       return false;
     }
-    const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(workParent);
-    if (!work) {
-      error = UiTextOfId(1285).arg(workParent);
+    // Written beside the target, which is replaced only by the complete member.
+    CFileSaver out(target);
+    const auto refused = [&] {
+      error = out.Reason();
+      if (writeFailed) *writeFailed = true;
       return false;
-    }
-    const QString part = work->filePath(member);
-    QFile out(part);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-      error = out.errorString();
-      return false;
-    }
+    };
+    if (!out.Open()) return refused();
     std::uint64_t written = 0;
     char buffer[64 * 1024];
     for (;;) {
@@ -109,17 +107,9 @@ bool ExtractTarGzMember(const QString& archivePath, const QString& member, const
         error = CloudFailureText(kCloudFailMemberTooLarge).arg(member);
         return false;
       }
-      if (out.write(buffer, n) != n) {
-        error = out.errorString();
-        return false;
-      }
+      if (!out.Write(buffer, n)) return refused();
     }
-    if (!out.flush() || !out.handle() || ::fsync(out.handle()) != 0) {
-      error = UiTextOfId(1287).arg(part);
-      return false;
-    }
-    out.close();
-    return RenameOver(part, target, error);
+    return out.Commit() || refused();
   }
   error = rc == ARCHIVE_EOF ? CloudFailureText(kCloudFailNotInArchive).arg(member)
                             : UiTextOfId(1286).arg(QFileInfo(archivePath).fileName());
@@ -135,7 +125,8 @@ CLOUDUNPACKRESULT UnpackCloudFile(const QString& folder, const QString& localNam
     QString member = name;
     member.replace(QLatin1String("TGZ"), QLatin1String("TML")).replace(QLatin1String("RGZ"), QLatin1String("INV"));
     const QString target = TargetIn(folder, member);
-    if (!ExtractTarGzMember(download, member, target, folder, kMaxUnpackedCloudFileBytes, result.error)) return result;
+    if (!ExtractTarGzMember(download, member, target, kMaxUnpackedCloudFileBytes, result.error, &result.writeFailed))
+      return result;
     QFile::remove(download);
     result.path = target;
   } else if (type == QLatin1String("TPQ") || type == QLatin1String("TC1") || type == QLatin1String("TC2") ||

@@ -8,8 +8,8 @@
 // Unpacking goes by the last three characters of the local name, in any case:
 //   TGZ, RGZ  a gzip-compressed tar archive holding the recording NAME.TML or NAME.INV (NAME
 //             the local name in capitals with TGZ/RGZ replaced). Only that member is taken,
-//             and only as a regular file of bounded size; it is written in a private folder
-//             inside the wear-monitor folder and then renamed into place, so no other member
+//             and only as a regular file of bounded size; it is written beside its target
+//             and renamed into place only when complete, so no other member
 //             (links, absolute or ".." names, the project's own settings files) is ever
 //             written. The archive is deleted afterwards.
 //   TPQ       packed recording: unpacked by the unpack program (UnpackWearMonitorFile) into
@@ -32,14 +32,15 @@ struct CLOUDUNPACKRESULT {
   bool ok = false;
   QString path;   // the resulting file (on success)
   QString error;  // why it failed
+  bool writeFailed = false;  // the disk refused the unpacked file; error names the disk's reason
 };
 
 // Unpacks `localName`, downloaded into `folder`, by its type.
 CLOUDUNPACKRESULT UnpackCloudFile(const QString& folder, const QString& localName);
 
 // The member `member` (compared without regard to case) of the tar-gzip archive `archivePath`,
-// written to `target` through a private folder inside `workParent`; `target` is replaced only
-// by a complete copy. False with `error` when the archive cannot be read, the member is
-// missing, is not a regular file or is larger than `maxBytes`.
+// written to `target`, which is replaced only by a complete copy. False with `error` when the
+// archive cannot be read, the member is missing, is not a regular file or is larger than
+// `maxBytes`, or when the disk refuses it (then `writeFailed` is set).
 bool ExtractTarGzMember(const QString& archivePath, const QString& member, const QString& target,
-                        const QString& workParent, std::uint64_t maxBytes, QString& error);
+                        std::uint64_t maxBytes, QString& error, bool* writeFailed = nullptr);

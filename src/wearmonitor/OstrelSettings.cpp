@@ -1,12 +1,11 @@
 #include "wearmonitor/OstrelSettings.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 
 #include "core/LanguageStrings.h"
 #include "platform/CCrypto.h"
-#include "platform/FileWrite.h"
+#include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
@@ -92,11 +91,10 @@ bool WriteOstrelSettingsFile(const QString& path, const OSTRELSETTINGS& s, QStri
   const bool encrypted = crypto.DeriveKey(OstrelSettingsPassPhrase()) && crypto.Encrypt(record, bytes);
   record.fill(QLatin1Char(' '));
   if (!encrypted) return fail(UiTextOfId(kNotEncryptedText));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
   // The password is only obscured, so the file is kept private as well.
-  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return fail(file.errorString());
-  if (!WriteAll(file, bytes.constData(), bytes.size()) || !file.commit()) return fail(file.errorString());
+  QString reason;
+  if (!SaveFileBytes(path, bytes, &reason, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    return fail(FileNotWrittenText(path, reason));
   return true;
 }
 

@@ -25,6 +25,7 @@
 #include "core/UiTextsForTest.h"
 #include "pages/CTAVDlg.h"
 #include "platform/CClock.h"
+#include "platform/CFileSaver.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WallClock.h"
@@ -32,6 +33,7 @@
 #include "sim/CSimTAVDevice.h"
 #include "support/MessageRecorder.h"
 #include "support/FiguresForUser.h"
+#include "support/FullDisk.h"
 #include "TAVPageFixture.h"
 
 namespace {
@@ -214,6 +216,41 @@ TEST_F(TAVPage, UnsafeNamesAndFailedDownloadsAreNamedAndNothingIsWrittenForThem)
   QCoreApplication::sendPostedEvents();
   ConnectAndDownload();
   EXPECT_EQ(Text(CTAVDlg::IDC_STATUS), "Not downloaded: MEAS/../x, SINGLE/GHOST.TML; Not readable: SINGLE/JUNK.TML");
+}
+
+// A download onto a full disk is named with the disk's reason; an earlier download of the same
+// name stays byte for byte and nothing else is written. With space again it comes.
+TEST_F(TAVPage, AFullDiskNamesWhyAndKeepsTheEarlierDownload) {
+  SetUiText(804, "Not downloaded: %s");
+  const QByteArray measurement = Fixture("SINGLE.TML");
+  m_sim.Files().AddFile("SINGLE/S1.TML", measurement);
+  CFullDisk disk(g_strTAVFolder + "/Temp");
+  if (!disk.IsMounted()) GTEST_SKIP() << "no tmpfs can be mounted here: the page's other files would meet the file-size limit too";
+  const QString earlier = disk.Folder() + "/SINGLE/S1.TML";
+  ASSERT_TRUE(QDir().mkpath(disk.Folder() + "/SINGLE"));
+  {
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier");
+  }
+  disk.Fill();
+  ConnectAndDownload();
+  EXPECT_EQ(Text(CTAVDlg::IDC_STATUS),
+            "Not downloaded: " + FileNotWrittenText("SINGLE/S1.TML", SaveFailureReason(ENOSPC)));
+  QFile file(earlier);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "earlier");
+  file.close();
+  EXPECT_EQ(disk.Entries("SINGLE"), QStringList({"S1.TML"}));
+  EXPECT_TRUE(m_sim.Files().Exists("SINGLE/S1.TML"));
+
+  disk.Free();
+  m_page.OnConnect();
+  QCoreApplication::sendPostedEvents();
+  ConnectAndDownload();
+  EXPECT_EQ(Text(CTAVDlg::IDC_STATUS), "");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), measurement);
 }
 
 // ---- the measurement list

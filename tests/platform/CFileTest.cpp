@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "platform/CFile.h"
+#include "platform/CFileSaver.h"
 #include "support/FileSizeQuota.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(File, AbortedOrDestroyedWriteLeavesTheTargetAndNoTemporaryFile) {
     ASSERT_TRUE(file.Write(QByteArray("half")));
   }
   EXPECT_EQ(ReadAll(path), QByteArray("old content"));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.bin"});
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bin"});
 }
 
 TEST(File, CreateInAMissingFolderFails) {
@@ -96,8 +97,8 @@ TEST(File, MissingFileDoesNotOpen) {
   EXPECT_FALSE(file.Close());
 }
 
-// A disk that fills in the middle of a write: the save fails with the system's reason, never
-// "Unknown error", whether the bytes came in small pieces or large ones, and the old file stays.
+// A disk that fills in the middle of a write: the save fails with the reason in the UI language,
+// never "Unknown error", whether the bytes came in small pieces or large ones, and the old file stays.
 TEST(File, AFullDiskIsReportedWithTheSystemsReason) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.bin");
@@ -113,8 +114,8 @@ TEST(File, AFullDiskIsReportedWithTheSystemsReason) {
       written = file.Close() && written;
     }
     EXPECT_FALSE(written) << piece;
-    EXPECT_EQ(file.ErrorString(), CFileSizeQuota::Reason()) << piece;
+    EXPECT_EQ(file.ErrorString(), SaveFailureReason(EFBIG)) << piece;
     EXPECT_EQ(ReadAll(path), QByteArray("old content")) << piece;
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.bin"}) << piece;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bin"}) << piece;
   }
 }

@@ -28,8 +28,10 @@
 #include "WhenDialogShows.h"
 #include "core/AppGlobals.h"
 #include "core/DeviceCharTable.h"
+#include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
+#include "platform/CFileSaver.h"
 #include "platform/COleDateTime.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
@@ -41,6 +43,7 @@
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/MeasurementComment.h"
 #include "projects/MeasurementItemReader.h"
+#include "support/FullDisk.h"
 #include "support/MessageRecorder.h"
 #include "projects/MeasurementRef.h"
 #include "tml/CTMLFileEscalator.h"
@@ -655,6 +658,49 @@ TEST_F(ProjectPageHandlers, TheCommentOfAMeasurementIsEditedInItsFile) {
   }
   EXPECT_EQ(tmltest::ReadFile(path), bytes);
   EXPECT_TRUE(m_boxes.empty());
+}
+
+// On a full disk Apply keeps the dialog open with the edited text and tells why; the file stays
+// byte for byte. With space again the same Apply saves and closes.
+TEST_F(ProjectPageHandlers, ACommentTheDiskDoesNotTakeKeepsItsDialogOpenAndSaysWhy) {
+  AddProject(4, "Comments");
+  const QString path = PutFile(TestData("tml/tav/SINGLE.TML"), 4, "Load/SINGLE/00000001.TML");
+  const QByteArray bytes = tmltest::ReadFile(path);
+  CFullDisk disk(QFileInfo(path).path());
+  if (!disk.IsMounted()) GTEST_SKIP() << "no tmpfs can be mounted here: the project database would meet the file-size limit too";
+  ASSERT_TRUE(tmltest::WriteFile(path, bytes));
+  Open();
+  const std::vector<HTREEITEM> files = Children(Tree().FindItemInProject(Node(4), 3));
+  ASSERT_EQ(files.size(), 1u);
+
+  bool keptOpen = false;
+  QString textAfterFailure;
+  std::size_t boxesAfterFailure = 0;
+  WhenDialogShows("CCommentEditDlg", [&](QDialog& dialog) {
+    auto* edit = dialog.findChild<QPlainTextEdit*>("edit1261");
+    edit->setPlainText("Rope 3 replaced");
+    disk.Fill();
+    dialog.findChild<QPushButton*>("button1")->click();
+    keptOpen = dialog.isVisible();
+    textAfterFailure = edit->toPlainText();
+    boxesAfterFailure = m_boxes.size();
+    EXPECT_EQ(tmltest::ReadFile(path), bytes);
+    disk.Free();
+    dialog.findChild<QPushButton*>("button1")->click();
+  });
+  Send(kEditMeasComment, 4, static_cast<LPARAM>(files[0]));
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(textAfterFailure, "Rope 3 replaced");
+  ASSERT_EQ(boxesAfterFailure, 1u);
+  EXPECT_EQ(m_boxes[0].strText, UiTextOfId(1231) + "\n\n" + FileNotWrittenText(path, SaveFailureReason(ENOSPC)));
+  EXPECT_EQ(m_boxes.size(), 1u);
+  QString stored;
+  EditMeasurementComment(path, 3, [&stored](QString& c) {
+    stored = c;
+    return false;
+  });
+  EXPECT_EQ(stored, "Rope 3 replaced");
+  EXPECT_EQ(disk.Entries(), QStringList({"00000001.TML"}));
 }
 
 // ----- opening nodes -----

@@ -113,7 +113,7 @@ TEST_F(CloudFileUnpackTest, DamagedOrOversizedArchivesFailAndKeepAGoodCopy) {
   // Larger than allowed.
   ASSERT_TRUE(WriteTarGz(Path("17.TGZ"), {{"17.TML", QByteArray(5000, 'r')}}));
   QString error;
-  EXPECT_FALSE(ExtractTarGzMember(Path("17.TGZ"), "17.TML", Path("17.TML"), m_dir.path(), 4096, error));
+  EXPECT_FALSE(ExtractTarGzMember(Path("17.TGZ"), "17.TML", Path("17.TML"), 4096, error));
   EXPECT_EQ(Read(Path("17.TML")), "good");
   EXPECT_EQ(Entries(), QStringList({"17.TGZ", "17.TML"}));
 }

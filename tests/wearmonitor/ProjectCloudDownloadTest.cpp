@@ -1,7 +1,9 @@
 // The project page's cloud file list, download queue and download worker.
 #include "ProjectCloudJobsFixture.h"
 #include "TarGzFixture.h"
+#include "platform/CFileSaver.h"
 #include "platform/ProgramMessage.h"
+#include "support/FullDisk.h"
 
 #include <ctime>
 
@@ -271,6 +273,86 @@ TEST_F(ProjectCloudDownloadTest, FailedDownloadsAreNamedWithWhyOnceTheDownloadsH
   EXPECT_EQ(m_boxes[0].nType & 0xF0, 0x30u);
   EXPECT_EQ(CloudNode("1700000002.TXT"), 0u);
   EXPECT_EQ(Image(CloudNode("1700000003.TXT")), kImageCloudFailed);
+}
+
+// On a full disk a download and the unpacking of a downloaded archive are named for what failed,
+// the disk's reason with them; every file of the folder stays as it was and none is added, not
+// even an empty one. With the space back the same downloads succeed.
+TEST_F(ProjectCloudDownloadTest, AFullDiskIsNamedAndLeavesEveryFileAsItWas) {
+  AddWearProject(1, "Shop", true);
+  // The wear folder on a small file system of its own, with its files and an older recording.
+  QMap<QString, QByteArray> kept;
+  for (const QString& name : LocalFiles()) {
+    QFile file(WearFolder(1) + '/' + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    kept[name] = file.readAll();
+  }
+  CFullDisk disk(WearFolder(1));
+  if (!disk.IsMounted()) GTEST_SKIP() << "no tmpfs can be mounted here: the project database would meet the file-size limit too";
+  const QByteArray recording = Recording();
+  kept["1600000000.TXT"] = recording;
+  for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+    QFile file(WearFolder(1) + '/' + it.key());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(it.value());
+  }
+  const auto unchanged = [&] {
+    EXPECT_EQ(disk.Entries(), QStringList(kept.keys()));
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+      QFile file(WearFolder(1) + '/' + it.key());
+      EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == it.value()) << it.key().toStdString();
+    }
+  };
+  const QByteArray archive = TarGzBytes(ProjectFolder(1) + "/../scratch.tgz", {{"17.TML", recording}});
+  constexpr qint64 kRoomForTheArchive = 1200;  // the archive fits, its recording does not
+  ASSERT_LT(archive.size(), kRoomForTheArchive);
+  ASSERT_GT(recording.size(), kRoomForTheArchive);
+  OpenPage();
+  ListFiles({{"1700000001.TXT", static_cast<quint32>(recording.size()), false, recording},
+             {"17.TGZ", static_cast<quint32>(archive.size()), false, archive}});
+  // The list has fetched the device's qv.ini: it is one of the files to keep.
+  kept.clear();
+  for (const QString& name : disk.Entries()) {
+    QFile file(WearFolder(1) + '/' + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    kept[name] = file.readAll();
+  }
+  const QString full = SaveFailureReason(ENOSPC);
+  const struct {
+    const char* file;
+    qint64 left;  // bytes the disk still takes
+  } cases[] = {{"1700000001.TXT", 0}, {"17.TGZ", kRoomForTheArchive}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    disk.Fill();
+    if (c.left > 0) disk.Leave(c.left);
+    m_boxes.clear();
+    Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode(c.file));
+    Deliver();
+    ASSERT_TRUE(WaitForQueue(0));
+    ASSERT_TRUE(WaitForBoxes(1));
+    const QString& text = m_boxes[0].strText;
+    EXPECT_TRUE(text.contains(QStringLiteral("\n%1: the file could not be written to the disk (").arg(c.file)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(full)) << text.toStdString();
+    EXPECT_FALSE(text.contains("unpacked")) << text.toStdString();
+    EXPECT_EQ(Image(CloudNode(c.file)), kImageCloudFailed);
+    if (c.left == 0) unchanged();
+    EXPECT_FALSE(QFile::exists(WearFolder(1) + "/17.TML"));
+    disk.Free();
+  }
+  // With the space back both come.
+  m_boxes.clear();
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000001.TXT"));
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("17.TGZ"));
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  Deliver();
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes[0].strText.toStdString();
+  for (const char* name : {"1700000001.TXT", "17.TML"}) {
+    QFile file(WearFolder(1) + '/' + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == recording) << name;
+  }
 }
 
 TEST_F(ProjectCloudDownloadTest, AFailedDownloadLeavesTheStatusLineAsBefore) {

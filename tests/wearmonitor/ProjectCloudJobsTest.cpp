@@ -1,6 +1,8 @@
 // The project page's wear-monitor jobs: status refresh, results and settings.
 #include "ProjectCloudJobsFixture.h"
+#include "platform/CFileSaver.h"
 #include "projects/CProjectTable.h"
+#include "support/FullDisk.h"
 #include "wearmonitor/COstrelConnDlg.h"
 #include "wearmonitor/CQVSensorStatusDlg.h"
 
@@ -178,22 +180,69 @@ TEST_F(ProjectCloudJobsTest, SettingsAreWrittenAndTheLiftDataTakenOverOnYes) {
   }
 }
 
-TEST_F(ProjectCloudJobsTest, SettingsThatCannotBeWrittenAreReported) {
-  AddWearProject(1, "Shop", false);
-  ASSERT_TRUE(QDir().mkpath(WearFolder(1) + "/qvset.dat"));  // a folder holds the name
+// Apply keeps the dialog open while the settings cannot be written and says why: a folder that
+// holds the file's name, a full disk. The old settings stay byte for byte; once the disk has
+// space again the same Apply saves and closes.
+TEST_F(ProjectCloudJobsTest, SettingsThatCannotBeWrittenKeepTheDialogOpenAndSayWhy) {
+  AddWearProject(1, "Shop", true);
   OpenPage();
+  const QString file = WearFolder(1) + "/qvset.dat";
+  const auto fill = [&](COstrelConnDlg& dialog) {
+    dialog.ServerEdit()->setText(m_cloud.Host());
+    dialog.SerialEdit()->setText("QV-NEW");
+    dialog.PasswordEdit()->setText("pass word");
+  };
+
+  // A folder holds the name: the user gives up after being told.
+  AddWearProject(2, "Hall", false);
+  ASSERT_TRUE(QDir().mkpath(WearFolder(2) + "/qvset.dat"));
+  bool keptOpen = false;
   WhenDialogShows("OstrelConnDlg", [&](QDialog& d) {
     auto& dialog = static_cast<COstrelConnDlg&>(d);
-    dialog.ServerEdit()->setText(m_cloud.Host());
-    dialog.SerialEdit()->setText(kSerial);
-    dialog.PasswordEdit()->setText("pass word");
+    fill(dialog);
+    dialog.accept();
+    keptOpen = dialog.isVisible();
+    dialog.reject();
+  });
+  Post(WM_OSTREL_SETTINGS, 0, 2);
+  Deliver();
+  EXPECT_TRUE(keptOpen);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("The online settings could not be saved.")) << m_boxes[0].strText.toStdString();
+  EXPECT_EQ(m_boxes[0].strCaption, "Error");
+
+  // A full disk: told why, then saved once there is space.
+  QFile old(file);
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  const QByteArray before = old.readAll();
+  old.close();
+  CFullDisk disk(WearFolder(1));
+  if (!disk.IsMounted()) GTEST_SKIP() << "no tmpfs can be mounted here: the project database would meet the file-size limit too";
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write(before);
+  old.close();
+  m_boxes.clear();
+  keptOpen = false;
+  WhenDialogShows("OstrelConnDlg", [&](QDialog& d) {
+    auto& dialog = static_cast<COstrelConnDlg&>(d);
+    fill(dialog);
+    disk.Fill();
+    dialog.accept();
+    keptOpen = dialog.isVisible();
+    QFile now(file);
+    EXPECT_TRUE(now.open(QIODevice::ReadOnly) && now.readAll() == before);
+    disk.Free();
     dialog.accept();
   });
   Post(WM_OSTREL_SETTINGS, 0, 1);
   Deliver();
-  ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_TRUE(m_boxes[0].strText.startsWith("The online settings could not be saved.")) << m_boxes[0].strText.toStdString();
-  EXPECT_EQ(m_boxes[0].strCaption, "Error");
+  EXPECT_TRUE(keptOpen);
+  ASSERT_GE(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, "The online settings could not be saved.\n\n" +
+                                    FileNotWrittenText(file, SaveFailureReason(ENOSPC)));
+  OSTRELSETTINGS stored;
+  ASSERT_TRUE(ReadOstrelSettingsFile(file, stored));
+  EXPECT_EQ(stored.strSerial, "QV-NEW");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "platform/CFileSaver.h"
 #include "platform/Endian.h"
 #include "platform/PathNoCase.h"
 
@@ -208,7 +208,5 @@ bool WriteImageIndex(const QStringList& names, const QString& folder, const QStr
     endian::StoreU32LE(reinterpret_cast<uint8_t*>(record + kImageIndexNameLength), size);
     index.append(record, kImageIndexRecordSize);
   }
-  QSaveFile out(outPath);
-  if (!out.open(QIODevice::WriteOnly) || out.write(index) != index.size()) return false;
-  return out.commit();
+  return SaveFileBytes(outPath, index);
 }

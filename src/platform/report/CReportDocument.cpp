@@ -8,8 +8,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
+#include "platform/CFileSaver.h"
 #include "platform/report/CReportTextDocument.h"
 
 #if defined(__GLIBC__)
@@ -112,9 +112,9 @@ bool CReportDocument::Paint(QPagedPaintDevice& device, int first, int last) cons
 }
 
 bool CReportDocument::WritePdf(const QString& path, const QString& title, QString* error) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
+  CFileSaver file(path);
+  if (!file.Open()) {
+    if (error) *error = file.Reason();
     return false;
   }
   {
@@ -123,13 +123,12 @@ bool CReportDocument::WritePdf(const QString& path, const QString& title, QStrin
     writer.setTitle(title);
     writer.setPageLayout(QPageLayout(Template().PageSize(), Template().Orientation(), QMarginsF()));
     if (!Paint(writer)) {
-      file.cancelWriting();
-      if (error) *error = QStringLiteral("the PDF could not be painted");
+      if (error) *error = file.Failed() ? file.Reason() : QStringLiteral("the PDF could not be painted");
       return false;
     }
   }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
+  if (!file.Commit()) {
+    if (error) *error = file.Reason();
     return false;
   }
   return true;

@@ -1,0 +1,200 @@
+#include "platform/CFileSaver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/PlatformTexts.h"
+
+namespace {
+constexpr int kSaveCreateAttempts = 64;
+
+mode_t SaverModeOf(QFileDevice::Permissions permissions) {
+  mode_t mode = 0;
+  if (permissions & QFileDevice::ReadOwner) mode |= S_IRUSR;
+  if (permissions & QFileDevice::WriteOwner) mode |= S_IWUSR;
+  if (permissions & QFileDevice::ExeOwner) mode |= S_IXUSR;
+  if (permissions & QFileDevice::ReadGroup) mode |= S_IRGRP;
+  if (permissions & QFileDevice::WriteGroup) mode |= S_IWGRP;
+  if (permissions & QFileDevice::ExeGroup) mode |= S_IXGRP;
+  if (permissions & QFileDevice::ReadOther) mode |= S_IROTH;
+  if (permissions & QFileDevice::WriteOther) mode |= S_IWOTH;
+  if (permissions & QFileDevice::ExeOther) mode |= S_IXOTH;
+  return mode;
+}
+
+// Makes the folder entry of a rename durable; a folder that cannot be synced changes nothing
+// about the save, which has already happened.
+void SyncSaverFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
+CFileSaver::CFileSaver(const QString& path) : m_strTarget(path) {
+  // A link is followed: the file it names is saved, the link stays.
+  const QFileInfo info(path);
+  if (info.isSymLink() && !info.symLinkTarget().isEmpty()) m_strTarget = info.symLinkTarget();
+}
+
+CFileSaver::~CFileSaver() { Cancel(); }
+
+bool CFileSaver::open(OpenMode mode) {
+  if ((mode & ReadOnly) || !(mode & WriteOnly)) return false;
+  return Open();
+}
+
+bool CFileSaver::Open(QFileDevice::Permissions permissions) {
+  if (m_fd >= 0) return false;
+  m_strReason.clear();
+  m_nErrno = 0;
+  m_nEnd = 0;
+  const QFileInfo target(m_strTarget);
+  const QString prefix = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".save-");
+  for (int attempt = 0; attempt < kSaveCreateAttempts && m_fd < 0; ++attempt) {
+    const QString candidate = prefix + QString::number(QRandomGenerator::global()->generate(), 16);
+    m_fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (m_fd >= 0) {
+      m_strTemporary = candidate;
+    } else if (errno != EEXIST) {
+      return FailWith(errno);
+    }
+  }
+  if (m_fd < 0) return FailWith(EEXIST);
+  struct stat old {};
+  mode_t mode = 0;
+  if (permissions != QFileDevice::Permissions())
+    mode = SaverModeOf(permissions);
+  else if (::stat(QFile::encodeName(m_strTarget).constData(), &old) == 0)
+    mode = old.st_mode & 07777;
+  if (mode != 0 && ::fchmod(m_fd, mode) != 0) {
+    FailWith(errno);
+    RemoveTemporary();
+    return false;
+  }
+  QIODevice::open(WriteOnly | Unbuffered);
+  return true;
+}
+
+bool CFileSaver::Write(const char* data, qint64 size) {
+  if (size < 0 || m_fd < 0 || Failed()) return false;
+  return size == 0 || write(data, size) == size;
+}
+
+qint64 CFileSaver::readData(char*, qint64) { return -1; }
+
+qint64 CFileSaver::writeData(const char* data, qint64 size) {
+  if (m_fd < 0 || Failed()) return -1;
+  const qint64 start = pos();
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t written = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), start + done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      FailWith(errno);
+      return -1;
+    }
+    if (written == 0) {
+      FailShort();
+      return -1;
+    }
+    done += written;
+  }
+  m_nEnd = std::max(m_nEnd, start + done);
+  return done;
+}
+
+bool CFileSaver::seek(qint64 pos) {
+  if (m_fd < 0 || pos < 0) return false;
+  return QIODevice::seek(pos);
+}
+
+bool CFileSaver::Commit() {
+  if (m_fd < 0) {
+    if (!Failed()) FailWith(EBADF);
+    return false;
+  }
+  struct stat written {};
+  bool ok = !Failed();
+  if (ok && ::fsync(m_fd) != 0) ok = FailWith(errno);
+  if (ok && ::fstat(m_fd, &written) != 0) ok = FailWith(errno);
+  // The disk must hold what was written: a file system that dropped bytes without saying so
+  // must not replace a good file with a short one.
+  if (ok && written.st_size != m_nEnd) ok = FailShort();
+  const int fd = m_fd;
+  m_fd = -1;
+  if (::close(fd) != 0 && ok && errno != EINTR) ok = FailWith(errno);
+  if (ok && ::rename(QFile::encodeName(m_strTemporary).constData(), QFile::encodeName(m_strTarget).constData()) != 0)
+    ok = FailWith(errno);
+  if (!ok) {
+    RemoveTemporary();
+    return false;
+  }
+  m_strTemporary.clear();
+  SyncSaverFolder(QFileInfo(m_strTarget).absolutePath());
+  QIODevice::close();
+  return true;
+}
+
+void CFileSaver::Cancel() { RemoveTemporary(); }
+
+void CFileSaver::close() { Cancel(); }
+
+void CFileSaver::RemoveTemporary() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+  if (!m_strTemporary.isEmpty()) {
+    ::unlink(QFile::encodeName(m_strTemporary).constData());
+    m_strTemporary.clear();
+  }
+  if (isOpen()) QIODevice::close();
+}
+
+bool CFileSaver::FailWith(int error) {
+  if (m_strReason.isEmpty()) {
+    m_nErrno = error;
+    m_strReason = SaveFailureReason(error);
+    setErrorString(m_strReason);
+  }
+  return false;
+}
+
+bool CFileSaver::FailShort() { return FailWith(0); }
+
+QString SaveFailureReason(int error) {
+  switch (error) {
+    case ENOSPC: return PlatformText(1411, "no space is left on the disk");
+    case EDQUOT: return PlatformText(1412, "the disk quota is used up");
+    case EACCES:
+    case EPERM: return PlatformText(1413, "access is denied");
+    case EROFS: return PlatformText(1414, "the disk is write-protected");
+    case EIO: return PlatformText(1415, "the disk reported a read or write error");
+    case EFBIG: return PlatformText(1416, "the file is larger than this system allows");
+    case ENOENT:
+    case ENOTDIR: return PlatformText(1417, "the folder does not exist");
+    case 0: return PlatformText(1418, "the disk kept fewer bytes than were written");
+    default: return PlatformText(1419, "the system refused it (error %1)").arg(error);
+  }
+}
+
+bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason, QFileDevice::Permissions permissions) {
+  CFileSaver saver(path);
+  if (saver.Open(permissions) && saver.Write(bytes) && saver.Commit()) return true;
+  if (reason) *reason = saver.Reason();
+  return false;
+}
+
+QString FileNotWrittenText(const QString& path, const QString& reason) {
+  return PlatformText(1410, "%1 could not be written: %2").arg(QDir::toNativeSeparators(path), reason);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The one way to save a file. The new bytes go to a temporary file beside the target; the
+// target is replaced (one rename) only after every write, the flush to the disk (fsync) and
+// the close succeeded and the disk holds exactly as many bytes as were written. A save that
+// fails anywhere leaves the target byte for byte as it was, removes the temporary file and
+// names the reason in the UI language.
+//
+// The saver is a write-only QIODevice, so QTextStream, QPdfWriter and the like can write to
+// it. It does not buffer: every write reaches the system at once and a refused one is noticed
+// at once. (QSaveFile is not used: on a full file system its commit() can answer true and
+// leave an empty file in place of the old one.)
+#include <QFileDevice>
+#include <QIODevice>
+#include <QString>
+
+class CFileSaver : public QIODevice {
+public:
+  explicit CFileSaver(const QString& path);
+  ~CFileSaver() override;  // a save not committed is cancelled
+  CFileSaver(const CFileSaver&) = delete;
+  CFileSaver& operator=(const CFileSaver&) = delete;
+
+  // Creates the temporary file; false with the reason. `permissions` replace those the target
+  // would get (those of the file it replaces, else the usual ones of a new file).
+  bool Open(QFileDevice::Permissions permissions = {});
+  bool open(OpenMode mode) override;
+
+  // Writes all bytes; false with the reason (and every later write and Commit fail as well).
+  bool Write(const char* data, qint64 size);
+  bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
+
+  // Flushes, checks and renames onto the target; false with the reason, the target unchanged.
+  bool Commit();
+  // Gives the save up: the temporary file is removed, the target is untouched.
+  void Cancel();
+
+  // The reason of the first failure in the UI language; empty while nothing failed.
+  const QString& Reason() const noexcept { return m_strReason; }
+  // The system's error number of the first failure (0 for a failure with none).
+  int SystemError() const noexcept { return m_nErrno; }
+  bool Failed() const noexcept { return !m_strReason.isEmpty(); }
+  const QString& TargetPath() const noexcept { return m_strTarget; }
+
+  bool isSequential() const override { return false; }
+  bool seek(qint64 pos) override;
+  qint64 size() const override { return m_nEnd; }
+  void close() override;  // the same as Cancel: only Commit keeps the bytes
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override;
+  qint64 writeData(const char* data, qint64 size) override;
+
+private:
+  bool FailWith(int error);
+  bool FailShort();
+  void RemoveTemporary();
+
+  QString m_strTarget;
+  QString m_strTemporary;
+  int m_fd = -1;
+  qint64 m_nEnd = 0;  // the furthest byte written
+  QString m_strReason;
+  int m_nErrno = 0;
+};
+
+// The reason of a failed save for system error number `error`, in the UI language.
+QString SaveFailureReason(int error);
+
+// Saves `bytes` as the file `path` through CFileSaver; false with the reason in `reason`.
+bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason = nullptr,
+                   QFileDevice::Permissions permissions = {});
+
+// "could not be written: <reason>" for the file at `path`, in the UI language.
+QString FileNotWrittenText(const QString& path, const QString& reason);

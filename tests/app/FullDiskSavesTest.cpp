@@ -1,0 +1,166 @@
+// Every place that saves a file the user keeps, asked to save over an existing file on a full
+// disk: the old file stays byte for byte, nothing else is left in its folder, the caller is
+// told the disk's reason; with the space freed the same save succeeds.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "charts/CsvTextWriter.h"
+#include "core/DeviceCharTable.h"
+#include "devices/TAV/DisplayImageTables.h"
+#include "platform/CFile.h"
+#include "platform/CFileSaver.h"
+#include "platform/report/CReportDocument.h"
+#include "platform/report/CReportJob.h"
+#include "projects/MeasurementComment.h"
+#include "reports/CLoadReportPrinter.h"
+#include "reports/ReportTemplates.h"
+#include "rideanalyser/LimitMatrixFile.h"
+#include "support/FullDisk.h"
+#include "tml/CTMLFileTAVCWBalance.h"
+#include "wearmonitor/OstrelSettings.h"
+
+namespace {
+
+QByteArray DiskBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString TavFixturePath(const char* name) { return qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/tav/" + name; }
+
+// A saver: writes its file at `path`; false with the reason it was given (empty where the
+// saver answers only true or false).
+using SAVER = std::function<bool(const QString& path, QString& reason)>;
+
+struct SAVERCASE {
+  const char* name;
+  const char* file;     // inside the full disk
+  const char* fixture;  // the old file: a measurement fixture, or "" for a few text lines
+  bool namesReason;     // the saver hands the reason on
+  SAVER save;
+};
+
+bool SaveComment(const QString& path, QString& reason) {
+  static int round = 0;
+  const QString text = QStringLiteral("comment %1 of the full-disk test").arg(++round);
+  return EditMeasurementComment(path, 3, [&](QString& comment) {
+           comment = text;
+           return true;
+         }, &reason) == COMMENTEDIT::Saved;
+}
+
+bool SaveWholeMeasurement(const QString& path, QString& reason) {
+  CTMLFileTAVCWBalance file;
+  if (!file.Load(path, kTMLAllRecords)) return false;
+  file.m_Comment.Set(QStringLiteral("saved whole"));
+  const bool saved = file.Save(path);
+  reason = file.LastError();
+  return saved;
+}
+
+bool SaveBinary(const QString& path, QString& reason) {
+  CFile file;
+  const bool saved = file.OpenCreate(path) && file.Write(QByteArray(5000, 'b')) && file.Close();
+  reason = file.ErrorString();
+  return saved;
+}
+
+bool SaveReportPdf(const QString& path, QString& reason) {
+  QTemporaryDir dir;
+  const QString templatePath = dir.filePath("report.html");
+  QFile templateFile(templatePath);
+  if (!templateFile.open(QIODevice::WriteOnly)) return false;
+  templateFile.write("<!--part record--><p>{{data.project}}</p>");
+  templateFile.close();
+  const int job = CReportJob::Open();
+  CReportJob& report = *CReportJob::Find(job);
+  report.PrintStart(templatePath, nullptr, "Printing");
+  report.DefineVariable("data.project", "Lift 7");
+  report.PrintPageObjects();
+  report.PrintFields();
+  report.PrintFieldsEnd();
+  report.PrintEnd();
+  const bool saved = report.Document()->WritePdf(path, "Title", &reason);
+  CReportJob::Close(job);
+  return saved;
+}
+
+const SAVERCASE kSavers[] = {
+    {"measurement comment", "Load/SINGLE/S1.TML", "SINGLE.TML", true, SaveComment},
+    {"measurement saved whole", "Load/BALANCE/B1.TML", "BALANCE.TML", true, SaveWholeMeasurement},
+    {"binary file", "data.bin", "", true, SaveBinary},
+    {"wear-monitor settings", "OSTREL/qvset.dat", "", true,
+     [](const QString& path, QString& reason) {
+       return WriteOstrelSettingsFile(path, {"cloud.example", "QV-1", "tech", "secret", kOstrelModePassword}, &reason);
+     }},
+    {"limit matrix", "Limits/limits.csv", "", true,
+     [](const QString& path, QString& reason) { return WriteLimitMatrixFile(path, QByteArray(3000, 'l'), &reason); }},
+    {"chart values (CSV)", "chart.csv", "", true,
+     [](const QString& path, QString& reason) {
+       return WriteCsvTextFile(path, CSVSEPARATORS{}, [](CCsvTextWriter& writer) {
+         for (int row = 0; row < 500; ++row) {
+           writer.Number(row * 0.25);
+           writer.Text(u"value");
+           if (!writer.End()) return false;
+         }
+         return true;
+       }, reason);
+     }},
+    {"report PDF", "report.pdf", "", true, SaveReportPdf},
+    {"report template copy", "template.html", "", false,
+     [](const QString& path, QString&) {
+       SetReportTemplateFolder(qEnvironmentVariable("QUILLON_TEST_DATA") + "/../../resources/reports");
+       return CLoadReportPrinter().WriteReportResource(164, "REPORT", path);
+     }},
+    {"display image index", "Dovedi/index.bin", "", false,
+     [](const QString& path, QString&) {
+       return WriteImageIndex({"A.BMP", "B.BMP", "C.BMP"}, QFileInfo(path).path(), path);
+     }},
+};
+
+class FullDiskSaves : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { FillDeviceCharTable(); }
+  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(FullDiskSaves, EverySaverKeepsTheOldFileAndSaysWhyThenSavesOnceThereIsSpace) {
+  CFullDisk disk(m_dir.filePath("Quillon"));
+  for (const SAVERCASE& c : kSavers) {
+    SCOPED_TRACE(c.name);
+    const QString path = disk.Folder() + '/' + c.file;
+    const QString folder = QFileInfo(path).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (*c.fixture) {
+      ASSERT_TRUE(QFile::copy(TavFixturePath(c.fixture), path));
+      QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("the user's old file\r\n");
+    }
+    const QByteArray before = DiskBytes(path);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    disk.Fill();
+    QString reason;
+    EXPECT_FALSE(c.save(path, reason));
+    EXPECT_EQ(DiskBytes(path), before);
+    QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    after.removeAll(".filler");
+    EXPECT_EQ(after, entries);
+    if (c.namesReason) EXPECT_TRUE(reason.contains(SaveFailureReason(disk.FullErrno()))) << reason.toStdString();
+
+    disk.Free();
+    EXPECT_TRUE(c.save(path, reason)) << reason.toStdString();
+    EXPECT_NE(DiskBytes(path), before);
+  }
+}
+
+}  // namespace
