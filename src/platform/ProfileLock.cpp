@@ -1,10 +1,16 @@
 #include "platform/ProfileLock.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
 namespace {
+// A starting copy makes the lock file and writes its process into it a moment later: a lock
+// that names no process counts as left behind only once it is older than this.
+constexpr qint64 kUnnamedLockGraceMs = 5000;
+
 QString ProfileLockPath() {
   return QDir(QFileInfo(QSettings().fileName()).absolutePath()).filePath(QStringLiteral("Quillon.lock"));
 }
@@ -20,5 +26,20 @@ CProfileLock::CProfileLock(const QString& path) : m_strPath(path), m_lock(path) 
 
 bool CProfileLock::TryLock() {
   QDir().mkpath(QFileInfo(m_strPath).absolutePath());
-  return m_lock.tryLock(0);
+  if (m_lock.tryLock(0)) return true;
+  if (m_lock.error() != QLockFile::LockFailedError || !NamesNoOtherCopy()) return false;
+  return m_lock.removeStaleLockFile() && m_lock.tryLock(0);
+}
+
+bool CProfileLock::NamesNoOtherCopy() const {
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  if (m_lock.getLockInfo(&pid, &host, &application)) {
+    // This very process: a copy that ended left its lock and its process id came round again.
+    return pid == QCoreApplication::applicationPid();
+  }
+  // Empty or unreadable (a full disk or a crash while it was written): it names nobody.
+  const QDateTime changed = QFileInfo(m_strPath).lastModified();
+  return !changed.isValid() || qAbs(changed.msecsTo(QDateTime::currentDateTime())) > kUnnamedLockGraceMs;
 }

@@ -4,7 +4,9 @@
 // must stay out. The lock is a file beside the profile, held for the program's life. A copy
 // that ended without removing it (killed, crashed) leaves a file naming a process that no
 // longer runs (or a process of another name under a reused id): the next start takes it over.
-// Its age alone never counts, so a copy that runs for days keeps its lock.
+// Its age alone never counts, so a copy that runs for days keeps its lock. A lock that names no
+// process at all (empty or unreadable, left by a full disk or a crash while it was written) or
+// names this very process is taken over as well: only a running other copy keeps a start out.
 #include <QLockFile>
 #include <QString>
 
@@ -23,6 +25,9 @@ public:
   const QString& Path() const noexcept { return m_strPath; }
 
 private:
+  // The lock file found in place names no other running copy, beyond what QLockFile checks.
+  bool NamesNoOtherCopy() const;
+
   QString m_strPath;
   QLockFile m_lock;
 };
