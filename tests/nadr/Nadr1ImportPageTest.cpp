@@ -196,20 +196,32 @@ TEST_F(ImportPage, ListShowsTheListableProjectsGroupedByName) {
   EXPECT_EQ(m_page->StartButton()->text(), "Start import");
 }
 
+// A database that cannot be read says so; a readable one without projects says that it holds none.
 TEST_F(ImportPage, NoDatabaseOrNoListableProjectShowsTheErrorRow) {
   struct Case {
     const char* what;
     std::function<void(ImportPage&)> prepare;
+    const char* row;
   } cases[] = {
-      {"nothing listable", [](ImportPage&) {}},
-      {"no project table", [](ImportPage& t) { ASSERT_TRUE(t.m_old.Exec("DROP TABLE Projekte")); }},
-      {"no file", [](ImportPage& t) { QSettings().setValue("NadrImport/DatabaseFile", t.m_old.Path("none.mdb")); }},
+      {"nothing listable", [](ImportPage&) {}, "The database holds no projects."},
+      {"only deleted projects",
+       [](ImportPage& t) {
+         OLDPROJECTROW r;
+         r.DataID = 4;
+         r.Name = QStringLiteral("Gone");
+         r.deleted = true;
+         ASSERT_TRUE(t.m_old.AddProject(r));
+       },
+       "The database holds no projects."},
+      {"no project table", [](ImportPage& t) { ASSERT_TRUE(t.m_old.Exec("DROP TABLE Projekte")); }, "Error accessing database!"},
+      {"no file", [](ImportPage& t) { QSettings().setValue("NadrImport/DatabaseFile", t.m_old.Path("none.mdb")); },
+       "Error accessing database!"},
   };
   for (const Case& c : cases) {
     c.prepare(*this);
     Open();
     ASSERT_EQ(List().GetItemCount(), 1) << c.what;
-    EXPECT_EQ(List().GetItemText(0, 0), "Error accessing database!") << c.what;
+    EXPECT_EQ(List().GetItemText(0, 0), c.row) << c.what;
     EXPECT_EQ(List().GetItemData(0), 0) << c.what;
     // Ticked and started, the error row imports nothing.
     List().SetCheck(0, true);

@@ -30,6 +30,7 @@ constexpr int kImportIdSerial = 140;
 constexpr int kImportIdTests = 393;
 constexpr int kImportIdTitle = 461;
 constexpr int kImportIdDbError = 462;
+constexpr int kImportIdNoProjects = 1420;  // a readable database that holds no projects
 constexpr int kImportIdStart = 463;
 constexpr int kImportIdNothingTicked = 464;
 constexpr int kImportIdError = 182;
@@ -136,7 +137,10 @@ void CNadr1ImportDlg::ShowProjects() {
     m_List->DeleteAllItems();
     return;
   }
-  if (!FillProjectList() || m_List->GetItemCount() == 0) InsertErrorRow();
+  if (!FillProjectList())
+    InsertErrorRow(kImportIdDbError);
+  else if (m_List->GetItemCount() == 0)
+    InsertErrorRow(kImportIdNoProjects);
 }
 
 bool CNadr1ImportDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -147,8 +151,8 @@ bool CNadr1ImportDlg::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void CNadr1ImportDlg::InsertErrorRow() {
-  const int row = m_List->InsertItem(0, UiTextOfId(kImportIdDbError));
+void CNadr1ImportDlg::InsertErrorRow(int textId) {
+  const int row = m_List->InsertItem(0, UiTextOfId(textId));
   m_List->SetItemData(row, 0);
 }
 

@@ -59,7 +59,7 @@ private:
   // The old projects, or the hint when no database has been chosen, or the error row when the
   // chosen one cannot be read or lists nothing.
   void ShowProjects();
-  void InsertErrorRow();
+  void InsertErrorRow(int textId);
   void ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS settings, QObject* mainWindow);
   void ShowResult(int oldId, const QString& text);
   void OnImportEnded();
