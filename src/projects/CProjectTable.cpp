@@ -113,11 +113,13 @@ int CProjectTable::CountOtherProjectsNamed(CProjectDatabase& db, const QString& 
   if (!use.IsOpen()) return -1;
   QSqlQuery query(use.Connection());
   query.setForwardOnly(true);
-  if (!query.prepare(QStringLiteral(
-          "SELECT COUNT(*) FROM Projekte WHERE Name = ? AND DataID <> ? AND bGeloescht = 0")))
-    return -1;
-  query.addBindValue(name);
+  if (!query.prepare(QStringLiteral("SELECT Name FROM Projekte WHERE DataID <> ? AND bGeloescht = 0"))) return -1;
   query.addBindValue(DataID);
-  if (!query.exec() || !query.next()) return -1;
-  return query.value(0).toInt();
+  if (!query.exec()) return -1;
+  // As the user sees them: blanks at the ends and runs of blanks inside do not show.
+  const QString shown = name.simplified();
+  int count = 0;
+  while (query.next())
+    if (query.value(0).toString().simplified() == shown) ++count;
+  return count;
 }

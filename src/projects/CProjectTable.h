@@ -37,7 +37,7 @@ public:
   // fails or there is no such row.
   static bool MarkProjectDeleted(CProjectDatabase& db, int DataID);
 
-  // How many undeleted projects other than DataID have exactly this name; -1 when the
-  // database fails.
+  // How many undeleted projects other than DataID have this name as the user sees it (blanks at
+  // the ends and runs of blanks inside do not count; case does); -1 when the database fails.
   static int CountOtherProjectsNamed(CProjectDatabase& db, const QString& name, int DataID);
 };

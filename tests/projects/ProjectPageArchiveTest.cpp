@@ -119,6 +119,30 @@ TEST_F(ProjectPageArchive, AnImportNamedAsAnExistingProjectIsToldAndBothAreKept)
   EXPECT_EQ(UndeletedProjects(), 3);
 }
 
+// Names compare as the user sees them: blanks at either end or doubled between words make no
+// other name; a difference in case is one the user sees.
+TEST_F(ProjectPageArchive, AnImportNamedAsAnExistingProjectIsToldWhateverItsBlanks) {
+  AddTower();
+  Open();
+  m_dialogAnswer = m_out.filePath("tower.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_TRUE(m_boxes.empty());
+  struct Case {
+    const char* existing;
+    bool told;
+  } const cases[] = {
+      {"Tower A ", true}, {" Tower A", true}, {"Tower  A", true}, {"Tower\tA", true}, {"tower a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.existing);
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE Projekte SET Name = '%1' WHERE DataID = 1").arg(c.existing)));
+    ASSERT_TRUE(Exec("UPDATE Projekte SET bGeloescht = 1 WHERE DataID <> 1"));
+    m_boxes.clear();
+    ClickImport();
+    EXPECT_EQ(m_boxes.size(), c.told ? 1u : 0u);
+  }
+}
+
 TEST_F(ProjectPageArchive, TheSaveDialogProposesTheProjectsName) {
   struct Case {
     const char* name;
