@@ -9,8 +9,10 @@
 
 #include <functional>
 
+#include "app/ProgramViews.h"
 #include "charts/CsvTextWriter.h"
 #include "core/DeviceCharTable.h"
+#include "core/UiTextsForTest.h"
 #include "devices/TAV/DisplayImageTables.h"
 #include "platform/CFile.h"
 #include "platform/CFileSaver.h"
@@ -161,6 +163,24 @@ TEST_F(FullDiskSaves, EverySaverKeepsTheOldFileAndSaysWhyThenSavesOnceThereIsSpa
     EXPECT_TRUE(c.save(path, reason)) << reason.toStdString();
     EXPECT_NE(DiskBytes(path), before);
   }
+}
+
+// The reason speaks the UI language: in the German UI a full disk is named in German.
+TEST_F(FullDiskSaves, TheReasonSpeaksTheUiLanguage) {
+  RegisterProgramViews();
+  const QString catalogues = qEnvironmentVariable("QUILLON_TEST_DATA") + "/../../resources/lang/";
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogues + "Quillon.de.txt"));
+  CFullDisk disk(m_dir.filePath("Quillon"));
+  const QString path = disk.Folder() + "/qvset.dat";
+  ASSERT_TRUE(SaveFileBytes(path, "old"));
+  disk.Fill();
+  QString reason;
+  const bool saved = WriteOstrelSettingsFile(path, {"cloud.example", "QV-1", "tech", "secret", kOstrelModePassword}, &reason);
+  EXPECT_FALSE(saved);
+  const QString german = disk.IsMounted() ? QString::fromUtf8("auf dem Datenträger ist kein Platz mehr frei")
+                                          : QString::fromUtf8("die Datei ist größer, als dieses System zulässt");
+  EXPECT_EQ(reason, QDir::toNativeSeparators(path) + " konnte nicht geschrieben werden: " + german);
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogues + "Quillon.en.txt"));
 }
 
 }  // namespace
