@@ -27,7 +27,7 @@ int CCommentEditDlg::DoModal() {
     edit->setObjectName(QStringLiteral("edit1261"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("button2"));
-    QPushButton* apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::AcceptRole);
+    QPushButton* apply = buttons->addButton(UiTextOfId(331), QDialogButtonBox::AcceptRole);  // "Apply"
     apply->setObjectName(QStringLiteral("button1"));
     apply->setDefault(true);
     layout->addWidget(text);

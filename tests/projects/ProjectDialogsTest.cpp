@@ -98,13 +98,18 @@ TEST(CommentDialog, ApplyGivesTheTextCancelKeepsIt) {
   CCommentEditDlg dlg;
   dlg.m_strComment = "old";
   QString shown;
+  QString applyCaption;
+  SetUiText(331, QString::fromUtf8("Übernehmen"));
   WhenDialogShows("CCommentEditDlg", [&](QDialog& dialog) {
     auto* edit = dialog.findChild<QPlainTextEdit*>("edit1261");
     shown = edit->toPlainText();
+    applyCaption = dialog.findChild<QPushButton*>("button1")->text();
     edit->setPlainText("new\nline");
     dialog.findChild<QPushButton*>("button1")->click();
   });
   EXPECT_EQ(dlg.DoModal(), 1);
+  SetUiText(331, QStringLiteral("Apply"));
+  EXPECT_EQ(applyCaption, QString::fromUtf8("Übernehmen"));  // the button speaks the UI language
   EXPECT_EQ(shown, "old");
   EXPECT_EQ(dlg.m_strComment, "new\nline");
 
