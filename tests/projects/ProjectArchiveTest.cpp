@@ -616,6 +616,16 @@ TEST_F(ProjectArchive, OlderArchivesWithCodePageNamesAndNoFolderEntriesImport) {
   EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + "/Sound/00000002.TML"), "no leading slash");
 }
 
+// The ZIP64 form of large archives: the entries' figures in their extra fields and the
+// directory's only in the ZIP64 end record (tests/tools/zip64_archive.py).
+TEST_F(ProjectArchive, ArchivesInTheZip64FormImport) {
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, qEnvironmentVariable("QUILLON_TEST_DATA") + "/archives/zip64.cpf", result))
+      << qPrintable(result.error);
+  EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + "/Load/00000001.TML"), QByteArray("zip64 entry ").repeated(20));
+  EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "Zip64");
+}
+
 TEST_F(ProjectArchive, AFolderLeftOnDiskUnderTheNewNumberIsNeverUsed) {
   // The next DataID will be 1: a stray folder of that name holds someone's files.
   WriteFile(ProjectPath(1) + "/precious.tml", "precious");
