@@ -240,7 +240,8 @@ LRESULT CProjectCloudJobs::OnOstrelCloudResult(WPARAM wParam, LPARAM lParam) {
       // Taken before the box, so that failures coming while it shows make a box of their own.
       // However many failed, the box keeps the height of its summary: the list is in its
       // details, which scroll.
-      const QStringList failed = std::exchange(m_failedDownloads, {});
+      QStringList failed = std::exchange(m_failedDownloads, {});
+      failed.sort();  // by file name, however the downloads ended
       if (!failed.isEmpty())
         ShowMessageBoxWithDetails(&m_page, UiTextOfId(kFailedDownloadsSummaryText).arg(failed.size()),
                                   failed.join(QLatin1Char('\n')), error, MB_OK | MB_ICONWARNING);

@@ -489,7 +489,7 @@ TEST_F(ProjectArchive, ArchivesMadeToFillTheDiskAreRefusedBeforeTheyWriteMuch) {
     entry.name = QByteArray("/Load/") + QByteArray::number(i).rightJustified(4, '0') + ".TML";
     many.push_back(entry);
   }
-  const QString refusedName = QStringLiteral("The entry \"%1\" is refused: its name holds a NUL byte");
+  const QString refusedName = QStringLiteral("The entry \"%1\" is refused: its name holds a NUL byte.");
   struct CASE {
     const char* what;
     QByteArray archive;
@@ -569,11 +569,11 @@ TEST_F(ProjectArchive, ImportReasonsAreInTheUiLanguage) {
   };
   const std::vector<CASE> cases = {
       {{{"/JORPATAD.DAT", data}, {"/../evil.TML", "x"}},
-       QString::fromUtf8("Der Eintrag „/../evil.TML“ wird abgewiesen: sein Name ist kein Pfad unterhalb des Projektordners")},
+       QString::fromUtf8("Der Eintrag „/../evil.TML“ wird abgewiesen: sein Name ist kein Pfad unterhalb des Projektordners.")},
       {{{"/JORPATAD.DAT", data}, {"/Load//x.tml", "x"}},
-       QString::fromUtf8("Der Eintrag „/Load//x.tml“ wird abgewiesen: sein Name ist leer oder hat einen leeren Teil")},
+       QString::fromUtf8("Der Eintrag „/Load//x.tml“ wird abgewiesen: sein Name ist leer oder hat einen leeren Teil.")},
       {{{"/JORPATAD.DAT", data}, {"/Load", "../..", false, 0120777}},
-       QString::fromUtf8("Der Eintrag „/Load“ wird abgewiesen: er ist eine Verknüpfung")},
+       QString::fromUtf8("Der Eintrag „/Load“ wird abgewiesen: er ist eine Verknüpfung.")},
       {{{"/Load/a.tml", "x"}}, QString::fromUtf8("Das Archiv enthält keine Projektdatendatei.")},
   };
   for (const CASE& c : cases) {

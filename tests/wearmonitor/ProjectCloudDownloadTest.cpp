@@ -3,6 +3,7 @@
 #include "TarGzFixture.h"
 #include "platform/ProgramMessage.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -339,6 +340,7 @@ TEST_F(ProjectCloudDownloadTest, ManyFailedDownloadsMakeOneShortBoxWithTheListIn
   EXPECT_TRUE(m_boxes[0].strText.startsWith("Files that could not be downloaded: 37.")) << m_boxes[0].strText.toStdString();
   const QStringList lines = m_boxes[0].strDetails.split('\n');
   ASSERT_EQ(lines.size(), 37);
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));  // by file name
   for (const QString& line : lines) EXPECT_TRUE(line.endsWith(": the cloud's server had an error (HTTP status 500)")) << line.toStdString();
 }
 
