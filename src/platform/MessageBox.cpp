@@ -46,9 +46,17 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type,
                    QPointer<QMessageBox>& shown) {
-  if (BoxHandler()) return BoxHandler()({owner, text, caption, type});
+  if (BoxHandler()) return BoxHandler()({owner, text, caption, type, {}});
   QMessageBox box(IconOf(type), caption, text, ButtonsOf(type), owner);
   shown = &box;
+  return AnswerOf(box.exec());
+}
+
+int ShowMessageBoxWithDetails(QWidget* owner, const QString& text, const QString& details, const QString& caption,
+                              unsigned type) {
+  if (BoxHandler()) return BoxHandler()({owner, text, caption, type, details});
+  QMessageBox box(IconOf(type), caption, text, ButtonsOf(type), owner);
+  box.setDetailedText(details);
   return AnswerOf(box.exec());
 }
 

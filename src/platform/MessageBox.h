@@ -30,6 +30,7 @@ struct MESSAGEBOXREQUEST {
   QString strText;
   QString strCaption;
   unsigned nType = MB_OK;
+  QString strDetails;  // the box's details part, shown on the user's request and scrolled there
 };
 
 // Shows a modal message box and returns the answer (IDOK, IDCANCEL, IDRETRY, IDYES, IDNO).
@@ -39,6 +40,11 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
 // handler set, the handler answers and `shown` stays empty.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type,
                    QPointer<QMessageBox>& shown);
+
+// The same with a details part below the text (a long list, say), so that the box stays as high
+// as its text however long the details are.
+int ShowMessageBoxWithDetails(QWidget* owner, const QString& text, const QString& details, const QString& caption,
+                              unsigned type);
 
 // Replaces the interactive box; an empty handler restores it. Used by tests.
 using MessageBoxHandler = std::function<int(const MESSAGEBOXREQUEST&)>;

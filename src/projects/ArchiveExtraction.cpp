@@ -5,12 +5,33 @@
 #include <QSet>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "platform/FileWrite.h"
 #include "projects/ProjectDataFile.h"
 #include "projects/ZipHelpers.h"
 
 namespace {
 constexpr qint64 kChunk = 256 * 1024;
+
+// The import's reasons, in the UI language.
+constexpr int kExtractEntryRefusedText = 1445;     // The entry "%1" is refused: %2
+constexpr int kExtractLinkText = 1449;             // it is a link
+constexpr int kExtractTooLargeText = 1450;         // it is too large
+constexpr int kExtractTwiceText = 1451;            // its name is in the archive twice
+constexpr int kExtractTooManyText = 1452;          // the archive holds too many entries (%1)
+constexpr int kExtractTooLargeTogetherText = 1455;
+constexpr int kExtractDataFileTooLargeText = 1456;
+constexpr int kExtractNoDataFileText = 1457;
+constexpr int kExtractFolderText = 1458;           // the folder %1 cannot be made
+constexpr int kExtractCancelledText = 1459;
+constexpr int kExtractNameTakenText = 1460;        // %1 cannot be written: the name is taken
+constexpr int kExtractCannotWriteText = 1461;      // %1 cannot be written: %2
+constexpr int kExtractCannotReadText = 1462;       // %1 cannot be read: %2
+constexpr int kExtractSizeText = 1463;             // %1 does not have the size the archive states
+constexpr int kExtractFreeSpaceText = 1466;        // not enough free space: %1 MB needed, %2 MB free
+constexpr int kExtractArchiveExpansionText = 1467;  // the files would expand to more than %1 times ...
+// "The entry "%1" would expand to more than %2 times its packed size ..."
+constexpr int kExpansionRefusedText = 1389;
 
 bool IsInside(const QString& root, const QString& path) {
   const QString cleanRoot = QDir::cleanPath(root) + QLatin1Char('/');
@@ -21,9 +42,6 @@ QString Folded(const QStringList& parts, qsizetype count) {
   return parts.mid(0, count).join(QLatin1Char('/')).toCaseFolded();
 }
 
-// "The entry "%1" would expand to more than %2 times its packed size ..."
-constexpr int kExpansionRefusedText = 1389;
-
 // Whether a file entry states a size far beyond what its packed data can honestly hold (the
 // extraction never writes more than the stated size, so this bounds what it writes).
 bool ExpandsTooFar(const zip_stat_t& stat) {
@@ -32,12 +50,26 @@ bool ExpandsTooFar(const zip_stat_t& stat) {
       stat.comp_size * CProjectArchive::kMaxExpansionRatio + static_cast<zip_uint64_t>(CProjectArchive::kExpansionAllowance);
   return stat.size > bound;
 }
+
+QString EntryRefused(const QString& name, int whyText) {
+  return UiTextOfId(kExtractEntryRefusedText).arg(name, UiTextOfId(whyText));
+}
+
+QString Megabytes(qint64 bytes) { return PrintfFixedForUser(static_cast<double>(bytes) / 1e6, 1); }
 }  // namespace
+
+QString ArchiveExpansionRefused() {
+  return UiTextOfId(kExtractArchiveExpansionText).arg(CProjectArchive::kMaxExpansionRatio);
+}
+
+QString NotEnoughSpaceForArchive(qint64 needed, qint64 available) {
+  return UiTextOfId(kExtractFreeSpaceText).arg(Megabytes(needed), Megabytes(available));
+}
 
 bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count < 0 || count > CProjectArchive::kMaxEntries) {
-    error = QStringLiteral("the archive holds too many entries (%1)").arg(count);
+    error = UiTextOfId(kExtractTooManyText).arg(count);
     return false;
   }
   QSet<QString> names;
@@ -49,31 +81,31 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
     zip_stat_init(&stat);
     const char* raw = zip_get_name(archive, i, ZIP_FL_ENC_RAW);
     if (!raw || zip_stat_index(archive, i, 0, &stat) < 0) {
-      error = QStringLiteral("entry %1 cannot be read: %2").arg(i).arg(ZipError(archive));
+      error = UiTextOfId(kExtractCannotReadText).arg(i).arg(ZipReadReason(zip_get_error(archive)));
       return false;
     }
     const QString name = DecodeArchiveEntryName(QByteArray(raw));
     IMPORTENTRY entry{i, {}, 0, {}};
     QString why;
     if (!SplitArchiveEntryName(name, entry.path, why)) {
-      error = QStringLiteral("entry \"%1\" refused: %2").arg(name, why);
+      error = UiTextOfId(kExtractEntryRefusedText).arg(name, why);
       return false;
     }
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) < 0) {
-      error = QStringLiteral("entry \"%1\" cannot be read: %2").arg(name, ZipError(archive));
+      error = UiTextOfId(kExtractCannotReadText).arg(name, ZipReadReason(zip_get_error(archive)));
       return false;
     }
     const zip_uint32_t unixType = (attributes >> 16) & kZipUnixTypeMask;
     if (system == ZIP_OPSYS_UNIX && unixType == kZipUnixLink) {
-      error = QStringLiteral("entry \"%1\" refused: a link").arg(name);
+      error = EntryRefused(name, kExtractLinkText);
       return false;
     }
     if (attributes & kZipFolderAttribute) entry.path.folder = true;
     if (!entry.path.folder) {
       if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(CProjectArchive::kMaxTotalBytes)) {
-        error = QStringLiteral("entry \"%1\" refused: too large").arg(name);
+        error = EntryRefused(name, kExtractTooLargeText);
         return false;
       }
       entry.size = static_cast<qint64>(stat.size);
@@ -83,14 +115,14 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
       }
       totalBytes += entry.size;
       if (totalBytes > CProjectArchive::kMaxTotalBytes) {
-        error = QStringLiteral("the archive's files are too large together");
+        error = UiTextOfId(kExtractTooLargeTogetherText);
         return false;
       }
       if (entry.path.parts.size() == 1 &&
           entry.path.parts.front().compare(QLatin1String(kProjectDataFileName), Qt::CaseInsensitive) == 0) {
         dataFile = true;
         if (entry.size > CProjectArchive::kMaxDataFileBytes) {
-          error = QStringLiteral("the project data file is too large");
+          error = UiTextOfId(kExtractDataFileTooLargeText);
           return false;
         }
       }
@@ -98,22 +130,22 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
     if (stat.valid & ZIP_STAT_MTIME) entry.modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
     const QString key = Folded(entry.path.parts, entry.path.parts.size());
     if (names.contains(key)) {
-      error = QStringLiteral("entry \"%1\" refused: its name is in the archive twice").arg(name);
+      error = EntryRefused(name, kExtractTwiceText);
       return false;
     }
     names.insert(key);
     entries.push_back(std::move(entry));
   }
   if (!dataFile) {
-    error = QStringLiteral("the archive holds no project data file");
+    error = UiTextOfId(kExtractNoDataFileText);
     return false;
   }
   return true;
 }
 
-CArchiveExtraction::CArchiveExtraction(zip_t* archive, QString root, qint64 total, ProjectArchiveProgress progress,
-                                       const std::atomic<bool>* cancel)
-    : m_pArchive(archive), m_strRoot(std::move(root)), m_nTotal(total), m_progress(std::move(progress)),
+CArchiveExtraction::CArchiveExtraction(zip_t* archive, QString root, qint64 total, EXTRACTIONBOUNDS bounds,
+                                       ProjectArchiveProgress progress, const std::atomic<bool>* cancel)
+    : m_pArchive(archive), m_strRoot(std::move(root)), m_nTotal(total), m_bounds(bounds), m_progress(std::move(progress)),
       m_pCancel(cancel), m_buffer(static_cast<size_t>(kChunk)) {}
 
 bool CArchiveExtraction::IsCancelRequested() {
@@ -128,14 +160,14 @@ QString CArchiveExtraction::Folder(const QStringList& parts, qsizetype count, QS
     const auto made = m_made.constFind(key);
     if (made != m_made.constEnd()) {
       if (made->isEmpty()) {
-        error = QStringLiteral("cannot create the folder %1: a file has its name").arg(parts.mid(0, i + 1).join('/'));
+        error = UiTextOfId(kExtractNameTakenText).arg(parts.mid(0, i + 1).join('/'));
         return {};
       }
       folder = *made;
       continue;
     }
     if (!QDir(folder).mkdir(parts.at(i))) {
-      error = QStringLiteral("cannot create the folder %1").arg(parts.mid(0, i + 1).join('/'));
+      error = UiTextOfId(kExtractFolderText).arg(parts.mid(0, i + 1).join('/'));
       return {};
     }
     folder = QDir(folder).filePath(parts.at(i));
@@ -146,7 +178,7 @@ QString CArchiveExtraction::Folder(const QStringList& parts, qsizetype count, QS
 
 bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
   if (IsCancelRequested()) {
-    error = QStringLiteral("the import was cancelled");
+    error = UiTextOfId(kExtractCancelledText);
     return false;
   }
   const QStringList& parts = entry.path.parts;
@@ -157,39 +189,47 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
   const QString key = Folded(parts, parts.size());
   const QString target = QDir(parent).filePath(parts.back());
   if (m_made.contains(key) || !IsInside(m_strRoot, target)) {
-    error = QStringLiteral("cannot write %1: the name is taken").arg(shown);
+    error = UiTextOfId(kExtractNameTakenText).arg(shown);
     return false;
   }
   ZipFilePtr source(zip_fopen_index(m_pArchive, entry.index, 0));
   if (!source) {
-    error = QStringLiteral("cannot read %1: %2").arg(shown, ZipError(m_pArchive));
+    error = UiTextOfId(kExtractCannotReadText).arg(shown, ZipReadReason(zip_get_error(m_pArchive)));
     return false;
   }
   // Created as new: a name that exists after all is refused, never replaced.
   QFile file(target);
   if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+    error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
     return false;
   }
   m_made.insert(key, QString());
   qint64 written = 0;
   for (;;) {
     if (IsCancelRequested()) {
-      error = QStringLiteral("the import was cancelled");
+      error = UiTextOfId(kExtractCancelledText);
       return false;
     }
     const zip_int64_t read = zip_fread(source.get(), m_buffer.data(), static_cast<zip_uint64_t>(m_buffer.size()));
     if (read < 0) {
-      error = QStringLiteral("cannot read %1: %2").arg(shown, QString::fromLocal8Bit(zip_file_strerror(source.get())));
+      error = UiTextOfId(kExtractCannotReadText).arg(shown, ZipReadReason(zip_file_get_error(source.get())));
       return false;
     }
     if (read == 0) break;
     if (written + read > entry.size) {
-      error = QStringLiteral("%1 is larger than the archive states").arg(shown);
+      error = UiTextOfId(kExtractSizeText).arg(shown);
+      return false;
+    }
+    if (m_bounds.expansion >= 0 && m_nDone + read > m_bounds.expansion) {
+      error = ArchiveExpansionRefused();
+      return false;
+    }
+    if (m_bounds.freeSpace >= 0 && m_nDone + read > m_bounds.freeSpace) {
+      error = NotEnoughSpaceForArchive(m_nTotal, m_bounds.freeSpace);
       return false;
     }
     if (!WriteAll(file, m_buffer.data(), read)) {
-      error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+      error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
       return false;
     }
     written += read;
@@ -197,17 +237,17 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
     if (m_progress) m_progress(m_nDone, m_nTotal);
   }
   if (written != entry.size) {
-    error = QStringLiteral("%1 is shorter than the archive states").arg(shown);
+    error = UiTextOfId(kExtractSizeText).arg(shown);
     return false;
   }
   if (!FlushAll(file)) {
-    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+    error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
     return false;
   }
   if (entry.modified.isValid()) file.setFileTime(entry.modified, QFileDevice::FileModificationTime);
   file.close();
   if (file.error() != QFileDevice::NoError) {
-    error = QStringLiteral("cannot write %1: %2").arg(shown, file.errorString());
+    error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
     return false;
   }
   return true;

@@ -31,16 +31,30 @@ struct IMPORTENTRY {
 // refused.
 bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error);
 
+// The refusals of a whole archive, in the UI language: its files would expand beyond
+// CProjectArchive::ExpansionBound, or need more than the free space.
+QString ArchiveExpansionRefused();
+QString NotEnoughSpaceForArchive(qint64 needed, qint64 available);
+
+// What one import may write in all: the bound of the archive's expansion and the free space
+// when it began. Negative: no bound of that kind.
+struct EXTRACTIONBOUNDS {
+  qint64 expansion = -1;
+  qint64 freeSpace = -1;
+};
+
 class CArchiveExtraction {
 public:
   // Extracts below root, an empty folder; progress counts bytes of `total`; `cancel` (may be
-  // null) is looked at between entries and between blocks of one entry.
-  CArchiveExtraction(zip_t* archive, QString root, qint64 total, ProjectArchiveProgress progress,
+  // null) is looked at between entries and between blocks of one entry. The bytes written by
+  // all entries together never pass `bounds`.
+  CArchiveExtraction(zip_t* archive, QString root, qint64 total, EXTRACTIONBOUNDS bounds, ProjectArchiveProgress progress,
                      const std::atomic<bool>* cancel);
 
   // Extracts one checked entry, making missing parent folders. Never replaces anything.
   // False with error when it cannot be written (the system's reason), when the entry
-  // disagrees with its stated size, or when the job was cancelled (Cancelled() tells).
+  // disagrees with its stated size, when the next block would pass a bound (before it is
+  // written), or when the job was cancelled (Cancelled() tells).
   bool Extract(const IMPORTENTRY& entry, QString& error);
   bool Cancelled() const { return m_bCancelled; }
 
@@ -53,7 +67,8 @@ private:
   zip_t* m_pArchive;
   QString m_strRoot;
   qint64 m_nTotal;
-  qint64 m_nDone = 0;
+  EXTRACTIONBOUNDS m_bounds;
+  qint64 m_nDone = 0;  // bytes written by all entries so far
   ProjectArchiveProgress m_progress;
   const std::atomic<bool>* m_pCancel;
   bool m_bCancelled = false;

@@ -28,6 +28,7 @@
 #include "platform/PathNoCase.h"
 #include "projects/ArchiveDeflateAhead.h"
 #include "projects/ArchiveExtraction.h"
+#include "projects/ArchiveLayout.h"
 #include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
 #include "projects/CProjectTable.h"
@@ -46,6 +47,14 @@ constexpr int kImportRowAttempts = 8;
 // Deflate level of the exported files: zlib's default, which `zip` also takes; named here so
 // that the files deflated ahead (ArchiveDeflateAhead.h) and the entries agree on it.
 constexpr zip_uint32_t kExportDeflateLevel = 6;
+// The import's reasons, in the UI language: "the folder %1 cannot be made", "%1 cannot be
+// read: %2", "the new project cannot be created: %1", "the folders of the next project numbers
+// are taken", "the project data file cannot be read".
+constexpr int kImportFolderText = 1458;
+constexpr int kImportCannotReadText = 1462;
+constexpr int kImportNoRowText = 1464;
+constexpr int kImportNumbersTakenText = 1465;
+constexpr int kImportDataFileText = 1468;
 // The files are deflated on up to this many threads, at most this many bytes ahead of the
 // archive being written; larger files are deflated while they are written.
 constexpr int kExportDeflateThreads = 4;
@@ -208,6 +217,12 @@ bool SuitColumn(const QSqlField& column, int type, QVariant& value, QString& why
 }
 }  // namespace
 
+qint64 CProjectArchive::ExpansionBound(qint64 archiveBytes) {
+  const qint64 ratio = static_cast<qint64>(kMaxExpansionRatio);
+  if (archiveBytes < 0 || archiveBytes > (kMaxTotalBytes - kArchiveExpansionAllowance) / ratio) return kMaxTotalBytes;
+  return archiveBytes * ratio + kArchiveExpansionAllowance;
+}
+
 QString CProjectArchive::GetProjectFolder(CProjectDatabase& db, int DataID) {
   PROJECTRECORD record;
   if (!CProjectTable::LoadProjectNodeRecord(db, DataID, record)) return {};
@@ -329,7 +344,7 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
   }
   const QString projects = ProjectsFolder();
   if (projects.isEmpty() || !QDir().mkpath(projects)) {
-    SetError(error, QStringLiteral("the projects folder cannot be made"));
+    SetError(error, UiTextOfId(kImportFolderText).arg(projects));
     return -1;
   }
   QSqlDatabase connection = use.Connection();
@@ -379,7 +394,7 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
     CImportMarker& marker = runningMarker ? *runningMarker : ownMarker;
     if (!marker.Create(ImportMarkerPath(projects, dataDir)) || !QDir(projects).mkdir(dataDir)) {
       marker.Remove();
-      SetError(error, QStringLiteral("the folder %1 cannot be made").arg(dataDir));
+      SetError(error, UiTextOfId(kImportFolderText).arg(dataDir));
       return -1;
     }
     if (!transaction.Commit()) {
@@ -390,7 +405,7 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
     }
     return DataID;
   }
-  SetError(error, QStringLiteral("the folders of the next project numbers are taken"));
+  SetError(error, UiTextOfId(kImportNumbersTakenText));
   return -1;
 }
 
@@ -403,12 +418,12 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
   }
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDataFileBytes) {
-    SetError(error, QStringLiteral("the project data file cannot be read"));
+    SetError(error, UiTextOfId(kImportDataFileText));
     return false;
   }
   const QByteArray bytes = file.read(kMaxDataFileBytes + 1);
   if (bytes.size() > kMaxDataFileBytes || file.error() != QFileDevice::NoError) {
-    SetError(error, QStringLiteral("the project data file cannot be read"));
+    SetError(error, UiTextOfId(kImportDataFileText));
     return false;
   }
   file.close();
@@ -531,7 +546,7 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
   CImportMarker marker;
   const int DataID = CreateImportProjectRow(db, &error, &marker);
   if (DataID < 0) {
-    result.error = QStringLiteral("the new project cannot be created: %1").arg(error);
+    result.error = UiTextOfId(kImportNoRowText).arg(error);
     return false;
   }
   const QString folder = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
@@ -546,18 +561,33 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
     return false;
   };
 
+  // The archive's own directory first: where its entries lie, which the library does not tell.
+  qint64 layoutEntries = 0;
+  if (!CheckArchiveLayout(archivePath, layoutEntries, error)) return rollBack(error);
   int code = 0;
-  ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY, &code));
-  if (!archive) return rollBack(QStringLiteral("cannot open %1: %2").arg(archivePath, ZipOpenError(code)));
+  ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+  if (!archive) {
+    zip_error_t openError;
+    zip_error_init_with_code(&openError, code);
+    const QString why = ZipReadReason(&openError);
+    zip_error_fini(&openError);
+    return rollBack(UiTextOfId(kImportCannotReadText).arg(archivePath, why));
+  }
   std::vector<IMPORTENTRY> entries;
   qint64 totalBytes = 0;
+  if (zip_get_num_entries(archive.get(), 0) != layoutEntries)
+    return rollBack(UiTextOfId(kImportCannotReadText).arg(archivePath, ZipReadReason(zip_get_error(archive.get()))));
   if (!CheckArchiveEntries(archive.get(), entries, totalBytes, error)) return rollBack(error);
+  EXTRACTIONBOUNDS bounds;
+  bounds.expansion = ExpansionBound(QFileInfo(archivePath).size());
+  if (totalBytes > bounds.expansion) return rollBack(ArchiveExpansionRefused());
   const QStorageInfo storage(folder);
-  if (storage.isValid() && storage.bytesAvailable() >= 0 && totalBytes > storage.bytesAvailable())
-    return rollBack(QStringLiteral("not enough free space for the archive's %1 bytes").arg(totalBytes));
+  if (storage.isValid() && storage.bytesAvailable() >= 0) bounds.freeSpace = storage.bytesAvailable();
+  if (bounds.freeSpace >= 0 && totalBytes > bounds.freeSpace)
+    return rollBack(NotEnoughSpaceForArchive(totalBytes, bounds.freeSpace));
 
   if (progress) progress(0, totalBytes);
-  CArchiveExtraction extraction(archive.get(), folder, totalBytes, progress, cancel);
+  CArchiveExtraction extraction(archive.get(), folder, totalBytes, bounds, progress, cancel);
   for (const IMPORTENTRY& entry : entries) {
     if (extraction.Extract(entry, error)) continue;
     result.cancelled = extraction.Cancelled();

@@ -47,6 +47,16 @@ public:
   // mostly empty files through.
   static constexpr quint64 kMaxExpansionRatio = 100;
   static constexpr qint64 kExpansionAllowance = qint64(1) << 20;
+  // The files of the whole archive together may expand to at most kMaxExpansionRatio times
+  // the archive file's size, plus this allowance for small archives of mostly empty files;
+  // counted over what is really written, so that entries stating wrong sizes, many entries
+  // each within their own bound, or entries sharing packed data cannot pass it. An archive
+  // under 10 MB thus never writes more than 1 GB; a real project of 1 GB packs into 150 to
+  // 250 MB, far inside the bound.
+  static constexpr qint64 kArchiveExpansionAllowance = qint64(16) << 20;
+
+  // What an archive file of archiveBytes may write in all (at most kMaxTotalBytes).
+  static qint64 ExpansionBound(qint64 archiveBytes);
 
   // The folder of the undeleted project DataID (<data root>/Projects/<DataDir>); empty when
   // there is no such project, DataDir is no plain folder name, or the database fails.
@@ -100,11 +110,14 @@ public:
   // Makes a new project from the archive: CreateImportProjectRow, the archive's files and
   // folders extracted into the new folder, then in one transaction ReadProjectDataFile and the
   // row unmarked. Every entry is checked before anything is written: names that would lead
-  // outside the folder, links, duplicate names (without regard to case), more than
-  // kMaxEntries entries, more than kMaxTotalBytes or more bytes than the disk has free, a file
-  // that would expand beyond kMaxExpansionRatio (named in the error), and an archive without
-  // JORPATAD.DAT are refused. Entries are streamed and may not grow beyond
-  // their stated size. On any failure, and when `cancel` (may be null) is set during the
+  // outside the folder or hold a NUL byte, links, duplicate names (without regard to case),
+  // entries whose packed data overlap or run past the archive's directory (the archive is
+  // also opened with the ZIP library's consistency check), more than kMaxEntries entries,
+  // more than kMaxTotalBytes, more than ExpansionBound of the archive's size or more bytes
+  // than the disk has free, a file that would expand beyond kMaxExpansionRatio (named in the
+  // error), and an archive without JORPATAD.DAT are refused. Entries are streamed and may not
+  // grow beyond their stated size; the writing stops before the bytes written in all would
+  // pass the expansion bound or the free space. Every reason is a UI text. On any failure, and when `cancel` (may be null) is set during the
   // extraction, the new folder is removed and the row is checked to stay deleted (the error
   // says so when it cannot be). True when the project was created completely; result tells
   // the DataID, the error or the skipped data file lines.

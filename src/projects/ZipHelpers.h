@@ -5,7 +5,10 @@
 
 #include <zip.h>
 
+#include <cstring>
 #include <memory>
+
+#include "core/LanguageStrings.h"
 
 inline constexpr zip_uint32_t kZipFolderAttribute = 0x10;  // MS-DOS folder attribute, low byte
 inline constexpr zip_uint32_t kZipUnixTypeMask = 0170000;   // in the high 16 bits
@@ -28,3 +31,11 @@ using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
 // The text of the archive's last error, with the system's reason where there is one.
 inline QString ZipError(zip_t* archive) { return QString::fromLocal8Bit(zip_strerror(archive)); }
+
+// Why an archive could not be read, in the UI language: the system's reason when reading the
+// file failed, else that the archive is damaged (UI text 1454).
+inline QString ZipReadReason(zip_error_t* error) {
+  if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+    return QString::fromLocal8Bit(std::strerror(zip_error_code_system(error)));
+  return UiTextOfId(1454);
+}

@@ -80,6 +80,31 @@ bool CCloudClient::SetDeviceSerial(const QString& serial) {
 bool CCloudClient::Fail(const QString& error) {
   m_strLastError = error;
   m_bLocalFailure = false;
+  m_failureKind = CloudFailureKind::Other;
+  m_nFailureFigure = 0;
+  return false;
+}
+
+bool CCloudClient::FailReply(const QString& error, const CLOUDREQUEST& request, const CLOUDREPLY& reply, bool login) {
+  Fail(error);
+  if (reply.outcome == CloudOutcome::Reply) {
+    const int status = reply.nStatus;
+    // The token service refuses a wrong user name or password with 400 (invalid grant) or 401;
+    // a read or action refuses a missing or wrong token or AppKey with 401 or 403.
+    const bool refused = status == 401 || status == 403 || (login && status == 400);
+    if (refused && !login && m_loginFailureKind != CloudFailureKind::Other) {
+      m_failureKind = m_loginFailureKind;  // the token never came: that failure is the cause
+      m_nFailureFigure = m_nLoginFailureFigure;
+    } else if (refused) {
+      m_failureKind = CloudFailureKind::LoginRefused;
+    } else if (status >= 500 && status <= 599) {
+      m_failureKind = CloudFailureKind::ServerError;
+      m_nFailureFigure = status;
+    }
+  } else if (reply.bNoAnswer) {
+    m_failureKind = CloudFailureKind::NoAnswer;
+    m_nFailureFigure = qMax(1, (request.nTimeoutMs + 999) / 1000);
+  }
   return false;
 }
 
@@ -112,9 +137,11 @@ bool CCloudClient::Login(const QString& user, const QString& password, int endpo
   request.nTimeoutMs = CloudLoginTimeoutMs();
   request.nMaxReplyBytes = kMaxTokenReplyBytes;
   const CLOUDREPLY reply = Exchange(request);
-  if (reply.outcome != CloudOutcome::Reply) return Fail(CloudFailureText(kCloudFailLogin).arg(reply.strError));
+  if (reply.outcome != CloudOutcome::Reply) return FailReply(CloudFailureText(kCloudFailLogin).arg(reply.strError), request, reply, true);
   // 400 and above refuse the login; a redirect is not followed and brings no token either.
-  if (reply.nStatus >= 300) return Fail(CloudFailureText(kCloudFailLogin).arg(CloudFailureText(kCloudFailHttpStatus).arg(reply.nStatus)));
+  if (reply.nStatus >= 300)
+    return FailReply(CloudFailureText(kCloudFailLogin).arg(CloudFailureText(kCloudFailHttpStatus).arg(reply.nStatus)), request,
+                     reply, true);
   const QJsonDocument json = QJsonDocument::fromJson(reply.body);
   if (!json.isObject()) return Fail(CloudFailureText(kCloudFailLogin).arg(CloudFailureText(kCloudFailNotJson)));
   m_oauth.strAccessToken = json.object().value(QLatin1String("access_token")).toString();
@@ -135,12 +162,17 @@ void CCloudClient::ForgetLogin() {
 }
 
 void CCloudClient::LoginIfNeeded() {
-  if (m_bLoggedIn) return;
+  if (m_bLoggedIn) {
+    m_loginFailureKind = CloudFailureKind::Other;
+    return;
+  }
   if (!m_strPassword.isEmpty() && !m_strUser.isEmpty()) {
     Login(m_strUser, m_strPassword);
   } else {
     AuthorizeInteractive();
   }
+  m_loginFailureKind = m_bLoggedIn ? CloudFailureKind::Other : m_failureKind;
+  m_nLoginFailureFigure = m_bLoggedIn ? 0 : m_nFailureFigure;
 }
 
 bool CCloudClient::BearerHeader(QByteArray& header) const {
@@ -174,15 +206,15 @@ int CCloudClient::Read(const QString& path, const QList<QPair<QString, QString>>
   request.nMaxReplyBytes = maxReplyBytes;
   const CLOUDREPLY answer = Exchange(request);
   if (answer.outcome == CloudOutcome::NoConnection) {
-    Fail(answer.strError);
+    FailReply(answer.strError, request, answer);
     return kCloudReadNoConnection;
   }
   if (answer.outcome == CloudOutcome::Failed) {
-    Fail(answer.strError);
+    FailReply(answer.strError, request, answer);
     return kCloudReadFailed;
   }
   if (answer.nStatus != 200) {
-    Fail(answer.strError);
+    FailReply(answer.strError, request, answer);
     return kCloudReadStatus;
   }
   const QJsonDocument json = QJsonDocument::fromJson(answer.body);

@@ -31,6 +31,11 @@ enum CLOUDREADCODE : int {
   kCloudReadNotJson = 5,       // status 200, but the body is not a JSON object
 };
 
+// The failures a user can act on, told apart from the rest: the cloud refused the login (wrong
+// user name, password or AppKey), the cloud's server had an error (HTTP 5xx), the cloud did not
+// answer within the time-out.
+enum class CloudFailureKind { Other, LoginRefused, ServerError, NoAnswer };
+
 class CCloudClient {
 public:
   // Largest data of one list page (8527 entries) and of one content chunk.
@@ -134,6 +139,10 @@ public:
   QString GetLastError() const { return m_strLastError; }
   // Whether it failed on writing a local file (a full disk, say) rather than on the cloud.
   bool LastFailureWasLocal() const noexcept { return m_bLocalFailure; }
+  // What kind of cloud failure that was, for a message that names it, and its figure: the HTTP
+  // status of a server error, the seconds waited for a cloud that did not answer.
+  CloudFailureKind LastFailureKind() const noexcept { return m_failureKind; }
+  int LastFailureFigure() const noexcept { return m_nFailureFigure; }
 
 protected:
   // Sends one request and answers its reply: the transport's, or a test's replies from memory.
@@ -158,6 +167,9 @@ private:
                  QList<QPair<QString, QString>> extraQuery, QJsonObject& reply);
   bool FetchContent(const QString& serial, quint64 offset, quint32 count, const QString& fileName, QByteArray& data);
   bool Fail(const QString& error);
+  // Fail for a request that brought no usable reply, noting its kind: a login the cloud refused
+  // (`login`: the token request), an error of the cloud's server, no answer in time.
+  bool FailReply(const QString& error, const CLOUDREQUEST& request, const CLOUDREPLY& reply, bool login = false);
   // Fail for a local file that could not be written: "<path>: <the system's reason>".
   bool FailLocal(const QString& path, const QString& error);
   const ENDPOINTDEF& Current() const { return m_arrEndpoints[m_nEndpoint]; }
@@ -173,4 +185,10 @@ private:
   QString m_strDeviceId;
   QString m_strLastError;
   bool m_bLocalFailure = false;
+  CloudFailureKind m_failureKind = CloudFailureKind::Other;
+  int m_nFailureFigure = 0;
+  // How the last login of LoginIfNeeded failed: a read refused for want of its token then
+  // names that failure, not a refused login.
+  CloudFailureKind m_loginFailureKind = CloudFailureKind::Other;
+  int m_nLoginFailureFigure = 0;
 };

@@ -99,7 +99,7 @@ bool CCloudClient::PerformDeviceAction(const QString& serial, const QString& act
   request.body = body.ToJson();
 
   const CLOUDREPLY reply = Exchange(request);
-  if (reply.outcome != CloudOutcome::Reply || reply.nStatus != 200) return Fail(action + ": " + reply.strError);
+  if (reply.outcome != CloudOutcome::Reply || reply.nStatus != 200) return FailReply(action + ": " + reply.strError, request, reply);
   const QByteArray member = external ? "content" : "payload";
   QByteArray base64 = PlainAnswerMember(reply.body, member);
   if (base64.isNull()) {

@@ -166,6 +166,7 @@ CLOUDREPLY CCloudTransport::Send(const CLOUDREQUEST& request) {
   } else {
     result.outcome = IsConnectionError(reply->error()) ? CloudOutcome::NoConnection : CloudOutcome::Failed;
     result.strError = CloudNetworkFailure(reply->error(), request.nTimeoutMs);
+    result.bNoAnswer = reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError;
   }
   reply.reset();
   return result;

@@ -47,6 +47,7 @@ struct CLOUDREPLY {
   int nStatus = 0;
   QByteArray body;
   QString strError;  // what failed, in the UI language, for the caller's message; never holds a secret
+  bool bNoAnswer = false;  // Failed because no answer came within the request's time-out
 };
 
 class CCloudTransport {

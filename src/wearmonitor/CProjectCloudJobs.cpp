@@ -17,6 +17,7 @@
 #include "projects/MeasurementItemReader.h"
 #include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/CQVSensorStatusDlg.h"
+#include "wearmonitor/CloudFailureTexts.h"
 #include "wearmonitor/CloudFileUnpack.h"
 #include "wearmonitor/OstrelSettings.h"
 #include "wearmonitor/ProjectWearFolder.h"
@@ -26,6 +27,17 @@ namespace {
 
 constexpr const char* kStatusFileName = "_status_.qvh";
 
+// The cloud's failures named for what they are: "the cloud refused the login (please check the
+// user name and password ...)", "the cloud's server had an error (HTTP status %1)", "the cloud did
+// not answer within %1 s"; the box that tells one of them: "The wear monitor's cloud could
+// not be used: %1."; and the summary of the failed downloads above their list: "Files that could
+// not be downloaded: %1. ...".
+constexpr int kCloudLoginRefusedText = 1440;
+constexpr int kCloudServerErrorText = 1441;
+constexpr int kCloudNoAnswerText = 1442;
+constexpr int kFailedDownloadsSummaryText = 1443;
+constexpr int kCloudNotUsableText = 1444;
+
 // Why a download failed, after the file's name: "the cloud did not answer as expected (%1)",
 // "the file could not be written to the disk (%1)", "the downloaded file could not be unpacked
 // (%1)", "the name is no file name this computer can store", "Login failed" (the project's
@@ -34,7 +46,6 @@ constexpr const char* kStatusFileName = "_status_.qvh";
 constexpr int kFailCloudText = 1401;
 constexpr int kFailNotWrittenText = 1402;
 constexpr int kFailUnpackText = 1403;
-constexpr int kFailedDownloadsText = 1404;
 constexpr int kFailNoLocalNameText = 1405;
 constexpr int kFailNoSettingsText = 1145;
 
@@ -47,6 +58,28 @@ bool ClientForProject(int DataID, CCloudClient& client, OSTRELSETTINGS& settings
   client.InitEndpoints();
   client.SetRunFlag(run);
   return ReadOstrelSettings(DataID, client, settings);
+}
+
+// The named cloud failure of the client's last request; empty for any other.
+QString NamedCloudFailure(CloudFailureKind kind, int figure) {
+  switch (kind) {
+    case CloudFailureKind::LoginRefused: return UiTextOfId(kCloudLoginRefusedText);
+    case CloudFailureKind::ServerError: return UiTextOfId(kCloudServerErrorText).arg(figure);
+    case CloudFailureKind::NoAnswer: return UiTextOfId(kCloudNoAnswerText).arg(CloudFailureNumber(figure));
+    case CloudFailureKind::Other: break;
+  }
+  return {};
+}
+
+// The result code that names the client's last failure, or `otherwise`.
+int CloudFailureResult(const CCloudClient& client, int otherwise) {
+  switch (client.LastFailureKind()) {
+    case CloudFailureKind::LoginRefused: return OSTREL_RESULT_LOGIN_REFUSED;
+    case CloudFailureKind::ServerError: return OSTREL_RESULT_SERVER_ERROR;
+    case CloudFailureKind::NoAnswer: return OSTREL_RESULT_NO_ANSWER;
+    case CloudFailureKind::Other: break;
+  }
+  return otherwise;
 }
 
 }  // namespace
@@ -131,6 +164,11 @@ void CProjectCloudJobs::PostResult(WPARAM wParam, int code) {
   if (m_bRun) PostMessage(&m_page, WM_OSTREL_CLOUD_RESULT, wParam, code);
 }
 
+void CProjectCloudJobs::PostCloudFailure(WPARAM wParam, const CCloudClient& client, int otherwise) {
+  const int code = CloudFailureResult(client, otherwise);
+  PostResult(code == otherwise ? wParam : static_cast<WPARAM>(client.LastFailureFigure()), code);
+}
+
 void CProjectCloudJobs::PostQueueStatus() {
   const DOWNLOADCOUNTS counts = m_queue.Counts();
   PostMessage(m_page.MainWindow(), WM_OSTREL_QUEUE_STATUS, static_cast<WPARAM>(counts.nFiles), counts.KiB());
@@ -158,9 +196,10 @@ void CProjectCloudJobs::CloudStatusThread(int DataID) {
   if (!ClientForProject(DataID, client, settings, &m_bRun)) return PostResult(id, OSTREL_RESULT_LOGIN);
   const QString folder = ProjectWearFolder(DataID, true);
   const QString iniPath = JoinPathNoCase(folder, QvIniFileName());
-  if (folder.isEmpty() || !client.RequestIniFile(settings.strSerial, iniPath)) return PostResult(id, OSTREL_RESULT_NO_INI);
+  if (folder.isEmpty()) return PostResult(id, OSTREL_RESULT_NO_INI);
+  if (!client.RequestIniFile(settings.strSerial, iniPath)) return PostCloudFailure(id, client, OSTREL_RESULT_NO_INI);
   quint32 count = 0;
-  if (!client.GetRawDataFileList(settings.strSerial, false, &count)) return PostResult(id, OSTREL_RESULT_NO_DEVICE);
+  if (!client.GetRawDataFileList(settings.strSerial, false, &count)) return PostCloudFailure(id, client, OSTREL_RESULT_NO_DEVICE);
   if (count == 0) return PostResult(id, OSTREL_RESULT_NO_FILES);
   // The status file is taken only under its exact name and only when it has content.
   for (qsizetype i = 0;; ++i) {
@@ -199,8 +238,23 @@ LRESULT CProjectCloudJobs::OnOstrelCloudResult(WPARAM wParam, LPARAM lParam) {
     case OSTREL_RESULT_NO_STATUS: box(UiTextOfId(1266), error, MB_ICONERROR); break;
     case OSTREL_RESULT_DOWNLOADS_FAILED: {
       // Taken before the box, so that failures coming while it shows make a box of their own.
-      const QStringList failed = std::exchange(m_failedDownloads, {});
-      if (!failed.isEmpty()) box(UiTextOfId(kFailedDownloadsText).arg(failed.join(QLatin1Char('\n'))), error, MB_ICONWARNING);
+      // However many failed, the box keeps the height of its summary: the list is in its
+      // details, which scroll.
+      QStringList failed = std::exchange(m_failedDownloads, {});
+      failed.sort();  // by file name, however the downloads ended
+      if (!failed.isEmpty())
+        ShowMessageBoxWithDetails(&m_page, UiTextOfId(kFailedDownloadsSummaryText).arg(failed.size()),
+                                  failed.join(QLatin1Char('\n')), error, MB_OK | MB_ICONWARNING);
+      break;
+    }
+    case OSTREL_RESULT_LOGIN_REFUSED:
+      box(UiTextOfId(kCloudNotUsableText).arg(NamedCloudFailure(CloudFailureKind::LoginRefused, 0)), error, MB_ICONERROR);
+      break;
+    case OSTREL_RESULT_SERVER_ERROR:
+    case OSTREL_RESULT_NO_ANSWER: {
+      const CloudFailureKind kind =
+          lParam == OSTREL_RESULT_SERVER_ERROR ? CloudFailureKind::ServerError : CloudFailureKind::NoAnswer;
+      box(UiTextOfId(kCloudNotUsableText).arg(NamedCloudFailure(kind, static_cast<int>(wParam))), error, MB_ICONERROR);
       break;
     }
     case OSTREL_RESULT_STATUS: {
@@ -236,7 +290,7 @@ void CProjectCloudJobs::CloudFileListThread(int DataID) {
   const QString folder = ProjectWearFolder(DataID, true);
   if (!folder.isEmpty()) client.RequestIniFile(settings.strSerial, JoinPathNoCase(folder, QvIniFileName()));
   quint32 count = 0;
-  if (!client.GetRawDataFileList(settings.strSerial, true, &count)) return PostResult(id, OSTREL_RESULT_NO_DEVICE);
+  if (!client.GetRawDataFileList(settings.strSerial, true, &count)) return PostCloudFailure(id, client, OSTREL_RESULT_NO_DEVICE);
   if (count == 0) return PostResult(id, OSTREL_RESULT_NO_FILES);
   // The nodes' texts are made here; the user-interface thread inserts them in batches.
   auto list = std::make_shared<CLOUDLISTINSERT>();
@@ -404,6 +458,11 @@ CProjectCloudJobs::UNPACKJOB CProjectCloudJobs::DownloadEntry(const TAKENDOWNLOA
   const QString localPath = QDir(job.folder).filePath(localName);
   if (client->DownloadRawDataFile(settings.strSerial, item.nSize, localName, localPath)) {
     job.localName = localName;
+    return job;
+  }
+  const QString named = NamedCloudFailure(client->LastFailureKind(), client->LastFailureFigure());
+  if (!client->LastFailureWasLocal() && !named.isEmpty()) {
+    job.failure = named;
     return job;
   }
   job.failure = UiTextOfId(client->LastFailureWasLocal() ? kFailNotWrittenText : kFailCloudText)

@@ -55,6 +55,11 @@ enum OSTRELCLOUDRESULT : int {
   OSTREL_RESULT_NO_STATUS = 7,
   OSTREL_RESULT_STATUS = 8,
   OSTREL_RESULT_DOWNLOADS_FAILED = 9,  // the downloads have ended, some failed: one box names them
+  // The cloud failed on a list or the configuration file, named: the login was refused, the
+  // server had an error (wParam: the HTTP status), no answer came (wParam: the seconds waited).
+  OSTREL_RESULT_LOGIN_REFUSED = 10,
+  OSTREL_RESULT_SERVER_ERROR = 11,
+  OSTREL_RESULT_NO_ANSWER = 12,
 };
 
 // Images of the page's tree image list that cloud file nodes show.
@@ -118,6 +123,9 @@ private:
   // Runs `change` on the user-interface thread later (dropped when the jobs are gone).
   void OnGuiThread(std::function<void()> change);
   void PostResult(WPARAM wParam, int code);
+  // The result of a request the client failed: a named cloud failure (with its figure) when it
+  // is one, else `otherwise` with wParam.
+  void PostCloudFailure(WPARAM wParam, const CCloudClient& client, int otherwise);
   // The counters to the main window's status line; on the user-interface thread.
   void PostQueueStatus();
   // The wear-monitor folder node of project DataID; 0 when the tree has none.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/AppGlobals.h"
+#include "core/UiTextsForTest.h"
 #include "core/FileHelpers.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectDatabase.h"
@@ -104,6 +105,13 @@ int Undeleted(CProjectDatabase& db) {
 
 QStringList Folders(const QString& projects) { return QDir(projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
 }  // namespace
+
+// A failed import tells why through the UI texts; no catalogue is loaded here, so each text is
+// its id's marker, never empty.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FillUiTextsWithIds();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FUZZPROJECTS& state = Projects();

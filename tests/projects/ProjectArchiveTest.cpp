@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,13 +21,16 @@
 #include <atomic>
 #include <map>
 
+#include "HandMadeZip.h"
 #include "ProjectDbFixture.h"
 #include "Utf16Bytes.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
 #include "support/FileSizeQuota.h"
+#include "support/ProcessBytesRead.h"
 #include "support/ProcessorTime.h"
 #include "projects/CDbTransaction.h"
+#include "projects/ArchiveExtraction.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
@@ -140,7 +144,7 @@ class ProjectArchive : public ProjectDbFixture {
 protected:
   void SetUp() override {
     ASSERT_TRUE(CProjectSchema::BringUpToDate(m_db));
-    FillUiTextsWithIds();
+    ASSERT_TRUE(LoadEnglishUiTexts());
     m_savedRoot = g_strDataRoot;
     g_strDataRoot = m_root.filePath("data");
     ASSERT_TRUE(QDir().mkpath(g_strDataRoot + "/Projects"));
@@ -469,6 +473,121 @@ TEST_F(ProjectArchive, EntriesThatDisagreeWithTheirStatedSizeAreRefused) {
   }
 }
 
+// Archives made to fill the disk, each small: every one is refused and named quickly, having
+// written next to nothing (the old bound trusted the stated sizes and counted per entry).
+TEST_F(ProjectArchive, ArchivesMadeToFillTheDiskAreRefusedBeforeTheyWriteMuch) {
+  const HANDMADEENTRY data = StoredEntry("/JORPATAD.DAT", DataFile("8;NAME;Bomb@\n"));
+  constexpr qint64 kMiB = qint64(1) << 20;
+  // A packed size stated far beyond the real one: the entry passes a check of its expansion.
+  HANDMADEENTRY lying = ZerosEntry("/ACC/VR3/00000001.TML", 64 * kMiB);
+  lying.statedPacked = static_cast<quint32>(kMiB);
+  // Entries of a MiB of zeros each, each within the allowance of a single entry.
+  std::vector<HANDMADEENTRY> many = {data};
+  const HANDMADEENTRY zeros = ZerosEntry("/Load/0000.TML", kMiB);
+  for (int i = 0; i < 100; ++i) {
+    HANDMADEENTRY entry = zeros;
+    entry.name = QByteArray("/Load/") + QByteArray::number(i).rightJustified(4, '0') + ".TML";
+    many.push_back(entry);
+  }
+  const QString refusedName = QStringLiteral("The entry \"%1\" is refused: its name holds a NUL byte.");
+  struct CASE {
+    const char* what;
+    QByteArray archive;
+    QString error;
+  };
+  const std::vector<CASE> cases = {
+      {"stated sizes that lie", HandMadeZip({data, lying}),
+       "The entry \"/ACC/VR3/00000001.TML\" states more packed data than the archive holds. The archive is refused."},
+      {"many entries within the bound of one", HandMadeZip(many),
+       "The archive's files would expand to more than 100 times the archive's size, far more than the files of a project "
+       "do. The archive is refused."},
+      {"overlapping entries", OverlappingZip(data, 100, kMiB),
+       "The entries \"/Load/0000.TML\" and \"/Load/0001.TML\" share packed data, which the archive of a project never "
+       "does. The archive is refused."},
+      {"NUL in a name", HandMadeZip({data, StoredEntry(QByteArray("/Load/a.TML\0/../../evil", sizeof("/Load/a.TML\0/../../evil") - 1), "x")}),
+       refusedName.arg("/Load/a.TML\\0/../../evil")},
+  };
+  const auto before = Tree(m_root.path());
+  for (const CASE& c : cases) {
+    const QString archive = Temp("bomb.cpf");
+    WriteFile(archive, c.archive);
+    ASSERT_LT(c.archive.size(), 1 << 20) << c.what;
+    QElapsedTimer clock;
+    clock.start();
+    const std::uint64_t writtenBefore = BytesWrittenByProcess();
+    PROJECTIMPORTRESULT result;
+    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, archive, result)) << c.what;
+    EXPECT_LT(BytesWrittenByProcess() - writtenBefore, 50u << 20) << c.what;
+    EXPECT_LT(clock.elapsed(), 10000) << c.what;
+    EXPECT_EQ(result.error, c.error) << c.what;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
+    QFile::remove(archive);
+    EXPECT_EQ(Tree(m_root.path()), before) << c.what;
+  }
+}
+
+// The bound counts what is really written: the block that would pass it is never written.
+TEST_F(ProjectArchive, ExtractionStopsBeforeTheBlockThatPassesTheBound) {
+  const QByteArray content = Noise(1 << 20, 5);
+  BuildZip(Temp("one.cpf"), {{"/a.bin", content}});
+  int code = 0;
+  zip_t* archive = zip_open(QFile::encodeName(Temp("one.cpf")).constData(), ZIP_RDONLY, &code);
+  ASSERT_NE(archive, nullptr);
+  std::vector<IMPORTENTRY> entries;
+  qint64 total = 0;
+  QString error;
+  CheckArchiveEntries(archive, entries, total, error);  // refused for want of a data file; the entry is read
+  ASSERT_EQ(entries.size(), 1u);
+  ASSERT_TRUE(QDir().mkpath(Temp("out")));
+  struct CASE {
+    EXTRACTIONBOUNDS bounds;
+    QString error;
+  };
+  const std::vector<CASE> cases = {
+      {{300000, -1}, "The archive's files would expand to more than 100 times the archive's size, far more than the files "
+                     "of a project do. The archive is refused."},
+      {{-1, 300000}, "There is not enough free space: the archive's files need 1.0 MB, 0.3 MB are free."},
+  };
+  for (const CASE& c : cases) {
+    QDir(Temp("out")).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Temp("out")));
+    CArchiveExtraction extraction(archive, Temp("out"), total, c.bounds, {}, nullptr);
+    EXPECT_FALSE(extraction.Extract(entries.front(), error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_LE(QFileInfo(Temp("out/a.bin")).size(), 300000);
+  }
+  zip_discard(archive);
+}
+
+// The reasons of a refused import are in the UI language.
+TEST_F(ProjectArchive, ImportReasonsAreInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  const QByteArray data = DataFile("8;NAME;Evil@\n");
+  struct CASE {
+    std::vector<ZIPENTRY> entries;
+    QString error;
+  };
+  const std::vector<CASE> cases = {
+      {{{"/JORPATAD.DAT", data}, {"/../evil.TML", "x"}},
+       QString::fromUtf8("Der Eintrag „/../evil.TML“ wird abgewiesen: sein Name ist kein Pfad unterhalb des Projektordners.")},
+      {{{"/JORPATAD.DAT", data}, {"/Load//x.tml", "x"}},
+       QString::fromUtf8("Der Eintrag „/Load//x.tml“ wird abgewiesen: sein Name ist leer oder hat einen leeren Teil.")},
+      {{{"/JORPATAD.DAT", data}, {"/Load", "../..", false, 0120777}},
+       QString::fromUtf8("Der Eintrag „/Load“ wird abgewiesen: er ist eine Verknüpfung.")},
+      {{{"/Load/a.tml", "x"}}, QString::fromUtf8("Das Archiv enthält keine Projektdatendatei.")},
+  };
+  for (const CASE& c : cases) {
+    BuildZip(Temp("de.cpf"), c.entries);
+    PROJECTIMPORTRESULT result;
+    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("de.cpf"), result));
+    EXPECT_EQ(result.error, c.error);
+  }
+  WriteFile(Temp("garbage.cpf"), QByteArray(3000, 'G'));
+  PROJECTIMPORTRESULT result;
+  EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("garbage.cpf"), result));
+  EXPECT_EQ(result.error, QString::fromUtf8("das Archiv ist beschädigt oder kein Projektarchiv"));
+}
+
 TEST_F(ProjectArchive, DamagedOrMissingArchivesAreRolledBack) {
   WriteFile(Temp("garbage.cpf"), QByteArray(3000, 'G'));
   const int id = MakeProject();
@@ -495,6 +614,16 @@ TEST_F(ProjectArchive, OlderArchivesWithCodePageNamesAndNoFolderEntriesImport) {
   ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("old.cpf"), result)) << qPrintable(result.error);
   EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + QString::fromUtf8("/ACC/VR3/Müller.tml")), "old");
   EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + "/Sound/00000002.TML"), "no leading slash");
+}
+
+// The ZIP64 form of large archives: the entries' figures in their extra fields and the
+// directory's only in the ZIP64 end record (tests/tools/zip64_archive.py).
+TEST_F(ProjectArchive, ArchivesInTheZip64FormImport) {
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, qEnvironmentVariable("QUILLON_TEST_DATA") + "/archives/zip64.cpf", result))
+      << qPrintable(result.error);
+  EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + "/Load/00000001.TML"), QByteArray("zip64 entry ").repeated(20));
+  EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "Zip64");
 }
 
 TEST_F(ProjectArchive, AFolderLeftOnDiskUnderTheNewNumberIsNeverUsed) {
@@ -525,7 +654,7 @@ TEST_F(ProjectArchive, DataFileWithBadLinesStillImportsTheGoodOnes) {
   EXPECT_EQ(Value("SELECT aOrt FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), QString::fromUtf8("Zürich"));
   EXPECT_EQ(Value("SELECT GearIn FROM Projekte WHERE DataID = ?", {result.DataID}).toInt(), 7);
   EXPECT_TRUE(Value("SELECT aStrasse FROM Projekte WHERE DataID = ?", {result.DataID}).isNull());
-  EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "#151");
+  EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "unnamed");
   EXPECT_EQ(result.skipped.size(), 2) << qPrintable(result.skipped.join('\n'));
 }
 // A failing import leaves no project that anything shows and none of its files, whether the

@@ -126,8 +126,15 @@ class WearMonitorWalk(FamilyWalk):
         The files on disk hold the cloud's bytes."""
         with self.step("download-one-fails"):
             self.node_menu(self.folder(), "Download all files")
-            body = self.answer("These files could not be downloaded", "OK")
-            failed = re.findall(r"^(\S+): the cloud did not answer as expected", body, re.M)
+            # The box tells how many failed; the files and why are in its details.
+            summary = "Files that could not be downloaded"
+            box = self.desktop.message_box(self.app, summary, STATE_TIMEOUT)
+            self.desktop.press(self.desktop.find(box, "push button", re.compile(r"Show Details|Details einblenden"),
+                                                 STATE_TIMEOUT))
+            wait_for(lambda: re.search(r"^\S+: the cloud did not answer within", self.desktop.text_of(box), re.M),
+                     STATE_TIMEOUT, "the failed files in the box's details")
+            body = self.answer(summary, "OK")
+            failed = re.findall(r"^(\S+): the cloud did not answer within", body, re.M)
             self.check(len(failed) == 1 and failed[0] in list(RECORDINGS) + [STATUS_FILE],
                        f"the box names the failed files {failed}: {body!r}")
             self.log(f"failed download named: {failed[0]}")

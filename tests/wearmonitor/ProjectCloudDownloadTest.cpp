@@ -5,6 +5,7 @@
 #include "platform/ProgramMessage.h"
 #include "support/FullDisk.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -237,7 +238,7 @@ TEST_F(ProjectCloudDownloadTest, FailedDownloadsAreNamedWithWhyOnceTheDownloadsH
   ListFiles({{"1700000001.TXT", size, false, recording},
              {"1700000002.TXT", size, false, recording},
              {"1700000003.TXT", size, false, recording}});
-  const QString intro = "These files could not be downloaded.";
+  const QString intro = "Files that could not be downloaded: 1.";
 
   // The cloud stops answering.
   QSettings().setValue("WearMonitor/ReadTimeoutMs", 300);
@@ -248,8 +249,7 @@ TEST_F(ProjectCloudDownloadTest, FailedDownloadsAreNamedWithWhyOnceTheDownloadsH
   ASSERT_TRUE(WaitForQueue(0));
   ASSERT_TRUE(WaitForBoxes(1));
   EXPECT_TRUE(m_boxes[0].strText.startsWith(intro)) << m_boxes[0].strText.toStdString();
-  EXPECT_TRUE(m_boxes[0].strText.contains("\n1700000001.TXT: the cloud did not answer as expected ("))
-      << m_boxes[0].strText.toStdString();
+  EXPECT_EQ(m_boxes[0].strDetails, "1700000001.TXT: the cloud did not answer within 1 s");
   EXPECT_EQ(Image(CloudNode("1700000001.TXT")), kImageCloudFailed);
 
   // The disk does not take one of two files (a folder holds its name). The cloud answers
@@ -265,9 +265,9 @@ TEST_F(ProjectCloudDownloadTest, FailedDownloadsAreNamedWithWhyOnceTheDownloadsH
   ASSERT_TRUE(WaitForBoxes(1));
   Deliver();
   ASSERT_EQ(m_boxes.size(), 1u);
-  const QString& text = m_boxes[0].strText;
-  EXPECT_TRUE(text.startsWith(intro)) << text.toStdString();
-  EXPECT_TRUE(text.contains("\n1700000003.TXT: the file could not be written to the disk (")) << text.toStdString();
+  const QString& text = m_boxes[0].strDetails;
+  EXPECT_TRUE(m_boxes[0].strText.startsWith(intro)) << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(text.startsWith("1700000003.TXT: the file could not be written to the disk (")) << text.toStdString();
   EXPECT_FALSE(text.contains("1700000002.TXT")) << text.toStdString();
   EXPECT_FALSE(text.contains("1700000001.TXT")) << text.toStdString();
   EXPECT_EQ(m_boxes[0].nType & 0xF0, 0x30u);
@@ -331,8 +331,8 @@ TEST_F(ProjectCloudDownloadTest, AFullDiskIsNamedAndLeavesEveryFileAsItWas) {
     Deliver();
     ASSERT_TRUE(WaitForQueue(0));
     ASSERT_TRUE(WaitForBoxes(1));
-    const QString& text = m_boxes[0].strText;
-    EXPECT_TRUE(text.contains(QStringLiteral("\n%1: the file could not be written to the disk (").arg(c.file)))
+    const QString& text = m_boxes[0].strDetails;
+    EXPECT_TRUE(text.contains(QStringLiteral("%1: the file could not be written to the disk (").arg(c.file)))
         << text.toStdString();
     EXPECT_TRUE(text.contains(full)) << text.toStdString();
     EXPECT_FALSE(text.contains("unpacked")) << text.toStdString();
@@ -353,6 +353,77 @@ TEST_F(ProjectCloudDownloadTest, AFullDiskIsNamedAndLeavesEveryFileAsItWas) {
     QFile file(WearFolder(1) + '/' + name);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.readAll() == recording) << name;
   }
+}
+
+// The cloud's refusals are named for what they are, for the file list and for a download: a
+// refused login (a 401, a wrong stored password or user name), an error of the server, a cloud
+// that does not answer in time.
+TEST_F(ProjectCloudDownloadTest, CloudRefusalsAreNamedForWhatTheyAre) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  ListFiles({{"1700000001.TXT", 2048}});
+  const QString refused =
+      "the cloud refused the login (please check the user name and password in the wear monitor's connection settings)";
+  struct CASE {
+    const char* what;
+    std::function<void()> fault;
+    QString reason;
+  };
+  const std::vector<CASE> cases = {
+      {"401 on the requests", [&] { m_cloud.AddFault({SimCloudFault::Status, "RawData", 0, -1, 401}); }, refused},
+      {"wrong stored password", [&] { m_cloud.SetAccount("tech", "another password", "tok-1"); }, refused},
+      {"wrong user name", [&] { m_cloud.SetAccount("someone", "pass word", "tok-1"); }, refused},
+      {"server error", [&] { m_cloud.AddFault({SimCloudFault::Status, "RawData", 0, -1, 500}); },
+       "the cloud's server had an error (HTTP status 500)"},
+      {"silent cloud",
+       [&] {
+         QSettings().setValue("WearMonitor/ReadTimeoutMs", 300);
+         m_cloud.AddFault({SimCloudFault::Silence, "RawData", 0, -1});
+       },
+       "the cloud did not answer within 1 s"},
+  };
+  for (const CASE& c : cases) {
+    c.fault();
+    // The file list.
+    m_boxes.clear();
+    Post(WM_OSTREL_FILE_LIST, 0, 1);
+    ASSERT_TRUE(WaitForBoxes(1)) << c.what;
+    EXPECT_EQ(m_boxes[0].strText, "The wear monitor's cloud could not be used: " + c.reason + ".") << c.what;
+    // A download.
+    m_boxes.clear();
+    Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000001.TXT"));
+    Deliver();
+    ASSERT_TRUE(WaitForQueue(0)) << c.what;
+    ASSERT_TRUE(WaitForBoxes(1)) << c.what;
+    EXPECT_EQ(m_boxes[0].strDetails, "1700000001.TXT: " + c.reason) << c.what;
+    m_cloud.ClearFaults();
+    m_cloud.SetAccount("tech", "pass word", "tok-1");
+    QSettings().remove("WearMonitor/ReadTimeoutMs");
+  }
+}
+
+// However many downloads failed, the box is as high as its summary: the list of files and
+// reasons is in its details, all of it.
+TEST_F(ProjectCloudDownloadTest, ManyFailedDownloadsMakeOneShortBoxWithTheListInItsDetails) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  QList<SIMWEARFILE> files;
+  for (int i = 0; i < 37; ++i) files.append({QByteArray::number(1700000100 + i) + ".TXT", 2048});
+  ListFiles(files);
+  m_cloud.AddFault({SimCloudFault::Status, "ZB_GetRawDataFileContent", 0, -1, 500});
+  m_boxes.clear();
+  for (const PROJECTMEASLISTITEM& e : Entries(MEASKIND_OSTREL_REMOTE)) Post(WM_OSTREL_QUEUE_ADD, 1, e.hItem);
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  ASSERT_TRUE(WaitForBoxes(1));
+  Deliver();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_FALSE(m_boxes[0].strText.contains('\n')) << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("Files that could not be downloaded: 37.")) << m_boxes[0].strText.toStdString();
+  const QStringList lines = m_boxes[0].strDetails.split('\n');
+  ASSERT_EQ(lines.size(), 37);
+  EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));  // by file name
+  for (const QString& line : lines) EXPECT_TRUE(line.endsWith(": the cloud's server had an error (HTTP status 500)")) << line.toStdString();
 }
 
 TEST_F(ProjectCloudDownloadTest, AFailedDownloadLeavesTheStatusLineAsBefore) {

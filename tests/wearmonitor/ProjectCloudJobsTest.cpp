@@ -99,6 +99,13 @@ TEST_F(ProjectCloudJobsTest, ResultCodesShowTheirBox) {
       {5, 1, "No raw data available!", "Error", MB_ICONWARNING},
       {6, 1, "Unable to download configuration file!", "Error", MB_ICONERROR},
       {7, 1, "Unable to receive sensor status!", "Error", MB_ICONERROR},
+      {10, 1,
+       "The wear monitor's cloud could not be used: the cloud refused the login (please check the user name and "
+       "password in the wear monitor's connection settings).",
+       "Error", MB_ICONERROR},
+      {11, 503, "The wear monitor's cloud could not be used: the cloud's server had an error (HTTP status 503).", "Error",
+       MB_ICONERROR},
+      {12, 15, "The wear monitor's cloud could not be used: the cloud did not answer within 15 s.", "Error", MB_ICONERROR},
   };
   for (const CASE& c : cases) {
     m_boxes.clear();
@@ -110,7 +117,7 @@ TEST_F(ProjectCloudJobsTest, ResultCodesShowTheirBox) {
     EXPECT_EQ(m_boxes[0].nType & 0xF0u, c.icon);
   }
   m_boxes.clear();
-  for (int code : {9, 10, 1000, -1}) Post(WM_OSTREL_CLOUD_RESULT, 1, code);
+  for (int code : {9, 13, 1000, -1}) Post(WM_OSTREL_CLOUD_RESULT, 1, code);
   Deliver();
   EXPECT_TRUE(m_boxes.empty());
 }

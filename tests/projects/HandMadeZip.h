@@ -1,0 +1,193 @@
+#pragma once
+// ZIP files written byte by byte, so that a test can make what no ZIP writer makes: entries
+// whose stated sizes lie, entries that share packed data, names with a NUL byte. Each file is a
+// run of local headers with their data, the central directory and its end record.
+#include <QByteArray>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+// One entry as it stands in both of its headers.
+struct HANDMADEENTRY {
+  QByteArray name;
+  QByteArray packed;         // the bytes after the local header
+  quint32 crc = 0;
+  quint32 size = 0;          // the stated size once unpacked
+  quint32 statedPacked = 0;  // the stated packed size
+  quint16 method = 8;        // deflate
+};
+
+inline void AppendLe16(QByteArray& bytes, quint16 value) {
+  char le[2];
+  qToLittleEndian(value, le);
+  bytes.append(le, 2);
+}
+inline void AppendLe32(QByteArray& bytes, quint32 value) {
+  char le[4];
+  qToLittleEndian(value, le);
+  bytes.append(le, 4);
+}
+
+// Raw deflate (no zlib header) of `size` zero bytes, at the highest level.
+inline QByteArray DeflatedZeros(qint64 size) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  const QByteArray block(1 << 20, '\0');
+  QByteArray out;
+  char buffer[1 << 16];
+  for (qint64 left = size;;) {
+    const qint64 now = std::min<qint64>(left, block.size());
+    left -= now;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.constData()));
+    stream.avail_in = static_cast<uInt>(now);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int status = Z_OK;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      status = deflate(&stream, flush);
+      out.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+    } while (stream.avail_out == 0);
+    if (left == 0 && status == Z_STREAM_END) break;
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+// The CRC-32 of `size` zero bytes.
+inline quint32 CrcOfZeros(qint64 size) {
+  const QByteArray block(1 << 20, '\0');
+  uLong crc = crc32(0, nullptr, 0);
+  for (qint64 left = size; left > 0; left -= block.size())
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), static_cast<uInt>(std::min<qint64>(left, block.size())));
+  return static_cast<quint32>(crc);
+}
+
+inline quint32 CrcOf(const QByteArray& bytes) {
+  return static_cast<quint32>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                                    static_cast<uInt>(bytes.size())));
+}
+
+// A stored entry: its content as it is.
+inline HANDMADEENTRY StoredEntry(const QByteArray& name, const QByteArray& content) {
+  return {name, content, CrcOf(content), static_cast<quint32>(content.size()), static_cast<quint32>(content.size()), 0};
+}
+
+// An entry of `size` deflated zero bytes, stating their real sizes.
+inline HANDMADEENTRY ZerosEntry(const QByteArray& name, qint64 size) {
+  const QByteArray packed = DeflatedZeros(size);
+  return {name, packed, CrcOfZeros(size), static_cast<quint32>(size), static_cast<quint32>(packed.size()), 8};
+}
+
+// The local header of an entry (no data descriptor, no extra field).
+inline QByteArray LocalHeader(const HANDMADEENTRY& entry) {
+  QByteArray header;
+  AppendLe32(header, 0x04034b50);
+  AppendLe16(header, 20);  // version needed
+  AppendLe16(header, 0);   // flags
+  AppendLe16(header, entry.method);
+  AppendLe16(header, 0);       // time
+  AppendLe16(header, 0x5a21);  // date: 2025-01-01
+  AppendLe32(header, entry.crc);
+  AppendLe32(header, entry.statedPacked);
+  AppendLe32(header, entry.size);
+  AppendLe16(header, static_cast<quint16>(entry.name.size()));
+  AppendLe16(header, 0);
+  return header + entry.name;
+}
+
+// The whole file: the entries one after the other, each at the offset its central entry
+// states (`offsets`, or where it lands when empty), then the central directory.
+inline QByteArray HandMadeZip(const std::vector<HANDMADEENTRY>& entries, const QByteArray& body = {},
+                              const std::vector<quint32>& offsets = {}) {
+  QByteArray file = body;
+  std::vector<quint32> at = offsets;
+  if (at.empty()) {
+    for (const HANDMADEENTRY& entry : entries) {
+      at.push_back(static_cast<quint32>(file.size()));
+      file += LocalHeader(entry) + entry.packed;
+    }
+  }
+  const quint32 directory = static_cast<quint32>(file.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const HANDMADEENTRY& entry = entries[i];
+    AppendLe32(file, 0x02014b50);
+    AppendLe16(file, 0x031e);  // made by: UNIX, 3.0
+    AppendLe16(file, 20);
+    AppendLe16(file, 0);
+    AppendLe16(file, entry.method);
+    AppendLe16(file, 0);
+    AppendLe16(file, 0x5a21);
+    AppendLe32(file, entry.crc);
+    AppendLe32(file, entry.statedPacked);
+    AppendLe32(file, entry.size);
+    AppendLe16(file, static_cast<quint16>(entry.name.size()));
+    AppendLe16(file, 0);  // extra
+    AppendLe16(file, 0);  // comment
+    AppendLe16(file, 0);  // disk
+    AppendLe16(file, 0);  // internal attributes
+    AppendLe32(file, 0100644u << 16);
+    AppendLe32(file, at[i]);
+    file += entry.name;
+  }
+  const quint32 directorySize = static_cast<quint32>(file.size()) - directory;
+  AppendLe32(file, 0x06054b50);
+  AppendLe16(file, 0);
+  AppendLe16(file, 0);
+  AppendLe16(file, static_cast<quint16>(entries.size()));
+  AppendLe16(file, static_cast<quint16>(entries.size()));
+  AppendLe32(file, directorySize);
+  AppendLe32(file, directory);
+  AppendLe16(file, 0);
+  return file;
+}
+
+// `count` entries whose packed data overlap: the data of each entry quotes the local header of
+// the next in a stored deflate block and runs on into the next entry's data, down to one
+// shared run of `zeros` deflated zero bytes, so that every entry unpacks to that run again
+// (with the headers it quotes) while the file holds it once. `first` comes before them,
+// without overlap.
+inline QByteArray OverlappingZip(const HANDMADEENTRY& first, int count, qint64 zeros) {
+  const QByteArray kernel = DeflatedZeros(zeros);
+  std::vector<HANDMADEENTRY> entries(static_cast<size_t>(count));
+  QByteArray tail = kernel;  // the packed data of entry i, built from the last entry back
+  quint32 size = static_cast<quint32>(zeros);
+  quint32 crc = CrcOfZeros(zeros);
+  for (int i = count - 1; i >= 0; --i) {
+    HANDMADEENTRY& entry = entries[static_cast<size_t>(i)];
+    entry.name = QByteArray("/Load/") + QByteArray::number(i).rightJustified(4, '0') + ".TML";
+    entry.crc = crc;
+    entry.size = size;
+    entry.statedPacked = static_cast<quint32>(tail.size());
+    const QByteArray header = LocalHeader(entry);
+    // What entry i - 1 holds: a stored block quoting this header, then this entry's data.
+    QByteArray quote;
+    quote.append('\0');
+    AppendLe16(quote, static_cast<quint16>(header.size()));
+    AppendLe16(quote, static_cast<quint16>(~header.size()));
+    crc = static_cast<quint32>(crc32_combine(CrcOf(header), crc, size));
+    size += static_cast<quint32>(header.size());
+    tail = quote + header + tail;
+  }
+  // The file in order: every header followed by the quote of the next, the kernel last.
+  QByteArray body = LocalHeader(first) + first.packed;
+  std::vector<quint32> offsets = {0};
+  for (int i = 0; i < count; ++i) {
+    offsets.push_back(static_cast<quint32>(body.size()));
+    const QByteArray header = LocalHeader(entries[static_cast<size_t>(i)]);
+    body += header;
+    if (i + 1 < count) {
+      const QByteArray next = LocalHeader(entries[static_cast<size_t>(i) + 1]);
+      body.append('\0');
+      AppendLe16(body, static_cast<quint16>(next.size()));
+      AppendLe16(body, static_cast<quint16>(~next.size()));
+    }
+  }
+  body += kernel;
+  std::vector<HANDMADEENTRY> all = {first};
+  all.insert(all.end(), entries.begin(), entries.end());
+  return HandMadeZip(all, body, offsets);
+}
