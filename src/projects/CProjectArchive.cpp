@@ -24,6 +24,7 @@
 
 #include "core/FileHelpers.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "platform/CFile.h"
 #include "platform/PathNoCase.h"
 #include "projects/ArchiveDeflateAhead.h"
@@ -55,6 +56,23 @@ constexpr int kImportCannotReadText = 1462;
 constexpr int kImportNoRowText = 1464;
 constexpr int kImportNumbersTakenText = 1465;
 constexpr int kImportDataFileText = 1468;
+// The lines of the project data file that are not taken, in the UI language: "line %1: %2",
+// "line %1: %2: %3" (number, column, why) and the reasons of the columns: "text for a column
+// that holds no text", "a date for a column that holds no date", "a number for a column that
+// holds no number", "not a whole number for a whole-number column", "no such column", "not
+// taken from an archive".
+constexpr int kImportLineText = 1640;
+constexpr int kImportColumnLineText = 1641;
+constexpr int kColumnTakesNoTextText = 1651;
+constexpr int kColumnTakesNoDateText = 1652;
+constexpr int kColumnTakesNoNumberText = 1653;
+constexpr int kColumnTakesNoFractionText = 1654;
+constexpr int kImportNoSuchColumnText = 1655;
+constexpr int kImportColumnNotTakenText = 1656;
+// "the new project is gone", "the project table cannot be read", "it cannot be marked deleted".
+constexpr int kImportRowGoneText = 1659;
+constexpr int kImportTableUnreadableText = 1660;
+constexpr int kImportNotMarkedDeletedText = 1661;
 // The files are deflated on up to this many threads, at most this many bytes ahead of the
 // archive being written; larger files are deflated while they are written.
 constexpr int kExportDeflateThreads = 4;
@@ -187,13 +205,13 @@ bool SuitColumn(const QSqlField& column, int type, QVariant& value, QString& why
   switch (type) {
     case PROJECTDATA_TEXT:
       if (columnType.id() != QMetaType::QString) {
-        why = QStringLiteral("text for a column that holds no text");
+        why = UiTextOfId(kColumnTakesNoTextText);
         return false;
       }
       return true;
     case PROJECTDATA_DATETIME:
       if (ProjectDataTypeOf(columnType) != PROJECTDATA_DATETIME && columnType.id() != QMetaType::QString) {
-        why = QStringLiteral("a date for a column that holds no date");
+        why = UiTextOfId(kColumnTakesNoDateText);
         return false;
       }
       return true;
@@ -201,19 +219,24 @@ bool SuitColumn(const QSqlField& column, int type, QVariant& value, QString& why
       break;
   }
   if (!IsNumberColumn(columnType)) {
-    why = QStringLiteral("a number for a column that holds no number");
+    why = UiTextOfId(kColumnTakesNoNumberText);
     return false;
   }
   if (IsWholeNumberColumn(columnType) && value.metaType().id() == QMetaType::Double) {
     const double number = value.toDouble();
     if (std::trunc(number) != number || number < std::numeric_limits<int>::min() ||
         number > std::numeric_limits<int>::max()) {
-      why = QStringLiteral("not a whole number for a whole-number column");
+      why = UiTextOfId(kColumnTakesNoFractionText);
       return false;
     }
     value = static_cast<qlonglong>(number);
   }
   return true;
+}
+
+// "line N: why", the line's number as the UI language writes it.
+QString ImportLineReason(int line, const QString& why) {
+  return UiTextOfId(kImportLineText).arg(UiLanguageLocale().toString(line), why);
 }
 }  // namespace
 
@@ -429,7 +452,8 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
   file.close();
 
   PROJECTDATAFILE data = ParseProjectDataFile(bytes);
-  QStringList notTaken = data.skipped;
+  QStringList notTaken;
+  for (const PROJECTDATASKIP& parsed : data.skipped) notTaken << ImportLineReason(parsed.line, parsed.why);
   QSqlDatabase connection = use.Connection();
   // The table's real columns; a database that cannot tell them has failed, and no line may
   // be taken for one naming a column the table does not have.
@@ -437,26 +461,26 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
   if (columns.isEmpty()) {
     QSqlQuery probe(connection);
     SetError(error, probe.exec(QStringLiteral("SELECT * FROM Projekte WHERE 1 = 0"))
-                        ? QStringLiteral("the table Projekte cannot be read")
+                        ? UiTextOfId(kImportTableUnreadableText)
                         : DbErrorText(probe.lastError()));
     return false;
   }
   for (const PROJECTDATALINE& line : data.lines) {
     const auto skip = [&](const QString& why) {
-      notTaken << QStringLiteral("line %1: %2: %3").arg(line.line).arg(line.name, why);
+      notTaken << UiTextOfId(kImportColumnLineText).arg(UiLanguageLocale().toString(line.line), line.name, why);
     };
     int index = -1;
     for (int i = 0; i < columns.count() && index < 0; ++i)
       if (columns.fieldName(i).compare(line.name, Qt::CaseInsensitive) == 0) index = i;
     if (index < 0) {
-      skip(QStringLiteral("no such column"));
+      skip(UiTextOfId(kImportNoSuchColumnText));
       continue;
     }
     const QString column = columns.fieldName(index);
     // Every export writes the deleted flag (0); the import decides that flag itself.
     if (IsColumn(column, "bGeloescht")) continue;
     if (IsColumn(column, "DataID") || IsColumn(column, "DataDir")) {
-      skip(QStringLiteral("not taken from an archive"));
+      skip(UiTextOfId(kImportColumnNotTakenText));
       continue;
     }
     QVariant value;
@@ -468,13 +492,13 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
     const QString quoted = connection.driver()->escapeIdentifier(column, QSqlDriver::FieldName);
     QSqlQuery update(connection);
     if (!update.prepare(QStringLiteral("UPDATE Projekte SET %1 = ? WHERE DataID = ?").arg(quoted))) {
-      SetError(error, QStringLiteral("line %1: %2").arg(line.line).arg(DbErrorText(update.lastError())));
+      SetError(error, ImportLineReason(line.line, DbErrorText(update.lastError())));
       return false;
     }
     update.addBindValue(value);
     update.addBindValue(DataID);
     if (!update.exec()) {
-      SetError(error, QStringLiteral("line %1: %2").arg(line.line).arg(DbErrorText(update.lastError())));
+      SetError(error, ImportLineReason(line.line, DbErrorText(update.lastError())));
       return false;
     }
   }
@@ -505,7 +529,7 @@ bool ConfirmDeleted(CProjectDatabase& db, int DataID, QString& why) {
   if (query.value(0).toInt() != 0) return true;
   query.finish();
   if (CProjectTable::MarkProjectDeleted(db, DataID)) return true;
-  why = QStringLiteral("it cannot be marked deleted");
+  why = UiTextOfId(kImportNotMarkedDeletedText);
   return false;
 }
 }  // namespace
@@ -527,7 +551,7 @@ bool CProjectArchive::ApplyImportedProject(CProjectDatabase& db, int DataID, con
   }
   unmark.addBindValue(DataID);
   if (!unmark.exec() || unmark.numRowsAffected() == 0) {
-    error = unmark.lastError().isValid() ? DbErrorText(unmark.lastError()) : QStringLiteral("the new project is gone");
+    error = unmark.lastError().isValid() ? DbErrorText(unmark.lastError()) : UiTextOfId(kImportRowGoneText);
     return false;
   }
   if (!transaction.Commit()) {

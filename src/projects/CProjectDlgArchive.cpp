@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "projects/CProjectDlg.h"
@@ -30,6 +31,8 @@ constexpr int kArchiveFilterText = 1300;
 const QString kArchiveSuffix = QStringLiteral("cpf");
 // How many skipped lines of an imported project's data file the report lists.
 constexpr int kSkippedLinesShown = 20;
+// "... (%1 more)": how many lines not taken the list leaves out.
+constexpr int kMoreSkippedLinesText = 1662;
 // The UI text of the progress dialog's Cancel button.
 constexpr int kCancelTextId = 262;
 // "A project named "%1" already exists ...", and the caption "Information".
@@ -178,7 +181,7 @@ void CProjectDlg::OnImportProject() {
   if (!result.skipped.isEmpty()) {
     QStringList shown = result.skipped.mid(0, kSkippedLinesShown);
     if (result.skipped.size() > kSkippedLinesShown)
-      shown << QStringLiteral("... (%1 more)").arg(result.skipped.size() - kSkippedLinesShown);
+      shown << UiTextOfId(kMoreSkippedLinesText).arg(UiLanguageLocale().toString(result.skipped.size() - kSkippedLinesShown));
     notes << UiTextOfId(1107).arg(shown.join(QLatin1Char('\n')));
   }
   if (!notes.isEmpty())

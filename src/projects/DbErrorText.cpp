@@ -1,6 +1,11 @@
 #include "projects/DbErrorText.h"
 
+#include "core/LanguageStrings.h"
+
 namespace {
+// "the project database is locked by another program", "the project database failed".
+constexpr int kDbLockedText = 1657;
+constexpr int kDbFailedText = 1658;
 // SQLite's primary result codes for a database held by another connection.
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
@@ -17,7 +22,6 @@ bool IsDatabaseLocked(const QSqlError& error) {
 
 QString DbErrorText(const QSqlError& error) {
   const QString detail = error.text().trimmed();
-  const QString what = IsDatabaseLocked(error) ? QStringLiteral("the project database is locked by another program")
-                                               : QStringLiteral("the project database failed");
+  const QString what = UiTextOfId(IsDatabaseLocked(error) ? kDbLockedText : kDbFailedText);
   return detail.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, detail);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a failed database statement means to the user: a database that another program holds
 // locked is named as locked, any other failure as a failure of the project database, each
-// with the driver's own text.
+// with the driver's own text; in the UI language but for the driver's text.
 #include <QSqlError>
 #include <QString>
 

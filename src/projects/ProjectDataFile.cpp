@@ -6,7 +6,21 @@
 #include <cmath>
 #include <limits>
 
+#include "core/LanguageStrings.h"
+
 namespace {
+// Why a line is not taken, in the UI language: "no ';'", "the type code does not read", "no
+// value", "no column name", "not a whole number", "not a byte", "not a number", "not a date",
+// "unknown type code".
+constexpr int kDataLineNoSemicolonText = 1642;
+constexpr int kDataLineTypeCodeText = 1643;
+constexpr int kDataLineNoValueText = 1644;
+constexpr int kDataLineNoNameText = 1645;
+constexpr int kDataValueNotWholeText = 1646;
+constexpr int kDataValueNotByteText = 1647;
+constexpr int kDataValueNotNumberText = 1648;
+constexpr int kDataValueNotDateText = 1649;
+constexpr int kDataValueUnknownTypeText = 1650;
 constexpr char16_t kEscape = 0x0001;
 constexpr char16_t kAt = u'@';
 constexpr char16_t kLineFeed = 0x000A;
@@ -162,23 +176,21 @@ PROJECTDATAFILE ParseProjectDataFile(const QByteArray& bytes) {
   for (qsizetype end = text.indexOf(kLineEnd); end >= 0; start = end + 2, end = text.indexOf(kLineEnd, start)) {
     ++lineNo;
     const QStringView line = QStringView(text).mid(start, end - start);
-    const auto skip = [&](const char* why) {
-      file.skipped << QStringLiteral("line %1: %2").arg(lineNo).arg(QLatin1String(why));
-    };
+    const auto skip = [&](int whyText) { file.skipped.push_back({lineNo, UiTextOfId(whyText)}); };
     const qsizetype first = line.indexOf(QLatin1Char(';'));
     if (first < 0) {
-      skip("no ';'");
+      skip(kDataLineNoSemicolonText);
       continue;
     }
     bool ok = false;
     const int type = line.left(first).trimmed().toInt(&ok);
     if (!ok) {
-      skip("the type code does not read");
+      skip(kDataLineTypeCodeText);
       continue;
     }
     const qsizetype second = line.indexOf(QLatin1Char(';'), first + 1);
     if (second < 0) {
-      skip("no value");
+      skip(kDataLineNoValueText);
       continue;
     }
     PROJECTDATALINE entry;
@@ -187,11 +199,11 @@ PROJECTDATAFILE ParseProjectDataFile(const QByteArray& bytes) {
     entry.name = line.mid(first + 1, second - first - 1).left(kMaxNameLength).toString();
     entry.value = UnescapeValue(line.mid(second + 1).toString());
     if (entry.name.isEmpty()) {
-      skip("no column name");
+      skip(kDataLineNoNameText);
       continue;
     }
     if (entry.value.isEmpty()) {
-      skip("no value");
+      skip(kDataLineNoValueText);
       continue;
     }
     file.lines.push_back(std::move(entry));
@@ -206,7 +218,7 @@ bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why
     case PROJECTDATA_INT32: {
       qlonglong number = 0;
       if (!ReadInteger(line.value, number)) {
-        why = QStringLiteral("not a whole number");
+        why = UiTextOfId(kDataValueNotWholeText);
         return false;
       }
       value = number;
@@ -214,7 +226,7 @@ bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why
     }
     case PROJECTDATA_BYTE:
       if (line.value.size() != 1 || line.value.at(0).unicode() > 255) {
-        why = QStringLiteral("not a byte");
+        why = UiTextOfId(kDataValueNotByteText);
         return false;
       }
       value = static_cast<qlonglong>(line.value.at(0).unicode());
@@ -224,7 +236,7 @@ bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why
       bool ok = false;
       const double number = QLocale::c().toDouble(line.value.trimmed(), &ok);
       if (!ok || !std::isfinite(number)) {
-        why = QStringLiteral("not a number");
+        why = UiTextOfId(kDataValueNotNumberText);
         return false;
       }
       value = number;
@@ -233,7 +245,7 @@ bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why
     case PROJECTDATA_DATETIME: {
       const QDateTime dt = ReadDateTime(line.value);
       if (!dt.isValid()) {
-        why = QStringLiteral("not a date");
+        why = UiTextOfId(kDataValueNotDateText);
         return false;
       }
       value = dt;
@@ -243,7 +255,7 @@ bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why
       value = line.value;
       return true;
     default:
-      why = QStringLiteral("unknown type code");
+      why = UiTextOfId(kDataValueUnknownTypeText);
       return false;
   }
 }

@@ -41,9 +41,15 @@ struct PROJECTDATALINE {
   int line = 0;   // 1-based number of the line in the file
 };
 
+// A line of the file that was not taken: its number and why, in the UI language.
+struct PROJECTDATASKIP {
+  int line = 0;
+  QString why;
+};
+
 struct PROJECTDATAFILE {
-  std::vector<PROJECTDATALINE> lines;  // lines with a type code, a name and a value, in file order
-  QStringList skipped;                 // "line N: why" for each line that was not taken
+  std::vector<PROJECTDATALINE> lines;    // lines with a type code, a name and a value, in file order
+  std::vector<PROJECTDATASKIP> skipped;  // each line that was not taken, in file order
 };
 
 // The type code of a database field type; PROJECTDATA_NONE for a type the file cannot carry.
@@ -64,6 +70,6 @@ PROJECTDATAFILE ParseProjectDataFile(const QByteArray& bytes);
 
 // The value of a line as the database should receive it: qlonglong for codes 1 to 4 (code 2:
 // the character's code), double for 5 and 6, QDateTime for 7 (ISO 8601, or the system's
-// regional short or long format), QString for 8. False, with why, when the text is no value
-// of that type.
+// regional short or long format), QString for 8. False, with why (in the UI language), when the
+// text is no value of that type.
 bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why);

@@ -34,6 +34,7 @@
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
+#include "projects/DbErrorText.h"
 #include "projects/ImportLeftovers.h"
 
 namespace {
@@ -586,6 +587,86 @@ TEST_F(ProjectArchive, ImportReasonsAreInTheUiLanguage) {
   PROJECTIMPORTRESULT result;
   EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("garbage.cpf"), result));
   EXPECT_EQ(result.error, QString::fromUtf8("das Archiv ist beschädigt oder kein Projektarchiv"));
+}
+
+// Each line of the project data file that is not taken is named, with its number and why,
+// in the UI language.
+TEST_F(ProjectArchive, SkippedDataFileLinesAreNamedInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"kein Semikolon", "kein „;“"},
+      {"x;NAME;1", "der Typcode ist nicht lesbar"},
+      {"4;ROPECOUNT", "kein Wert"},
+      {"4;;5", "kein Spaltenname"},
+      {"4;GEARIN;zwei", "GEARIN: keine ganze Zahl"},
+      {"2;GEARIN;ab", "GEARIN: kein Byte"},
+      {"6;RATEDSPEED;schnell", "RATEDSPEED: keine Zahl"},
+      {"7;GEARIN;gestern", "GEARIN: kein Datum"},
+      {"9;GEARIN;1", "GEARIN: unbekannter Typcode"},
+      {"8;GEARIN;Text", "GEARIN: Text für eine Spalte, die keinen Text enthält"},
+      {"7;GEARIN;2026-01-01 00:00:00", "GEARIN: ein Datum für eine Spalte, die kein Datum enthält"},
+      {"4;AORT;5", "AORT: eine Zahl für eine Spalte, die keine Zahl enthält"},
+      {"6;GEARIN;2.5", "GEARIN: keine ganze Zahl für eine Spalte mit ganzen Zahlen"},
+      {"4;KEINESPALTE;1", "KEINESPALTE: diese Spalte gibt es nicht"},
+      {"4;DATAID;7", "DATAID: wird nicht aus einem Archiv übernommen"},
+  };
+  QByteArray lines = "8;NAME;Deutsch@\n";
+  QStringList expected;
+  for (const auto& [line, why] : cases) {
+    lines += QByteArray(line) + "@\n";
+    expected << QString::fromUtf8("Zeile %1: %2").arg(expected.size() + 2).arg(QString::fromUtf8(why));
+  }
+  BuildZip(Temp("lines.cpf"), {{"/JORPATAD.DAT", DataFile(lines.constData())}});
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("lines.cpf"), result)) << qPrintable(result.error);
+  EXPECT_EQ(result.skipped, expected);
+  EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "Deutsch");
+}
+
+// What the database says when an import fails at its end is in the UI language, but for the
+// driver's own text: a lock, a row another program removed, a row that stays visible.
+TEST_F(ProjectArchive, DatabaseFailuresOfAnImportAreNamedInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  EXPECT_EQ(DbErrorText(QSqlError(QString(), "disk I/O error", QSqlError::StatementError)),
+            QString::fromUtf8("die Projektdatenbank hat einen Fehler gemeldet (disk I/O error)"));
+  EXPECT_EQ(DbErrorText(QSqlError()), QString::fromUtf8("die Projektdatenbank hat einen Fehler gemeldet"));
+
+  const QByteArray data = DataFile("8;NAME;Halb@\n");
+  BuildZip(Temp("p.cpf"), {{"/JORPATAD.DAT", data}, {"/Load/a.TML", Noise(1000, 1)}});
+  BuildZip(Temp("late-bad.cpf"), {{"/JORPATAD.DAT", data}, {"/Load/a.TML", Noise(1000, 2)}});
+  PatchStatedSize(Temp("late-bad.cpf"), "/Load/a.TML", 900);
+  struct CASE {
+    const char* what;
+    QString archive;
+    std::function<void(int)> whileExtracting;  // given the new row's DataID
+    QString error;                             // part of the error
+  };
+  const std::vector<CASE> cases = {
+      {"locked", Temp("p.cpf"), [&](int) { ASSERT_TRUE(Exec("BEGIN IMMEDIATE")); },
+       "die Projektdatenbank ist von einem anderen Programm gesperrt"},
+      {"row removed", Temp("p.cpf"), [&](int id) { ASSERT_TRUE(Exec("DELETE FROM Projekte WHERE DataID = ?", {id})); },
+       "das neue Projekt ist nicht mehr vorhanden"},
+      {"row kept visible", Temp("late-bad.cpf"),
+       [&](int id) {
+         ASSERT_TRUE(Exec("UPDATE Projekte SET bGeloescht = 0 WHERE DataID = ?", {id}));
+         ASSERT_TRUE(Exec("CREATE TRIGGER keep_visible BEFORE UPDATE OF bGeloescht ON Projekte "
+                          "WHEN NEW.bGeloescht = 1 BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+       },
+       ": es kann nicht als gelöscht markiert werden"},
+  };
+  for (const CASE& c : cases) {
+    bool first = true;
+    PROJECTIMPORTRESULT result;
+    const bool ok = CProjectArchive::ImportProject(m_db, c.archive, result, [&](qint64, qint64) {
+      if (!first) return;
+      first = false;
+      c.whileExtracting(Value("SELECT MAX(DataID) FROM Projekte").toInt());
+    });
+    Exec("ROLLBACK");
+    Exec("DROP TRIGGER IF EXISTS keep_visible");
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_TRUE(result.error.contains(c.error)) << c.what << ": " << qPrintable(result.error);
+  }
 }
 
 TEST_F(ProjectArchive, DamagedOrMissingArchivesAreRolledBack) {

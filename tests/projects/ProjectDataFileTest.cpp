@@ -64,9 +64,9 @@ TEST(ProjectDataFile, ReaderTakesTheWholeValueAndSkipsBrokenLines) {
   EXPECT_EQ(parsed.lines[1].name, "RATEDSPEED");
   EXPECT_EQ(parsed.lines[1].line, 7);
   EXPECT_EQ(parsed.lines[2].name, "SUSPIN");
-  ASSERT_EQ(parsed.skipped.size(), 5);
-  EXPECT_TRUE(parsed.skipped[0].startsWith("line 2:"));
-  EXPECT_TRUE(parsed.skipped[4].startsWith("line 6:"));
+  ASSERT_EQ(parsed.skipped.size(), 5u);
+  EXPECT_EQ(parsed.skipped[0].line, 2);
+  EXPECT_EQ(parsed.skipped[4].line, 6);
 }
 
 TEST(ProjectDataFile, ValuesAreTypeChecked) {

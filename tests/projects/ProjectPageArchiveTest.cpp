@@ -333,6 +333,7 @@ TEST_F(ProjectPageArchive, ExportToTheSendersPathAnswersWhetherItWasWritten) {
 
 TEST_F(ProjectPageArchive, ProjectDataLinesThatWereNotTakenAreListed) {
   SetUiText(1107, QStringLiteral("The project was imported. These lines of its project data were not taken:\n\n%1"));
+  SetUiText(1641, QStringLiteral("line %1: %2: %3"));
   // An archive of a program whose table has a column this one lacks.
   AddTower();
   ASSERT_TRUE(Exec("ALTER TABLE Projekte ADD COLUMN extraColumn TEXT"));
@@ -351,6 +352,33 @@ TEST_F(ProjectPageArchive, ProjectDataLinesThatWereNotTakenAreListed) {
   EXPECT_TRUE(m_boxes[0].strText.contains("\"Tower A\", as another")) << m_boxes[0].strText.toStdString();
   EXPECT_EQ(ProjectNodes("Tower A").size(), 2);
   EXPECT_EQ(UndeletedProjects(), 2);
+}
+
+// Past the first lines not taken, the box counts the rest; all of it in the UI language.
+TEST_F(ProjectPageArchive, ManyLinesNotTakenAreCountedInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage(QStringLiteral("de")));
+  AddTower();
+  const int extraColumns = 23;
+  for (int i = 0; i < extraColumns; ++i) {
+    ASSERT_TRUE(Exec(QStringLiteral("ALTER TABLE Projekte ADD COLUMN extra%1 TEXT").arg(i)));
+    ASSERT_TRUE(Exec(QStringLiteral("UPDATE Projekte SET extra%1 = 'x' WHERE DataID = 1").arg(i)));
+  }
+  Open();
+  m_dialogAnswer = m_out.filePath("newer.cpf");
+  SendMessage(m_page.get(), kExportProject, 0, 1);
+  ASSERT_TRUE(m_boxes.empty());
+  for (int i = 0; i < extraColumns; ++i)
+    ASSERT_TRUE(Exec(QStringLiteral("ALTER TABLE Projekte DROP COLUMN extra%1").arg(i)));
+
+  ClickImport();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  const QString text = m_boxes[0].strText;
+  EXPECT_TRUE(text.contains(QString::fromUtf8("Das Projekt wurde importiert."))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromUtf8(": EXTRA0: diese Spalte gibt es nicht\n"), Qt::CaseInsensitive))
+      << text.toStdString();
+  EXPECT_EQ(text.count(QString::fromUtf8("diese Spalte gibt es nicht")), 20) << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QString::fromUtf8("\n... (3 weitere)"))) << text.toStdString();
+  EXPECT_FALSE(text.contains("line ")) << text.toStdString();
 }
 
 }  // namespace
