@@ -344,6 +344,39 @@ TEST_F(NadrReportVariables, TheRopeTensionsCountTheActiveRopesOnlyAndPrintEveryK
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
 }
 
+// A weighing file without an active rope has no deviation, and unloaded ropes deviate by 0 kg
+// but by no percentage of a mean of 0: each figure without meaning prints "-" alone, in both
+// languages (the report check also refuses "- kg" and "999.99").
+TEST_F(NadrReportVariables, RopeTensionsWithoutMeaningPrintADashAlone) {
+  const QString car = m_measurement.File("Load/MEAS/carweigh.tml");
+  QFile::remove(m_measurement.File("Load/MEAS/cw_weigh.tml"));
+  ASSERT_TRUE(SetProjectFile(NADROPTION_WEIGHING));
+  struct CASE {
+    const char* what;
+    std::vector<std::int16_t> weights;  // each of them active
+    const char* figures;                // behind each deviation's label
+  } const cases[] = {
+      {"no active rope", {}, "-\\s+-"},
+      {"unloaded ropes", {0, 0, 0}, "0 kg\\s+-"},
+  };
+  const std::pair<const char*, bool> languages[] = {{".en.txt", false}, {".de.txt", true}};
+  for (const CASE& c : cases) {
+    ASSERT_TRUE(WriteCarWeighing(car, c.weights, 1));
+    for (const auto& [catalogue, german] : languages) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.what, catalogue).toStdString());
+      ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", catalogue)));
+      const QString text = Printed(IDR_REPORT_NADR, {.bGermanTexts = german});
+      for (const int label : {169, 170, 655}) {
+        const QRegularExpression line("(^|\\n)\\s*" + QRegularExpression::escape(UiTextOfId(label)) + "\\s+" +
+                                      c.figures + "[ \\t]*(\\n|$)");
+        EXPECT_TRUE(text.contains(line)) << UiTextOfId(label).toStdString() << "\n" << text.toStdString();
+      }
+      EXPECT_FALSE(text.contains("999")) << text.toStdString();
+    }
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+}
+
 TEST(NadrReportTensions, PercentagesWithoutAnActiveSensorOrWeightAreDefined) {
   struct CASE {
     std::array<std::int16_t, 12> weights;

@@ -298,9 +298,13 @@ void NadrTensionGroup(CNadrVariables& v, const QString& prefix, int headerId, co
     v.Real(prefix, n + QStringLiteral(".value"), value);
     v.Real(prefix, n + QStringLiteral(".percent"), percent);
     v.Caption(prefix, n + QStringLiteral(".name"), textId);
+    // Without an active rope no deviation has a meaning, nor a percentage of a mean or a
+    // largest weight of 0: "-" alone, without its unit.
     if (file != nullptr) {
-      v.Text(shown, n, NadrUiNumber(value, decimals));
-      v.Text(shown, n + QStringLiteral(".percent"), NadrUiNumber(percent, 2));
+      v.Text(shown, n, t.active > 0 ? NadrUiNumber(value, decimals) + QLatin1Char(' ') + GetLoadUnitName(units.load)
+                                    : QStringLiteral("-"));
+      v.Text(shown, n + QStringLiteral(".percent"),
+             percent == kNadrNoPercent ? QStringLiteral("-") : NadrUiNumber(percent, 2) + QStringLiteral(" %"));
     }
   }
   v.Text(prefix, QStringLiteral("unit"), file != nullptr ? GetLoadUnitName(units.load) : QString());
