@@ -37,21 +37,24 @@ float RelativeSpread(double max, double min, int total, int count) {
 SINGLEWEIGHTSEVAL EvaluateSingleWeights(const LOADWEIGHTS& weights, const LOADCHANNELS& active) {
   SINGLEWEIGHTSEVAL r;
   const int n = ActiveCount(active);
-  r.total = TotalOf(weights, active);
-  r.average = n > 0 ? r.total / n : 0.0;
+  if (n == 0) return r;
+  const double total = TotalOf(weights, active);
+  const double average = total / n;
   double deviation = 0;
   double min = 999999, max = 0;
   for (int i = 0; i < kLoadChannels; ++i) {
     if (!active[i]) continue;
     const double w = weights[i];
-    deviation += std::fabs(w - r.average);
+    deviation += std::fabs(w - average);
     min = std::min(min, w);
     max = std::max(max, w);
   }
-  r.avdevload = n > 0 ? deviation / n : deviation;
-  if (n > 0) r.maxdevload = max - min;
-  if (r.average > 0 && max > 0) {
-    r.avdev = r.avdevload / r.average * 100.0;
+  r.total = total;
+  r.average = average;
+  r.avdevload = deviation / n;
+  r.maxdevload = max - min;
+  if (average > 0 && max > 0) {
+    r.avdev = deviation / n / average * 100.0;
     r.maxdev = (max - min) / max * 100.0;
   }
   return r;
@@ -60,40 +63,43 @@ SINGLEWEIGHTSEVAL EvaluateSingleWeights(const LOADWEIGHTS& weights, const LOADCH
 TENSIONINGEVAL EvaluateTensioning(const LOADWEIGHTS& before, const LOADWEIGHTS& after, const LOADCHANNELS& active) {
   TENSIONINGEVAL r;
   const int n = ActiveCount(active);
+  if (n < 1) return r;
   const int totalBefore = TotalOf(before, active);
   const int totalAfter = TotalOf(after, active);
-  if (n > 0) {
-    r.averageBefore = static_cast<double>(totalBefore) / n;
-    r.averageAfter = static_cast<double>(totalAfter) / n;
-  }
+  const double averageBefore = static_cast<double>(totalBefore) / n;
+  const double averageAfter = static_cast<double>(totalAfter) / n;
   double sumBefore = 0, sumAfter = 0;
   double minBefore = 99999999, maxBefore = 0, minAfter = 99999999, maxAfter = 0;
   for (int i = 0; i < kLoadChannels; ++i) {
     if (!active[i]) continue;
     const double wb = before[i], wa = after[i];
-    sumBefore += std::fabs(wb - r.averageBefore);
-    sumAfter += std::fabs(wa - r.averageAfter);
+    sumBefore += std::fabs(wb - averageBefore);
+    sumAfter += std::fabs(wa - averageAfter);
     minBefore = std::min(minBefore, wb);
     maxBefore = std::max(maxBefore, wb);
     minAfter = std::min(minAfter, wa);
     maxAfter = std::max(maxAfter, wa);
   }
-  if (n < 1) return r;
+  r.averageBefore = averageBefore;
+  r.averageAfter = averageAfter;
   r.avdevloadBefore = sumBefore / n;
   r.avdevloadAfter = sumAfter / n;
   r.maxdevloadBefore = std::fabs(maxBefore - minBefore);
   r.maxdevloadAfter = std::fabs(maxAfter - minAfter);
-  // A largest weight of 0 (every active rope unloaded) keeps the percentage at its mark.
-  if (r.averageBefore > 0) {
-    r.avdevBefore = r.avdevloadBefore / r.averageBefore * 100.0;
-    if (maxBefore != 0) r.maxdevBefore = std::fabs(r.maxdevloadBefore / maxBefore) * 100.0;
+  // An average of 0, or a largest weight of 0 (every active rope unloaded), leaves no
+  // percentage.
+  if (averageBefore > 0) {
+    r.avdevBefore = *r.avdevloadBefore / averageBefore * 100.0;
+    if (maxBefore != 0) r.maxdevBefore = std::fabs(*r.maxdevloadBefore / maxBefore) * 100.0;
   }
-  if (r.averageAfter > 0) {
-    r.avdevAfter = r.avdevloadAfter / r.averageAfter * 100.0;
-    if (maxAfter != 0) r.maxdevAfter = std::fabs(r.maxdevloadAfter / maxAfter) * 100.0;
+  if (averageAfter > 0) {
+    r.avdevAfter = *r.avdevloadAfter / averageAfter * 100.0;
+    if (maxAfter != 0) r.maxdevAfter = std::fabs(*r.maxdevloadAfter / maxAfter) * 100.0;
   }
-  r.gain = RopeServiceLifeGain(RelativeSpread(maxBefore, minBefore, totalBefore, n),
-                               RelativeSpread(maxAfter, minAfter, totalAfter, n));
+  // The spreads are relative to the averages: unloaded ropes have none to compare.
+  if (averageBefore > 0 && averageAfter > 0)
+    r.gain = RopeServiceLifeGain(RelativeSpread(maxBefore, minBefore, totalBefore, n),
+                                 RelativeSpread(maxAfter, minAfter, totalAfter, n));
   return r;
 }
 

@@ -12,24 +12,25 @@
 using LOADWEIGHTS = std::array<std::int16_t, 12>;
 using LOADCHANNELS = std::array<bool, 12>;  // active sensor per channel
 
+// A figure without meaning is empty: every figure without an active sensor, a percentage of
+// an average or a largest weight of 0.
 struct SINGLEWEIGHTSEVAL {
-  double total = 0;      // sum of the active weights
-  double average = 0;    // total / active sensors; 0 without any
-  double avdevload = 0;  // mean absolute deviation from the average
-  // largest minus smallest active weight; none without an active sensor
-  std::optional<double> maxdevload;
-  double avdev = 999.99;  // percent of the average
-  double maxdev = 999.9;  // percent of the largest weight
+  std::optional<double> total;       // sum of the active weights
+  std::optional<double> average;     // total / active sensors
+  std::optional<double> avdevload;   // mean absolute deviation from the average
+  std::optional<double> maxdevload;  // largest minus smallest active weight
+  std::optional<double> avdev;       // percent of the average
+  std::optional<double> maxdev;      // percent of the largest weight
 };
 SINGLEWEIGHTSEVAL EvaluateSingleWeights(const LOADWEIGHTS& weights, const LOADCHANNELS& active);
 
 struct TENSIONINGEVAL {
-  double averageBefore = 0, averageAfter = 0;
-  double avdevloadBefore = 0, avdevloadAfter = 0;
-  double maxdevloadBefore = 0, maxdevloadAfter = 0;
-  double avdevBefore = 999.99, avdevAfter = 999.99;
-  double maxdevBefore = 999.99, maxdevAfter = 999.99;
-  float gain = 0;  // service-life gain in percent
+  std::optional<double> averageBefore, averageAfter;
+  std::optional<double> avdevloadBefore, avdevloadAfter;
+  std::optional<double> maxdevloadBefore, maxdevloadAfter;
+  std::optional<double> avdevBefore, avdevAfter;
+  std::optional<double> maxdevBefore, maxdevAfter;
+  std::optional<float> gain;  // service-life gain in percent
 };
 TENSIONINGEVAL EvaluateTensioning(const LOADWEIGHTS& before, const LOADWEIGHTS& after, const LOADCHANNELS& active);
 

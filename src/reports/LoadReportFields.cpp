@@ -46,11 +46,12 @@ bool Field(int job, const char* name, const QString& text) {
   return ReportDefineTextVariable(job, QStringLiteral("sensor"), QLatin1String(name), text);
 }
 
-// sensor.<name> as a number and shown.sensor.<name> as its display text.
-void LoadField(int job, const char* name, double value, int decimals) {
+// sensor.<name> as a number and shown.sensor.<name> as its display text with the unit, kept
+// on one line with it (a row without a sensor shows no unit alone).
+void LoadField(int job, const char* name, double value, int decimals, const QString& unit) {
   ReportDefineDoubleVariable(job, QStringLiteral("sensor"), QLatin1String(name), value);
   ReportDefineTextVariable(job, QStringLiteral("shown.sensor"), QLatin1String(name),
-                           LoadReportNumberText(value, decimals));
+                           LoadReportNumberText(value, decimals) + QChar(0x00A0) + unit);
 }
 
 void FixedRecord(int job, const QString& channel, const QString& model, const QString& serial,
@@ -65,15 +66,16 @@ void FixedRecord(int job, const QString& channel, const QString& model, const QS
 void SensorRecord(int job, int kind, const CTMLFileTAV& file, int j) {
   const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
   const int decimals = GetLoadUnitDecimals(unit);
+  const QString unitName = GetLoadUnitName(unit);
   const double s = GetLoadUnitFactor(LOAD_KG, unit) * file.m_Suspension.GetRatio();
   const CTMLTAVItemSensorData& sensors = file.m_SensorData;
   Field(job, "channel", QString::number(j + 1));
   if (kind == MEASKIND_LOAD_SINGLE) {
-    LoadField(job, "load", static_cast<const CTMLFileTAVWeight&>(file).m_SingleWeights.GetWeight(j) * s, decimals);
+    LoadField(job, "load", static_cast<const CTMLFileTAVWeight&>(file).m_SingleWeights.GetWeight(j) * s, decimals, unitName);
   } else if (kind == MEASKIND_LOAD_ADJUST) {
     const auto& tensioning = static_cast<const CTMLFileTAVTensioning&>(file);
-    LoadField(job, "load_before", tensioning.m_WeightsBefore.GetWeight(j) * s, decimals);
-    LoadField(job, "load_after", tensioning.m_WeightsAfter.GetWeight(j) * s, decimals);
+    LoadField(job, "load_before", tensioning.m_WeightsBefore.GetWeight(j) * s, decimals, unitName);
+    LoadField(job, "load_after", tensioning.m_WeightsAfter.GetWeight(j) * s, decimals, unitName);
   }
   Field(job, "model", sensors.GetSensorTypeName(j));
   Field(job, "serial", sensors.GetSensorSerialText(j));

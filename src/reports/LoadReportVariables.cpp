@@ -6,6 +6,8 @@
 #include <QLocale>
 
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
@@ -38,6 +40,7 @@ constexpr int kServiceLifeText = 177;
 struct CLoadVariables {
   int job;
   int decimals = 0;  // of the load unit
+  QString unit;      // the load unit's name
   bool ok = true;
 
   void Text(const char* prefix, const char* name, const QString& text) {
@@ -60,7 +63,24 @@ struct CLoadVariables {
     Text("shown", name, QStringLiteral("-"));
   }
   void Load(const char* name, const std::optional<double>& value) { Number(name, value, decimals); }
+  // A load with its unit in one text, so that a load without meaning is "-" alone:
+  // shown.<name> "262 kg" or "-", data.<name> the number or empty.
+  void LoadWithUnit(const char* name, const std::optional<double>& value) {
+    Load(name, value);
+    if (value) Text("shown", name, ReportFigureWithUnit(LoadReportNumberText(*value, decimals), unit));
+  }
+  // A percentage behind its load, in brackets: shown.<name> "(2.67 %)", or empty where it
+  // means nothing (no active sensor, an average or a largest weight of 0).
+  void Share(const char* name, const std::optional<double>& percent, int places) {
+    Number(name, percent, places);
+    Text("shown", name, percent ? QStringLiteral("(%1 %)").arg(LoadReportNumberText(*percent, places)) : QString());
+  }
 };
+
+// A load in the user's unit: `kg` times the factor `s`; none stays none.
+std::optional<double> LoadIn(const std::optional<double>& kg, double s) {
+  return kg ? std::optional<double>(*kg * s) : std::nullopt;
+}
 
 QString LocalDateTime(const COleDateTime& value) {
   return value.IsValid() ? UiLanguageLocale().toString(value.ToQDateTime(), QLocale::ShortFormat) : QString();
@@ -140,13 +160,13 @@ bool SingleWeights(CLoadVariables& v, const QString& path, int unit, double F) {
   const double s = F * file.m_Suspension.GetRatio();
   const SINGLEWEIGHTSEVAL e = EvaluateSingleWeights(file.m_SingleWeights.m_nWeights, ActiveChannels(file.m_SensorData));
   DefineHeader(v, file, unit);
-  v.Load("total", e.total * s);
-  v.Load("average", e.average * s);
-  v.Load("avdevload", e.avdevload * s);
-  // Without an active sensor there is no spread to show: "-".
-  v.Load("maxdevload", e.maxdevload ? std::optional<double>(*e.maxdevload * s) : std::nullopt);
-  v.Number("avdev", e.avdev, 2);
-  v.Number("maxdev", e.maxdev, 1);
+  // Without an active sensor no figure has a meaning: each is "-".
+  v.LoadWithUnit("total", LoadIn(e.total, s));
+  v.LoadWithUnit("average", LoadIn(e.average, s));
+  v.LoadWithUnit("avdevload", LoadIn(e.avdevload, s));
+  v.LoadWithUnit("maxdevload", LoadIn(e.maxdevload, s));
+  v.Share("avdev", e.avdev, 2);
+  v.Share("maxdev", e.maxdev, 1);
   DefineDeviationLabels(v);
   DefineTail(v, file, 153);
   return true;
@@ -159,23 +179,26 @@ bool Tensioning(CLoadVariables& v, const QString& path, int unit, double F) {
   const TENSIONINGEVAL e =
       EvaluateTensioning(file.m_WeightsBefore.m_nWeights, file.m_WeightsAfter.m_nWeights, ActiveChannels(file.m_SensorData));
   DefineHeader(v, file, unit);
-  v.Load("average_before", e.averageBefore * s);
-  v.Load("average_after", e.averageAfter * s);
-  v.Load("avdevload_before", e.avdevloadBefore * s);
-  v.Load("maxdevload_before", e.maxdevloadBefore * s);
-  v.Number("avdev_before", e.avdevBefore, 2);
-  v.Number("maxdev_before", e.maxdevBefore, 2);
-  v.Load("avdevload_after", e.avdevloadAfter * s);
-  v.Load("maxdevload_after", e.maxdevloadAfter * s);
-  v.Number("avdev_after", e.avdevAfter, 2);
-  v.Number("maxdev_after", e.maxdevAfter, 2);
+  // Loads in the load unit, percentages (false) with two decimals.
+  const std::tuple<const char*, const std::optional<double>&, bool> figures[] = {
+      {"average_before", e.averageBefore, true},       {"average_after", e.averageAfter, true},
+      {"avdevload_before", e.avdevloadBefore, true},   {"avdevload_after", e.avdevloadAfter, true},
+      {"maxdevload_before", e.maxdevloadBefore, true}, {"maxdevload_after", e.maxdevloadAfter, true},
+      {"avdev_before", e.avdevBefore, false},          {"avdev_after", e.avdevAfter, false},
+      {"maxdev_before", e.maxdevBefore, false},        {"maxdev_after", e.maxdevAfter, false},
+  };
+  for (const auto& [name, value, load] : figures) {
+    if (load) v.LoadWithUnit(name, LoadIn(value, s));
+    else v.Share(name, value, 2);
+  }
   DefineDeviationLabels(v);
   v.Label("before", 159);
   v.Label("after", 174);
   v.Label("before_adjustment", 175);
   v.Label("after_adjustment", 176);
-  v.Text("templ", "header_servicelife",
-         QStringLiteral("%1 %2 %").arg(UiTextOfId(kServiceLifeText), FormatReportNumber(static_cast<double>(e.gain), 1)));
+  // Without a gain to tell (no active rope, unloaded ropes) the sentence ends in "-".
+  const QString gain = e.gain ? FormatReportNumber(static_cast<double>(*e.gain), 1) + QStringLiteral(" %") : QStringLiteral("-");
+  v.Text("templ", "header_servicelife", QStringLiteral("%1 %2").arg(UiTextOfId(kServiceLifeText), gain));
   v.Label("expl_servicelife", 178);
   DefineTail(v, file, 179);
   return true;
@@ -199,8 +222,8 @@ bool BalanceAndTraction(CLoadVariables& v, const QString& path, int unit, double
   v.Label("tractionheader", 396);
   v.Number("statictraction", e.staticTraction, 2);
   v.Number("dynamictraction", e.dynamicTraction, 2);
-  v.Load("staticmaxload", e.staticMaxLoad);
-  v.Load("dynamicmaxload", e.dynamicMaxLoad);
+  v.LoadWithUnit("staticmaxload", e.staticMaxLoad);
+  v.LoadWithUnit("dynamicmaxload", e.dynamicMaxLoad);
   const bool withTraction = traction.IsValid();
   v.Int("data", "withTraction", withTraction ? 1 : 0);
   // The traction rows of the template show only with a valid "Traction" record.
@@ -353,6 +376,7 @@ bool DefineLoadReportVariables(int job, int kind, PROJECTRECORD record, const QS
 
   const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
   v.decimals = GetLoadUnitDecimals(unit);
+  v.unit = GetLoadUnitName(unit);
   const double F = GetLoadUnitFactor(LOAD_KG, unit);
 
   bool loaded = true;

@@ -34,8 +34,9 @@ void DefineAddOnRawAxis(ADDONVARIABLES& v, const QString& axis, const VIBRATIONR
   v.Text(axis + QStringLiteral(".A95"), FormatAccelerationValue(block.dA95PkPk[0], false, true));
 }
 
-// "%s %s": a value in the display unit, then the unit text.
-QString AddOnValueWithUnit(const QString& value, const QString& unit) { return value + QLatin1Char(' ') + unit; }
+// "%s %s": a value in the display unit, then the unit text; a value without meaning ("-")
+// stands alone.
+QString AddOnValueWithUnit(const QString& value, const QString& unit) { return ReportFigureWithUnit(value, unit); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/UnitSystem.h"
+#include "reports/ReportValueFormat.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
 #include "core/PrintfNumber.h"
@@ -89,6 +90,30 @@ double ShownRopeLifeGain(double limit, double difference) {
   return 100.0 * (1.7075 * std::exp(-2.151 * limit / 100.0) - 1.7075 * std::exp(-2.151 * difference / 100.0));
 }
 
+// The unit cell of each row with figures of both periods: a row whose figures are both "-"
+// shows no unit after them ("Car weight - -", not "- - kg"); the car weight's cell names the
+// configured weight all the same.
+void WearShownRowUnits(QMap<QString, QString>& out, const WEARREPORTUNITS& units) {
+  const QString load = GetLoadUnitName(units.nLoad);
+  const std::pair<const char*, QString> rows[] = {
+      {"avgspeed", GetSpeedUnitName(units.nSpeed)},
+      {"carweight", load},
+      {"liftusage.milage", GetDistanceUnitName(units.nDistance)},
+      {"liftusage.loadpertrip", load},
+      {"maintenance.ropetension", QStringLiteral("%")},
+  };
+  for (const auto& [row, unit] : rows) {
+    const QString name = QString::fromLatin1(row);
+    const bool none = out.value(name + QStringLiteral(".period")) == QLatin1String("-") &&
+                      out.value(name + QStringLiteral(".compare")) == QLatin1String("-");
+    out[name + QStringLiteral(".unit")] = none ? QString() : unit;
+  }
+  const QString configured = out.value(QStringLiteral("elevator.carweight"));
+  out[QStringLiteral("carweight.unit")] = out.value(QStringLiteral("carweight.unit")).isEmpty()
+                                              ? QStringLiteral("(%1)").arg(ReportFigureWithUnit(configured, load))
+                                              : QStringLiteral("%1 (%2)").arg(load, configured);
+}
+
 }  // namespace
 
 QMap<QString, QString> WearReportShownTexts(const CQVReportDlg& tab, const WEARREPORTUNITS& units) {
@@ -117,6 +142,8 @@ QMap<QString, QString> WearReportShownTexts(const CQVReportDlg& tab, const WEARR
   out[QStringLiteral("avgspeed.compare")] = ShownNumber(speedCompare, speedDecimals);
   out[QStringLiteral("carweight.period")] = ShownNumber(weightPeriod, loadDecimals);
   out[QStringLiteral("carweight.compare")] = ShownNumber(weightCompare, loadDecimals);
+
+  WearShownRowUnits(out, units);
 
   const int diameterDecimals = GetDiameterUnitDecimals(units.nDiameter);
   out[QStringLiteral("limits.levelling")] = ShownNumber(tab.m_fLevellingMaxDeviation * units.dDiameter, diameterDecimals);

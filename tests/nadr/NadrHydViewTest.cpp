@@ -29,7 +29,11 @@
 #include "devices/Ombr4/COmbr4.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
+#include "support/PdfText.h"
 #include "support/WaitUntil.h"
+#include "nadr/eval/NadrProjectPanel.h"
+#include "platform/report/CReportDocument.h"
+#include "reports/ReportTemplates.h"
 #include "platform/CPaneContainer.h"
 
 namespace {
@@ -406,6 +410,81 @@ TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
   ASSERT_EQ(view->Runner().Tests().size(), 1u);
   EXPECT_TRUE(view->Runner().Tests()[0].evaluated);
   EXPECT_EQ(view->TestList()->GetItemCount(), 1);
+}
+
+// ---- the standard
+
+// The project file the program writes for a hydraulic measurement has no parameter block.
+// Each standard the user picks in turn is stored all the same, stays checked, names the
+// list's results, is printed as the report's code with each test's verdict, and is the one
+// checked when the view is opened again.
+TEST_F(NadrHydView, EachStandardPickedIsStoredShownPrintedAndKept) {
+  WriteSet({{"REVO/00000000.TML", 2000.0}, {"TATS/00000000.TML", 3000.0}});
+  {
+    CTMLFileDOV file;
+    ASSERT_TRUE(file.Load(NadrProjectFilePath(m_folder), kTMLAllRecords));
+    ASSERT_FALSE(file.m_Parameters.IsValid());
+  }
+  const int radioIds[] = {CNADRA17ViewDlg::IDC_EN81, CNADRA17ViewDlg::IDC_A17, CNADRA17ViewDlg::IDC_SS550};
+  const auto radio = [&](int standard) { return static_cast<QRadioButton*>(m_view->Control(radioIds[standard])); };
+  const auto checked = [&] {
+    for (int s = 0; s < 3; ++s)
+      if (radio(s)->isChecked()) return s;
+    return -1;
+  };
+  // The report of every test, as text.
+  const auto printed = [&] {
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) m_view->TestList()->SetCheck(row, true);
+    const QString pdf = QDir(m_folder).filePath("../standard.pdf");
+    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+    m_view->OnPrintReport();
+    SetReportTemplateFolder({});
+    return testsupport::PdfText(pdf).simplified();
+  };
+
+  ASSERT_NE(OpenHyd(), nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(m_view->Standard(), 255);
+  EXPECT_EQ(checked(), -1);
+  EXPECT_FALSE(printed().contains("passed"));  // no standard, no verdict
+
+  struct PICK {
+    int standard;
+    const char* code;
+    const char* heading;
+  } const picks[] = {{NADRSTANDARD_EN81, "Code EN 81", "Results EN81"},
+                     {NADRSTANDARD_A17, "Code A17.1/B44", "Results A17"},
+                     {NADRSTANDARD_SS550, "Code SS 550", "Results SS550"}};
+  for (const PICK& pick : picks) {
+    SCOPED_TRACE(pick.code);
+    m_recorder = std::make_unique<CMessageRecorder>(m_view);
+    radio(pick.standard)->click();
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    EXPECT_EQ(m_view->Standard(), pick.standard);
+    EXPECT_EQ(checked(), pick.standard);
+    EXPECT_TRUE(radio(pick.standard)->isEnabled());
+    EXPECT_EQ(m_view->TestList()->headerItem()->text(3), pick.heading);
+    NADRPROJECTFACTS facts;
+    ASSERT_TRUE(ReadNadrProjectFacts(m_folder, facts));
+    EXPECT_EQ(facts.standard, pick.standard);
+    // Both tests evaluated again; the list shows no verdict for a hydraulic test, the report
+    // one for each under the standard.
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(Cell(row, 2), "100 %") << row;
+    const QString text = printed();
+    EXPECT_TRUE(text.contains(pick.code)) << text.toStdString();
+    EXPECT_EQ(text.count("passed"), 2) << text.toStdString();
+
+    // Closed and opened again: the same standard.
+    CloseTab();
+    ASSERT_NE(OpenHyd(), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    EXPECT_EQ(m_view->Standard(), pick.standard);
+    EXPECT_EQ(checked(), pick.standard);
+    EXPECT_EQ(m_view->TestList()->headerItem()->text(3), pick.heading);
+  }
+  // The equipment names the pressure sensor only: no test-control unit without a serial.
+  EXPECT_FALSE(printed().contains("0000 00000000"));
 }
 
 // A hydraulic set with a pressure chart, for a look at the view (QUILLON_SHOT); the details

@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <functional>
 
 #include "../support/FileSizeQuota.h"
 #include "NadrViewDataFixture.h"
+#include "core/Profile.h"
 #include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
 #include "nadr/eval/NadrProjectPanel.h"
@@ -74,6 +76,9 @@ TEST_F(NadrProjectPanel, TextsFollowTheRecordTheFileAndTheUnits) {
        "Weights - Counterweight Balancing: -"},
       {"no counterweight", [](auto& r, auto&, auto&) { r.weightCW = 0; }, NADRPANEL_WEIGHTS_GROUP,
        "Weights - Counterweight Balancing: -"},
+      // Car weight never entered: not (1450 - 0) / 1000 = 145 %.
+      {"no car weight", [](auto& r, auto&, auto&) { r.weightCar = 0; }, NADRPANEL_WEIGHTS_GROUP,
+       "Weights - Counterweight Balancing: -"},
       {"no rope diameter in mm", [](auto& r, auto&, auto&) { r.ropeDia_mm = 0; }, NADRPANEL_SIZE, "-"},
       {"no rope diameter in inches", [](auto& r, auto&, auto& u) { r.ropeDia_mm = 0, u.ropeDiameter = 1; },
        NADRPANEL_SIZE, "-"},
@@ -85,15 +90,18 @@ TEST_F(NadrProjectPanel, TextsFollowTheRecordTheFileAndTheUnits) {
       {"load unit", [](auto&, auto&, auto& u) { u.load = 2; }, NADRPANEL_CW_UNIT, "lbs"},
       {"Type B under A17", [](auto& r, auto& f, auto&) { r.typeSafeties = 4, f.standard = NADRSTANDARD_A17; },
        NADRPANEL_SAFETIES_TYPE, "Type B"},
-      {"type 4 under EN 81", [](auto& r, auto&, auto&) { r.typeSafeties = 4; }, NADRPANEL_SAFETIES_TYPE, ""},
+      // A type never named shows "-" on the panel as in the report, not an empty field.
+      {"type 4 under EN 81", [](auto& r, auto&, auto&) { r.typeSafeties = 4; }, NADRPANEL_SAFETIES_TYPE, "-"},
       {"instantaneous under SS 550", [](auto& r, auto& f, auto&) { r.typeSafeties = 1, f.standard = NADRSTANDARD_SS550; },
        NADRPANEL_SAFETIES_TYPE, "instantaneous"},
       {"no parameter block", [](auto&, auto& f, auto&) { f.parametersValid = false, f.standard = 255; },
-       NADRPANEL_SAFETIES_TYPE, ""},
+       NADRPANEL_SAFETIES_TYPE, "-"},
       {"safeties not shown", [](auto&, auto& f, auto&) { f.optionFlags = NADROPTION_EMERGENCY_BRAKE; },
-       NADRPANEL_SAFETIES_TYPE, nullptr},
-      {"no project record", [](auto&, auto& f, auto&) { f.projectValid = false; }, NADRPANEL_EMERGENCY_BRAKE, nullptr},
+       NADRPANEL_SAFETIES_TYPE, "-"},
+      {"no project record", [](auto&, auto& f, auto&) { f.projectValid = false; }, NADRPANEL_EMERGENCY_BRAKE, "-"},
+      {"no project record, safeties", [](auto&, auto& f, auto&) { f.projectValid = false; }, NADRPANEL_SAFETIES_TYPE, "-"},
       {"rope brake", [](auto& r, auto&, auto&) { r.typeEmergencyBrake = 1; }, NADRPANEL_EMERGENCY_BRAKE, "Rope Brake"},
+      {"brake type never named", [](auto& r, auto&, auto&) { r.typeEmergencyBrake = 9; }, NADRPANEL_EMERGENCY_BRAKE, "-"},
       {"chain, metric", [](auto& r, auto&, auto&) { r.typeCompensation = 1, r.chainWeight = 2; },
        NADRPANEL_COMPENSATION_WEIGHT, "2.0"},
       {"chain, imperial", [](auto& r, auto& f, auto&) { r.typeCompensation = 1, r.chainWeight = 2, f.chainImperial = true; },
@@ -104,6 +112,8 @@ TEST_F(NadrProjectPanel, TextsFollowTheRecordTheFileAndTheUnits) {
       {"tie-down in kg", [](auto& r, auto&, auto&) { r.typeCompensation = 2, r.weightTieComp = 250; },
        NADRPANEL_COMPENSATION_WEIGHT, "250"},
       {"no compensation", {}, NADRPANEL_COMPENSATION_KIND, "none"},
+      {"no compensation, no weight", {}, NADRPANEL_COMPENSATION_WEIGHT, "-"},
+      {"no compensation, no unit", {}, NADRPANEL_COMPENSATION_UNIT, ""},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,13 +205,35 @@ TEST_F(NadrProjectFile, TheStandardAndGearTypeAreWrittenWithAValidChecksum) {
   EXPECT_EQ(file.m_CompanyLine1.Get(), "Simulated Lifts Ltd");
 }
 
-TEST_F(NadrProjectFile, AFileWithoutParameterBlockKeepsNoStandard) {
-  ASSERT_TRUE(SimRemoveRecord(QDir(m_measurement.m_folder).filePath("DOV/PROJDATA.TML"), "Parameters"));
-  ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 0), NADRSTANDARDWRITE::Written);
-  const NADRPROJECTFACTS facts = Facts();
-  EXPECT_EQ(facts.standard, 255);
-  EXPECT_FALSE(facts.parametersValid);
-  EXPECT_TRUE(facts.chainImperial);
+// A measurement made without the unit (a hydraulic test) has no parameter block: the standard
+// picked gets a block of its own, which names no unit in the equipment and takes the unit
+// system of the user's load unit.
+TEST_F(NadrProjectFile, AFileWithoutParameterBlockGetsOneForTheStandard) {
+  struct CASE {
+    int loadUnit;
+    bool imperial;
+  } const cases[] = {{0, false}, {1, false}, {2, true}, {4, true}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.loadUnit);
+    ASSERT_TRUE(SimRemoveRecord(QDir(m_measurement.m_folder).filePath("DOV/PROJDATA.TML"), "Parameters"));
+    ASSERT_EQ(Facts().standard, 255);
+    WriteProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), c.loadUnit);
+    ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 0), NADRSTANDARDWRITE::Written);
+    QSettings().remove(QStringLiteral("Units/Load"));
+    NADRPROJECTFACTS facts = Facts();
+    EXPECT_EQ(facts.standard, NADRSTANDARD_A17);
+    EXPECT_TRUE(facts.parametersValid);
+    EXPECT_EQ(facts.chainImperial, c.imperial);
+    // The next pick changes the block now there.
+    ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_SS550, 0), NADRSTANDARDWRITE::Written);
+    facts = Facts();
+    EXPECT_EQ(facts.standard, NADRSTANDARD_SS550);
+    EXPECT_EQ(facts.chainImperial, c.imperial);
+    // No test-control unit of serial 0000 00000000 in the report's equipment.
+    CSensorReportList list;
+    CollectNadrReportSensors(list, m_measurement.m_folder, {}, facts, 0);
+    EXPECT_EQ(list.GetSize(), 0);
+  }
 }
 
 TEST_F(NadrProjectFile, AFileThatCannotBeReadOrSavedIsLeftAsItWas) {

@@ -168,6 +168,22 @@ TEST_F(NadrReportVariables, LiftHeaderAndLiftDataFollowTheRecordTheFileAndTheUni
        {{"data.elevatorData.Weights.Balance.value", "-"}, {"data.elevatorData.Weights.Balance.unit", ""}}},
       {"counterweight 0", [](PROJECTRECORD& r) { r.weightCW = 0; }, 0, 0, 0,
        {{"data.elevatorData.Weights.Balance.value", "-"}, {"data.elevatorData.Weights.Balance.unit", ""}}},
+      // A car weight never entered: not (1115 - 0) / 630 = 177 %; entered, (1115 - 800) / 630 = 50 %.
+      {"car weight 0", [](PROJECTRECORD& r) { r.weightCar = 0; }, 0, 0, 0,
+       {{"data.elevatorData.Weights.Balance.value", "-"}, {"data.elevatorData.Weights.Balance.unit", ""}}},
+      {"suspension 2:1", [](PROJECTRECORD& r) { r.SuspIn = 2, r.SuspOut = 1; }, 0, 0, 0,
+       {{"data.elevatorData.Suspension.Ratio", "2:1"}}},
+      // A suspension never entered is no ratio "0:0".
+      {"suspension never entered", [](PROJECTRECORD& r) { r.SuspIn = r.SuspOut = 0; }, 0, 0, 0,
+       {{"data.elevatorData.Suspension.Ratio", "-"}}},
+      {"suspension out never entered", [](PROJECTRECORD& r) { r.SuspIn = 2, r.SuspOut = 0; }, 0, 0, 0,
+       {{"data.elevatorData.Suspension.Ratio", "-"}}},
+      {"no compensation", [](PROJECTRECORD& r) { r.typeCompensation = 0; }, 0, 0, 0,
+       {{"data.elevatorData.Compensation.Weight.value", "-"}, {"data.elevatorData.Compensation.Weight.unit", ""}}},
+      // Types the unit's project never named: "-", as the panel shows them.
+      {"types never named", [](PROJECTRECORD& r) { r.typeEmergencyBrake = 9; r.typeSafeties = 4; },
+       NADROPTION_EMERGENCY_BRAKE | NADROPTION_SAFETIES, 0, 0,
+       {{"data.elevatorData.SafetyComponents.EBrake", "-"}, {"data.elevatorData.SafetyComponents.Safeties", "-"}}},
       {"emergency brake and safeties reported", [](PROJECTRECORD& r) { r.typeEmergencyBrake = 1; r.typeSafeties = 1; },
        NADROPTION_EMERGENCY_BRAKE | NADROPTION_SAFETIES | NADROPTION_WEIGHING, 0, 0,
        {{"data.elevatorData.SafetyComponents.EBrake", "Rope Brake"},
@@ -328,6 +344,39 @@ TEST_F(NadrReportVariables, TheRopeTensionsCountTheActiveRopesOnlyAndPrintEveryK
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
 }
 
+// A weighing file without an active rope has no deviation, and unloaded ropes deviate by 0 kg
+// but by no percentage of a mean of 0: each figure without meaning prints "-" alone, in both
+// languages (the report check also refuses "- kg" and "999.99").
+TEST_F(NadrReportVariables, RopeTensionsWithoutMeaningPrintADashAlone) {
+  const QString car = m_measurement.File("Load/MEAS/carweigh.tml");
+  QFile::remove(m_measurement.File("Load/MEAS/cw_weigh.tml"));
+  ASSERT_TRUE(SetProjectFile(NADROPTION_WEIGHING));
+  struct CASE {
+    const char* what;
+    std::vector<std::int16_t> weights;  // each of them active
+    const char* figures;                // behind each deviation's label
+  } const cases[] = {
+      {"no active rope", {}, "-\\s+-"},
+      {"unloaded ropes", {0, 0, 0}, "0 kg\\s+-"},
+  };
+  const std::pair<const char*, bool> languages[] = {{".en.txt", false}, {".de.txt", true}};
+  for (const CASE& c : cases) {
+    ASSERT_TRUE(WriteCarWeighing(car, c.weights, 1));
+    for (const auto& [catalogue, german] : languages) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.what, catalogue).toStdString());
+      ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", catalogue)));
+      const QString text = Printed(IDR_REPORT_NADR, {.bGermanTexts = german});
+      for (const int label : {169, 170, 655}) {
+        const QRegularExpression line("(^|\\n)\\s*" + QRegularExpression::escape(UiTextOfId(label)) + "\\s+" +
+                                      c.figures + "[ \\t]*(\\n|$)");
+        EXPECT_TRUE(text.contains(line)) << UiTextOfId(label).toStdString() << "\n" << text.toStdString();
+      }
+      EXPECT_FALSE(text.contains("999")) << text.toStdString();
+    }
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+}
+
 TEST(NadrReportTensions, PercentagesWithoutAnActiveSensorOrWeightAreDefined) {
   struct CASE {
     std::array<std::int16_t, 12> weights;
@@ -367,6 +416,8 @@ TEST_F(NadrReportVariables, UnsetLiftFiguresShowADashWithoutAUnitOnThePanelAndIn
   const FIGURE figures[] = {
       {"rope count", [](PROJECTRECORD& r) { r.ropeCount = 0; }, NADRPANEL_ROPE_COUNT, 0,
        "data.elevatorData.Suspension.Quantity", nullptr, 404, "6"},
+      {"suspension ratio", [](PROJECTRECORD& r) { r.SuspIn = r.SuspOut = 0; }, 0, 0,
+       "data.elevatorData.Suspension.Ratio", nullptr, 161, "2:1"},
       {"car weight", [](PROJECTRECORD& r) { r.weightCar = 0; }, NADRPANEL_CAR_WEIGHT, NADRPANEL_CAR_UNIT,
        "data.elevatorData.Weights.Car.value", "data.elevatorData.Weights.Car.unit", 185, "800"},
       {"counterweight", [](PROJECTRECORD& r) { r.weightCW = 0; }, NADRPANEL_CW_WEIGHT, NADRPANEL_CW_UNIT,
@@ -382,6 +433,8 @@ TEST_F(NadrReportVariables, UnsetLiftFiguresShowADashWithoutAUnitOnThePanelAndIn
   };
   m_project.ratedSpeed = 1.6;
   m_project.ropeCount = 6;
+  m_project.SuspIn = 2;
+  m_project.SuspOut = 1;
   m_project.typeCompensation = 2;
   m_project.weightTieComp = 250;
   m_project.stichmass = 1600;

@@ -245,20 +245,26 @@ TEST_F(NadrViewPanels, ARadioCheckedWithoutAClickTakesItsStandard) {
   EXPECT_EQ(FileFacts().standard, NADRSTANDARD_A17);
 }
 
-TEST_F(NadrViewPanels, WithoutParameterBlockNoStandardIsTakenAndEveryVerdictFails) {
+// Without a parameter block no standard is set and every verdict fails; the standard the
+// user picks is stored all the same (the file gets a block), and the verdicts follow it.
+TEST_F(NadrViewPanels, WithoutParameterBlockThePickedStandardIsStoredAndTaken) {
   WriteSet(NADRSTANDARD_EN81, 0);
   ASSERT_TRUE(SimRemoveRecord(QDir(m_folder).filePath("DOV/PROJDATA.TML"), "Parameters"));
   ASSERT_NE(Open(), nullptr);
   m_view->Runner().SetEvaluator(KindDoubles(true, true));
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   EXPECT_EQ(CheckedRadio(), -1);
-  ASSERT_TRUE(Pick(NADRSTANDARD_A17));
-  EXPECT_EQ(m_view->Standard(), 255);
-  EXPECT_EQ(CheckedRadio(), -1);
   EXPECT_EQ(m_view->TestList()->headerItem()->text(3), "Results");
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(row, 3), "failed") << row;
+  ASSERT_TRUE(Pick(NADRSTANDARD_A17));
+  EXPECT_EQ(m_view->Standard(), NADRSTANDARD_A17);
+  EXPECT_EQ(CheckedRadio(), NADRSTANDARD_A17);
+  EXPECT_TRUE(Radio(NADRSTANDARD_A17)->isEnabled());
+  EXPECT_EQ(m_view->TestList()->headerItem()->text(3), "Results A17");
+  EXPECT_EQ(FileFacts().standard, NADRSTANDARD_A17);
   const std::vector<int> states = States();
   EXPECT_EQ(std::count(states.begin(), states.end(), int(NADREVAL_TEST_EVALUATED)), 3);
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(row, 3), "failed") << row;
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(row, 3), "passed") << row;
 }
 
 TEST_F(NadrViewPanels, AStandardThatCannotBeStoredIsReportedAndChangesNothing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "reports/LoadReportEvaluation.h"
 
@@ -13,6 +14,13 @@ LOADCHANNELS Channels(std::initializer_list<int> channels) {
   LOADCHANNELS active{};
   for (int c : channels) active[c - 1] = true;
   return active;
+}
+
+// A figure that must have a meaning; NaN (failing every comparison) when it has none.
+template <class T>
+double LoadEvalFigure(const std::optional<T>& value) {
+  EXPECT_TRUE(value.has_value());
+  return value ? static_cast<double>(*value) : std::nan("");
 }
 
 TEST(LoadReportEvaluation, RopeServiceLifeComesInQuarterStepsAndItsGainFollowsTheClampRule) {
@@ -41,21 +49,24 @@ TEST(LoadReportEvaluation, SingleWeightsGiveTotalAverageAndSpreadOfTheActiveRope
   w[11] = 7000;  // inactive: a weight no rope carries, in no figure
   w[0] = -300;   // inactive too
   const SINGLEWEIGHTSEVAL e = EvaluateSingleWeights(w, Channels({2, 5, 9}));
-  EXPECT_DOUBLE_EQ(e.total, 1500);
-  EXPECT_DOUBLE_EQ(e.average, 500);
-  const double a = 500;
-  EXPECT_NEAR(e.avdevload, (std::fabs(500 - a) + std::fabs(520 - a) + std::fabs(480 - a)) / 3, 1e-9);
-  ASSERT_TRUE(e.maxdevload.has_value());
-  EXPECT_DOUBLE_EQ(*e.maxdevload, 40);
-  EXPECT_NEAR(e.maxdev, 40.0 / 520 * 100, 1e-9);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.total), 1500);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.average), 500);
+  // |500 - 500| + |520 - 500| + |480 - 500| = 40, over 3 ropes 13.33 kg: 2.67 % of 500.
+  EXPECT_NEAR(LoadEvalFigure(e.avdevload), 40.0 / 3, 1e-9);
+  EXPECT_NEAR(LoadEvalFigure(e.avdev), 40.0 / 3 / 500 * 100, 1e-9);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.maxdevload), 40);
+  EXPECT_NEAR(LoadEvalFigure(e.maxdev), 40.0 / 520 * 100, 1e-9);
 
-  // An average of 0 keeps the marks; no active sensor leaves no spread at all.
+  // Unloaded ropes deviate by 0 kg, but by no percentage of an average of 0.
   const SINGLEWEIGHTSEVAL zero = EvaluateSingleWeights(LOADWEIGHTS{}, Channels({1, 2}));
-  EXPECT_DOUBLE_EQ(zero.avdev, 999.99);
-  EXPECT_DOUBLE_EQ(zero.maxdev, 999.9);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(zero.avdevload), 0);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(zero.maxdevload), 0);
+  EXPECT_FALSE(zero.avdev.has_value());
+  EXPECT_FALSE(zero.maxdev.has_value());
+  // No active sensor: no figure at all, not a total or an average of 0.
   const SINGLEWEIGHTSEVAL none = EvaluateSingleWeights(w, LOADCHANNELS{});
-  EXPECT_FALSE(none.maxdevload.has_value());
-  EXPECT_DOUBLE_EQ(none.average, 0);
+  for (const std::optional<double>* figure : {&none.total, &none.average, &none.avdevload, &none.maxdevload, &none.avdev, &none.maxdev})
+    EXPECT_FALSE(figure->has_value());
 }
 
 TEST(LoadReportEvaluation, TensioningCountsTheActiveChannelsOnly) {
@@ -68,19 +79,19 @@ TEST(LoadReportEvaluation, TensioningCountsTheActiveChannelsOnly) {
   }
   const TENSIONINGEVAL e = EvaluateTensioning(before, after, Channels({1, 2, 6, 12}));
   // Before: 300 350 550 850, mean 2050 / 4 = 512.5; |dev| 212.5 162.5 37.5 337.5, mean 187.5.
-  EXPECT_DOUBLE_EQ(e.averageBefore, 512.5);
-  EXPECT_DOUBLE_EQ(e.avdevloadBefore, 187.5);
-  EXPECT_DOUBLE_EQ(e.maxdevloadBefore, 550);
-  EXPECT_NEAR(e.avdevBefore, 187.5 / 512.5 * 100, 1e-9);  // 36.59 %
-  EXPECT_NEAR(e.maxdevBefore, 550.0 / 850 * 100, 1e-9);  // 64.71 %
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.averageBefore), 512.5);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.avdevloadBefore), 187.5);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.maxdevloadBefore), 550);
+  EXPECT_NEAR(LoadEvalFigure(e.avdevBefore), 187.5 / 512.5 * 100, 1e-9);  // 36.59 %
+  EXPECT_NEAR(LoadEvalFigure(e.maxdevBefore), 550.0 / 850 * 100, 1e-9);  // 64.71 %
   // After: 560 557 545 527, mean 2189 / 4 = 547.25; |dev| 12.75 9.75 2.25 20.25, mean 11.25.
-  EXPECT_DOUBLE_EQ(e.averageAfter, 547.25);
-  EXPECT_DOUBLE_EQ(e.avdevloadAfter, 11.25);
-  EXPECT_DOUBLE_EQ(e.maxdevloadAfter, 33);
-  EXPECT_NEAR(e.avdevAfter, 11.25 / 547.25 * 100, 1e-9);  // 2.06 %
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.averageAfter), 547.25);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.avdevloadAfter), 11.25);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.maxdevloadAfter), 33);
+  EXPECT_NEAR(LoadEvalFigure(e.avdevAfter), 11.25 / 547.25 * 100, 1e-9);  // 2.06 %
   // Spreads 550 / 512.5 = 1.073 -> clamped 0.3, and 33 / 547.25 = 0.0603 -> cut to 0.060:
   // L(0.060) = 150.0, L(0.3) = 89.5, a gain of 60.5 %.
-  EXPECT_FLOAT_EQ(e.gain, 60.5f);
+  EXPECT_FLOAT_EQ(static_cast<float>(LoadEvalFigure(e.gain)), 60.5f);
 }
 
 TEST(LoadReportEvaluation, TensioningComparesBeforeAndAfter) {
@@ -89,20 +100,26 @@ TEST(LoadReportEvaluation, TensioningComparesBeforeAndAfter) {
   before[0] = 400, before[1] = 500, before[2] = 600;
   after[0] = 495, after[1] = 500, after[2] = 505;
   const TENSIONINGEVAL e = EvaluateTensioning(before, after, Channels({1, 2, 3}));
-  EXPECT_DOUBLE_EQ(e.averageBefore, 500);
-  EXPECT_DOUBLE_EQ(e.maxdevloadBefore, 200);
-  EXPECT_DOUBLE_EQ(e.maxdevloadAfter, 10);
-  EXPECT_NEAR(e.avdevBefore, 200.0 / 3 / 500 * 100, 1e-9);
-  EXPECT_NEAR(e.maxdevBefore, 200.0 / 600 * 100, 1e-9);
-  EXPECT_FLOAT_EQ(e.gain, 63.75f);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.averageBefore), 500);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.maxdevloadBefore), 200);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(e.maxdevloadAfter), 10);
+  EXPECT_NEAR(LoadEvalFigure(e.avdevBefore), 200.0 / 3 / 500 * 100, 1e-9);
+  EXPECT_NEAR(LoadEvalFigure(e.maxdevBefore), 200.0 / 600 * 100, 1e-9);
+  EXPECT_FLOAT_EQ(static_cast<float>(LoadEvalFigure(e.gain)), 63.75f);
 
+  // No active sensor: no figure and no gain, not 0 % or a percentage mark.
   const TENSIONINGEVAL none = EvaluateTensioning(before, after, LOADCHANNELS{});
-  EXPECT_FLOAT_EQ(none.gain, 0.0f);
-  EXPECT_DOUBLE_EQ(none.avdevBefore, 999.99);
-  // Unloaded ropes: no division by zero.
+  for (const std::optional<double>* figure :
+       {&none.averageBefore, &none.averageAfter, &none.avdevloadBefore, &none.avdevloadAfter, &none.maxdevloadBefore,
+        &none.maxdevloadAfter, &none.avdevBefore, &none.avdevAfter, &none.maxdevBefore, &none.maxdevAfter})
+    EXPECT_FALSE(figure->has_value());
+  EXPECT_FALSE(none.gain.has_value());
+  // Unloaded ropes deviate by 0 kg, by no percentage, and their spread gains nothing to tell.
   const TENSIONINGEVAL unloaded = EvaluateTensioning(LOADWEIGHTS{}, LOADWEIGHTS{}, Channels({1, 2}));
-  EXPECT_TRUE(std::isfinite(unloaded.gain));
-  EXPECT_DOUBLE_EQ(unloaded.maxdevAfter, 999.99);
+  EXPECT_DOUBLE_EQ(LoadEvalFigure(unloaded.avdevloadAfter), 0);
+  EXPECT_FALSE(unloaded.avdevAfter.has_value());
+  EXPECT_FALSE(unloaded.maxdevAfter.has_value());
+  EXPECT_FALSE(unloaded.gain.has_value());
 }
 
 // By hand: car 1000 kg, counterweight 1450 kg, rated load 1000 kg give the balance 0.45 and the

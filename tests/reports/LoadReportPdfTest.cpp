@@ -350,10 +350,12 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
       {"balance", kBalance, 1000, {}, 1.0, {"Half-load Compensation Report", "Balancing factor 45 %"}, {"Static traction"}},
       {"rated 0", kBalance, 0, {}, 1.0, {"Balancing factor - "}, {"Balancing factor 0"}},
       // A traction ratio over 0 leaves no traction and no maximum load; without a rated speed
-      // there is no dynamic traction. By hand: 1450 / 1000 = 1.45, 1.45 x 1450 - 1000 = 1103 kg.
+      // there is no dynamic traction: "-" alone, without the unit. By hand: 1450 / 1000 = 1.45,
+      // 1.45 x 1450 - 1000 = 1103 kg.
       {"ratio over 0", kTraction, 1000, ratioOverZero, 1.0,
-       {"Static traction - - kg", "Dynamic traction - - kg"}, {"traction 0"}},
-      {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1103 kg", "Dynamic traction - - kg"}, {"traction 0"}},
+       {"Static traction - - Dynamic traction - - Comment"}, {"traction 0", "- kg"}},
+      {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1103 kg Dynamic traction - - Comment"},
+       {"traction 0", "- kg"}},
       {"no record", kTraction, 1000, {}, 1.0, {"Balancing factor 45 %"}, {"Static traction"}},
       {"no counterweight", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"-100"}, 0},
   };
@@ -362,6 +364,44 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
     const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction, c.counterweight)));
     for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', UiSeparator()));
     for (const char* line : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(line).replace('.', UiSeparator()))) << c.name;
+  }
+}
+
+// A load file whose sensors are all switched off: no figure of the rope load report or the
+// tensioning report has a meaning, and each is "-" alone, without a unit or a percentage (no
+// "0 kg (999.99 %)", no "- kg", no gain of 0.0 %). Active ropes that carry nothing deviate
+// by 0 kg, but by no percentage of an average of 0, and gain no service life to tell.
+TEST_F(LoadReportPdf, FiguresWithoutMeaningAreADashAlone) {
+  const QByteArray single = Record("Singleweights", Weights({{2, 500}, {5, 520}, {9, 480}}));
+  const QByteArray adjust = Record("SingleweightsB", Weights({{2, 400}, {5, 500}, {9, 600}})) +
+                            Record("SingleweightsA", Weights({{2, 495}, {5, 500}, {9, 505}}));
+  const QByteArray unloadedSingle = Record("Singleweights", Weights({}));
+  const QByteArray unloadedAdjust = Record("SingleweightsB", Weights({})) + Record("SingleweightsA", Weights({}));
+  struct Case {
+    const char* name;
+    int kind;
+    QByteArray records;
+    QByteArray sensors;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  } const cases[] = {
+      {"rope loads, no sensor", kSingle, single, Sensors({}),
+       {"Total - Average deviation - Max. deviation - Comment"}, {"kg", "999", "%"}},
+      {"tensioning, no sensor", kAdjust, adjust, Sensors({}),
+       {"Load - - Average deviation - - Max. deviation - - Adjustment of the rope will increase its service life by -"},
+       {"kg", "999", "%"}},
+      {"rope loads, unloaded", kSingle, unloadedSingle, kThreeSensors,
+       {"2 QJX1 0000 00000002", "Total 0 kg Average deviation 0 kg Max. deviation 0 kg Comment"}, {"999", "%"}},
+      {"tensioning, unloaded", kAdjust, unloadedAdjust, kThreeSensors,
+       {"Load 0 kg 0 kg Average deviation 0 kg 0 kg Max. deviation 0 kg 0 kg "
+        "Adjustment of the rope will increase its service life by -"},
+       {"999", "%"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = Print(c.kind, File("dashes.tml", c.records, c.sensors));
+    for (const char* line : c.shown) Shows(text, QString::fromUtf8(line));
+    for (const char* line : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
   }
 }
 

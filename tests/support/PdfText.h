@@ -3,8 +3,9 @@
 // label and its value stand on one line; pages are separated by form feeds.
 //
 // Every report read here is checked on the way (scripts/check-report-pdf): a figure "nan",
-// "inf", "0.000000" or "-9999", a unit with no figure before it, a template tag left in, or a
-// heading as the last line of a page fail the test that printed it. A report printed with the
+// "inf", "0.000000", "-9999", "999.9" or "999.99", a unit with no figure before it or after a
+// "-", a template tag left in, or a heading as the last line of a page fail the test that
+// printed it. A report printed with the
 // German texts asks for the German check as well (bGermanTexts): no English text of the
 // catalogue, no figure with a decimal point and no English month, whatever the process locale;
 // a report printed in the English UI has no decimal comma and no German month.

@@ -58,13 +58,20 @@ def main():
                                             (50, 586, 10, False, "Weight -9,999 kg"),
                                             (50, 572, 10, False, "Weight (unit evaluation) -9999 kg")] + footer(1),
                  body(10, 20, 790) + footer(2)]
+    # A unit standing after a "-" that is no figure, and the marks of a percentage without
+    # meaning printed as figures, one each.
+    no_meaning = [title + body(0, 10, 760) + [(50, 600, 10, False, "Max. deviation"), (250, 600, 10, False, "- kg"),
+                                             (50, 586, 10, False, "Average deviation 0 kg (999.99 %)"),
+                                             (50, 572, 10, False, "Spread 12 kg (999.9 %)"),
+                                             (50, 558, 10, False, "Weights - Balancing 45 %")] + footer(1),
+                  body(10, 20, 790) + footer(2)]
     # A heading with its lines, and a heading that ends the report: no fault. A figure that
-    # means nothing is a "-" before its unit; a unit inside a sentence is no blank figure.
+    # means nothing is a "-" alone; a unit inside a sentence is no blank figure.
     clean = [title + body(0, 40, 760) + [(50, 160, 14, True, "Emergency Brake"),
                                          (50, 140, 10, False, "Braking distance 1.25 m"),
                                          (50, 126, 10, False, "Deceleration 3.1 m/s2"),
                                          (50, 112, 10, False, "Traction at speed"), (250, 112, 10, False, "-"),
-                                         (350, 112, 10, False, "- kg"),
+                                         (350, 112, 10, False, "-"),
                                          (50, 98, 10, False, "Stopping distance given in m")] + footer(1),
              body(40, 50, 790) + [(50, 600, 14, True, "Comments")] + footer(2)]
     # Figures and dates of both languages on one page: a German decimal comma and month beside
@@ -74,6 +81,7 @@ def main():
                       (50, 732, 10, False, "Verzoegerung 2,5 m/s2"),
                       (50, 718, 10, False, "Datum 30.05.26")] + footer(1)]
     for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("no-figure.pdf", no_figure),
+                        ("no-meaning.pdf", no_meaning),
                         ("clean.pdf", clean),
                         ("mixed-languages.pdf", mixed)):
         (folder / name).write_bytes(pdf(pages))

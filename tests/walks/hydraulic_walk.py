@@ -15,6 +15,9 @@ shows no pressure, ends the recording and files and lists what came until then. 
 sensor is back the live value returns and a second recording is made: its file holds one
 optical input word per sample, each the box's inputs; evaluated, its panel shows the mean of
 the sensor's samples and the measured static pressure (the rated load's share plus the mean).
+Then the user picks each of the three standards in turn: its radio stays checked, the list's
+results are headed by it, the printed report names it as its code with a verdict for each
+test, and the view closed and opened again from the project tree has it checked still.
 """
 
 import glob
@@ -37,6 +40,10 @@ TEXT_STATIC_PRESSURE = 574
 TEXT_AVERAGE_PRESSURE = 1032
 TEXT_SENSOR_LOST = 806
 TEXT_MEASURED = 1029
+TEXT_PRINT = 195
+TEXT_PASSED = 423
+# The standards: the radio's text, the list's results heading, the report's code.
+STANDARDS = (("EN81", "EN81", "EN 81"), ("A17/B44", "A17", "A17.1/B44"), ("SS 550", "SS550", "SS 550"))
 # The lift's rated load (kg) and total effective piston area (mm²), typed into the view: the
 # static pressure test adds the load's share to the mean it measures.
 RATED_LOAD = 1000
@@ -114,8 +121,8 @@ class HydraulicWalk(FamilyWalk):
             self.expand_project()
             before = [t.name for t in self.tabs()]
             self.node_menu(self.tree_cell(self.texts[TEXT_NADR_FOLDER]), self.texts[TEXT_NEW_HYDRAULIC_TEST])
-            wait_for(lambda: next((t for t in self.tabs() if t.name not in before), None), WORK_TIMEOUT,
-                     "the hydraulic view")
+            self.view_tab = wait_for(lambda: next((t for t in self.tabs() if t.name not in before), None),
+                                     WORK_TIMEOUT, "the hydraulic view")
             self.shot("view")
 
     def right_of(self, label, role):
@@ -244,6 +251,64 @@ class HydraulicWalk(FamilyWalk):
             raise WalkError(f"{len(words)} optical words {sorted(set(words))} for {samples} samples, the box's inputs {INPUTS}")
         self.log(f"optical words: {len(words)}, each {INPUTS}")
 
+    def radio(self, name):
+        d = self.desktop
+        return wait_for(lambda: next(iter(d.all(self.main, "radio button", name)), None), WORK_TIMEOUT,
+                        f"the radio '{name}'")
+
+    def checked_standards(self):
+        d = self.desktop
+        return [name for name, _, _ in STANDARDS if self.radio(name).getState().contains(d.atspi.STATE_CHECKED)]
+
+    def results_heading(self, heading):
+        """Waits until the list's verdict column is headed by the standard and each test is evaluated."""
+        d = self.desktop
+        wait_for(lambda: d.all(self.main, "table column header", f"Results {heading}"), WORK_TIMEOUT,
+                 f"the results by {heading}")
+        wait_for(lambda: (lambda r: len(r) == 2 and all(e == "100 %" for _, _, e in r))(self.test_rows()),
+                 WORK_TIMEOUT, "both tests evaluated again")
+
+    def reopen_view(self):
+        """Closes the view's tab and opens the measurement again from the project tree."""
+        self.close_tab(self.view_tab)
+        before = [t.name for t in self.tabs()]
+        folder = self.texts[TEXT_NADR_FOLDER]
+        if self.cell_below(folder) is None:
+            self.expand(self.tree_cell(folder))
+        measurement = wait_for(lambda: self.cell_below(folder), WORK_TIMEOUT, "the hydraulic measurement's node")
+        self.node_menu(measurement, "Open")
+        self.view_tab = wait_for(lambda: next((t for t in self.tabs() if t.name not in before), None), WORK_TIMEOUT,
+                                 "the hydraulic view opened again")
+
+    def standards(self):
+        for name, heading, code in STANDARDS:
+            with self.step(f"standard-{heading}"):
+                d = self.desktop
+                radio = self.radio(name)
+                wait_for(lambda r=radio: r.getState().contains(d.atspi.STATE_ENABLED), WORK_TIMEOUT,
+                         f"the radio '{name}' enabled")
+                d._scroll_into_view(radio, 20)
+                d.click(radio)
+                self.results_heading(heading)
+                checked = self.checked_standards()
+                if checked != [name]:
+                    raise WalkError(f"after picking {name} the radios checked are {checked}")
+                self.shot(f"standard-{heading}")
+                d.press(self.button(self.texts[TEXT_PRINT]))
+                text = self.export_preview_pdf(f"report-{heading}")
+                if f"Code {code}" not in " ".join(text.split()):
+                    raise WalkError(f"the report does not name the standard {code}")
+                verdicts = len(re.findall(rf"\b{self.texts[TEXT_PASSED]}\b", text))
+                if verdicts != 2:
+                    raise WalkError(f"the report under {code} shows {verdicts} verdict(s) for 2 tests")
+                self.reopen_view()
+                self.results_heading(heading)
+                checked = self.checked_standards()
+                if checked != [name]:
+                    raise WalkError(f"opened again, the view has {checked} checked, not {name}")
+                self.shot(f"standard-{heading}-reopened")
+                self.log(f"standard {name}: checked, report code {code} with {verdicts} verdicts, kept on reopening")
+
     def walk(self):
         self.start_fresh()
         self.open_view()
@@ -252,6 +317,7 @@ class HydraulicWalk(FamilyWalk):
         self.unplugged_recording()
         self.recording()
         self.evaluated()
+        self.standards()
 
 
 if __name__ == "__main__":

@@ -61,7 +61,12 @@ void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& unit
 void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts, const NADRPANELUNITS& units,
                            std::map<int, QString>& texts) {
   switch (record.typeCompensation) {
-    case 0: texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(414); break;
+    case 0:
+      // Without a compensation there is no weight of it: "-" as the report prints it.
+      texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(414);
+      texts[NADRPANEL_COMPENSATION_WEIGHT] = QStringLiteral("-");
+      texts[NADRPANEL_COMPENSATION_UNIT] = QString();
+      break;
     case 1:
       texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(415);
       if (facts.chainImperial) {
@@ -124,12 +129,12 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
   std::map<int, QString> texts;
   NadrSuspensionTexts(record, units, texts);
   NadrCompensationTexts(record, facts, units, texts);
-  if (facts.projectValid) {
-    if ((facts.optionFlags & NADROPTION_SAFETIES) != 0)
-      texts[NADRPANEL_SAFETIES_TYPE] = NadrSafetiesTypeText(facts.standard, facts.parametersValid, record.typeSafeties);
-    if ((facts.optionFlags & NADROPTION_EMERGENCY_BRAKE) != 0)
-      texts[NADRPANEL_EMERGENCY_BRAKE] = NadrEmergencyBrakeText(record.typeEmergencyBrake);
-  }
+  // A type the unit's project never named shows "-", on the panel as in the report.
+  const bool safeties = facts.projectValid && (facts.optionFlags & NADROPTION_SAFETIES) != 0;
+  const bool emergencyBrake = facts.projectValid && (facts.optionFlags & NADROPTION_EMERGENCY_BRAKE) != 0;
+  texts[NADRPANEL_SAFETIES_TYPE] = safeties ? NadrSafetiesTypeText(facts.standard, facts.parametersValid, record.typeSafeties)
+                                            : QStringLiteral("-");
+  texts[NADRPANEL_EMERGENCY_BRAKE] = emergencyBrake ? NadrEmergencyBrakeText(record.typeEmergencyBrake) : QStringLiteral("-");
   NadrPanelFigure(texts, NADRPANEL_CAR_WEIGHT, NADRPANEL_CAR_UNIT, record.weightCar, NadrPanelLoad(record.weightCar, units),
                   GetLoadUnitName(units.load));
   NadrPanelFigure(texts, NADRPANEL_CW_WEIGHT, NADRPANEL_CW_UNIT, record.weightCW, NadrPanelLoad(record.weightCW, units),
@@ -142,13 +147,14 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
 }
 
 QString NadrBalanceText(const PROJECTRECORD& record) {
-  if (record.ratedLoad == 0 || record.weightCW == 0) return QStringLiteral("-");
+  // A weight never entered is 0: the factor would be computed from nothing.
+  if (record.ratedLoad == 0 || record.weightCW == 0 || record.weightCar == 0) return QStringLiteral("-");
   const float balance = static_cast<float>((record.weightCW - record.weightCar) / record.ratedLoad * 100.0);
   return NadrUiNumber(static_cast<double>(balance), 0);
 }
 
 QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {
-  if (!parametersValid) return {};
+  if (!parametersValid) return QStringLiteral("-");
   if (standard == NADRSTANDARD_A17) {
     switch (type) {
       case 0: return NadrPanelText(kNadrTextSafetiesType).arg(QLatin1Char('A'));
@@ -156,14 +162,14 @@ QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {
       case 4: return NadrPanelText(kNadrTextSafetiesType).arg(QLatin1Char('B'));
       case 2: return NadrPanelText(kNadrTextSafetiesType).arg(QLatin1Char('C'));
       case 3: return QStringLiteral("Tiller");
-      default: return {};
+      default: return QStringLiteral("-");
     }
   }
   if (standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_SS550) {
     if (type == 0) return NadrPanelText(649);
     if (type == 1) return NadrPanelText(650);
   }
-  return {};
+  return QStringLiteral("-");
 }
 
 QString NadrEmergencyBrakeText(int type) {
@@ -172,7 +178,7 @@ QString NadrEmergencyBrakeText(int type) {
     case 1: return NadrPanelText(418);
     case 2: return NadrPanelText(419);
     case 3: return NadrPanelText(420);
-    default: return {};
+    default: return QStringLiteral("-");
   }
 }
 
@@ -197,6 +203,11 @@ int TranslateNadrSafetyGear(int from, int to, int type) {
   if (from == NADRSTANDARD_A17 && european(to)) return type == 1 || type == 3 || type == 4 ? 0 : 1;
   if (european(from) && to == NADRSTANDARD_A17) return type == 0 ? 1 : 0;
   return type;
+}
+
+QString NadrSuspensionRatioText(int in, int out) {
+  if (in == 0 || out == 0) return QStringLiteral("-");
+  return QStringLiteral("%1:%2").arg(in).arg(out);
 }
 
 QString NadrEnteredFigure(double stored, const QString& shown) {

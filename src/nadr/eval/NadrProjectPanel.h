@@ -61,16 +61,16 @@ enum NADRPANELID : int {
 // The fixed captions of the panel and the view, by control id.
 std::map<int, QString> NadrPanelCaptions();
 
-// The texts of the panel for `record` under `facts`, by control id. A control that is not
-// in the map keeps its text (the safety components without their option bit or without a
-// project record).
+// The texts of the panel for `record` under `facts`, by control id. The safety components
+// without their option bit or without a project record, and the weight of no compensation,
+// show "-".
 std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts,
                                              const NADRPANELUNITS& units);
 
 // The name of a safeties type under a standard ("Type B" under A17, "progressive" under EN 81
-// and SS 550); empty for a type the standard has no name for and without a parameter block.
+// and SS 550); "-" for a type the standard has no name for and without a parameter block.
 QString NadrSafetiesTypeText(int standard, bool parametersValid, int type);
-// The name of an emergency-brake type; empty for an unknown type.
+// The name of an emergency-brake type; "-" for an unknown type.
 QString NadrEmergencyBrakeText(int type);
 // The name of a belt type; empty outside the table.
 QString NadrBeltName(int type);
@@ -79,12 +79,14 @@ QString NadrResultsHeading(int standard);
 // The safety-gear type in the vocabulary of the standard `to`, for a type of the standard `from`.
 int TranslateNadrSafetyGear(int from, int to, int type);
 // The counterweight balancing factor of the panel and the report, (counterweight - car) /
-// rated load in percent, rounded to single precision; "-" without a rated load or a
-// counterweight, where it means nothing.
+// rated load in percent, rounded to single precision; "-" without a rated load, a
+// counterweight or a car weight, where it means nothing.
 QString NadrBalanceText(const PROJECTRECORD& record);
 // A lift figure the user may have left unset, stored as 0 where 0 is no real value (a rope
 // count, a weight, a speed, a distance): `shown` for an entered figure, "-" for an exact 0.
 QString NadrEnteredFigure(double stored, const QString& shown);
+// The suspension ratio "in:out"; "-" while either number is 0 (never entered).
+QString NadrSuspensionRatioText(int in, int out);
 // A number for the panels and the report: fixed decimals rounded as printf rounds, the user's
 // decimal separator, no group separators.
 QString NadrUiNumber(double value, int decimals);

@@ -10,6 +10,7 @@ enum class NADRSTANDARDWRITE {
 };
 
 // Writes `standard` into the parameter block and `safetyGearType` into byte 65 of the
-// project record, each only when the file has a valid one, and saves the file in place.
-// Every other byte of both records stays as read.
+// project record (only when the file has a valid one), and saves the file in place. A file
+// without a valid parameter block gets one that names no unit (no serial, no dates), with
+// the unit system of the user's load unit. Every other byte of both records stays as read.
 NADRSTANDARDWRITE WriteNadrStandard(const QString& measurementFolder, int standard, int safetyGearType);

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
 
 #include "core/AppGlobals.h"
 #include "core/SensorRegistry.h"
@@ -78,6 +79,10 @@ void NadrAddControlUnit(CSensorReportList& list, const QString& measurementFolde
   CTMLFileDOV file;
   if (!file.Load(NadrProjectFilePath(measurementFolder), kTMLAllRecords)) return;
   const bool valid = file.m_Parameters.IsValid();
+  // A block without a serial was written by the program for the standard of a measurement
+  // made without the unit (a hydraulic test): it names no unit.
+  const std::array<std::uint8_t, 6>& serial = file.m_Parameters.m_Parameters.bySerial;
+  if (valid && std::all_of(serial.begin(), serial.end(), [](std::uint8_t b) { return b == 0; })) return;
   AddSensorReportItemFloatVersion(list, file.m_Parameters.GetSerialText(),
                                   valid ? file.m_Parameters.GetCalibDate().ToQDateTime() : QDateTime(),
                                   valid ? file.m_Parameters.GetProdDate().ToQDateTime() : QDateTime(),

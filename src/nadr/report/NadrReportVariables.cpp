@@ -216,7 +216,7 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   const std::uint8_t flags = file.m_ProjectData.GetFlags();
   const QString suspension = QStringLiteral("data.elevatorData.Suspension");
   v.Text(suspension, QStringLiteral("Quantity"), NadrEnteredFigure(project.ropeCount, QString::number(project.ropeCount)));
-  v.Text(suspension, QStringLiteral("Ratio"), QStringLiteral("%1:%2").arg(project.SuspIn).arg(project.SuspOut));
+  v.Text(suspension, QStringLiteral("Ratio"), NadrSuspensionRatioText(project.SuspIn, project.SuspOut));
   QString means = UiTextOfId(413);
   if (project.typeRope == 0) means = UiTextOfId(412);
   else if (project.Elevator_Type == 1) means.clear();
@@ -227,7 +227,7 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   const int type = project.typeCompensation;
   v.Text(compensation, QStringLiteral("Type"), UiTextOfId(type == 0 ? 414 : type == 1 ? 415 : 416));
   if (type == 0) {
-    v.ValueUnit(compensation, QStringLiteral("Weight"), QString(), QString());
+    v.ValueUnit(compensation, QStringLiteral("Weight"), QStringLiteral("-"), QString());
   } else if (type == 1 && file.m_Parameters.GetUnitSystem() == 0) {
     v.Figure(compensation, QStringLiteral("Weight"), project.chainWeight, NadrUiNumber(project.chainWeight, 1),
              QStringLiteral("kg/m"));
@@ -260,7 +260,8 @@ void NadrWeights(CNadrVariables& v, const PROJECTRECORD& project, const NADRREPO
   const QString unit = GetLoadUnitName(units.load);
   v.Figure(prefix, QStringLiteral("Car"), project.weightCar, units.Load(project.weightCar), unit);
   v.Figure(prefix, QStringLiteral("CW"), project.weightCW, units.Load(project.weightCW), unit);
-  // Without a counterweight or a rated load the balancing factor means nothing: "-", no unit.
+  // Without a counterweight, a car weight or a rated load the balancing factor means nothing:
+  // "-", no unit.
   const QString balance = NadrBalanceText(project);
   v.ValueUnit(prefix, QStringLiteral("Balance"), balance,
               balance == QLatin1String("-") ? QString() : QStringLiteral("%"));
@@ -297,9 +298,13 @@ void NadrTensionGroup(CNadrVariables& v, const QString& prefix, int headerId, co
     v.Real(prefix, n + QStringLiteral(".value"), value);
     v.Real(prefix, n + QStringLiteral(".percent"), percent);
     v.Caption(prefix, n + QStringLiteral(".name"), textId);
+    // Without an active rope no deviation has a meaning, nor a percentage of a mean or a
+    // largest weight of 0: "-" alone, without its unit.
     if (file != nullptr) {
-      v.Text(shown, n, NadrUiNumber(value, decimals));
-      v.Text(shown, n + QStringLiteral(".percent"), NadrUiNumber(percent, 2));
+      v.Text(shown, n, t.active > 0 ? NadrUiNumber(value, decimals) + QLatin1Char(' ') + GetLoadUnitName(units.load)
+                                    : QStringLiteral("-"));
+      v.Text(shown, n + QStringLiteral(".percent"),
+             percent == kNadrNoPercent ? QStringLiteral("-") : NadrUiNumber(percent, 2) + QStringLiteral(" %"));
     }
   }
   v.Text(prefix, QStringLiteral("unit"), file != nullptr ? GetLoadUnitName(units.load) : QString());

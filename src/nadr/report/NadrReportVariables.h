@@ -40,6 +40,8 @@ struct NADRTENSIONS {
   double averageDeviation = 0;
   double largestDeviation = 0;
   double spread = 0;  // largest - smallest active weight
+  // 999.99 where there is none (no active rope, a mean or a largest weight of 0); the report
+  // prints "-" for it.
   double averagePercent = 0;
   double largestPercent = 0;
   double spreadPercent = 0;
