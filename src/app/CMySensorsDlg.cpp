@@ -112,7 +112,7 @@ void CMySensorsDlg::FillSensorList() {
     m_List->SetItemText(row, kColVersion, GetSensorVersion(g_arrSensors, i));
     const QDateTime calibrated = sensor.calibDate;
     m_List->SetItemText(row, kColLastCalibration,
-                        calibrated.isValid() ? UiLanguageLocale().toString(calibrated.date(), QLocale::ShortFormat) : QString());
+                        calibrated.isValid() ? UiDateText(calibrated.date()) : QString());
     m_List->SetItemText(row, kColWarning, WarningText(sensor.bWarn));
     m_List->SetItemText(row, kColNextCalibration, WeeksText(sensor.weeksTillCalib));
   }

@@ -58,7 +58,7 @@ void CUpdateChecker::OnReply(QNetworkReply* reply) {
     if (version && IsNewerVersion(version->fVersion)) {
       newer = true;
       const QString text = QStringLiteral("%1: Version %2 available...")
-                               .arg(UiLanguageLocale().toString(version->date, QLocale::ShortFormat),
+                               .arg(UiDateText(version->date),
                                     PrintfFixed(static_cast<double>(version->fVersion), 2));
       emit UpdateAvailable(text, QSettings().value("Update/ProductPage", DefaultProductPage()).toString());
     }

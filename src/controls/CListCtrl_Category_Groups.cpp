@@ -97,6 +97,7 @@ public:
   int m_nGroup = -1;
   std::intptr_t m_data = 0;
   bool m_bChecked = false;
+  bool m_bCheckable = true;  // false: the row shows no check box and cannot be ticked
 };
 
 CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent) : QTreeWidget(parent) {
@@ -270,9 +271,34 @@ bool CListCtrl_Category_Groups::GetCheck(int row) const {
 
 bool CListCtrl_Category_Groups::SetCheck(int row, bool checked) {
   CRowItem* item = Row(row);
-  if (!item || !m_bCheckBoxes) return false;
+  if (!item || !m_bCheckBoxes || !item->m_bCheckable) return false;
   item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);  // reported through itemChanged
   return true;
+}
+
+bool CListCtrl_Category_Groups::SetCheckable(int row, bool checkable) {
+  CRowItem* item = Row(row);
+  if (!item) return false;
+  if (!checkable) SetCheck(row, false);
+  item->m_bCheckable = checkable;
+  if (m_bCheckBoxes) ShowCheckBox(*item, checkable);
+  return true;
+}
+
+bool CListCtrl_Category_Groups::IsCheckable(int row) const {
+  const CRowItem* item = Row(row);
+  return item && item->m_bCheckable;
+}
+
+void CListCtrl_Category_Groups::ShowCheckBox(CRowItem& item, bool show) {
+  const QSignalBlocker blocker(this);
+  item.setFlags(show ? item.flags() | Qt::ItemIsUserCheckable : item.flags() & ~Qt::ItemIsUserCheckable);
+  if (show) {
+    item.setCheckState(0, Qt::Unchecked);
+  } else {
+    item.setData(0, Qt::CheckStateRole, QVariant());  // no check state: no check box is drawn
+  }
+  item.m_bChecked = false;
 }
 
 void CListCtrl_Category_Groups::OnItemChanged(QTreeWidgetItem* treeItem, int column) {
@@ -308,16 +334,7 @@ void CListCtrl_Category_Groups::SetSingleSelection(bool single) {
 void CListCtrl_Category_Groups::SetCheckBoxes(bool on) {
   if (on == m_bCheckBoxes) return;
   m_bCheckBoxes = on;
-  const QSignalBlocker blocker(this);
-  for (CRowItem* item : m_rows) {
-    item->setFlags(on ? item->flags() | Qt::ItemIsUserCheckable : item->flags() & ~Qt::ItemIsUserCheckable);
-    if (on) {
-      item->setCheckState(0, Qt::Unchecked);
-    } else {
-      item->setData(0, Qt::CheckStateRole, QVariant());
-    }
-    item->m_bChecked = false;
-  }
+  for (CRowItem* item : m_rows) ShowCheckBox(*item, on && item->m_bCheckable);
 }
 
 void CListCtrl_Category_Groups::SetGridLines(bool on) {

@@ -76,7 +76,12 @@ public:
   std::intptr_t GetItemData(int row) const;
   // The row's check box; false when the list has no check boxes.
   bool GetCheck(int row) const;
+  // Refused (false) for a row that is not checkable.
   bool SetCheck(int row, bool checked);
+  // A row that is not checkable shows no check box, is unticked and cannot be ticked, neither
+  // by the user nor by SetCheck or its group's "tick all". Rows are checkable when inserted.
+  bool SetCheckable(int row, bool checkable);
+  bool IsCheckable(int row) const;
 
   // Selection.
   std::vector<int> GetSelectedRows() const;
@@ -169,6 +174,7 @@ private:
   };
 
   CRowItem* Row(int row) const;
+  void ShowCheckBox(CRowItem& item, bool show);
   QColor RowTextColorOf(int row) const;
   int RowIndexOf(const QTreeWidgetItem* item) const;
   const GROUP* FindGroup(int groupId) const;

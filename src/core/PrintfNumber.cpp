@@ -38,10 +38,30 @@ QString WithUiDecimalSeparator(QString text) {
   return text.replace(pointBetweenDigits, UserDecimalSeparator());
 }
 
+QString UiShortDateFormat() {
+  QString format = UiLanguageLocale().dateFormat(QLocale::ShortFormat);
+  // Qt's short forms write the year in two digits ("M/d/yy", "dd.MM.yy").
+  if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  return format;
+}
+
+QString UiTimeFormat() {
+  // The long form is the one with seconds; it may also name the time zone ('t'), which a
+  // wall-clock time of a recording does not have.
+  QString format = UiLanguageLocale().timeFormat(QLocale::LongFormat);
+  format.remove(QLatin1Char('t'));
+  return format.simplified();
+}
+
 QString UiDateText(const QDate& date) {
-  return date.isValid() ? UiLanguageLocale().toString(date, QLocale::ShortFormat) : QString();
+  return date.isValid() ? UiLanguageLocale().toString(date, UiShortDateFormat()) : QString();
+}
+
+QString UiTimeText(const QTime& time) {
+  return time.isValid() ? UiLanguageLocale().toString(time, UiTimeFormat()) : QString();
 }
 
 QString UiDateTimeText(const QDateTime& dateTime) {
-  return dateTime.isValid() ? UiLanguageLocale().toString(dateTime, QLocale::ShortFormat) : QString();
+  if (!dateTime.isValid()) return QString();
+  return UiDateText(dateTime.date()) + QLatin1Char(' ') + UiTimeText(dateTime.time());
 }

@@ -32,7 +32,12 @@ QString PrintfFixedForUser(double value, int decimals);
 // A text written with points between digits (a formula such as "fNLx0.9"), each such point
 // replaced by the UI language's decimal separator.
 QString WithUiDecimalSeparator(QString text);
-// A date, or a date and time, in the UI language's short form ("30.05.26", "5/30/26");
-// empty for an invalid one.
+// Dates and times for the user, in the UI language's order and separators: the short date
+// with the year in four digits ("30.05.2026", "5/30/2026"), the time with seconds
+// ("14:05:00", "2:05:00 PM"), and both joined by a blank; empty for an invalid value.
 QString UiDateText(const QDate& date);
+QString UiTimeText(const QTime& time);
 QString UiDateTimeText(const QDateTime& dateTime);
+// The forms behind them, for date pickers and the like.
+QString UiShortDateFormat();
+QString UiTimeFormat();

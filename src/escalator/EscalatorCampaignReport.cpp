@@ -56,7 +56,7 @@ constexpr int kEscalatorReportLength = 500;
 CEscalatorCampaignDlg* EscalatorReportTab(void* context) { return static_cast<CEscalatorCampaignDlg*>(context); }
 
 QString EscalatorReportDate(const QDateTime& value) {
-  return value.isValid() ? UiLanguageLocale().toString(value.date(), QLocale::ShortFormat) : QString();
+  return value.isValid() ? UiDateText(value.date()) : QString();
 }
 
 // Defines report variables and remembers whether every definition succeeded.

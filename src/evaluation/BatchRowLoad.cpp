@@ -46,7 +46,7 @@ void AppendSample(std::unique_ptr<double[]>& series, std::uint32_t& count, std::
 
 QString BatchDateText(const COleDateTime& date) {
   const QDateTime when = date.ToQDateTime();
-  return when.isValid() ? UiLanguageLocale().toString(when, QLocale::ShortFormat) : QString();
+  return when.isValid() ? UiDateTimeText(when) : QString();
 }
 
 }  // namespace

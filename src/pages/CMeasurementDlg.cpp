@@ -308,7 +308,7 @@ void CMeasurementDlg::UpdateDevicePanel(int device) {
       panel.calibration->SetTextColor(palette().windowText().color());
       panel.calibration->SetBackgroundColor(palette().button().color());
     } else {
-      panel.calibration->setText(UiLanguageLocale().toString(live.calibrationDate.date(), QLocale::ShortFormat));
+      panel.calibration->setText(UiDateText(live.calibrationDate.date()));
       const bool overdue = live.calibrationDate.daysTo(QDateTime::currentDateTime()) > g_nDefaultCalibDays;
       panel.calibration->SetTextColor(overdue ? QColor(Qt::white) : palette().windowText().color());
       panel.calibration->SetBackgroundColor(overdue ? QColor(0x7F, 0, 0) : palette().button().color());

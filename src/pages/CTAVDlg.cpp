@@ -216,7 +216,7 @@ LRESULT CTAVDlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
   m_pId->setText(m_device.GetDeviceIdText());
   const QDateTime calibrated = m_device.GetCalibrationDate();
   if (calibrated.isValid()) {
-    m_pCalib->setText(UiLanguageLocale().toString(calibrated.date(), QLocale::ShortFormat));
+    m_pCalib->setText(UiDateText(calibrated.date()));
     const int limit = std::max(g_nDefaultCalibDays, kMinCalibrationLimitDays);
     const auto days = std::llround(static_cast<double>(calibrated.secsTo(CurrentLocalDateTime())) / 86400.0);
     SetHighlight(m_pCalib, days > limit);

@@ -133,6 +133,10 @@ private:
   // the row. A failure is shown and changes nothing.
   bool MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTreeChildCtrl* tree);
   void UpdateMoveButton();
+  // Whether the measurement of `row` was moved into a project already.
+  bool IsRowMoved(int row) const;
+  // The measurement of `row` as the user knows it from the list: kind, time and id.
+  QString RecordingName(int row) const;
 
   // ---- the instrument's update (CTAVDlgUpdate.cpp)
   // The worker of an update: display images and languages when they are old, then the

@@ -70,7 +70,7 @@ LRESULT CTAVDlg::OnFileMessage(PROGRAMMESSAGE& msg) {
 
   const int row = m_pList->InsertItem(m_pList->GetItemCount() + 1, QString());
   const QDateTime recorded = file->m_DateTime.GetDateTime().ToQDateTime();
-  m_pList->SetItemText(row, 1, UiLanguageLocale().toString(recorded, QLocale::ShortFormat));
+  m_pList->SetItemText(row, 1, UiDateTimeText(recorded));
   m_pList->SetItemText(row, 2, file->m_ID.GetID());
   m_pList->SetItemText(row, kColumnKind, UiTextOfId(g_TAVMeasKinds[kind].nUiString));
   m_pList->SetItemData(row, index);

@@ -31,7 +31,7 @@ void CTAVDlg::UpdateMoveButton() { m_pMoveToProject->setEnabled(m_project.DataID
 // ---- the drag
 
 void CTAVDlg::OnBeginDragList(int row) {
-  if (row < 0 || row >= m_pList->GetItemCount()) return;
+  if (row < 0 || row >= m_pList->GetItemCount() || IsRowMoved(row)) return;
   m_nDragRow = row;
   const MEASDROP drop = RunMeasurementDrag(false);
   if (drop.tree) TransferDroppedMeasurements(*drop.tree);
@@ -66,17 +66,26 @@ bool CTAVDlg::MoveCheckedToProject(int DataID, bool autoDelete, CCustomTreeChild
   }
 }
 
+bool CTAVDlg::IsRowMoved(int row) const {
+  const std::intptr_t index = m_pList->GetItemData(row);
+  return index >= 0 && index < static_cast<std::intptr_t>(m_arrMeasurements.size()) &&
+         !m_arrMeasurements[static_cast<size_t>(index)].strMovedTo.isEmpty();
+}
+
+QString CTAVDlg::RecordingName(int row) const {
+  // What the row shows of it: the kind, the recording time and the id.
+  return UiTextOfId(1531).arg(m_pList->GetItemText(row, 3), m_pList->GetItemText(row, 1), m_pList->GetItemText(row, 2));
+}
+
 bool CTAVDlg::MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTreeChildCtrl* tree) {
   const std::intptr_t index = m_pList->GetItemData(row);
   if (index < 0 || index >= static_cast<std::intptr_t>(m_arrMeasurements.size())) return false;
   const TAVMEASLISTITEM entry = m_arrMeasurements[static_cast<size_t>(index)];
+  if (!entry.strMovedTo.isEmpty()) return false;  // its file is in a project already
   const int treeKind = g_TAVMeasKinds[entry.nKind].nTreeKind;
   const QString source = TempPath(entry.nKind, entry.strFileName);
   auto fail = [&](const QString& why) {
-    ShowMessageBox(this,
-                   UiTextOfId(821)
-                       .arg(QDir::toNativeSeparators(source), why),
-                   UiTextOfId(182), MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, UiTextOfId(821).arg(RecordingName(row), why), UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
   };
 
@@ -100,7 +109,11 @@ bool CTAVDlg::MoveRowToProject(int row, int DataID, bool autoDelete, CCustomTree
     DeleteMeasurement(row);
     m_pList->DeleteItem(row);
   } else {
-    m_pList->SetCheck(row, false);
+    // The row stays for what it shows, marked as moved; its file is gone from the
+    // temporary folder, so it cannot be ticked or dragged again.
+    m_arrMeasurements[static_cast<size_t>(index)].strMovedTo = moved.path;
+    m_pList->SetItemText(row, 0, UiTextOfId(1530));
+    m_pList->SetCheckable(row, false);
   }
 
   if (tree == nullptr) {

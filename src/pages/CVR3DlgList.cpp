@@ -83,10 +83,9 @@ void CVR3Dlg::FillRow(int row, const CTMLFileVR3& file, const QString& name) {
     }
   }
 
-  const QLocale locale = UiLanguageLocale();
   const QDateTime recorded = file.m_DateTime.GetDateTime().ToQDateTime();
-  m_pList->SetItemText(row, kVR3ColumnDate, locale.toString(recorded.date(), QLocale::ShortFormat));
-  m_pList->SetItemText(row, kVR3ColumnTime, locale.toString(recorded.time(), QLocale::ShortFormat));
+  m_pList->SetItemText(row, kVR3ColumnDate, UiDateText(recorded.date()));
+  m_pList->SetItemText(row, kVR3ColumnTime, UiTimeText(recorded.time()));
   const QString id = file.m_ID.GetID();
   m_pList->SetItemText(row, kVR3ColumnId, id.isEmpty() ? NameWithoutExtension(name) : id);
   m_pList->SetItemText(row, kVR3ColumnKind, UiTextOfId(278));
@@ -98,7 +97,7 @@ void CVR3Dlg::FillRow(int row, const CTMLFileVR3& file, const QString& name) {
   m_pList->SetItemText(row, kVR3ColumnSensor,
                        QStringLiteral("%1 S/N %2, %3 %4")
                            .arg(UiTextOfId(270), serial, UiTextOfId(111),
-                                locale.toString(calibrated, QLocale::ShortFormat)));
+                                UiDateText(calibrated)));
 }
 
 int CVR3Dlg::RowOfItem(size_t index) const {

@@ -86,7 +86,7 @@ LRESULT CVR3Dlg::OnDeviceInfo(WPARAM, LPARAM lParam) {
   const size_t calib = CVR3Device::kCalibrationDayOffset;
   const QDate calibrated(2000 + m_device.m_Params[calib + 2], m_device.m_Params[calib + 1], m_device.m_Params[calib]);
   if (calibrated.isValid()) {
-    m_pCalib->setText(UiLanguageLocale().toString(calibrated, QLocale::ShortFormat));
+    m_pCalib->setText(UiDateText(calibrated));
     const int limit = std::max(g_nDefaultCalibDays, kMinCalibrationLimitDays);
     SetFieldHighlight(m_pCalib, calibrated.daysTo(CurrentLocalDateTime().date()) > limit);
   }

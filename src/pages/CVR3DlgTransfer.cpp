@@ -190,7 +190,7 @@ std::optional<CVR3Dlg::MOVETARGET> CVR3Dlg::EscalatorTarget(int row, const QStri
     id = name.right(kVR3InfoNameLength);
   }
   const QString info = QStringLiteral("%1 ID: %2").arg(
-      UiLanguageLocale().toString(file.m_DateTime.GetDateTime().ToQDateTime(), QLocale::ShortFormat), id);
+      UiDateTimeText(file.m_DateTime.GetDateTime().ToQDateTime()), id);
 
   std::optional<ESCALATORANSWER> answer;
   if (m_escalatorQuestion) {

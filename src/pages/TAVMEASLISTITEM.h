@@ -9,6 +9,7 @@
 struct TAVMEASLISTITEM {
   QString strFileName;  // the name on the instrument, also the name in the temporary folder
   int nKind = 0;        // index into g_TAVMeasKinds
+  QString strMovedTo;   // where it was moved into a project; empty while it was not
 };
 
 // What belongs to one kind: the instrument's folder, the list text, how the file is read,

@@ -56,7 +56,7 @@ MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& tar
   }
   const QFileInfo source(path);
   if (!source.exists()) {
-    result.error = QStringLiteral("\"%1\" does not exist.").arg(path);
+    result.error = UiTextOfId(1532).arg(FileNameOf(path));
     return result;
   }
   if (targetFolder.isEmpty() || !QFileInfo(targetFolder).isDir()) {
@@ -64,7 +64,7 @@ MEASFILERESULT MoveMeasurement(const QString& path, int kind, const QString& tar
     return result;
   }
   if (QFileInfo(targetFolder).canonicalFilePath() == source.dir().canonicalPath()) {
-    result.error = QStringLiteral("\"%1\" is already in that folder.").arg(path);
+    result.error = UiTextOfId(1533).arg(FileNameOf(path));
     return result;
   }
   const QString sync = FindSyncFile(path);

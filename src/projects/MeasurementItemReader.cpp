@@ -37,22 +37,30 @@ constexpr int kImageOstrelRemote = 18;
 // UI string "Sound Level".
 constexpr int kTextSoundLevel = 358;
 
-// The day group of a wear-monitoring recording: "yyyy-mm-dd (UTC)".
-QString DayCaption(const QDateTime& recorded) {
-  return QStringLiteral("%1 (UTC)").arg(recorded.date().toString(QStringLiteral("yyyy-MM-dd")));
+constexpr qint64 kMsPerDay = 24 * 60 * 60 * 1000;
+
+// The day group of a wear-monitoring recording: its date as the rows show it, "(UTC)" after it.
+QString DayCaption(const QDateTime& recorded) { return QStringLiteral("%1 (UTC)").arg(UiDateText(recorded.date())); }
+
+// The caption's date and time of a file's date record, and the node's sort time with it; an
+// invalid record counts as the date value 0.
+QDateTime CaptionDateTimeOf(const COleDateTime& dateTime) {
+  return dateTime.IsValid() ? dateTime.ToQDateTime() : COleDateTime(0.0).ToQDateTime();
 }
 
-QString DateTimeText(const COleDateTime& dateTime) {
-  const QDateTime value = dateTime.IsValid() ? dateTime.ToQDateTime() : COleDateTime(0.0).ToQDateTime();
-  return FormatCaptionDateTime(value);
+// A caption "<date and time><rest>" with the sort time of that date and time.
+MEASITEMREAD DatedCaption(const QDateTime& when, const QString& rest) {
+  MEASITEMREAD read;
+  read.caption = FormatCaptionDateTime(when) + rest;
+  read.sortTime = MeasurementSortTime(when);
+  return read;
 }
 
 // "<date and time> ID: <id>", the file name (without ".TML") standing in for an empty id.
 MEASITEMREAD IdCaption(const QString& path, const COleDateTime& dateTime, const QString& id,
                        const QString& fallback = QString()) {
-  MEASITEMREAD read;
   const QString name = fallback.isEmpty() ? CaptionFileName(path) : fallback;
-  read.caption = QStringLiteral("%1 ID: %2").arg(DateTimeText(dateTime), id.isEmpty() ? name : id);
+  MEASITEMREAD read = DatedCaption(CaptionDateTimeOf(dateTime), QStringLiteral(" ID: ") + (id.isEmpty() ? name : id));
   read.entryPath = path;
   return read;
 }
@@ -83,9 +91,8 @@ std::optional<MEASITEMREAD> ReadRide(const QString& path) {
 std::optional<MEASITEMREAD> ReadTestSet(const QString& path) {
   CTMLFileDOV file;
   if (!file.Load(JoinPathNoCase(path, QStringLiteral("DOV/PROJDATA.TML")), 0xFFFF)) return std::nullopt;
-  MEASITEMREAD read;
-  read.caption = QStringLiteral("%1 %2").arg(DateTimeText(file.m_DateTime.GetDateTime()),
-                                             file.m_ProjectData.GetProjectName());
+  MEASITEMREAD read = DatedCaption(CaptionDateTimeOf(file.m_DateTime.GetDateTime()),
+                                   QLatin1Char(' ') + file.m_ProjectData.GetProjectName());
   read.entryPath = path;
   return read;
 }
@@ -161,8 +168,9 @@ std::optional<MEASITEMREAD> ReadInspectionDevice(const QString& path) {
     for (const SENSORREPORTITEM& s : file.m_arrSensorItems.Snapshot()) {
       AddSensorReportItem(g_arrSensors, s.serial, s.calibDate, s.prodDate, s.lastUseDate, s.version, s.calibPeriod);
     }
-    read.caption = QStringLiteral("%1 %2").arg(DateTimeText(file.GetDateTime()), file.GetName());
-    return read;
+    MEASITEMREAD dated = DatedCaption(CaptionDateTimeOf(file.GetDateTime()), QLatin1Char(' ') + file.GetName());
+    dated.entryPath = path;
+    return dated;
   }
   CTMLFileCaldrixRawData raw;
   if (!raw.Load(path)) return std::nullopt;
@@ -185,6 +193,7 @@ std::optional<MEASITEMREAD> ReadCloudEntry(const QString& path) {
   }
   MEASITEMREAD read;
   read.caption = form.arg(FormatCaptionDateTime(time));
+  read.sortTime = MeasurementSortTime(time);
   read.image = kImageOstrelRemote;
   read.entryPath = path;
   read.dayCaption = DayCaption(time);
@@ -209,21 +218,22 @@ MEASITEMREAD OstrelItem(const QString& path, const QDateTime& recorded, int star
   MEASITEMREAD read;
   read.caption = form.arg(FormatCaptionDateTime(recorded), floors);
   if (reference) read.caption += QLatin1Char('*');
+  read.sortTime = MeasurementSortTime(recorded);
   read.image = kImageOstrelFile;
   read.entryPath = path;
   read.dayCaption = DayCaption(recorded);
   return read;
 }
 
-QString FormatCaptionDateTime(const QDateTime& dateTime) {
-  const QLocale locale = UiLanguageLocale();
-  // The long time format may name the time zone; captions show wall-clock times only.
-  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-  timeFormat.remove(QLatin1Char('t'));
-  timeFormat = timeFormat.trimmed();
-  return locale.toString(dateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(dateTime.time(), timeFormat);
+QString FormatCaptionDateTime(const QDateTime& dateTime) { return UiDateTimeText(dateTime); }
+
+qint64 MeasurementSortTime(const QDateTime& dateTime) {
+  // From the date and the time of day as they stand, so that no time zone is consulted.
+  if (!dateTime.date().isValid()) return 0;
+  return dateTime.date().toJulianDay() * kMsPerDay + dateTime.time().msecsSinceStartOfDay();
 }
+
+qint64 MeasurementSortDay(qint64 sortTime) { return sortTime - sortTime % kMsPerDay; }
 
 QString CaptionFileName(const QString& path, const QString& remove) {
   const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

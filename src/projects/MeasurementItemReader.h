@@ -13,7 +13,9 @@
 //                       ".INV", "T&C" for ".TC1".."TC3"; "*" for a reference ride
 //   cloud file          "<date and time> (UTC)", "raw" for ".INV"/".RGZ", "T&C" for ".TCn",
 //                       the time being the number the name begins with, in seconds since 1970
-// Dates and times are shown in the user's locale.
+// Dates and times are shown in the user's locale; the tree orders dated nodes by their
+// recording time, not by the caption's text, so that the order does not depend on the UI
+// language's date form.
 #include <QDateTime>
 #include <QString>
 
@@ -23,8 +25,17 @@ struct MEASITEMREAD {
   QString caption;
   int image = -1;         // index in the tree's image list; -1 for none
   QString entryPath;      // the path the tree's entry keeps
-  QString dayCaption;     // "<yyyy-mm-dd> (UTC)" for kinds 17 and 19, else empty
+  QString dayCaption;     // "<date> (UTC)" for kinds 17 and 19, else empty
+  // Where the node stands among its siblings: the recording's date and time as written in
+  // the file (no time zone applied), in milliseconds; nothing for a node without a
+  // recording time (an escalator set, a raw-data file), which is placed by its caption.
+  std::optional<qint64> sortTime;
 };
+
+// The sort time of a recording made at `dateTime` (its wall-clock date and time).
+qint64 MeasurementSortTime(const QDateTime& dateTime);
+// The sort time of the day that `sortTime` falls on (its midnight).
+qint64 MeasurementSortDay(qint64 sortTime);
 
 // Reads the measurement at `path` as `kind` requires. Nothing when the kind is no
 // measurement kind, the file cannot be read with its kind's class or a cloud name does not

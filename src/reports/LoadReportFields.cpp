@@ -81,7 +81,7 @@ void SensorRecord(int job, int kind, const CTMLFileTAV& file, int j) {
   Field(job, "serial", sensors.GetSensorSerialText(j));
   const COleDateTime calibrated = sensors.GetCalibDate(j);
   const bool dated = sensors.GetSensor(j).byFlag != 0 && calibrated.IsValid();
-  Field(job, "lastcalib", dated ? UiLanguageLocale().toString(calibrated.ToQDateTime().date(), QLocale::ShortFormat)
+  Field(job, "lastcalib", dated ? UiDateText(calibrated.ToQDateTime().date())
                                 : UiTextOfId(kUnknownText));
   ReportDefineTextField(job, QStringLiteral("sensor"), QStringLiteral("expired"),
                         CalibrationExpiredText(file.m_DateTime.GetDateTime(), calibrated, file.m_Parameters.HasFlag(0x80)));

@@ -83,10 +83,10 @@ std::optional<double> LoadIn(const std::optional<double>& kg, double s) {
 }
 
 QString LocalDateTime(const COleDateTime& value) {
-  return value.IsValid() ? UiLanguageLocale().toString(value.ToQDateTime(), QLocale::ShortFormat) : QString();
+  return value.IsValid() ? UiDateTimeText(value.ToQDateTime()) : QString();
 }
 QString LocalDate(const COleDateTime& value) {
-  return value.IsValid() ? UiLanguageLocale().toString(value.ToQDateTime().date(), QLocale::ShortFormat) : QString();
+  return value.IsValid() ? UiDateText(value.ToQDateTime().date()) : QString();
 }
 
 LOADCHANNELS ActiveChannels(const CTMLTAVItemSensorData& sensors) {

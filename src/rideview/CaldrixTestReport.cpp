@@ -50,7 +50,7 @@ QString CaldrixDistance(double si, const CALDRIXREPORTUNITS& u) {
   return CaldrixNumberWithUnit(si * GetDistanceUnitFactor(0, u.distance), GetDistanceUnitName(u.distance));
 }
 
-QString CaldrixDateText(const QDate& date) { return UiLanguageLocale().toString(date, QLocale::ShortFormat); }
+QString CaldrixDateText(const QDate& date) { return UiDateText(date); }
 
 // The violation counts and lists as the report takes them: empty when the file is not valid.
 int CaldrixViolations(const CTMLFileCaldrix& file, int axis) {

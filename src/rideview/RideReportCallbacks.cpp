@@ -90,7 +90,7 @@ void DefineRideReportHeader(RIDEVARIABLES& v, CMorvaskViewDlg& view, const RIDER
   const COleDateTime& recorded = recording.recorded;
   v.Text("data", "timestamp",
          recorded.IsValid() && recorded.m_dt != 0.0
-             ? UiLanguageLocale().toString(recorded.ToQDateTime(), QLocale::ShortFormat)
+             ? UiDateTimeText(recorded.ToQDateTime())
              : QString());
   v.Text("data", "comment", recording.comment);
 }

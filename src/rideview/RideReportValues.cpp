@@ -53,7 +53,7 @@ QString RideReportInstallationText(int escalatorPosition) {
 
 QString RideCalibrationDateText(const COleDateTime& calibrated) {
   if (!HoldsCalibrationDate(calibrated)) return UiTextOfId(kRideTextUnknown);
-  return UiLanguageLocale().toString(calibrated.ToQDateTime().date(), QLocale::ShortFormat);
+  return UiDateText(calibrated.ToQDateTime().date());
 }
 
 QString RideCalibrationExpiredText(const COleDateTime& recorded, const COleDateTime& calibrated) {

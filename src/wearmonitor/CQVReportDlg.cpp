@@ -69,8 +69,7 @@ void CQVReportDlg::CreateControls() {
   auto* compareHeading = new QLabel(UiTextOfId(677), this);
   auto* startLabel = new QLabel(UiTextOfId(1174), this);
   auto* endLabel = new QLabel(UiTextOfId(1175), this);
-  QString format = UiLanguageLocale().dateFormat(QLocale::ShortFormat);
-  if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  const QString format = UiShortDateFormat();
   auto picker = [&] {
     auto* edit = new QDateEdit(this);
     edit->setCalendarPopup(true);
@@ -206,9 +205,7 @@ void CQVReportDlg::PostReportStatus(int code, int percent) {
 }
 
 QString CQVReportDlg::PeriodText(const COleDateTime& start, const COleDateTime& end) const {
-  const QLocale locale = UiLanguageLocale();
-  return QStringLiteral("%1 - %2").arg(locale.toString(QvReportDateOf(start), QLocale::ShortFormat),
-                                        locale.toString(QvReportDateOf(end), QLocale::ShortFormat));
+  return QStringLiteral("%1 - %2").arg(UiDateText(QvReportDateOf(start)), UiDateText(QvReportDateOf(end)));
 }
 
 LRESULT CQVReportDlg::OnReportStatus(WPARAM wParam, LPARAM lParam) {

@@ -164,7 +164,7 @@ void TablesMisLevel(TABLESCONTEXT& c, int p, int i) {
 void TablesAlert(TABLESCONTEXT& c, int i, const QList<int>& selection, const QList<QVR_ALERTS>& alerts, bool designer) {
   if (i >= 0 && i < selection.size() && selection[i] >= 0 && selection[i] < alerts.size()) {
     const QVR_ALERTS& a = alerts[selection[i]];
-    c.Text("dateTime", UiLanguageLocale().toString(a.dtTimestamp.ToQDateTime(), QLocale::ShortFormat) + QStringLiteral(" (UTC)"));
+    c.Text("dateTime", UiDateTimeText(a.dtTimestamp.ToQDateTime()) + QStringLiteral(" (UTC)"));
     c.Text("alertText", GetWearReportMessage(a.nComponent, a.nComponentError));
   } else if (designer) {
     c.Text("dateTime", QStringLiteral("18.02.2019 14:56:21"));

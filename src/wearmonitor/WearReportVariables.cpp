@@ -66,7 +66,7 @@ constexpr WEARLABEL kWearLabels[] = {
     {"remark.levellingload", 735}, {"remark.levellingperfloor", 758}};
 
 QString WearVarDate(const COleDateTime& value) {
-  return UiLanguageLocale().toString(value.ToQDateTime().date(), QLocale::ShortFormat);
+  return UiDateText(value.ToQDateTime().date());
 }
 
 // One period's 21 results under `root`, all as doubles; -9999 is converted like any value.
@@ -145,7 +145,7 @@ bool WearReportDefineVariables(int job, int /*user*/, void* context) {
   text("data.elevator.country", project.aCountry);
   text("data.testHeader.version", PrintfFixed(1.985, 2));
   text("data.testHeader.OstrelSerial", tab.m_strDeviceSerial);
-  text("data.testHeader.timestamp", UiLanguageLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+  text("data.testHeader.timestamp", UiDateText(QDate::currentDate()));
   text("data.testHeader.reportperiod_start", WearVarDate(tab.m_dtReportStart));
   text("data.testHeader.compareperiod_start", WearVarDate(tab.m_dtCompareStart));
   text("data.testHeader.reportperiod_end", WearVarDate(tab.m_dtReportEnd));

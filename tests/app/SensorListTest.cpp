@@ -22,6 +22,7 @@
 #include "platform/Messaging.h"
 #include "SensorTableForStart.h"
 #include "support/NoTipOfDay.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 // Message values, written out.
@@ -120,7 +121,7 @@ TEST_F(SensorList, ShowsEverySensorGroupedByDeviceKind) {
     EXPECT_EQ(list.GetItemText(row, 6), rows[row].weeks) << row;
   }
   EXPECT_EQ(list.GetItemText(0, 1), GetSensorModelName(g_arrSensors, 0));
-  EXPECT_EQ(list.GetItemText(0, 4), QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat));
+  EXPECT_EQ(list.GetItemText(0, 4), UiDateText(QDate(2026, 3, 4)));
   EXPECT_EQ(list.GetItemText(1, 4), "");  // no calibration date
 
   // Grouped by the device column, groups in order of first appearance.

@@ -12,6 +12,7 @@
 #include "support/LocalHttpsServer.h"
 #include "support/WaitUntil.h"
 #include "support/NoTipOfDay.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 TEST(UpdateVersionFile, FieldsAndNewerRule) {
@@ -67,7 +68,7 @@ protected:
 TEST_F(UpdateCheck, NewerVersionOffersTheLink) {
   server.SetReply(200, "2.00\r\n14.12.2026\r\n");
   const QString text = Check();
-  EXPECT_EQ(text, QLocale().toString(QDate(2026, 12, 14), QLocale::ShortFormat) + ": Version 2.00 available...");
+  EXPECT_EQ(text, UiDateText(QDate(2026, 12, 14)) + ": Version 2.00 available...");
   EXPECT_EQ(server.RequestCount(), 1);
 }
 

@@ -276,6 +276,31 @@ TEST_F(GroupingList, CheckGroupDoesNothingWithoutCheckBoxes) {
   EXPECT_FALSE(list->SetCheck(0, true));
 }
 
+// A row taken out of the ticking (a measurement moved already) shows no check box and stays
+// unticked: by the user's click, SetCheck, its group's task link, or check boxes switched on again.
+TEST_F(GroupingList, ARowThatIsNotCheckableShowsNoBoxAndIsNeverTicked) {
+  AddRows({"A", "A", "B"});
+  list->GroupByColumn(2);
+  ASSERT_TRUE(list->SetCheck(1, true));
+  std::vector<std::pair<int, bool>> changes;
+  QObject::connect(list, &CListCtrl_Category_Groups::RowCheckChanged,
+                   [&](int row, bool checked) { changes.emplace_back(row, checked); });
+  ASSERT_TRUE(list->SetCheckable(1, false));
+  EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{1, false}}));
+  EXPECT_FALSE(list->IsCheckable(1));
+  EXPECT_FALSE(list->RowItem(1)->data(0, Qt::CheckStateRole).isValid());
+  EXPECT_FALSE(list->RowItem(1)->flags() & Qt::ItemIsUserCheckable);
+  EXPECT_FALSE(list->SetCheck(1, true));
+  list->CheckGroup(list->GetRowGroup(1), true);
+  EXPECT_EQ(Checked(), (std::vector<int>{0}));
+  list->SetCheckBoxes(false);
+  list->SetCheckBoxes(true);
+  EXPECT_FALSE(list->RowItem(1)->data(0, Qt::CheckStateRole).isValid());
+  EXPECT_TRUE(list->RowItem(0)->data(0, Qt::CheckStateRole).isValid());
+  ASSERT_TRUE(list->SetCheckable(1, true));
+  EXPECT_TRUE(list->SetCheck(1, true));
+}
+
 TEST_F(GroupingList, DeleteKeyPostsToTheParentWithOrWithoutASelection) {
   AddRows({"A", "B"});
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);

@@ -71,17 +71,20 @@ TEST(PrintfNumber, FiguresAndDatesForTheUserFollowTheUiLanguageNotTheProcessLoca
     const char* figure;
     const char* grouped;
     const char* date;
+    const char* dateTime;
   } const cases[] = {
-      {QLocale(QLocale::German, QLocale::Germany), "1,2", "-9999,50", "30.05.26"},
-      {QLocale(QLocale::English, QLocale::UnitedStates), "1.2", "-9999.50", "5/30/26"},
+      {QLocale(QLocale::German, QLocale::Germany), "1,2", "-9999,50", "30.05.2026", "30.05.2026 14:05:09"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1.2", "-9999.50", "5/30/2026", "5/30/2026 2:05:09 PM"},
   };
   for (const Case& c : cases) {
     QLocale::setDefault(c.language);
     EXPECT_EQ(PrintfFixedForUser(1.25, 1).toStdString(), c.figure);
     EXPECT_EQ(PrintfFixedForUser(-9999.5, 2).toStdString(), c.grouped) << "no thousands group, as printf";
     EXPECT_EQ(UiLanguageLocale().toString(-9999.5, 'f', 2).toStdString(), c.grouped);
+    // The short date with its century, the time with its seconds, and no time zone.
     EXPECT_EQ(UiDateText(QDate(2026, 5, 30)).toStdString(), c.date);
-    EXPECT_TRUE(UiDateTimeText(QDateTime(QDate(2026, 5, 30), QTime(14, 5))).startsWith(c.date));
+    EXPECT_EQ(UiDateTimeText(QDateTime(QDate(2026, 5, 30), QTime(14, 5, 9))).toStdString(), c.dateTime);
+    EXPECT_EQ(UiDateTimeText(QDateTime(QDate(2026, 5, 30), QTime(14, 5, 9), Qt::UTC)).toStdString(), c.dateTime);
     EXPECT_EQ(PrintfFixed(1.25, 1), QStringLiteral("1.2")) << "files keep the C form";
     EXPECT_EQ(WithUiDecimalSeparator(QStringLiteral("fNLx0.9 at V.2")).toStdString(),
               std::string("fNLx0") + c.figure[1] + "9 at V.2");
@@ -89,6 +92,8 @@ TEST(PrintfNumber, FiguresAndDatesForTheUserFollowTheUiLanguageNotTheProcessLoca
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(UiLanguageLocale().toString(QDate(2026, 12, 9), QStringLiteral("d MMM yyyy")), QStringLiteral("9 Dez. 2026"));
   EXPECT_TRUE(UiDateText(QDate()).isEmpty());
+  EXPECT_TRUE(UiDateTimeText(QDateTime()).isEmpty());
+  EXPECT_EQ(UiDateText(QDate(1999, 1, 2)), QStringLiteral("02.01.1999")) << "the century is not guessed";
   QLocale::setDefault(before);
 }
 

@@ -18,6 +18,7 @@
 #include "evaluation/BatchRowLoad.h"
 #include "tml/CTMLFileFenwyn.h"
 #include "tml/TMLRecordFlags.h"
+#include "core/PrintfNumber.h"
 
 using namespace batchtest;
 
@@ -228,7 +229,7 @@ TEST_F(BatchRowFiles, TheIdTextNamesDateAndId) {
   ASSERT_TRUE(WriteRide(Path("id.TML"), RIDEFILE{}));
   CRideEvaluator e;
   const BATCHROWLOAD load = LoadBatchRow(e, Path("id.TML"));
-  const QString date = QLocale().toString(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), QLocale::ShortFormat);
+  const QString date = UiDateTimeText(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
   EXPECT_EQ(load.strIdText, date + " ID: RIDE 7");
 }
 

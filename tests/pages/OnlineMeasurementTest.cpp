@@ -12,6 +12,7 @@
 #include "OnlineMeasurementFixture.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileVR3.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 using testsupport::RECORDEDMESSAGE;
@@ -36,7 +37,7 @@ TEST_F(OnlineMeasurement, PanelsShowBothDevicesReadyWithNameAndCalibration) {
   // No sound level meter on the USBXpress bus: its panel says so.
   EXPECT_TRUE(WaitFor([this] { return m_page->StateText(MEAS_DEV_SOUND) == "#377"; }));
   EXPECT_EQ(m_page->NameText(MEAS_DEV_ACCEL), "0A362C3D4E5F");
-  const QString calibrated = QLocale().toString(QDate(2025, 3, 15), QLocale::ShortFormat);
+  const QString calibrated = UiDateText(QDate(2025, 3, 15));
   EXPECT_EQ(m_page->CalibrationText(MEAS_DEV_ACCEL), calibrated);
   EXPECT_EQ(m_page->CalibrationText(MEAS_DEV_LOAD), calibrated);
   // Gains: the acceleration device's own per axis; the load device's suspension factor

@@ -35,6 +35,7 @@
 #include "support/FiguresForUser.h"
 #include "support/FullDisk.h"
 #include "TAVPageFixture.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 using testsupport::RECORDEDMESSAGE;
@@ -61,7 +62,7 @@ TEST_F(TAVPage, ConnectToAnEmptyInstrumentShowsItsInformationAndEndsTheListingAt
   EXPECT_EQ(static_cast<CLedButton*>(m_page.Control(CTAVDlg::IDC_LINK))->GetLedState(), 1);
   EXPECT_EQ(static_cast<QPushButton*>(m_page.Control(CTAVDlg::IDC_CONNECT))->text(), "#106");
   EXPECT_EQ(Text(CTAVDlg::IDC_ID), "001122334455");
-  EXPECT_EQ(Text(CTAVDlg::IDC_CALIB), QLocale().toString(QDate(2024, 5, 17), QLocale::ShortFormat));
+  EXPECT_EQ(Text(CTAVDlg::IDC_CALIB), UiDateText(QDate(2024, 5, 17)));
   EXPECT_EQ(Colored(CTAVDlg::IDC_CALIB)->BackgroundColor(), kDarkRed);  // 941 days > 730
   EXPECT_EQ(Text(CTAVDlg::IDC_VERSION), "V 3.75");
   EXPECT_NE(Colored(CTAVDlg::IDC_VERSION)->BackgroundColor(), kDarkRed);
@@ -266,7 +267,7 @@ TEST_F(TAVPage, EachKindIsListedUnderItsCaptionAndItsSensorsAreRegistered) {
   // Download order ADJUST, BALANCE, TRACTION, COMBPLAT, MEAS, SINGLE; one group per kind.
   EXPECT_EQ(Column(3), QStringList({"#135", "#137", "#137", "#396", "#763", "#138", "#136"}));
   EXPECT_EQ(Column(2), QStringList(7, "LIFT 12"));
-  const QString recorded = QLocale().toString(QDateTime(QDate(2025, 11, 30), QTime(8, 15, 42)), QLocale::ShortFormat);
+  const QString recorded = UiDateTimeText(QDateTime(QDate(2025, 11, 30), QTime(8, 15, 42)));
   EXPECT_EQ(Column(1), QStringList(7, recorded));
   EXPECT_EQ(Column(0), QStringList(7, ""));
   ASSERT_TRUE(List().IsGroupViewEnabled());

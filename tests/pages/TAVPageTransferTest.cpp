@@ -108,7 +108,7 @@ TEST_F(TAVPageTransfer, ADraggedRowTakesTheNextFreeNameAndTheCheckedRowsFollowIn
   EXPECT_FALSE(QFile::exists(g_strTAVFolder + "/Temp/MEAS/M1.TML"));
 }
 
-TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWithoutAutoDeleteKeepsThemUnchecked) {
+TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWithoutAutoDeleteMarksThemMoved) {
   SetUiText(821, QStringLiteral("The measurement could not be moved into the project:\n%1\n%2"));
   QSettings().setValue("DataTransmission/AutoDelete", 0);
   Download();
@@ -141,18 +141,40 @@ TEST_F(TAVPageTransfer, TheButtonMovesTheCheckedRowsIntoTheSelectedProjectAndWit
   EXPECT_EQ(List().GetItemCount(), 3);
   for (int row = 0; row < 3; ++row) EXPECT_FALSE(List().GetCheck(row)) << row;
 
-  // Dragging a moved row again finds no file: the failure is shown, in the catalogue's words
-  // with the file named, and the checked row stays.
-  SetUiText(821, QStringLiteral("not moved: %1 (%2)"));
-  List().SetCheck(RowOf("M1.TML"), true);
+  // Each moved row says so and has no check box: it can be neither ticked (also not by its
+  // group's "tick all") nor dragged again.
+  for (const char* name : {"M2.TML", "S1.TML"}) {
+    EXPECT_EQ(List().GetItemText(RowOf(name), 0), "#1530") << name;
+    EXPECT_FALSE(List().IsCheckable(RowOf(name))) << name;
+    EXPECT_FALSE(List().SetCheck(RowOf(name), true)) << name;
+  }
+  EXPECT_EQ(List().GetItemText(RowOf("M1.TML"), 0), "");
+  List().CheckGroup(List().GetRowGroup(RowOf("M2.TML")), true);
+  EXPECT_TRUE(List().GetCheck(RowOf("M1.TML")));
+  EXPECT_FALSE(List().GetCheck(RowOf("M2.TML")));
+  const int drags = m_drags;
   DragRow(RowOf("S1.TML"), Folder(8, kTransferMeasFolder));
+  EXPECT_EQ(m_drags, drags);
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_TRUE(Files(8, "Load/SINGLE").isEmpty());
+
+  // A recording whose file left the temporary folder behind the page's back: the failure
+  // names it as the list shows it, not by a temporary path, and the row stays ticked.
+  SetUiText(821, QStringLiteral("not moved: %1 (%2)"));
+  SetUiText(1531, QStringLiteral("%1 of %2 (ID: %3)"));
+  SetUiText(1532, QStringLiteral("gone: %1"));
+  ASSERT_TRUE(QFile::remove(g_strTAVFolder + "/Temp/MEAS/M1.TML"));
+  button->click();
+  Deliver();
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
   EXPECT_EQ(m_boxes[0].strCaption, "#182");
-  EXPECT_TRUE(m_boxes[0].strText.startsWith("not moved: ") && m_boxes[0].strText.contains("S1.TML"));
-  EXPECT_TRUE(List().GetCheck(RowOf("M1.TML")));
-  EXPECT_TRUE(Files(8, "Load/MEAS").isEmpty());
-  EXPECT_TRUE(QFile::exists(g_strTAVFolder + "/Temp/MEAS/M1.TML"));
+  const int m1 = RowOf("M1.TML");
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("not moved: #138 of %1 (ID: %2) (gone: M1.TML)")
+                                    .arg(List().GetItemText(m1, 1), List().GetItemText(m1, 2)));
+  EXPECT_FALSE(List().GetItemText(m1, 1).isEmpty());
+  EXPECT_TRUE(List().GetCheck(m1));
+  EXPECT_EQ(m_projects.m_main.m_stored.size(), 2u);
 }
 
 TEST_F(TAVPageTransfer, ADropOffTheTreeOrIntoAProjectWithoutFolderMovesNothing) {

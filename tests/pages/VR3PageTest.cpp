@@ -14,6 +14,7 @@
 #include "tml/CTMLFileVR3.h"
 #include "support/WaitUntil.h"
 #include "support/FiguresForUser.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 using testsupport::RECORDEDMESSAGE;
@@ -57,14 +58,13 @@ TEST_F(VR3Page, ConnectListsEveryRecordingFromItsHeaderThenDownloadsEachInFull) 
 
   // Rows under their date, the unnamed one under its file name.
   EXPECT_EQ(Column(0), QStringList({"OK", "OK"}));
-  const QLocale locale = QLocale();
-  const QString date = locale.toString(QDate(2025, 6, 11), QLocale::ShortFormat);
+  const QString date = UiDateText(QDate(2025, 6, 11));
   EXPECT_EQ(Column(1), QStringList({date, date}));
-  EXPECT_EQ(Column(2).first(), locale.toString(QTime(9, 30, 15), QLocale::ShortFormat));
+  EXPECT_EQ(Column(2).first(), UiTimeText(QTime(9, 30, 15)));
   EXPECT_EQ(Column(3), QStringList({"LIFT 7", "ACC00002"}));
   EXPECT_EQ(Column(4), QStringList({"#278", "#278"}));
   // The serial's last seven digits ("0A36 2C3D4E5F") and the calibration date.
-  const QString calibrated = locale.toString(QDate(2025, 3, 15), QLocale::ShortFormat);
+  const QString calibrated = UiDateText(QDate(2025, 3, 15));
   EXPECT_EQ(Column(5).first(), "#270 S/N C3D4E5F, #111 " + calibrated);
   EXPECT_EQ(List().GetGroupCount(), 1);
 
@@ -299,7 +299,7 @@ TEST_F(VR3Page, DeviceInformationShowsAxesRangesRatesMemoryAndTheFixedBattery) {
     ConnectAndDownload();
     EXPECT_EQ(Text(CVR3Dlg::IDC_ID), "0A362C3D4E5F");
     EXPECT_EQ(Text(CVR3Dlg::IDC_CALIB),
-              QLocale().toString(QDate(2000 + c.year, c.month, c.day), QLocale::ShortFormat));
+              UiDateText(QDate(2000 + c.year, c.month, c.day)));
     EXPECT_EQ(Colored(CVR3Dlg::IDC_CALIB)->BackgroundColor() == kDarkRed, c.overdue);
     EXPECT_EQ(Text(CVR3Dlg::IDC_MEMORY), testsupport::FiguresForUser(QString::fromUtf8(c.memoryText)));
     EXPECT_EQ(Text(CVR3Dlg::IDC_BATTERY), testsupport::FiguresForUser(QStringLiteral("4.50 Ah")));

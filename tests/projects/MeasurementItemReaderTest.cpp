@@ -9,6 +9,7 @@
 #include "TestSoundFile.h"
 #include "TestTAVFiles.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "platform/COleDateTime.h"
 #include "projects/MeasurementItemReader.h"
 #include "core/SensorRegistry.h"
@@ -28,6 +29,9 @@ QString Data(const char* name) { return qEnvironmentVariable("QUILLON_TEST_DATA"
 QString When(int y, int mo, int d, int h, int mi, int s) {
   return FormatCaptionDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi, s)));
 }
+
+// The day group caption of a date in the UI language of the moment.
+QString Day(int y, int mo, int d) { return UiDateText(QDate(y, mo, d)) + " (UTC)"; }
 
 // 16 UTF-16LE characters, blank-padded: the id record of the device files.
 QByteArray WideId(const QString& id) { return dovtest::Utf16(id.leftJustified(16, QLatin1Char(' '))); }
@@ -185,7 +189,7 @@ TEST_F(MeasurementItemReader, WearMonitorAndRideAnalyserFiles) {
   const std::optional<MEASITEMREAD> ride = ReadMeasurementItem(ostrel, 17);
   ASSERT_TRUE(ride);
   EXPECT_EQ(ride->caption, When(2024, 6, 15, 12, 30, 0) + " T&C (UTC) | 3-7");
-  EXPECT_EQ(ride->dayCaption, "2024-06-15 (UTC)");
+  EXPECT_EQ(ride->dayCaption, Day(2024, 6, 15));
   EXPECT_EQ(ride->image, 19);
   EXPECT_FALSE(ReadMeasurementItem(folder + "GK_RAW.TML", 17));
 
@@ -249,13 +253,50 @@ TEST(CloudEntry, NameGivesTimeDayAndForm) {
     const std::optional<MEASITEMREAD> read = ReadMeasurementItem(c.path, 19);
     ASSERT_TRUE(read) << c.path;
     EXPECT_EQ(read->caption, c.caption) << c.path;
-    EXPECT_EQ(read->dayCaption, "2023-11-14 (UTC)") << c.path;
+    EXPECT_EQ(read->dayCaption, Day(2023, 11, 14)) << c.path;
     EXPECT_EQ(read->image, 18);
     EXPECT_EQ(read->entryPath, c.path);
   }
   for (const char* bad : {"ABC.TGZ", ".TGZ", "x1700000000.TGZ", "dir/-.TGZ", "99999999999.TGZ"}) {
     EXPECT_FALSE(ReadMeasurementItem(bad, 19)) << bad;
   }
+}
+
+// Rows and their day groups read in the same form, the UI language's date with its century and
+// the time with its seconds, whatever the process locale; the sort time does not depend on it.
+TEST(CloudEntry, RowAndDayShowTheUiLanguagesDateWithCenturyAndSeconds) {
+  const QLocale before;
+  struct Case {
+    QLocale language;
+    const char* caption;
+    const char* day;
+  } const cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), "11/14/2023 10:13:20 PM raw (UTC)", "11/14/2023 (UTC)"},
+      {QLocale(QLocale::German, QLocale::Germany), "14.11.2023 22:13:20 raw (UTC)", "14.11.2023 (UTC)"},
+  };
+  std::optional<qint64> sortTime;
+  for (const Case& c : cases) {
+    QLocale::setDefault(c.language);
+    const std::optional<MEASITEMREAD> read = ReadMeasurementItem("1700000000.INV", 19);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->caption.toStdString(), c.caption);
+    EXPECT_EQ(read->dayCaption.toStdString(), c.day);
+    ASSERT_TRUE(read->sortTime);
+    if (sortTime) EXPECT_EQ(*read->sortTime, *sortTime);
+    sortTime = read->sortTime;
+  }
+  QLocale::setDefault(before);
+}
+
+TEST(MeasurementSortTime, FollowsTheRecordingTimeAndItsDay) {
+  const QDateTime evening(QDate(2023, 10, 11), QTime(19, 0, 0));
+  const QDateTime morning(QDate(2023, 10, 11), QTime(6, 0, 0, 500));
+  EXPECT_LT(MeasurementSortTime(QDateTime(QDate(2023, 9, 30), QTime(22, 0))), MeasurementSortTime(morning));
+  EXPECT_LT(MeasurementSortTime(morning), MeasurementSortTime(evening));
+  EXPECT_EQ(MeasurementSortTime(evening) - MeasurementSortTime(morning), (13 * 3600 - 1) * 1000 + 500);
+  EXPECT_EQ(MeasurementSortDay(MeasurementSortTime(evening)), MeasurementSortTime(QDateTime(QDate(2023, 10, 11), QTime(0, 0))));
+  // The wall-clock time as written: no time zone moves it.
+  EXPECT_EQ(MeasurementSortTime(QDateTime(QDate(2023, 10, 11), QTime(19, 0), Qt::UTC)), MeasurementSortTime(evening));
 }
 
 TEST(OstrelItem, CaptionTellsRawAndTestFilesAndMarksReferenceRides) {
@@ -276,7 +317,7 @@ TEST(OstrelItem, CaptionTellsRawAndTestFilesAndMarksReferenceRides) {
   for (const Case& c : cases) {
     const MEASITEMREAD read = OstrelItem(c.path, recorded, c.start, c.stop, c.reference);
     EXPECT_EQ(read.caption, c.caption) << c.path;
-    EXPECT_EQ(read.dayCaption, "2024-05-06 (UTC)");
+    EXPECT_EQ(read.dayCaption, Day(2024, 5, 6));
     EXPECT_EQ(read.image, 19);
     EXPECT_EQ(read.entryPath, c.path);
   }

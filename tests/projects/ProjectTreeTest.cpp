@@ -27,6 +27,7 @@
 #include "projects/ColumnTree/CCustomTreeChildCtrl.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "projects/MeasKind.h"
+#include "projects/MeasurementItemReader.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -207,7 +208,7 @@ TEST_F(ProjectTree, CloudFilesOfOneDayShareTheirProjectsDayNode) {
   const HTREEITEM day = Tree().GetParentItem(n1);
   EXPECT_EQ(Tree().GetParentItem(n2), day);
   EXPECT_NE(Tree().GetParentItem(n3), day);
-  EXPECT_EQ(Tree().GetItemText(day), "2023-11-14 (UTC)");
+  EXPECT_EQ(Tree().GetItemText(day), "11/14/2023 (UTC)");
   EXPECT_EQ(Tree().GetItemData(day), 18u);
   int image = 0, selected = 0;
   ASSERT_TRUE(Tree().GetItemImage(day, image, selected));
@@ -215,14 +216,14 @@ TEST_F(ProjectTree, CloudFilesOfOneDayShareTheirProjectsDayNode) {
   ASSERT_TRUE(Tree().GetItemImage(n1, image, selected));
   EXPECT_EQ(image, 18);
   EXPECT_EQ(Tree().GetParentItem(day), a.ostrel);
-  // Day nodes are sorted by their text.
+  // Day nodes stand in the order of their days.
   EXPECT_EQ(Tree().GetChildItem(a.ostrel), day);
 
   // The same day in another project gets that project's own day node, also right after the
   // first project's day was used.
   const HTREEITEM other = Tree().AddMeasurementItem(b.ostrel, "1700002000.TGZ", 19, nullptr, 100, false);
   ASSERT_NE(other, 0u);
-  EXPECT_EQ(Tree().GetItemText(Tree().GetParentItem(other)), "2023-11-14 (UTC)");
+  EXPECT_EQ(Tree().GetItemText(Tree().GetParentItem(other)), "11/14/2023 (UTC)");
   EXPECT_EQ(Tree().GetParentItem(Tree().GetParentItem(other)), b.ostrel);
   EXPECT_EQ(Tree().GetProjectIdOfItem(Tree().GetProjectOfItem(other)), 8);
   // Back in the first project: its existing day node is found again.
@@ -244,7 +245,7 @@ TEST_F(ProjectTree, WearMonitorFilesOfADayShareItsNodeWithTheCloudList) {
   ASSERT_TRUE(n1 && n2);
   const HTREEITEM day = Tree().GetParentItem(n1);
   EXPECT_EQ(Tree().GetParentItem(n2), day);
-  EXPECT_EQ(Tree().GetItemText(day), "2024-06-15 (UTC)");
+  EXPECT_EQ(Tree().GetItemText(day), "6/15/2024 (UTC)");
   EXPECT_TRUE(Tree().GetItemText(n2).contains(" raw (UTC) | 3-7"));
   // The cloud copy of a recording on disk is not listed; another ride of the day joins it.
   EXPECT_EQ(Tree().AddMeasurementItem(p.ostrel, "1718454600.TGZ", 19, nullptr, 4000, false), 0u);
@@ -266,17 +267,17 @@ TEST_F(ProjectTree, DownloadedWearFilesLeaveNoEmptyDayAndNoTwoRowsAlike) {
   const PROJECT p = AddProject("Lift A", 7);
   const QString reference = qEnvironmentVariable("QUILLON_TEST_DATA") + "/tml/wearmon/QV_310.TML";
   QDir().mkpath(ProjectFile(7, "OSTREL"));
-  // Listed as 1718000000 (2024-06-10); the file holds 2024-06-15 12:30:00 (UTC).
+  // Listed as 1718000000 (6/10/2024); the file holds 6/15/2024 12:30:00 PM (UTC).
   const HTREEITEM cloud = Tree().AddMeasurementItem(p.ostrel, "1718000000.TGZ", 19, nullptr, 100, false);
   ASSERT_NE(cloud, 0u);
   const HTREEITEM cloudDay = Tree().GetParentItem(cloud);
-  EXPECT_EQ(Tree().GetItemText(cloudDay), "2024-06-10 (UTC)");
+  EXPECT_EQ(Tree().GetItemText(cloudDay), "6/10/2024 (UTC)");
   const QString first = ProjectFile(7, "OSTREL/1718000000.TML");
   ASSERT_TRUE(QFile::copy(reference, first));
   const HTREEITEM n1 = Tree().AddMeasurementItem(p.ostrel, first, 17, nullptr, 0, true);
   ASSERT_NE(n1, 0u);
   ASSERT_TRUE(Tree().DeleteItem(cloud));  // the download replaces the listed entry
-  EXPECT_EQ(Tree().GetItemText(Tree().GetChildItem(p.ostrel)), "2024-06-15 (UTC)");
+  EXPECT_EQ(Tree().GetItemText(Tree().GetChildItem(p.ostrel)), "6/15/2024 (UTC)");
   EXPECT_EQ(Tree().GetNextSiblingItem(Tree().GetChildItem(p.ostrel)), 0u);
 
   // A second file of the same recording: both rows name their files.
@@ -287,6 +288,60 @@ TEST_F(ProjectTree, DownloadedWearFilesLeaveNoEmptyDayAndNoTwoRowsAlike) {
   ASSERT_NE(n2, 0u);
   EXPECT_EQ(Tree().GetItemText(n1), caption + " (1718000000.TML)");
   EXPECT_EQ(Tree().GetItemText(n2), caption + " (1718100000.TML)");
+}
+
+// Recordings and day groups stand in time order whatever the UI language's date form: as
+// text, "10/11/2023" would come before "9/30/2023", "10:00:00 AM" before "6:00:00 AM" and the
+// German "02.10.2023" before "30.09.2023".
+TEST_F(ProjectTree, RecordingsAndDayGroupsStandInTimeOrderInEitherLanguage) {
+  const char* const listed[] = {"1697018400.TGZ", "1696210200.TGZ", "1697004000.TGZ",
+                                "1697050800.TGZ", "1696111200.TGZ", "1697011200.TGZ"};
+  struct Case {
+    QLocale language;
+    QStringList days;
+    QStringList lastDay;
+  } const cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates),
+       {"9/30/2023 (UTC)", "10/2/2023 (UTC)", "10/11/2023 (UTC)"},
+       {"10/11/2023 6:00:00 AM (UTC)", "10/11/2023 8:00:00 AM (UTC)", "10/11/2023 10:00:00 AM (UTC)",
+        "10/11/2023 7:00:00 PM (UTC)"}},
+      {QLocale(QLocale::German, QLocale::Germany),
+       {"30.09.2023 (UTC)", "02.10.2023 (UTC)", "11.10.2023 (UTC)"},
+       {"11.10.2023 06:00:00 (UTC)", "11.10.2023 08:00:00 (UTC)", "11.10.2023 10:00:00 (UTC)",
+        "11.10.2023 19:00:00 (UTC)"}},
+  };
+  const auto children = [this](HTREEITEM node) {
+    QStringList texts;
+    for (HTREEITEM child = Tree().GetChildItem(node); child; child = Tree().GetNextSiblingItem(child))
+      texts << Tree().GetItemText(child);
+    return texts;
+  };
+  int DataID = 7;
+  for (const Case& c : cases) {
+    QLocale::setDefault(c.language);
+    const PROJECT p = AddProject("Lift", DataID++);
+    for (const char* name : listed) ASSERT_NE(Tree().AddMeasurementItem(p.ostrel, name, 19, nullptr, 100, false), 0u);
+    EXPECT_EQ(children(p.ostrel), c.days);
+    const HTREEITEM lastDay = Tree().GetNextSiblingItem(Tree().GetNextSiblingItem(Tree().GetChildItem(p.ostrel)));
+    EXPECT_EQ(children(lastDay), c.lastDay);
+  }
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+  // Nodes without a recording time (measurement sets named by their campaign) follow the
+  // recordings, among themselves by their text.
+  const PROJECT p = AddProject("Escalator", 9);
+  for (const char* name : {"b campaign", "A campaign"}) {
+    MEASITEMREAD set;
+    set.caption = name;
+    set.entryPath = ProjectFile(9, QStringLiteral("Escalators/%1/PROJDATA.TML").arg(name));
+    ASSERT_NE(Tree().AddReadMeasurementItem(p.acceleration, set, 12, 0, false), 0u);
+  }
+  MEASITEMREAD recorded;
+  recorded.caption = "z recorded";
+  recorded.entryPath = ProjectFile(9, "ACC/VR3/ride.TML");
+  recorded.sortTime = 0;
+  ASSERT_NE(Tree().AddReadMeasurementItem(p.acceleration, recorded, 7, 0, false), 0u);
+  EXPECT_EQ(children(p.acceleration), QStringList({"z recorded", "A campaign", "b campaign"}));
 }
 
 TEST_F(ProjectTree, CloudDuplicatesAreNotListed) {

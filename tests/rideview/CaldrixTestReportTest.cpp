@@ -29,6 +29,7 @@
 #include "rideview/CaldrixTestReport.h"
 #include "rideview/CYXViewDlg.h"
 #include "support/PdfText.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -304,10 +305,10 @@ TEST_F(CaldrixTestReport, SensorSlotsAndHeaderTexts) {
   auto report = Loaded(CaldrixFixture("v103.yxr"));
   ASSERT_EQ(report->file.m_arrSensorItems.GetSize(), 1);
   const CReportValues& v = Variables(*report);
-  const QString zeroDate = QLocale().toString(QDate(1899, 12, 30), QLocale::ShortFormat);
+  const QString zeroDate = UiDateText(QDate(1899, 12, 30));
   EXPECT_EQ(CaldrixValue(v, "data.Sensor1.Installed"), "1");
   EXPECT_EQ(CaldrixValue(v, "data.Sensor1.Serial"), "01234567");
-  EXPECT_EQ(CaldrixValue(v, "data.Sensor1.LastCalib"), QLocale().toString(QDate(2024, 6, 15), QLocale::ShortFormat));
+  EXPECT_EQ(CaldrixValue(v, "data.Sensor1.LastCalib"), UiDateText(QDate(2024, 6, 15)));
   for (int k = 2; k <= 15; ++k) {
     const QString prefix = QStringLiteral("data.Sensor%1.").arg(k);
     EXPECT_EQ(CaldrixValue(v, prefix + "Installed"), "0") << k;
@@ -318,7 +319,7 @@ TEST_F(CaldrixTestReport, SensorSlotsAndHeaderTexts) {
   EXPECT_EQ(CaldrixValue(v, "data.Sensor16.Installed"), "<none>");
   EXPECT_EQ(CaldrixValue(v, "data.testHeader.version"), "1.99");
   EXPECT_EQ(CaldrixValue(v, "data.testHeader.UserID"), "Lift 7");
-  EXPECT_EQ(CaldrixValue(v, "data.testHeader.timestamp"), QLocale().toString(QDate(2025, 3, 14), QLocale::ShortFormat));
+  EXPECT_EQ(CaldrixValue(v, "data.testHeader.timestamp"), UiDateText(QDate(2025, 3, 14)));
   EXPECT_EQ(CaldrixValue(v, "templ.logofile"), "");
   EXPECT_EQ(CaldrixValue(v, "shown.logo"), "<none>");
   EXPECT_EQ(CaldrixValue(v, "templ.Header"), "Caldrix Report");

@@ -25,6 +25,7 @@
 #include "rideview/RideReportRecording.h"
 #include "rideview/RideReportRows.h"
 #include "rideview/RideReportValues.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST(RideReportValues, CalibrationExpiresAfterMoreThanAYearOfWholeDays) {
   COleDateTime invalid;
   invalid.SetStatus(COleDateTime::invalid);
   EXPECT_EQ(RideCalibrationDateText(invalid), "unknown");
-  EXPECT_EQ(RideCalibrationDateText(calibrated), QLocale().toString(QDate(2024, 3, 1), QLocale::ShortFormat));
+  EXPECT_EQ(RideCalibrationDateText(calibrated), UiDateText(QDate(2024, 3, 1)));
 }
 
 TEST(RideReportValues, SpeedBandOfTheRatedSpeed) {
@@ -272,7 +273,7 @@ TEST(RideReportRecording, AccelerationDeviceHeaderAndSensor) {
     EXPECT_EQ(r->comment, "after the service");
     EXPECT_EQ(r->sensor.model, "VR3");
     EXPECT_EQ(r->sensor.serial, "0036 01001234");
-    EXPECT_EQ(r->sensor.lastCalib, QLocale().toString(QDate(2024, 1, 1), QLocale::ShortFormat));
+    EXPECT_EQ(r->sensor.lastCalib, UiDateText(QDate(2024, 1, 1)));
     EXPECT_EQ(r->sensor.expired, c.expired ? "Calibration expired" : "");
   }
   // No parameter record: no model, no serial, "unknown", and the calibration counts as expired.
@@ -311,7 +312,7 @@ TEST(RideReportRecording, WearMonitorShowsTheDayOfPrintingNeverExpired) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->sensor.model, "Ostrel");
   EXPECT_EQ(r->sensor.serial, "QV-0042");
-  EXPECT_EQ(r->sensor.lastCalib, QLocale().toString(QDate(2030, 6, 1), QLocale::ShortFormat));
+  EXPECT_EQ(r->sensor.lastCalib, UiDateText(QDate(2030, 6, 1)));
   EXPECT_EQ(r->sensor.expired, "");
   EXPECT_EQ(r->userId, "wear.tml");
 }

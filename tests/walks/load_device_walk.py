@@ -128,6 +128,11 @@ class LoadDeviceWalk(FamilyWalk):
         for name, path in found.items():
             with open(path, "rb") as filed_file:
                 self.check(filed_file.read() == self.recordings[name], f"{path} differs from the instrument's")
+        # The instrument keeps its recordings (no automatic deletion): their rows stay, marked
+        # as moved, so that nothing is moved twice.
+        wait_for(lambda: all(row[0].name == self.text(1530) for row in self.list_rows()), STATE_TIMEOUT,
+                 "every moved row marked as moved")
+        self.shot("moved-rows-marked")
         self.open_children(project)
         below = [c.name for c in self.open_children(self.text(145))]
         self.check(all(self.text(number) in below for _, _, number in LOAD_KINDS),

@@ -116,8 +116,10 @@ class WearMonitorWalk(FamilyWalk):
             folder = self.folder()
             if self.cell_below(folder.name) is None:
                 self.expand(folder)
-            # The listed recordings show in the day group of their names' UTC date.
-            self.tree_cell("2024-06-10 (UTC)")
+            # The listed recordings show in the day group of their names' UTC date, written as
+            # the UI language writes a date.
+            german = self.texts is self.catalogues["de"]
+            self.tree_cell("10.06.2024 (UTC)" if german else "6/10/2024 (UTC)")
             self.shot("file-list")
 
     def downloads(self):
@@ -144,8 +146,12 @@ class WearMonitorWalk(FamilyWalk):
             # The failed file is still listed as a cloud file, under its name's UTC time.
             if failed[0] in RECORDINGS:
                 at = datetime.datetime.fromtimestamp(int(failed[0].split(".")[0]), datetime.timezone.utc)
-                wait_for(lambda: next((c for c in self.tree_cells() if at.strftime("%H:%M:%S (UTC)") in c.name), None),
-                         STATE_TIMEOUT, f"the failed file's node ({at:%H:%M:%S} UTC)")
+                if self.texts is self.catalogues["de"]:
+                    clock = at.strftime("%H:%M:%S (UTC)")
+                else:
+                    clock = f"{at.hour % 12 or 12}:{at:%M:%S} {'AM' if at.hour < 12 else 'PM'} (UTC)"
+                wait_for(lambda: next((c for c in self.tree_cells() if clock in c.name), None),
+                         STATE_TIMEOUT, f"the failed file's node ({clock})")
             self.shot("download-failed-marked")
         with self.step("download-all-again"):
             self.node_menu(self.folder(), "Download all files")

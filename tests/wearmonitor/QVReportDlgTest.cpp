@@ -14,6 +14,7 @@
 #include "wearmonitor/ReportDataFixture.h"
 #include "support/WaitUntil.h"
 #include "wearmonitor/CloudEndpoints.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 class QVReportDlgTest : public ReportDataTest {
@@ -81,9 +82,8 @@ TEST_F(QVReportDlgTest, StatusCodesMoveTheLineAndTheBar) {
     QString text;
     int progress;
   };
-  const QLocale locale = QLocale();
-  const QString compare = locale.toString(QDate(2026, 3, 1), QLocale::ShortFormat) + " - " +
-                          locale.toString(QDate(2026, 3, 7), QLocale::ShortFormat);
+  const QString compare = UiDateText(QDate(2026, 3, 1)) + " - " +
+                          UiDateText(QDate(2026, 3, 7));
   const Step steps[] = {
       {QVRS_RIDES_COMPARE, 37, "Reading ride data for period " + compare, 37},
       {QVRS_RIDES_COMPARE, 0x10000 + 40, "Reading ride data for period " + compare, 40},

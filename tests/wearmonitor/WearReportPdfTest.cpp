@@ -10,6 +10,7 @@
 #include "wearmonitor/ReportDataFixture.h"
 #include "wearmonitor/WearReport.h"
 #include "core/UiTextsForTest.h"
+#include "core/PrintfNumber.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ TEST_F(WearReportPdf, AReportFromTheMockCloud) {
   const QString text = PrintScenario();
   ASSERT_FALSE(text.isEmpty());
   const QString plain = text.simplified();
-  const QLocale locale = QLocale();
-  const auto date = [&](int y, int m, int d) { return locale.toString(QDate(y, m, d), QLocale::ShortFormat); };
+  const auto date = [&](int y, int m, int d) { return UiDateText(QDate(y, m, d)); };
   for (const QString& expected : {QString("Ostrel Period Report"), QString("12345 Springfield"), date(2026, 3, 7) + " - " + date(2026, 3, 10),
                                   date(2026, 3, 4) + " - " + date(2026, 3, 6), QString("* -1"),
                                   QString("Caution: Traction is very low. Possible safety issue!"),

@@ -55,7 +55,7 @@ constexpr TMLRecordFlag kNadrHeaderRecordsTAV = kTMLAllRecords & ~TMLTAVRecord::
 
 QString NadrRecordingTime(const COleDateTime& time) {
   if (!time.IsValid()) return {};
-  return UiLanguageLocale().toString(time.ToQDateTime(), QLocale::ShortFormat);
+  return UiDateTimeText(time.ToQDateTime());
 }
 
 bool IsHydraulicNadrMeasurement(const QString& measurementFolder) {

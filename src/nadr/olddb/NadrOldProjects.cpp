@@ -100,9 +100,8 @@ QString OldTestsText(const std::array<int, 5>& ids) {
 
 QString OldCreationText(const QDateTime& created) {
   if (!created.isValid()) return {};
-  const QLocale locale = UiLanguageLocale();
-  if (created.time() == QTime(0, 0)) return locale.toString(created.date(), QLocale::ShortFormat);
-  return locale.toString(created, QLocale::ShortFormat);
+  if (created.time() == QTime(0, 0)) return UiDateText(created.date());
+  return UiDateTimeText(created);
 }
 
 std::optional<int> OldSuspensionPart(const QString& ratio, bool first) {

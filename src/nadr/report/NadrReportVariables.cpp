@@ -83,10 +83,10 @@ NADRREPORTUNITS NadrReportUnitsFromProfile() {
 }
 
 QString NadrLocalDate(const COleDateTime& value) {
-  return value.IsValid() ? UiLanguageLocale().toString(value.ToQDateTime().date(), QLocale::ShortFormat) : QString();
+  return value.IsValid() ? UiDateText(value.ToQDateTime().date()) : QString();
 }
 QString NadrLocalDateTime(const COleDateTime& value) {
-  return value.IsValid() ? UiLanguageLocale().toString(value.ToQDateTime(), QLocale::ShortFormat) : QString();
+  return value.IsValid() ? UiDateTimeText(value.ToQDateTime()) : QString();
 }
 
 void NadrCaptions(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECORD& project,
@@ -181,7 +181,7 @@ void NadrSensors(CNadrVariables& v, const CSensorReportList& sensors) {
     v.Text(prefix, QStringLiteral("Model"), GetSensorModelName(sensors, i));
     const QDateTime calibrated = GetSensorCalibDate(sensors, i);
     v.Text(prefix, QStringLiteral("LastCalib"),
-           calibrated.isValid() ? UiLanguageLocale().toString(calibrated.date(), QLocale::ShortFormat) : QString());
+           calibrated.isValid() ? UiDateText(calibrated.date()) : QString());
     v.Int(prefix, QStringLiteral("CalibValid"), valid ? 1 : 0);
     v.Text(prefix, QStringLiteral("Version"), GetSensorVersion(sensors, i));
     v.Flag(QStringLiteral("Sensor%1Installed").arg(k), installed);

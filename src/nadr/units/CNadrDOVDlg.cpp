@@ -454,7 +454,7 @@ void CNadrDOVDlg::ShowDeviceInfo(NADRUNIT unit, LPARAM read) {
       break;
   }
   if (!calibrated.isValid()) return;
-  ColorField(s.calibration)->setText(UiLanguageLocale().toString(calibrated.date(), QLocale::ShortFormat));
+  ColorField(s.calibration)->setText(UiDateText(calibrated.date()));
   SetAlert(s.calibration, NadrCalibrationExpired(calibrated, CurrentLocalDateTime(), g_nDefaultCalibDays));
 }
 

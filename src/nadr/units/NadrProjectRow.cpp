@@ -101,7 +101,7 @@ bool BuildNadrProjectRow(const CNadrMeasurementFolder& folder, NADRMEASLISTITEM&
   }
 
   const QString none = QStringLiteral("-");
-  texts[NADRCOL_DATE] = UiLanguageLocale().toString(file.m_DateTime.GetDateTime().ToQDateTime(), QLocale::ShortFormat);
+  texts[NADRCOL_DATE] = UiDateTimeText(file.m_DateTime.GetDateTime().ToQDateTime());
   texts[NADRCOL_PROJECT] = file.m_ProjectData.GetProjectName();
   texts[NADRCOL_LIFT_SERIAL] = file.m_ProjectData.GetLiftSerialNo();
   texts[NADRCOL_WEIGHING] = record.bHasWeighings ? NadrPercentText(0) : none;

@@ -94,7 +94,7 @@ HTREEITEM CCustomTreeChildCtrl::InsertItem(const QString& text, int image, int s
 }
 
 HTREEITEM CCustomTreeChildCtrl::InsertItemGui(const QString& text, int image, int selectedImage, HTREEITEM parent,
-                                              HTREEITEM insertAfter) {
+                                              HTREEITEM insertAfter, std::optional<qint64> sortTime) {
   QTreeWidgetItem* parentItem = nullptr;
   if (parent != TVI_ROOT) {
     parentItem = Item(parent);
@@ -106,9 +106,16 @@ HTREEITEM CCustomTreeChildCtrl::InsertItemGui(const QString& text, int image, in
   if (insertAfter == TVI_FIRST) {
     position = 0;
   } else if (insertAfter == TVI_SORT) {
-    // Alphabetical without regard to case; a node goes behind the nodes of equal text.
+    // Dated nodes in time order, whatever the caption's date form, then the undated ones
+    // alphabetically without regard to case; a node goes behind the nodes of equal key.
     const QString key = text.section(QLatin1Char('\t'), 0, 0).toCaseFolded();
     for (position = 0; position < count; ++position) {
+      const QVariant otherTime = childAt(position)->data(0, kRoleSortTime);
+      if (sortTime) {
+        if (!otherTime.isValid() || *sortTime < otherTime.toLongLong()) break;
+        continue;
+      }
+      if (otherTime.isValid()) continue;
       const QString other = childAt(position)->text(0).section(QLatin1Char('\t'), 0, 0).toCaseFolded();
       if (QString::localeAwareCompare(key, other) < 0) break;
     }
@@ -124,6 +131,7 @@ HTREEITEM CCustomTreeChildCtrl::InsertItemGui(const QString& text, int image, in
   item->setData(0, kRoleNodeId, QVariant::fromValue<HTREEITEM>(node));
   item->setData(0, kRoleImage, image);
   item->setData(0, kRoleSelectedImage, selectedImage);
+  if (sortTime) item->setData(0, kRoleSortTime, QVariant::fromValue<qint64>(*sortTime));
   if (parentItem) {
     parentItem->insertChild(position, item);
   } else {

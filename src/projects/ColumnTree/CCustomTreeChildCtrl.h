@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -63,6 +64,7 @@ public:
   static constexpr int kRoleNodeId = Qt::UserRole + 1;      // HTREEITEM
   static constexpr int kRoleImage = Qt::UserRole + 2;       // int, -1 none
   static constexpr int kRoleSelectedImage = Qt::UserRole + 3;
+  static constexpr int kRoleSortTime = Qt::UserRole + 4;    // qint64, none for an undated node
 
   explicit CCustomTreeChildCtrl(QWidget* parent = nullptr);
   ~CCustomTreeChildCtrl() override;
@@ -237,12 +239,16 @@ private:
   CLICK ClickTarget(QMouseEvent* event);
   QTreeWidgetItem* Item(HTREEITEM node) const;
   HTREEITEM NodeOf(const QTreeWidgetItem* item) const;
-  HTREEITEM InsertItemGui(const QString& text, int image, int selectedImage, HTREEITEM parent, HTREEITEM insertAfter);
+  // With TVI_SORT a node with a sort time (a recording, a day group) goes behind its siblings
+  // of an earlier or equal time and before the undated ones; an undated node goes among the
+  // undated ones alphabetically, without regard to case.
+  HTREEITEM InsertItemGui(const QString& text, int image, int selectedImage, HTREEITEM parent, HTREEITEM insertAfter,
+                          std::optional<qint64> sortTime = std::nullopt);
   bool DeleteItemGui(HTREEITEM node);
   void Forget(QTreeWidgetItem* item);
   HTREEITEM InsertMeasurement(HTREEITEM parent, const MEASITEMREAD& read, int kind, std::uint64_t size);
   bool IsCloudDuplicate(HTREEITEM parent, const QString& path, std::uint64_t size) const;
-  HTREEITEM DayGroup(HTREEITEM parent, const QString& caption);
+  HTREEITEM DayGroup(HTREEITEM parent, const QString& caption, std::optional<qint64> daySortTime);
   // The caption of a file joining a day group, made distinct from its siblings' captions.
   QString DistinctDayCaption(HTREEITEM group, const MEASITEMREAD& read);
   HTREEITEM FindItemByDataGui(HTREEITEM node, std::uint32_t value) const;

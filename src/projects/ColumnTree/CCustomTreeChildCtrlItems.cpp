@@ -46,11 +46,12 @@ HTREEITEM CCustomTreeChildCtrl::InsertMeasurement(HTREEITEM parent, const MEASIT
   if (m_freeEntries.empty() && m_measList.size() >= static_cast<std::size_t>(kMaxMeasListEntries)) return 0;
   HTREEITEM below = parent;
   if (!read.dayCaption.isEmpty()) {
-    below = DayGroup(parent, read.dayCaption);
+    below = DayGroup(parent, read.dayCaption,
+                     read.sortTime ? std::optional<qint64>(MeasurementSortDay(*read.sortTime)) : std::nullopt);
     if (!below) return 0;
   }
   const QString caption = read.dayCaption.isEmpty() ? read.caption : DistinctDayCaption(below, read);
-  const HTREEITEM node = InsertItemGui(caption, read.image, read.image, below, TVI_SORT);
+  const HTREEITEM node = InsertItemGui(caption, read.image, read.image, below, TVI_SORT, read.sortTime);
   if (!node) return 0;
   int index = 0;
   if (!m_freeEntries.empty()) {
@@ -102,7 +103,7 @@ bool CCustomTreeChildCtrl::IsCloudDuplicate(HTREEITEM parent, const QString& pat
   return false;
 }
 
-HTREEITEM CCustomTreeChildCtrl::DayGroup(HTREEITEM parent, const QString& caption) {
+HTREEITEM CCustomTreeChildCtrl::DayGroup(HTREEITEM parent, const QString& caption, std::optional<qint64> daySortTime) {
   // The cache is keyed by parent and caption, so a file never lands in another project's day.
   HTREEITEM group = 0;
   if (caption == m_groupCaption && parent == m_groupParent && Item(m_groupNode)) {
@@ -116,7 +117,7 @@ HTREEITEM CCustomTreeChildCtrl::DayGroup(HTREEITEM parent, const QString& captio
     }
   }
   if (!group) {
-    group = InsertItemGui(caption, kImageDayGroup, kImageDayGroup, parent, TVI_SORT);
+    group = InsertItemGui(caption, kImageDayGroup, kImageDayGroup, parent, TVI_SORT, daySortTime);
     if (!group) {
       ResetGroupCache();
       return 0;
