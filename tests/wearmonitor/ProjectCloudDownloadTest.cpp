@@ -2,6 +2,7 @@
 #include "ProjectCloudJobsFixture.h"
 #include "TarGzFixture.h"
 #include "platform/ProgramMessage.h"
+#include "platform/ThreadHandOver.h"
 
 #include <ctime>
 
@@ -84,7 +85,7 @@ public:
 
 private:
   void Post() {
-    QMetaObject::invokeMethod(this, [this] {
+    HandOverTo(this, [this] {
       const std::int64_t now = GuiThreadMs();
       m_longest = std::max(m_longest, now - m_last);
       m_last = now;
