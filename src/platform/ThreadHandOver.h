@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <type_traits>
 #include <utility>
 
@@ -44,47 +45,52 @@ namespace threadhandover {
 // passes it on: the holder's two functions that run on the receiving side read its members
 // before they can take the hand-over, so ThreadSanitizer leaves just those two out. They only
 // take the hand-over and call on; the work, its destruction and the hand back run in checked
-// code.
+// code. A blocking hand-over waits for the block's promise, which the block's end keeps
+// whether the work ran or Qt dropped it: Qt's own blocking call would read the caller's stack
+// after the work returned, which no hand-over can order.
 template <class Work>
 struct HANDEDOVERWORK {
   Work work;
   const void* key;
-  bool handBack;  // a blocking call: what the work wrote is handed back to the caller
+  std::promise<void> ended;
 };
 
 template <class Work>
 [[gnu::noinline]] void RunHandedOver(HANDEDOVERWORK<Work>* block) {
-  const void* key = block->key;
-  const bool handBack = block->handBack;
   block->work();
+  MarkHandOver(block->key);  // what the work wrote, for a caller that waits
+  block->ended.set_value();
   delete block;
-  if (handBack) MarkHandOver(key);
 }
 
 template <class Work>
 [[gnu::noinline]] void DropHandedOver(HANDEDOVERWORK<Work>* block) {
-  delete block;
+  MarkHandOver(block->key);
+  delete block;  // a waiting caller sees the broken promise
 }
 
 template <class Work>
 class CHandedOverHolder {
 public:
   explicit CHandedOverHolder(HANDEDOVERWORK<Work>* block) noexcept : m_pBlock(block), m_pKey(block->key) {}
-  CHandedOverHolder(CHandedOverHolder&& other) noexcept
-      : m_pBlock(std::exchange(other.m_pBlock, nullptr)), m_pKey(other.m_pKey) {}
+  CHandedOverHolder(CHandedOverHolder&& other) noexcept : m_pBlock(other.m_pBlock), m_pKey(other.m_pKey) {
+    other.m_pBlock = nullptr;
+  }
   CHandedOverHolder(const CHandedOverHolder&) = delete;
   CHandedOverHolder& operator=(const CHandedOverHolder&) = delete;
   CHandedOverHolder& operator=(CHandedOverHolder&&) = delete;
 
   // A queued call Qt drops unrun (its receiver deleted first) still frees the work.
   __attribute__((no_sanitize("thread"))) ~CHandedOverHolder() {
-    if (m_pBlock == nullptr) return;
+    HANDEDOVERWORK<Work>* block = m_pBlock;
+    if (block == nullptr) return;
     TakeHandOver(m_pKey);
-    DropHandedOver(m_pBlock);
+    DropHandedOver(block);
   }
 
   __attribute__((no_sanitize("thread"))) void operator()() {
-    HANDEDOVERWORK<Work>* block = std::exchange(m_pBlock, nullptr);
+    HANDEDOVERWORK<Work>* block = m_pBlock;
+    m_pBlock = nullptr;
     if (block == nullptr) return;
     TakeHandOver(m_pKey);
     RunHandedOver(block);
@@ -99,16 +105,21 @@ private:
 
 // Queues `work` (a functor without parameters) to run on the thread of `receiver` through its
 // event queue, dropped unrun when the receiver is deleted first. With
-// Qt::BlockingQueuedConnection the calling thread waits until it has run, and then sees what
-// the work wrote. Answers false where Qt refuses the call.
+// Qt::BlockingQueuedConnection the calling thread (never the receiver's) waits until the work
+// has run or was dropped, and then sees what the work wrote. Answers false where Qt refuses the
+// call.
 template <class Work>
 bool HandOverTo(QObject* receiver, Work&& work, Qt::ConnectionType type = Qt::QueuedConnection) {
   using WORK = std::decay_t<Work>;
-  auto* block = new threadhandover::HANDEDOVERWORK<WORK>{std::forward<Work>(work), receiver,
-                                                         type == Qt::BlockingQueuedConnection};
+  auto* block = new threadhandover::HANDEDOVERWORK<WORK>{std::forward<Work>(work), receiver, {}};
+  std::future<void> ended = block->ended.get_future();
+  const bool blocking = type == Qt::BlockingQueuedConnection;
   MarkHandOver(receiver);
-  const bool queued =
-      QMetaObject::invokeMethod(receiver, threadhandover::CHandedOverHolder<WORK>(block), type);
-  if (type == Qt::BlockingQueuedConnection) TakeHandOver(receiver);
+  const bool queued = QMetaObject::invokeMethod(receiver, threadhandover::CHandedOverHolder<WORK>(block),
+                                                blocking ? Qt::QueuedConnection : type);
+  if (blocking && queued) {
+    ended.wait();
+    TakeHandOver(receiver);
+  }
   return queued;
 }
