@@ -7,6 +7,7 @@
 #include "charts/CChartBalloonLabel.h"
 #include "charts/CChartCtrl.h"
 #include "charts/CChartViewDlg.h"
+#include "platform/ThreadHandOver.h"
 
 void CChartViewDlg::OnOptimalTensioning() {
   if (m_bTensioning) return;
@@ -22,9 +23,7 @@ void CChartViewDlg::OnOptimalTensioning() {
   m_tensioningThread = std::jthread([this, path, factor, seriesCount, run](std::stop_token stop) {
     TENSIONINGRESULT result = ComputeOptimalTensioning(path, factor, stop);
     if (stop.stop_requested()) return;
-    QMetaObject::invokeMethod(
-        this, [this, result = std::move(result), seriesCount, run] { OnTensioningDone(result, seriesCount, run); },
-        Qt::QueuedConnection);
+    HandOverTo(this, [this, result = std::move(result), seriesCount, run] { OnTensioningDone(result, seriesCount, run); });
   });
 }
 

@@ -26,6 +26,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "core/PrintfNumber.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 constexpr int kForceLedBitmap = 130;
@@ -287,12 +288,9 @@ void CBRKForceDlg::ShowWholeRecording() {
 
 void CBRKForceDlg::ReportStoreFailure(const QString& text, const QString& kept) {
   if (!kept.isEmpty()) m_bKeepTemporary = 1;
-  QMetaObject::invokeMethod(
-      this,
-      [this, text, kept] {
-        const QString shown = kept.isEmpty() ? text : text + QLatin1Char('\n') + QDir::toNativeSeparators(kept);
-        m_storeFailures.push_back(shown);
-        ShowMessageBox(this, shown, QString(), MB_OK | MB_ICONERROR);
-      },
-      Qt::QueuedConnection);
+  HandOverTo(this, [this, text, kept] {
+    const QString shown = kept.isEmpty() ? text : text + QLatin1Char('\n') + QDir::toNativeSeparators(kept);
+    m_storeFailures.push_back(shown);
+    ShowMessageBox(this, shown, QString(), MB_OK | MB_ICONERROR);
+  });
 }

@@ -268,14 +268,7 @@ void CBatchProcessingDlg::BatchConvertThread() {
     HandOverRow(i);
   }
   m_converterBusy = false;
-  MarkHandOver(this);
-  QMetaObject::invokeMethod(
-      this,
-      [this]() QUILLON_HANDED_OVER {
-        TakeHandOver(this);
-        OnConverterFinished();
-      },
-      Qt::QueuedConnection);
+  HandOverTo(this, [this] { OnConverterFinished(); });
 }
 
 void CBatchProcessingDlg::HandOverRow(int row) {

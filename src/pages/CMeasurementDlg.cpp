@@ -76,15 +76,10 @@ CMeasurementDlg::CMeasurementDlg(int projectNumber, QWidget* parent) : QWidget(p
   m_shared.devices[MEAS_DEV_LOAD].nominalRate = 100.0;
   // A store failure is shown on the page's own thread; the device thread goes on.
   m_shared.storeFailed = [this](const QString& text) {
-    MarkHandOver(this);
-    QMetaObject::invokeMethod(
-        this,
-        [this, text]() QUILLON_HANDED_OVER {
-          TakeHandOver(this);
-          m_storeFailures.push_back(text);
-          if (QGuiApplication::platformName() != QLatin1String("offscreen")) QMessageBox::warning(this, QString(), text);
-        },
-        Qt::QueuedConnection);
+    HandOverTo(this, [this, text] {
+      m_storeFailures.push_back(text);
+      if (QGuiApplication::platformName() != QLatin1String("offscreen")) QMessageBox::warning(this, QString(), text);
+    });
   };
   QSettings profile;
   m_panels[MEAS_DEV_ACCEL].unitFactor = GetAccUnitFactor(ACC_MS2, profile.value("Units/Acceleration", ACC_MS2).toInt());
@@ -183,14 +178,7 @@ void CMeasurementDlg::StartStreamThread(void (*stream)(MEASSHARED&)) {
   m_threads.emplace_back([this, stream] {
     stream(m_shared);
     // The page outlives the thread (its destructor joins), so the call is queued safely.
-    MarkHandOver(this);
-    QMetaObject::invokeMethod(
-        this,
-        [this]() QUILLON_HANDED_OVER {
-          TakeHandOver(this);
-          OnStreamThreadEnded();
-        },
-        Qt::QueuedConnection);
+    HandOverTo(this, [this] { OnStreamThreadEnded(); });
   });
 }
 

@@ -20,6 +20,7 @@
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
+#include "platform/ThreadHandOver.h"
 #include "projects/ProjectFolders.h"
 #include "tml/CTMLFileTAVContinousData.h"
 
@@ -163,8 +164,7 @@ void CPV12Dlg::RecordThread() {
   // The page hears of the end before the busy flag falls, so that whoever waits for the flag
   // finds the end's message queued.
   auto finish = [this, &problems] {
-    QMetaObject::invokeMethod(this, [this, text = problems.join(QStringLiteral("\n\n"))] { OnRecordingEnded(text); },
-                              Qt::QueuedConnection);
+    HandOverTo(this, [this, text = problems.join(QStringLiteral("\n\n"))] { OnRecordingEnded(text); });
     m_bBusy = false;
   };
   const QString temporary = TemporaryPath();

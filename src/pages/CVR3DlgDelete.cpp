@@ -6,6 +6,7 @@
 #include "core/LanguageStrings.h"
 #include "pages/CVR3Dlg.h"
 #include "platform/MessageBox.h"
+#include "platform/ThreadHandOver.h"
 
 LRESULT CVR3Dlg::OnDeleteSelected(WPARAM, LPARAM) {
   // One deletion at a time; a firmware update keeps the device to itself.
@@ -46,8 +47,7 @@ void CVR3Dlg::DeleteOnDeviceThread(std::vector<size_t> entries) {
     if (m_bStopThread) break;
     const bool deleted = DeleteOnDevice(index);
     // The row is the page's: the answer goes to it as a queued call, dropped with the page.
-    QMetaObject::invokeMethod(this, [this, index, deleted] { OnDeletedOnDevice(index, deleted); },
-                              Qt::QueuedConnection);
+    HandOverTo(this, [this, index, deleted] { OnDeletedOnDevice(index, deleted); });
   }
   m_bDeleting = false;
 }

@@ -24,6 +24,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/Messaging.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ public:
       case IT_COLOR:
       case IT_FONT:
         // Picked in a dialog, opened once the view has finished its own editing step.
-        QMetaObject::invokeMethod(m_pGrid, [grid = m_pGrid, handle] { grid->EditItem(handle); }, Qt::QueuedConnection);
+        HandOverTo(m_pGrid, [grid = m_pGrid, handle] { grid->EditItem(handle); });
         return nullptr;
       default:
         Q_UNUSED(option);

@@ -3,11 +3,9 @@
 // result: directly when called there, else the calling thread blocks until it has run. The
 // user-interface thread must then not be waiting for the caller. Without an application the
 // work does not run and `noApplication` is answered.
-#include <atomic>
 #include <functional>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include "platform/ThreadHandOver.h"
@@ -16,17 +14,8 @@ inline int RunOnUiThread(const std::function<int()>& work, int noApplication) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return noApplication;
   if (QThread::currentThread() == app->thread()) return work();
-  // The blocking call hands the work over and the result back through Qt's event queue: the
-  // hand-over (ThreadHandOver.h) and the atomic result make both visible to ThreadSanitizer,
-  // which does not see inside Qt.
-  std::atomic<int> result{noApplication};
-  MarkHandOver(app);
-  QMetaObject::invokeMethod(
-      app,
-      [&work, &result]() QUILLON_HANDED_OVER {
-        TakeHandOver(QCoreApplication::instance());
-        result.store(work(), std::memory_order_release);
-      },
-      Qt::BlockingQueuedConnection);
-  return result.load(std::memory_order_acquire);
+  // A blocking hand-over (ThreadHandOver.h): the result written there is seen here.
+  int result = noApplication;
+  HandOverTo(app, [&work, &result] { result = work(); }, Qt::BlockingQueuedConnection);
+  return result;
 }

@@ -1,3 +1,4 @@
+#include "platform/ThreadHandOver.h"
 #include "projects/CCommentEditDlg.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,6 @@ int CCommentEditDlg::DoModal() {
   };
   if (QThread::currentThread() == app->thread()) return run();
   int result = IDCANCEL;
-  QMetaObject::invokeMethod(app, [&result, &run] { result = run(); }, Qt::BlockingQueuedConnection);
+  HandOverTo(app, [&result, &run] { result = run(); }, Qt::BlockingQueuedConnection);
   return result;
 }

@@ -1,3 +1,4 @@
+#include "platform/ThreadHandOver.h"
 #include "projects/CProjDataCompareDlg.h"
 
 #include <QButtonGroup>
@@ -36,7 +37,7 @@ int CProjDataCompareDlg::DoModal() {
   if (!app || !m_pDeviceRecord || !m_pStoredRecord) return IDCANCEL;
   if (QThread::currentThread() == app->thread()) return RunDialog();
   int result = IDCANCEL;
-  QMetaObject::invokeMethod(app, [this, &result] { result = RunDialog(); }, Qt::BlockingQueuedConnection);
+  HandOverTo(app, [this, &result] { result = RunDialog(); }, Qt::BlockingQueuedConnection);
   return result;
 }
 

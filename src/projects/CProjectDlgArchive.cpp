@@ -18,6 +18,7 @@
 #include "core/PrintfNumber.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/ThreadHandOver.h"
 #include "projects/CProjectDlg.h"
 #include "projects/CProjectNodeBuilder.h"
 #include "projects/CProjectTable.h"
@@ -82,15 +83,12 @@ bool CProjectDlg::RunArchiveJob(const QString& label, const ARCHIVEJOB& work, bo
       const ProjectArchiveProgress progress = [&dialog, &shown, &cancel](qint64 done, qint64 total) {
         const int permille = total > 0 ? static_cast<int>(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0;
         if (shown.exchange(permille) == permille) return;
-        QMetaObject::invokeMethod(
-            &dialog,
-            [&dialog, &cancel, permille] {
-              if (!cancel) dialog.setValue(permille);
-            },
-            Qt::QueuedConnection);
+        HandOverTo(&dialog, [&dialog, &cancel, permille] {
+          if (!cancel) dialog.setValue(permille);
+        });
       };
       result = work(progress, cancel);
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+      HandOverTo(&loop, [&loop] { loop.quit(); });
     });
     loop.exec();
   }  // joined

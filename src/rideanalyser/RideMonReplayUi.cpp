@@ -1,3 +1,4 @@
+#include "platform/ThreadHandOver.h"
 #include "rideanalyser/RideMonReplayUi.h"
 
 #include <QApplication>
@@ -37,19 +38,16 @@ std::optional<T> ReplayOnUiThread(std::function<T()> work, const CRideEvaluator&
     bool abandoned = false;
   };
   auto call = std::make_shared<CALL>();
-  QMetaObject::invokeMethod(
-      app,
-      [call, work = std::move(work)] {
-        {
-          std::lock_guard lock(call->mutex);
-          if (call->abandoned) return;  // the run stopped before the work began
-        }
-        T result = work();
-        std::lock_guard lock(call->mutex);
-        call->result = std::move(result);
-        call->done.notify_all();
-      },
-      Qt::QueuedConnection);
+  HandOverTo(app, [call, work = std::move(work)] {
+    {
+      std::lock_guard lock(call->mutex);
+      if (call->abandoned) return;  // the run stopped before the work began
+    }
+    T result = work();
+    std::lock_guard lock(call->mutex);
+    call->result = std::move(result);
+    call->done.notify_all();
+  });
   std::unique_lock lock(call->mutex);
   while (!call->result) {
     if (engine.IsStopRequested()) {

@@ -1,5 +1,6 @@
 // The ride view's frame: construction, the measurement, the controls and their routing, the
 // loader thread and the close sequence.
+#include "platform/ThreadHandOver.h"
 #include "rideview/CMorvaskViewDlg.h"
 
 #include <QApplication>
@@ -423,24 +424,21 @@ int CMorvaskViewDlg::AskAxisChoice(const QString& first, const QString& second, 
   };
   const auto question = std::make_shared<AXISQUESTION>();
   const QPointer<CMorvaskViewDlg> self(this);
-  QMetaObject::invokeMethod(
-      this,
-      [self, question, first, second, stop] {
-        int answer = -1;
-        if (self && !stop.stop_requested() && !self->m_bClosing) {
-          QApplication::restoreOverrideCursor();
-          CAxisSelectDlg dlg(self);
-          dlg.m_strAxis1Label = first;
-          dlg.m_strAxis2Label = second;
-          if (dlg.DoModal() == IDOK) answer = dlg.m_nSelectedAxis;
-          QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        const std::lock_guard lock(question->mutex);
-        question->answer = answer;
-        question->done = true;
-        question->answered.notify_all();
-      },
-      Qt::QueuedConnection);
+  HandOverTo(this, [self, question, first, second, stop] {
+    int answer = -1;
+    if (self && !stop.stop_requested() && !self->m_bClosing) {
+      QApplication::restoreOverrideCursor();
+      CAxisSelectDlg dlg(self);
+      dlg.m_strAxis1Label = first;
+      dlg.m_strAxis2Label = second;
+      if (dlg.DoModal() == IDOK) answer = dlg.m_nSelectedAxis;
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    const std::lock_guard lock(question->mutex);
+    question->answer = answer;
+    question->done = true;
+    question->answered.notify_all();
+  });
   std::unique_lock lock(question->mutex);
   std::stop_token waitStop = stop;
   question->answered.wait(lock, waitStop, [&] { return question->done; });

@@ -1,3 +1,4 @@
+#include "platform/ThreadHandOver.h"
 #include "wearmonitor/COstrelConnDlg.h"
 
 #include <QFormLayout>
@@ -124,7 +125,7 @@ void COstrelConnDlg::OnTest() {
   SetTesting(true);
   m_worker = std::jthread([this, settings, folder] {
     const OSTRELCONNRESULT result = RunOstrelConnTest(settings, folder, &m_bRun);
-    QMetaObject::invokeMethod(this, [this, result] { OnTestResult(result); }, Qt::QueuedConnection);
+    HandOverTo(this, [this, result] { OnTestResult(result); });
   });
 }
 

@@ -1,8 +1,8 @@
+#include "platform/ThreadHandOver.h"
 #include "wearmonitor/CProjectCloudJobs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMetaObject>
 
 #include <utility>
 
@@ -156,7 +156,7 @@ void CProjectCloudJobs::StartJob(std::function<void()> job) {
 }
 
 void CProjectCloudJobs::OnGuiThread(std::function<void()> change) {
-  QMetaObject::invokeMethod(&m_gui, std::move(change), Qt::QueuedConnection);
+  HandOverTo(&m_gui, std::move(change));
 }
 
 void CProjectCloudJobs::PostResult(WPARAM wParam, int code) {

@@ -173,6 +173,9 @@ int CQVReportData::CountRequest(int code) {
 
 bool CQVReportData::StopChecked() {
   if (m_bRunning) return false;
+  // The thread's work ends before it says so: once the end is posted and the idle flag set,
+  // the tab (or a new run) may read or replace the statistics at any time.
+  FreeStatistics();
   PostReportStatus(QVRS_ENDED, 0);
   m_bIdle = true;
   return true;
@@ -280,10 +283,7 @@ void CQVReportData::ReportDataThread() {
       LoadKpiSeries(*client, m_dtCompareStart, m_dtCompareEnd, m_resCompare, QVRS_KPI_COMPARE) &&
       LoadAlerts(*client, m_dtReportStart, m_dtReportEnd, m_alertsPeriod, QVRS_ALERTS_PERIOD) &&
       LoadAlerts(*client, m_dtCompareStart, m_dtCompareEnd, m_alertsCompare, QVRS_ALERTS_COMPARE);
-  if (!collected) {
-    FreeStatistics();  // the loader has posted QVRS_ENDED and set m_bIdle
-    return;
-  }
+  if (!collected) return;  // stopped: the statistics were freed before the end was posted
   PostReportStatus(QVRS_PRINT, 0);
   PostReportStatus(QVRS_ENDED, 0);
   m_bRunning = false;

@@ -3,6 +3,7 @@
 // deletion while the connection worker downloads.
 #include "VR3PageFixture.h"
 #include "platform/Messaging.h"
+#include "platform/ThreadHandOver.h"
 
 namespace {
 // The wire value, written out.
@@ -84,7 +85,7 @@ TEST_F(VR3PageDelete, DeletingTheFileBeingDownloadedAbandonsItAndTheNextOneComes
   bool deleted = false;
   m_sim.SetFileCommandHook([&, opens](const std::string& command, const QByteArray& name) {
     if (command != "DOR" || name != "B.TML" || ++*opens != 2) return;
-    QMetaObject::invokeMethod(
+    HandOverTo(
         m_page.get(),
         [&] {
           deleted = true;

@@ -11,6 +11,7 @@
 #include "VR3PageFixture.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
+#include "platform/ThreadHandOver.h"
 #include "projects/ProjectPageFiles.h"
 #include "support/FileSizeQuota.h"
 #include "tml/CTMLFileVR3.h"
@@ -271,7 +272,7 @@ TEST_F(VR3PageTransfer, WhileTheWorkerDownloadsOnlyCompleteRowsLeaveAndTheWorker
   m_sim.SetFileCommandHook([&, opens](const std::string& command, const QByteArray& name) {
     if (command != "DOR" || name != "B.TML" || ++*opens != 2) return;
     // B's download is opening; the user acts on the page meanwhile.
-    QMetaObject::invokeMethod(
+    HandOverTo(
         m_page.get(),
         [&] {
           acted = true;

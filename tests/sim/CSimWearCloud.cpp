@@ -383,10 +383,6 @@ QByteArray CSimWearCloud::State::Action(const SIMCLOUDREQUEST& request, const QS
   return response;
 }
 
-// The key of the hand-overs to and from the server's thread through Qt's event queue
-// (ThreadHandOver.h).
-const char kSimCloudServerThread = 0;
-
 // The listening server and its connections, all living on the server's own thread.
 class CSimWearCloud::Server {
 public:
@@ -398,9 +394,7 @@ public:
       // caller's stack after the functor returned, which no hand-over can order.
       std::promise<void> deleted;
       std::future<void> done = deleted.get_future();
-      MarkHandOver(&kSimCloudServerThread);
-      QMetaObject::invokeMethod(m_anchor, [this, &deleted]() QUILLON_HANDED_OVER {
-        TakeHandOver(&kSimCloudServerThread);
+      HandOverTo(m_anchor, [this, &deleted] {
         delete m_server;
         deleted.set_value();
       });
@@ -417,9 +411,7 @@ public:
     m_thread.start();
     std::promise<bool> listening;
     std::future<bool> result = listening.get_future();
-    MarkHandOver(&kSimCloudServerThread);
-    QMetaObject::invokeMethod(m_anchor, [this, &listening]() QUILLON_HANDED_OVER {
-      TakeHandOver(&kSimCloudServerThread);
+    HandOverTo(m_anchor, [this, &listening] {
       listening.set_value(Listen());
     });
     return result.get();

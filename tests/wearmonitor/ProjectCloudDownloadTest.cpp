@@ -3,6 +3,7 @@
 #include "TarGzFixture.h"
 #include "platform/CFileSaver.h"
 #include "platform/ProgramMessage.h"
+#include "platform/ThreadHandOver.h"
 #include "support/FullDisk.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ public:
 
 private:
   void Post() {
-    QMetaObject::invokeMethod(this, [this] {
+    HandOverTo(this, [this] {
       const std::int64_t now = GuiThreadMs();
       m_longest = std::max(m_longest, now - m_last);
       m_last = now;

@@ -242,10 +242,15 @@ TEST_F(ReportDataTest, MissingConnectionSettingsEndWithCodeOne) {
 }
 
 TEST_F(ReportDataTest, AStopDuringTheComparisonRidesEndsOnceAndFreesTheStatistics) {
-  m_report.onStatus = [this](int code, int) {
+  // What the statistics were when the end was posted: the tab may read them from then on.
+  bool statisticsLeftAtTheEnd = true;
+  m_report.onStatus = [this, &statisticsLeftAtTheEnd](int code, int) {
     if (code == QVRS_RIDES_COMPARE) m_report.RequestStop();
+    if (code == QVRS_ENDED)
+      statisticsLeftAtTheEnd = m_report.m_pStatsPeriod != nullptr || m_report.m_pStatsCompare != nullptr;
   };
   RunDay(kDay);
+  EXPECT_FALSE(statisticsLeftAtTheEnd);
   const QList<int> codes = m_report.Codes();
   EXPECT_EQ(codes.count(QVRS_ENDED), 1);
   EXPECT_EQ(codes.last(), QVRS_ENDED);

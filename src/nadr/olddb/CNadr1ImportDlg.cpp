@@ -20,6 +20,7 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
+#include "platform/ThreadHandOver.h"
 #include "projects/ProjectFolders.h"
 
 namespace {
@@ -274,18 +275,15 @@ void CNadr1ImportDlg::ImportThread(std::vector<int> ids, OLDNADRDBSETTINGS setti
     }
   }
   m_bRunning = false;
-  QMetaObject::invokeMethod(this, [this] { OnImportEnded(); }, Qt::QueuedConnection);
+  HandOverTo(this, [this] { OnImportEnded(); });
 }
 
 void CNadr1ImportDlg::ShowResult(int oldId, const QString& text) {
-  QMetaObject::invokeMethod(
-      this,
-      [this, oldId, text] {
-        for (int row = 0; row < m_List->GetItemCount(); ++row) {
-          if (m_List->GetItemData(row) == oldId) m_List->SetItemText(row, kColResult, text);
-        }
-      },
-      Qt::QueuedConnection);
+  HandOverTo(this, [this, oldId, text] {
+    for (int row = 0; row < m_List->GetItemCount(); ++row) {
+      if (m_List->GetItemData(row) == oldId) m_List->SetItemText(row, kColResult, text);
+    }
+  });
 }
 
 void CNadr1ImportDlg::OnImportEnded() {

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "controls/CRGBImageList.h"
+#include "platform/ThreadHandOver.h"
 #include "projects/ProjectMeasListItem.h"
 #include "projects/TreeMenu.h"
 
@@ -196,36 +197,18 @@ private:
     int lineX;        // the x of the node's own dotted vertical line and button
   };
 
-  // Runs f on the user-interface thread and returns its result. The blocking call hands the
-  // work over and the result back through Qt's event queue; the two atomics make both
-  // hand-overs visible to ThreadSanitizer, which does not see inside Qt.
+  // Runs f on the user-interface thread and returns its result (a blocking hand-over,
+  // ThreadHandOver.h).
   template <class F>
   auto OnGuiThread(F&& f) const -> std::invoke_result_t<F> {
     using R = std::invoke_result_t<F>;
     if (QThread::currentThread() == thread()) return f();
     auto* self = const_cast<CCustomTreeChildCtrl*>(this);
-    std::atomic<bool> handed{false};
-    std::atomic<bool> done{false};
-    handed.store(true, std::memory_order_release);
     if constexpr (std::is_void_v<R>) {
-      QMetaObject::invokeMethod(
-          self,
-          [&] {
-            if (handed.load(std::memory_order_acquire)) f();
-            done.store(true, std::memory_order_release);
-          },
-          Qt::BlockingQueuedConnection);
-      (void)done.load(std::memory_order_acquire);
+      HandOverTo(self, [&f] { f(); }, Qt::BlockingQueuedConnection);
     } else {
       R result{};
-      QMetaObject::invokeMethod(
-          self,
-          [&] {
-            if (handed.load(std::memory_order_acquire)) result = f();
-            done.store(true, std::memory_order_release);
-          },
-          Qt::BlockingQueuedConnection);
-      (void)done.load(std::memory_order_acquire);
+      HandOverTo(self, [&f, &result] { result = f(); }, Qt::BlockingQueuedConnection);
       return result;
     }
   }
