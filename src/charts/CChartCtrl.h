@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/ColorRef.h"
+#include "platform/HugePages.h"
 
 class CChartCursor;
 class CChartCursorLayer;
@@ -150,15 +151,17 @@ private:
 
 template <class POINT>
 bool CChartCtrl::SetPoints(QCPGraph* series, std::size_t n, POINT point) {
-  try {
-    QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(n));
-    for (std::size_t i = 0; i < n; ++i) points.append(point(i));
-    // The container shares the vector's block: this vector lets go of it at its end.
-    series->data()->set(points, true);
-    return true;
-  } catch (const std::bad_alloc&) {
+  // The block is taken unwritten (a long series' block is tens of megabytes of fresh pages,
+  // offered huge pages) and each point written into it once.
+  const auto [header, block] = QTypedArrayData<QCPGraphData>::allocate(static_cast<qsizetype>(n));
+  if (n > 0 && block == nullptr) {
     series->data()->clear();
     return false;
   }
+  AdviseHugePages(block, n * sizeof(QCPGraphData));
+  for (std::size_t i = 0; i < n; ++i) new (block + i) QCPGraphData(point(i));
+  const QVector<QCPGraphData> points(QArrayDataPointer<QCPGraphData>(header, block, static_cast<qsizetype>(n)));
+  // The container shares the vector's block: this vector lets go of it at its end.
+  series->data()->set(points, true);
+  return true;
 }

@@ -1,6 +1,7 @@
 #include "evaluation/ZeroedSampleBlock.h"
 
-#include <cstdint>
+#include "platform/HugePages.h"
+
 #include <cstdlib>
 
 #if defined(__linux__)
@@ -27,21 +28,6 @@ namespace {
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 
 bool IsMappedBlock(std::size_t bytes) { return bytes >= kMappedFrom; }
-
-// The whole 2 MiB pages inside a mapped block are offered transparent huge pages where the
-// system has them, so that touching it faults in 2 MiB at a time, not 4 KiB.
-void AdviseHugePagesOf(void* block, std::size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // only advice
-#else
-  (void)block;
-  (void)bytes;
-#endif
-}
 #endif
 
 }  // namespace
@@ -52,7 +38,7 @@ void* TakeZeroedBytes(std::size_t bytes) noexcept {
   if (IsMappedBlock(bytes)) {
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return nullptr;
-    AdviseHugePagesOf(block, bytes);
+    AdviseHugePages(block, bytes);
     return block;
   }
 #endif
