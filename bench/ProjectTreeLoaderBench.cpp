@@ -1,7 +1,7 @@
 // Loading the project tree: 1,000 projects of 20 ride recordings each, once with one-minute
 // and once with one-hour rides. The loader's own work (rows, folders, file headers, node
-// batches) and the whole page up to a filled, enabled tree; and what listing one ride
-// costs, with the bytes it takes from the file. Listing reads a ride's header records
+// batches) and the whole page, shown, up to the filled tree painted; and what listing one
+// ride costs, with the bytes it takes from the file. Listing reads a ride's header records
 // only, so the time must not grow with the rides' length.
 //
 // The rides of a data root are hard links to one real recording (20,000 copies of an
@@ -11,12 +11,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -126,13 +132,92 @@ void BM_LoaderRun(benchmark::State& state) {
 }
 BENCHMARK(BM_LoaderRun)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PageUntilTreeLoaded(benchmark::State& state) {
+// Ends an event loop once the page has loaded its tree and the tree has painted itself after
+// that; the end is taken after that paint has returned.
+class CTreeShownWatch : public QObject {
+public:
+  CTreeShownWatch(CProjectDlg& page, QEventLoop& loop) : m_page(page), m_loop(loop) {
+    m_page.Tree().viewport()->installEventFilter(this);
+    // The page tells the end of its loading by its state: it is looked at every few
+    // milliseconds, and a paint is asked for once it has ended.
+    m_poll.setInterval(5);
+    QObject::connect(&m_poll, &QTimer::timeout, this, [this] {
+      if (m_page.IsLoading()) return;
+      m_poll.stop();
+      m_page.Tree().viewport()->update();
+    });
+    m_poll.start();
+  }
+  bool Shown() const { return m_shown; }
+  std::chrono::steady_clock::time_point end{};
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !m_page.IsLoading() && !m_painted) {
+      m_painted = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            end = std::chrono::steady_clock::now();
+            m_shown = true;
+            m_loop.quit();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+private:
+  CProjectDlg& m_page;
+  QEventLoop& m_loop;
+  QTimer m_poll;
+  bool m_painted = false;
+  bool m_shown = false;
+};
+
+// With TREE_TEXTS=DIR the first fill of each length writes every text of the tree, row by row
+// and column by column, indented by depth, to DIR/tree-<seconds>.txt (to compare two builds).
+void WriteTreeTexts(const QTreeWidget& tree, std::uint32_t seconds) {
+  const QString dir = qEnvironmentVariable("TREE_TEXTS");
+  if (dir.isEmpty() || !QDir().mkpath(dir)) return;
+  QFile file(QDir(dir).filePath(QStringLiteral("tree-%1.txt").arg(seconds)));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  QTextStream out(&file);
+  const std::function<void(const QTreeWidgetItem*, int)> write = [&](const QTreeWidgetItem* item, int depth) {
+    QStringList columns;
+    for (int c = 0; c < item->columnCount(); ++c) columns << item->text(c);
+    out << QString(2 * depth, QLatin1Char(' ')) << columns.join(QLatin1Char('\t')) << '\n';
+    for (int i = 0; i < item->childCount(); ++i) write(item->child(i), depth + 1);
+  };
+  for (int i = 0; i < tree.topLevelItemCount(); ++i) write(tree.topLevelItem(i), 0);
+}
+
+// The project page opened in a shown 1366×768 window, as the program starts it, until the
+// filled tree has been painted: what a user waits for.
+void BM_PageUntilTreeShown(benchmark::State& state) {
   if (!Fixture(Seconds(state)).Use(state)) return;
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  window.resize(1366, 768);
+  window.show();
+  QApplication::processEvents();
   int rides = 0;
   for (auto _ : state) {
-    auto page = std::make_unique<CProjectDlg>();
-    while (page->IsLoading()) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    state.PauseTiming();
+    QEventLoop loop;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto page = std::make_unique<CProjectDlg>(&window);
+    layout->addWidget(page.get());
+    page->show();
+    CTreeShownWatch watch(*page, loop);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a tree that never shows fails
+    loop.exec();
+    if (!watch.Shown()) {
+      state.SkipWithError("the tree was not shown filled");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(watch.end - t0).count());
+    if (rides == 0) WriteTreeTexts(page->Tree(), Seconds(state));
     rides = 0;
     CCustomTreeChildCtrl& tree = page->Tree();
     for (HTREEITEM project = tree.GetRootItem(); project; project = tree.GetNextSiblingItem(project)) {
@@ -141,10 +226,10 @@ void BM_PageUntilTreeLoaded(benchmark::State& state) {
         ++rides;
     }
     page.reset();
-    state.ResumeTiming();
+    QApplication::processEvents();
   }
   if (rides != kProjects * kRidesPerProject) state.SkipWithError("the tree does not list every ride");
   state.counters["rides"] = rides;
 }
-BENCHMARK(BM_PageUntilTreeLoaded)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageUntilTreeShown)->ArgName("seconds")->Arg(60)->Arg(3600)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "app/CQuillonApp.h"
 #include "app/ProgramViews.h"
+#include "platform/LocalTimeZone.h"
 
 int main(int argc, char** argv) {
+  KeepLocalTimeZoneOfStart();
   QApplication application(argc, argv);
   RegisterProgramViews();
   theApp.InitInstance();

@@ -26,9 +26,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/ColorRef.h"
+#include "platform/HugePages.h"
 
 class CChartCursor;
 class CChartCursorLayer;
@@ -92,6 +94,11 @@ public:
   QCPGraph* CreateLineSeries(const QString& name, COLORREF colour, int width, int lineStyle);
   // Appends n points (x ascending) in blocks of at most kChartPointBlock.
   static void AddPoints(QCPGraph* series, const double* x, const double* y, std::size_t n);
+  // Replaces the series' points by n points point(0) .. point(n − 1) (QCPGraphData, keys
+  // ascending), made straight into the block the series keeps, which takes them without a
+  // copy. False, with the series emptied, when memory is short.
+  template <class POINT>
+  static bool SetPoints(QCPGraph* series, std::size_t n, POINT point);
   int GetSeriesCount() const { return graphCount(); }
   QCPGraph* GetSeries(int index) const { return graph(index); }
 
@@ -141,3 +148,20 @@ private:
   std::unique_ptr<CChartCursorLayer> m_pCursorLayer;
   std::vector<AXISTITLEFONT> m_titleFonts;
 };
+
+template <class POINT>
+bool CChartCtrl::SetPoints(QCPGraph* series, std::size_t n, POINT point) {
+  // The block is taken unwritten (a long series' block is tens of megabytes of fresh pages,
+  // offered huge pages) and each point written into it once.
+  const auto [header, block] = QTypedArrayData<QCPGraphData>::allocate(static_cast<qsizetype>(n));
+  if (n > 0 && block == nullptr) {
+    series->data()->clear();
+    return false;
+  }
+  AdviseHugePages(block, n * sizeof(QCPGraphData));
+  for (std::size_t i = 0; i < n; ++i) new (block + i) QCPGraphData(point(i));
+  const QVector<QCPGraphData> points(QArrayDataPointer<QCPGraphData>(header, block, static_cast<qsizetype>(n)));
+  // The container shares the vector's block: this vector lets go of it at its end.
+  series->data()->set(points, true);
+  return true;
+}

@@ -40,7 +40,7 @@ std::array<double, 3> BatchRawAccelerations(const CTMLFileVR3& file, std::uint32
   return a;
 }
 
-void AppendSample(std::unique_ptr<double[]>& series, std::uint32_t& count, std::uint32_t capacity, double value) {
+void AppendSample(ZeroedSamples<double>& series, std::uint32_t& count, std::uint32_t capacity, double value) {
   if (count < capacity) series[count++] = value;
 }
 
@@ -98,7 +98,7 @@ bool LoadBatchVR3Data(CRideEvaluator& e, const CTMLFileVR3& file) {
     gravity = BatchGravityRotation(mean, M);
   }
 
-  std::unique_ptr<double[]>* series[3] = {&e.m_pAccX, &e.m_pAccY, &e.m_pAccZ};
+  ZeroedSamples<double>* series[3] = {&e.m_pAccX, &e.m_pAccY, &e.m_pAccZ};
   std::uint32_t* counts[3] = {&e.m_nCountX, &e.m_nCountY, &e.m_nCountZ};
   for (int k = 0; k < 3; ++k) {
     if ((mask >> k & 1) == 0) continue;
@@ -132,7 +132,7 @@ bool LoadBatchRideAnalysisData(CRideEvaluator& e, const CTMLFileFenwyn& file) {
     for (int k = 0; k < 3; ++k) axes[k][static_cast<std::size_t>(i)] = file.m_RawData.GetValue(static_cast<std::uint32_t>(i), k);
   // A recording too short to measure gravity over would be evaluated with gravity in it.
   if (!AlignAxesToGravity(n, rate, axes[0].data(), axes[1].data(), axes[2].data())) return false;
-  std::unique_ptr<double[]>* series[3] = {&e.m_pAccX, &e.m_pAccY, &e.m_pAccZ};
+  ZeroedSamples<double>* series[3] = {&e.m_pAccX, &e.m_pAccY, &e.m_pAccZ};
   std::uint32_t* counts[3] = {&e.m_nCountX, &e.m_nCountY, &e.m_nCountZ};
   for (int k = 0; k < 3; ++k)
     for (double value : axes[k]) AppendSample(*series[k], *counts[k], e.m_nAllocated, value);

@@ -4,11 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
-#include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "core/PrintfNumber.h"
 #include "platform/Messaging.h"
@@ -20,26 +15,9 @@ namespace {
 constexpr uint64_t kFastPerSample = 6;
 constexpr uint64_t kLoadPerSample = 48;
 
-// The sample arrays of a long recording are tens of megabytes each and are zeroed as soon
-// as they are taken: the whole 2 MiB pages inside one are offered transparent huge pages
-// where the system has them, so that touching it faults in 2 MiB at a time, not 4 KiB.
-void AdviseHugePages(void* block, uint64_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (start + bytes) & ~(kHugePage - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);  // only advice
-#else
-  (void)block;
-  (void)bytes;
-#endif
-}
-
 template <class T>
-bool AllocateArray(std::unique_ptr<T[]>& p, uint64_t n) {
-  p.reset(new (std::nothrow) T[n]);
-  if (p) AdviseHugePages(p.get(), n * sizeof(T));
+bool AllocateArray(ZeroedSamples<T>& p, uint64_t n) {
+  p = TakeZeroedSamples<T>(n);
   return p != nullptr;
 }
 
@@ -53,7 +31,7 @@ std::array<std::atomic<EVALTHREADPROC>, kModeSlots> g_evaluationBodies{};
 
 CRideEvaluator::CRideEvaluator() = default;
 
-std::array<std::unique_ptr<double[]>*, 31> CRideEvaluator::SampleArrays() {
+std::array<ZeroedSamples<double>*, 31> CRideEvaluator::SampleArrays() {
   return {&m_pAccX,          &m_pAccY,          &m_pAccZ,          &m_pWeightedX,  &m_pWeightedY,
           &m_pWeightedZ,     &m_pWork1,         &m_pWork2,         &m_pLowPass1Z,  &m_pLowPass10X,
           &m_pLowPass10Y,    &m_pLowPass10Z,    &m_pRunningDevXYZ, &m_pRunningRmsX, &m_pRunningRmsY,
@@ -82,7 +60,6 @@ bool CRideEvaluator::Allocate(uint32_t n) {
     return false;
   }
   m_nAllocated = n;
-  ClearSampleArrays();
   return true;
 }
 

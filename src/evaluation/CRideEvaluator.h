@@ -34,6 +34,7 @@
 #include "evaluation/RideEvalTypes.h"
 #include "evaluation/RideResultStore.h"
 #include "evaluation/TravelDetection.h"
+#include "evaluation/ZeroedSampleBlock.h"
 #include "evaluation/ZonedWindow.h"
 
 class CRideEvaluator;
@@ -55,8 +56,9 @@ public:
   CRideEvaluator(const CRideEvaluator&) = delete;
   CRideEvaluator& operator=(const CRideEvaluator&) = delete;
 
-  // Allocates every per-sample array for n samples (after freeing the old ones) and zeroes
-  // them; the counts are left to the loader. False, with nothing changed, for n = 0; false,
+  // Allocates every per-sample array for n samples (after freeing the old ones), each
+  // reading 0 throughout (the memory is the system's fresh zero pages: only what is written
+  // is touched); the counts are left to the loader. False, with nothing changed, for n = 0; false,
   // with everything freed, when memory is short.
   bool Allocate(uint32_t n);
   // Frees every array; m_nAllocated and every count become 0.
@@ -244,28 +246,28 @@ public:
 
   // Per-sample arrays (m_nAllocated samples each unless noted).
   uint32_t m_nAllocated = 0;
-  std::unique_ptr<double[]> m_pAccX, m_pAccY, m_pAccZ;  // offsets removed in place
-  std::unique_ptr<double[]> m_pAccZFast;                 // 6 values per sample period
-  std::unique_ptr<double[]> m_pWeightedX, m_pWeightedY, m_pWeightedZ;
-  std::unique_ptr<double[]> m_pWork1, m_pWork2;
-  std::unique_ptr<double[]> m_pLowPass1Z;
-  std::unique_ptr<double[]> m_pLowPass10X, m_pLowPass10Y, m_pLowPass10Z;
-  std::unique_ptr<double[]> m_pRunningDevXYZ;
-  std::unique_ptr<double[]> m_pRunningRmsX, m_pRunningRmsY, m_pRunningRmsZ;
-  std::unique_ptr<double[]> m_pTime;
-  std::unique_ptr<double[]> m_pJerk;   // slope of the 10 Hz Z
-  std::unique_ptr<double[]> m_pJerk1;  // slope of the 1 Hz Z
-  std::unique_ptr<double[]> m_pSpeed, m_pDistance;
-  std::unique_ptr<double[]> m_pDisplacementX, m_pDisplacementY;  // Y: running ISO r.m.s. (3/4)
-  std::unique_ptr<double[]> m_pWork3;
-  std::unique_ptr<int32_t[]> m_pJerkFlags;
-  std::unique_ptr<double[]> m_pWork4;
-  std::unique_ptr<double[]> m_pFirX, m_pFirY, m_pFirZ;
-  std::unique_ptr<double[]> m_pSound;
-  std::unique_ptr<double[]> m_pAux27;   // own sample period m_dSamplePeriod2
-  std::unique_ptr<int16_t[]> m_pLoadRaw;  // 48 values per sample: interleaved load channels
-  std::unique_ptr<int32_t[]> m_pAux28;  // read as unsigned
-  std::unique_ptr<double[]> m_pAux32;
+  ZeroedSamples<double> m_pAccX, m_pAccY, m_pAccZ;  // offsets removed in place
+  ZeroedSamples<double> m_pAccZFast;                 // 6 values per sample period
+  ZeroedSamples<double> m_pWeightedX, m_pWeightedY, m_pWeightedZ;
+  ZeroedSamples<double> m_pWork1, m_pWork2;
+  ZeroedSamples<double> m_pLowPass1Z;
+  ZeroedSamples<double> m_pLowPass10X, m_pLowPass10Y, m_pLowPass10Z;
+  ZeroedSamples<double> m_pRunningDevXYZ;
+  ZeroedSamples<double> m_pRunningRmsX, m_pRunningRmsY, m_pRunningRmsZ;
+  ZeroedSamples<double> m_pTime;
+  ZeroedSamples<double> m_pJerk;   // slope of the 10 Hz Z
+  ZeroedSamples<double> m_pJerk1;  // slope of the 1 Hz Z
+  ZeroedSamples<double> m_pSpeed, m_pDistance;
+  ZeroedSamples<double> m_pDisplacementX, m_pDisplacementY;  // Y: running ISO r.m.s. (3/4)
+  ZeroedSamples<double> m_pWork3;
+  ZeroedSamples<int32_t> m_pJerkFlags;
+  ZeroedSamples<double> m_pWork4;
+  ZeroedSamples<double> m_pFirX, m_pFirY, m_pFirZ;
+  ZeroedSamples<double> m_pSound;
+  ZeroedSamples<double> m_pAux27;   // own sample period m_dSamplePeriod2
+  ZeroedSamples<int16_t> m_pLoadRaw;  // 48 values per sample: interleaved load channels
+  ZeroedSamples<int32_t> m_pAux28;  // read as unsigned
+  ZeroedSamples<double> m_pAux32;
 
   // Valid samples of each array, set by the loaders and the evaluation.
   uint32_t m_nCountX = 0, m_nCountY = 0, m_nCountZ = 0;
@@ -329,7 +331,7 @@ public:
 
 private:
   // The double arrays of m_nAllocated samples each (every double array but the high-rate Z).
-  std::array<std::unique_ptr<double[]>*, 31> SampleArrays();
+  std::array<ZeroedSamples<double>*, 31> SampleArrays();
   // Sample indices of the marked peaks of a quantity, in the order GetPeak counts them.
   std::vector<int32_t> PeakMarks(int nQuantity) const;
   // One VIBRATIONRESULT entry from signal[first .. end−1] (clipped to the range), samples

@@ -34,9 +34,35 @@ QString FindPathNoCase(const QString& path) {
   return resolved;
 }
 
-QString JoinPathNoCase(const QString& folder, const QString& relative) {
+namespace {
+// A relative name as the joins take it: '/' between components, none in front.
+QString JoinableRelative(const QString& relative) {
   QString rel = relative;
   rel.replace('\\', '/');
   while (rel.startsWith('/')) rel.remove(0, 1);
-  return FindPathNoCase(QDir(folder).filePath(rel));
+  return rel;
+}
+}  // namespace
+
+QString JoinPathNoCase(const QString& folder, const QString& relative) {
+  return FindPathNoCase(QDir(folder).filePath(JoinableRelative(relative)));
+}
+
+CFolderNoCase::CFolderNoCase(const QString& folder) : m_folder(folder) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return;
+  const QStringList entries =
+      QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& entry : entries) m_foldedEntries.insert(entry.toCaseFolded());
+  m_listed = true;
+}
+
+QString CFolderNoCase::Join(const QString& relative) const {
+  const QString rel = JoinableRelative(relative);
+  const QString first = rel.section('/', 0, 0);
+  // A first component that no entry matches in any case: nothing below it exists, and the
+  // look-up would keep the program's spelling.
+  if (m_listed && !first.isEmpty() && first != QLatin1String(".") && first != QLatin1String("..") &&
+      !m_foldedEntries.contains(first.toCaseFolded()))
+    return QDir(m_folder).filePath(rel);
+  return JoinPathNoCase(m_folder, rel);
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/LanguageStrings.h"
+#include "platform/PathNoCase.h"
 #include "projects/CProjectTable.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
@@ -84,13 +85,14 @@ void AddLiftChildren(IProjectTree& tree, IProjectTree::Node project, const QStri
     if (folder.kind == MEASKIND_LOAD_GROUP) loadGroup = nodes[i];
   }
   if (projectFolder.isEmpty()) return;
+  // The project folder is listed once for all its kind folders, most of which are missing.
+  const CFolderNoCase folders(projectFolder);
   for (const FOLDERSCAN& scan : kLiftScans) {
     IProjectTree::Node parent = 0;
     for (size_t i = 0; i < kKindFolderNodes.size(); ++i)
       if (kKindFolderNodes[i].kind == scan.kind) parent = nodes[i];
     if (parent == 0) continue;
-    tree.ScanMeasurementFolder(parent, ProjectSubFolder(projectFolder, QLatin1String(scan.folder)),
-                               QLatin1String(scan.pattern), scan.kind);
+    tree.ScanMeasurementFolder(parent, folders.Join(QLatin1String(scan.folder)), QLatin1String(scan.pattern), scan.kind);
   }
 }
 }  // namespace

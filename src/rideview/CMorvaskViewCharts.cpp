@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "charts/CChartCtrl.h"
 #include "charts/CChartCursorCrossMarker.h"
@@ -69,30 +67,15 @@ bool IsScaledAcceleration(int quantity) {
   }
 }
 
-// The point buffers of one series, filled and handed to the chart block by block.
-class CSeriesBlockWriter {
-public:
-  CSeriesBlockWriter()
-      : m_x(new (std::nothrow) double[kChartPointBlock]), m_y(new (std::nothrow) double[kChartPointBlock]) {}
-  bool Ok() const { return m_x && m_y; }
-  // Adds count points x = period × i, y = value(i).
-  template <class VALUE>
-  void Write(QCPGraph* series, uint32_t count, double period, VALUE value) {
-    if (!Ok()) return;
-    for (uint32_t start = 0; start < count;) {
-      const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(kChartPointBlock, count - start));
-      for (uint32_t k = 0; k < block; ++k) {
-        m_x[k] = period * (start + k);
-        m_y[k] = value(start + k);
-      }
-      CChartCtrl::AddPoints(series, m_x.get(), m_y.get(), block);
-      start += block;
-    }
-  }
-
-private:
-  std::unique_ptr<double[]> m_x, m_y;
-};
+// Gives a series count points x = period × i, y = value(i), made once, straight into the
+// block the series keeps.
+template <class VALUE>
+void WriteSeriesPoints(QCPGraph* series, uint32_t count, double period, VALUE value) {
+  CChartCtrl::SetPoints(series, count, [&](std::size_t i) {
+    const auto index = static_cast<uint32_t>(i);
+    return QCPGraphData(period * index, value(index));
+  });
+}
 
 // The value range of the chart's series on one value axis.
 bool SeriesValueRange(CChartCtrl& chart, QCPAxis* axis, QCPRange& range) {
@@ -141,17 +124,16 @@ bool CMorvaskViewDlg::PlotQuantity(int chartIndex, int quantity, int decimals, c
   const int style = VR3LineStyle();
   QCPGraph* series = chart.CreateLineSeries(unitPart, colour, width, style);
   chart.RegisterMouseListener(series, &m_mouseListener);
-  CSeriesBlockWriter writer;
   const uint32_t count = m_evaluator.GetCount(quantity);
   const double period = m_evaluator.GetSamplePeriod(quantity);
   if (inputs) {
     const uint32_t bit = static_cast<uint32_t>(decimals) & 31u;
-    writer.Write(series, count, period, [&](uint32_t i) {
+    WriteSeriesPoints(series, count, period, [&](uint32_t i) {
       const auto word = static_cast<uint32_t>(m_evaluator.GetValue(quantity, i));
       return (word >> bit) & 1u ? factor : 0.0;
     });
   } else {
-    writer.Write(series, count, period, [&](uint32_t i) { return m_evaluator.GetValue(quantity, i) * factor; });
+    WriteSeriesPoints(series, count, period, [&](uint32_t i) { return m_evaluator.GetValue(quantity, i) * factor; });
   }
   if (quantity == RIDEQ_DISTANCE && GetProfileInt(ChartSection(), QStringLiteral("EnableDistanceXY"), 0) != 0) {
     const struct {
@@ -164,7 +146,7 @@ bool CMorvaskViewDlg::PlotQuantity(int chartIndex, int quantity, int decimals, c
       QCPGraph* extra = chart.CreateLineSeries(unitPart + QLatin1String(side.suffix), VR3Colour(side.key, side.fallback),
                                                VR3LineWidth(), VR3LineStyle());
       chart.RegisterMouseListener(extra, &m_mouseListener);
-      writer.Write(extra, count, period, [&](uint32_t i) { return m_evaluator.GetValue(side.quantity, i) * factor; });
+      WriteSeriesPoints(extra, count, period, [&](uint32_t i) { return m_evaluator.GetValue(side.quantity, i) * factor; });
     }
   }
   MakeAxisAutomatic(chart, chart.yAxis);
@@ -210,9 +192,8 @@ bool CMorvaskViewDlg::PlotSpeed(int chartIndex, bool replace, int axisPosition) 
   series->setValueAxis(axis);
   if (!replace) def.nSpeedSerieId = static_cast<unsigned>(chart.GetSeriesCount());
   chart.RegisterMouseListener(series, &m_mouseListener);
-  CSeriesBlockWriter writer;
-  writer.Write(series, m_evaluator.GetCount(RIDEQ_SPEED), m_evaluator.m_dSamplePeriod,
-               [&](uint32_t i) { return m_evaluator.GetValue(RIDEQ_SPEED, i) * factor; });
+  WriteSeriesPoints(series, m_evaluator.GetCount(RIDEQ_SPEED), m_evaluator.m_dSamplePeriod,
+                    [&](uint32_t i) { return m_evaluator.GetValue(RIDEQ_SPEED, i) * factor; });
   MakeAxisAutomatic(chart, axis);
   if (replace) {
     chart.xAxis->setRange(0.0, std::max(m_evaluator.m_nAllocated * m_evaluator.m_dSamplePeriod, 1e-9));
@@ -248,12 +229,11 @@ bool CMorvaskViewDlg::DrawSensorChart(const SENSORCHART& sensor, int decimals, d
     chart.yAxis2->setLabel(sensor.strRightTitle);
     MakeAxisAutomatic(chart, chart.yAxis2);
   }
-  CSeriesBlockWriter writer;
   for (const SENSORSERIES& line : sensor.series) {
     QCPGraph* series = chart.CreateLineSeries(line.strName, line.colour, VR3LineWidth(), line.bProfileStyle ? VR3LineStyle() : 0);
     if (line.bRightAxis) series->setValueAxis(chart.yAxis2);
     if (line.bMouse) chart.RegisterMouseListener(series, &m_mouseListener);
-    writer.Write(series, static_cast<uint32_t>(line.values.size()), sensor.dPeriod, [&](uint32_t i) { return line.values[i]; });
+    WriteSeriesPoints(series, static_cast<uint32_t>(line.values.size()), sensor.dPeriod, [&](uint32_t i) { return line.values[i]; });
   }
   chart.xAxis->setRange(0.0, std::max(sensor.dEndTime, 1e-9));
   if (sensor.nQuantity != 0) {

@@ -4,13 +4,17 @@
 #include <QLocale>
 #include <QObject>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "evaluation/CRideEvaluator.h"
 #include "EngineOwner.h"
@@ -97,6 +101,45 @@ TEST(RideEvaluatorObject, AllocateZeroesEveryArrayAndZeroSamplesKeepsTheOldOnes)
   EXPECT_EQ(e.m_nAllocated, 0u);
   EXPECT_EQ(e.m_pAccZ, nullptr);
   EXPECT_EQ(e.m_pLoadRaw, nullptr);
+}
+
+// Resident memory of this process in bytes (the system's own count).
+std::uint64_t ResidentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  unsigned long long size = 0, resident = 0;
+  const bool read = std::fscanf(statm, "%llu %llu", &size, &resident) == 2;
+  std::fclose(statm);
+  return read ? resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+// Opening a long recording allocates hundreds of megabytes of which the loader writes a few
+// arrays: the others cost nothing until written, and every value reads 0 all the same.
+TEST(RideEvaluatorObject, ALongAllocationTouchesNoMemoryUntilWrittenAndReadsZero) {
+  constexpr uint32_t n = 1u << 20;  // every double array 8 MiB; 264 MiB would be zeroed
+  CRideEvaluator e;
+  const std::uint64_t before = ResidentBytes();
+  ASSERT_GT(before, 0u);
+  ASSERT_TRUE(e.Allocate(n));
+  const std::uint64_t after = ResidentBytes();
+  EXPECT_LT(after, before + (std::uint64_t{16} << 20)) << "resident before " << before << ", after " << after;
+
+  for (uint32_t i : {0u, 1u, n / 2, n - 1}) {
+    EXPECT_EQ(e.m_pAccX[i], 0.0);
+    EXPECT_EQ(e.m_pWeightedZ[i], 0.0);
+    EXPECT_EQ(e.m_pSpeed[i], 0.0);
+    EXPECT_EQ(e.m_pAux32[i], 0.0);
+    EXPECT_EQ(e.m_pJerkFlags[i], 0);
+    EXPECT_EQ(e.m_pAux28[i], 0);
+    EXPECT_EQ(e.m_pAccZFast[6 * i + 5], 0.0);
+    EXPECT_EQ(e.m_pLoadRaw[48 * i + 47], 0);
+  }
+  // A written array keeps what was written; a new allocation reads 0 again.
+  std::fill_n(e.m_pAccZ.get(), n, 9.81);
+  EXPECT_EQ(e.m_pAccZ[n - 1], 9.81);
+  ASSERT_TRUE(e.Allocate(n));
+  EXPECT_EQ(e.m_pAccZ[n - 1], 0.0);
+  EXPECT_EQ(e.m_pAccZ[0], 0.0);
 }
 
 TEST(RideEvaluatorObject, GetValueReadsEachQuantityWithinItsCount) {

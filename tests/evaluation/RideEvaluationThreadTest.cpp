@@ -303,7 +303,7 @@ TEST_F(RideEvaluationThread, RideAtARateThatIsNoWholeNumberFillsTheFirBlocksLike
 TEST_F(RideEvaluationThread, FirFilteringThatFailsIsReportedAfterTheResults) {
   const struct {
     const char* name;
-    std::unique_ptr<double[]> CRideEvaluator::*array;
+    ZeroedSamples<double> CRideEvaluator::*array;
     std::vector<int> missing;
   } cases[] = {
       {"FIR X", &CRideEvaluator::m_pFirX, {RIDEERR_FIR10}},
@@ -333,7 +333,7 @@ TEST_F(RideEvaluationThread, FirFilteringThatFailsIsReportedAfterTheResults) {
     EXPECT_TRUE(withStop.contains("A95")) << "the stop values stay";
     EXPECT_TRUE(e->FormatTravelResult(0, RIDEQ_ACC_Z, false).contains("Max Pk/Pk"));
     // The next evaluation starts without the report.
-    ((*e).*c.array) = std::make_unique<double[]>(e->m_nAllocated);
+    ((*e).*c.array) = TakeZeroedSamples<double>(e->m_nAllocated);
     Evaluate(*e, 1);
     EXPECT_TRUE(e->m_incompleteResults.empty());
     EXPECT_TRUE(e->IsVibrationBlockComputed(VIB_FIR10_Z));

@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QRadioButton>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -107,6 +109,43 @@ TEST(MorvaskView, PlotQuantityDrawsEverySampleWithItsFactor) {
   EXPECT_DOUBLE_EQ(chart.xAxis->range().upper, 10.0);
   EXPECT_FALSE(f.view->PlotQuantity(4, RIDEQ_ACC_X, 2, QString(), 1.0, 0, QString()));
   EXPECT_FALSE(f.view->PlotSpeed(-1, true, 0));
+}
+
+namespace {
+// The process's peak resident memory since the last reset (the system's count), in bytes;
+// 0 when the system does not tell it.
+std::uint64_t PeakResidentBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toULongLong() * 1024;
+  return 0;
+}
+// Starts the peak anew from what is resident now; false when the system does not allow it.
+bool ResetPeakResident() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+}  // namespace
+
+// A long quantity goes to its chart as one block of points, made once: on the way it takes no
+// more memory than that block (every point of 2 Mi samples is 16 bytes: 32 MiB).
+TEST(MorvaskView, ALongQuantityReachesItsChartWithoutStagingCopies) {
+  constexpr uint32_t n = 1u << 21;
+  RIDEVIEWFIXTURE f;
+  f.FillRawAxes(n, 0.001, [](int axis, uint32_t i) { return axis == 1 ? std::sin(i * 1e-3) : 0.0; });
+  if (!ResetPeakResident() || PeakResidentBytes() == 0) GTEST_SKIP() << "the system tells no peak resident memory";
+  const std::uint64_t before = PeakResidentBytes();
+  ASSERT_TRUE(f.view->PlotQuantity(2, RIDEQ_ACC_Y, 2, QStringLiteral("mg"), 1000.0, 0x008000, QStringLiteral("Y")));
+  const std::uint64_t block = std::uint64_t{n} * sizeof(QCPGraphData);
+  EXPECT_LT(PeakResidentBytes(), before + block + block / 2) << "peak before " << before;
+
+  const QCPGraph& series = *f.view->TimeChart(2)->GetSeries(0);
+  ASSERT_EQ(series.dataCount(), static_cast<int>(n));
+  for (uint32_t i : {0u, (1u << 20) - 1, 1u << 20, n - 1}) {
+    EXPECT_EQ(series.data()->at(static_cast<int>(i))->key, 0.001 * i) << i;
+    EXPECT_EQ(series.data()->at(static_cast<int>(i))->value, std::sin(i * 1e-3) * 1000.0) << i;
+  }
 }
 
 // Quantity 28 shows the factor where the requested input bit is set.
