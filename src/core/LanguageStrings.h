@@ -1,13 +1,13 @@
 #pragma once
-// The fixed assignment of UI string ids 102..1405 to the slots 0..1303 of
+// The fixed assignment of UI string ids 102..1599 to the slots 0..1497 of
 // g_szLanguageStrings. Readers name a text by its slot; the ids are the container's.
 // Ids above 803 are the program's own texts added after the original table.
-// Ids 806..1405 are kept for the program's own texts; unused ones read "(reserved)".
+// Ids 806..1599 are kept for the program's own texts; unused ones read "(reserved)".
 #include <QString>
 
 inline constexpr int kFirstLanguageStringId = 102;
-inline constexpr int kLastLanguageStringId = 1405;
-inline constexpr int kLoadedLanguageSlots = 1304;  // slots 0..1303
+inline constexpr int kLastLanguageStringId = 1599;
+inline constexpr int kLoadedLanguageSlots = 1498;  // slots 0..1497
 inline constexpr int kLanguageStringLoadLimit = 520;  // code units including the terminator
 
 // Id held by slot (0..703); -1 for a slot outside the loaded range.
