@@ -75,6 +75,9 @@ CMySensorsDlg::CMySensorsDlg(QWidget* parent) : QWidget(parent) {
   m_List->SetRowTextColorFunction([this](int row) { return RowColor(row); });
   connect(m_pWarningButton, &QPushButton::clicked, this, &CMySensorsDlg::OnTurnWarningOff);
 
+  // The device kind stands in its group's header, which spans the row: its rows leave that
+  // column blank, and the list fits the right pane of a laptop screen.
+  m_List->SetGroupTextInHeaderOnly(true);
   m_List->GroupByColumn(kColDevice);
   FillSensorList();
 }
@@ -116,6 +119,9 @@ void CMySensorsDlg::FillSensorList() {
     m_List->SetItemText(row, kColWarning, WarningText(sensor.bWarn));
     m_List->SetItemText(row, kColNextCalibration, WeeksText(sensor.weeksTillCalib));
   }
+  // The device kind stands in its group's header, which spans the row: its rows leave that
+  // column blank, and the list fits the right pane of a laptop screen.
+  m_List->SetGroupTextInHeaderOnly(true);
   m_List->GroupByColumn(kColDevice);
 }
 

@@ -50,9 +50,9 @@ enum TABIMAGE { IMG_PROJECT, IMG_TAV, IMG_CHART, IMG_SETTINGS, IMG_ACC, IMG_TOOL
 enum class REQUESTKIND { Measurement, ProjectName, None };
 enum class TITLEFORM {
   Measurement,     // measName " | " projectName
-  NewMeasurement,  // UI string " - " project name
+  NewMeasurement,  // UI string " | " project name
   Sound,           // measName " | " UI string " | " projectName
-  Batch,           // UI string "-" the project record's Name
+  Batch,           // UI string " | " the project record's Name
   UiProject,       // UI string " | " projectName
   UiString,        // the UI string alone
 };
@@ -96,9 +96,9 @@ QString TabTitle(const OPENMESSAGE& open, const VIEWREQUEST& request) {
   const QString text = open.nUiString != 0 ? UiTextOfId(open.nUiString) : QString();
   switch (open.title) {
     case TITLEFORM::Measurement: return request.pRef->measName + QStringLiteral(" | ") + request.pRef->projectName;
-    case TITLEFORM::NewMeasurement: return text + QStringLiteral(" - ") + request.strProjectName;
+    case TITLEFORM::NewMeasurement: return text + QStringLiteral(" | ") + request.strProjectName;
     case TITLEFORM::Sound: return TitleWithProject(request.pRef->measName + QStringLiteral(" | ") + text, *request.pRef);
-    case TITLEFORM::Batch: return text + QStringLiteral("-") + request.pRef->project.Name;
+    case TITLEFORM::Batch: return text + QStringLiteral(" | ") + request.pRef->project.Name;
     case TITLEFORM::UiProject: return TitleWithProject(text, *request.pRef);
     case TITLEFORM::UiString: break;
   }

@@ -130,6 +130,21 @@ void CChartCtrl::SetZoomRectColor(COLORREF colour) {
 
 QRect CChartCtrl::GetPlottingRect() const { return axisRect()->rect(); }
 
+namespace {
+// The most width a chart asks for: less than the right pane of a laptop screen.
+constexpr int kChartWidestHint = 320;
+}  // namespace
+
+QSize CChartCtrl::minimumSizeHint() const {
+  const QSize hint = QCustomPlot::minimumSizeHint();
+  return {std::min(hint.width(), kChartWidestHint), hint.height()};
+}
+
+QSize CChartCtrl::sizeHint() const {
+  const QSize hint = QCustomPlot::sizeHint();
+  return {std::min(hint.width(), kChartWidestHint), hint.height()};
+}
+
 void CChartCtrl::SetTitle(const QString& text, const CChartFont& font, COLORREF colour) {
   if (text.isEmpty()) {
     if (m_pTitle) {

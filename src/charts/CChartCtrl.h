@@ -114,6 +114,11 @@ public:
   // Saves the chart drawn at width × height (PNG, or BMP by the path's suffix).
   bool SaveImage(const QString& path, int width, int height);
 
+  // The chart asks its layout for no more width than a narrow pane has: a legend above the
+  // plot wraps its entries to the width the chart gets (ChartLooks.h).
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
 protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -12,13 +12,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
 
 #include "charts/CChartBalloonLabel.h"
 #include "charts/CChartCsvExport.h"
 #include "charts/CChartCtrl.h"
 #include "charts/ChartLooks.h"
 #include "charts/ChartTexts.h"
-#include "controls/CSideScrollArea.h"
+#include "controls/CTwoGroupRow.h"
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
@@ -61,21 +62,20 @@ void CChartViewDlg::InitDialog() {
   m_pChart = new CChartCtrl(this, kChartId);
   m_pChart->setObjectName(QStringLiteral("ctrl%1").arg(kChartId));
 
-  // The buttons in one row; where the window is narrower than the row, the row scrolls
-  // sideways and the chart keeps the window's width.
-  auto* row = new QWidget(this);
-  auto* buttons = new QHBoxLayout(row);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addWidget(m_pZoomButton);
-  buttons->addWidget(m_pAverageButton);
-  buttons->addWidget(m_pCurveInfo);
-  buttons->addStretch(1);
-  buttons->addWidget(m_pTensioningButton);
-  buttons->addWidget(m_pPrintButton);
-  buttons->addWidget(m_pCsvButton);
+  // The tools and the outputs in one row; where the window is narrower than that row, the
+  // outputs go under the tools, so that every button stays whole and in sight.
+  const auto group = [this](std::initializer_list<QWidget*> controls) {
+    auto* row = new QWidget(this);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* control : controls) line->addWidget(control);
+    return row;
+  };
+  QWidget* tools = group({m_pZoomButton, m_pAverageButton, m_pCurveInfo});
+  QWidget* outputs = group({m_pTensioningButton, m_pPrintButton, m_pCsvButton});
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
-  layout->addWidget(new CSideScrollArea(row, this));
+  layout->addWidget(new CTwoGroupRow(tools, outputs, this));
   layout->addWidget(m_pChart, 1);
 
   connect(m_pZoomButton, &QPushButton::clicked, this, [this] { OnZoom(); });

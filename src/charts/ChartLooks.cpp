@@ -1,8 +1,15 @@
 #include "charts/ChartLooks.h"
 
+#include <algorithm>
+
 #include "charts/CChartCtrl.h"
 #include "core/Profile.h"
 #include "core/SettingDefaults.h"
+
+namespace {
+// The dynamic property of a legend kept outside its plot: its LEGENDPLACE.
+constexpr const char* kLegendPlaceProperty = "quillonLegendPlace";
+}  // namespace
 
 COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour) {
   return static_cast<COLORREF>(GetProfileInt(section, key, static_cast<int>(defaultColour)));
@@ -25,6 +32,7 @@ bool ShowLegendSetting() { return ReadSettingInt("ChartingCtrl", "ShowLegend") !
 
 void ApplyLegendLooks(CChartCtrl& chart, bool visible) {
   chart.legend->setVisible(visible);
+  if (!chart.legend->property(kLegendPlaceProperty).isValid()) KeepLegendOutsidePlot(chart.legend, LEGENDPLACE::AbovePlot);
   chart.legend->setFont(ProfileFont(QStringLiteral("LegendFont")).GetFont());
   chart.legend->setBrush(QBrush(ChartColor(ProfileColour(QStringLiteral("Legend"), QStringLiteral("BackColor"), 0xFFFFFF))));
 }
@@ -44,6 +52,95 @@ void ApplyAxisLooks(QCPAxis* axis, const QString& section, COLORREF gridColour) 
 }
 
 void StackLegendInColumns(QCPLegend* legend, int rows) {
+  KeepLegendOutsidePlot(legend, LEGENDPLACE::BesidePlot);
   legend->setWrap(rows);
   legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+}
+
+namespace {
+// The legend holder's cell stretch: next to nothing, so that the holder gets only the room
+// the legend needs and the plot the rest.
+constexpr double kLegendHolderStretch = 0.0001;
+
+// The row and column of the plot layout that hold the chart's axis rect; false without one.
+bool LegendAxisRectCell(QCPLayoutGrid* grid, const QCPAxisRect* rect, int& row, int& column) {
+  for (row = 0; row < grid->rowCount(); ++row)
+    for (column = 0; column < grid->columnCount(); ++column)
+      if (grid->element(row, column) == rect) return true;
+  return false;
+}
+
+// A legend above the plot stands its entries side by side, as many a row as the chart's
+// width holds, so that it never asks the chart for more width than one entry.
+void WrapLegendToChartWidth(QCPLegend* legend, const QCustomPlot* plot) {
+  int widest = 1;
+  for (int i = 0; i < legend->itemCount(); ++i)
+    if (QCPAbstractLegendItem* item = legend->item(i)) widest = std::max(widest, item->minimumOuterSizeHint().width());
+  const int room = plot->width() - legend->margins().left() - legend->margins().right() - 16;
+  const int perRow = std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing()));
+  if (legend->wrap() != perRow) legend->setWrap(perRow);
+}
+
+// Moves a shown legend out of the plot into a holder of its own (a spacer and the legend, so
+// that the legend keeps its own size at the plot's right or top), and a hidden one back into
+// the plot's inset layout, where it takes no room.
+void SyncLegendPlace(QCPLegend* legend) {
+  QCustomPlot* plot = legend->parentPlot();
+  QCPAxisRect* rect = plot != nullptr ? plot->axisRect() : nullptr;
+  if (rect == nullptr) return;
+  QCPLayoutGrid* grid = plot->plotLayout();
+  auto* holder = qobject_cast<QCPLayoutGrid*>(legend->layout());
+  const bool outside = holder != nullptr;
+  const bool beside = legend->property(kLegendPlaceProperty).toInt() == static_cast<int>(LEGENDPLACE::BesidePlot);
+  if (!beside) WrapLegendToChartWidth(legend, plot);
+  if (legend->visible() == outside) return;
+  if (outside) {
+    holder->take(legend);
+    grid->remove(holder);
+    grid->simplify();
+    rect->insetLayout()->addElement(legend, Qt::AlignRight | Qt::AlignTop);
+    return;
+  }
+  int row = 0;
+  int column = 0;
+  if (!LegendAxisRectCell(grid, rect, row, column)) return;
+  if (legend->layout() != nullptr) legend->layout()->take(legend);
+  holder = new QCPLayoutGrid;  // the plot layout adopts it into the chart
+  holder->setMargins(QMargins(4, 2, 4, 2));  // the legend's frame stays inside the chart
+  if (beside) {
+    grid->insertColumn(column + 1);
+    grid->addElement(row, column + 1, holder);
+    grid->setColumnStretchFactor(column + 1, kLegendHolderStretch);
+    holder->addElement(0, 0, legend);
+    holder->addElement(1, 0, new QCPLayoutElement(plot));
+    holder->setRowStretchFactor(0, kLegendHolderStretch);
+  } else {
+    grid->insertRow(row);
+    grid->addElement(row, column, holder);
+    grid->setRowStretchFactor(row, kLegendHolderStretch);
+    holder->addElement(0, 0, new QCPLayoutElement(plot));
+    holder->addElement(0, 1, legend);
+    holder->setColumnStretchFactor(1, kLegendHolderStretch);
+  }
+  legend->setLayer(QStringLiteral("legend"));
+}
+}  // namespace
+
+void KeepLegendOutsidePlot(QCPLegend* legend, LEGENDPLACE place) {
+  if (legend == nullptr || legend->parentPlot() == nullptr) return;
+  const bool connected = legend->property(kLegendPlaceProperty).isValid();
+  const bool moved = connected && legend->property(kLegendPlaceProperty).toInt() != static_cast<int>(place);
+  if (moved && legend->visible()) {
+    // Out of the old place first: hidden for a moment, it goes back into the plot.
+    legend->setVisible(false);
+    SyncLegendPlace(legend);
+    legend->setVisible(true);
+  }
+  legend->setProperty(kLegendPlaceProperty, static_cast<int>(place));
+  if (place == LEGENDPLACE::AbovePlot) legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  if (!connected) {
+    QObject::connect(legend->parentPlot(), &QCustomPlot::beforeReplot, legend,
+                     [legend] { SyncLegendPlace(legend); });
+  }
+  SyncLegendPlace(legend);
 }

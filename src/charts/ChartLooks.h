@@ -22,6 +22,14 @@ bool LegendHasEntries(const CChartCtrl& chart);
 // title colour "LineColor", tick text colour "TextColor", the font of section + "Font", and the
 // grid in `gridColour` (dotted).
 void ApplyAxisLooks(QCPAxis* axis, const QString& section, COLORREF gridColour);
-// Stands the legend's entries in columns of at most `rows` rows, so that a legend of many
-// curves stays within a low chart; entries added later follow.
+// Stands the legend's entries in columns of at most `rows` rows beside the plot (on its right),
+// so that a legend of many curves stays within a low chart; entries added later follow.
 void StackLegendInColumns(QCPLegend* legend, int rows);
+
+// Where a shown legend stands: in a row of its own above the plot (its entries side by side,
+// at the right), or in a column of its own on the plot's right (at the top). Either way it
+// never lies over the curves or the texts drawn in the plot; a hidden legend takes no room.
+// ApplyLegendLooks puts it above the plot, StackLegendInColumns beside it. The place follows
+// the legend's visibility at each replot.
+enum class LEGENDPLACE { AbovePlot, BesidePlot };
+void KeepLegendOutsidePlot(QCPLegend* legend, LEGENDPLACE place);

@@ -18,7 +18,11 @@ constexpr int kCsvTextTime = 190;
 
 }  // namespace
 
-QString CsvTimeHeader() { return QStringLiteral("%1 [s]").arg(UiTextOfId(kCsvTextTime)); }
+QString CsvHeaderWithUnit(int textId, QStringView unit) {
+  return QStringLiteral("%1 [%2]").arg(UiTextOfId(textId), unit);
+}
+
+QString CsvTimeHeader() { return CsvHeaderWithUnit(kCsvTextTime, u"s"); }
 
 CSVSEPARATORS CsvSeparatorsFor(const QLocale& locale) {
   CSVSEPARATORS separators;

@@ -25,6 +25,8 @@ CSVSEPARATORS CsvSeparatorsFor(const QLocale& locale);
 
 // "Time [s]" with the UI text of "Time": the first header field of every export.
 QString CsvTimeHeader();
+// A header field "<UI text> [<unit>]", the quantity's name in the UI language.
+QString CsvHeaderWithUnit(int textId, QStringView unit);
 
 class CCsvTextWriter {
 public:

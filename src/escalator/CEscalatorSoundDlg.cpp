@@ -115,8 +115,10 @@ int SoundPixels(int width) { return static_cast<int>(width * g_dDpiScale); }
 // A stored level; a missing one counts as 0.
 double SoundCellValue(const CTMLItemDoubleArrayEx& array, int index) { return array.IsValid() ? array.GetAt(index) : 0.0; }
 
+// The direction above the kind: the long headings of a level column take two lines, so that
+// the table fits a narrow pane.
 QString SoundLevelHeading(const QString& direction, const QString& kind) {
-  return QStringLiteral("%1 %2 [dB(A)]").arg(direction, kind);
+  return QStringLiteral("%1\n%2 [dB(A)]").arg(direction, kind);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ QStringList BatchLineStart(const BATCHARRAYDEF& row, const BATCHLINEFILE& file) 
   return texts;
 }
 
-// The unit formats: six decimals, sign kept, an exact 0 as "0.000000".
+// The unit formats: six decimals, sign kept, an exact 0 as "0.000000" (with the user's separator).
 QString BatchAcc(double v) { return FormatAccelerationValue(v, false, false, true, true); }
 QString BatchSpeed(double v) { return FormatSpeedValue(v, false, false, true, true); }
 QString BatchJerk(double v) { return FormatJerkValue(v, false, false, true, true); }

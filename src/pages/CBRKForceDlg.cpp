@@ -270,19 +270,11 @@ void CBRKForceDlg::ShowWholeRecording() {
   const QCPRange values = m_pSeries->getValueRange(found);
   if (!found) return;
   // The curve stays off the plot's edges: a margin of 3 % of each span (1 where the span is
-  // 0), and at the top the room the legend takes, so that no sample lies under it.
+  // 0). The legend stands outside the plot.
   const double keySpan = keys.upper > 0.0 ? keys.upper : 1.0;
   m_pChart->xAxis->setRange(0, keys.upper + keySpan * 0.03);
   const double valueSpan = values.size() > 0.0 ? values.size() : 1.0;
-  double lower = values.lower - valueSpan * 0.03;
-  double upper = values.upper + valueSpan * 0.03;
-  m_pChart->replot();  // the legend's and the plot's sizes of the present layout
-  const int plotHeight = m_pChart->axisRect()->height();
-  if (m_pChart->legend->visible() && plotHeight > 0) {
-    const double legendShare = std::min(0.5, (m_pChart->legend->outerRect().height() + 8.0) / plotHeight);
-    upper += (upper - lower) * legendShare / (1.0 - legendShare);
-  }
-  m_pChart->yAxis->setRange(lower, upper);
+  m_pChart->yAxis->setRange(values.lower - valueSpan * 0.03, values.upper + valueSpan * 0.03);
   m_pChart->replot(QCustomPlot::rpQueuedReplot);
 }
 

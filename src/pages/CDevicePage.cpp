@@ -84,7 +84,7 @@ bool CDevicePage::AutoDeleteMoved() {
 }
 
 void CDevicePage::SetMoveCaption(const QString& projectName) {
-  m_strMoveCaption =
-      projectName.isEmpty() ? UiTextOfId(629) : QStringLiteral("%1 \"%2\"").arg(UiTextOfId(629), projectName);
+  // UI text 629 names no project; 1560 puts the project's name where the language wants it.
+  m_strMoveCaption = projectName.isEmpty() ? UiTextOfId(629) : UiTextOfId(1560).arg(projectName);
   m_pMoveToProject->setToolTip(projectName.isEmpty() ? QString() : m_strMoveCaption);
 }

@@ -99,7 +99,8 @@ void CPV12Dlg::UpdateRecordControls() {
     m_pRecord->setText(UiTextOfId(298));
   } else if (m_bMeasurementMode) {
     const QString name = m_project.DataID == -1 ? QString() : m_project.Name;
-    m_pRecord->setText(QStringLiteral("%1 \"%2\"").arg(UiTextOfId(776), name));
+    // UI text 776 names no project; 1561 puts the project's name where the language wants it.
+    m_pRecord->setText(name.isEmpty() ? UiTextOfId(776) : UiTextOfId(1561).arg(name));
     m_pRecord->setEnabled(m_project.DataID != -1 && IsConnected());
   } else {
     m_pRecord->setText(UiTextOfId(494));

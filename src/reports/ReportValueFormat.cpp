@@ -90,7 +90,7 @@ QString ReportFigureWithUnit(const QString& figure, const QString& unit) {
 
 QString FormatQuantityValue(REPORTQUANTITY quantity, double value, const REPORTFORMAT& format) {
   if (value == 0.0) {
-    if (format.bZerosWhenZero) return QStringLiteral("0.000000");
+    if (format.bZerosWhenZero) return FormatReportNumber(0.0, kFullPrecisionDecimals);
     return format.bEmptyWhenZero ? QString() : QStringLiteral("-");
   }
   const REPORTUNIT unit = GetReportUnit(quantity);

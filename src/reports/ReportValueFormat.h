@@ -54,7 +54,7 @@ QString FormatReportNumber(double value, int decimals);
 QString ReportFigureWithUnit(const QString& figure, const QString& unit);
 
 // How the unit formatters treat an exact 0 and the sign. With bZerosWhenZero an exact 0 is
-// "0.000000" (always with a point); otherwise with bEmptyWhenZero it is empty; otherwise "-".
+// "0.000000" with the user's decimal separator; otherwise with bEmptyWhenZero it is empty; otherwise "-".
 // bFullPrecision prints six decimals ("%f") instead of the unit's report decimals.
 struct REPORTFORMAT {
   bool bEmptyWhenZero = false;

@@ -19,6 +19,10 @@ namespace {
 // Fast Z samples per row.
 constexpr int kRideCsvFastPerRow = 6;
 
+// UI texts "Speed" and "Distance" (the ride view's travelled distance).
+constexpr int kRideCsvSpeedText = 235;
+constexpr int kRideCsvDistanceText = 296;
+
 constexpr std::array<const char16_t*, 4> kRideCsvAxisNames = {u"X [m/s²]", u"Y [m/s²]", u"Z [m/s²]", u"Zext [m/s²]"};
 
 // The channels, rates and orientation of an acceleration-device recording.
@@ -119,8 +123,8 @@ bool WriteRideCsvVR3(CCsvTextWriter& out, const CTMLFileVR3& file, const CRideEv
 
   out.Text(CsvTimeHeader());
   if (motion) {
-    out.Text(u"Speed [m/s]");
-    out.Text(u"Distance [m]");
+    out.Text(CsvHeaderWithUnit(kRideCsvSpeedText, u"m/s"));
+    out.Text(CsvHeaderWithUnit(kRideCsvDistanceText, u"m"));
   }
   for (int k = 0; k < 4; ++k)
     if (ch.present[k]) out.Text(QStringView(kRideCsvAxisNames[k]));

@@ -40,7 +40,7 @@ TEST(BatchPageTab, MainWindowOpensTheBatchPageOfAProjectAndClosesIt) {
   QPointer<CBatchProcessingDlg> page = dynamic_cast<CBatchProcessingDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->Request().project, ref.project);
-  EXPECT_EQ(pane->tabText(pane->currentIndex()), "#553-Tower A");
+  EXPECT_EQ(pane->tabText(pane->currentIndex()), "#553 | Tower A");
   const QString folder = page->BatchFolder();
   EXPECT_TRUE(QFileInfo(folder).isDir());
 

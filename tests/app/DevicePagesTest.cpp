@@ -34,6 +34,7 @@ protected:
     QSettings().clear();
     testsupport::SwitchOffTipOfDay();
     FillUiTextsWithIds();
+    SetUiText(1560, QStringLiteral("#1560 \"%1\""));  // the caption with the project's name
     SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });
     RegisterProgramViews();
   }
@@ -78,14 +79,14 @@ TEST_F(DevicePages, SelectedProjectReachesTheLoadDevicePage) {
   Pump();
   EXPECT_EQ(tav->Project().DataID, 12);
   EXPECT_TRUE(move->isEnabled());
-  EXPECT_EQ(move->text(), "#629 \"Lift A\"");
+  EXPECT_EQ(move->text(), "#1560 \"Lift A\"");
 
   // No project: the button is disabled and keeps the last caption.
   PostMessage(&dlg, kProjectSelected, 0, 0, MakeMessagePayload(PROJECTRECORD{}));
   Pump();
   EXPECT_EQ(tav->Project().DataID, -1);
   EXPECT_FALSE(move->isEnabled());
-  EXPECT_EQ(move->text(), "#629 \"Lift A\"");
+  EXPECT_EQ(move->text(), "#1560 \"Lift A\"");
 }
 
 TEST_F(DevicePages, AccelerationDevicePageTakesItsPlaceAndHearsTheSelectedProject) {
@@ -105,7 +106,7 @@ TEST_F(DevicePages, AccelerationDevicePageTakesItsPlaceAndHearsTheSelectedProjec
   auto* move = qobject_cast<QPushButton*>(vr3->Control(CVR3Dlg::IDC_MOVE_TO_PROJECT));
   ASSERT_NE(move, nullptr);
   EXPECT_TRUE(move->isEnabled());
-  EXPECT_EQ(move->text(), "#629 \"Lift B\"");
+  EXPECT_EQ(move->text(), "#1560 \"Lift B\"");
   // An idle page with no device lets the program end.
   EXPECT_FALSE(vr3->IsBusy(0));
   EXPECT_TRUE(dlg.CanClose());

@@ -32,7 +32,7 @@ TEST(ForcePageTab, MainWindowOpensTheForcePageOfAProjectAndClosesIt) {
   QPointer<CBRKForceDlg> page = dynamic_cast<CBRKForceDlg*>(CPaneContainer::CurrentWindow(pane));
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->DataID(), 12);
-  EXPECT_EQ(pane->tabText(pane->currentIndex()), "#882 - Tower A");
+  EXPECT_EQ(pane->tabText(pane->currentIndex()), "#882 | Tower A");
 
   auto* close = qobject_cast<QAbstractButton*>(pane->tabBar()->tabButton(CPaneContainer::PositionOf(pane, page), QTabBar::RightSide));
   ASSERT_NE(close, nullptr);

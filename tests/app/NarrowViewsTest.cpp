@@ -15,7 +15,9 @@
 #include <memory>
 
 #include "EscalatorTestRecordings.h"
+#include "RideTestFiles.h"
 #include "RideViewFixture.h"
+#include "SyntheticRide.h"
 #include "ScreenTextCheck.h"
 #include "core/UiTextsForTest.h"
 #include "escalator/CEscalatorCampaignDlg.h"
@@ -132,6 +134,26 @@ TEST_P(NarrowViews, RideViewFrequencyPanelShowsItsCaptionsWhole) {
   });
   view.setParent(&f.main);
   EXPECT_TRUE(faults.isEmpty()) << Lines(faults);
+}
+
+// An evaluated ride: each chart's legend stands outside its plot, so that it covers neither
+// the curves nor the result caption drawn at the plot's top ("0-Pk: 0.061").
+TEST_P(NarrowViews, RideViewLegendsLeaveThePlotsFree) {
+  InstallEvaluationBodies();
+  const evaltest::RIDESIGNAL ride = evaltest::SyntheticRide(1000);
+  std::vector<double> z(ride.z.size()), fast(6 * ride.z.size(), 0.0);
+  for (std::size_t i = 0; i < z.size(); ++i) z[i] = ride.z[i] + ridetest::kGravity;
+  const QString path = m_dir.filePath(QStringLiteral("ride.tml"));
+  ASSERT_TRUE(ridetest::WriteVR3Samples(path, 0x7, ride.x, ride.y, z, fast));
+  RIDEVIEWFIXTURE f(path);
+  ASSERT_TRUE(WaitForRideEvaluation(*f.view));
+  CRideViewProbe& view = *f.view;
+  const QStringList faults = FaultsInPanes(view);
+  view.setParent(&f.main);
+  QStringList covered;
+  for (const QString& fault : faults)
+    if (fault.startsWith(QLatin1String("covered")) || fault.contains(QLatin1String("legend"))) covered << fault;
+  EXPECT_TRUE(covered.isEmpty()) << Lines(covered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NarrowViews, ::testing::Values("en", "de"));

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -25,6 +26,8 @@
 #include <QTextStream>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <functional>
@@ -133,6 +136,7 @@ private:
     if (auto* bar = qobject_cast<QTabBar*>(w)) return CheckTabBar(bar);
     if (auto* header = qobject_cast<QHeaderView*>(w)) return CheckHeader(header);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return CheckLineEdit(edit);
+    if (auto* chart = qobject_cast<QCustomPlot*>(w)) return CheckChart(chart);
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
       CheckCells(view);
       return CheckCellFigures(view, view->rootIndex());
@@ -293,9 +297,58 @@ private:
       int needed = ScreenTextWidth(QFontMetrics(font), text) + 2 * margin;
       if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
         needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
-      const int room = header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
+      int room = header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
+      if (auto* view = qobject_cast<const QAbstractItemView*>(header->parentWidget());
+          view != nullptr && header->orientation() == Qt::Horizontal)
+        room = ScreenReachableRoom(view, QRect(header->sectionViewportPosition(section), 0, room, 1));
       Cut(header, text, needed, room);
     }
+  }
+
+  // A chart's legend lies neither over its plot (where it would hide curves and the texts
+  // drawn there) nor beyond the chart; a text item in the plot is not under the legend.
+  void CheckChart(QCustomPlot* chart) {
+    chart->replot();  // the layout of what the chart shows now
+    QCPLegend* legend = chart->legend;
+    const bool legendShown = legend != nullptr && legend->visible() && legend->itemCount() > 0;
+    const QRect legendRect = legendShown ? legend->outerRect() : QRect();
+    const QString name = ScreenName(chart, chart->objectName());
+    if (legendShown) {
+      for (QCPAxisRect* plot : chart->axisRects())
+        if (legendRect.intersects(plot->rect()))
+          Fault(QStringLiteral("covered: the legend of %1 lies over its plot").arg(name));
+      if (!chart->rect().contains(legendRect))
+        Fault(QStringLiteral("cut: the legend of %1 reaches beyond the chart").arg(name));
+    }
+    for (int i = 0; i < chart->itemCount(); ++i) {
+      auto* text = qobject_cast<QCPItemText*>(chart->item(i));
+      if (text == nullptr || !text->visible() || text->text().isEmpty()) continue;
+      const QRect box = ScreenChartTextRect(*text);
+      if (legendShown && box.intersects(legendRect))
+        Fault(QStringLiteral("covered: the legend of %1 lies over its text '%2'").arg(name, text->text()));
+    }
+  }
+  // Where a text item of a chart is drawn, in the chart's pixels.
+  static QRect ScreenChartTextRect(const QCPItemText& text) {
+    const QPointF at = text.position->pixelPosition();
+    const QRect bounds = QFontMetrics(text.font()).boundingRect(QRect(), text.textAlignment() | Qt::TextDontClip, text.text());
+    QRect box(QPoint(0, 0), bounds.size().grownBy(text.padding()));
+    const Qt::Alignment align = text.positionAlignment();
+    const int x = align & Qt::AlignLeft ? 0 : align & Qt::AlignRight ? -box.width() : -box.width() / 2;
+    const int y = align & Qt::AlignTop ? 0 : align & Qt::AlignBottom ? -box.height() : -box.height() / 2;
+    box.moveTopLeft(at.toPoint() + QPoint(x, y));
+    return box;
+  }
+
+  // The room of a cell or header section the user can reach: a column that runs on past the
+  // right edge of the list's viewport is cut there ("Nächste Ka") unless a scroll bar brings
+  // in the rest.
+  static int ScreenReachableRoom(const QAbstractItemView* view, const QRect& room) {
+    const QScrollBar* bar = view->horizontalScrollBar();
+    const bool scrolls = view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && bar != nullptr && bar->maximum() > 0;
+    const int edge = view->viewport()->width();
+    if (scrolls || room.left() >= edge || room.right() < edge) return room.width();
+    return edge - std::max(room.left(), 0);
   }
 
   // The cells of a list, table or tree (expanded rows only): each shows its text whole, not
@@ -332,7 +385,7 @@ private:
               Fault(QStringLiteral("cut: %1 needs %2 px high, has %3 px").arg(ScreenName(view, text)).arg(lines.height()).arg(room.height()));
             needed = lines.width() + extra;
           }
-          Cut(view, text, needed, room.width());
+          Cut(view, text, needed, ScreenReachableRoom(view, room));
         }
         const QModelIndex child = model->index(row, 0, parent);
         auto* tree = qobject_cast<const QTreeView*>(view);

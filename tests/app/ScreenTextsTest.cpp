@@ -24,8 +24,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "ScreenTextCheck.h"
+#include "SensorTableForStart.h"
 #include "app/CAboutDlg.h"
 #include "app/CQuillonDlg.h"
 #include "app/CTODLinkDlg.h"
@@ -186,6 +188,37 @@ TEST_P(ScreenTexts, MainWindowPagesAndViewsShowWholeTextsOfTheirLanguage) {
 // row.
 TEST_P(ScreenTexts, MainWindowPagesAndViewsFitTheirTabs) {
   const QStringList faults = ScreenFaultsOfMainWindow(m_texts, false);
+  EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
+}
+
+// The sensor list as it opens by itself at start when a sensor is overdue: every column, the
+// last one ("Next calibration", "-78 weeks") too, is whole or brought in by the scroll bar.
+TEST_P(ScreenTexts, MySensorsShowsEveryColumnWhole) {
+  std::vector<SENSORREPORTITEM> sensors;
+  for (const auto& [serial, type, years] : {std::tuple{"003600000001", 1, 1.5}, std::tuple{"003600000002", 5, 0.2},
+                                            std::tuple{"003600000003", 11, 0.9}}) {
+    SENSORREPORTITEM sensor;
+    sensor.serial = QString::fromLatin1(serial);
+    sensor.type = type;
+    sensor.version = QStringLiteral("V2");
+    sensor.bWarn = true;
+    sensor.calibDate = QDateTime::currentDateTime().addDays(static_cast<qint64>(-years * 365 - 365));
+    sensors.push_back(sensor);
+  }
+  StoreSensorsForStart(sensors);
+  CQuillonDlg dlg;
+  dlg.setWindowState(Qt::WindowNoState);
+  dlg.resize(kScreenTextsLaptop);
+  dlg.show();
+  QApplication::processEvents();
+  PostMessage(&dlg, WM_OPEN_MY_SENSORS, 0, 0);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  QStringList faults = ScreenFaults(&dlg, m_texts);
+  if (const QString folder = qEnvironmentVariable("QUILLON_SHOT_DIR"); !folder.isEmpty())
+    dlg.grab().save(QStringLiteral("%1/my-sensors-%2.png").arg(folder, QString::fromLatin1(GetParam())));
+  faults.removeDuplicates();
+  StoreSensorsForStart({});
   EXPECT_TRUE(faults.isEmpty()) << FaultLines(faults);
 }
 

@@ -216,8 +216,8 @@ TEST_F(MainWindowViews, EachOpenMessageHasItsTitleAndImage) {
       {0x8061, 1, "Ride 1 | Tower A", 2},          {0x806F, 1, "Ride 1 | Tower A", 8},
       {0x8051, 1, "Ride 1 | Tower A", 2},          {0x8075, 1, "New hydraulic test | Tower A", 2},
       {0x806B, 1, "Escalator", 8},                 {0x806D, 1, "Ride 1 | Sound level | Tower A", 8},
-      {0x8071, 1, "Batch Processing-Tower A record", 5}, {0x808A, 1, "Generate report | Tower A", 9},
-      {0x802F, 2, "Online measurement - Tower B", 2}, {0x8079, 2, "Force measurement - Tower B", 2},
+      {0x8071, 1, "Batch Processing | Tower A record", 5}, {0x808A, 1, "Generate report | Tower A", 9},
+      {0x802F, 2, "Online measurement | Tower B", 2}, {0x8079, 2, "Force measurement | Tower B", 2},
       {0x802C, 0, "Set limits", 5},                {0x8057, 0, "My sensors", 5},
       {0x8058, 0, "Import", 5},                    {0x8070, 0, "Frequency", 5},
   };

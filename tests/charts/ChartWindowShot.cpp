@@ -23,6 +23,12 @@ int main(int argc, char** argv) {
       {196, "Zoom"},    {197, "Average tool"}, {198, "Show curve info"}, {199, "Optimal tensioning"},
       {200, "optimal"}, {212, "Save As CSV File"}, {228, "Min."}, {229, "Max."}, {230, "Av."}};
   for (const auto& [id, text] : texts) SetUiText(id, QString::fromUtf8(text));
+  bool pane = false;
+  for (int i = 2; i < argc; ++i) {
+    // "de": the German catalogue (QUILLON_TEST_DATA set); "pane": the right pane of a laptop.
+    if (QByteArray(argv[i]) == "de" && !LoadUiTextsOfLanguage(QStringLiteral("de"))) return 1;
+    pane = pane || QByteArray(argv[i]) == "pane";
+  }
 
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("load.TML"));
@@ -37,7 +43,7 @@ int main(int argc, char** argv) {
   ref.path = path;
   ref.measName = QStringLiteral("Continuous load 0000002A");
   CChartViewDlg view(ref);
-  view.resize(1300, 800);
+  view.resize(pane ? QSize(690, 670) : QSize(1300, 800));
   view.show();
   for (int i = 2; i < argc; ++i) {
     const QByteArray option(argv[i]);

@@ -168,6 +168,16 @@ TEST_F(SafetiesTexts, EmergencyStopTextWithTheDefaultSettings) {
                                   " g) [40 Hz LP filt.]");
 }
 
+TEST_F(SafetiesTexts, EmergencyStopTextWithTheGermanTexts) {
+  NADRSAFETIESRESULT r;
+  r.estopPeak = 0.6 * 9.80665;
+  r.estopPeakDuration = 12.34;
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  const QString text = NadrEStopText(r);
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  EXPECT_EQ(text, QString::fromUtf8("max. 0,60 g, Max. Spitzendauer 12,3 ms (>2,50 g) [40 Hz TP-gefiltert]"));
+}
+
 TEST_F(SafetiesTexts, MetricAndImperialUnits) {
   NADRSAFETIESRESULT r;
   r.ropeForce = 1000.0;

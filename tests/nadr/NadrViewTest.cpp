@@ -145,6 +145,24 @@ TEST_F(NadrView, AMeasurementWithoutTestsStopsAfterLoading) {
   EXPECT_FALSE(m_view->Control(CNADRA17ViewDlg::IDC_EN81)->isEnabled());
 }
 
+TEST_F(NadrView, TheReportButtonsReadTheUiLanguage) {
+  ASSERT_TRUE(Write(CSimNadrTestSet()));
+  const struct {
+    const char* catalogue;
+    const char* print;
+    const char* email;
+  } cases[] = {{".en.txt", "Print", "Email"}, {".de.txt", "Drucken", "E-Mail"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QString::fromUtf8(QUILLON_EN_TEXTS).replace(".en.txt", c.catalogue)));
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_NO_TESTS));
+    EXPECT_EQ(qobject_cast<QPushButton*>(m_view->Control(CNADRA17ViewDlg::IDC_PRINT))->text(), c.print);
+    EXPECT_EQ(qobject_cast<QPushButton*>(m_view->Control(CNADRA17ViewDlg::IDC_EMAIL))->text(), c.email);
+    CloseTab();
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+}
+
 TEST_F(NadrView, ColumnsAreScaledWithTheDisplay) {
   ASSERT_TRUE(Write(CSimNadrTestSet()));
   const double oldScale = g_dDpiScale;

@@ -125,7 +125,7 @@ TEST_F(BatchWorkbookLine, ValuesInTheUsersUnitsAndSeparator) {
   EXPECT_EQ(c[34], ForLocale("0.123457", "0,123457"));
   EXPECT_EQ(c[18], ForLocale("1.000000", "1,000000"));
   EXPECT_EQ(c[111], ForLocale("-1.250000", "-1,250000")) << "the sign stays";
-  EXPECT_EQ(c[26], "0.000000") << "an exact 0";
+  EXPECT_EQ(c[26], ForLocale("0.000000", "0,000000")) << "an exact 0, with the separator of the figures beside it";
   EXPECT_EQ(c[116], "-") << "no acceleration time";
   EXPECT_EQ(c[117], ForLocale("2.500000", "2,500000"));
   EXPECT_EQ(c[85], ForLocale("4.500000", "4,500000"));

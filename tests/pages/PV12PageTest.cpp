@@ -44,6 +44,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     FillUiTextsWithIds();
+    SetUiText(1561, QStringLiteral("#1561 \"%1\""));  // the record caption with the project's name
     g_strDataRoot = m_dir.path();
     ASSERT_TRUE(QDir().mkpath(ProjectPath()));
     QSettings().setValue(QStringLiteral("Units/Load"), LOAD_KG);
@@ -393,11 +394,11 @@ TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
   static_cast<QCheckBox*>(m_page->Control(CPV12Dlg::IDC_MODE))->click();
   ASSERT_TRUE(m_page->IsMeasurementMode());
   auto* record = static_cast<QPushButton*>(m_page->Control(CPV12Dlg::IDC_RECORD));
-  EXPECT_EQ(record->text(), QStringLiteral("#776 \"\""));
+  EXPECT_EQ(record->text(), QStringLiteral("#776"));
   EXPECT_FALSE(record->isEnabled());
   EXPECT_EQ(Text(CPV12Dlg::IDC_LIMIT_UNIT), QStringLiteral("min"));
   SelectProject(kPV12TestProject);
-  EXPECT_EQ(record->text(), QStringLiteral("#776 \"Lift 7\""));
+  EXPECT_EQ(record->text(), QStringLiteral("#1561 \"Lift 7\""));
   EXPECT_TRUE(record->isEnabled());
   const CClockSpeedScope steady(kSimPV12StreamClockSpeed);
   m_page->OnRecord();
@@ -421,7 +422,7 @@ TEST_F(PV12Page, TheModeFollowsTheBoxAlsoWhenItIsCheckedWithoutAClick) {
   auto* record = static_cast<QPushButton*>(m_page->Control(CPV12Dlg::IDC_RECORD));
   mode->toggle();
   EXPECT_TRUE(m_page->IsMeasurementMode());
-  EXPECT_EQ(record->text(), QStringLiteral("#776 \"\""));
+  EXPECT_EQ(record->text(), QStringLiteral("#776"));
   // The twelve channels' legend stands in columns of four rows, within the chart's height.
   EXPECT_EQ(m_page->Chart()->legend->itemCount(), 12);
   EXPECT_LE(m_page->Chart()->legend->rowCount(), 4);

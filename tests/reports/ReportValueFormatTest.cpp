@@ -47,8 +47,8 @@ const UNITCASE kUnitCases[] = {
     {kAcc, "Acceleration", 1, 0.0, NONE, "-", "-"},
     {kAcc, "Acceleration", 1, -0.0, NONE, "-", "-"},
     {kAcc, "Acceleration", 1, 0.0, EMPTY, "", ""},
-    {kAcc, "Acceleration", 1, 0.0, ZEROS, "0.000000", "0.000000"},
-    {kAcc, "Acceleration", 1, 0.0, EMPTY | ZEROS, "0.000000", "0.000000"},
+    {kAcc, "Acceleration", 1, 0.0, ZEROS, "0.000000", "0,000000"},
+    {kAcc, "Acceleration", 1, 0.0, EMPTY | ZEROS, "0.000000", "0,000000"},
     {kAcc, "Acceleration", 1, 0.0, ABS | FULL, "-", "-"},
     // Speed: m/s, fps, m/min, fpm, km/h, mph, an unknown index (factor 1, no decimals).
     {kSpeed, "Speed", 0, 1.0, NONE, "1.00", "1,00"},
@@ -62,7 +62,7 @@ const UNITCASE kUnitCases[] = {
     {kSpeed, "Speed", 2, 1.0, FULL, "60.000000", "60,000000"},
     {kSpeed, "Speed", 0, 0.0, NONE, "-", "-"},
     {kSpeed, "Speed", 0, 0.0, EMPTY, "", ""},
-    {kSpeed, "Speed", 0, 0.0, ZEROS, "0.000000", "0.000000"},
+    {kSpeed, "Speed", 0, 0.0, ZEROS, "0.000000", "0,000000"},
     // Jerk: m/s³, ft/s³, cm/s³, an unknown index.
     {kJerk, "Jerk", 0, 1.25, NONE, "1.25", "1,25"},
     {kJerk, "Jerk", 1, 1.25, NONE, "4.1", "4,1"},
@@ -71,7 +71,7 @@ const UNITCASE kUnitCases[] = {
     {kJerk, "Jerk", 0, -1.25, NONE, "-1.25", "-1,25"},
     {kJerk, "Jerk", 0, 0.0, NONE, "-", "-"},
     {kJerk, "Jerk", 0, 0.0, EMPTY, "", ""},
-    {kJerk, "Jerk", 0, 0.0, ZEROS, "0.000000", "0.000000"},
+    {kJerk, "Jerk", 0, 0.0, ZEROS, "0.000000", "0,000000"},
     // Distance: m, ft, mm, in., an unknown index.
     {kDist, "Distance", 0, 2.4, NONE, "2.40", "2,40"},
     {kDist, "Distance", 1, 2.4, NONE, "7.9", "7,9"},
@@ -81,14 +81,14 @@ const UNITCASE kUnitCases[] = {
     {kDist, "Distance", 2, 2.4, FULL, "2400.000000", "2400,000000"},
     {kDist, "Distance", 0, 0.0, NONE, "-", "-"},
     {kDist, "Distance", 0, 0.0, EMPTY, "", ""},
-    {kDist, "Distance", 0, 0.0, ZEROS, "0.000000", "0.000000"},
+    {kDist, "Distance", 0, 0.0, ZEROS, "0.000000", "0,000000"},
     // Sound: unchanged, one decimal, whatever unit the profile holds for acceleration.
     {kSound, "Acceleration", 1, 63.24, NONE, "63.2", "63,2"},
     {kSound, "Acceleration", 1, -63.24, ABS, "63.2", "63,2"},
     {kSound, "Acceleration", 1, 63.24, FULL, "63.240000", "63,240000"},
     {kSound, "Acceleration", 1, 0.0, NONE, "-", "-"},
     {kSound, "Acceleration", 1, 0.0, EMPTY, "", ""},
-    {kSound, "Acceleration", 1, 0.0, ZEROS, "0.000000", "0.000000"},
+    {kSound, "Acceleration", 1, 0.0, ZEROS, "0.000000", "0,000000"},
 };
 
 class ReportValueFormat : public ReportUnitsTest {};

@@ -150,7 +150,7 @@ TEST_F(GKTempCalibDlg, RampOfSixDegreesIsCalibratedShownAndWritten) {
   EXPECT_TRUE(Sent("stop_calibTemp\r"));
   PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_WRITE);
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("Calibration factors successful written into Fenwyn device!"));
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("Calibration factors successfully written to the Fenwyn device!"));
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONINFORMATION);
   EXPECT_EQ(m_sim.CalibFactors(), (std::array<float, 3>{float(factors[0]), float(factors[1]), float(factors[2])}));
 }
@@ -263,7 +263,7 @@ TEST_F(GKTempCalibDlg, ResetWritesZerosKeepsTheShownFactorsAndWriteStillWorks) {
   m_nAnswer = IDYES;
   PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_RESET);
   ASSERT_EQ(m_boxes.size(), 2u);
-  EXPECT_EQ(m_boxes[1].strText, QStringLiteral("Calibration factors successful reset with the Fenwyn device!"));
+  EXPECT_EQ(m_boxes[1].strText, QStringLiteral("Calibration factors of the Fenwyn device successfully reset!"));
   EXPECT_EQ(m_sim.CalibFactors(), (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(dlg.Factors(), factors);
   EXPECT_EQ(Text(dlg, CGKTempCalibDlg::IDC_FACTOR_X), shownX);
@@ -272,7 +272,7 @@ TEST_F(GKTempCalibDlg, ResetWritesZerosKeepsTheShownFactorsAndWriteStillWorks) {
   m_nAnswer = IDOK;
   PressOnTheAnsweredClock(dlg, CGKTempCalibDlg::IDC_WRITE);
   ASSERT_EQ(m_boxes.size(), 3u);
-  EXPECT_EQ(m_boxes[2].strText, QStringLiteral("Calibration factors successful written into Fenwyn device!"));
+  EXPECT_EQ(m_boxes[2].strText, QStringLiteral("Calibration factors successfully written to the Fenwyn device!"));
   EXPECT_EQ(m_sim.CalibFactors(), (std::array<float, 3>{3.0f, -1.0f, 2.0f}));
 
   // A No leaves the device alone.

@@ -53,7 +53,11 @@ constexpr std::array<float, 9> kIdentityAxes{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 class RideCsvExport : public testing::Test {
 protected:
-  void SetUp() override { SetUiText(190, QStringLiteral("Time")); }
+  void SetUp() override {
+    SetUiText(190, QStringLiteral("Time"));
+    SetUiText(235, QStringLiteral("Speed"));
+    SetUiText(296, QStringLiteral("Distance"));
+  }
 
   // Writes the lines of the recording at `path` and answers them, decoded.
   QStringList Export(const QString& path, const CRideEvaluator* evaluator = nullptr,
@@ -251,6 +255,26 @@ TEST_F(RideCsvExport, SpeedAndDistanceOnlyFromAnEvaluationCutTheSameWay) {
       EXPECT_EQ(Numbers(lines[2]).size(), 5u);
     }
   }
+}
+
+TEST_F(RideCsvExport, TheHeaderNamesTheQuantitiesInTheUiLanguage) {
+  const QString path = m_dir.filePath("ride.TML");
+  ASSERT_TRUE(ridetest::WriteVR3File(path, ridetest::TwoVerticalAxes(1000)));
+  CRideEvaluator engine;
+  ASSERT_TRUE(engine.Allocate(800));
+  engine.m_nCountZ = 800;
+  const struct {
+    const char* language;
+    const char16_t* header;
+  } cases[] = {
+      {"en", u"Time [s],Speed [m/s],Distance [m],X [m/s²],Y [m/s²],Z [m/s²],Zext [m/s²],"},
+      {"de", u"Zeit [s],Geschwindigkeit [m/s],Strecke [m],X [m/s²],Y [m/s²],Z [m/s²],Zext [m/s²],"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(QString::fromLatin1(c.language)));
+    EXPECT_EQ(Export(path, &engine).at(0), QString::fromUtf16(c.header)) << c.language;
+  }
+  LoadUiTextsOfLanguage(QStringLiteral("en"));
 }
 
 TEST_F(RideCsvExport, AxesAreTurnedOntoGravityAsTheNumpyReference) {

@@ -106,9 +106,11 @@ class LoadDeviceWalk(FamilyWalk):
 
     def move_into_project(self, project):
         self.check_all_rows()
-        # The page fits its tab at 1366 pixels: the button is in sight. Its text is broken over
-        # two lines where the page is narrow.
-        move = self.button(re.compile("^" + r"\s+".join(re.escape(word) for word in self.text(629).split())))
+        # The page fits its tab at 1366 pixels: the button is in sight. Its text names the
+        # project (text 1560) and is broken over two lines where the page is narrow.
+        head, tail = self.text(1560).split("%1")
+        words = lambda text: r"\s*".join(re.escape(word) for word in text.split())
+        move = self.button(re.compile("^" + words(head) + ".+" + words(tail) + "$", re.S))
         wait_for(lambda: self.enabled(move), STATE_TIMEOUT, "the move button to be enabled")
         x, y, width, height = self.desktop.extents(move)
         screen_width, screen_height = self.desktop.screen_size()

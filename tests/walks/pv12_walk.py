@@ -90,7 +90,7 @@ class PV12Walk(FamilyWalk):
             d.click(self.project_node())
             self.page(TEXT_PV12_PAGE)
             record = wait_for(lambda: next((b for b in d.all(self.main, "push button")
-                                            if b.name.startswith(self.texts[776])), None),
+                                            if b.name.startswith(self.texts[1561].split("%1")[0])), None),
                               WORK_TIMEOUT, "the record button naming the project")
             d.click(record)
             stop = self.button(self.texts[298])
@@ -98,7 +98,7 @@ class PV12Walk(FamilyWalk):
             time.sleep(RECORDING_SECONDS)  # the recording's length, as the user chooses it
             d.click(stop)
             wait_for(lambda: next((b for b in d.all(self.main, "push button")
-                                   if b.name.startswith(self.texts[776])), None), WORK_TIMEOUT, "the recording to end")
+                                   if b.name.startswith(self.texts[1561].split("%1")[0])), None), WORK_TIMEOUT, "the recording to end")
             folder = os.path.join(self.project_folder(), "Load", "MEAS")
             files = wait_for(lambda: os.listdir(folder) if os.path.isdir(folder) else [], WORK_TIMEOUT,
                              "the recording's file")

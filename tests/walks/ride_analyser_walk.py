@@ -155,7 +155,7 @@ class RideAnalyserWalk(FamilyWalk):
                 self.check(abs(number(shown) - wanted) < 0.01, f"factor of axis {axis}: {shown}, the device drifts {wanted}")
         with self.step("calibration-written"):
             self.press("Write calib data", dialog)
-            self.answer(re.compile(r"successful written"), "OK")
+            self.answer(re.compile(r"successfully written"), "OK")
             self.press("Close", dialog)
             self.window_gone(dialog, "the calibration dialog")
 

@@ -90,7 +90,7 @@ TEST_F(QVReportDlgTest, StatusCodesMoveTheLineAndTheBar) {
       {QVRS_INI_FAILED, 0, "Failed to get settings!", 0},
       {QVRS_KPI_COMPARE, 120, "Reading KPI histories for period " + compare, 100},
       {19, 55, "Reading KPI histories for period " + compare, 100},
-      {QVRS_FLOOR_MISMATCH, 0, "Floor count mismatched in cloud settings!", 0},
+      {QVRS_FLOOR_MISMATCH, 0, "The floor count in the cloud settings does not match!", 0},
       {QVRS_NO_MEMORY, 0, "Failed to allocate enough memory!", 0},
   };
   for (const Step& s : steps) {
@@ -152,7 +152,7 @@ TEST_F(QVReportDlgTest, AFailedRunGivesTheButtonBackAndKeepsTheFailureShown) {
          m_lift.labels.removeLast();
          m_lift.InstallOn(m_cloud);
        },
-       "Floor count mismatched in cloud settings!"},
+       "The floor count in the cloud settings does not match!"},
       {[] { QFile::remove(OstrelSettingsPath(7)); }, "Missing server credentials!"},
   };
   for (const Case& c : cases) {

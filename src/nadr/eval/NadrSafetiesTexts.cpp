@@ -14,6 +14,8 @@ namespace {
 // Texts of the catalogue.
 constexpr int kNadrSafetiesTextOutOfLevel = 442;
 constexpr int kNadrSafetiesTextPeakDuration = 617;
+// "[<Hz> Hz LP filt.]", the low-pass filter the peak was taken behind.
+constexpr int kNadrSafetiesTextLowPass = 1562;
 
 // The catalogue texts of the remarks: single ones, and pairs of a finding and what to do.
 constexpr int kNadrRemarkSensorOverflow = 1036;
@@ -102,9 +104,10 @@ QString NadrEStopText(const NADRSAFETIESRESULT& r) {
   // Each value as a float first, as the text has always shown it.
   const auto number = [](double value, int decimals) { return SafetiesNumber(static_cast<float>(value), decimals); };
   const QString g = GetAccUnitName(ACC_G);
-  return QStringLiteral("max. %1 %2, %3 %4 ms (>%5 %2) [%6 Hz LP filt.]")
+  const QString filter = UiTextOfId(kNadrSafetiesTextLowPass).arg(number(setting("LPFilterFreq", 40000), 0));
+  return QStringLiteral("max. %1 %2, %3 %4 ms (>%5 %2) %6")
       .arg(number(SafetiesInG(r.estopPeak), 2), g, UiTextOfId(kNadrSafetiesTextPeakDuration),
-           number(r.estopPeakDuration, 1), number(setting("PeakLimit", 2500), 2), number(setting("LPFilterFreq", 40000), 0));
+           number(r.estopPeakDuration, 1), number(setting("PeakLimit", 2500), 2), filter);
 }
 
 NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard) {

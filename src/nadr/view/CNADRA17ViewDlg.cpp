@@ -39,12 +39,13 @@ constexpr std::array<int, NADRLINE_COUNT> kNadrHeaderEditIds = {1206, 1249, 1250
 
 enum class NADRCTRL { Group, Edit, Comment, Label, Value, ColorLabel, Button, Radio, Icon, Progress };
 
-// A control of the view: its id, kind and caption (the layout places it,
-// CNADRA17ViewDlgLayout.cpp).
+// A control of the view: its id, kind and caption, a name as it stands or a UI text (the
+// layout places it, CNADRA17ViewDlgLayout.cpp).
 struct NADRVIEWCONTROL {
   int id;
   NADRCTRL kind;
   const char* caption;
+  int captionText = 0;
 };
 
 // The project panel, the header lines (company, conductor, certificate, witness and comment),
@@ -103,8 +104,8 @@ constexpr NADRVIEWCONTROL kNadrViewControls[] = {
     {CNADRA17ViewDlg::IDC_A17, NADRCTRL::Radio, "A17/B44"},
     {CNADRA17ViewDlg::IDC_SS550, NADRCTRL::Radio, "SS 550"},
     {CNADRA17ViewDlg::IDC_VERSION, NADRCTRL::Label, "V 3.14.2"},
-    {CNADRA17ViewDlg::IDC_PRINT, NADRCTRL::Button, "Print"},
-    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, "E-mail"},
+    {CNADRA17ViewDlg::IDC_PRINT, NADRCTRL::Button, nullptr, 195},
+    {CNADRA17ViewDlg::IDC_EMAIL, NADRCTRL::Button, nullptr, 881},
     {CNADRA17ViewDlg::IDC_STATUS_ANIMATION, NADRCTRL::Progress, nullptr},
     {CNADRA17ViewDlg::IDC_STATUS_ICON, NADRCTRL::Icon, nullptr},
     {CNADRA17ViewDlg::IDC_STATUS_TEXT, NADRCTRL::Label, ""},
@@ -178,7 +179,9 @@ QString CNADRA17ViewDlg::StatusText() const {
 void CNADRA17ViewDlg::BuildControls() {
   const DIALOGUNITS du = DialogUnits(font());
   for (const NADRVIEWCONTROL& c : kNadrViewControls) {
-    const QString caption = c.caption != nullptr ? QString::fromLatin1(c.caption) : QString();
+    const QString caption = c.captionText > 0      ? UiTextOfId(c.captionText)
+                            : c.caption != nullptr ? QString::fromLatin1(c.caption)
+                                                   : QString();
     QWidget* control = nullptr;
     switch (c.kind) {
       case NADRCTRL::Group: control = new QGroupBox(caption, this); break;

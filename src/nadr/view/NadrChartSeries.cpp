@@ -28,7 +28,6 @@ bool NadrReportSeries(CChartCtrl& chart, const CNadrEval* eval, const NADRCHARTS
   if (eval == nullptr || !AddNadrChartSeries(chart, *eval, series)) return false;
   chart.EnableRefresh(false);
   ApplyLegendLooks(chart, ShowLegendSetting());
-  chart.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
   chart.RefreshCtrl();
   chart.EnableRefresh(true);
   return true;

@@ -96,10 +96,7 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
   else chart.yAxis2->setRange(0.0, 2.0);
   chart.xAxis->setRange(0.0, n * dt);
 
-  if (settings.report) {
-    ApplyLegendLooks(chart, ShowLegendSetting());
-    chart.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
-  }
+  if (settings.report) ApplyLegendLooks(chart, ShowLegendSetting());
 
   // Optical inputs: never more points than there are x values; a shorter row gives its own.
   const double* inputs = eval.Row(kPressureChartRowInputs);
