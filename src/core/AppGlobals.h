@@ -9,7 +9,7 @@ extern double g_dDpiScale;
 
 // UI string table: 1324 slots of 862 UTF-16 code units, each NUL-terminated.
 // Slot k holds the string of id LanguageSlotToId(k) (see LanguageStrings.h).
-inline constexpr int kLanguageSlotCount = 1324;
+inline constexpr int kLanguageSlotCount = 1325;
 inline constexpr int kLanguageSlotWidth = 862;
 extern char16_t g_szLanguageStrings[kLanguageSlotCount][kLanguageSlotWidth];
 

@@ -12,7 +12,7 @@ struct SlotRun {
   int count;
 };
 
-constexpr std::array<SlotRun, 34> kRuns{{
+constexpr std::array<SlotRun, 35> kRuns{{
     {0, 102, 53},    {53, 160, 14},   {67, 155, 5},    {72, 174, 20},  {92, 195, 15},
     {107, 194, 1},   {108, 210, 8},   {116, 219, 3},   {119, 218, 1},  {120, 222, 20},
     {140, 243, 1},   {141, 245, 7},   {148, 253, 13},  {161, 242, 1},  {162, 244, 1},
@@ -24,6 +24,8 @@ constexpr std::array<SlotRun, 34> kRuns{{
     {702, 804, 2},
     // The program's own texts.
     {704, 806, 600},
+    // Texts of the ride monitor's replay.
+    {1304, 1500, 1},
 }};
 }  // namespace
 

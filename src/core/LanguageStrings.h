@@ -1,13 +1,14 @@
 #pragma once
-// The fixed assignment of UI string ids 102..1405 to the slots 0..1303 of
+// The fixed assignment of UI string ids 102..1405 and 1500 to the slots 0..1304 of
 // g_szLanguageStrings. Readers name a text by its slot; the ids are the container's.
 // Ids above 803 are the program's own texts added after the original table.
 // Ids 806..1405 are kept for the program's own texts; unused ones read "(reserved)".
+// Ids from 1500 on are further texts of the program's own, each run of them a run of slots.
 #include <QString>
 
 inline constexpr int kFirstLanguageStringId = 102;
-inline constexpr int kLastLanguageStringId = 1405;
-inline constexpr int kLoadedLanguageSlots = 1304;  // slots 0..1303
+inline constexpr int kLastLanguageStringId = 1500;
+inline constexpr int kLoadedLanguageSlots = 1305;  // slots 0..1304
 inline constexpr int kLanguageStringLoadLimit = 520;  // code units including the terminator
 
 // Id held by slot (0..703); -1 for a slot outside the loaded range.

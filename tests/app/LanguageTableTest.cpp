@@ -34,8 +34,8 @@ void WriteContainer(const QString& folder, const QString& tag, const std::vector
 
 std::vector<std::pair<int, QString>> AllIds(int except = -1) {
   std::vector<std::pair<int, QString>> texts;
-  for (int id = 102; id <= 1405; ++id) {
-    if (id != except) texts.emplace_back(id, QStringLiteral("id %1").arg(id));
+  for (int id = 102; id <= 1500; ++id) {
+    if (id != except && (id <= 1405 || id >= 1500)) texts.emplace_back(id, QStringLiteral("id %1").arg(id));
   }
   return texts;
 }
@@ -59,25 +59,27 @@ protected:
   std::vector<MESSAGEBOXREQUEST> messages;
 };
 
-TEST(LanguageSlotMap, IsOneToOneOverIds102To1405) {
+TEST(LanguageSlotMap, IsOneToOneOverIds102To1405And1500) {
   std::set<int> ids;
-  for (int slot = 0; slot < 1304; ++slot) {
+  for (int slot = 0; slot < 1305; ++slot) {
     const int id = LanguageSlotToId(slot);
     ASSERT_GE(id, 102);
-    ASSERT_LE(id, 1405);
+    ASSERT_TRUE(id <= 1405 || id == 1500) << id;
     ASSERT_EQ(LanguageIdToSlot(id), slot);
     ids.insert(id);
   }
-  EXPECT_EQ(ids.size(), 1304u);
-  EXPECT_EQ(LanguageSlotToId(1304), -1);
+  EXPECT_EQ(ids.size(), 1305u);
+  EXPECT_EQ(LanguageSlotToId(1305), -1);
   EXPECT_EQ(LanguageIdToSlot(101), -1);
   EXPECT_EQ(LanguageIdToSlot(1406), -1);
+  EXPECT_EQ(LanguageIdToSlot(1499), -1);
+  EXPECT_EQ(LanguageIdToSlot(1501), -1);
 }
 
 TEST(LanguageSlotMap, SlotsThatBreakTheRunOfIds) {
   const std::pair<int, int> cases[] = {{0, 102}, {52, 154}, {53, 160}, {67, 155}, {107, 194}, {119, 218},
                                        {161, 242}, {179, 280}, {243, 328}, {294, 390}, {361, 460},
-                                       {398, 500}, {684, 778}, {701, 803}, {702, 804}, {703, 805}, {704, 806}, {1003, 1105}, {1103, 1205}, {1303, 1405}};
+                                       {398, 500}, {684, 778}, {701, 803}, {702, 804}, {703, 805}, {704, 806}, {1003, 1105}, {1103, 1205}, {1303, 1405}, {1304, 1500}};
   for (const auto& [slot, id] : cases) EXPECT_EQ(LanguageSlotToId(slot), id) << "slot " << slot;
 }
 
@@ -93,8 +95,9 @@ TEST_F(LanguageTable, EverySlotHoldsItsIdsText) {
   EXPECT_EQ(UiText(1003), "id 1105");
   EXPECT_EQ(UiText(1103), "id 1205");
   EXPECT_EQ(UiText(1303), "id 1405");
-  EXPECT_EQ(UiText(1304), "LanguageString_1304");
-  EXPECT_EQ(UiText(1323), "LanguageString_1323");
+  EXPECT_EQ(UiText(1304), "id 1500");
+  EXPECT_EQ(UiText(1305), "LanguageString_1305");
+  EXPECT_EQ(UiText(1324), "LanguageString_1324");
 }
 
 TEST_F(LanguageTable, LongStringIsCutTo519Characters) {
