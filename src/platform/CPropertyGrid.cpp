@@ -24,6 +24,7 @@
 
 #include "platform/FileDialog.h"
 #include "platform/Messaging.h"
+#include "platform/PrintfFixedText.h"
 
 namespace {
 
@@ -644,7 +645,9 @@ QString CPropertyGrid::FormatNumber(const QString& format, double value) {
   if (parts.bInteger) {
     number = QString::number(std::llround(value));
   } else {
-    number = UiLocale().toString(value, 'f', parts.nDecimals);
+    // Rounded as printf rounds (an exact tie to the even digit), in the UI language's form.
+    number = QString::fromStdString(PrintfFixedString(value, parts.nDecimals))
+                 .replace(QLatin1Char('.'), UiLocale().decimalPoint());
   }
   return parts.strPrefix + number + parts.strSuffix;
 }
