@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/SettingDefaults.h"
 #include "rideanalyser/FenwynBluetooth.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
@@ -212,7 +213,7 @@ void CAdminDlg::OnMySensors() { PostToMainWindow(WM_OPEN_MY_SENSORS); }
 void CAdminDlg::OnNadrImport() { PostToMainWindow(WM_OPEN_NADR_IMPORT); }
 void CAdminDlg::OnFreqTool() { PostToMainWindow(WM_OPEN_FREQ_TOOL); }
 
-int CAdminDlg::FenwynPort() { return GetProfileInt(QStringLiteral("Fenwyn"), QStringLiteral("Port"), 1); }
+int CAdminDlg::FenwynPort() { return ReadSettingInt("Fenwyn", "Port"); }
 
 void CAdminDlg::OnFenwynLimits() {
   if (Tools().fenwynLimits) Tools().fenwynLimits(this);

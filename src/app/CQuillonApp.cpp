@@ -14,6 +14,7 @@
 #include "core/AppGlobals.h"
 #include "app/CQuillonDlg.h"
 #include "core/LanguageStrings.h"
+#include "core/SettingDefaults.h"
 #include "core/WearReportCatalogue.h"
 #include "platform/MessageBox.h"
 #include "platform/PathNoCase.h"
@@ -108,7 +109,7 @@ bool CQuillonApp::LoadLanguage() {
   if (!documents.isEmpty() && QDir().mkpath(documents)) g_strDataRoot = QDir(documents).filePath("Quillon");
 
   // 2. UI language and wear-report catalogue.
-  const int languageId = QSettings().value("Language/LanguageID", 0).toInt();
+  const int languageId = ReadSettingInt("Language", "LanguageID");
   m_nUiLanguageId = 0;
   m_strWearReportCatalogue.clear();
   for (const LANGUAGEROW& row : kLanguages) {

@@ -545,11 +545,7 @@ void CQuillonDlg::SetStatusText(const QString& text) {
 
 namespace {
 // Numbers of the status line, in the user's format without group separators.
-QString StatusNumber(double value, int decimals) {
-  QLocale locale = UiLanguageLocale();
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(value, 'f', decimals);
-}
+QString StatusNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 }  // namespace
 
 LRESULT CQuillonDlg::OnOstrelQueueStatus(WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/SettingsChange.h"
 #include "core/SettingsTable.h"
 #include "platform/Messaging.h"
@@ -20,7 +21,7 @@ constexpr double kDecimalMaximum = INT_MAX / 1000.0;
 // string table is read once, at start-up.
 constexpr int kLanguageItem = 0;
 constexpr int kTextLanguageAtNextStart = 1248;
-int StoredLanguageSetting() { return GetProfileInt(QStringLiteral("Language"), QStringLiteral("LanguageID"), 0); }
+int StoredLanguageSetting() { return ReadSettingInt("Language", "LanguageID"); }
 }  // namespace
 
 CSettingsDlg::CSettingsDlg(QWidget* parent) : QWidget(parent) {
@@ -41,7 +42,7 @@ CSettingsDlg::CSettingsDlg(QWidget* parent) : QWidget(parent) {
 CSettingsDlg::~CSettingsDlg() { m_arrItems.clear(); }
 
 void CSettingsDlg::OnInitDialog() {
-  const QString scalingFormat = ManualScalingFormat(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0));
+  const QString scalingFormat = ManualScalingFormat(ReadSettingInt("Units", "Acceleration"));
   m_arrItems.clear();
 
   m_pGrid->SetTrueFalseStrings(UiTextOfId(259), UiTextOfId(260));

@@ -43,7 +43,7 @@ bool CChartViewDlg::BuildLoadChart() {
     return false;
   }
   const QString section = QStringLiteral("LoadChart");
-  const LOADCHARTUNIT unit = LoadChartUnit(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0));
+  const LOADCHARTUNIT unit = LoadChartUnit(ReadSettingInt("Units", "Load"));
   m_strUnit = unit.strText;
   m_dUnitFactor = unit.dFactor * file.m_Suspension.GetRatio();
   SetLeftTitle(*m_pChart, UiTextOfId(kTextLoad), m_strUnit);
@@ -68,7 +68,7 @@ bool CChartViewDlg::BuildLoadChart() {
     AddCurve(QString::asprintf("CH %02d", ch + 1), colour, width, style, times, values);
   }
   if (m_pChart->GetSeriesCount() >= 2) {
-    QCPGraph* series = m_pChart->CreateLineSeries(UiTextOfId(kTextTotal), ProfileColour(section, QStringLiteral("ChannelSum"), 0),
+    QCPGraph* series = m_pChart->CreateLineSeries(UiTextOfId(kTextTotal), SettingColour(section, QStringLiteral("ChannelSum")),
                                                   width, style);
     CChartCtrl::AddPoints(series, times.data(), total.data(), n);
     if (n > 0) {
@@ -89,10 +89,10 @@ bool CChartViewDlg::BuildAccelerationChart() {
     return false;
   }
   const QString section = QStringLiteral("VR3Chart");
-  const COLORREF colours[4] = {ProfileColour(section, QStringLiteral("ChartColorAccAxisX"), 0x241CED),
-                               ProfileColour(section, QStringLiteral("ChartColorAccAxisY"), 0x8000),
-                               ProfileColour(section, QStringLiteral("ChartColorAccAxisZ"), 0xA00000),
-                               ProfileColour(section, QStringLiteral("ChartColorAccAxisZ2"), 0x80)};
+  const COLORREF colours[4] = {SettingColour(section, QStringLiteral("ChartColorAccAxisX")),
+                               SettingColour(section, QStringLiteral("ChartColorAccAxisY")),
+                               SettingColour(section, QStringLiteral("ChartColorAccAxisZ")),
+                               SettingColour(section, QStringLiteral("ChartColorAccAxisZ2"))};
   static constexpr int kNames[4] = {kTextXAxis, kTextYAxis, kTextZAxis, kTextSecondZAxis};
   static constexpr double kDefaultRates[4] = {1000.0, 1000.0, 1000.0, 6000.0};
 
@@ -114,7 +114,7 @@ bool CChartViewDlg::BuildAccelerationChart() {
       duration = count[ch] / rate[ch];
     }
   }
-  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
+  const int unit = ReadSettingInt("Units", "Acceleration");
   m_strUnit = GetAccUnitName(unit);
   m_dUnitFactor = GetAccUnitFactor(0, unit);
   SetLeftTitle(*m_pChart, UiTextOfId(kTextAcceleration), m_strUnit);
@@ -169,7 +169,7 @@ bool CChartViewDlg::BuildSoundChart() {
     x.push_back(time);
     y.push_back(level);
   }
-  AddCurve(UiTextOfId(kTextSoundLevel), ProfileColour(section, QStringLiteral("ChartColor"), 0x808040), ProfileLineWidth(section),
+  AddCurve(UiTextOfId(kTextSoundLevel), SettingColour(section, QStringLiteral("ChartColor")), ProfileLineWidth(section),
            ProfileLineStyle(section), x, y);
   FinishAxes(x.empty() ? 0.0 : x.back());
   return true;

@@ -87,10 +87,10 @@ void CChartViewDlg::InitDialog() {
 
   CChartCtrl& chart = *m_pChart;
   chart.EnableRefresh(false);
-  chart.SetTitle(m_request.measName, ProfileFont(QStringLiteral("TitleFont"), QStringLiteral("Times New Roman"), 12),
-                 ProfileColour(QStringLiteral("TitleFont"), QStringLiteral("TextColor"), 0));
+  chart.SetTitle(m_request.measName, SettingFont(QStringLiteral("TitleFont")),
+                 SettingColour("TitleFont", "TextColor"));
   SetZoomMode(true);
-  chart.SetZoomRectColor(ProfileColour(QStringLiteral("ChartingCtrl"), QStringLiteral("ZoomRectColor"), 0));
+  chart.SetZoomRectColor(SettingColour("ChartingCtrl", "ZoomRectColor"));
   chart.setBackground(palette().color(QPalette::Button));
   chart.axisRect()->setBackground(Qt::white);
 
@@ -124,7 +124,7 @@ void CChartViewDlg::InitDialog() {
 }
 
 void CChartViewDlg::SetupAxes() {
-  const COLORREF grid = ProfileColour(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0);
+  const COLORREF grid = SettingColour("ChartingCtrl", "GridColor");
   ApplyAxisLooks(m_pChart->GetBottomAxis(), QStringLiteral("BottomAxis"), grid);
   ApplyAxisLooks(m_pChart->GetLeftAxis(), QStringLiteral("LeftAxis"), grid);
   m_pChart->GetBottomAxis()->setLabel(QStringLiteral("%1 %2").arg(UiTextOfId(kTextTime), QStringLiteral(" [s]")));
@@ -176,7 +176,7 @@ void CChartViewDlg::AddBalloon(QCPGraph* series, double min, double max, double 
   const auto index = static_cast<int>(count * (2 * slot + 1) / (2 * kBalloonSlots));
   auto balloon = std::make_unique<CChartBalloonLabel>(series, index, text);
   balloon->SetHeightAbovePoint(30 + 26 * static_cast<int>(slot % 3));
-  balloon->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont")));
+  balloon->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont"), QStringLiteral("Times New Roman"), 10));
   balloon->SetColours(ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("LineColor"), 0),
                       ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("BackColor"), 0xE1FFFF));
   balloon->SetVisible(m_pCurveInfo->isChecked());

@@ -11,8 +11,17 @@ namespace {
 constexpr const char* kLegendPlaceProperty = "quillonLegendPlace";
 }  // namespace
 
+COLORREF SettingColour(const QString& section, const QString& key) {
+  return static_cast<COLORREF>(ReadSettingInt(section.toLatin1().constData(), key.toLatin1().constData()));
+}
+
 COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour) {
   return static_cast<COLORREF>(GetProfileInt(section, key, static_cast<int>(defaultColour)));
+}
+
+CChartFont SettingFont(const QString& section) {
+  const QByteArray name = section.toLatin1();
+  return CChartFont(ReadSettingText(name.constData(), "fntName"), ReadSettingInt(name.constData(), "fntSizeV3"));
 }
 
 CChartFont ProfileFont(const QString& section, const QString& face, int points) {
@@ -33,19 +42,19 @@ bool ShowLegendSetting() { return ReadSettingInt("ChartingCtrl", "ShowLegend") !
 void ApplyLegendLooks(CChartCtrl& chart, bool visible) {
   chart.legend->setVisible(visible);
   if (!chart.legend->property(kLegendPlaceProperty).isValid()) KeepLegendOutsidePlot(chart.legend, LEGENDPLACE::AbovePlot);
-  chart.legend->setFont(ProfileFont(QStringLiteral("LegendFont")).GetFont());
-  chart.legend->setBrush(QBrush(ChartColor(ProfileColour(QStringLiteral("Legend"), QStringLiteral("BackColor"), 0xFFFFFF))));
+  chart.legend->setFont(SettingFont(QStringLiteral("LegendFont")).GetFont());
+  chart.legend->setBrush(QBrush(ChartColor(SettingColour("Legend", "BackColor"))));
 }
 
 void ApplyAxisLooks(QCPAxis* axis, const QString& section, COLORREF gridColour) {
-  const QColor line = ChartColor(ProfileColour(section, QStringLiteral("LineColor"), 0));
-  const QColor text = ChartColor(ProfileColour(section, QStringLiteral("TextColor"), 0));
+  const QColor line = ChartColor(SettingColour(section, QStringLiteral("LineColor")));
+  const QColor text = ChartColor(SettingColour(section, QStringLiteral("TextColor")));
   axis->setBasePen(QPen(line));
   axis->setTickPen(QPen(line));
   axis->setSubTickPen(QPen(line));
   axis->setLabelColor(line);
   axis->setTickLabelColor(text);
-  const QFont font = ProfileFont(section + QStringLiteral("Font")).GetFont();
+  const QFont font = SettingFont(section + QStringLiteral("Font")).GetFont();
   axis->setTickLabelFont(font);
   axis->setLabelFont(font);
   axis->grid()->setPen(QPen(ChartColor(gridColour), 0, Qt::DotLine));

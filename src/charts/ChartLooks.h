@@ -1,5 +1,6 @@
 #pragma once
-// Chart looks from the profile, read at each use with their built-in defaults.
+// Chart looks from the profile, read at each use: a key of the settings page with the
+// settings table's default, any other key with the default its reader gives.
 #include <QString>
 
 #include "charts/CChartFont.h"
@@ -9,9 +10,15 @@ class CChartCtrl;
 class QCPAxis;
 class QCPLegend;
 
+// The colour of a key of the settings page: the profile's, or the settings table's.
+COLORREF SettingColour(const QString& section, const QString& key);
+// The colour of a key outside the settings page, `defaultColour` while the profile lacks it.
 COLORREF ProfileColour(const QString& section, const QString& key, COLORREF defaultColour);
-// The font of a section of its own: "fntName" (default `face`) and "fntSizeV3" in points.
-CChartFont ProfileFont(const QString& section, const QString& face = QStringLiteral("Times New Roman"), int points = 10);
+// The font of a section of its own: "fntName" (face) and "fntSizeV3" (points). SettingFont for a
+// font of the settings page (the settings table's face and size while the profile lacks them),
+// ProfileFont for any other font, with the face and size its reader gives.
+CChartFont SettingFont(const QString& section);
+CChartFont ProfileFont(const QString& section, const QString& face, int points);
 // The legend's font (LegendFont) and background (Legend/BackColor), shown or hidden.
 // "ChartingCtrl"/"ShowLegend" as every chart applies it (the settings' one default).
 bool ShowLegendSetting();

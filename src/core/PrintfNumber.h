@@ -16,9 +16,9 @@
 
 #include <string>
 
-// "%.<decimals>f" of value; decimals below 0 count as 0. Empty only when the text would not
-// fit (a value beyond 1e300 with hundreds of places).
-std::string PrintfFixedString(double value, int decimals);
+#include "platform/PrintfFixedText.h"
+
+// "%.<decimals>f" of value (PrintfFixedString) as a QString.
 QString PrintfFixed(double value, int decimals);
 
 // The locale of the UI language, with figures written without thousands groups, as printf

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "core/SettingDefaults.h"
 #include "platform/GridValue.h"
 
 namespace {
@@ -14,6 +15,7 @@ int Resolution(double displayScale) { return static_cast<int>(96.0 * displayScal
 }  // namespace
 
 int GetProfileInt(const QString& section, const QString& key, int defaultValue) {
+  if (const std::optional<int> page = PageSettingStoredDefault(section, key)) defaultValue = *page;
   const QVariant value = QSettings().value(KeyPath(section, key));
   if (!value.isValid()) return defaultValue;
   bool ok = false;
@@ -23,7 +25,8 @@ int GetProfileInt(const QString& section, const QString& key, int defaultValue) 
 
 QString GetProfileString(const QString& section, const QString& key, const QString& defaultValue) {
   const QVariant value = QSettings().value(KeyPath(section, key));
-  return value.isValid() ? value.toString() : defaultValue;
+  if (value.isValid()) return value.toString();
+  return PageSettingTextDefault(section, key).value_or(defaultValue);
 }
 
 void WriteProfileInt(const QString& section, const QString& key, int value) {
@@ -62,7 +65,7 @@ int FontPointsForProfile(int height, double displayScale) {
 }
 
 QString NewsletterFormAddress() {
-  const bool german = GetProfileInt(QStringLiteral("Language"), QStringLiteral("LanguageID"), 0) == 2;
+  const bool german = ReadSettingInt("Language", "LanguageID") == 2;
   return german ? GetProfileString(QStringLiteral("TipOfDay"), QStringLiteral("NewsletterFormDE"),
                                    QStringLiteral("https://newsletter.korvane-telvar.com/de/signup"))
                 : GetProfileString(QStringLiteral("TipOfDay"), QStringLiteral("NewsletterForm"),

@@ -1,7 +1,8 @@
 #pragma once
 // The application profile (QSettings of the program), read and written by section and key.
-// Every reader passes its own default, which applies when the key is absent or does not hold
-// a number.
+// A reader passes the default that applies when the key is absent or does not hold a number,
+// except for a key of the settings page: there the settings table's value applies, whatever
+// the reader passes (core/SettingDefaults.h).
 //
 // Encodings of the settings: choices are zero-based indices, check boxes 0 or 1, colours
 // COLORREF integers, decimals integers holding the value × 1000, fonts the pair "fntName"

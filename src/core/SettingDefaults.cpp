@@ -1,18 +1,19 @@
 #include "core/SettingDefaults.h"
 
-#include <cstring>
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
 
 namespace {
 
+// An entry with a decimal value is a decimal setting (stored as the value × 1000); one with a
+// text is a text, file or font face setting; any other one an integer.
 struct SETTINGDEFAULT {
   const char* szSection;
   const char* szKey;
   int nValue = 0;
   double dValue = 0.0;
-  const char* szText = "";
+  const char* szText = nullptr;
   int nTextId = 0;  // not 0: the text is this UI text, in the UI language
 };
 
@@ -126,32 +127,59 @@ const SETTINGDEFAULT kSettingDefaults[] = {
     {"NADRreportEmail", "addCPFfile", 0},
 };
 
-const SETTINGDEFAULT& FindSettingDefault(const char* section, const char* key) {
+// The table's entry of a key (names as QString or QLatin1StringView); nothing for a key outside
+// the settings page.
+template <class NAME>
+const SETTINGDEFAULT* FindSettingDefault(const NAME& section, const NAME& key) {
   for (const SETTINGDEFAULT& entry : kSettingDefaults) {
-    if (std::strcmp(entry.szSection, section) == 0 && std::strcmp(entry.szKey, key) == 0) return entry;
+    if (section == QLatin1StringView(entry.szSection) && key == QLatin1StringView(entry.szKey)) return &entry;
   }
-  // A key outside the table has no default of its own: every reader gets 0 / empty.
-  static const SETTINGDEFAULT none{"", ""};
-  return none;
+  return nullptr;
+}
+
+QString SettingEntryText(const SETTINGDEFAULT& entry) {
+  return entry.nTextId != 0 ? UiTextOfId(entry.nTextId) : QString::fromUtf8(entry.szText);
 }
 
 }  // namespace
 
-int SettingDefaultInt(const char* section, const char* key) { return FindSettingDefault(section, key).nValue; }
+// A key outside the table has no default of its own: 0 / empty.
+int SettingDefaultInt(const char* section, const char* key) {
+  const SETTINGDEFAULT* entry = FindSettingDefault(QLatin1StringView(section), QLatin1StringView(key));
+  return entry ? entry->nValue : 0;
+}
 
-double SettingDefaultDecimal(const char* section, const char* key) { return FindSettingDefault(section, key).dValue; }
+double SettingDefaultDecimal(const char* section, const char* key) {
+  const SETTINGDEFAULT* entry = FindSettingDefault(QLatin1StringView(section), QLatin1StringView(key));
+  return entry ? entry->dValue : 0.0;
+}
 
 QString SettingDefaultText(const char* section, const char* key) {
-  const SETTINGDEFAULT& entry = FindSettingDefault(section, key);
-  return entry.nTextId != 0 ? UiTextOfId(entry.nTextId) : QString::fromUtf8(entry.szText);
+  const SETTINGDEFAULT* entry = FindSettingDefault(QLatin1StringView(section), QLatin1StringView(key));
+  return entry && entry->szText ? SettingEntryText(*entry) : QString();
 }
 
-int ReadSettingInt(const char* section, const char* key) {
-  return GetProfileInt(QLatin1String(section), QLatin1String(key), SettingDefaultInt(section, key));
+std::optional<int> PageSettingStoredDefault(const QString& section, const QString& key) {
+  const SETTINGDEFAULT* entry = FindSettingDefault(section, key);
+  if (!entry || entry->szText) return std::nullopt;
+  return entry->dValue != 0.0 ? DecimalToProfile(entry->dValue) : entry->nValue;
 }
+
+std::optional<QString> PageSettingTextDefault(const QString& section, const QString& key) {
+  const SETTINGDEFAULT* entry = FindSettingDefault(section, key);
+  if (!entry || !entry->szText) return std::nullopt;
+  return SettingEntryText(*entry);
+}
+
+// The profile's readers apply the table's value of a page key themselves.
+int ReadSettingInt(const char* section, const char* key) {
+  return GetProfileInt(QLatin1String(section), QLatin1String(key), 0);
+}
+
+double ReadSettingDecimal(const char* section, const char* key) { return DecimalFromProfile(ReadSettingInt(section, key)); }
 
 QString ReadSettingText(const char* section, const char* key) {
-  return GetProfileString(QLatin1String(section), QLatin1String(key), SettingDefaultText(section, key));
+  return GetProfileString(QLatin1String(section), QLatin1String(key), QString());
 }
 
 int LoadChannelColourSetting(int channel) {

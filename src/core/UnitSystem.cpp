@@ -1,6 +1,6 @@
 #include "core/UnitSystem.h"
+#include "core/SettingDefaults.h"
 
-#include <QSettings>
 
 #include <array>
 #include <cmath>
@@ -188,7 +188,7 @@ double GetPressureUnitFactor(int unit) { return ToBase(kPressure, unit); }
 double GetAreaUnitFactor(int unit) { return ToBase(kPistonArea, unit); }
 
 bool IsImperialDistance() {
-  const int unit = QSettings().value(QStringLiteral("Units/Distance"), 0).toInt();
+  const int unit = ReadSettingInt("Units", "Distance");
   return unit == DIST_FT || unit == DIST_IN;
 }
 

@@ -22,6 +22,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "escalator/CListCtrlTimEx.h"
 #include "escalator/EscalatorCampaignTexts.h"
@@ -222,7 +223,7 @@ void CEscalatorSoundDlg::SetControlTexts() {
 // ---- start
 
 bool CEscalatorSoundDlg::OnInitDialog() {
-  m_nPositionDecimals = SoundPositionDecimals(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0));
+  m_nPositionDecimals = SoundPositionDecimals(ReadSettingInt("Units", "Distance"));
   if (!m_file.Load(m_measurement.path, kSoundLoadFlags)) return false;
   m_bLoaded = true;
   SetControlTexts();
@@ -258,8 +259,7 @@ void CEscalatorSoundDlg::BuildSoundTable(int method) {
   const bool editable = true;
   m_pList->InsertColumn(QStringLiteral("#"), Qt::AlignRight, SoundPixels(40), false);
   m_pList->InsertColumn(QStringLiteral("%1 [%2]").arg(UiTextOfId(kPosition),
-                                                      GetDistanceUnitName(GetProfileInt(QStringLiteral("Units"),
-                                                                                        QStringLiteral("Distance"), 0))),
+                                                      GetDistanceUnitName(ReadSettingInt("Units", "Distance"))),
                         Qt::AlignHCenter, SoundPixels(50), editable);
   m_pList->InsertColumn(QStringLiteral("%1 [dB(A)]").arg(UiTextOfId(kAmbientMeasurement)), Qt::AlignHCenter,
                         SoundPixels(50), editable);

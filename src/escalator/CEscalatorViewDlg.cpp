@@ -7,6 +7,7 @@
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "escalator/EscalatorCampaignTexts.h"
 #include "platform/CWaitCursor.h"
@@ -109,7 +110,7 @@ int CEscalatorViewDlg::VectorDecimals(int accelerationUnit) {
 }
 
 void CEscalatorViewDlg::ShowVectorChart() {
-  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
+  const int unit = ReadSettingInt("Units", "Acceleration");
   CWaitCursor wait;
   const COLORREF colour = ProfileColour(QStringLiteral("VR3Chart"), QStringLiteral("ChartColorVector"), 0xA00000);
   PlotQuantity(0, RIDEQ_ISO_VECTOR, VectorDecimals(unit), GetAccUnitName(unit), GetAccUnitFactor(ACC_MS2, unit), colour,

@@ -141,8 +141,8 @@ void DefineEscalatorReportLabels(CEscalatorReportVariables& v, int mode) {
 void DefineEscalatorReportData(CEscalatorReportVariables& v, const CEscalatorCampaignDlg& tab,
                                const CTMLFileEscalator& campaign) {
   const PROJECTRECORD& project = tab.Measurement().project;
-  const int distanceUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
-  const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
+  const int distanceUnit = ReadSettingInt("Units", "Distance");
+  const int speedUnit = ReadSettingInt("Units", "Speed");
   const QString distanceName = GetDistanceUnitName(distanceUnit);
   v.Text("data", QStringLiteral("escalator.inclination"),
          QStringLiteral("%1 \u00B0").arg(FormatReportNumber(project.escalator_angle, 1)));

@@ -1,6 +1,6 @@
 #include "evaluation/QuantityUnits.h"
+#include "core/SettingDefaults.h"
 
-#include <QSettings>
 #include <QString>
 
 #include <array>
@@ -55,7 +55,7 @@ const UNITROW* RowOf(int quantity) {
 // The unit index the profile holds for a row; 0 for the fixed units.
 int UnitIndex(const UNITROW& row) {
   if (row.key == nullptr) return 0;
-  return QSettings().value(QStringLiteral("Units/") + QLatin1String(row.key), 0).toInt();
+  return ReadSettingInt("Units", row.key);
 }
 
 }  // namespace

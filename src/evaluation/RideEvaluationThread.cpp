@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "evaluation/EvaluationThreads.h"
 #include "evaluation/FilterSectionsSideBySide.h"
 #include "evaluation/FirFilter.h"
@@ -113,7 +114,7 @@ int32_t FindFirMaximum(const CRideEvaluator& e, int32_t first, int32_t end) {
 // the travel detection found them and the result says so.
 int StopWindowCutoff() {
   const uint32_t milliHz = static_cast<uint32_t>(
-      GetProfileInt(QStringLiteral("EStopAnalysis"), QStringLiteral("LPFilterFreq"), 40000));
+      ReadSettingInt("EStopAnalysis", "LPFilterFreq"));
   return static_cast<int>(milliHz / 1000u);
 }
 
@@ -144,7 +145,7 @@ namespace {
 bool SpectralPeaksInto(CRideEvaluator& e, float (*rows)[kSpectralPeakFloats]) {
   const double dMinDistance =
       static_cast<uint32_t>(
-          GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("MinFreqDistance"), 0)) /
+          ReadSettingInt("Vantori", "MinFreqDistance")) /
       1000.0;
   const double dt = e.m_dSamplePeriod;
   const int travels = std::clamp(e.m_nTravels, 0, kMaxTravels);
@@ -193,7 +194,7 @@ int Evaluate(CRideEvaluator& e) {
 
   // Sensor offsets from the first second, removed where the sensor rested.
   const double threshold =
-      GetProfileInt(QStringLiteral("Report"), QStringLiteral("IgnoreStandardDeviation"), 0) != 0
+      ReadSettingInt("Report", "IgnoreStandardDeviation") != 0
           ? 99.9
           : 0.1;
   double mx = 0, my = 0, mz = 0, sx = 0, sy = 0, sz = 0;

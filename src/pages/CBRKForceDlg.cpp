@@ -21,6 +21,7 @@
 #include "controls/CColorStatic.h"
 #include "controls/CLedButton.h"
 #include "core/LanguageStrings.h"
+#include "core/SettingDefaults.h"
 #include "pages/DevicePageParts.h"
 #include "platform/CClock.h"
 #include "platform/MessageBox.h"
@@ -132,8 +133,8 @@ void CBRKForceDlg::OnInitDialog() {
   m_strSerial = profile.value("ForceSensor/Serial").toString();
   m_fRange = float(profile.value("ForceSensor/Messbereich", int(kForceDefaultRange)).toInt());
   m_fSensitivity = SensitivityFromProfile();
-  m_pSensitivity->setText(UiLanguageLocale().toString(double(m_fSensitivity), 'f', 4));
-  m_pRange->setText(UiLanguageLocale().toString(double(m_fRange) / 1000.0, 'f', 1));
+  m_pSensitivity->setText(PrintfFixedForUser(double(m_fSensitivity), 4));
+  m_pRange->setText(PrintfFixedForUser(double(m_fRange) / 1000.0, 1));
   m_pSerial->setText(m_strSerial);
   // Connected after the first fill, so that showing the profile does not write it again.
   connect(m_pRange, &QLineEdit::textChanged, this, &CBRKForceDlg::OnRangeChange);
@@ -146,14 +147,14 @@ void CBRKForceDlg::OnInitDialog() {
 
 void CBRKForceDlg::BuildChart() {
   QSettings profile;
-  const COLORREF grid = ProfileColour(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0);
+  const COLORREF grid = SettingColour("ChartingCtrl", "GridColor");
   ApplyAxisLooks(m_pChart->xAxis, QStringLiteral("BottomAxis"), grid);
   ApplyAxisLooks(m_pChart->yAxis, QStringLiteral("LeftAxis"), grid);
   m_pChart->xAxis->setLabel(UiTextOfId(kForceUiTime) + QStringLiteral(" [s]"));
   m_pChart->yAxis->setLabel(QStringLiteral("%1 [N]").arg(UiTextOfId(953)));
   m_pChart->xAxis->setRange(-kChartWindowSeconds, 0);
   m_pChart->setBackground(palette().button());
-  ApplyLegendLooks(*static_cast<CChartCtrl*>(m_pChart), profile.value("ChartingCtrl/ShowLegend", 1).toInt() != 0);
+  ApplyLegendLooks(*static_cast<CChartCtrl*>(m_pChart), ReadSettingInt("ChartingCtrl", "ShowLegend") != 0);
   m_pSeries = m_pChart->addGraph();
   m_pSeries->setName(QStringLiteral("%1 [N]").arg(UiTextOfId(953)));
   QPen pen(ForceColour(0xA00000));

@@ -81,9 +81,8 @@ CMeasurementDlg::CMeasurementDlg(int projectNumber, QWidget* parent) : QWidget(p
       if (QGuiApplication::platformName() != QLatin1String("offscreen")) QMessageBox::warning(this, QString(), text);
     });
   };
-  QSettings profile;
-  m_panels[MEAS_DEV_ACCEL].unitFactor = GetAccUnitFactor(ACC_MS2, profile.value("Units/Acceleration", ACC_MS2).toInt());
-  m_panels[MEAS_DEV_LOAD].unitFactor = GetLoadUnitFactor(LOAD_KG, profile.value("Units/Load", LOAD_KG).toInt());
+  m_panels[MEAS_DEV_ACCEL].unitFactor = GetAccUnitFactor(ACC_MS2, ReadSettingInt("Units", "Acceleration"));
+  m_panels[MEAS_DEV_LOAD].unitFactor = GetLoadUnitFactor(LOAD_KG, ReadSettingInt("Units", "Load"));
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -205,8 +204,7 @@ void CMeasurementDlg::StopThreads() {
 
 void CMeasurementDlg::SetupChartAxes(int device) {
   QCustomPlot* chart = m_panels[static_cast<size_t>(device)].chart;
-  QSettings profile;
-  const COLORREF grid = ProfileColour(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0);
+  const COLORREF grid = SettingColour("ChartingCtrl", "GridColor");
   ApplyAxisLooks(chart->xAxis, QStringLiteral("BottomAxis"), grid);
   ApplyAxisLooks(chart->yAxis, QStringLiteral("LeftAxis"), grid);
   chart->yAxis->setPadding(60);
@@ -220,16 +218,16 @@ void CMeasurementDlg::SetupChartAxes(int device) {
     chart->yAxis2->setVisible(true);
     chart->xAxis2->setRange(0, 500);
   }
-  if (profile.value("OnlineMeasurement/AxisLabel", 0).toInt() != 0) {
+  if (ReadSettingInt("OnlineMeasurement", "AxisLabel") != 0) {
     chart->xAxis->setLabel(UiTextOfId(190) + QStringLiteral(" [s]"));
     if (device == MEAS_DEV_ACCEL) {
-      chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(279), GetAccUnitName(profile.value("Units/Acceleration", 0).toInt())));
+      chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(279), GetAccUnitName(ReadSettingInt("Units", "Acceleration"))));
       chart->yAxis2->setLabel(chart->yAxis->label());
       chart->xAxis2->setLabel(UiTextOfId(304) + QStringLiteral(" [Hz]"));
     } else if (device == MEAS_DEV_SOUND) {
       chart->yAxis->setLabel(QStringLiteral("%1 [dB(A)]").arg(UiTextOfId(358)));
     } else {
-      chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(172), GetLoadUnitName(profile.value("Units/Load", 0).toInt())));
+      chart->yAxis->setLabel(QStringLiteral("%1 [%2]").arg(UiTextOfId(172), GetLoadUnitName(ReadSettingInt("Units", "Load"))));
     }
   }
 }
@@ -260,18 +258,18 @@ void CMeasurementDlg::SetupChartSeries(int device) {
   };
   if (device == MEAS_DEV_ACCEL) {
     const QString vr3 = QStringLiteral("VR3Chart");
-    addSeries(0, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisX"), 0x241CED), vr3, UiTextOfId(kTextOnlineAxisX));
-    addSeries(1, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisY"), 0x8000), vr3, UiTextOfId(kTextOnlineAxisX + 1));
-    addSeries(2, ProfileColour(vr3, QStringLiteral("ChartColorAccAxisZ"), 0xA00000), vr3, UiTextOfId(kTextOnlineAxisX + 2));
+    addSeries(0, SettingColour(vr3, QStringLiteral("ChartColorAccAxisX")), vr3, UiTextOfId(kTextOnlineAxisX));
+    addSeries(1, SettingColour(vr3, QStringLiteral("ChartColorAccAxisY")), vr3, UiTextOfId(kTextOnlineAxisX + 1));
+    addSeries(2, SettingColour(vr3, QStringLiteral("ChartColorAccAxisZ")), vr3, UiTextOfId(kTextOnlineAxisX + 2));
     addSeries(3, 0x800080, vr3, UiTextOfId(kTextOnlineAxisX + 3));
-    if (profile.value("VR3Chart/Scaling", 1).toInt() == 2) {
+    if (ReadSettingInt("VR3Chart", "Scaling") == 2) {
       double m = 0;
       for (const char* key : {"ManualScalingX", "ManualScalingY", "ManualScalingZ"})
-        m = std::max(m, profile.value(QStringLiteral("VR3Chart/") + QLatin1String(key), 200).toDouble());
+        m = std::max(m, static_cast<double>(ReadSettingInt("VR3Chart", key)));
       chart->yAxis->setRange(-m / 1000.0, m / 1000.0);
     }
   } else if (device == MEAS_DEV_SOUND) {
-    addSeries(0, ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040), QStringLiteral("SoundChart"),
+    addSeries(0, SettingColour("SoundChart", "ChartColor"), QStringLiteral("SoundChart"),
               UiTextOfId(kTextOnlineSoundLevel));
   } else {
     for (int k = 0; k < 12; ++k)
@@ -367,7 +365,7 @@ LRESULT CMeasurementDlg::OnChannelOffset(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMeasurementDlg::ArmRefreshTick(int device) {
-  const int rate = QSettings().value("OnlineMeasurement/RefreshRate", 50).toInt();
+  const int rate = ReadSettingInt("OnlineMeasurement", "RefreshRate");
   QTimer::singleShot(CClock::Get().RealMs(RefreshIntervalMs(rate)), this, [this, device] {
     // A spectrum that waited for the chart takes this turn; the live points the next one.
     if (device == MEAS_DEV_ACCEL && m_pendingSpectrum) {
@@ -391,7 +389,7 @@ void CMeasurementDlg::AppendPoints(int device, double t, const std::array<double
     graph->addData(t, values[static_cast<size_t>(k)]);
   }
   panel.chart->xAxis->setRange(t - kMeasWindowSeconds, t);
-  if (device != MEAS_DEV_ACCEL || QSettings().value("VR3Chart/Scaling", 1).toInt() != 2) panel.chart->yAxis->rescale();
+  if (device != MEAS_DEV_ACCEL || ReadSettingInt("VR3Chart", "Scaling") != 2) panel.chart->yAxis->rescale();
   panel.chart->replot(QCustomPlot::rpQueuedReplot);
 }
 

@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -21,6 +20,8 @@
 #include "controls/CSideScrollArea.h"
 #include "core/LanguageStrings.h"
 #include "core/NumericHelpers.h"
+#include "core/PrintfNumber.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "pages/DevicePageParts.h"
 #include "pages/LinkPlaceTexts.h"
@@ -50,7 +51,7 @@ CPV12Dlg::CPV12Dlg(QWidget* parent)
     : QWidget(parent), m_tempDir(QDir::tempPath() + QStringLiteral("/quillon-pv12-XXXXXX")) {
   CreateControls();
   SetLabels();
-  const int unit = QSettings().value(QStringLiteral("Units/Load"), 0).toInt();
+  const int unit = ReadSettingInt("Units", "Load");
   SetLoadUnit(unit, unit);
   BuildTensioningChart();
   EnableConfigControls(false, false);
@@ -213,7 +214,7 @@ void CPV12Dlg::CreateControls() {
   auto* offset = NewEdit(IDC_OFFSET);
   connect(offset, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (const auto volts = ParseUiNumber(text))
-      static_cast<QLabel*>(Control(IDC_OFFSET_MA))->setText(QStringLiteral("V (%1 mA)").arg(*volts * 2.0, 0, 'f', 0));
+      static_cast<QLabel*>(Control(IDC_OFFSET_MA))->setText(QStringLiteral("V (%1 mA)").arg(PrintfFixedForUser(*volts * 2.0, 0)));
   });
   ag->addWidget(offset, 1, 1);
   ag->addWidget(NewLabel(IDC_OFFSET_MA, QStringLiteral("V (0 mA)")), 1, 2);

@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QLocale>
 #include <QRadioButton>
-#include <QSettings>
 
 #include <cmath>
 #include <limits>
 
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "pages/CPV12Dlg.h"
 #include "core/PrintfNumber.h"
@@ -25,9 +25,9 @@ namespace {
 // Type codes of the type buttons (ids 1228..1233 in order).
 constexpr int kPV12TypeCodes[] = {0, 4, 5, 6, 7, 2};
 
-int PV12ProfileLoadUnit() { return QSettings().value(QStringLiteral("Units/Load"), 0).toInt(); }
+int PV12ProfileLoadUnit() { return ReadSettingInt("Units", "Load"); }
 
-QString PV12Decimal(double value) { return UiLanguageLocale().toString(value, 'f', 1); }
+QString PV12Decimal(double value) { return PrintfFixedForUser(value, 1); }
 
 // A whole number within [low, high] typed into `edit`.
 std::optional<int> PV12WholeIn(const QLineEdit* edit, int low, int high) {
@@ -253,7 +253,7 @@ void CPV12Dlg::SetLoadUnit(int newUnit, int oldUnit) {
     const auto shown = m_shownLoads.find(id);
     if (shown != m_shownLoads.end() && shown->second.second == edit->text()) {
       // Untouched: shown anew from the unit's kg.
-      const QString text = QString::number(shown->second.first * GetLoadUnitFactor(LOAD_KG, newUnit), 'f', 0);
+      const QString text = PrintfFixedForUser(shown->second.first * GetLoadUnitFactor(LOAD_KG, newUnit), 0);
       edit->setText(text);
       shown->second.second = text;
     } else if (const auto value = ParseUiNumber(edit->text())) {

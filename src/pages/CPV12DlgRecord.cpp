@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 
 #include <cmath>
 
 #include "charts/CChartCtrl.h"
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/UnitSystem.h"
 #include "core/SettingDefaults.h"
 #include "pages/CPV12Dlg.h"
@@ -25,7 +25,7 @@
 #include "tml/CTMLFileTAVContinousData.h"
 
 namespace {
-int PV12LoadUnit() { return QSettings().value(QStringLiteral("Units/Load"), 0).toInt(); }
+int PV12LoadUnit() { return ReadSettingInt("Units", "Load"); }
 }  // namespace
 
 QString CPV12Dlg::BarLabel(int channel) const { return m_barLabels[static_cast<size_t>(channel)]; }
@@ -276,7 +276,7 @@ void CPV12Dlg::ShowTension(const PV12LOADRECORD& record) {
         setBar(k, (*bars)[static_cast<size_t>(k)].dValue, (*bars)[static_cast<size_t>(k)].colour);
         const double load = record.channels[static_cast<size_t>(k)].nLoad * GetLoadUnitFactor(LOAD_KG, unit) * ratio;
         m_barLabels[static_cast<size_t>(k)] =
-            QStringLiteral("%1 (%2 %3)").arg(k + 1).arg(load, 0, 'f', 0).arg(GetLoadUnitName(unit));
+            QStringLiteral("%1 (%2 %3)").arg(k + 1).arg(PrintfFixedForUser(load, 0)).arg(GetLoadUnitName(unit));
       }
       ticker->addTick(k + 1, m_barLabels[static_cast<size_t>(k)]);
     }

@@ -25,6 +25,7 @@
 #include "platform/FileDialog.h"
 #include "platform/Messaging.h"
 #include "platform/ThreadHandOver.h"
+#include "platform/PrintfFixedText.h"
 
 namespace {
 
@@ -645,7 +646,9 @@ QString CPropertyGrid::FormatNumber(const QString& format, double value) {
   if (parts.bInteger) {
     number = QString::number(std::llround(value));
   } else {
-    number = UiLocale().toString(value, 'f', parts.nDecimals);
+    // Rounded as printf rounds (an exact tie to the even digit), in the UI language's form.
+    number = QString::fromStdString(PrintfFixedString(value, parts.nDecimals))
+                 .replace(QLatin1Char('.'), UiLocale().decimalPoint());
   }
   return parts.strPrefix + number + parts.strSuffix;
 }

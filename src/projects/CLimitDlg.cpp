@@ -10,6 +10,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
@@ -133,8 +134,8 @@ void CLimitDlg::SetCaptions() {
   m_pDelete->setText(UiTextOfId(280));
   m_pRawLabel->setText(UiTextOfId(319));
   m_pIsoLabel->setText(UiTextOfId(322));
-  const QString acc = GetAccUnitName(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0));
-  const QString jerk = GetJerkUnitName(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Jerk"), 0));
+  const QString acc = GetAccUnitName(ReadSettingInt("Units", "Acceleration"));
+  const QString jerk = GetJerkUnitName(ReadSettingInt("Units", "Jerk"));
   int unitLabel = 0;
   for (int row = 0; row < static_cast<int>(std::size(kLimitRows)); ++row) {
     const LIMITROW& r = kLimitRows[row];
@@ -175,10 +176,8 @@ bool CLimitDlg::FillLimitSetList() {
 
 void CLimitDlg::ShowLimitSet() {
   const LIMITSETUNITS units = LimitSetDisplayUnits(true);
-  const QLocale locale = UiLanguageLocale();
   m_pName->setText(m_set.name);
-  for (int i = 0; i < kLimitCount; ++i)
-    m_pLimits[i]->setText(locale.toString(m_set.limits[i], 'f', LimitDecimals(units, i)));
+  for (int i = 0; i < kLimitCount; ++i) m_pLimits[i]->setText(PrintfFixedForUser(m_set.limits[i], LimitDecimals(units, i)));
 }
 
 bool CLimitDlg::UpdateData() {

@@ -5,6 +5,7 @@
 #include <QSqlRecord>
 
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
@@ -114,8 +115,8 @@ bool CLimitTable::WriteLimitSet(CProjectDatabase& db, int& limitID, const LIMITS
 }
 
 bool CLimitTable::AddLimitSet(CProjectDatabase& db, int& limitID, const LIMITSETDEF& set) {
-  const double accFactor = GetAccUnitFactor(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0), 0);
-  const double jerkFactor = GetJerkUnitFactor(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Jerk"), 0), 0);
+  const double accFactor = GetAccUnitFactor(ReadSettingInt("Units", "Acceleration"), 0);
+  const double jerkFactor = GetJerkUnitFactor(ReadSettingInt("Units", "Jerk"), 0);
   LIMITSETDEF si = set;
   for (int i = 0; i < kLimitCount; ++i) {
     if (LimitUnitKind(i) == LIMITUNIT_ACCELERATION) si.limits[i] *= accFactor;

@@ -13,6 +13,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "platform/MessageBox.h"
 #include "projects/ProjectFieldValues.h"
@@ -104,8 +105,8 @@ void CProjDataCompareDlg::OnInitDialog(QDialog& dialog) {
   if (auto* apply = dialog.findChild<QPushButton*>(QStringLiteral("button1"))) apply->setText(UiTextOfId(331));
 
   // Values in the user's units; the records keep their stored units.
-  const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
-  const int loadUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  const int speedUnit = ReadSettingInt("Units", "Speed");
+  const int loadUnit = ReadSettingInt("Units", "Load");
   auto speed = [&](double value) {
     return FormatFieldNumber(value * GetSpeedUnitFactor(SPEED_MS, speedUnit), GetSpeedUnitDecimals(speedUnit)) + u' ' +
            GetSpeedUnitName(speedUnit);

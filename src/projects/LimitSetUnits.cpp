@@ -2,14 +2,15 @@
 
 #include "core/NumericHelpers.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "projects/CLimitTable.h"
 
 LIMITSETUNITS LimitSetDisplayUnits(bool convert) {
   LIMITSETUNITS units;
   if (!convert) return units;
-  const int acc = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
-  const int jerk = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Jerk"), 0);
+  const int acc = ReadSettingInt("Units", "Acceleration");
+  const int jerk = ReadSettingInt("Units", "Jerk");
   units.accFactor = GetAccUnitFactor(0, acc);
   units.jerkFactor = GetJerkUnitFactor(0, jerk);
   constexpr int kAccDecimals[] = {3, 1, 4, 1, 1, 2};

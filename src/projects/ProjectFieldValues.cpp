@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "core/PrintfNumber.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 
 namespace {
@@ -75,11 +77,7 @@ std::optional<float> ParseInchFractionMm(const QString& text) {
   return static_cast<float>(inches * GetMmPerInch());
 }
 
-QString FormatFieldNumber(double value, int decimals) {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(value, 'f', decimals);
-}
+QString FormatFieldNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 
 QString ConvertFieldText(const QString& text, double factor, int decimals) {
   const auto value = ParseFieldNumber(text);
@@ -88,13 +86,12 @@ QString ConvertFieldText(const QString& text, double factor, int decimals) {
 }
 
 PROJECTFIELDUNITS PROJECTFIELDUNITS::FromProfile() {
-  const QString section = QStringLiteral("Units");
   PROJECTFIELDUNITS units;
-  units.speed = GetProfileInt(section, QStringLiteral("Speed"), 0);
-  units.load = GetProfileInt(section, QStringLiteral("Load"), 0);
-  units.diameter = GetProfileInt(section, QStringLiteral("Diameter"), 0);
-  units.ropeDiameter = GetProfileInt(section, QStringLiteral("RopeDiameter"), 0);
-  units.distance = GetProfileInt(section, QStringLiteral("Distance"), 0);
+  units.speed = ReadSettingInt("Units", "Speed");
+  units.load = ReadSettingInt("Units", "Load");
+  units.diameter = ReadSettingInt("Units", "Diameter");
+  units.ropeDiameter = ReadSettingInt("Units", "RopeDiameter");
+  units.distance = ReadSettingInt("Units", "Distance");
   return units;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "projects/MeasKind.h"
 #include "reports/LoadReportVariables.h"
@@ -64,7 +65,7 @@ void FixedRecord(int job, const QString& channel, const QString& model, const QS
 }
 
 void SensorRecord(int job, int kind, const CTMLFileTAV& file, int j) {
-  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  const int unit = ReadSettingInt("Units", "Load");
   const int decimals = GetLoadUnitDecimals(unit);
   const QString unitName = GetLoadUnitName(unit);
   const double s = GetLoadUnitFactor(LOAD_KG, unit) * file.m_Suspension.GetRatio();

@@ -332,11 +332,7 @@ bool CombPlate(CLoadVariables& v, const QString& path, int unit) {
 
 }  // namespace
 
-QString LoadReportNumberText(double value, int decimals) {
-  QLocale locale = UiLanguageLocale();
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(value, 'f', decimals);
-}
+QString LoadReportNumberText(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 
 QString CalibrationExpiredText(const COleDateTime& measured, const COleDateTime& calibrated, bool twoYearPeriod) {
   if (!measured.IsValid() || !calibrated.IsValid()) return QString();
@@ -367,14 +363,14 @@ bool DefineLoadReportVariables(int job, int kind, PROJECTRECORD record, const QS
   v.Label("version", 356);
   // Without a diameter (or an inch fraction for it) there is nothing to show: "-".
   QString ropeDia = QStringLiteral("-");
-  if (GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0) == ROPEDIA_MM) {
+  if (ReadSettingInt("Units", "RopeDiameter") == ROPEDIA_MM) {
     if (record.ropeDia_mm > 0) ropeDia = FormatReportNumber(record.ropeDia_mm, 2) + QStringLiteral(" mm");
   } else if (RopeDiaToInchFraction(record.ropeDia_mm, record.ropeDiaZaehl, record.ropeDiaNenn)) {
     ropeDia = QString::asprintf("%d/%d in.", record.ropeDiaZaehl, record.ropeDiaNenn);
   }
   v.Text("data", "ropeDia", ropeDia);
 
-  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  const int unit = ReadSettingInt("Units", "Load");
   v.decimals = GetLoadUnitDecimals(unit);
   v.unit = GetLoadUnitName(unit);
   const double F = GetLoadUnitFactor(LOAD_KG, unit);

@@ -13,6 +13,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -30,8 +31,8 @@ int CGKLimitDlg::ValueId(int column, int row) {
 }
 
 CGKLimitDlg::CGKLimitDlg(QWidget* parent) : QDialog(parent) {
-  m_nPort = GetProfileInt(QStringLiteral("Fenwyn"), QStringLiteral("Port"), 1);
-  m_nUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
+  m_nPort = ReadSettingInt("Fenwyn", "Port");
+  m_nUnit = ReadSettingInt("Units", "Acceleration");
   m_strUnitName = GetAccUnitName(m_nUnit);
   m_dFactor = GetAccUnitFactor(ACC_MS2, m_nUnit);
   BuildControls();

@@ -253,5 +253,5 @@ void CGKTempCalibDlg::Refresh() {
                         ? QString()
                         : QStringLiteral("Delta = %1 °C").arg(m_shown.temperature - *m_shown.reference));
   for (size_t axis = 0; axis < 3; ++axis)
-    m_pFactors[axis]->setText(m_factors[axis] ? UiLanguageLocale().toString(*m_factors[axis], 'f', 3) : QStringLiteral("-"));
+    m_pFactors[axis]->setText(m_factors[axis] ? PrintfFixedForUser(*m_factors[axis], 3) : QStringLiteral("-"));
 }

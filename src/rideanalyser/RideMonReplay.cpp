@@ -37,6 +37,15 @@ constexpr std::uint32_t kReplaySafetiesStop = 0x100000;  // high word; the unit 
 constexpr std::array<float, RIDEMON_FLOORS> kReplayFloorPositions = {
     367636, 370364, 375304, 381108, 383847, 386584, 389356, 392081, 1656, 4404, 7152, 9900, 12686};
 
+constexpr int kReplayCarMoveText = 1500;  // "VT_STATUS_ANOMALOUS_CARMOVE @ floor %1, deviation: %2, ..."
+
+// A figure of the anomalous car movement with one decimal in the UI language; "-" for the
+// unit's "no value" marker (no position sensor, no load value at that sample).
+QString ReplayCarMoveFigure(float value) {
+  if (value == static_cast<float>(RIDEMON_NO_LOAD) || !std::isfinite(value)) return QStringLiteral("-");
+  return PrintfFixedForUser(value, 1);
+}
+
 RIDEMONREPLAYPROMPT ReplayPrompt() {
   std::lock_guard lock(g_replayHooksMutex);
   return g_replayPrompt;
@@ -165,9 +174,10 @@ bool RideMonReplayDispatch(std::uint64_t word, std::int64_t i, int rate, const R
   if (high & kReplaySafetiesStop) box(QStringLiteral("VT_STATUS_SAFETIESSTOP"));
   if (low & RIDEMON_EV_ANOMALOUS_CARMOVE) {
     const RIDEMONDETECTOR& d = RideMonRun().detector;
-    box(QStringLiteral("VT_STATUS_ANOMALOUS_CARMOVE @ floor %1, deviation: %2, weight: %3, time: %4")
-            .arg(d.anomalousFloor)
-            .arg(PrintfFixed(d.anomalousDistance, 1), PrintfFixed(d.anomalousLoad, 1), PrintfFixed(seconds, 2)));
+    box(UiTextOfId(kReplayCarMoveText)
+            .arg(d.anomalousFloor < 0 ? QStringLiteral("-") : QString::number(d.anomalousFloor),
+                 ReplayCarMoveFigure(d.anomalousDistance), ReplayCarMoveFigure(d.anomalousLoad),
+                 PrintfFixedForUser(seconds, 2)));
   }
   if (high & RIDEMON_EVH_PANELS_DISAGREE) box(QStringLiteral("VT_STATUS_INSYNC_DOORPANELS"));
   if (high & RIDEMON_EVH_UCM) box(PrintfFixed(seconds, 3) + QStringLiteral(" s UCM detected"));

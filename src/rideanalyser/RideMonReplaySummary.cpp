@@ -13,7 +13,8 @@
 namespace {
 
 // A figure of the summary with its unit, every one in the same number format; "-" for a figure
-// the unit did not find (no travel, NaN or the unit's "no value" marker).
+// the unit did not find (no travel, no door cycle for the door time, NaN or the unit's "no
+// value" marker).
 QString ReplayFigure(bool found, double value, int decimals, const QString& unit) {
   if (!found || !std::isfinite(value) || value == RIDEMON_NO_LOAD) return QStringLiteral("-");
   return PrintfFixedForUser(value, decimals) + QLatin1Char(' ') + unit;
@@ -33,7 +34,7 @@ QString RideMonReplaySummaryTable(const RIDEMONREPLAYFIGURES& f, double seconds,
       {UiTextOfId(948), ReplayFigure(found, meanLoadKg, 0, kg)},
       {UiTextOfId(949), UiTextOfId(f.levelled ? 259 : 260)},
       {UiTextOfId(689), PrintfFixedForUser(f.doorCycles, 0)},
-      {UiTextOfId(950), ReplayFigure(found, f.doorTime, 2, QStringLiteral("s"))},
+      {UiTextOfId(950), ReplayFigure(f.doorCycles > 0, f.doorTime, 2, QStringLiteral("s"))},
       {UiTextOfId(880), ropeFound ? ReplayFigure(true, ropePercent, 0, QStringLiteral("%")) + QStringLiteral(" / ") +
                                         ReplayFigure(true, ropeKg, 0, kg)
                                   : QStringLiteral("-")},

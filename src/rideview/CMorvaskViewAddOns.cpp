@@ -9,6 +9,7 @@
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "platform/CWaitCursor.h"
 #include "rideview/CMorvaskViewDlg.h"
@@ -20,14 +21,9 @@ namespace {
 constexpr int kAddOnEStopReportId = 258;
 constexpr int kAddOnTextEStopAnalysis = 605;
 constexpr int kAddOnRideMonitorFileType = 22;
-constexpr unsigned kAddOnDefaultFilterMilliHz = 40000;
-constexpr unsigned kAddOnDefaultPeakLimitMilliG = 2500;
-
-// A value of the profile section EStopAnalysis in thousandths, read as an unsigned number.
-double EStopSetting(const char* key, unsigned defaultValue) {
-  const int stored = GetProfileInt(QStringLiteral("EStopAnalysis"), QLatin1String(key), static_cast<int>(defaultValue));
-  return static_cast<unsigned>(stored) / 1000.0;
-}
+// A decimal setting of the section EStopAnalysis, its stored thousandths read as an unsigned
+// number.
+double EStopSetting(const char* key) { return static_cast<unsigned>(ReadSettingInt("EStopAnalysis", key)) / 1000.0; }
 
 }  // namespace
 
@@ -49,8 +45,8 @@ void CMorvaskViewDlg::OnVibrationAddOn() {
 void CMorvaskViewDlg::OnEStopAddOn() {
   if (IsEngineBusy()) return;
   CWaitCursor wait;
-  const float frequency = static_cast<float>(EStopSetting("LPFilterFreq", kAddOnDefaultFilterMilliHz));
-  const double limit = EStopSetting("PeakLimit", kAddOnDefaultPeakLimitMilliG);
+  const float frequency = static_cast<float>(EStopSetting("LPFilterFreq"));
+  const double limit = EStopSetting("PeakLimit");
   m_evaluator.EvaluateEStop(m_EStopResult, frequency, limit);
   if (!m_EStopResult.bValid) {
     // No travel, or the filter could not be applied: the charts stay, no report.
@@ -59,16 +55,16 @@ void CMorvaskViewDlg::OnEStopAddOn() {
     return;
   }
 
-  const int accUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
-  const int distUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
+  const int accUnit = ReadSettingInt("Units", "Acceleration");
+  const int distUnit = ReadSettingInt("Units", "Distance");
   const QString section = QStringLiteral("VR3Chart");
   PlotQuantity(0, RIDEQ_ACC_Z, GetAccUnitDecimals(accUnit), GetAccUnitName(accUnit), GetAccUnitFactor(ACC_MS2, accUnit),
                0x000000, QStringLiteral("Z"));
   PlotQuantity(1, RIDEQ_FIR_Z, GetAccUnitDecimals(accUnit), GetAccUnitName(accUnit), GetAccUnitFactor(ACC_MS2, accUnit),
-               ProfileColour(section, QStringLiteral("ChartColorAccAxisZ"), 0xA00000), RideEStopFilterLabel(frequency));
+               SettingColour(section, QStringLiteral("ChartColorAccAxisZ")), RideEStopFilterLabel(frequency));
   PlotSpeed(2, true, 0);
   PlotQuantity(3, RIDEQ_DISTANCE, GetDistanceUnitDecimals(distUnit), GetDistanceUnitName(distUnit),
-               GetDistanceUnitFactor(DIST_M, distUnit), ProfileColour(section, QStringLiteral("ChartColorDistance"), 0x004080),
+               GetDistanceUnitFactor(DIST_M, distUnit), SettingColour(section, QStringLiteral("ChartColorDistance")),
                UiTextOfId(kRideTextDistance));
 
   // The first travel up to the later of its end and the stop window's end.

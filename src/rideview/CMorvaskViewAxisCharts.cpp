@@ -9,6 +9,7 @@
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "platform/CWaitCursor.h"
 #include "rideview/CMorvaskViewDlg.h"
@@ -23,11 +24,8 @@ namespace {
 constexpr int kAxisChartsIsoReportUser = 3;
 constexpr int kAxisChartsIsoReportId = 200;
 
-int AxisChartsAccUnit() { return GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0); }
+int AxisChartsAccUnit() { return ReadSettingInt("Units", "Acceleration"); }
 
-COLORREF AxisChartsColour(const char* key, COLORREF fallback) {
-  return ProfileColour(QStringLiteral("VR3Chart"), QLatin1String(key), fallback);
-}
 
 // One axis chart of a command: chart index, quantity and curve name.
 struct AXISCHARTROW {
@@ -60,7 +58,7 @@ void CMorvaskViewDlg::ShowVectorChart() {
   const int quantity = RIDEQ_VECTOR_XY + chosen - 1;
   const QString name = QStringLiteral("%1 %2").arg(UiTextOfId(kRideTextVector), QLatin1String(kAxisChartsVectorNames[chosen - 1]));
   PlotQuantity(0, quantity, GetAccUnitDecimals(unit), GetAccUnitName(unit), GetAccUnitFactor(ACC_MS2, unit),
-               AxisChartsColour("ChartColorVector", 0xA00000), name);
+               ProfileColour(QStringLiteral("VR3Chart"), QStringLiteral("ChartColorVector"), 0xA00000), name);
   SelectTravel(m_nCurrentTravel, true);
 }
 
@@ -68,10 +66,9 @@ void CMorvaskViewDlg::ShowVectorChart() {
 static void PlotAxisCharts(CMorvaskViewDlg& view, const AXISCHARTROW (&rows)[3]) {
   const int unit = AxisChartsAccUnit();
   static constexpr const char* kAxisChartsColourKeys[3] = {"ChartColorAccAxisX", "ChartColorAccAxisY", "ChartColorAccAxisZ"};
-  static constexpr COLORREF kAxisChartsColourDefaults[3] = {0x241CED, 0x008000, 0xA00000};
   for (int i = 0; i < 3; ++i)
     view.PlotQuantity(rows[i].chart, rows[i].quantity, GetAccUnitDecimals(unit), GetAccUnitName(unit),
-                      GetAccUnitFactor(ACC_MS2, unit), AxisChartsColour(kAxisChartsColourKeys[i], kAxisChartsColourDefaults[i]),
+                      GetAccUnitFactor(ACC_MS2, unit), SettingColour(QStringLiteral("VR3Chart"), QLatin1String(kAxisChartsColourKeys[i])),
                       rows[i].name);
   view.ApplyAxisScaling();
   view.SelectTravel(view.CurrentTravel(), true);

@@ -17,6 +17,7 @@
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "evaluation/QuantityUnits.h"
 #include "platform/CWaitCursor.h"
@@ -29,9 +30,8 @@ namespace {
 
 QString ChartSection() { return QStringLiteral("VR3Chart"); }
 
-COLORREF VR3Colour(const char* key, COLORREF fallback) {
-  return ProfileColour(ChartSection(), QLatin1String(key), fallback);
-}
+// A ride chart colour of the settings page ("VR3Chart" section).
+COLORREF VR3Colour(const char* key) { return SettingColour(ChartSection(), QLatin1String(key)); }
 int VR3LineWidth() { return GetProfileInt(ChartSection(), QStringLiteral("LineWidth"), 1); }
 int VR3LineStyle() { return GetProfileInt(ChartSection(), QStringLiteral("LineStyle"), 0); }
 
@@ -135,15 +135,14 @@ bool CMorvaskViewDlg::PlotQuantity(int chartIndex, int quantity, int decimals, c
   } else {
     WriteSeriesPoints(series, count, period, [&](uint32_t i) { return m_evaluator.GetValue(quantity, i) * factor; });
   }
-  if (quantity == RIDEQ_DISTANCE && GetProfileInt(ChartSection(), QStringLiteral("EnableDistanceXY"), 0) != 0) {
+  if (quantity == RIDEQ_DISTANCE && ReadSettingInt("VR3Chart", "EnableDistanceXY") != 0) {
     const struct {
       int quantity;
       const char* key;
-      COLORREF fallback;
       const char* suffix;
-    } sides[] = {{RIDEQ_DISPLACEMENT_X, "ChartColorAccAxisX", 0x241CED, " X"}, {RIDEQ_DISPLACEMENT_Y, "ChartColorAccAxisY", 0x008000, " Y"}};
+    } sides[] = {{RIDEQ_DISPLACEMENT_X, "ChartColorAccAxisX", " X"}, {RIDEQ_DISPLACEMENT_Y, "ChartColorAccAxisY", " Y"}};
     for (const auto& side : sides) {
-      QCPGraph* extra = chart.CreateLineSeries(unitPart + QLatin1String(side.suffix), VR3Colour(side.key, side.fallback),
+      QCPGraph* extra = chart.CreateLineSeries(unitPart + QLatin1String(side.suffix), VR3Colour(side.key),
                                                VR3LineWidth(), VR3LineStyle());
       chart.RegisterMouseListener(extra, &m_mouseListener);
       WriteSeriesPoints(extra, count, period, [&](uint32_t i) { return m_evaluator.GetValue(side.quantity, i) * factor; });
@@ -170,7 +169,7 @@ bool CMorvaskViewDlg::PlotSpeed(int chartIndex, bool replace, int axisPosition) 
   const QString unit = FormatQuantityUnit(RIDEQ_SPEED);
   const double factor = GetQuantityUnitFactor(RIDEQ_SPEED);
   const int decimals = GetQuantityDecimals(RIDEQ_SPEED);
-  const COLORREF colour = VR3Colour("ChartColorSpeed", 0xFF00FF);
+  const COLORREF colour = VR3Colour("ChartColorSpeed");
   const bool right = axisPosition == 2;
   QCPAxis* axis = right ? chart.yAxis2 : chart.yAxis;
   if (right) {
@@ -306,7 +305,7 @@ void CMorvaskViewDlg::ApplyAxisScaling() {
     if (range.lower != lowest || range.upper != highest) chart->xAxis->setRange(lowest, highest);
   }
   const auto symmetric = [](CChartCtrl& chart, double m) { chart.yAxis->setRange(-m, m); };
-  const int mode = GetProfileInt(ChartSection(), QStringLiteral("Scaling"), 1);
+  const int mode = ReadSettingInt("VR3Chart", "Scaling");
   if (mode == 0) {
     for (const MORVASKCHARTDEF& def : m_chartDefs) {
       if (!def.pChart || !IsScaledAcceleration(def.nQuantity)) continue;
@@ -401,30 +400,29 @@ void CMorvaskViewDlg::PlotAccelerationCommand(int chart, int quantity, const QSt
 
 void CMorvaskViewDlg::OnDistanceChart() {
   CWaitCursor wait;
-  PlotAccelerationCommand(0, RIDEQ_DISTANCE, UiTextOfId(kRideTextDistance), VR3Colour("ChartColorDistance", 0x004080));
+  PlotAccelerationCommand(0, RIDEQ_DISTANCE, UiTextOfId(kRideTextDistance), VR3Colour("ChartColorDistance"));
   SelectTravel(m_nCurrentTravel, true);
 }
 
 void CMorvaskViewDlg::OnAccelerationChart() {
   CWaitCursor wait;
   // The vertical acceleration takes the distance colour when one is set.
-  PlotAccelerationCommand(0, RIDEQ_VERTICAL, UiTextOfId(kRideTextVerticalAcceleration),
-                          VR3Colour("ChartColorDistance", 0xA00000));
+  PlotAccelerationCommand(0, RIDEQ_VERTICAL, UiTextOfId(kRideTextVerticalAcceleration), VR3Colour("ChartColorDistance"));
   ApplyAxisScaling();
   SelectTravel(m_nCurrentTravel, true);
 }
 
 void CMorvaskViewDlg::OnJerkChart() {
   CWaitCursor wait;
-  PlotAccelerationCommand(0, RIDEQ_JERK, UiTextOfId(kRideTextJerk), VR3Colour("ChartColorJerk", 0x0DA2F2));
+  PlotAccelerationCommand(0, RIDEQ_JERK, UiTextOfId(kRideTextJerk), VR3Colour("ChartColorJerk"));
   SelectTravel(m_nCurrentTravel, true);
 }
 
 void CMorvaskViewDlg::OnRmsCharts() {
   CWaitCursor wait;
-  PlotAccelerationCommand(1, RIDEQ_RMS_X, QStringLiteral("RMS X"), VR3Colour("ChartColorAccAxisX", 0x241CED));
-  PlotAccelerationCommand(2, RIDEQ_RMS_Y, QStringLiteral("RMS Y"), VR3Colour("ChartColorAccAxisY", 0x008000));
-  PlotAccelerationCommand(3, RIDEQ_RMS_Z, QStringLiteral("RMS Z"), VR3Colour("ChartColorAccAxisZ", 0xA00000));
+  PlotAccelerationCommand(1, RIDEQ_RMS_X, QStringLiteral("RMS X"), VR3Colour("ChartColorAccAxisX"));
+  PlotAccelerationCommand(2, RIDEQ_RMS_Y, QStringLiteral("RMS Y"), VR3Colour("ChartColorAccAxisY"));
+  PlotAccelerationCommand(3, RIDEQ_RMS_Z, QStringLiteral("RMS Z"), VR3Colour("ChartColorAccAxisZ"));
   SelectTravel(m_nCurrentTravel, true);
 }
 
@@ -432,24 +430,23 @@ void CMorvaskViewDlg::OnViewDataLoaded() {
   // One redraw per chart at the end: a redraw that falls due meanwhile waits.
   for (CChartCtrl* chart : m_charts)
     if (chart) chart->EnableRefresh(false);
-  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
+  const int unit = ReadSettingInt("Units", "Acceleration");
   CWaitCursor wait;
   const struct {
     int chart;
     int quantity;
     const char* key;
-    COLORREF fallback;
     const char* name;
-  } rows[] = {{1, RIDEQ_ACC_X, "ChartColorAccAxisX", 0x241CED, "X"},
-              {2, RIDEQ_ACC_Y, "ChartColorAccAxisY", 0x008000, "Y"},
-              {3, RIDEQ_ACC_Z, "ChartColorAccAxisZ", 0xA00000, "Z"}};
+  } rows[] = {{1, RIDEQ_ACC_X, "ChartColorAccAxisX", "X"},
+              {2, RIDEQ_ACC_Y, "ChartColorAccAxisY", "Y"},
+              {3, RIDEQ_ACC_Z, "ChartColorAccAxisZ", "Z"}};
   for (const auto& row : rows)
     PlotQuantity(row.chart, row.quantity, GetAccUnitDecimals(unit), GetAccUnitName(unit), GetAccUnitFactor(ACC_MS2, unit),
-                 VR3Colour(row.key, row.fallback), QString::fromLatin1(row.name));
+                 VR3Colour(row.key), QString::fromLatin1(row.name));
   // Chart 0 keeps what it shows unless the recording has a sound level.
   if (m_evaluator.GetCount(RIDEQ_SOUND) > 0)
     PlotQuantity(0, RIDEQ_SOUND, 1, QStringLiteral("dB(A)"), 1.0,
-                 ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040), UiTextOfId(kRideTextSoundLevel));
+                 SettingColour("SoundChart", "ChartColor"), UiTextOfId(kRideTextSoundLevel));
   ApplyAxisScaling();
   for (CChartCtrl* chart : m_charts)
     if (chart) chart->EnableRefresh(true);

@@ -8,6 +8,7 @@
 #include "charts/CChartBalloonLabel.h"
 #include "charts/CChartCtrl.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "evaluation/QuantityUnits.h"
 #include "rideview/CMorvaskViewDlg.h"
@@ -25,7 +26,7 @@ QString CMorvaskViewDlg::ValueLabelText(int quantity, double value, double dista
   QString text = QStringLiteral("%1 %2").arg(PanelNumberText(value * GetQuantityUnitFactor(quantity), GetQuantityDecimals(quantity) + 1),
                                              FormatQuantityUnit(quantity));
   if (quantity == RIDEQ_DISTANCE) return text;
-  const int distanceUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
+  const int distanceUnit = ReadSettingInt("Units", "Distance");
   return text + QStringLiteral(" @ %1 %2").arg(PanelNumberText(distance * GetQuantityUnitFactor(RIDEQ_DISTANCE),
                                                                 GetDistanceUnitDecimals(distanceUnit)),
                                                 GetDistanceUnitName(distanceUnit));

@@ -93,7 +93,7 @@ void CMorvaskViewDlg::DropCursorTimeLabel(int chart) {
 
 std::unique_ptr<CChartBalloonLabel> CMorvaskViewDlg::MakeInfoToolLabel(QCPGraph* series, int index, const QString& text) {
   auto label = std::make_unique<CChartBalloonLabel>(series, index, text);
-  label->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont")));
+  label->SetFont(ProfileFont(QStringLiteral("KurvenInfoToolFont"), QStringLiteral("Times New Roman"), 10));
   label->SetColours(ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("LineColor"), 0),
                     ProfileColour(QStringLiteral("KurvenInfoTool"), QStringLiteral("BackColor"), 0xE1FFFF));
   return label;

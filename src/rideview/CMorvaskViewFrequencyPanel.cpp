@@ -16,6 +16,7 @@
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/PanelNumbers.h"
@@ -103,7 +104,7 @@ void CMorvaskViewDlg::LayoutFrequencyPanel(bool show) {
   SetRotationText(1075, false, true, -1.0);
   for (int id : {1091, 1095}) SetRotationText(id, true, false, -1.0);
   UpdateRotatingParts();
-  const QString diameterUnit = GetDiameterUnitName(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Diameter"), 0));
+  const QString diameterUnit = GetDiameterUnitName(ReadSettingInt("Units", "Diameter"));
   for (int id : {1068, 1086, 1078, 1082, 1090, 1094})
     if (auto* label = qobject_cast<QLabel*>(Control(id))) label->setText(diameterUnit);
   if (auto* label = qobject_cast<QLabel*>(Control(1108))) label->setText(QStringLiteral("rpm"));
@@ -141,10 +142,10 @@ void CMorvaskViewDlg::LayoutFrequencyPanel(bool show) {
 void CMorvaskViewDlg::InitSpectrumChart() {
   if (!m_pSpectrumChart) return;
   CChartCtrl& chart = *m_pSpectrumChart;
-  const COLORREF grid = static_cast<COLORREF>(GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0));
+  const COLORREF grid = static_cast<COLORREF>(ReadSettingInt("ChartingCtrl", "GridColor"));
   chart.EnableRefresh(false);
   chart.SetZoomEnabled(true);
-  chart.SetZoomRectColor(static_cast<COLORREF>(GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ZoomRectColor"), 0)));
+  chart.SetZoomRectColor(static_cast<COLORREF>(ReadSettingInt("ChartingCtrl", "ZoomRectColor")));
   CChartStandardAxis::Attach(chart.xAxis);
   ApplyAxisLooks(chart.xAxis, QStringLiteral("BottomAxis"), grid);
   chart.xAxis->setLabel(SpectrumFrequencyTitle());
@@ -186,7 +187,7 @@ void CMorvaskViewDlg::SetSpectrumKind(int kind) {
                                       : QStringLiteral("%1 [(%2)²]").arg(amplitude, unit);
   chart.EnableRefresh(false);
   if (kind != 2) {
-    const double highest = GetProfileInt(QStringLiteral("Vantori"), QStringLiteral("MaxFreqFFT"), 500000) / 1000.0;
+    const double highest = ReadSettingInt("Vantori", "MaxFreqFFT") / 1000.0;
     chart.xAxis->setRange(0.0, highest);
   }
   if (m_pSpectrumSerie) {
@@ -244,7 +245,7 @@ bool CMorvaskViewDlg::UpdateSpectrum() {
     for (int i = 0; i < count; ++i) x[static_cast<size_t>(i)] = i * resolution;
     const auto [maximum, at] = FindSpectrumMaximum(m_nSpectrumKind, values.get(), count, resolution);
 
-    const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
+    const int speedUnit = ReadSettingInt("Units", "Speed");
     const double speedFactor = GetSpeedUnitFactor(0, speedUnit);
     const int decimals = GetSpeedDecimals();
     const QString unitName = GetSpeedUnitName(speedUnit);

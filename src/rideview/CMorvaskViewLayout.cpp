@@ -14,6 +14,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/RideViewTexts.h"
 
@@ -76,9 +77,9 @@ void SetMorvaskTimeLabels(CChartCtrl& chart, bool shown, int fixedMargin) {
 bool CMorvaskViewDlg::InitCharts(CChartCtrl* chart, int index) {
   if (!chart || index < 0 || index > 3) return false;
   chart->EnableRefresh(false);
-  const COLORREF grid = static_cast<COLORREF>(GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0));
+  const COLORREF grid = static_cast<COLORREF>(ReadSettingInt("ChartingCtrl", "GridColor"));
   chart->SetZoomEnabled(true);
-  chart->SetZoomRectColor(static_cast<COLORREF>(GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ZoomRectColor"), 0)));
+  chart->SetZoomRectColor(static_cast<COLORREF>(ReadSettingInt("ChartingCtrl", "ZoomRectColor")));
 
   CChartStandardAxis::Attach(chart->xAxis);
   ApplyAxisLooks(chart->xAxis, QStringLiteral("BottomAxis"), grid);

@@ -14,6 +14,7 @@
 #include "charts/CChartCtrl.h"
 #include "charts/CChartDragLineCursor.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "rideview/CMorvaskViewDlg.h"
 #include "rideview/PanelNumbers.h"
@@ -81,7 +82,7 @@ void CMorvaskViewDlg::PlaceRotatingPartMarkers(double f) {
 
 void CMorvaskViewDlg::UpdateRotatingParts() {
   const double v = std::fabs(m_dFrameSpeedMean);
-  const int diameterUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Diameter"), 0);
+  const int diameterUnit = ReadSettingInt("Units", "Diameter");
   const double k = GetDiameterUnitFactor(diameterUnit, DIA_M);
 
   if (auto* gearbox = qobject_cast<QAbstractButton*>(Control(1069))) gearbox->setChecked(m_bGearbox);

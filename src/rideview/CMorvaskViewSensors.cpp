@@ -148,7 +148,7 @@ bool CMorvaskViewDlg::DrawAdditionalSensor(int id) {
       break;
     case 2:
       PlotQuantity(0, RIDEQ_SOUND, 1, QStringLiteral("dB(A)"), 1.0,
-                   ProfileColour(QStringLiteral("SoundChart"), QStringLiteral("ChartColor"), 0x808040),
+                   SettingColour("SoundChart", "ChartColor"),
                    UiTextOfId(kRideTextSoundLevel));
       break;
     case 3:
@@ -162,7 +162,7 @@ bool CMorvaskViewDlg::DrawAdditionalSensor(int id) {
     case 5:
       AddSensorQuantitySeries(path, GetDistanceUnitDecimals(distance), GetDistanceUnitName(distance),
                               GetDistanceUnitFactor(DIST_M, distance),
-                              ProfileColour(QStringLiteral("VR3Chart"), QStringLiteral("ChartColorDistance"), 0x004080),
+                              SettingColour("VR3Chart", "ChartColorDistance"),
                               UiTextOfId(kRideTextDistance));
       break;
     case 6: AddTractionCurrentSeries(path, 0); break;

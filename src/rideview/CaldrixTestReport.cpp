@@ -30,10 +30,10 @@ constexpr int kCaldrixReportDecimals = 3;
 
 // The user's units, read from the profile at each callback.
 struct CALDRIXREPORTUNITS {
-  int acceleration = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
-  int speed = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
-  int distance = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
-  int load = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  int acceleration = ReadSettingInt("Units", "Acceleration");
+  int speed = ReadSettingInt("Units", "Speed");
+  int distance = ReadSettingInt("Units", "Distance");
+  int load = ReadSettingInt("Units", "Load");
 };
 
 // A number with three decimals and the user's decimal separator.

@@ -15,11 +15,7 @@
 #include "core/PrintfNumber.h"
 
 // Without group separators, so that the text reads back as the same number.
-inline QString PanelNumberText(double value, int decimals) {
-  QLocale user = UiLanguageLocale();
-  user.setNumberOptions(QLocale::OmitGroupSeparator);
-  return user.toString(value, 'f', decimals);
-}
+inline QString PanelNumberText(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 
 // A single-precision number, as the panel's edits hold; nothing for text that is no finite
 // number.

@@ -1,6 +1,7 @@
 #include "rideview/QuantityUnitText.h"
 
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "evaluation/QuantityUnits.h"
 #include "evaluation/RideEvalTypes.h"
@@ -20,7 +21,7 @@ QString FormatQuantityUnit(int quantity) {
 }
 
 int GetSpeedDecimals() {
-  switch (GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0)) {
+  switch (ReadSettingInt("Units", "Speed")) {
     case 0: return 2;
     case 1: return 1;
     case 4: case 5: return 3;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "evaluation/CRideEvaluator.h"
 #include "rideview/RideLoaders.h"
 #include "rideview/RideQuantityWriter.h"
@@ -201,8 +202,8 @@ RIDELOADRESULT LoadVR3Recording(CRideEvaluator& engine, const QString& path, con
 
   if (hasZ && hasZ2) {
     const QString format = QStringLiteral("%1 (±%2 g, %3 Hz)");
-    const QString first = format.arg(UiTextOfId(kVR3TextZAxis)).arg(block.byReserved79[2]).arg(ch.rate[2], 0, 'f', 0);
-    const QString second = format.arg(UiTextOfId(kVR3TextSecondZAxis)).arg(block.byReserved79[3]).arg(ch.rate[3], 0, 'f', 0);
+    const QString first = format.arg(UiTextOfId(kVR3TextZAxis)).arg(block.byReserved79[2]).arg(PrintfFixedForUser(ch.rate[2], 0));
+    const QString second = format.arg(UiTextOfId(kVR3TextSecondZAxis)).arg(block.byReserved79[3]).arg(PrintfFixedForUser(ch.rate[3], 0));
     const int choice = host.chooseAxis ? host.chooseAxis(first, second) : 0;
     if (choice == 1) engine.DecimateHighRateChannel(static_cast<int>(ch.rate[3] / ch.rate[2]));
   } else if (hasZ2) {

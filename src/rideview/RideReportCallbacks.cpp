@@ -11,6 +11,7 @@
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/ProgramVersion.h"
+#include "core/SettingDefaults.h"
 #include "platform/report/CReportJob.h"
 #include "reports/ReportDefinitions.h"
 #include "rideview/CMorvaskViewDlg.h"
@@ -183,7 +184,7 @@ int GetRideReportRecordCount(int kind, void* context) {
   if (view == nullptr || !IsRideReportKind(kind)) return 0;
   if (kind != RIDEREPORT_ISO) return 1;
   const CRideEvaluator& e = view->Engine();
-  const bool averages = GetProfileInt(QStringLiteral("Report"), QStringLiteral("PrintISO18738Averages"), 0) != 0;
+  const bool averages = ReadSettingInt("Report", "PrintISO18738Averages") != 0;
   return RideReportRowCount(e.m_nTravels, e.CountUpTravels(), e.CountDownTravels(), averages);
 }
 

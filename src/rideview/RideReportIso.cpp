@@ -8,6 +8,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "platform/report/CReportJob.h"
 #include "reports/ReportAxisDefinitions.h"
@@ -36,7 +37,7 @@ double RideIsoLimit(const LIMITSETDEF& set, const char* column) {
 }
 
 bool UseLowPassForRaw() {
-  return GetProfileInt(QStringLiteral("Report"), QStringLiteral("Use10LPDataForReport"), 0) != 0;
+  return ReadSettingInt("Report", "Use10LPDataForReport") != 0;
 }
 
 int RideIsoUnitOf(const char* key) { return GetProfileInt(QStringLiteral("Units"), QLatin1String(key), 0); }

@@ -22,7 +22,7 @@ constexpr double kShownTractionRisk = 1.25;
 bool ShownMissing(double value) { return value == kShownMissing; }
 
 QString ShownNumber(double value, int decimals) {
-  return ShownMissing(value) ? QStringLiteral("-") : UiLanguageLocale().toString(value, 'f', decimals);
+  return ShownMissing(value) ? QStringLiteral("-") : PrintfFixedForUser(value, decimals);
 }
 
 // One of the 19 results printed for both periods: its name, its slot of QVR_PERIODRESULTS and
@@ -119,7 +119,6 @@ void WearShownRowUnits(QMap<QString, QString>& out, const WEARREPORTUNITS& units
 QMap<QString, QString> WearReportShownTexts(const CQVReportDlg& tab, const WEARREPORTUNITS& units) {
   QMap<QString, QString> out;
   const double sc = tab.m_dSignificantChange;
-  const QLocale locale = UiLanguageLocale();
   const int speedDecimals = GetSpeedUnitDecimals(units.nSpeed);
   const int loadDecimals = GetLoadUnitDecimals(units.nLoad);
 
@@ -148,7 +147,7 @@ QMap<QString, QString> WearReportShownTexts(const CQVReportDlg& tab, const WEARR
   const int diameterDecimals = GetDiameterUnitDecimals(units.nDiameter);
   out[QStringLiteral("limits.levelling")] = ShownNumber(tab.m_fLevellingMaxDeviation * units.dDiameter, diameterDecimals);
   out[QStringLiteral("limits.ucmmisleveled")] = ShownNumber(tab.m_dUcmMinDistance * units.dDiameter, diameterDecimals);
-  out[QStringLiteral("limits.ucmmaxeventtime")] = locale.toString(tab.m_dUcmMaxTime, 'f', 2);
+  out[QStringLiteral("limits.ucmmaxeventtime")] = PrintfFixedForUser(tab.m_dUcmMaxTime, 2);
 
   // Advice lines. A missing value (no ride at speed, a KPI without samples) gives no advice.
   const double lower = tab.m_fSpeedLowerLimitPct;
@@ -166,14 +165,14 @@ QMap<QString, QString> WearReportShownTexts(const CQVReportDlg& tab, const WEARR
         std::abs(weightPeriod - weightCompare) / configured * 100.0 > sc) {
       const double diff = weightPeriod - weightCompare;
       out[QStringLiteral("advice.carweight")] = UiTextOfId(685) + QStringLiteral(" (") + (diff >= 0 ? QStringLiteral("+") : QString()) +
-                                                locale.toString(diff, 'f', 0) + GetLoadUnitName(units.nLoad) + QStringLiteral(")");
+                                                PrintfFixedForUser(diff, 0) + GetLoadUnitName(units.nLoad) + QStringLiteral(")");
     }
     if (!ShownMissing(tab.m_resPeriod.overloadAlarms) && tab.m_resPeriod.overloadAlarms > 0)
       out[QStringLiteral("advice.overloadcontroller")] = UiTextOfId(695);
     const double tension = tab.m_resPeriod.ropeTensioningDifferencePercent;
     if (!ShownMissing(tension) && tension > tab.m_fTensioningLevel) {
       out[QStringLiteral("advice.tensionerror")] = UiTextOfId(701) + QLatin1Char(' ') +
-                                                   locale.toString(ShownRopeLifeGain(tab.m_fTensioningLevel, tension), 'f', 1) +
+                                                   PrintfFixedForUser(ShownRopeLifeGain(tab.m_fTensioningLevel, tension), 1) +
                                                    QStringLiteral(" %\n") + UiTextOfId(178);
     }
   }

@@ -103,7 +103,7 @@ struct TABLESCONTEXT {
   // `decimals` decimals.
   void Double(const QString& name, double value, int decimals) {
     ok = ReportDefineDoubleVariable(job, table, name, value) && ok;
-    ok = ReportDefineTextVariable(job, table, name + QStringLiteral("_text"), UiLanguageLocale().toString(value, 'f', decimals)) && ok;
+    ok = ReportDefineTextVariable(job, table, name + QStringLiteral("_text"), PrintfFixedForUser(value, decimals)) && ok;
   }
   // "first" = "1" on a table's first row (the template's summary above the weekday rows).
   void First(int row) {

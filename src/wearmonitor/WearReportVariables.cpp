@@ -17,11 +17,10 @@
 
 WEARREPORTUNITS WEARREPORTUNITS::FromProfile() {
   WEARREPORTUNITS u;
-  const QString units = QStringLiteral("Units");
-  u.nLoad = GetProfileInt(units, QStringLiteral("Load"), 0);
-  u.nDistance = GetProfileInt(units, QStringLiteral("Distance"), 0);
-  u.nSpeed = GetProfileInt(units, QStringLiteral("Speed"), 0);
-  u.nDiameter = GetProfileInt(units, QStringLiteral("Diameter"), 0);
+  u.nLoad = ReadSettingInt("Units", "Load");
+  u.nDistance = ReadSettingInt("Units", "Distance");
+  u.nSpeed = ReadSettingInt("Units", "Speed");
+  u.nDiameter = ReadSettingInt("Units", "Diameter");
   u.dLoad = GetLoadUnitFactor(LOAD_KG, u.nLoad);
   u.dDistance = GetDistanceUnitFactor(DIST_M, u.nDistance);
   u.dSpeed = GetSpeedUnitFactor(SPEED_MS, u.nSpeed);

@@ -88,13 +88,15 @@ TEST_F(SettingsChange, FontSizesConvertAtTheDisplayScale) {
   EXPECT_EQ(FontPointsForProfile(15, 1.0), 15);  // a positive height as it stands
 }
 
-TEST_F(SettingsChange, ProfileReadsApplyTheirDefaults) {
-  EXPECT_EQ(GetProfileInt("Units", "Speed", 3), 3);
-  QSettings().setValue("Units/Speed", "fast");
-  EXPECT_EQ(GetProfileInt("Units", "Speed", 3), 3);
-  QSettings().setValue("Units/Speed", 5);
-  EXPECT_EQ(GetProfileInt("Units", "Speed", 3), 5);
-  EXPECT_EQ(GetProfileString("Report", "LogoFileName", "qvlogo.tif"), "qvlogo.tif");
+// Keys outside the settings page (a chart's line width, the newsletter form's address) take the
+// default their reader gives; the page's own keys take the settings table's (SettingReaders).
+TEST_F(SettingsChange, ProfileReadsOfOtherKeysApplyTheirDefaults) {
+  EXPECT_EQ(GetProfileInt("VR3Chart", "LineWidth", 3), 3);
+  QSettings().setValue("VR3Chart/LineWidth", "wide");
+  EXPECT_EQ(GetProfileInt("VR3Chart", "LineWidth", 3), 3);
+  QSettings().setValue("VR3Chart/LineWidth", 5);
+  EXPECT_EQ(GetProfileInt("VR3Chart", "LineWidth", 3), 5);
+  EXPECT_EQ(GetProfileString("TipOfDay", "NewsletterForm", "form.html"), "form.html");
 }
 
 TEST_F(SettingsChange, EachKindWritesItsEncoding) {

@@ -78,6 +78,9 @@ TEST_F(PropertyGrid, NumbersAreShownInTheirFormat) {
       {"%.0f Hz", 500, "500 Hz"},
       {"%.1f g", 2.5, "2" + point + "5 g"},
       {"%.3f g", 4.007, "4" + point + "007 g"},
+      // An exact tie rounds as printf rounds it, to the even digit.
+      {"%.2f m/s²", 0.125, "0" + point + "12 m/s²"},
+      {"%.0f Hz", 2.5, "2 Hz"},
       {"%d %%", 7, "7 %"},
       {"%ld", 1234567, "1234567"},
       {"no number", 1, "no number"},
@@ -238,7 +241,7 @@ TEST_F(PropertyGrid, SettingADoubleClearsItsUndefinedFlag) {
   EXPECT_FALSE(grid->FindItem(value)->bUndefined);
   EXPECT_EQ(grid->ItemText(value), CPropertyGrid::FormatNumber("%.1f g", 2.5));
   grid->SetItemFormat(value, "%.0f mg");
-  EXPECT_EQ(grid->ItemText(value), "3 mg");
+  EXPECT_EQ(grid->ItemText(value), "2 mg");  // 2.5 is an exact tie: printf rounds it to the even digit
   // Setting values in code tells the owner nothing.
   EXPECT_TRUE(recorder.Messages().empty());
 }

@@ -227,8 +227,9 @@ TEST_F(LoadReportPdf, TensioningOfTheReferenceFileCountsTheActiveRopesOnly) {
   //   162.5, 37.5, 337.5, mean 187.5 -> 1875 kg, 187.5 / 512.5 = 36.59 %; spread 850 - 300 =
   //   550 -> 5500 kg, 550 / 850 = 64.71 %.
   // After, active: 560 557 545 527 kg, mean 547.25 kg -> 5472.5 kg, printed without decimals
-  //   as 5473 kg; deviations 12.75, 9.75, 2.25, 20.25, mean 11.25 -> 112.5 kg, printed 113 kg,
-  //   11.25 / 547.25 = 2.06 %; spread 33 -> 330 kg, 33 / 560 = 5.89 %.
+  //   as printf rounds the exact tie, to the even digit: 5472 kg; deviations 12.75, 9.75, 2.25,
+  //   20.25, mean 11.25 -> 112.5 kg, printed 112 kg, 11.25 / 547.25 = 2.06 %; spread 33 ->
+  //   330 kg, 33 / 560 = 5.89 %.
   // Service life: spreads 550 / 512.5 -> clamped 0.3 (L = 89.5) and 33 / 547.25 = 0.060
   //   (L = 150.0): 60.5 %.
   // All twelve weights would give 17250 kg and 5472.5 x 12 / 4 kg instead.
@@ -238,11 +239,24 @@ TEST_F(LoadReportPdf, TensioningOfTheReferenceFileCountsTheActiveRopesOnly) {
   };
   Shows(text, "Suspension 10:1");
   Shows(text, "Channel Model");  // the head word whole, not "Chann el"
-  Shows(text, "Load 5125 kg 5473 kg");
-  Shows(text, local("Average deviation 1875 kg (36.59 %) 113 kg (2.06 %)"));
+  Shows(text, "Load 5125 kg 5472 kg");
+  Shows(text, local("Average deviation 1875 kg (36.59 %) 112 kg (2.06 %)"));
   Shows(text, local("Max. deviation 5500 kg (64.71 %) 330 kg (5.89 %)"));
   Shows(text, local("Adjustment of the rope will increase its service life by 60.5 %"));
   EXPECT_FALSE(text.contains("17250")) << text.toStdString();
+}
+
+// SINGLE.TML, the file the inspection report's rope tensions are checked with: active positions
+// 1, 2, 6 and 12 hold 480, 487, 515 and 557 kg on a suspension of 10. By hand: mean 509.75;
+// deviations 29.75, 22.75, 5.25 and 47.25, their mean 26.25 -> 262.5 kg, a tie that printf
+// rounds to the even digit: 262 kg, as the inspection report prints it; 26.25 / 509.75 =
+// 5.15 %. The report's maximum deviation is the spread: 557 - 480 = 77 -> 770 kg,
+// 77 / 557 = 13.8 %.
+TEST_F(LoadReportPdf, RopeLoadReportOfTheReferenceFileRoundsTiesAsTheInspectionReport) {
+  const QString text = Print(kSingle, QStringLiteral(QUILLON_TEST_DATA_DIR "/tml/tav/SINGLE.TML"));
+  Shows(text, "Rope Load Report");
+  Shows(text, QStringLiteral("Average deviation 262 kg (5.15 %)").replace('.', UiSeparator()));
+  Shows(text, QStringLiteral("Max. deviation 770 kg (13.8 %)").replace('.', UiSeparator()));
 }
 
 // The tensioning report's sensor rows in both languages: every load keeps its unit on its line
@@ -351,10 +365,10 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
       {"rated 0", kBalance, 0, {}, 1.0, {"Balancing factor - "}, {"Balancing factor 0"}},
       // A traction ratio over 0 leaves no traction and no maximum load; without a rated speed
       // there is no dynamic traction: "-" alone, without the unit. By hand: 1450 / 1000 = 1.45,
-      // 1.45 x 1450 - 1000 = 1103 kg.
+      // 1.45 x 1450 - 1000 = 1102.5, a tie that printf rounds to the even digit: 1102 kg.
       {"ratio over 0", kTraction, 1000, ratioOverZero, 1.0,
        {"Static traction - - Dynamic traction - - Comment"}, {"traction 0", "- kg"}},
-      {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1103 kg Dynamic traction - - Comment"},
+      {"no speed", kTraction, 1000, plain, 0.0, {"Static traction 1.45 1102 kg Dynamic traction - - Comment"},
        {"traction 0", "- kg"}},
       {"no record", kTraction, 1000, {}, 1.0, {"Balancing factor 45 %"}, {"Static traction"}},
       {"no counterweight", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"-100"}, 0},

@@ -222,6 +222,21 @@ TEST(RideMonReplaySummary, FiguresShareOneFormatAndMissingOnesShowADash) {
   EXPECT_FALSE(marked.contains("9,999") || marked.contains("9.999")) << marked.toStdString();
 }
 
+// The door cycle time is a figure of door cycles: travels without one show "-" beside
+// "Door cycles 0", never a time of 0.
+TEST(RideMonReplaySummary, DoorCycleTimeOnlyBesideDoorCycles) {
+  for (const int id : {689, 950}) SetUiText(id, QStringLiteral("figure %1").arg(id));
+  RIDEMONREPLAYFIGURES f;
+  f.travels = 2;
+  f.weight = 640.0;
+  const QString doorless = RideMonReplaySummaryTable(f, 20.0, 640, 7, 64);
+  EXPECT_TRUE(doorless.contains(ReplaySummaryRow(689, "0"))) << doorless.toStdString();
+  EXPECT_TRUE(doorless.contains(ReplaySummaryRow(950, "-"))) << doorless.toStdString();
+  f.doorCycles = 1;
+  f.doorTime = 4.5f;
+  EXPECT_TRUE(RideMonReplaySummaryTable(f, 20.0, 640, 7, 64).contains(ReplaySummaryRow(950, ReplayDecimals(4.5, 2) + " s")));
+}
+
 // The unit runs at the recording's own rate whatever the profile's setting (200 Hz here); a
 // rate it cannot run at, or settings confirmed with another rate, are refused with both rates.
 TEST_F(RideMonReplayTest, TheRunTakesTheRecordingsOwnRateOrRefusesNamingBothRates) {
@@ -354,7 +369,20 @@ TEST(RideMonReplayCounts, TruncatedAndSaturated) {
   for (auto [ms2, counts] : cases) EXPECT_EQ(RideMonReplayCounts(ms2), counts) << ms2;
 }
 
+// The UI texts and language of a catalogue for one test; the default locale comes back after.
+class CReplayUiLanguage {
+public:
+  explicit CReplayUiLanguage(const char* tag) { EXPECT_TRUE(LoadUiTextsOfLanguage(QString::fromLatin1(tag))); }
+  ~CReplayUiLanguage() { QLocale::setDefault(m_saved); }
+  CReplayUiLanguage(const CReplayUiLanguage&) = delete;
+  CReplayUiLanguage& operator=(const CReplayUiLanguage&) = delete;
+
+private:
+  QLocale m_saved;
+};
+
 TEST(RideMonReplayEvents, BoxesInTheTableOrderAndLoadFiguresLast) {
+  const CReplayUiLanguage english("en");
   std::vector<QString> order;
   const RIDEMONREPLAYACTIONS act{[&](const QString& t) { order.push_back(t); },
                                  [&] {
@@ -393,6 +421,7 @@ TEST(RideMonReplayEvents, BoxesInTheTableOrderAndLoadFiguresLast) {
 // The boxes' times are printf's figures: an exact tie goes to the even digit (0.25 s with
 // one decimal is 0.2, 0.3125 s with three 0.312, 0.125 s with two 0.12).
 TEST(RideMonReplayEvents, TimesRoundAsPrintfRounds) {
+  const CReplayUiLanguage english("en");
   std::vector<QString> boxes;
   const RIDEMONREPLAYACTIONS act{[&](const QString& t) { boxes.push_back(t); }, [] { return false; }, [] {}};
   const auto boxOf = [&](std::uint64_t word, std::int64_t sample, int rate) {
@@ -405,6 +434,37 @@ TEST(RideMonReplayEvents, TimesRoundAsPrintfRounds) {
   EXPECT_EQ(boxOf(high(RIDEMON_EVH_UCM), 5, 16), "0.312 s UCM detected");
   const QString carMove = boxOf(RIDEMON_EV_ANOMALOUS_CARMOVE, 1, 8);
   EXPECT_TRUE(carMove.endsWith(", time: 0.12")) << carMove.toStdString();
+}
+
+// The anomalous car movement box in the UI language: its figures rounded as printf rounds,
+// with the language's decimal sign; a floor, deviation or weight that the unit marks as
+// missing (no floor found, no position sensor, no load value) is "-" alone, never -9999.
+TEST(RideMonReplayEvents, CarMoveFiguresFollowTheUiLanguageAndMissingOnesShowADash) {
+  struct CASE {
+    const char* language;
+    std::int32_t floor;
+    float distance, load;
+    const char* expected;
+  };
+  const CASE cases[] = {
+      {"en", 3, 12.25f, 812.5f, "VT_STATUS_ANOMALOUS_CARMOVE @ floor 3, deviation: 12.2, weight: 812.5, time: 0.12"},
+      {"de", 3, 12.25f, 812.5f, "VT_STATUS_ANOMALOUS_CARMOVE @ Etage 3, Abweichung: 12,2, Gewicht: 812,5, Zeit: 0,12"},
+      {"en", -1, -9999.0f, -9999.0f, "VT_STATUS_ANOMALOUS_CARMOVE @ floor -, deviation: -, weight: -, time: 0.12"},
+      {"de", 0, -3.75f, -9999.0f, "VT_STATUS_ANOMALOUS_CARMOVE @ Etage 0, Abweichung: -3,8, Gewicht: -, Zeit: 0,12"},
+  };
+  std::vector<QString> boxes;
+  const RIDEMONREPLAYACTIONS act{[&](const QString& t) { boxes.push_back(t); }, [] { return false; }, [] {}};
+  RIDEMONDETECTOR& d = RideMonRun().detector;
+  for (const CASE& c : cases) {
+    const CReplayUiLanguage language(c.language);
+    d.anomalousFloor = c.floor;
+    d.anomalousDistance = c.distance;
+    d.anomalousLoad = c.load;
+    boxes.clear();
+    RideMonReplayDispatch(RIDEMON_EV_ANOMALOUS_CARMOVE, 1, 8, act);  // sample 1 at 8 Hz: 0.125 s
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], QString::fromUtf8(c.expected)) << c.language;
+  }
 }
 
 }  // namespace

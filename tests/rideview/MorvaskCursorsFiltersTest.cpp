@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QSettings>
 
 #include <cmath>
 #include <memory>
@@ -182,6 +183,24 @@ TEST(MorvaskAxisCharts, VectorItemDrawsItsSumOnTheTopChartInTheAccelerationUnit)
   f.view->OnDistanceChart();
   f.view->ShowVectorChart();
   EXPECT_EQ(f.view->ChartDef(0).nQuantity, RIDEQ_DISTANCE);
+}
+
+// On a fresh profile the distance chart and the vertical acceleration chart, which takes the
+// distance colour, draw the colour the settings page shows for it: RGB(128, 64, 0).
+TEST(MorvaskAxisCharts, DistanceAndVerticalAccelerationDrawThePagesDistanceColour) {
+  CURSORVIEW f;
+  QSettings().remove(QStringLiteral("VR3Chart"));
+  const QColor pageColour(128, 64, 0);
+  const auto drawn = [&] {
+    const CChartCtrl* chart = f.view->TimeChart(0);
+    return chart->graphCount() == 1 ? chart->graph(0)->pen().color() : QColor();
+  };
+  f.view->OnDistanceChart();
+  EXPECT_EQ(f.view->ChartDef(0).nQuantity, RIDEQ_DISTANCE);
+  EXPECT_EQ(drawn(), pageColour);
+  f.view->OnAccelerationChart();
+  EXPECT_EQ(f.view->ChartDef(0).nQuantity, RIDEQ_VERTICAL);
+  EXPECT_EQ(drawn(), pageColour);
 }
 
 TEST(MorvaskAxisCharts, RawAndIsoCommandsDrawTheThreeAxes) {

@@ -22,6 +22,7 @@ public:
   using CMorvaskViewDlg::OnChartCursorMoved;
   using CMorvaskViewDlg::OnChartCursorTime;
   using CMorvaskViewDlg::OnChartDblClk;
+  using CMorvaskViewDlg::OnAccelerationChart;
   using CMorvaskViewDlg::OnDistanceChart;
   using CMorvaskViewDlg::OnFirFilterCharts;
   using CMorvaskViewDlg::OnIsoCharts;

@@ -129,6 +129,24 @@ TEST_F(WearReportCallbacks, AdviceTextsCarryTheirNumbers) {
       << shown["advice.tensionerror"].toStdString();
 }
 
+// The shown figures round an exact tie as printf does, to the even digit, with the UI
+// language's decimal sign: a duty cycle of 0.125 (two decimals) shows 0.12, empty car weights
+// of 960.5 and 961.5 kg (no decimals) show 960 and 962.
+TEST_F(WearReportCallbacks, ShownFiguresRoundTiesAsPrintf) {
+  ResetPeriodResults(m_tab.m_resPeriod);
+  ResetPeriodResults(m_tab.m_resCompare);
+  *PeriodResultFloatSlot(m_tab.m_resPeriod, 5) = 0.125f;
+  *PeriodResultFloatSlot(m_tab.m_resCompare, 5) = 0.375f;
+  m_tab.m_resPeriod.emptyCarWeight = 960.5f;
+  m_tab.m_resCompare.emptyCarWeight = 961.5f;
+  const QMap<QString, QString> shown = WearReportShownTexts(m_tab, WEARREPORTUNITS{});
+  const QString decimal = QLocale().decimalPoint();
+  EXPECT_EQ(shown["liftusage.dutycycle.period"], "0" + decimal + "12");
+  EXPECT_EQ(shown["liftusage.dutycycle.compare"], "0" + decimal + "38");
+  EXPECT_EQ(shown["carweight.period"], "960");
+  EXPECT_EQ(shown["carweight.compare"], "962");
+}
+
 TEST_F(WearReportCallbacks, DifferenceBarsRunToTheirScale) {
   struct CASE {
     float period, compare;

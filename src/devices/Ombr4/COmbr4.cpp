@@ -1,9 +1,9 @@
 #include "devices/Ombr4/COmbr4.h"
 
-#include <QSettings>
 
 #include <cstdint>
 
+#include "core/SettingDefaults.h"
 #include "platform/CClock.h"
 
 namespace {
@@ -23,7 +23,7 @@ COmbr4::COmbr4(std::unique_ptr<CSerialPort> port)
 
 COmbr4::~COmbr4() { Close(); }
 
-int COmbr4::ProfilePort() { return QSettings().value("Ombr4/Port", 1).toInt(); }
+int COmbr4::ProfilePort() { return ReadSettingInt("Ombr4", "Port"); }
 
 bool COmbr4::Open(int number) {
   if (m_pPort->Open(number) && m_pPort->Configure(kBaudRate, 0, 0, 0, 0, true)) return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "evaluation/FirFilter.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrSafetiesTables.h"
@@ -361,8 +362,8 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
   UpdateSafetiesVerdicts();
 
   // Emergency-stop peak of the low-pass filtered deceleration while braking.
-  const double fc = static_cast<unsigned>(GetProfileInt(QStringLiteral("EStopAnalysis"), QStringLiteral("LPFilterFreq"), 40000)) / 1000.0;
-  const double lim = static_cast<unsigned>(GetProfileInt(QStringLiteral("EStopAnalysis"), QStringLiteral("PeakLimit"), 2500)) / 1000.0 * g;
+  const double fc = static_cast<unsigned>(ReadSettingInt("EStopAnalysis", "LPFilterFreq")) / 1000.0;
+  const double lim = static_cast<unsigned>(ReadSettingInt("EStopAnalysis", "PeakLimit")) / 1000.0 * g;
   const int ne = istop - itrip;
   std::vector<double> filtered;
   try {

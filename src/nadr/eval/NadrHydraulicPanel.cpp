@@ -1,11 +1,11 @@
 #include "nadr/eval/NadrHydraulicPanel.h"
 
 #include <QLocale>
-#include <QSettings>
 
 #include <cmath>
 #include <limits>
 
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/NadrHydraulicValues.h"
 #include "core/PrintfNumber.h"
@@ -33,16 +33,11 @@ NADRHYDPANELUNITS NadrHydPanelUnitsOf(int load, int area, int pressure, int diam
 }
 
 NADRHYDPANELUNITS NadrHydPanelUnitsFromProfile() {
-  QSettings profile;
-  return NadrHydPanelUnitsOf(profile.value("Units/Load", 0).toInt(), profile.value("Units/PistonArea", 0).toInt(),
-                        profile.value("Units/Pressure", 0).toInt(), profile.value("Units/Diameter", 0).toInt());
+  return NadrHydPanelUnitsOf(ReadSettingInt("Units", "Load"), ReadSettingInt("Units", "PistonArea"),
+                             ReadSettingInt("Units", "Pressure"), ReadSettingInt("Units", "Diameter"));
 }
 
-QString NadrHydNumberText(double value, int decimals) {
-  QLocale locale = UiLanguageLocale();
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale.toString(value, 'f', decimals);
-}
+QString NadrHydNumberText(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 
 std::optional<double> ParseNadrHydNumber(const QString& text) {
   const QString trimmed = text.trimmed();

@@ -3,6 +3,7 @@
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/files/NadrTestTypes.h"
@@ -90,8 +91,8 @@ NADRHYDUNITS NadrHydraulicUnits(int pressureUnit, int loadUnit) {
 }
 
 NADRHYDUNITS NadrHydraulicUnitsOfProfile() {
-  return NadrHydraulicUnits(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Pressure"), 0),
-                            GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0));
+  return NadrHydraulicUnits(ReadSettingInt("Units", "Pressure"),
+                            ReadSettingInt("Units", "Load"));
 }
 
 QString NadrPressureText(double kPa, const NADRHYDUNITS& units) {

@@ -5,6 +5,7 @@
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/files/NadrTestFiles.h"
 #include "nadr/files/NadrTestTypes.h"
@@ -107,8 +108,8 @@ bool ReadNadrProjectFacts(const QString& measurementFolder, NADRPROJECTFACTS& fa
 
 NADRPANELUNITS NadrPanelUnitsFromProfile() {
   NADRPANELUNITS units;
-  units.load = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
-  units.ropeDiameter = GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0);
+  units.load = ReadSettingInt("Units", "Load");
+  units.ropeDiameter = ReadSettingInt("Units", "RopeDiameter");
   return units;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/report/NadrBrakeLines.h"
@@ -31,15 +32,15 @@ NADRFORCEUNIT NadrBrakeForceUnit() {
 NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   const NADRFORCEUNIT force = NadrBrakeForceUnit();
   // Forces with two decimals where the load unit has them (kN and the tons).
-  const int loadUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  const int loadUnit = ReadSettingInt("Units", "Load");
   const int forceDecimals = loadUnit == LOAD_KN || loadUnit == LOAD_TNSH || loadUnit == LOAD_TNL ? 2 : 0;
   // Decelerations in g for the units that are fractions of g or imperial, in m/s² otherwise.
-  const int accelerationSetting = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
+  const int accelerationSetting = ReadSettingInt("Units", "Acceleration");
   const bool inG = accelerationSetting == ACC_MG || accelerationSetting == ACC_G || accelerationSetting == ACC_FTS2;
   const int accelerationUnit = inG ? ACC_G : ACC_MS2;
   const double accelerationFactor = GetAccUnitFactor(ACC_MS2, accelerationUnit);
   const int accelerationDecimals = inG ? 2 : 1;
-  const int distanceUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
+  const int distanceUnit = ReadSettingInt("Units", "Distance");
   const double distanceFactor = GetDistanceUnitFactor(DIST_M, distanceUnit);
   const int distanceDecimals = GetDistanceUnitDecimals(distanceUnit);
 

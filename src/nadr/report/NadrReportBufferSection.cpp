@@ -1,6 +1,7 @@
 // The result lines of a buffer test and its report section.
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/report/NadrBufferLines.h"
@@ -29,10 +30,10 @@ int BufferSpeedDecimals(int unit) {
 }  // namespace
 
 NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
-  const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
+  const int speedUnit = ReadSettingInt("Units", "Speed");
   // The retardation is shown in g for the units that are fractions of g or imperial, in
   // m/s² otherwise.
-  const int accelerationSetting = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Acceleration"), 0);
+  const int accelerationSetting = ReadSettingInt("Units", "Acceleration");
   const bool inG = accelerationSetting == ACC_MG || accelerationSetting == ACC_G || accelerationSetting == ACC_FTS2;
   const int accelerationUnit = inG ? ACC_G : ACC_MS2;
   const NADRBUFFERRESULT& result = eval.buffer;

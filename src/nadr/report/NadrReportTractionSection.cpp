@@ -1,6 +1,7 @@
 // The result lines of a traction test and its report section.
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrProjectPanel.h"
@@ -16,7 +17,7 @@ constexpr int kTractionTextPayload = 428;
 
 NADRREPORTLINES NadrTractionLines(const CNadrEval& eval, int standard) {
   // Payloads in the profile's load unit: two decimals for kN and the tons, none otherwise.
-  const int unit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
+  const int unit = ReadSettingInt("Units", "Load");
   const double factor = GetLoadUnitFactor(LOAD_KG, unit);
   const int decimals = unit == LOAD_KN || unit == LOAD_TNSH || unit == LOAD_TNL ? 2 : 0;
   const NADRTRACTIONRESULT& result = eval.traction;

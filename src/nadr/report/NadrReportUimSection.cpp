@@ -3,6 +3,7 @@
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/report/NadrBrakeLines.h"
@@ -31,11 +32,11 @@ bool UimDistanceFails(double distance, int standard) {
 
 NADRREPORTLINES NadrUimLines(const CNadrEval& eval, int standard) {
   const NADRFORCEUNIT force = NadrBrakeForceUnit();
-  const int speedUnit = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
+  const int speedUnit = ReadSettingInt("Units", "Speed");
   const double speedFactor = GetSpeedUnitFactor(SPEED_MS, speedUnit);
   const int speedDecimals = GetSpeedUnitDecimals(speedUnit);
   // Imperial distances are all shown in inches.
-  const int distanceSetting = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Distance"), 0);
+  const int distanceSetting = ReadSettingInt("Units", "Distance");
   const int distanceUnit = IsImperialDistance() ? DIST_IN : distanceSetting;
   const double distanceFactor = GetDistanceUnitFactor(DIST_M, distanceUnit);
   const int distanceDecimals = GetDistanceUnitDecimals(distanceUnit);

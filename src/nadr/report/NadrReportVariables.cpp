@@ -74,10 +74,10 @@ struct NADRREPORTUNITS {
 
 NADRREPORTUNITS NadrReportUnitsFromProfile() {
   NADRREPORTUNITS units;
-  units.load = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0);
-  units.speed = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Speed"), 0);
-  units.diameter = GetProfileInt(QStringLiteral("Units"), QStringLiteral("Diameter"), 0);
-  units.ropeDiameter = GetProfileInt(QStringLiteral("Units"), QStringLiteral("RopeDiameter"), 0);
+  units.load = ReadSettingInt("Units", "Load");
+  units.speed = ReadSettingInt("Units", "Speed");
+  units.diameter = ReadSettingInt("Units", "Diameter");
+  units.ropeDiameter = ReadSettingInt("Units", "RopeDiameter");
   units.loadFactor = GetLoadUnitFactor(LOAD_KG, units.load);
   return units;
 }
@@ -316,7 +316,7 @@ void NadrTensionGroup(CNadrVariables& v, const QString& prefix, int headerId, co
 }
 
 void NadrTensionGroups(CNadrVariables& v, const QString& measurementFolder, std::uint8_t flags, const NADRREPORTUNITS& units) {
-  const bool print = GetProfileInt(QStringLiteral("Report"), QStringLiteral("PrintTensioninNADR"), 1) != 0 &&
+  const bool print = ReadSettingInt("Report", "PrintTensioninNADR") != 0 &&
                      (flags & NADROPTION_WEIGHING) != 0;
   const std::tuple<const char*, const char*, int> groups[] = {
       {"data.tensionCar", "carweigh.tml", 653},

@@ -7,6 +7,7 @@
 #include "charts/ChartLooks.h"
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
+#include "core/SettingDefaults.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/view/NadrChartSeries.h"
 #include "nadr/files/NadrTestTypes.h"
@@ -28,16 +29,16 @@ void NadrSetUpAxis(QCPAxis* axis, const QString& section, COLORREF grid) {
   axis->setVisible(true);
   axis->setTickLabels(true);
   // Without a scroll bar of its own, the setting is kept for the axis' owner to read.
-  axis->setProperty("scrollBar", GetProfileInt(section, QStringLiteral("ScrollBarEnable"), 1) != 0);
+  axis->setProperty("scrollBar", ReadSettingInt(section.toLatin1().constData(), "ScrollBarEnable") != 0);
 }
 }  // namespace
 
 void CNADRA17ViewDlg::ApplyChartSettings(CChartCtrl* chart) {
   if (chart == nullptr) return;
   chart->EnableRefresh(false);
-  const auto grid = static_cast<COLORREF>(GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("GridColor"), 0xC0C0C0));
+  const auto grid = static_cast<COLORREF>(ReadSettingInt("ChartingCtrl", "GridColor"));
   chart->SetZoomEnabled(true);
-  chart->SetZoomRectColor(static_cast<COLORREF>(GetProfileInt(QStringLiteral("ChartingCtrl"), QStringLiteral("ZoomRectColor"), 0)));
+  chart->SetZoomRectColor(static_cast<COLORREF>(ReadSettingInt("ChartingCtrl", "ZoomRectColor")));
   NadrSetUpAxis(chart->xAxis, QStringLiteral("BottomAxis"), grid);
   chart->xAxis->setLabel(QStringLiteral("%1 %2").arg(UiTextOfId(kNadrTextTime), QStringLiteral(" [s]")));
   chart->setBackground(palette().color(QPalette::Button));

@@ -18,7 +18,7 @@
 namespace {
 constexpr const char* kNadrMailSection = "NADRreportEmail";
 
-int NadrMailInt(const char* key) { return GetProfileInt(QLatin1String(kNadrMailSection), QLatin1String(key), 0); }
+int NadrMailInt(const char* key) { return ReadSettingInt(kNadrMailSection, key); }
 }  // namespace
 
 NADRMAILREQUEST CNADRA17ViewDlg::MailRequest() const {

@@ -198,7 +198,7 @@ void CNADRHydViewDlg::SetupRecordChart(std::uint8_t kind) {
       {RGB(255, 0, 128), !weight},
       {RGB(128, 128, 0), !weight},
       {RGB(0, 0, 128), false},
-      {ProfileColour(QStringLiteral("LoadChart"), QStringLiteral("ChannelSum"), 0), true},
+      {SettingColour("LoadChart", "ChannelSum"), true},
       {RGB(153, 51, 0), !weight},
       {RGB(0, 176, 80), true},
   };

@@ -11,6 +11,7 @@
 #include "charts/LoadChannels.h"
 #include "core/Profile.h"
 #include "core/LanguageStrings.h"
+#include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 
@@ -20,7 +21,7 @@ constexpr int kNadrChartRowAccel = 6;
 constexpr int kNadrChartRowSafetiesForce = 11;
 constexpr int kNadrChartRowSpeed = 12;
 
-LOADCHARTUNIT NadrChartLoadUnit() { return LoadChartUnit(GetProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), 0)); }
+LOADCHARTUNIT NadrChartLoadUnit() { return LoadChartUnit(ReadSettingInt("Units", "Load")); }
 
 QString NadrAxisTitle(int textId, const QString& unit) { return QStringLiteral("%1 [%2]").arg(UiTextOfId(textId), unit); }
 
@@ -51,7 +52,7 @@ NADRCHARTSERIES NadrLoadSeries() {
   s.factor = unit.dFactor;
   s.rightAxis = true;
   s.axisTitle = NadrAxisTitle(172, unit.strText);
-  s.colour = ProfileColour(QStringLiteral("LoadChart"), QStringLiteral("ChannelSum"), 0);
+  s.colour = SettingColour("LoadChart", "ChannelSum");
   s.name = UiTextOfId(172);
   return s;
 }
@@ -60,7 +61,7 @@ NADRCHARTSERIES NadrSpeedSeries() {
   NADRCHARTSERIES s;
   s.row = kNadrChartRowSpeed;
   s.factor = GetSpeedUnitFactor(SPEED_MS, SPEED_MS);
-  s.colour = ProfileColour(QStringLiteral("VR3Chart"), QStringLiteral("ChartColorSpeed"), 0xFF00FF);
+  s.colour = SettingColour("VR3Chart", "ChartColorSpeed");
   s.name = UiTextOfId(235);
   return s;
 }
@@ -101,7 +102,7 @@ QString NadrTitleLines(const QFontMetrics& metrics, const QString& date, const Q
 }  // namespace
 
 void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& name, int room) {
-  CChartFont font = ProfileFont(QStringLiteral("TitleFont"), QStringLiteral("Times New Roman"), 12);
+  CChartFont font = SettingFont(QStringLiteral("TitleFont"));
   QString title = QStringLiteral("%1 %2").arg(date, name);
   if (room > 0 && QFontMetrics(font.GetFont()).horizontalAdvance(title) > room) {
     constexpr int kSmallestTitlePoints = 7;
@@ -112,7 +113,7 @@ void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& na
     }
     title = lines.isEmpty() ? QStringLiteral("%1\n%2").arg(date, name) : lines;
   }
-  chart.SetTitle(title, font, ProfileColour(QStringLiteral("TitleFont"), QStringLiteral("TextColor"), 0));
+  chart.SetTitle(title, font, SettingColour("TitleFont", "TextColor"));
 }
 
 bool AddNadrChartSeries(CChartCtrl& chart, const CNadrEval& eval, const NADRCHARTSERIES& series) {

@@ -89,7 +89,7 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
   PressureChartSeries(chart, settings.report ? NadrPressureFactorLabel(true) : QString(), kPressureChartGreen, 0,
                       factorAxis, x, measured, count);
   PressureChartSeries(chart, loadName,
-                      ProfileColour(QStringLiteral("LoadChart"), QStringLiteral("ChannelSum"), 0), 0, weightAxis, x,
+                      SettingColour("LoadChart", "ChannelSum"), 0, weightAxis, x,
                       weight, count);
   chart.yAxis->rescale();
   if (settings.weight) chart.yAxis2->rescale();
