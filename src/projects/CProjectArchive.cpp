@@ -452,8 +452,10 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
   file.close();
 
   PROJECTDATAFILE data = ParseProjectDataFile(bytes);
-  QStringList notTaken;
-  for (const PROJECTDATASKIP& parsed : data.skipped) notTaken << ImportLineReason(parsed.line, parsed.why);
+  // The lines not taken, each with its number, listed in file order in the end.
+  std::vector<std::pair<int, QString>> notTaken;
+  for (const PROJECTDATASKIP& parsed : data.skipped)
+    notTaken.emplace_back(parsed.line, ImportLineReason(parsed.line, parsed.why));
   QSqlDatabase connection = use.Connection();
   // The table's real columns; a database that cannot tell them has failed, and no line may
   // be taken for one naming a column the table does not have.
@@ -467,7 +469,8 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
   }
   for (const PROJECTDATALINE& line : data.lines) {
     const auto skip = [&](const QString& why) {
-      notTaken << UiTextOfId(kImportColumnLineText).arg(UiLanguageLocale().toString(line.line), line.name, why);
+      notTaken.emplace_back(line.line, UiTextOfId(kImportColumnLineText)
+                                           .arg(UiLanguageLocale().toString(line.line), line.name, why));
     };
     int index = -1;
     for (int i = 0; i < columns.count() && index < 0; ++i)
@@ -502,7 +505,12 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
       return false;
     }
   }
-  if (skipped) *skipped = notTaken;
+  if (skipped) {
+    std::stable_sort(notTaken.begin(), notTaken.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    skipped->clear();
+    for (const auto& [number, text] : notTaken) *skipped << text;
+  }
   return true;
 }
 

@@ -590,11 +590,10 @@ TEST_F(ProjectArchive, ImportReasonsAreInTheUiLanguage) {
 }
 
 // Each line of the project data file that is not taken is named, with its number and why,
-// in the UI language.
+// in the UI language, in file order.
 TEST_F(ProjectArchive, SkippedDataFileLinesAreNamedInTheUiLanguage) {
   ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
   const std::pair<const char*, const char*> cases[] = {
-      {"kein Semikolon", "kein „;“"},
       {"x;NAME;1", "der Typcode ist nicht lesbar"},
       {"4;ROPECOUNT", "kein Wert"},
       {"4;;5", "kein Spaltenname"},
@@ -609,6 +608,7 @@ TEST_F(ProjectArchive, SkippedDataFileLinesAreNamedInTheUiLanguage) {
       {"6;GEARIN;2.5", "GEARIN: keine ganze Zahl für eine Spalte mit ganzen Zahlen"},
       {"4;KEINESPALTE;1", "KEINESPALTE: diese Spalte gibt es nicht"},
       {"4;DATAID;7", "DATAID: wird nicht aus einem Archiv übernommen"},
+      {"kein Semikolon", "kein „;“"},
   };
   QByteArray lines = "8;NAME;Deutsch@\n";
   QStringList expected;
