@@ -169,7 +169,7 @@ TEST(FenwynBluetoothNoisyLine, IsAWriteFailureWithNothingSent) {
 
 TEST(FenwynBluetoothTexts, EachOutcomeHasItsMessage) {
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
-  EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::Disabled), "Bluetooth successfully disabled at the Fenwyn device!");
+  EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::Disabled), "Bluetooth successfully disabled on the Fenwyn device!");
   EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::ConnectFailed), "Unable to connect to Fenwyn!");
   EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::ReadFailed), "Unable to read current options from Fenwyn!");
   EXPECT_EQ(FenwynBluetoothText(FENWYNBLUETOOTH::WriteFailed), "Unable to write options to Fenwyn!");

@@ -119,6 +119,8 @@ TEST(CsvTextWriter, NumbersTakeSixDecimalsAndTheSeparatorsOfTheLocale) {
 }
 
 TEST(CsvTextWriter, AFailedWriteStopsTheLinesAndKeepsTheOldFile) {
+  // A failure without a reason of the disk's is told with the catalogue's general text.
+  ASSERT_TRUE(LoadUiTextsOfLanguage(QStringLiteral("en")));
   // An output that refuses after 1000 bytes.
   class CShortDevice : public QIODevice {
   protected:
@@ -156,7 +158,7 @@ TEST(CsvTextWriter, AFailedWriteStopsTheLinesAndKeepsTheOldFile) {
     w.End();
     return false;
   }, error));
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, "The file could not be written.");
   QFile kept(path);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), QByteArray("old"));
