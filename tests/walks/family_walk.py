@@ -120,6 +120,10 @@ class FamilyWalk(SmokeWalk):
 
     NAME = "family"
     SIM_ARGS = []
+    # A walk that still names widgets with English literals: a photographing run in German lets
+    # them match their German forms. A walk that finds every text through the catalogues
+    # (text(), text_pattern()) sets it False and is held to the texts it names.
+    ENGLISH_LITERALS = True
 
     def __init__(self, options):
         super().__init__(options)
@@ -167,7 +171,7 @@ class FamilyWalk(SmokeWalk):
             if arguments or faults:
                 self.start_simulator(arguments, faults)
         self.start()
-        if os.environ.get(PHOTOGRAPH_VARIABLE) and self.texts is not self.catalogues["en"]:
+        if os.environ.get(PHOTOGRAPH_VARIABLE) and self.ENGLISH_LITERALS and self.texts is not self.catalogues["en"]:
             # The walk names widgets with English texts: a photographing run in German finds them
             # by their German ones.
             accept_other_language(self.catalogues["en"], self.texts)
@@ -243,7 +247,28 @@ class FamilyWalk(SmokeWalk):
                 out.write(f"{window.getRoleName()} '{window.name}'\n{dump(self.desktop, window)}\n\n")
 
     def text(self, number):
+        """The catalogue text of id `number` in the UI language the program shows."""
         return self.texts[number]
+
+    def text_pattern(self, number, line=None):
+        """A pattern for the catalogue text of id `number` as the program shows it: each
+        placeholder (%1, %s, %d...) stands for any text, a line break for any blanks; `line`
+        takes only that line of a text of several lines."""
+        text = self.texts[number]
+        if line is not None:
+            text = text.split("\n")[line]
+        parts = re.split(r"(%\d|%[sd]|\s*\n\s*)", text.replace("&", ""))
+        pattern = "".join(".*?" if re.fullmatch(r"%\d|%[sd]", part) else r"\s*" if part.strip() == "" and "\n" in part
+                          else re.escape(part) for part in parts)
+        return re.compile(pattern, re.DOTALL)
+
+    def date_pattern(self, year, month, day):
+        """A pattern for a date in the UI language's short form (17.05.2024 in German, 5/17/2024
+        in English), its year written with four digits or two."""
+        years = f"(?:{year}|{year % 100:02d})"
+        if self.texts is self.catalogues["de"]:
+            return re.compile(rf"(?<!\d){day:02d}\.{month:02d}\.{years}(?!\d)")
+        return re.compile(rf"(?<!\d){month}/{day}/{years}(?!\d)")
 
     def check(self, condition, what):
         """Fails the walk unless condition holds; a photographing run (QUILLON_WALK_PHOTOGRAPH set,
