@@ -47,6 +47,18 @@ def shown_number(text):
         return None
 
 
+# A list's date and time cell in either UI language's form: 17.05.24 09:00, 5/17/24 9:00 AM,
+# 17 May 2024 09:00:00 (the year with two digits or four, the seconds shown or not).
+DATE_TIME = re.compile(r"^(?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}/\d{1,2}/\d{2,4}|\d{1,2} \w{3} \d{4}),? "
+                       r"\d{1,2}:\d\d(?::\d\d)?(?: [AP]M)?$")
+
+
+def words_pattern(text):
+    """A pattern of a text's words as a page or a PDF shows them: any blanks or a line break
+    between two words."""
+    return r"\s+".join(re.escape(word) for word in text.split())
+
+
 class Simulator:
     """quillon-sim with the walk's families, its profile keys written into the walk's profile;
     the lines it prints (how to reach each device, the known values) are kept. It ends when its
@@ -269,6 +281,16 @@ class FamilyWalk(SmokeWalk):
         if self.texts is self.catalogues["de"]:
             return re.compile(rf"(?<!\d){day:02d}\.{month:02d}\.{years}(?!\d)")
         return re.compile(rf"(?<!\d){month}/{day}/{years}(?!\d)")
+
+    def time_text(self, hour, minute, second):
+        """A time of day as the UI language writes it (07:13:20 in German, 7:13:20 AM in English)."""
+        if self.texts is self.catalogues["de"]:
+            return f"{hour:02d}:{minute:02d}:{second:02d}"
+        return f"{(hour + 11) % 12 + 1}:{minute:02d}:{second:02d} {'AM' if hour < 12 else 'PM'}"
+
+    def decimal_point(self):
+        """The decimal separator of the UI language, as the user types it and the program shows it."""
+        return "," if self.texts is self.catalogues["de"] else "."
 
     def check(self, condition, what):
         """Fails the walk unless condition holds; a photographing run (QUILLON_WALK_PHOTOGRAPH set,
