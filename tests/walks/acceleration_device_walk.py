@@ -42,7 +42,6 @@ WORKBOOK_VERDICT = "达标情况"
 
 class AccelerationDeviceWalk(FamilyWalk):
     NAME = "acceleration-device"
-    ENGLISH_LITERALS = False
 
     def sim_arguments(self):
         folder = os.path.join(self.home, "acceleration-device")

@@ -41,7 +41,6 @@ class EscalatorWalk(FamilyWalk):
     """The escalator campaign's walk."""
 
     NAME = "escalator"
-    ENGLISH_LITERALS = False
 
     def recordings(self):
         out = os.path.join(self.home, "recordings")

@@ -19,7 +19,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import (WalkError, accept_other_language, answer_file_dialog, dump,  # noqa: E402
+from atspi_driver import (WalkError, answer_file_dialog, dump,  # noqa: E402
                           export_preview_pdf, pdf_text, run_walk, wait_for)
 from smoke_walk import CLOSE_TIMEOUT, SmokeWalk, chosen_ui_language  # noqa: E402
 
@@ -132,10 +132,6 @@ class FamilyWalk(SmokeWalk):
 
     NAME = "family"
     SIM_ARGS = []
-    # A walk that still names widgets with English literals: a photographing run in German lets
-    # them match their German forms. A walk that finds every text through the catalogues
-    # (text(), text_pattern()) sets it False and is held to the texts it names.
-    ENGLISH_LITERALS = True
 
     def __init__(self, options):
         super().__init__(options)
@@ -183,10 +179,6 @@ class FamilyWalk(SmokeWalk):
             if arguments or faults:
                 self.start_simulator(arguments, faults)
         self.start()
-        if os.environ.get(PHOTOGRAPH_VARIABLE) and self.ENGLISH_LITERALS and self.texts is not self.catalogues["en"]:
-            # The walk names widgets with English texts: a photographing run in German finds them
-            # by their German ones.
-            accept_other_language(self.catalogues["en"], self.texts)
         self.close_tip_of_day()
 
     def start_fresh(self, faults=()):
@@ -294,8 +286,8 @@ class FamilyWalk(SmokeWalk):
 
     def check(self, condition, what):
         """Fails the walk unless condition holds; a photographing run (QUILLON_WALK_PHOTOGRAPH set,
-        as scripts/sweep-shots does) only lists it and goes on, as the checks read the texts of
-        the language the walk is made for."""
+        as scripts/sweep-shots does) only lists it ("check failed" in the walk's log) and goes on,
+        so that the screens after it are photographed too."""
         if condition:
             return
         if os.environ.get(PHOTOGRAPH_VARIABLE):

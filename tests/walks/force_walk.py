@@ -41,7 +41,6 @@ class ForceWalk(FamilyWalk):
     """The force converter's walk (see the module's text)."""
 
     NAME = "force"
-    ENGLISH_LITERALS = False
     SIM_ARGS = ["--brk", str(RAW_READING)]
 
     def open_force_page(self):

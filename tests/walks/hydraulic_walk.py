@@ -63,7 +63,6 @@ class HydraulicWalk(FamilyWalk):
     """The pressure sensor's walk with the optical input box (see the module's text)."""
 
     NAME = "hydraulic"
-    ENGLISH_LITERALS = False
     SIM_ARGS = ["--bq1", str(COUNTS), "--ombr", str(INPUTS), "--fault", f"bq1:unplug:{UNPLUG_FRAMES}"]
 
     def check_pressure(self, text, what, truth="bar"):

@@ -48,7 +48,6 @@ def expected_values(data):
 
 class LoadDeviceWalk(FamilyWalk):
     NAME = "load-device"
-    ENGLISH_LITERALS = False
 
     def sim_arguments(self):
         self.recordings = {}

@@ -55,7 +55,6 @@ class InspectionWalk(FamilyWalk):
     """The inspection system's walk (see the module's text)."""
 
     NAME = "inspection"
-    ENGLISH_LITERALS = False
     SIM_ARGS = ["--nadr", "every-kind"]
 
     # --- the inspection-system page ------------------------------------------------------

@@ -66,7 +66,6 @@ def measurement(path):
 
 class OnlineWalk(FamilyWalk):
     NAME = "online"
-    ENGLISH_LITERALS = False
     SIM_ARGS = ["--online", "--sound", "bcd"]
 
     # --- the page ---------------------------------------------------------------------

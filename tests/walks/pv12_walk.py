@@ -38,7 +38,6 @@ class PV12Walk(FamilyWalk):
     """The 12-channel unit's walk (see the module's text)."""
 
     NAME = "pv12"
-    ENGLISH_LITERALS = False
     SIM_ARGS = ["--pv12"]
 
     def field(self, caption):

@@ -62,7 +62,6 @@ class RideAnalyserWalk(FamilyWalk):
     """The ride analyser's walk against quillon-sim --fenwyn."""
 
     NAME = "ride-analyser"
-    ENGLISH_LITERALS = False
     SIM_ARGS = ["--fenwyn", "--fault", "fenwyn:*:silence"]
 
     def customer_screen(self, number):

@@ -69,7 +69,6 @@ class WearMonitorWalk(FamilyWalk):
     """The wear monitor's walk against quillon-sim --cloud."""
 
     NAME = "wear-monitor"
-    ENGLISH_LITERALS = False
 
     def sim_arguments(self):
         # The first file's content comes with a wrong digest; the fourth request for a file's
