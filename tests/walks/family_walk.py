@@ -10,6 +10,7 @@ arguments need files of the walk), writes its steps in walk() and ends with
 `sys.exit(main(WalkClass))`.
 """
 
+import datetime
 import os
 import re
 import shutil
@@ -268,17 +269,22 @@ class FamilyWalk(SmokeWalk):
 
     def date_pattern(self, year, month, day):
         """A pattern for a date in the UI language's short form (17.05.2024 in German, 5/17/2024
-        in English), its year written with four digits or two."""
+        in English), its year written with four digits or two. An English UI that no setting
+        chose writes the plain form (17 May 2024): it is taken too."""
         years = f"(?:{year}|{year % 100:02d})"
         if self.texts is self.catalogues["de"]:
             return re.compile(rf"(?<!\d){day:02d}\.{month:02d}\.{years}(?!\d)")
-        return re.compile(rf"(?<!\d){month}/{day}/{years}(?!\d)")
+        plain = f"{day} {datetime.date(year, month, day):%b} {year}"
+        return re.compile(rf"(?<!\d)(?:{month}/{day}/{years}|{plain})(?!\d)")
 
-    def time_text(self, hour, minute, second):
-        """A time of day as the UI language writes it (07:13:20 in German, 7:13:20 AM in English)."""
+    def time_pattern(self, hour, minute, second):
+        """A pattern for a time of day as the UI language writes it (07:13:20 in German, 7:13:20 AM
+        in English; an English UI that no setting chose writes 07:13:20)."""
+        hours = f"{hour:02d}:{minute:02d}:{second:02d}"
         if self.texts is self.catalogues["de"]:
-            return f"{hour:02d}:{minute:02d}:{second:02d}"
-        return f"{(hour + 11) % 12 + 1}:{minute:02d}:{second:02d} {'AM' if hour < 12 else 'PM'}"
+            return re.compile(rf"(?<!\d){hours}")
+        twelve = f"{(hour + 11) % 12 + 1}:{minute:02d}:{second:02d} {'AM' if hour < 12 else 'PM'}"
+        return re.compile(rf"(?<!\d)(?:{twelve}|{hours})")
 
     def decimal_point(self):
         """The decimal separator of the UI language, as the user types it and the program shows it."""

@@ -169,8 +169,8 @@ class WearMonitorWalk(FamilyWalk):
             # The failed file is still listed as a cloud file, under its name's UTC time.
             if failed[0] in RECORDINGS:
                 at = datetime.datetime.fromtimestamp(int(failed[0].split(".")[0]), datetime.timezone.utc)
-                shown = self.time_text(at.hour, at.minute, at.second) + " (UTC)"
-                wait_for(lambda: next((c for c in self.tree_cells() if shown in c.name), None),
+                shown = re.compile(self.time_pattern(at.hour, at.minute, at.second).pattern + r" \(UTC\)")
+                wait_for(lambda: next((c for c in self.tree_cells() if shown.search(c.name or "")), None),
                          STATE_TIMEOUT, f"the failed file's node ({at:%H:%M:%S} UTC)")
             self.shot("download-failed-marked")
         with self.step("download-all-again"):
