@@ -26,7 +26,8 @@ from family_walk import STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main, shown_num
 RIDE_NAME = "RIDE0001.TML"
 # The fault: the link drops 200 bytes into the ride's first block.
 UNPLUG_FAULT = "accel:DFr:disconnect:200"
-OPEN_MENU_ITEM = "Open"
+TEXT_TIME = 190
+TEXT_OPEN_MENU_ITEM = 1291  # the recording menu's entry that opens it
 # How close the printed figures come to the ride's kinematics (they are rounded and filtered).
 TOLERANCE = {"speed": 0.02, "acceleration": 0.02, "jerk": 0.05, "height": 0.05}
 # The batch view's texts, and the workbook's column headings (its layout's own, not the UI's).
@@ -109,7 +110,7 @@ class AccelerationDeviceWalk(FamilyWalk):
         self.shot("dragged-into-project")
 
     def ride_view(self):
-        self.node_menu(self.tree_cell(self.ride_node), OPEN_MENU_ITEM)
+        self.node_menu(self.tree_cell(self.ride_node), self.text(TEXT_OPEN_MENU_ITEM))
         evaluated = self.text(293)
         wait_for(lambda: evaluated in self.labels(), STATE_TIMEOUT, "the ride's evaluation")
         sections = wait_for(lambda: next((n for n in self.labels() if re.fullmatch(r"\d+ / \d+", n)), None),
@@ -122,10 +123,11 @@ class AccelerationDeviceWalk(FamilyWalk):
         before = d.windows(self.app)
         d.click(self.button(self.text(353)))
         text = self.export_preview_pdf("iso-report", self.new_window(before))
-        figures = {"speed": (r"^\s*Speed \(m/s\)", ride_recording.SPEED),
-                   "acceleration": (r"^\s*Acceleration \(m/s²\)", ride_recording.ACCELERATION),
-                   "jerk": (r"^\s*Jerk \(m/s³\)", ride_recording.JERK),
-                   "height": (r"^\s*Distance \(m\)", ride_recording.HEIGHT)}
+        # Each figure's line: its name (catalogue id) and unit.
+        figures = {"speed": (235, "m/s", ride_recording.SPEED), "acceleration": (233, "m/s²", ride_recording.ACCELERATION),
+                   "jerk": (234, "m/s³", ride_recording.JERK), "height": (236, "m", ride_recording.HEIGHT)}
+        figures = {name: (r"^\s*" + re.escape(f"{self.text(number)} ({unit})"), known)
+                   for name, (number, unit, known) in figures.items()}
         for name, (pattern, known) in figures.items():
             lines = [line for line in text.splitlines() if re.search(pattern, line)]
             self.check(len(lines) == 2, f"the report has {len(lines)} '{name}' lines, one per travel expected")
@@ -147,11 +149,13 @@ class AccelerationDeviceWalk(FamilyWalk):
         # The export is written in UTF-16 (little-endian), comma-separated, one row a sample.
         with open(path, "rb") as export:
             lines = export.read().decode("utf-16-le").splitlines()
-        rows = [line.rstrip(",").split(",") for line in lines[1:] if line]
-        self.check(lines[0].startswith("Time") and len(rows) > 20000, f"the CSV export: {lines[:2]}, {len(rows)} rows")
-        speed = max(abs(float(row[1])) for row in rows)
-        height = max(float(row[2]) for row in rows)
-        vertical = max(float(row[5]) for row in rows)
+        # The separators as the header shows them: a semicolon where the figures carry a comma.
+        separator = ";" if ";" in lines[0] else ","
+        rows = [[shown_number(cell) for cell in line.rstrip(separator).split(separator)] for line in lines[1:] if line]
+        self.check(lines[0].startswith(self.text(TEXT_TIME)) and len(rows) > 20000, f"the CSV export: {lines[:2]}, {len(rows)} rows")
+        speed = max(abs(row[1]) for row in rows)
+        height = max(row[2] for row in rows)
+        vertical = max(row[5] for row in rows)
         for name, value, known in (("speed", speed, ride_recording.SPEED), ("height", height, ride_recording.HEIGHT),
                                    ("acceleration", vertical, ride_recording.ACCELERATION)):
             self.check(abs(value - known) <= TOLERANCE[name],
@@ -207,8 +211,8 @@ class AccelerationDeviceWalk(FamilyWalk):
             self.check(label in header, f"the workbook has no column '{label}'")
             column = header.index(label)
             for row in travels:
-                value = float(row[column])
-                self.check(abs(abs(value) - known) <= tolerance,
+                value = shown_number(str(row[column]))
+                self.check(value is not None and abs(abs(value) - known) <= tolerance,
                            f"the workbook's '{label}' {value} is not the ride's {known}")
         verdicts = [row[header.index(WORKBOOK_VERDICT)] for row in travels]
         self.check(all(v in ("OK", "NG") for v in verdicts), f"the travels' verdicts: {verdicts}")

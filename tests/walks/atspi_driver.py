@@ -59,45 +59,6 @@ def wait_for(condition, timeout=DEFAULT_TIMEOUT, what="condition", poll=POLL_SEC
         time.sleep(poll)
 
 
-# The texts of the other UI language a walk written with English texts also accepts, by English
-# text (accept_other_language); empty unless a photographing run starts the program in German.
-_OTHER_LANGUAGE = {}
-
-
-def accept_other_language(english, other):
-    """Lets the walk's English texts also match their other-language forms: `english` and
-    `other` are catalogues (texts by id). A text names a widget in either language; a message
-    box found by part of its text is also found by the same catalogue text's other form up to
-    its first placeholder."""
-    _OTHER_LANGUAGE.clear()
-    for number, text in english.items():
-        if number not in other or other[number] == text:
-            continue
-        # A button's text in a message box is the capitalised form ("yes" and "ja" in a list,
-        # "Yes" and "Ja" on a button).
-        for key in {text, text[:1].upper() + text[1:]}:
-            forms = _OTHER_LANGUAGE.setdefault(key, [])
-            for form in (other[number], other[number][:1].upper() + other[number][1:]):
-                if form not in forms:
-                    forms.append(form)
-
-
-def other_language_forms(text):
-    """The other-language forms of an English text or part of one (empty when none is known)."""
-    if not _OTHER_LANGUAGE:
-        return []
-    if text in _OTHER_LANGUAGE:
-        return list(_OTHER_LANGUAGE[text])
-    forms = []
-    for english, others in _OTHER_LANGUAGE.items():
-        if len(text) >= 8 and text in english:
-            for other in others:
-                head = re.split(r"%\d|\n", other)[0].strip()
-                if head and head not in forms:
-                    forms.append(head)
-    return forms
-
-
 def name_matches(name, wanted):
     """Whether an accessible name matches: a string compares exactly (ignoring '&' marks and
     blanks at the ends), a compiled pattern searches, a callable decides."""
@@ -109,8 +70,7 @@ def name_matches(name, wanted):
     if isinstance(wanted, re.Pattern):
         return wanted.search(name) is not None
     shown = name.replace("&", "").strip()
-    return shown == wanted.replace("&", "").strip() or \
-        any(shown == form.replace("&", "").strip() for form in other_language_forms(wanted))
+    return shown == wanted.replace("&", "").strip()
 
 
 class Program:
@@ -594,7 +554,7 @@ class Desktop:
                 if isinstance(text, re.Pattern):
                     if text.search(body):
                         return window
-                elif text in body or any(form in body for form in other_language_forms(text)):
+                elif text in body:
                     return window
             return None
 

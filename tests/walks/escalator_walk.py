@@ -19,6 +19,23 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import wait_for  # noqa: E402
 from family_walk import STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
+TEXT_SAVE = 147
+TEXT_OK = 261
+TEXT_INVALID_FORMAT = 284
+TEXT_EVALUATED = 293
+TEXT_APPLY = 331
+TEXT_ISO_REPORT = 353
+TEXT_RUNNING_DIRECTION = 501
+TEXT_UP = 502
+TEXT_QUESTION_TITLE = 508
+TEXT_HANDRAIL = 513
+TEXT_STEPS = 514
+TEXT_LEFT = 538
+TEXT_STEPS_HEADING = 547
+TEXT_HANDRAIL_HEADING = 548
+TEXT_IN_SITU_FORM = 551
+TEXT_OPEN = 1291
+
 
 class EscalatorWalk(FamilyWalk):
     """The escalator campaign's walk."""
@@ -39,7 +56,7 @@ class EscalatorWalk(FamilyWalk):
             kinds = d.all(self.main, "check box", max_depth=10)
             self.check(len(kinds) == 2, f"the project page shows {len(kinds)} installation kinds")
             d.click(kinds[1])
-            save = self.button("Save")
+            save = self.button(self.text(TEXT_SAVE))
             wait_for(lambda: save.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT, "Save to be offered")
             d.press(save)
             wait_for(lambda: not save.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT, "the project to be saved")
@@ -63,14 +80,14 @@ class EscalatorWalk(FamilyWalk):
         with self.step(f"import-{os.path.basename(path)}"):
             dialog = self.open_window(lambda: self.node_menu(self.tree_cell(folder), self.texts[283]))
             self.fill_file_dialog(dialog, path)
-            question = wait_for(lambda: next((w for w in d.windows(self.app) if w.name == "Escalator Analysis (AddOn)"),
+            question = wait_for(lambda: next((w for w in d.windows(self.app) if w.name == self.text(TEXT_QUESTION_TITLE)),
                                              None), STATE_TIMEOUT, "the import's question")
             for text in answers:
-                choice = d.find(question, "radio button", text)
-                wait_for(lambda c=choice: c.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT, f"'{text}'")
+                choice = d.find(question, "radio button", self.text(text))
+                wait_for(lambda c=choice: c.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT, f"'{self.text(text)}'")
                 d.click(choice)
             self.shot(f"question-{os.path.basename(path)}")
-            self.press("Apply", question)
+            self.press(self.text(TEXT_APPLY), question)
             self.window_gone(question, "the import's question")
 
     def set_folder(self):
@@ -89,11 +106,11 @@ class EscalatorWalk(FamilyWalk):
         with open(cut, "wb") as out:
             out.write(data[:len(data) // 3])
         with self.step("import-cut-recording"):
-            dialog = self.open_window(lambda: self.node_menu(self.tree_cell("Steps/Pallet"), self.texts[283]))
+            dialog = self.open_window(lambda: self.node_menu(self.tree_cell(self.text(TEXT_STEPS)), self.texts[283]))
             self.fill_file_dialog(dialog, cut)
-            body = self.answer("Invalid file format", "OK")
+            body = self.answer(self.text(TEXT_INVALID_FORMAT), self.text(TEXT_OK))
             self.check(cut in body, f"the import's message names no file: {body!r}")
-            self.check(self.cell_below("Steps/Pallet") is None, "the cut recording shows in the tree")
+            self.check(self.cell_below(self.text(TEXT_STEPS)) is None, "the cut recording shows in the tree")
             steps = os.path.join(self.set_folder(), "Steps")
             self.check(not os.path.isdir(steps) or not os.listdir(steps), f"the cut recording was filed: {os.listdir(steps)}")
 
@@ -103,12 +120,13 @@ class EscalatorWalk(FamilyWalk):
         with self.step("campaign-evaluated"):
             self.close_tab(self.campaign)
             set_node = self.cell_below(self.project_node().name)
-            self.campaign = self.new_tab(lambda: self.node_menu(set_node, "Open"))
-            wait_for(lambda: d.all(self.main, "label", "Evaluation done", max_depth=12), WORK_TIMEOUT,
+            self.campaign = self.new_tab(lambda: self.node_menu(set_node, self.text(TEXT_OPEN)))
+            wait_for(lambda: d.all(self.main, "label", self.text(TEXT_EVALUATED), max_depth=12), WORK_TIMEOUT,
                      "the evaluation to end")
             rows = [c.name for c in d.all(self.main, "table cell", max_depth=14)]
             # Each recording's row carries the labels the import's question gave it.
-            for recording, labels in (("ID: HANDRAIL", ["Handrail", "Left", "Up"]), ("ID: STEPS", ["Steps/Pallet", "", "Up"])):
+            for recording, labels in (("ID: HANDRAIL", [self.text(TEXT_HANDRAIL), self.text(TEXT_LEFT), self.text(TEXT_UP)]),
+                                      ("ID: STEPS", [self.text(TEXT_STEPS), "", self.text(TEXT_UP)])):
                 index = next((i for i, name in enumerate(rows) if name.endswith(recording)), None)
                 self.check(index is not None and rows[index + 1:index + 4] == labels,
                            f"the campaign's row of {recording}: {rows[index:index + 5] if index is not None else rows}")
@@ -126,25 +144,29 @@ class EscalatorWalk(FamilyWalk):
         self.start_first()
         self.escalator_project()
         self.fault_cut_recording()
-        self.import_recording("Steps/Pallet", os.path.join(self.recordings_folder, "STEPS.TML"), ["Steps/Pallet", "Up"])
-        self.import_recording("Handrail", os.path.join(self.recordings_folder, "HANDRAIL.TML"), ["Handrail", "Up", "Left"])
+        self.import_recording(self.text(TEXT_STEPS), os.path.join(self.recordings_folder, "STEPS.TML"), [TEXT_STEPS, TEXT_UP])
+        self.import_recording(self.text(TEXT_HANDRAIL), os.path.join(self.recordings_folder, "HANDRAIL.TML"),
+                              [TEXT_HANDRAIL, TEXT_UP, TEXT_LEFT])
         self.evaluate()
-        iso = self.report("ISO 8100-34 Report", "iso-report")
-        form = self.report("In situ form", "in-situ-form")
+        iso = self.report(self.text(TEXT_ISO_REPORT), "iso-report")
+        form = self.report(self.text(TEXT_IN_SITU_FORM), "in-situ-form")
         # The instrument as the recordings' calibration block names it: serial 01001234,
         # calibrated on 1 January 2024, file version 1.00.
         for text in (iso, form):
-            self.check(re.search(r"VR3\s+01001234\s+1 Jan 2024\s+1\.00", text), "the reports name another instrument")
+            self.check(re.search(r"VR3\s+01001234\s+" + self.date_pattern(2024, 1, 1).pattern + r"\s+1\.00", text),
+                       "the reports name another instrument")
         # One row per evaluated recording, with its labels and its figures: the RMS of the
         # running sine (0.5 m/s² on every axis), at most its unweighted vector of 0.61 m/s²
         # and the maximum at least the average.
-        for heading, label, rid in (("Load carrying unit", "Up", "STEPS"), ("Handrail vibration", r"Up \(Left\)", "HANDRAIL")):
-            row = re.search(heading + r".*?\n1\s+" + label + r"\s+(\d+\.\d+) m/s²\s+(\d+\.\d+) m/s²\s+.*ID:\s*" + rid[:1],
+        up = re.escape(self.text(TEXT_UP))
+        for heading, label, rid in ((self.text(TEXT_STEPS_HEADING), up, "STEPS"),
+                                    (self.text(TEXT_HANDRAIL_HEADING), rf"{up} \({re.escape(self.text(TEXT_LEFT))}\)", "HANDRAIL")):
+            row = re.search(re.escape(heading) + r".*?\n1\s+" + label + r"\s+(\d+[.,]\d+) m/s²\s+(\d+[.,]\d+) m/s²\s+.*ID:\s*" + rid[:1],
                             iso, re.S)
             self.check(row, f"the ISO report has no row '{label}' of {rid}")
-            high, mean = float(row.group(1)), float(row.group(2))
+            high, mean = (float(row.group(n).replace(",", ".")) for n in (1, 2))
             self.check(0.05 < mean <= high < 0.62, f"{rid}: max. RMS {high}, avg. RMS {mean}")
-        self.check(re.search(r"Steps/Pallet\s*\nRunning direction", form), "the in-situ form lacks its step table")
+        self.check(re.search(re.escape(self.text(TEXT_STEPS)) + r"\s*\n" + re.escape(self.text(TEXT_RUNNING_DIRECTION)), form), "the in-situ form lacks its step table")
         self.close_program()
 
 

@@ -10,6 +10,7 @@ arguments need files of the walk), writes its steps in walk() and ends with
 `sys.exit(main(WalkClass))`.
 """
 
+import datetime
 import os
 import re
 import shutil
@@ -19,7 +20,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_driver import (WalkError, accept_other_language, answer_file_dialog, dump,  # noqa: E402
+from atspi_driver import (WalkError, answer_file_dialog, dump,  # noqa: E402
                           export_preview_pdf, pdf_text, run_walk, wait_for)
 from smoke_walk import CLOSE_TIMEOUT, SmokeWalk, chosen_ui_language  # noqa: E402
 
@@ -45,6 +46,18 @@ def shown_number(text):
         return float(digits)
     except ValueError:
         return None
+
+
+# A list's date and time cell in either UI language's form: 17.05.24 09:00, 5/17/24 9:00 AM,
+# 17 May 2024 09:00:00 (the year with two digits or four, the seconds shown or not).
+DATE_TIME = re.compile(r"^(?:\d{1,2}\.\d{1,2}\.\d{2,4}|\d{1,2}/\d{1,2}/\d{2,4}|\d{1,2} \w{3} \d{4}),? "
+                       r"\d{1,2}:\d\d(?::\d\d)?(?: [AP]M)?$")
+
+
+def words_pattern(text):
+    """A pattern of a text's words as a page or a PDF shows them: any blanks or a line break
+    between two words."""
+    return r"\s+".join(re.escape(word) for word in text.split())
 
 
 class Simulator:
@@ -167,10 +180,6 @@ class FamilyWalk(SmokeWalk):
             if arguments or faults:
                 self.start_simulator(arguments, faults)
         self.start()
-        if os.environ.get(PHOTOGRAPH_VARIABLE) and self.texts is not self.catalogues["en"]:
-            # The walk names widgets with English texts: a photographing run in German finds them
-            # by their German ones.
-            accept_other_language(self.catalogues["en"], self.texts)
         self.close_tip_of_day()
 
     def start_fresh(self, faults=()):
@@ -243,12 +252,48 @@ class FamilyWalk(SmokeWalk):
                 out.write(f"{window.getRoleName()} '{window.name}'\n{dump(self.desktop, window)}\n\n")
 
     def text(self, number):
+        """The catalogue text of id `number` in the UI language the program shows."""
         return self.texts[number]
+
+    def text_pattern(self, number, line=None):
+        """A pattern for the catalogue text of id `number` as the program shows it: each
+        placeholder (%1, %s, %d...) stands for any text, a line break for any blanks; `line`
+        takes only that line of a text of several lines."""
+        text = self.texts[number]
+        if line is not None:
+            text = text.split("\n")[line]
+        parts = re.split(r"(%\d|%[sd]|\s*\n\s*)", text.replace("&", ""))
+        pattern = "".join(".*?" if re.fullmatch(r"%\d|%[sd]", part) else r"\s*" if part.strip() == "" and "\n" in part
+                          else re.escape(part) for part in parts)
+        return re.compile(pattern, re.DOTALL)
+
+    def date_pattern(self, year, month, day):
+        """A pattern for a date in the UI language's short form (17.05.2024 in German, 5/17/2024
+        in English), its year written with four digits or two. An English UI that no setting
+        chose writes the plain form (17 May 2024): it is taken too."""
+        years = f"(?:{year}|{year % 100:02d})"
+        if self.texts is self.catalogues["de"]:
+            return re.compile(rf"(?<!\d){day:02d}\.{month:02d}\.{years}(?!\d)")
+        plain = f"{day} {datetime.date(year, month, day):%b} {year}"
+        return re.compile(rf"(?<!\d)(?:{month}/{day}/{years}|{plain})(?!\d)")
+
+    def time_pattern(self, hour, minute, second):
+        """A pattern for a time of day as the UI language writes it (07:13:20 in German, 7:13:20 AM
+        in English; an English UI that no setting chose writes 07:13:20)."""
+        hours = f"{hour:02d}:{minute:02d}:{second:02d}"
+        if self.texts is self.catalogues["de"]:
+            return re.compile(rf"(?<!\d){hours}")
+        twelve = f"{(hour + 11) % 12 + 1}:{minute:02d}:{second:02d} {'AM' if hour < 12 else 'PM'}"
+        return re.compile(rf"(?<!\d)(?:{twelve}|{hours})")
+
+    def decimal_point(self):
+        """The decimal separator of the UI language, as the user types it and the program shows it."""
+        return "," if self.texts is self.catalogues["de"] else "."
 
     def check(self, condition, what):
         """Fails the walk unless condition holds; a photographing run (QUILLON_WALK_PHOTOGRAPH set,
-        as scripts/sweep-shots does) only lists it and goes on, as the checks read the texts of
-        the language the walk is made for."""
+        as scripts/sweep-shots does) only lists it ("check failed" in the walk's log) and goes on,
+        so that the screens after it are photographed too."""
         if condition:
             return
         if os.environ.get(PHOTOGRAPH_VARIABLE):

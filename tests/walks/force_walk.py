@@ -19,6 +19,10 @@ from atspi_driver import WalkError, wait_for  # noqa: E402
 from family_walk import WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
 TEXT_FORCE_PAGE = 882
+TEXT_TARE = 871
+TEXT_START = 872
+TEXT_STOP = 873
+TEXT_RANGE = 876
 # How long the user records: the converter sends about five samples a second.
 RECORDING_SECONDS = 2.0
 # The force file's header before its samples, and the bytes of one sample.
@@ -50,7 +54,7 @@ class ForceWalk(FamilyWalk):
     def range_field(self):
         """The measuring range's field: the text field on the row of its caption."""
         d = self.desktop
-        caption = d.find(self.main, "label", "Rated measuring range")
+        caption = d.find(self.main, "label", self.text(TEXT_RANGE))
         _, y, _, height = d.extents(caption)
         return next(f for f in d.all(self.main, "text")
                     if abs(d.extents(f)[1] + d.extents(f)[3] // 2 - (y + height // 2)) <= 4)
@@ -75,16 +79,16 @@ class ForceWalk(FamilyWalk):
             self.wait_force(force_text(20))
             self.shot("range-20kN")
         with self.step("tare"):
-            d.press(self.button("Tare"))
+            d.press(self.button(self.text(TEXT_TARE)))
             self.wait_force("0 N")
             self.shot("tared")
         with self.step("record"):
-            d.press(self.button("Start"))
-            stop = self.button("Stop")
+            d.press(self.button(self.text(TEXT_START)))
+            stop = self.button(self.text(TEXT_STOP))
             self.shot("recording")
             time.sleep(RECORDING_SECONDS)  # the recording's length, as the user chooses it
             d.press(stop)
-            self.button("Start")
+            self.button(self.text(TEXT_START))
             self.expand_project()
             self.expand(self.tree_cell("BRKForce"))
             wait_for(lambda: self.cell_below("BRKForce") is not None, WORK_TIMEOUT, "the recording in the tree")

@@ -30,8 +30,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from family_walk import WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
+from family_walk import DATE_TIME, WORK_TIMEOUT, FamilyWalk, main  # noqa: E402
 
+TEXT_RATED_LOAD = 187
+TEXT_EVALUATION = 421
+TEXT_PISTON_AREA = 890
 TEXT_NADR_FOLDER = 385
 TEXT_NEW_HYDRAULIC_TEST = 571
 TEXT_RECORD = 374
@@ -60,7 +63,6 @@ UNPLUG_FRAMES = 100
 RECORDING_SECONDS = 3.0
 # The pressure in the units the view may show, from bar.
 UNIT_FACTORS = {"bar": 1.0, "kPa": 100.0, "MPa": 0.1, "psi": 14.503773773}
-DATE = re.compile(r"^\d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d$")
 PRESSURE = re.compile(r"^(-?\d+(?:[.,]\d+)?) (bar|kPa|MPa|psi)$")
 
 
@@ -142,7 +144,7 @@ class HydraulicWalk(FamilyWalk):
     def type_lift_data(self):
         with self.step("lift-data"):
             d = self.desktop
-            for caption, value in (("Rated load", RATED_LOAD), ("Total effective piston area", PISTON_AREA)):
+            for caption, value in ((self.text(TEXT_RATED_LOAD), RATED_LOAD), (self.text(TEXT_PISTON_AREA), PISTON_AREA)):
                 field = self.right_of(self.view_label(caption), "text")[0]
                 d.click(field)
                 d.key("ctrl+a")
@@ -204,11 +206,11 @@ class HydraulicWalk(FamilyWalk):
         """The test list's rows: evaluation cell (the date is scrolled out of sight), kind, evaluation."""
         d = self.desktop
         tree = wait_for(lambda: next((t for t in d.all(self.main, "tree")
-                                      if d.all(t, "table column header", "Evaluation", max_depth=1)), None),
+                                      if d.all(t, "table column header", self.text(TEXT_EVALUATION), max_depth=1)), None),
                         WORK_TIMEOUT, "the view's test list")
         cells = d.all(tree, "table cell", max_depth=1)
         return [(cells[i + 2], cells[i + 1].name, cells[i + 2].name) for i, cell in enumerate(cells[:-2])
-                if DATE.match(cell.name or "")]
+                if DATE_TIME.match(cell.name or "")]
 
     def evaluated(self):
         with self.step("evaluated"):

@@ -28,10 +28,11 @@ LOAD_KINDS = [("ADJUST", "ADJUST.TML", 135), ("BALANCE", "BALANCE.TML", 137), ("
 # What the simulated load device says about itself.
 DEVICE_ID = "001122334455"
 DEVICE_FIRMWARE = "3.75"
+CALIBRATION_DATE = (2024, 5, 17)
 # The fault: the link drops 100 bytes into the first file's first block.
 UNPLUG_FAULT = "load:DFr:disconnect:100"
-# The recording menu's entry that opens it.
-OPEN_MENU_ITEM = "Open"
+# The catalogue id of the recording menu's entry that opens it.
+TEXT_OPEN_MENU_ITEM = 1291
 
 
 def expected_values(data):
@@ -98,8 +99,8 @@ class LoadDeviceWalk(FamilyWalk):
         labels = self.labels()
         self.check(DEVICE_ID in labels, f"the device id {DEVICE_ID} is not shown: {labels}")
         self.check(f"V {DEVICE_FIRMWARE}" in labels, f"firmware {DEVICE_FIRMWARE} is not shown: {labels}")
-        calibrated = [n for n in labels if re.search(r"2024", n)]
-        self.check(calibrated, f"the calibration date (17 May 2024) is not shown: {labels}")
+        calibrated = [n for n in labels if self.date_pattern(*CALIBRATION_DATE).search(n)]
+        self.check(calibrated, f"the calibration date {CALIBRATION_DATE} is not shown in the UI language's form: {labels}")
         kinds = sorted({row[3].name for row in self.list_rows()})
         self.check(kinds == sorted(self.text(number) for _, _, number in LOAD_KINDS), f"kinds listed: {kinds}")
         self.shot("replugged-downloaded")
@@ -147,7 +148,7 @@ class LoadDeviceWalk(FamilyWalk):
         kind = self.text(136)
         recording = self.open_children(kind)[0]
         before = d.windows(self.app)
-        self.node_menu(recording, OPEN_MENU_ITEM)
+        self.node_menu(recording, self.text(TEXT_OPEN_MENU_ITEM))
         text = self.export_preview_pdf("weight-report", self.new_window(before))
         # The rope loads of the channels that carry a sensor, times the suspension.
         values = expected_values(self.options.data)

@@ -25,7 +25,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from atspi_driver import WalkError, wait_for  # noqa: E402
-from family_walk import STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
+from family_walk import DATE_TIME, STATE_TIMEOUT, WORK_TIMEOUT, FamilyWalk, main, shown_number  # noqa: E402
 
 # Catalogue ids of the texts the walk looks for.
 TEXT_NADR_PAGE = 385
@@ -33,15 +33,22 @@ TEXT_PRINT = 195
 TEXT_CONNECT = 146
 TEXT_DISCONNECT = 106
 TEXT_TAV_NOT_READ = 836  # "Reading all stopped: the TAV unit could not be read."
+TEXT_LIFT_SERIAL = 140
+TEXT_RESULTS = 183
+TEXT_EVALUATED = 293
+TEXT_APPLY = 331
+TEXT_EVALUATION = 421
+TEXT_CODE = 450
+TEXT_DATA_DIFFER = 1222
+TEXT_OPEN = 1291
 # The fault: the load device's link drops 200 bytes into the first file block it sends.
 LOAD_DEVICE_LOST = "nadr:TAV:DFr:disconnect:200"
 # The units as the simulator presents them: the version each section shows and its id.
 UNITS = [("V 1.44", "0A1B2C3D4E5F"), ("V 2.42", "202600000742"), ("V 3.74", "120000000099")]
 # The tests of the simulated project, in the order the view groups them.
-TESTS = ["Safeties", "Emergency Brake", "Machine Brake", "Traction", "Buffer", "UIM"]
-MEASUREMENT = "3 Nov 2026 09:00:00 SIM LIFT"
+# By catalogue id; the unintended-movement test is "UIM" in every language.
+TESTS = [395, 394, 398, 396, 397, "UIM"]
 GRAVITY = 9.80665
-DATE = re.compile(r"^\d{1,2} \w{3} \d{4} \d\d:\d\d:\d\d$")
 
 
 class InspectionWalk(FamilyWalk):
@@ -56,7 +63,7 @@ class InspectionWalk(FamilyWalk):
         """The page's project list: the tree whose columns include "Lift serial no."."""
         d = self.desktop
         return wait_for(lambda: next((t for t in d.all(self.main, "tree")
-                                      if d.all(t, "table column header", "Lift serial no.", max_depth=1)), None),
+                                      if d.all(t, "table column header", self.text(TEXT_LIFT_SERIAL), max_depth=1)), None),
                         WORK_TIMEOUT, "the inspection-system page's list")
 
     def read_all(self):
@@ -64,7 +71,7 @@ class InspectionWalk(FamilyWalk):
         with self.step("read-all"):
             self.page(TEXT_NADR_PAGE)
             self.shot("nadr-page")
-            d.press(self.button(re.compile(r"^Read all-in-once")))
+            d.press(self.button(self.read_all_text()))
             # The three percentages at 100 and the tests listed: every unit read.
             row = wait_for(lambda: self.list_row("L 4711"), WORK_TIMEOUT, "the project's row")
             wait_for(lambda: [c.name for c in self.list_row("L 4711")].count("100 %") == 3, WORK_TIMEOUT,
@@ -75,7 +82,7 @@ class InspectionWalk(FamilyWalk):
                 if version not in page or unit_id not in page:
                     raise WalkError(f"the page does not show the unit {unit_id} {version}:\n{page[:2000]}")
             tests = next(c.name for c in self.list_row("L 4711") if c.name.startswith("1x "))
-            for name in TESTS:
+            for name in self.test_names():
                 if f"1x {name}" not in tests:
                     raise WalkError(f"the row's tests lack {name}: {tests}")
             notes = [c.name for c in self.list_row("L 4711")][-1]
@@ -83,12 +90,24 @@ class InspectionWalk(FamilyWalk):
             if notes:
                 self.findings.append(f"read-all says: {notes}")
 
+    def measurement(self):
+        """The stored test set's node: its date (3 November 2026, 09:00) and the lift's name."""
+        return re.compile(rf"^(?:{self.date_pattern(2026, 11, 3).pattern}|3 Nov 2026),? 0?9:00(?::00)?(?: AM)? SIM LIFT$")
+
+    def shown_figure(self, value, decimals):
+        """A figure as a panel shows it: its decimals and the UI language's separator."""
+        return f"{float(value):.{decimals}f}".replace(".", self.decimal_point())
+
+    def test_names(self):
+        """The tests' names as the view and the list show them."""
+        return [self.text(test) if isinstance(test, int) else test for test in TESTS]
+
     def list_row(self, text):
         """The cells of the list row that has a cell with this text (the group rows aside), also
         those scrolled out of the list's view."""
         cells = self.desktop.all(self.unit_list(), "table cell", showing=False, max_depth=1)
         for index, cell in enumerate(cells):
-            if cell.name == text and index > 0 and DATE.match(cells[index - 2].name or ""):
+            if cell.name == text and index > 0 and DATE_TIME.match(cells[index - 2].name or ""):
                 return cells[index - 2:index + 6]
         return None
 
@@ -101,10 +120,10 @@ class InspectionWalk(FamilyWalk):
         d = self.desktop
         with self.step("store"):
             self.drag_row_to_project()
-            box = d.message_box(self.app, "The already stored project data differ", WORK_TIMEOUT)
+            box = d.message_box(self.app, self.text(TEXT_DATA_DIFFER), WORK_TIMEOUT)
             self.shot("store-question")
             d.press(d.find(box, "radio button", "SIM LIFT"))
-            d.press(d.find(box, "push button", "Apply"))
+            d.press(d.find(box, "push button", self.text(TEXT_APPLY)))
             wait_for(lambda: self.project_node().name == "SIM LIFT", WORK_TIMEOUT, "the project to take the lift's name")
             self.shot("stored")
 
@@ -118,7 +137,7 @@ class InspectionWalk(FamilyWalk):
 
     def read_all_again(self):
         self.page(TEXT_NADR_PAGE)
-        self.desktop.press(self.button(re.compile(r"^Read all-in-once")))
+        self.desktop.press(self.button(self.read_all_text()))
         wait_for(lambda: self.list_row("L 4711") and [c.name for c in self.list_row("L 4711")].count("100 %") == 3,
                  WORK_TIMEOUT, "the units read again")
 
@@ -144,7 +163,7 @@ class InspectionWalk(FamilyWalk):
             self.expand_project()
             self.expand(self.tree_cell(self.texts[TEXT_NADR_PAGE]))
             wait_for(lambda: self.cell_below(self.texts[TEXT_NADR_PAGE]) is not None, WORK_TIMEOUT, "the stored sets")
-            shown = [c.name for c in self.tree_cells()].count(MEASUREMENT)
+            shown = sum(1 for c in self.tree_cells() if self.measurement().search(c.name or ""))
             if shown != len(folders):
                 raise WalkError(f"the project tree shows {shown} test sets, its folder holds {len(folders)}")
             self.log(f"after the kill: {len(folders)} test sets, each whole")
@@ -199,16 +218,16 @@ class InspectionWalk(FamilyWalk):
     def open_view(self):
         with self.step("open-view"):
             before = [t.name for t in self.tabs()]
-            self.node_menu(self.tree_cell(MEASUREMENT), "Open")
+            self.node_menu(self.tree_cell(self.measurement()), self.text(TEXT_OPEN))
             self.view_tab = wait_for(lambda: next((t for t in self.tabs() if t.name not in before), None),
                                      WORK_TIMEOUT, "the inspection view")
-            self.wait_text(self.main, r"Evaluation done", "the evaluation")
+            self.wait_text(self.main, re.escape(self.text(TEXT_EVALUATED)), "the evaluation")
             self.shot("view-evaluated")
 
     def test_list(self):
         d = self.desktop
         return wait_for(lambda: next((t for t in d.all(self.main, "tree")
-                                      if d.all(t, "table column header", "Evaluation", max_depth=1)), None),
+                                      if d.all(t, "table column header", self.text(TEXT_EVALUATION), max_depth=1)), None),
                         WORK_TIMEOUT, "the view's test list")
 
     def test_rows(self):
@@ -216,7 +235,7 @@ class InspectionWalk(FamilyWalk):
         cells = self.desktop.all(self.test_list(), "table cell", max_depth=1)
         rows = []
         for index, cell in enumerate(cells):
-            if DATE.match(cell.name or "") and index + 3 < len(cells):
+            if DATE_TIME.match(cell.name or "") and index + 3 < len(cells):
                 rows.append({"kind": cells[index + 1].name, "cell": cell, "evaluation": cells[index + 2].name,
                              "verdict": cells[index + 3].name})
         return rows
@@ -260,37 +279,37 @@ class InspectionWalk(FamilyWalk):
                  ((1, "safeties"), (2, "emergency"), (3, "machine"), (4, "uim"), (5, "traction"), (6, "buffer"))}
         rows = self.test_rows()
         self.log("tests: " + "; ".join(f"{r['kind']} {r['evaluation']} {r['verdict']}" for r in rows))
-        if [r["kind"] for r in rows] != TESTS:
-            raise WalkError(f"the view lists {[r['kind'] for r in rows]}, not {TESTS}")
-        for kind, key in (("Emergency Brake", "emergency"), ("Machine Brake", "machine")):
+        if [r["kind"] for r in rows] != self.test_names():
+            raise WalkError(f"the view lists {[r['kind'] for r in rows]}, not {self.test_names()}")
+        for kind, key in ((self.text(394), "emergency"), (self.text(398), "machine")):
             with self.step(f"panel-{kind}"):
                 self.show_test(kind)
-                expected = [f"{float(truth[key]['deceleration']):.1f}", f"{float(truth[key]['stop-distance']):.2f}"]
-                self.panel_showing("meas. deceleration up, car empty", lambda v, e=expected: v == e,
+                expected = [self.shown_figure(truth[key]["deceleration"], 1), self.shown_figure(truth[key]["stop-distance"], 2)]
+                self.panel_showing(self.text(979), lambda v, e=expected: v == e,
                                    f"the {kind} panel to show the script's deceleration and stopping distance {expected}")
                 self.shot(f"panel-{kind}")
         with self.step("panel-buffer"):
-            self.show_test("Buffer")
-            impact = f"{abs(float(truth['buffer']['impact-speed'])):.2f}"
-            retardation = f"{float(truth['buffer']['mean-retardation']):.1f}"
+            self.show_test(self.text(397))
+            impact = self.shown_figure(abs(float(truth["buffer"]["impact-speed"])), 2)
+            retardation = self.shown_figure(truth["buffer"]["mean-retardation"], 1)
             # The impact speed's line is the buffer panel's own.
-            self.panel_showing("measured at", lambda v: v[0] == impact, f"the buffer panel to show the impact {impact}")
-            self.panel_showing("measured deceleration with car empty", lambda v: v[0] == retardation,
+            self.panel_showing(self.text(1019), lambda v: v[0] == impact, f"the buffer panel to show the impact {impact}")
+            self.panel_showing(self.text(1020), lambda v: v[0] == retardation,
                                f"the buffer panel to show the retardation {retardation}")
             self.shot("panel-buffer")
         with self.step("panel-Safeties"):
-            self.show_test("Safeties")
+            self.show_test(self.text(395))
             # Shown in g, to two places.
-            self.panel_number("measured deceleration with car empty",
+            self.panel_number(self.text(1020),
                               float(truth["safeties"]["deceleration"]) / GRAVITY, 0.006, "the safeties panel")
         with self.step("panel-Traction"):
-            self.show_test("Traction")
+            self.show_test(self.text(396))
         with self.step("panel-UIM"):
             self.show_test("UIM")
             # The empty car's movement: its top speed, and its travel from rest to rest.
-            self.panel_number("Max. speed empty car up", float(truth["uim"]["speed"]), 0.01,
+            self.panel_number(self.text(981), float(truth["uim"]["speed"]), 0.01,
                               "the unintended-movement panel's top speed")
-            self.panel_number("Stopping distance with empty car up", float(truth["uim"]["travel"]), 0.01,
+            self.panel_number(self.text(982), float(truth["uim"]["travel"]), 0.01,
                               "the unintended-movement panel's travel")
         uim = next(r for r in self.test_rows() if r["kind"] == "UIM")
         if uim["evaluation"] != "100 %":
@@ -303,9 +322,9 @@ class InspectionWalk(FamilyWalk):
         radio = d.find(self.main, "radio button", name)
         d._scroll_into_view(radio, 20)
         d.click(radio)
-        wait_for(lambda: d.all(self.test_list(), "table column header", f"Results {heading}", max_depth=1),
+        wait_for(lambda: d.all(self.test_list(), "table column header", f"{self.text(TEXT_RESULTS)} {heading}", max_depth=1),
                  WORK_TIMEOUT, f"the verdicts by {heading}")
-        self.wait_text(self.main, r"Evaluation done", "the evaluation")
+        self.wait_text(self.main, re.escape(self.text(TEXT_EVALUATED)), "the evaluation")
 
     def check_report(self, name, heading, printed):
         """The report printed for the standard shows each checked test with the list's verdict."""
@@ -315,13 +334,13 @@ class InspectionWalk(FamilyWalk):
             self.shot(f"verdicts-{heading}")
             self.desktop.press(self.button(self.texts[TEXT_PRINT]))
             text = self.export_preview_pdf(f"report-{heading}")
-            if f"Code {printed}" not in text:
+            if f"{self.text(TEXT_CODE)} {printed}" not in text:
                 raise WalkError(f"the report does not name the standard {printed}")
             for row in rows:
                 if row["evaluation"] != "100 %":
                     continue
                 # The unintended-movement test's heading is "UIM - " and its name.
-                section = re.search(r"^\s*(?:UIM - )?" + re.escape(row["kind"]) + r"\s+(passed|failed|-)", text, re.M)
+                section = re.search(r"^\s*(?:UIM - )?" + re.escape(row["kind"]) + r"\s+(" + "|".join(re.escape(self.text(n)) for n in (423, 424)) + "|-)", text, re.M)
                 if section is None or section.group(1) != row["verdict"]:
                     raise WalkError(f"{heading}: the list shows {row['kind']} {row['verdict']}, the report "
                                     f"{section.group(1) if section else 'nothing'}")

@@ -24,7 +24,12 @@ TEXT_DISCONNECT = 106
 TEXT_CONTINUOUS_LOADS = 138
 # The unit's version as the simulator gives it.
 UNIT_VERSION = "1.05"
-SETTINGS = {"No. of Sensors": "4", "Suspension": "2", "Tare value": "150"}
+TEXT_WRITE_SETTINGS = 492
+TEXT_MEASUREMENT_MODE = 1078
+TEXT_NOT_WRITTEN = 603
+TEXT_OK = 261
+# The settings typed, by the catalogue id of their caption.
+SETTINGS = {477: "4", 161: "2", 478: "150"}
 # How long the user records: the unit sends its frames many times a second.
 RECORDING_SECONDS = 2.0
 
@@ -36,9 +41,9 @@ class PV12Walk(FamilyWalk):
     SIM_ARGS = ["--pv12"]
 
     def field(self, caption):
-        """The text field on the row of a caption, right of it."""
+        """The text field on the row of a caption (its catalogue id), right of it."""
         d = self.desktop
-        label = d.find(self.main, "label", caption)
+        label = d.find(self.main, "label", self.text(caption))
         x, y, _, height = d.extents(label)
         return wait_for(lambda: next((f for f in d.all(self.main, "text") if d.extents(f)[0] > x and
                                       abs(d.extents(f)[1] + d.extents(f)[3] // 2 - (y + height // 2)) <= 4), None),
@@ -66,7 +71,7 @@ class PV12Walk(FamilyWalk):
         for caption, text in SETTINGS.items():
             self.type_into(caption, text)
         self.shot("settings-typed")
-        d.click(self.button("Write Settings"))
+        d.click(self.button(self.text(TEXT_WRITE_SETTINGS)))
 
     def walk(self):
         d = self.desktop
@@ -76,7 +81,7 @@ class PV12Walk(FamilyWalk):
             self.shot("connected")
         with self.step("written-back"):
             self.write_settings()
-            wait_for(lambda: not self.button("Write Settings").getState().contains(d.atspi.STATE_ENABLED),
+            wait_for(lambda: not self.button(self.text(TEXT_WRITE_SETTINGS)).getState().contains(d.atspi.STATE_ENABLED),
                      WORK_TIMEOUT, "the settings to be written")
             self.close_program()
             self.start()
@@ -85,7 +90,7 @@ class PV12Walk(FamilyWalk):
                      f"the unit's settings to read back as {SETTINGS}")
             self.shot("read-back")
         with self.step("recording"):
-            mode = d.find(self.main, "check box", "Measurement mode")
+            mode = d.find(self.main, "check box", self.text(TEXT_MEASUREMENT_MODE))
             d.click(mode)
             d.click(self.project_node())
             self.page(TEXT_PV12_PAGE)
@@ -116,7 +121,7 @@ class PV12Walk(FamilyWalk):
             self.start()
             self.connect_unit()
             self.write_settings()
-            self.answer("Not written to the device", "OK")
+            self.answer(self.text_pattern(TEXT_NOT_WRITTEN, line=1), self.text(TEXT_OK))
             self.button(self.texts[TEXT_DISCONNECT])
             self.shot("corrupt-reply")
 

@@ -39,11 +39,34 @@ def sim_limit(row, column):
     return column + 1 + (row + 1) / 100
 
 
+TEXT_CLOSE = 102
+TEXT_OK = 261
+TEXT_CANCEL = 262
+TEXT_START = 297
+TEXT_APPLY = 331
+TEXT_NO_START_UP_SCREEN = 851
+TEXT_INPUTS = 990
+TEXT_START_UP_SCREEN_WRITTEN = 1120
+TEXT_CALIBRATION_WRITTEN = 1123
+TEXT_EVALUATE = 1135
+TEXT_PASSWORD = 1148
+TEXT_ALGORITHMS = 1178
+TEXT_WRITE_CALIBRATION = 1183
+TEXT_CUSTOMER_SCREEN = 1185
+TEXT_READ_SETTINGS = 1186
+TEXT_WRITE_SETTINGS = 1187
+TEXT_OPEN = 1291
+
+
 class RideAnalyserWalk(FamilyWalk):
     """The ride analyser's walk against quillon-sim --fenwyn."""
 
     NAME = "ride-analyser"
     SIM_ARGS = ["--fenwyn", "--fault", "fenwyn:*:silence"]
+
+    def customer_screen(self, number):
+        """The name of the start-up screen choice for customer screen `number`."""
+        return self.text(TEXT_CUSTOMER_SCREEN).replace("%1", str(number))
 
     def admin_button(self, text_id):
         self.page(326)
@@ -54,32 +77,32 @@ class RideAnalyserWalk(FamilyWalk):
         d = self.desktop
         with self.step("start-up-screen-read-fails"):
             dialog = self.open_window(lambda: d.press(self.admin_button(886)))
-            self.press("Read settings", dialog)
-            body = self.answer(re.compile(r"start-up screen|did not answer", re.I), "OK")
+            self.press(self.text(TEXT_READ_SETTINGS), dialog)
+            body = self.answer(self.text_pattern(TEXT_NO_START_UP_SCREEN), self.text(TEXT_OK))
             self.log(f"failed read says: {body!r}")
             radios = d.all(dialog, "radio button")
             self.check(not any(r.getState().contains(d.atspi.STATE_CHECKED) for r in radios),
                        "a start-up screen shows as chosen after a failed read")
         with self.step("start-up-screen-read-again"):
-            self.press("Read settings", dialog)
+            self.press(self.text(TEXT_READ_SETTINGS), dialog)
             checked = wait_for(lambda: [r.name for r in d.all(dialog, "radio button")
                                         if r.getState().contains(d.atspi.STATE_CHECKED)], STATE_TIMEOUT,
                                "a start-up screen to show as chosen")
-            self.check(checked == ["Customer screen 1"], f"the device's customer 2 shows as {checked}")
+            self.check(checked == [self.customer_screen(1)], f"the device's customer 2 shows as {checked}")
         with self.step("start-up-screen-write"):
-            d.press(d.find(dialog, "radio button", "Customer screen 2"))
-            self.press("Write settings", dialog)
-            self.answer(re.compile(r"Splash screen successfully"), "OK")
-            self.press("Close", dialog)
+            d.press(d.find(dialog, "radio button", self.customer_screen(2)))
+            self.press(self.text(TEXT_WRITE_SETTINGS), dialog)
+            self.answer(self.text_pattern(TEXT_START_UP_SCREEN_WRITTEN, line=0), self.text(TEXT_OK))
+            self.press(self.text(TEXT_CLOSE), dialog)
             self.window_gone(dialog, "start-up screen dialog")
         with self.step("start-up-screen-read-back"):
             dialog = self.open_window(lambda: d.press(self.admin_button(886)))
-            self.press("Read settings", dialog)
+            self.press(self.text(TEXT_READ_SETTINGS), dialog)
             checked = wait_for(lambda: [r.name for r in d.all(dialog, "radio button")
                                         if r.getState().contains(d.atspi.STATE_CHECKED)], STATE_TIMEOUT,
                                "a start-up screen to show as chosen")
-            self.check(checked == ["Customer screen 2"], f"the written customer 3 reads back as {checked}")
-            self.press("Close", dialog)
+            self.check(checked == [self.customer_screen(2)], f"the written customer 3 reads back as {checked}")
+            self.press(self.text(TEXT_CLOSE), dialog)
             self.window_gone(dialog, "start-up screen dialog")
 
     def limit_fields(self, dialog):
@@ -101,11 +124,11 @@ class RideAnalyserWalk(FamilyWalk):
         d = self.desktop
         with self.step(step + "-password"):
             prompt = self.open_window(lambda: d.press(self.admin_button(662)))
-            self.check("password" in (prompt.name or "").lower(), f"the password prompt is '{prompt.name}'")
+            self.check(self.text(TEXT_PASSWORD).lower() in (prompt.name or "").lower(), f"the password prompt is '{prompt.name}'")
             field = d.find(prompt, "password text")
             d.set_text(field, PASSWORD)
             before = [w for w in d.windows(self.app) if w != prompt]
-            self.press("Apply", prompt)
+            self.press(self.text(TEXT_APPLY), prompt)
             self.window_gone(prompt, "the password prompt")
             return self.new_window(before)
 
@@ -125,8 +148,8 @@ class RideAnalyserWalk(FamilyWalk):
             self.check(not wrong, f"limits unlike the device's: {wrong[:5]}")
             self.log("all 96 limits and 6 names equal the device's")
         with self.step("limits-changed-and-applied"):
-            d.set_text(values[2 * COLUMNS + 4], "7.25")
-            self.press("Apply", dialog)
+            d.set_text(values[2 * COLUMNS + 4], "7" + self.decimal_point() + "25")
+            self.press(self.text(TEXT_APPLY), dialog)
             self.window_gone(dialog, "the limit matrix")
         dialog = self.open_limits("limits-again")
         with self.step("limits-read-back"):
@@ -135,18 +158,18 @@ class RideAnalyserWalk(FamilyWalk):
             self.check(shown == 7.25, f"the changed limit reads back as {shown}")
             self.check(abs(self.field_number(values[2 * COLUMNS + 3]) - sim_limit(2, 3)) < 1e-4,
                        "a limit beside the changed one moved")
-            self.press("Cancel", dialog)
+            self.press(self.text(TEXT_CANCEL), dialog)
             self.window_gone(dialog, "the limit matrix")
 
     def calibration(self):
         d = self.desktop
         with self.step("calibration-run"):
             dialog = self.open_window(lambda: d.press(self.admin_button(888)))
-            self.press("Start", dialog)
-            write = self.button("Write calib data", dialog)
+            self.press(self.text(TEXT_START), dialog)
+            write = self.button(self.text(TEXT_WRITE_CALIBRATION), dialog)
             # The run ends by itself once the device has warmed by five degrees.
             wait_for(lambda: write.getState().contains(d.atspi.STATE_ENABLED) and
-                     self.button("Start", dialog).getState().contains(d.atspi.STATE_ENABLED) and
+                     self.button(self.text(TEXT_START), dialog).getState().contains(d.atspi.STATE_ENABLED) and
                      self.factors(dialog)[0] not in ("- ", "-", ""), STATE_TIMEOUT, "the calibration run to end")
             factors = self.factors(dialog)
             self.log(f"factors shown: {factors}")
@@ -154,9 +177,9 @@ class RideAnalyserWalk(FamilyWalk):
             for axis, (shown, wanted) in enumerate(zip(factors, expected)):
                 self.check(abs(number(shown) - wanted) < 0.01, f"factor of axis {axis}: {shown}, the device drifts {wanted}")
         with self.step("calibration-written"):
-            self.press("Write calib data", dialog)
-            self.answer(re.compile(r"successfully written"), "OK")
-            self.press("Close", dialog)
+            self.press(self.text(TEXT_WRITE_CALIBRATION), dialog)
+            self.answer(self.text_pattern(TEXT_CALIBRATION_WRITTEN), self.text(TEXT_OK))
+            self.press(self.text(TEXT_CLOSE), dialog)
             self.window_gone(dialog, "the calibration dialog")
 
     def factors(self, dialog):
@@ -182,22 +205,22 @@ class RideAnalyserWalk(FamilyWalk):
             if self.cell_below(cell.name) is None:
                 self.expand(cell)
             recording = wait_for(lambda: self.cell_below(self.texts[278]), STATE_TIMEOUT, "the recording's node")
-            view = self.new_tab(lambda: self.node_menu(recording, "Open"))
-            simulate = self.button("Lumora Algorithms")
+            view = self.new_tab(lambda: self.node_menu(recording, self.text(TEXT_OPEN)))
+            simulate = self.button(self.text(TEXT_ALGORITHMS))
             wait_for(lambda: simulate.getState().contains(d.atspi.STATE_ENABLED), STATE_TIMEOUT,
                      "the ride to load")
         for run in (1, 2):
             with self.step(f"replay-{run}-settings"):
-                settings = self.open_window(lambda: d.press(self.button("Lumora Algorithms")))
+                settings = self.open_window(lambda: d.press(self.button(self.text(TEXT_ALGORITHMS))))
                 # The recording carries no door, reference or levelling inputs: their ports are
                 # set to none (255).
-                inputs = d.find(settings, "panel", "Inputs")
+                inputs = d.find(settings, "panel", self.text(TEXT_INPUTS))
                 fields = d.all(inputs, "text", max_depth=2)
                 for index in (0, 2, 4, 6):
                     d.set_text(fields[index], "255")
             with self.step(f"replay-{run}-summary"):
-                self.press("Evaluate", settings)
-                body = self.answer(re.compile(re.escape(self.texts[687])), "OK")
+                self.press(self.text(TEXT_EVALUATE), settings)
+                body = self.answer(self.text_pattern(687), self.text(TEXT_OK))
                 self.log(f"summary: {body!r}")
                 rides = re.search(re.escape(self.texts[687]) + r"\D*?(\d+)", body)
                 self.check(rides and int(rides.group(1)) == run, f"run {run} counts {rides and rides.group(1)} rides")
@@ -206,9 +229,9 @@ class RideAnalyserWalk(FamilyWalk):
                            f"the sample time is {seconds and seconds.group(1)} s, the ride lasts {RIDE_SECONDS} s")
                 # The last travel counted: up in the first run, down in the second, each at the
                 # recording's peak speed.
-                speed = re.search(re.escape(self.texts[951]) + r"\D*?(-?\d+\.\d+) m/s", body)
+                speed = re.search(re.escape(self.texts[951]) + r"\D*?(-?\d+[.,]\d+) m/s", body)
                 wanted = PEAK_SPEED if run == 1 else -PEAK_SPEED
-                self.check(speed and abs(float(speed.group(1)) - wanted) < 0.03,
+                self.check(speed and abs(float(speed.group(1).replace(",", ".")) - wanted) < 0.03,
                            f"the travel's speed is {speed and speed.group(1)} m/s, the ride's {wanted} m/s")
         self.close_tab(view)
 

@@ -204,9 +204,10 @@ class SmokeWalk:
         self.program = self.desktop.start_program([self.options.program], env=self.environment(), log=log)
         self.app = self.desktop.application_of(self.program, START_TIMEOUT)
         self.main = self.desktop.find(self.app, "dialog", re.compile(r" V \d"), START_TIMEOUT)
-        # The program's language: the catalogue whose project tab text shows.
+        # The program's language: the catalogue whose project tab text shows, compared as it
+        # stands (a photographing run lets a text match its other-language form too).
         for language, texts in self.catalogues.items():
-            if any(name_matches(tab.name, texts[103]) for tab in self.tabs()):
+            if any(tab.name.replace("&", "").strip() == texts[103] for tab in self.tabs()):
                 self.texts = texts
                 break
         self.log(f"run {self.run_number}: started, {'German' if self.texts is self.catalogues['de'] else 'English'} UI")
