@@ -188,9 +188,7 @@ TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
   QWidget* print = m_view->Control(CNADRA17ViewDlg::IDC_PRINT);
   QWidget* logo = m_view->Control(CNADRA17ViewDlg::IDC_LOGO);
   QWidget* company = m_view->Control(1206);
-  // Where the print button stands in the view (it stands in a block that may scroll).
-  const auto inView = [this](const QWidget* w) { return QRect(w->mapTo(m_view, QPoint(0, 0)), w->size()); };
-  const QRect listBefore = list->geometry(), chartBefore = chart->geometry(), printBefore = inView(print);
+  const QRect listBefore = list->geometry(), chartBefore = chart->geometry(), printBefore = print->geometry();
   const QRect companyBefore = company->geometry(), logoBefore = logo->geometry();
   auto* strip = m_view->findChild<QTabWidget*>(QStringLiteral("nadrStrip"));
   ASSERT_NE(strip, nullptr);
@@ -204,7 +202,7 @@ TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
   EXPECT_EQ(chart->geometry().height(), chartBefore.height() + 100);
   EXPECT_EQ(list->geometry().width(), listBefore.width());
   EXPECT_EQ(chart->geometry().width(), chartBefore.width() + 100);
-  EXPECT_EQ(inView(print), printBefore.translated(100, 100));
+  EXPECT_EQ(print->geometry(), printBefore.translated(100, 100));
   EXPECT_EQ(logo->geometry(), logoBefore.translated(100, 100));
   EXPECT_EQ(strip->geometry(), stripBefore.adjusted(0, 0, 100, 0));
   EXPECT_EQ(company->geometry().topLeft(), companyBefore.topLeft());

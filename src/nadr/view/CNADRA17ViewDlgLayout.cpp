@@ -1,15 +1,11 @@
 // The layout of the inspection test view, made to shrink into a narrow tab: two tabs on top,
-// one with the lift panel, one with the report's header lines; the test list beside the chart;
-// beneath them the result panel beside the report buttons and the standard, and the status
-// line with the version and the logo under all. The upper tabs, the list with the chart and
-// the result block share the height in a splitter: where the tab is low the chart keeps most
-// of it and the blocks above and beneath scroll.
+// one with the lift panel, one with the report's header lines; the test list beside the chart
+// taking the height that is left; at the bottom the result panel beside the report buttons
+// and the standard, and the status line with the version and the logo under all.
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -68,89 +64,6 @@ void NadrTightenGroup(QLayout* layout) {
   layout->setContentsMargins(6, 2, 6, 4);
   layout->setSpacing(2);
 }
-
-// A block that scrolls up and down where its splitter gives it less than its height.
-QScrollArea* NadrScrolledBlock(QWidget* block, const char* name) {
-  auto* area = new QScrollArea;
-  area->setObjectName(QLatin1String(name));
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  area->setWidget(block);
-  return area;
-}
-
-// The view's column: the upper tabs, the list with the chart and the result block. Until the
-// user moves a line between them, each resize gives the blocks above and beneath their full
-// heights where that leaves the chart enough, else a few lines each, and the list and the
-// chart the rest.
-class CNadrViewColumn : public QSplitter {
-public:
-  explicit CNadrViewColumn(QWidget* parent) : QSplitter(Qt::Vertical, parent) {
-    setChildrenCollapsible(false);
-    connect(this, &QSplitter::splitterMoved, this, [this] { m_bUserSized = true; });
-  }
-
-  // Adds a block above or beneath the list and the chart; when its lines or those of a part
-  // of it change (a test's result lines shown, a language's texts), it keeps them whole and
-  // the heights fit anew.
-  void AddBlock(QScrollArea* area) {
-    addWidget(area);
-    area->widget()->installEventFilter(this);
-    for (QWidget* part : area->widget()->findChildren<QWidget*>())
-      if (part->layout() != nullptr) part->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest && count() == 3) {
-      if (m_bUserSized) {
-        BlockHeight(widget(0));
-        BlockHeight(widget(2));
-      } else {
-        FitSizes();
-      }
-    }
-    return QSplitter::eventFilter(watched, event);
-  }
-  void resizeEvent(QResizeEvent* event) override {
-    QSplitter::resizeEvent(event);
-    if (!m_bUserSized && count() == 3) FitSizes();
-  }
-
-private:
-  // The full height of a block; the block keeps it in its scroll area rather than squeezing
-  // its lines together.
-  static int BlockHeight(QWidget* area) {
-    QWidget* block = static_cast<QScrollArea*>(area)->widget();
-    int height = std::max(block->sizeHint().height(), block->minimumSizeHint().height());
-    // Wrapping captions need the lines of the width they get.
-    if (block->hasHeightForWidth()) height = std::max(height, block->heightForWidth(area->width()));
-    if (block->minimumHeight() != height) block->setMinimumHeight(height);
-    return height;
-  }
-  void FitSizes() {
-    const int room = height() - 2 * handleWidth();
-    if (room <= 0) return;
-    int upper = BlockHeight(widget(0));
-    int lower = BlockHeight(widget(2));
-    // Where the blocks at their full heights leave the chart too little, each keeps a few
-    // lines; the list and the chart take all the rest, and all a larger tab adds.
-    const int line = fontMetrics().height();
-    if (room - upper - lower < line * kNadrChartLines) {
-      upper = std::min(upper, line * kNadrBlockLines);
-      lower = std::min(lower, line * kNadrBlockLines);
-    }
-    setSizes({upper, std::max(1, room - upper - lower), lower});
-  }
-
-  // The lines of text the list and the chart ought to have at least, and the lines a block
-  // above or beneath keeps where they would not.
-  static constexpr int kNadrChartLines = 28;
-  static constexpr int kNadrBlockLines = 5;
-
-  bool m_bUserSized = false;
-};
 
 }  // namespace
 
@@ -251,9 +164,7 @@ void CNADRA17ViewDlg::LayOut() {
   standards->addStretch(1);
   m_pSideColumn->addLayout(standards);
   m_pSideColumn->addStretch(1);
-  auto* lowerBlock = new QWidget(this);
-  auto* bottom = new QHBoxLayout(lowerBlock);
-  bottom->setContentsMargins(0, 0, 0, 0);
+  auto* bottom = new QHBoxLayout;
   bottom->addWidget(m_pResultPanel, 1);
   bottom->addLayout(m_pSideColumn);
 
@@ -272,11 +183,8 @@ void CNADRA17ViewDlg::LayOut() {
   auto* view = new QVBoxLayout(this);
   view->setContentsMargins(4, 4, 4, 4);
   view->setSpacing(4);
-  auto* column = new CNadrViewColumn(this);
-  column->AddBlock(NadrScrolledBlock(strip, "nadrUpperBlock"));
-  column->addWidget(middle);
-  column->AddBlock(NadrScrolledBlock(lowerBlock, "nadrLowerBlock"));
-  column->setStretchFactor(1, 1);
-  view->addWidget(column, 1);
+  view->addWidget(strip);
+  view->addWidget(middle, 1);
+  view->addLayout(bottom);
   view->addLayout(status);
 }
