@@ -150,8 +150,7 @@ class WearMonitorWalk(FamilyWalk):
                 self.expand(folder)
             # The listed recordings show in the day group of their names' UTC date, written as
             # the UI language writes a date.
-            german = self.texts is self.catalogues["de"]
-            self.tree_cell("10.06.2024 (UTC)" if german else "6/10/2024 (UTC)")
+            self.tree_cell(re.compile("^" + self.date_pattern(2024, 6, 10).pattern + r" \(UTC\)$"))
             self.shot("file-list")
 
     def downloads(self):
