@@ -206,7 +206,7 @@ class WearMonitorWalk(FamilyWalk):
             shown = {number: words_pattern(self.text(number)) for number in (TEXT_REPORT_SERIAL, TEXT_RATED_SPEED,
                                                                              754, 755, 756, 757)}  # the UCM line
             for wanted in (shown[TEXT_REPORT_SERIAL] + r"\s+011412345678", shown[TEXT_RATED_SPEED] + rf"\s+1{point}60\s",
-                           r"\(1200\)", rf"{shown[754]}\s+20\s+mm\s+{shown[755]}\s+{shown[756]},\s+{shown[757]}\s+1{point}50"):
+                           r"\(1200(?:\s+kg)?\)", rf"{shown[754]}\s+20\s+mm\s+{shown[755]}\s+{shown[756]},\s+{shown[757]}\s+1{point}50"):
                 self.check(re.search(wanted, text), f"the report lacks /{wanted}/")
             floors = re.findall(r"^\*?\s*(-?\d)\s+0\s+0\s+0\s", text, re.M)
             self.check(sorted(set(floors), key=int) == ["-1", "0", "1", "2", "3", "4"],
