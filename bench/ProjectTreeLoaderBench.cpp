@@ -7,6 +7,7 @@
 // The rides of a data root are hard links to one real recording (20,000 copies of an
 // 86 MB file would not fit on a disk); the fixture checks that every one of them exists
 // and that the tree lists every one.
+#include "BenchPaintEnd.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -155,14 +156,7 @@ protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Paint && !m_page.IsLoading() && !m_painted) {
       m_painted = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            end = std::chrono::steady_clock::now();
-            m_shown = true;
-            m_loop.quit();
-          },
-          Qt::QueuedConnection);
+      EndAfterThisPaint(this, end, m_shown, m_loop);
     }
     return false;
   }

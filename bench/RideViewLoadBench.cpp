@@ -13,6 +13,7 @@
 // With RIDE_VIEW_SHOTS=DIR the first open of each size also saves the window and each axis
 // chart as it was drawn (DIR/open-<samples>-window.png, DIR/open-<samples>-chart<k>.png), to
 // compare the pixels of two builds.
+#include "BenchPaintEnd.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -99,15 +100,7 @@ protected:
       m_painted[k] = true;
       if (m_drawn++ == 0) firstPaint = std::chrono::steady_clock::now();
       if (m_drawn == static_cast<int>(kAxisCharts.size())) {
-        // Queued: runs once the paint that is about to happen has been made.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-              end = std::chrono::steady_clock::now();
-              m_ended = true;
-              m_loop.quit();
-            },
-            Qt::QueuedConnection);
+        EndAfterThisPaint(this, end, m_ended, m_loop);
       }
     }
     return false;
