@@ -191,11 +191,7 @@ void WriteTreeTexts(const QTreeWidget& tree, std::uint32_t seconds) {
 void BM_PageUntilTreeShown(benchmark::State& state) {
   if (!Fixture(Seconds(state)).Use(state)) return;
   QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  window.resize(1366, 768);
-  window.show();
-  QApplication::processEvents();
+  auto* layout = ShowMainWindowPlace(window);
   int rides = 0;
   for (auto _ : state) {
     QEventLoop loop;

@@ -138,11 +138,7 @@ void BM_RideViewOpenToDrawnCharts(benchmark::State& state) {
   };
   // The main window's place for the view, shown before the open as the program's is.
   QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  window.resize(1366, 768);
-  window.show();
-  QApplication::processEvents();
+  auto* layout = ShowMainWindowPlace(window);
 
   std::vector<double> anchor, init, first, drawn;
   bool shot = false;
