@@ -87,7 +87,10 @@ void WrapLegendToChartWidth(QCPLegend* legend, const QCustomPlot* plot) {
     if (QCPAbstractLegendItem* item = legend->item(i)) widest = std::max(widest, item->minimumOuterSizeHint().width());
   const int room = plot->width() - legend->margins().left() - legend->margins().right() - 16;
   const int perRow = std::max(1, (room + legend->columnSpacing()) / (widest + legend->columnSpacing()));
-  if (legend->wrap() != perRow) legend->setWrap(perRow);
+  if (legend->wrap() == perRow) return;
+  // The wrap count alone only places entries added later; the shown ones are placed again.
+  legend->setWrap(perRow);
+  legend->setFillOrder(legend->fillOrder(), true);
 }
 
 // Moves a shown legend out of the plot into a holder of its own (a spacer and the legend, so

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -641,6 +642,21 @@ void CListCtrl_Category_Groups::contextMenuEvent(QContextMenuEvent* event) {
 void CListCtrl_Category_Groups::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete) PostMessage(parentWidget(), WM_DELETE_SELECTED_MEAS, 0, 0);
   QTreeWidget::keyPressEvent(event);
+}
+
+// ---- a lower list keeps its current row in sight ----
+
+// Where a list gets lower (a panel beside or under it grew), the current row that was in
+// sight stays in sight; a row the user scrolled away from is left where it is.
+void CListCtrl_Category_Groups::resizeEvent(QResizeEvent* event) {
+  QTreeWidget::resizeEvent(event);
+  const int lost = event->oldSize().height() - event->size().height();
+  QTreeWidgetItem* current = currentItem();
+  if (lost <= 0 || event->oldSize().height() < 0 || current == nullptr) return;
+  const QRect row = visualItemRect(current);
+  if (row.isValid() && row.top() >= 0 && row.bottom() < viewport()->height() + lost &&
+      row.bottom() >= viewport()->height())
+    scrollToItem(current, QAbstractItemView::EnsureVisible);
 }
 
 // ---- dragging rows out ----

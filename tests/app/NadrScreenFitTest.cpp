@@ -147,11 +147,10 @@ QStringList NadrListBeyondItsPane(const CListCtrl_Category_Groups* list) {
   return faults;
 }
 
-// The faults of a view's test list once every test is evaluated, in the narrow tab: cut
-// cells and headers, and columns beyond the list's visible part.
-QStringList NadrListFaults(const char* name, CNADRA17ViewDlg* view, const std::function<void()>& start,
-                           const SCREENTEXTS& texts, int rows) {
-  QWidget window;
+// Shows `view` in `window`, as large as the narrow tab, and waits until `start` has had every
+// test evaluated.
+bool NadrEvaluatedInNarrowTab(QWidget& window, const char* name, CNADRA17ViewDlg* view,
+                              const std::function<void()>& start) {
   window.setWindowTitle(QString::fromLatin1(name));
   window.setFixedSize(kNadrNarrowTab);
   view->setParent(&window);
@@ -160,8 +159,17 @@ QStringList NadrListFaults(const char* name, CNADRA17ViewDlg* view, const std::f
   start();
   window.show();
   if (!testsupport::WaitUntil([view] { return view->Control(CNADRA17ViewDlg::IDC_PRINT)->isEnabled(); }))
-    return {QStringLiteral("the evaluation did not end")};
+    return false;
   QApplication::processEvents();
+  return true;
+}
+
+// The faults of a view's test list once every test is evaluated, in the narrow tab: cut
+// cells and headers, and columns beyond the list's visible part.
+QStringList NadrListFaults(const char* name, CNADRA17ViewDlg* view, const std::function<void()>& start,
+                           const SCREENTEXTS& texts, int rows) {
+  QWidget window;
+  if (!NadrEvaluatedInNarrowTab(window, name, view, start)) return {QStringLiteral("the evaluation did not end")};
   CListCtrl_Category_Groups* list = view->TestList();
   QStringList faults;
   if (list->GetItemCount() != rows) faults << QStringLiteral("%1 rows").arg(list->GetItemCount());
@@ -185,6 +193,7 @@ QStringList NadrListFaults(const char* name, CNADRA17ViewDlg* view, const std::f
   }
   // With QUILLON_SHOT_DIR set, the tab is saved there with the first row's chart for a look.
   view->OnTestActivate(0);
+  QApplication::processEvents();
   if (const QString folder = qEnvironmentVariable("QUILLON_SHOT_DIR"); !folder.isEmpty())
     window.grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, window.windowTitle(), QLocale().name()));
   view->Runner().Stop();
@@ -219,6 +228,37 @@ TEST_P(NadrScreenFit, EveryTestOfAMeasurementIsListedWholeWithItsVerdictInView) 
     EXPECT_TRUE(faults.isEmpty()) << dates.name().toStdString() << ":\n" << faults.join('\n').toStdString();
   }
   QLocale::setDefault(language);
+}
+
+// The height of the plot of a view's chart with its first test shown, in the narrow tab.
+int NadrPlotHeight(const char* name, CNADRA17ViewDlg* view, const std::function<void()>& start) {
+  QWidget window;
+  if (!NadrEvaluatedInNarrowTab(window, name, view, start)) return -1;
+  view->OnTestActivate(0);
+  auto* chart = static_cast<CChartCtrl*>(view->Control(CNADRA17ViewDlg::IDC_CHART));
+  chart->replot();
+  const int height = chart->axisRect()->rect().height();
+  view->Runner().Stop();
+  return height;
+}
+
+// The chart of each view keeps a plot a user can read curves in, its legend row, title and
+// axes besides, while the lift data, the results and the buttons stay reachable.
+TEST_P(NadrScreenFit, ChartKeepsAUsablePlotHeightInView) {
+  constexpr int kLeastPlotHeight = 160;
+  nadrviewtest::CNadrMeasurementFolder traction(7, QStringLiteral("4A3B2C1D"));
+  WriteEveryTractionTest(traction.m_folder);
+  MEASUREMENTREF ref = NadrFitMeasurement("");
+  ref.path = traction.m_folder;
+  ref.project.DataID = 7;
+  EXPECT_GE(NadrPlotHeight("inspection test view", new CNADRA17ViewDlg(ref), [] {}), kLeastPlotHeight);
+
+  ref.path = QDir(traction.m_root.path()).filePath(QStringLiteral("Projects/projdt7/NADR/4A3B2C1E"));
+  WriteHydraulicTests(ref.path);
+  auto* hydView = new CNADRHydViewDlg(ref);
+  hydView->SetHydraulicLabels();
+  hydView->LoadHydraulicPanel();
+  EXPECT_GE(NadrPlotHeight("hydraulic view", hydView, [hydView] { hydView->ScanHydraulicTests(); }), kLeastPlotHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, NadrScreenFit, ::testing::Values("en", "de"));

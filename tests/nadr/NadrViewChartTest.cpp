@@ -230,6 +230,7 @@ TEST_F(NadrViewCharts, TheReportBuildersShowALegendUnlessTheProfileSaysNo) {
 }
 
 TEST_F(NadrViewCharts, ADoubleClickEnlargesTheChartAndASecondRestoresIt) {
+  m_main->show();
   OpenEvaluated();
   ResizeView(1200, 800);
   m_view->OnTestActivate(RowOfCode(NADRTEST_SAFETIES));
@@ -248,8 +249,11 @@ TEST_F(NadrViewCharts, ADoubleClickEnlargesTheChartAndASecondRestoresIt) {
   };
   const std::vector<int> before = visible();
   ASSERT_EQ(before.size(), 3u);
+  QApplication::processEvents();  // the column of the list lays itself out on its next turn
   const QRect normal = Chart().geometry();
-  const QRect list = m_view->TestList()->geometry();
+  // The list and the chart stand in columns of their own: their bottoms in the view count.
+  const auto bottomInView = [this](const QWidget* w) { return w->mapTo(m_view, QPoint(0, w->height() - 1)).y(); };
+  const int listHeight = m_view->TestList()->height();
 
   // Another control's id changes nothing.
   SendMessage(m_view, WM_CHART_DBLCLK, CNADRA17ViewDlg::IDC_REPORT_CHART, 0);
@@ -258,13 +262,16 @@ TEST_F(NadrViewCharts, ADoubleClickEnlargesTheChartAndASecondRestoresIt) {
 
   SendMessage(m_view, WM_CHART_DBLCLK, CNADRA17ViewDlg::IDC_CHART, 0);
   EXPECT_TRUE(m_view->ChartEnlarged());
-  EXPECT_EQ(Chart().geometry().bottom(), list.bottom());
+  // The chart keeps the whole height beside the list, which takes the room of the results.
+  EXPECT_EQ(bottomInView(&Chart()), bottomInView(m_view->TestList()));
+  EXPECT_GT(m_view->TestList()->height(), listHeight);
   EXPECT_EQ(Chart().geometry().left(), normal.left());
   EXPECT_TRUE(visible().empty());
 
   SendMessage(m_view, WM_CHART_DBLCLK, CNADRA17ViewDlg::IDC_CHART, 0);
   EXPECT_FALSE(m_view->ChartEnlarged());
   EXPECT_EQ(Chart().geometry(), normal);
+  EXPECT_EQ(m_view->TestList()->height(), listHeight);
   EXPECT_EQ(visible(), before);
 
   // Activating a test while enlarged brings the chart back.

@@ -178,7 +178,7 @@ TEST_F(NadrView, ColumnsAreScaledWithTheDisplay) {
   EXPECT_EQ(m_view->TestList()->GetColumnHeading(2), "Evaluation");
 }
 
-TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
+TEST_F(NadrView, ResizingKeepsTheButtonsRightAndGrowsTheListAndChart) {
   ASSERT_TRUE(Write(CSimNadrTestSet()));
   m_main->show();
   ASSERT_NE(Open(), nullptr);
@@ -195,14 +195,14 @@ TEST_F(NadrView, ResizingMovesTheBottomRowAndGrowsTheListAndChart) {
   const QRect stripBefore = strip->geometry();
   ResizeView(1300, 900);
   // List and chart take the new height; the list keeps the width its columns need and the
-  // chart takes the new width; the bottom row moves down and its buttons and logo keep to the
-  // right edge; the tabs on top widen in place.
+  // chart takes the new width; the buttons beside the tabs on top and the logo keep to the
+  // right edge, the logo to the bottom; the tabs on top widen in place.
   EXPECT_EQ(list->geometry().top(), listBefore.top());
   EXPECT_EQ(list->geometry().height(), listBefore.height() + 100);
   EXPECT_EQ(chart->geometry().height(), chartBefore.height() + 100);
   EXPECT_EQ(list->geometry().width(), listBefore.width());
   EXPECT_EQ(chart->geometry().width(), chartBefore.width() + 100);
-  EXPECT_EQ(print->geometry(), printBefore.translated(100, 100));
+  EXPECT_EQ(print->geometry(), printBefore.translated(100, 0));
   EXPECT_EQ(logo->geometry(), logoBefore.translated(100, 100));
   EXPECT_EQ(strip->geometry(), stripBefore.adjusted(0, 0, 100, 0));
   EXPECT_EQ(company->geometry().topLeft(), companyBefore.topLeft());

@@ -45,6 +45,8 @@ TEXT_SENSOR_LOST = 806
 TEXT_MEASURED = 1029
 TEXT_PRINT = 195
 TEXT_PASSED = 423
+TEXT_RESULTS = 183
+TEXT_OPEN_MENU_ITEM = 1291
 # The standards: the radio's text, the list's results heading, the report's code.
 STANDARDS = (("EN81", "EN81", "EN 81"), ("A17/B44", "A17", "A17.1/B44"), ("SS 550", "SS550", "SS 550"))
 # The lift's rated load (kg) and total effective piston area (mm²), typed into the view: the
@@ -265,7 +267,7 @@ class HydraulicWalk(FamilyWalk):
     def results_heading(self, heading):
         """Waits until the list's verdict column is headed by the standard and each test is evaluated."""
         d = self.desktop
-        wait_for(lambda: d.all(self.main, "table column header", f"Results {heading}"), WORK_TIMEOUT,
+        wait_for(lambda: d.all(self.main, "table column header", f"{self.texts[TEXT_RESULTS]} {heading}"), WORK_TIMEOUT,
                  f"the results by {heading}")
         wait_for(lambda: (lambda r: len(r) == 2 and all(e == "100 %" for _, _, e in r))(self.test_rows()),
                  WORK_TIMEOUT, "both tests evaluated again")
@@ -278,7 +280,7 @@ class HydraulicWalk(FamilyWalk):
         if self.cell_below(folder) is None:
             self.expand(self.tree_cell(folder))
         measurement = wait_for(lambda: self.cell_below(folder), WORK_TIMEOUT, "the hydraulic measurement's node")
-        self.node_menu(measurement, "Open")
+        self.node_menu(measurement, self.texts[TEXT_OPEN_MENU_ITEM])
         self.view_tab = wait_for(lambda: next((t for t in self.tabs() if t.name not in before), None), WORK_TIMEOUT,
                                  "the hydraulic view opened again")
 

@@ -240,9 +240,10 @@ protected:
   LRESULT OnEvalState(WPARAM wParam, LPARAM lParam);
   LRESULT OnTabClose(WPARAM wParam, LPARAM lParam);
   // Where a derived view puts its own controls: the column of the lift panel in the top strip
-  // (the base's groups are in it), and the column beside the result panel under the buttons.
+  // (the base's groups are in it), and the column beside the top strip (under the base's
+  // buttons and standards, above its closing stretch).
   QVBoxLayout* LiftPanel() const noexcept { return m_pLiftPanel; }
-  QVBoxLayout* SideColumn() const noexcept { return m_pSideColumn; }
+  QVBoxLayout* TopSide() const noexcept { return m_pTopSide; }
 
 private:
   void BuildControls();
@@ -314,7 +315,7 @@ private:
   QLabel* m_pStatusIcon = nullptr;
   QLabel* m_pStatusText = nullptr;
   QVBoxLayout* m_pLiftPanel = nullptr;
-  QVBoxLayout* m_pSideColumn = nullptr;
+  QVBoxLayout* m_pTopSide = nullptr;
   QWidget* m_pResultPanel = nullptr;
 
   // Declared last: destroyed first, so the threads end before anything they use.

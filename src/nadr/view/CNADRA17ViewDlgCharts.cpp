@@ -123,12 +123,12 @@ LRESULT CNADRA17ViewDlg::OnChartDblClk(WPARAM wParam, LPARAM) {
       m_panelVisibleBeforeEnlarging[i] = control != nullptr && !control->isHidden();
       if (m_panelVisibleBeforeEnlarging[i]) control->hide();
     }
-    // The chart takes the result panel's height.
+    // The list beside the chart takes the result panel's height, at once.
     m_pResultPanel->hide();
-    layout()->activate();
+    m_pResultPanel->parentWidget()->layout()->activate();
   } else {
     m_pResultPanel->show();
-    layout()->activate();
+    m_pResultPanel->parentWidget()->layout()->activate();
     for (std::size_t i = 0; i < kNadrPanelControlsOfChart.size(); ++i)
       if (m_panelVisibleBeforeEnlarging[i]) Control(kNadrPanelControlsOfChart[i])->show();
   }

@@ -1,7 +1,8 @@
 // The layout of the inspection test view, made to shrink into a narrow tab: two tabs on top,
-// one with the lift panel, one with the report's header lines; the test list beside the chart
-// taking the height that is left; at the bottom the result panel beside the report buttons
-// and the standard, and the status line with the version and the logo under all.
+// one with the lift panel, one with the report's header lines, and beside them the report
+// buttons and the standard; beneath them the test list over the result panel, and beside
+// these the chart, which takes the height that is left; the status line with the version and
+// the logo under all.
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -112,26 +113,6 @@ void CNADRA17ViewDlg::LayOut() {
   Control(1261)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   strip->addTab(reportPage, UiTextOfId(kNadrTextHeaderTab));
 
-  // The list and the chart side by side; the user may move the line between them. The list
-  // is as wide as its columns and group headers need to show every text whole, its verdicts
-  // included, and the chart takes the rest. The kind of a test stands in its group's header,
-  // which spans the row, so its rows leave that column blank.
-  auto* middle = new QSplitter(Qt::Horizontal, this);
-  middle->setChildrenCollapsible(false);
-  middle->addWidget(m_pList);
-  middle->addWidget(m_pChart);
-  middle->setStretchFactor(0, 0);
-  middle->setStretchFactor(1, 1);
-  m_pList->SetGroupTextInHeaderOnly(true);
-  m_pList->SetFitColumnsToContents(true);
-  connect(m_pList, &CListCtrl_Category_Groups::NeededWidthChanged, middle, [middle](int width) {
-    middle->setSizes({width, std::max(1, middle->width() - width - middle->handleWidth())});
-  });
-  // They take the height the other rows leave, at least some lines of the list: the view
-  // asks no height for them beyond that, so it fits its tab with the result panel full.
-  middle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-  middle->setMinimumHeight(fontMetrics().height() * 8);
-
   // The result panel: captions as wide as their texts, values and units beside them.
   m_pResultPanel = new QWidget(this);
   auto* results = new QGridLayout(m_pResultPanel);
@@ -150,23 +131,57 @@ void CNADRA17ViewDlg::LayOut() {
   }
   results->addWidget(Control(IDC_RESULT_NOTE), 8, 0, 1, 5);
   results->setColumnStretch(0, 1);
-  results->setRowStretch(9, 1);
 
-  // Beside it: print and e-mail and the standard; a derived view adds its own controls
-  // beneath.
-  m_pSideColumn = new QVBoxLayout;
+  // Left beneath the tabs: the test list over the result panel. The list is as wide as its
+  // columns and group headers need to show every text whole, its verdicts included. The kind
+  // of a test stands in its group's header, which spans the row, so its rows leave that
+  // column blank. The list takes the height the result panel leaves.
+  auto* testColumn = new QWidget(this);
+  auto* tests = new QVBoxLayout(testColumn);
+  tests->setContentsMargins(0, 0, 0, 0);
+  tests->setSpacing(4);
+  tests->addWidget(m_pList, 1);
+  tests->addWidget(m_pResultPanel);
+  m_pList->SetGroupTextInHeaderOnly(true);
+  m_pList->SetFitColumnsToContents(true);
+  m_pList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  m_pList->setMinimumHeight(fontMetrics().height() * 5);
+  m_pResultPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+
+  // Beside them the chart, as high as the list and the results together, so that its plot
+  // stays readable in a low tab (enlarged, it keeps that height and the list takes the room
+  // of the hidden results). The user may move the line between the two columns. The chart
+  // takes the width the list leaves: its legend wraps to that width, so the width a legend
+  // row takes now is not asked of the view.
+  m_pChart->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
+  auto* lower = new QSplitter(Qt::Horizontal, this);
+  lower->setChildrenCollapsible(false);
+  lower->addWidget(testColumn);
+  lower->addWidget(m_pChart);
+  lower->setStretchFactor(0, 0);
+  lower->setStretchFactor(1, 1);
+  connect(m_pList, &CListCtrl_Category_Groups::NeededWidthChanged, lower, [lower](int width) {
+    lower->setSizes({width, std::max(1, lower->width() - width - lower->handleWidth())});
+  });
+  // They take the height the tabs and the status line leave, at least some lines of the
+  // list with the result panel: the view asks no height for them beyond that, so it fits its
+  // tab.
+  lower->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  lower->setMinimumHeight(testColumn->minimumSizeHint().height());
+
+  // Beside the tabs on top: print and e-mail, the standard, and beneath them the controls a
+  // derived view adds; they stay in sight whichever tab is shown.
+  m_pTopSide = new QVBoxLayout;
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(Control(IDC_PRINT));
   buttons->addWidget(Control(IDC_EMAIL));
-  m_pSideColumn->addLayout(buttons);
-  auto* standards = new QHBoxLayout;
-  for (int id : {IDC_EN81, IDC_A17, IDC_SS550}) standards->addWidget(Control(id));
-  standards->addStretch(1);
-  m_pSideColumn->addLayout(standards);
-  m_pSideColumn->addStretch(1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(m_pResultPanel, 1);
-  bottom->addLayout(m_pSideColumn);
+  m_pTopSide->addLayout(buttons);
+  // The standards one under the other: the column stays as narrow as the two buttons.
+  for (int id : {IDC_EN81, IDC_A17, IDC_SS550}) m_pTopSide->addWidget(Control(id));
+  m_pTopSide->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addWidget(strip, 1);
+  top->addLayout(m_pTopSide);
 
   // The status line: the busy animation, the icon and the text, which wraps; the version and
   // the logo at its right end.
@@ -183,8 +198,7 @@ void CNADRA17ViewDlg::LayOut() {
   auto* view = new QVBoxLayout(this);
   view->setContentsMargins(4, 4, 4, 4);
   view->setSpacing(4);
-  view->addWidget(strip);
-  view->addWidget(middle, 1);
-  view->addLayout(bottom);
+  view->addLayout(top);
+  view->addWidget(lower, 1);
   view->addLayout(status);
 }

@@ -144,7 +144,8 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
     }
   }
   LiftPanel()->insertWidget(0, panel);
-  SideColumn()->insertWidget(SideColumn()->count() - 1, live);
+  // The live pressure and the record button stay in sight beside the tabs on top.
+  TopSide()->insertWidget(TopSide()->count() - 1, live);
   // The keyboard walks the hydraulic controls in the order of the table.
   std::vector<QWidget*> order;
   for (const HYDVIEWCONTROL& c : kHydViewControls) order.push_back(HydControl(c.id));
