@@ -135,6 +135,10 @@ void SyncLegendPlace(QCPLegend* legend) {
     holder->setColumnStretchFactor(1, kLegendHolderStretch);
   }
   legend->setLayer(QStringLiteral("legend"));
+  // A layer draws its children in the order they joined it: the entries join again after
+  // their legend, whose box would cover them otherwise.
+  for (int i = 0; i < legend->itemCount(); ++i)
+    if (QCPAbstractLegendItem* item = legend->item(i)) item->setLayer(legend->layer());
 }
 }  // namespace
 

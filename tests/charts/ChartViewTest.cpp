@@ -359,3 +359,22 @@ TEST_F(ChartView, AccelerationChartShowsTheChannelsOfTheChannelMask) {
   EXPECT_NEAR(view->GetChart().GetSeries(1)->data()->at(0)->value, 2 * 9.80665 - 9.80665, 1e-6);
   EXPECT_EQ(view->GetChart().GetBottomAxis()->range(), QCPRange(0, 0.004));
 }
+
+// A legend outside its plot draws its entries over its box: each entry's place shows more
+// than the box's own colour.
+TEST_F(ChartView, LoadLegendShowsEveryChannelOverItsBox) {
+  auto view = Open(MEASKIND_LOAD_MEAS, LoadFile({0, 1, 2, 3, 4}, 50, [](int ch, unsigned) { return 70 + ch; }));
+  CChartCtrl& chart = view->GetChart();
+  ASSERT_TRUE(chart.legend->visible());
+  ASSERT_EQ(chart.legend->itemCount(), 6);
+  const QImage picture = chart.grab().toImage();
+  const QColor box = chart.legend->brush().color();
+  for (int i = 0; i < chart.legend->itemCount(); ++i) {
+    const QRect entry = chart.legend->item(i)->outerRect();
+    int drawn = 0;
+    for (int y = entry.top(); y <= entry.bottom(); ++y)
+      for (int x = entry.left(); x <= entry.right(); ++x)
+        if (picture.pixelColor(x, y) != box) ++drawn;
+    EXPECT_GT(drawn, 20) << "entry " << i << " (" << chart.GetSeries(i)->name().toStdString() << ") not drawn";
+  }
+}
