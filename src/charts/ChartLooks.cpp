@@ -9,6 +9,9 @@
 namespace {
 // The dynamic property of a legend kept outside its plot: its LEGENDPLACE.
 constexpr const char* kLegendPlaceProperty = "quillonLegendPlace";
+// The dynamic properties that keep the frame and fill of a legend while it has no entries.
+constexpr const char* kEmptyLegendPenProperty = "quillonEmptyLegendPen";
+constexpr const char* kEmptyLegendBrushProperty = "quillonEmptyLegendBrush";
 }  // namespace
 
 COLORREF SettingColour(const QString& section, const QString& key) {
@@ -93,9 +96,33 @@ void WrapLegendToChartWidth(QCPLegend* legend, const QCustomPlot* plot) {
   legend->setFillOrder(legend->fillOrder(), true);
 }
 
+// A legend without entries draws neither frame nor fill; it keeps them (and what is set
+// meanwhile) for its first entry, and one with entries gets back what it kept.
+void HideFrameWhileEmpty(QCPLegend* legend) {
+  if (legend->itemCount() == 0) {
+    if (legend->borderPen().style() != Qt::NoPen) {
+      legend->setProperty(kEmptyLegendPenProperty, QVariant::fromValue(legend->borderPen()));
+      legend->setBorderPen(Qt::NoPen);
+    }
+    if (legend->brush().style() != Qt::NoBrush) {
+      legend->setProperty(kEmptyLegendBrushProperty, QVariant::fromValue(legend->brush()));
+      legend->setBrush(Qt::NoBrush);
+    }
+    return;
+  }
+  if (const QVariant pen = legend->property(kEmptyLegendPenProperty); pen.isValid()) {
+    legend->setBorderPen(pen.value<QPen>());
+    legend->setProperty(kEmptyLegendPenProperty, QVariant());
+  }
+  if (const QVariant brush = legend->property(kEmptyLegendBrushProperty); brush.isValid()) {
+    legend->setBrush(brush.value<QBrush>());
+    legend->setProperty(kEmptyLegendBrushProperty, QVariant());
+  }
+}
+
 // Moves a shown legend out of the plot into a holder of its own (a spacer and the legend, so
-// that the legend keeps its own size at the plot's right or top), and a hidden one back into
-// the plot's inset layout, where it takes no room.
+// that the legend keeps its own size at the plot's right or top), and a hidden or empty one
+// back into the plot's inset layout, where it takes no room.
 void SyncLegendPlace(QCPLegend* legend) {
   QCustomPlot* plot = legend->parentPlot();
   QCPAxisRect* rect = plot != nullptr ? plot->axisRect() : nullptr;
@@ -105,7 +132,10 @@ void SyncLegendPlace(QCPLegend* legend) {
   const bool outside = holder != nullptr;
   const bool beside = legend->property(kLegendPlaceProperty).toInt() == static_cast<int>(LEGENDPLACE::BesidePlot);
   if (!beside) WrapLegendToChartWidth(legend, plot);
-  if (legend->visible() == outside) return;
+  // A legend without entries (a chart with nothing drawn yet) would be an empty box.
+  const bool shown = legend->visible() && legend->itemCount() > 0;
+  HideFrameWhileEmpty(legend);
+  if (shown == outside) return;
   if (outside) {
     holder->take(legend);
     grid->remove(holder);

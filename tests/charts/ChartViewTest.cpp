@@ -378,3 +378,22 @@ TEST_F(ChartView, LoadLegendShowsEveryChannelOverItsBox) {
     EXPECT_GT(drawn, 20) << "entry " << i << " (" << chart.GetSeries(i)->name().toStdString() << ") not drawn";
   }
 }
+
+// A shown legend without entries (nothing drawn yet) takes no room above the plot and draws
+// no empty box; the first curve brings it out with its frame and fill.
+TEST_F(ChartView, AnEmptyLegendTakesNoRoomAndDrawsNoBox) {
+  CChartCtrl chart;
+  chart.resize(400, 300);
+  ApplyLegendLooks(chart, true);
+  chart.replot();
+  const int plotTopWithoutEntries = chart.axisRect()->outerRect().top();
+  EXPECT_EQ(chart.legend->borderPen().style(), Qt::NoPen);
+  EXPECT_EQ(chart.legend->brush().style(), Qt::NoBrush);
+
+  chart.CreateLineSeries(QStringLiteral("CH 01"), 0x0000FF, 1, 0);
+  chart.replot();
+  EXPECT_TRUE(chart.legend->visible());
+  EXPECT_GT(chart.axisRect()->outerRect().top(), plotTopWithoutEntries + chart.legend->item(0)->outerRect().height() - 1);
+  EXPECT_NE(chart.legend->borderPen().style(), Qt::NoPen);
+  EXPECT_NE(chart.legend->brush().style(), Qt::NoBrush);
+}
