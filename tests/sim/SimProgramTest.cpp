@@ -27,6 +27,7 @@
 #include "devices/VR3/CVR3Device.h"
 #include "platform/CClock.h"
 #include "rideanalyser/CGKDevice.h"
+#include "support/AnsweredClock.h"
 #include "support/WaitUntil.h"
 #include "wearmonitor/CCloudClient.h"
 
@@ -363,7 +364,12 @@ TEST(SimProgramFaults, APressureSensorPulledOutUntilAskedComesBackOnRequest) {
   ASSERT_TRUE(sim.Start({"--bq1", "10212", "--fault", "bq1:unplug:5"}).contains("ready\n"));
   CBQ1Device device;
   ASSERT_TRUE(device.Open(device.FindDevice()));
-  ASSERT_TRUE(device.StartMeasurement());
+  {
+    // The sensor answers each of the start's letters within 400 ms, which a loaded machine may
+    // let pass before quillon-sim's reply is in: on the answered clock they last 20 s.
+    testsupport::CAnsweredClockScope answered;
+    ASSERT_TRUE(device.StartMeasurement());
+  }
   // The frames are taken until the link fails.
   ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] {
     std::array<uint8_t, 45> frame{};
@@ -379,6 +385,7 @@ TEST(SimProgramFaults, APressureSensorPulledOutUntilAskedComesBackOnRequest) {
   ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return back.FindDevice() >= 0; }))
       << "the sensor did not come back";
   ASSERT_TRUE(back.Open(back.FindDevice()));
+  testsupport::CAnsweredClockScope answered;  // the reading starts the measurement again
   EXPECT_NEAR(back.ReadPressure(), 24.9981, 1e-4);
 }
 
