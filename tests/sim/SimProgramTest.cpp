@@ -224,7 +224,10 @@ void IdentifyInspectionUnitsOfEveryKind(const QString& out) {
   IdentifyInspectionUnits(out);
 }
 
+// The sensor answers each request within a few hundred milliseconds, which a loaded machine may
+// let pass before quillon-sim's reply is in: on the answered clock they last seconds.
 void IdentifyPressureSensor(const QString&) {
+  testsupport::CAnsweredClockScope answered;
   CBQ1Device device;
   const int index = device.FindDevice();
   ASSERT_GE(index, 0);
@@ -236,6 +239,7 @@ void IdentifyPressureSensor(const QString&) {
 // program's frame search takes for one): read as the hydraulic view reads it while idle.
 void IdentifyPressureSensorReading(const QString& out) {
   EXPECT_TRUE(out.contains("truth bq1 counts 10212 bar 24.9981 mean-bar 26.6680")) << out.toStdString();
+  testsupport::CAnsweredClockScope answered;
   CBQ1Device device;
   ASSERT_TRUE(device.Open(device.FindDevice()));
   EXPECT_FALSE(device.GetSerialNumber().isEmpty());
@@ -365,9 +369,7 @@ TEST(SimProgramFaults, APressureSensorPulledOutUntilAskedComesBackOnRequest) {
   CBQ1Device device;
   ASSERT_TRUE(device.Open(device.FindDevice()));
   {
-    // The sensor answers each of the start's letters within 400 ms, which a loaded machine may
-    // let pass before quillon-sim's reply is in: on the answered clock they last 20 s.
-    testsupport::CAnsweredClockScope answered;
+    testsupport::CAnsweredClockScope answered;  // as in IdentifyPressureSensor
     ASSERT_TRUE(device.StartMeasurement());
   }
   // The frames are taken until the link fails.
