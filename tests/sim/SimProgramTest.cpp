@@ -27,6 +27,7 @@
 #include "devices/VR3/CVR3Device.h"
 #include "platform/CClock.h"
 #include "rideanalyser/CGKDevice.h"
+#include "support/AnsweredClock.h"
 #include "support/WaitUntil.h"
 #include "wearmonitor/CCloudClient.h"
 
@@ -223,7 +224,10 @@ void IdentifyInspectionUnitsOfEveryKind(const QString& out) {
   IdentifyInspectionUnits(out);
 }
 
+// The sensor answers each request within a few hundred milliseconds, which a loaded machine may
+// let pass before quillon-sim's reply is in: on the answered clock they last seconds.
 void IdentifyPressureSensor(const QString&) {
+  testsupport::CAnsweredClockScope answered;
   CBQ1Device device;
   const int index = device.FindDevice();
   ASSERT_GE(index, 0);
@@ -235,6 +239,7 @@ void IdentifyPressureSensor(const QString&) {
 // program's frame search takes for one): read as the hydraulic view reads it while idle.
 void IdentifyPressureSensorReading(const QString& out) {
   EXPECT_TRUE(out.contains("truth bq1 counts 10212 bar 24.9981 mean-bar 26.6680")) << out.toStdString();
+  testsupport::CAnsweredClockScope answered;
   CBQ1Device device;
   ASSERT_TRUE(device.Open(device.FindDevice()));
   EXPECT_FALSE(device.GetSerialNumber().isEmpty());
@@ -363,7 +368,10 @@ TEST(SimProgramFaults, APressureSensorPulledOutUntilAskedComesBackOnRequest) {
   ASSERT_TRUE(sim.Start({"--bq1", "10212", "--fault", "bq1:unplug:5"}).contains("ready\n"));
   CBQ1Device device;
   ASSERT_TRUE(device.Open(device.FindDevice()));
-  ASSERT_TRUE(device.StartMeasurement());
+  {
+    testsupport::CAnsweredClockScope answered;  // as in IdentifyPressureSensor
+    ASSERT_TRUE(device.StartMeasurement());
+  }
   // The frames are taken until the link fails.
   ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] {
     std::array<uint8_t, 45> frame{};
@@ -379,6 +387,7 @@ TEST(SimProgramFaults, APressureSensorPulledOutUntilAskedComesBackOnRequest) {
   ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return back.FindDevice() >= 0; }))
       << "the sensor did not come back";
   ASSERT_TRUE(back.Open(back.FindDevice()));
+  testsupport::CAnsweredClockScope answered;  // the reading starts the measurement again
   EXPECT_NEAR(back.ReadPressure(), 24.9981, 1e-4);
 }
 
