@@ -652,7 +652,7 @@ void CListCtrl_Category_Groups::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
   const int lost = event->oldSize().height() - event->size().height();
   QTreeWidgetItem* current = currentItem();
-  if (lost <= 0 || event->oldSize().height() < 0 || current == nullptr) return;
+  if (lost <= 0 || current == nullptr) return;
   const QRect row = visualItemRect(current);
   if (row.isValid() && row.top() >= 0 && row.bottom() < viewport()->height() + lost &&
       row.bottom() >= viewport()->height())
