@@ -10,3 +10,8 @@ bool WriteAll(QFileDevice& file, const char* data, qint64 size);
 
 // Flushes the buffered bytes; false, with the reason in file.errorString(), when they do not go.
 bool FlushAll(QFileDevice& file);
+
+// Writes all `size` bytes to the open file descriptor fd, going on after an interrupted or
+// partial write; false with the system's error number in `error` (0 when the system took no
+// byte without saying why).
+bool WriteAllToFd(int fd, const char* data, qint64 size, int& error);

@@ -4,8 +4,15 @@
 #include <QFile>
 #include <QSet>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
+#include "platform/CFileSaver.h"
 #include "platform/FileWrite.h"
 #include "projects/ProjectDataFile.h"
 #include "projects/ZipHelpers.h"
@@ -54,6 +61,45 @@ bool ExpandsTooFar(const zip_stat_t& stat) {
 QString EntryRefused(const QString& name, int whyText) {
   return UiTextOfId(kExtractEntryRefusedText).arg(name, UiTextOfId(whyText));
 }
+
+// "<name> cannot be written: <the system's reason>".
+QString CannotWrite(const QString& shown, int systemError) {
+  return UiTextOfId(kExtractCannotWriteText).arg(shown, SaveFailureReason(systemError));
+}
+
+// A file made new for one entry, written through its descriptor so that a failure keeps the
+// system's error number; closed when it goes out of scope.
+class CNewFile {
+public:
+  explicit CNewFile(const QString& path)
+      : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)),
+        m_error(m_fd < 0 ? errno : 0) {}
+  ~CNewFile() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CNewFile(const CNewFile&) = delete;
+  CNewFile& operator=(const CNewFile&) = delete;
+
+  bool IsOpen() const { return m_fd >= 0; }
+  int Error() const { return m_error; }
+  bool Write(const char* data, qint64 size) { return WriteAllToFd(m_fd, data, size, m_error); }
+  void SetModified(const QDateTime& when) {
+    const qint64 ms = when.toMSecsSinceEpoch();
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000}};
+    ::futimens(m_fd, times);
+  }
+  bool Close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) == 0 || errno == EINTR) return true;
+    m_error = errno;
+    return false;
+  }
+
+private:
+  int m_fd;
+  int m_error;
+};
 
 QString Megabytes(qint64 bytes) { return PrintfFixedForUser(static_cast<double>(bytes) / 1e6, 1); }
 }  // namespace
@@ -198,9 +244,9 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
     return false;
   }
   // Created as new: a name that exists after all is refused, never replaced.
-  QFile file(target);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-    error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
+  CNewFile file(target);
+  if (!file.IsOpen()) {
+    error = CannotWrite(shown, file.Error());
     return false;
   }
   m_made.insert(key, QString());
@@ -228,8 +274,8 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
       error = NotEnoughSpaceForArchive(m_nTotal, m_bounds.freeSpace);
       return false;
     }
-    if (!WriteAll(file, m_buffer.data(), read)) {
-      error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
+    if (!file.Write(m_buffer.data(), read)) {
+      error = CannotWrite(shown, file.Error());
       return false;
     }
     written += read;
@@ -240,14 +286,9 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
     error = UiTextOfId(kExtractSizeText).arg(shown);
     return false;
   }
-  if (!FlushAll(file)) {
-    error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
-    return false;
-  }
-  if (entry.modified.isValid()) file.setFileTime(entry.modified, QFileDevice::FileModificationTime);
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    error = UiTextOfId(kExtractCannotWriteText).arg(shown, file.errorString());
+  if (entry.modified.isValid()) file.SetModified(entry.modified);
+  if (!file.Close()) {
+    error = CannotWrite(shown, file.Error());
     return false;
   }
   return true;

@@ -3,17 +3,22 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <vector>
+#include <cerrno>
 
 #include "core/LanguageStrings.h"
 #include "projects/ArchiveEntryName.h"
 #include "projects/CProjectArchive.h"
+#include "projects/ZipHelpers.h"
 
 namespace {
 // "The entry "%1" is refused: %2", "its name holds a NUL byte", "the entries "%1" and "%2"
 // overlap ...", "the archive is damaged ...", "%1 cannot be read: %2", "the entry "%1" states
-// more packed data than the archive holds", "the archive holds too many entries (%1)".
+// more packed data than the archive holds", "the archive holds too many entries (%1)", "the
+// archive ends in more than one directory record ...".
 constexpr int kLayoutEntryRefusedText = 1445;
 constexpr int kLayoutNulNameText = 1448;
 constexpr int kLayoutOverlapText = 1453;
@@ -21,6 +26,7 @@ constexpr int kLayoutDamagedText = 1454;
 constexpr int kLayoutCannotReadText = 1462;
 constexpr int kLayoutBeyondFileText = 1469;
 constexpr int kLayoutTooManyEntriesText = 1452;
+constexpr int kLayoutTwoEndsText = 1678;
 
 constexpr quint32 kEndSignature = 0x06054b50;
 constexpr quint32 kZip64EndSignature = 0x06064b50;
@@ -34,13 +40,8 @@ constexpr qint64 kCentralSize = 46;
 constexpr qint64 kLocalSize = 30;
 constexpr qint64 kMaxCommentSize = 0xFFFF;
 constexpr quint16 kZip64ExtraId = 0x0001;
-
-struct ARCHIVESPAN {
-  quint64 begin = 0;   // the local header
-  quint64 packed = 0;  // the packed data's stated size
-  quint64 end = 0;     // just past the packed data
-  QByteArray name;
-};
+constexpr quint16 kMax16 = 0xFFFF;
+constexpr quint32 kMax32 = 0xFFFFFFFF;
 
 quint16 Le16(const char* at) { return qFromLittleEndian<quint16>(at); }
 quint32 Le32(const char* at) { return qFromLittleEndian<quint32>(at); }
@@ -53,28 +54,51 @@ QString ShownEntryName(const QByteArray& raw) {
   return DecodeArchiveEntryName(shown);
 }
 
+// What an end record states about the directory.
+struct ENDRECORD {
+  quint64 limit = 0;  // where the directory must end: the end record, or its zip64 form
+  quint64 count = 0;
+  quint64 directorySize = 0;
+  quint64 directoryOffset = 0;
+};
+
+enum class ENDREAD {
+  None,     // no end record: its figures point at no directory
+  Damaged,  // an end record whose short and zip64 figures disagree
+  Good,
+};
+
 class CArchiveLayoutReader {
 public:
   explicit CArchiveLayoutReader(const QString& path) : m_file(path) {}
 
-  bool Check(qint64& entryCount, QString& error) {
-    if (!m_file.open(QIODevice::ReadOnly)) {
-      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), m_file.errorString());
+  bool Read(std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error) {
+    const int fd = ::open(QFile::encodeName(m_file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), ArchiveReadReason(errno));
+      return false;
+    }
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), UiTextOfId(kLayoutDamagedText));
       return false;
     }
     m_size = static_cast<quint64>(m_file.size());
-    if (!ReadEnd() || !ReadDirectory(error) || !ReadLocalHeaders(error)) {
+    if (!FindEnd(error) || !ReadDirectory(error) || !ReadLocalHeaders(error)) {
       if (error.isEmpty()) error = UiTextOfId(kLayoutDamagedText);
       return false;
     }
-    entryCount = static_cast<qint64>(m_spans.size());
-    std::sort(m_spans.begin(), m_spans.end(),
-              [](const ARCHIVESPAN& a, const ARCHIVESPAN& b) { return a.begin < b.begin; });
-    for (size_t i = 1; i < m_spans.size(); ++i) {
-      if (m_spans[i - 1].end <= m_spans[i].begin) continue;
-      error = UiTextOfId(kLayoutOverlapText).arg(ShownEntryName(m_spans[i - 1].name), ShownEntryName(m_spans[i].name));
+    std::vector<const ARCHIVELAYOUTENTRY*> byOffset;
+    byOffset.reserve(m_entries.size());
+    for (const ARCHIVELAYOUTENTRY& entry : m_entries) byOffset.push_back(&entry);
+    std::sort(byOffset.begin(), byOffset.end(),
+              [](const ARCHIVELAYOUTENTRY* a, const ARCHIVELAYOUTENTRY* b) { return a->offset < b->offset; });
+    for (size_t i = 1; i < byOffset.size(); ++i) {
+      if (byOffset[i - 1]->dataOffset + byOffset[i - 1]->packed <= byOffset[i]->offset) continue;
+      error = UiTextOfId(kLayoutOverlapText).arg(ShownEntryName(byOffset[i - 1]->name), ShownEntryName(byOffset[i]->name));
       return false;
     }
+    entries = std::move(m_entries);
     return true;
   }
 
@@ -86,47 +110,78 @@ private:
     return bytes.size() == length;
   }
 
-  // The end of the central directory, searched from the file's end past a comment of any
-  // length; then its zip64 form when the short one cannot hold the figures.
-  bool ReadEnd() {
-    const quint64 tailSize = std::min<quint64>(m_size, kEndSize + kMaxCommentSize);
+  // Whether the figures name a directory in the file before its end record: empty, or
+  // beginning with a central header.
+  bool PointsAtDirectory(const ENDRECORD& end) {
+    if (end.directoryOffset > end.limit || end.directorySize > end.limit - end.directoryOffset) return false;
+    if (end.count == 0) return true;
+    QByteArray signature;
+    return ReadAt(end.directoryOffset, 4, signature) && Le32(signature.constData()) == kCentralSignature;
+  }
+
+  // The end record at `at`, in its zip64 form when a locator stands before it. The short
+  // figures that are not at their maximum must agree with the zip64 ones: else two readers
+  // may take two directories.
+  ENDREAD ReadEndAt(quint64 at, const char* record, ENDRECORD& end) {
+    const quint16 count = Le16(record + 10);
+    const quint32 size = Le32(record + 12);
+    const quint32 offset = Le32(record + 16);
+    const ENDRECORD shortForm{at, count, size, offset};
+    const bool shortPoints = PointsAtDirectory(shortForm);
+    QByteArray locator;
+    QByteArray end64;
+    if (at < static_cast<quint64>(kZip64LocatorSize) || !ReadAt(at - kZip64LocatorSize, kZip64LocatorSize, locator) ||
+        Le32(locator.constData()) != kZip64LocatorSignature) {
+      end = shortForm;
+      return shortPoints ? ENDREAD::Good : ENDREAD::None;
+    }
+    const quint64 end64At = Le64(locator.constData() + 8);
+    if (end64At > at - kZip64LocatorSize || !ReadAt(end64At, kZip64EndSize, end64) ||
+        Le32(end64.constData()) != kZip64EndSignature)
+      return shortPoints ? ENDREAD::Damaged : ENDREAD::None;
+    end = {end64At, Le64(end64.constData() + 32), Le64(end64.constData() + 40), Le64(end64.constData() + 48)};
+    const bool longPoints = PointsAtDirectory(end);
+    if (!shortPoints && !longPoints) return ENDREAD::None;
+    const bool agree = (count == kMax16 || count == end.count) && (size == kMax32 || size == end.directorySize) &&
+                       (offset == kMax32 || offset == end.directoryOffset);
+    return agree && longPoints ? ENDREAD::Good : ENDREAD::Damaged;
+  }
+
+  // The end of the central directory, searched in the file's tail past a comment of any
+  // length. Exactly one record there may point at a directory: one in the comment of another
+  // would let the ZIP library read one directory and this reader another.
+  bool FindEnd(QString& error) {
+    const quint64 tailSize = std::min<quint64>(m_size, kEndSize + kMaxCommentSize + kZip64LocatorSize);
     QByteArray tail;
     if (tailSize < static_cast<quint64>(kEndSize) || !ReadAt(m_size - tailSize, static_cast<qint64>(tailSize), tail))
       return false;
-    qsizetype at = tail.size() - kEndSize;
-    for (; at >= 0; --at)
-      if (Le32(tail.constData() + at) == kEndSignature) break;
-    if (at < 0) return false;
-    const char* end = tail.constData() + at;
-    m_endOffset = m_size - tailSize + static_cast<quint64>(at);
-    m_count = Le16(end + 10);
-    m_directorySize = Le32(end + 12);
-    m_directoryOffset = Le32(end + 16);
-    if (m_count != 0xFFFF && m_directorySize != 0xFFFFFFFF && m_directoryOffset != 0xFFFFFFFF) return true;
-    QByteArray locator;
-    if (m_endOffset < static_cast<quint64>(kZip64LocatorSize) ||
-        !ReadAt(m_endOffset - kZip64LocatorSize, kZip64LocatorSize, locator) ||
-        Le32(locator.constData()) != kZip64LocatorSignature)
-      return false;
-    QByteArray end64;
-    if (!ReadAt(Le64(locator.constData() + 8), kZip64EndSize, end64) || Le32(end64.constData()) != kZip64EndSignature)
-      return false;
-    m_endOffset = Le64(locator.constData() + 8);
-    m_count = Le64(end64.constData() + 32);
-    m_directorySize = Le64(end64.constData() + 40);
-    m_directoryOffset = Le64(end64.constData() + 48);
-    return true;
+    const quint64 tailBegin = m_size - tailSize;
+    int found = 0;
+    ENDREAD chosen = ENDREAD::None;
+    for (qsizetype at = tail.size() - kEndSize; at >= 0; --at) {
+      if (Le32(tail.constData() + at) != kEndSignature) continue;
+      ENDRECORD end;
+      const ENDREAD read = ReadEndAt(tailBegin + static_cast<quint64>(at), tail.constData() + at, end);
+      if (read == ENDREAD::None) continue;
+      if (++found > 1) {
+        error = UiTextOfId(kLayoutTwoEndsText);
+        return false;
+      }
+      chosen = read;
+      m_end = end;
+    }
+    return chosen == ENDREAD::Good;
   }
 
   bool ReadDirectory(QString& error) {
-    if (m_count > static_cast<quint64>(CProjectArchive::kMaxEntries)) {
-      error = UiTextOfId(kLayoutTooManyEntriesText).arg(m_count);
+    if (m_end.count > static_cast<quint64>(CProjectArchive::kMaxEntries)) {
+      error = UiTextOfId(kLayoutTooManyEntriesText).arg(m_end.count);
       return false;
     }
-    if (m_directoryOffset > m_endOffset || m_directorySize > m_endOffset - m_directoryOffset) return false;
-    if (!m_file.seek(static_cast<qint64>(m_directoryOffset))) return false;
-    m_spans.reserve(static_cast<size_t>(m_count));
-    for (quint64 i = 0; i < m_count; ++i) {
+    const quint64 directoryEnd = m_end.directoryOffset + m_end.directorySize;
+    if (!m_file.seek(static_cast<qint64>(m_end.directoryOffset))) return false;
+    m_entries.reserve(static_cast<size_t>(m_end.count));
+    for (quint64 i = 0; i < m_end.count; ++i) {
       const QByteArray header = m_file.read(kCentralSize);
       if (header.size() != kCentralSize || Le32(header.constData()) != kCentralSignature) return false;
       const char* h = header.constData();
@@ -140,18 +195,17 @@ private:
         error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownEntryName(name), UiTextOfId(kLayoutNulNameText));
         return false;
       }
-      quint64 packed = Le32(h + 20);
-      quint64 offset = Le32(h + 42);
-      if (!ApplyZip64Extra(extra, Le32(h + 24) == 0xFFFFFFFF, packed, offset)) return false;
-      if (static_cast<quint64>(m_file.pos()) > m_directoryOffset + m_directorySize) return false;
-      m_spans.push_back({offset, packed, 0, name});
+      ARCHIVELAYOUTENTRY entry{name, Le32(h + 42), 0, Le32(h + 20), Le32(h + 24)};
+      if (!ApplyZip64Extra(extra, entry)) return false;
+      if (static_cast<quint64>(m_file.pos()) > directoryEnd) return false;
+      m_entries.push_back(std::move(entry));
     }
     return true;
   }
 
   // The figures that did not fit their short fields, in the zip64 extra field's order.
-  static bool ApplyZip64Extra(const QByteArray& extra, bool sizeFollows, quint64& packed, quint64& offset) {
-    if (packed != 0xFFFFFFFF && offset != 0xFFFFFFFF) return true;
+  static bool ApplyZip64Extra(const QByteArray& extra, ARCHIVELAYOUTENTRY& entry) {
+    if (entry.size != kMax32 && entry.packed != kMax32 && entry.offset != kMax32) return true;
     for (qsizetype at = 0; at + 4 <= extra.size();) {
       const quint16 id = Le16(extra.constData() + at);
       const qsizetype length = Le16(extra.constData() + at + 2);
@@ -159,51 +213,45 @@ private:
       if (id == kZip64ExtraId) {
         qsizetype field = at + 4;
         const auto next = [&](quint64& value) {
+          if (value != kMax32) return true;
           if (field + 8 > at + 4 + length) return false;
           value = Le64(extra.constData() + field);
           field += 8;
           return true;
         };
-        quint64 size = 0;
-        if (sizeFollows && !next(size)) return false;
-        if (packed == 0xFFFFFFFF && !next(packed)) return false;
-        if (offset == 0xFFFFFFFF && !next(offset)) return false;
-        return true;
+        return next(entry.size) && next(entry.packed) && next(entry.offset);
       }
       at += 4 + length;
     }
     return false;
   }
 
-  // Each span: the local header with its name and extra field and the packed data after it,
+  // Each entry: the local header with its name and extra field and the packed data after it,
   // which must end before the central directory.
   bool ReadLocalHeaders(QString& error) {
-    for (ARCHIVESPAN& span : m_spans) {
+    const quint64 directory = m_end.directoryOffset;
+    for (ARCHIVELAYOUTENTRY& entry : m_entries) {
       QByteArray header;
-      if (!ReadAt(span.begin, kLocalSize, header) || Le32(header.constData()) != kLocalSignature) return false;
-      const quint64 dataBegin = span.begin + kLocalSize + Le16(header.constData() + 26) + Le16(header.constData() + 28);
-      if (dataBegin > m_directoryOffset || span.packed > m_directoryOffset - dataBegin) {
-        error = UiTextOfId(kLayoutBeyondFileText).arg(ShownEntryName(span.name));
+      if (!ReadAt(entry.offset, kLocalSize, header) || Le32(header.constData()) != kLocalSignature) return false;
+      entry.dataOffset = entry.offset + kLocalSize + Le16(header.constData() + 26) + Le16(header.constData() + 28);
+      if (entry.dataOffset > directory || entry.packed > directory - entry.dataOffset) {
+        error = UiTextOfId(kLayoutBeyondFileText).arg(ShownEntryName(entry.name));
         return false;
       }
-      span.end = dataBegin + span.packed;
     }
     return true;
   }
 
   QFile m_file;
   quint64 m_size = 0;
-  quint64 m_endOffset = 0;
-  quint64 m_count = 0;
-  quint64 m_directorySize = 0;
-  quint64 m_directoryOffset = 0;
-  std::vector<ARCHIVESPAN> m_spans;
+  ENDRECORD m_end;
+  std::vector<ARCHIVELAYOUTENTRY> m_entries;
 };
 }  // namespace
 
-bool CheckArchiveLayout(const QString& path, qint64& entryCount, QString& error) {
-  entryCount = 0;
+bool ReadArchiveLayout(const QString& path, std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error) {
+  entries.clear();
   error.clear();
   CArchiveLayoutReader reader(path);
-  return reader.Check(entryCount, error);
+  return reader.Read(entries, error);
 }

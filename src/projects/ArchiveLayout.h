@@ -3,11 +3,25 @@
 // directory: what the ZIP library does not tell, and what an archive made to fill the disk
 // bends. Two entries whose data overlap expand the same packed bytes again and again; an entry
 // that states more packed data than the file holds passes a check of its expansion; a name
-// with a NUL byte reads as the name cut at the NUL.
+// with a NUL byte reads as the name cut at the NUL; a second end record, in the comment of the
+// first, lets two readers of one file see two different directories.
+#include <QByteArray>
 #include <QString>
 
-// Checks the ZIP file at path: every entry's name holds no NUL byte, and every entry's local
-// header and packed data lie in the file before the central directory, overlapping no other
-// entry's. entryCount tells how many entries the directory holds. False with error (a UI text
-// naming the entry) at the first fault, and when the file or its directory cannot be read.
-bool CheckArchiveLayout(const QString& path, qint64& entryCount, QString& error);
+#include <vector>
+
+// One entry as the archive's central directory states it, the zip64 figures applied.
+struct ARCHIVELAYOUTENTRY {
+  QByteArray name;         // as stored
+  quint64 offset = 0;      // the local header
+  quint64 dataOffset = 0;  // the packed data, after the local header's name and extra field
+  quint64 packed = 0;      // stated packed size
+  quint64 size = 0;        // stated unpacked size
+};
+
+// Reads the directory of the ZIP file at path into entries, in directory order, and checks it:
+// the file's tail holds exactly one end record that points at a directory, every entry's name
+// holds no NUL byte, and every entry's local header and packed data lie in the file before the
+// central directory, overlapping no other entry's. False with error (a UI text naming the
+// entry) at the first fault, and when the file or its directory cannot be read.
+bool ReadArchiveLayout(const QString& path, std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error);

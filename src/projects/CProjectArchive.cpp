@@ -29,7 +29,7 @@
 #include "platform/PathNoCase.h"
 #include "projects/ArchiveDeflateAhead.h"
 #include "projects/ArchiveExtraction.h"
-#include "projects/ArchiveLayout.h"
+#include "projects/ArchiveOpen.h"
 #include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
 #include "projects/CProjectTable.h"
@@ -48,11 +48,11 @@ constexpr int kImportRowAttempts = 8;
 // Deflate level of the exported files: zlib's default, which `zip` also takes; named here so
 // that the files deflated ahead (ArchiveDeflateAhead.h) and the entries agree on it.
 constexpr zip_uint32_t kExportDeflateLevel = 6;
-// The import's reasons, in the UI language: "the folder %1 cannot be made", "%1 cannot be
-// read: %2", "the new project cannot be created: %1", "the folders of the next project numbers
+// The reasons of import and export, in the UI language: "the folder %1 cannot be made", "%1
+// cannot be read: %2", "the new project cannot be created: %1", "the folders of the next project numbers
 // are taken", "the project data file cannot be read".
 constexpr int kImportFolderText = 1458;
-constexpr int kImportCannotReadText = 1462;
+constexpr int kCannotReadText = 1462;
 constexpr int kImportNoRowText = 1464;
 constexpr int kImportNumbersTakenText = 1465;
 constexpr int kImportDataFileText = 1468;
@@ -73,6 +73,11 @@ constexpr int kImportColumnNotTakenText = 1656;
 constexpr int kImportRowGoneText = 1659;
 constexpr int kImportTableUnreadableText = 1660;
 constexpr int kImportNotMarkedDeletedText = 1661;
+// The export's reasons: "the export was canceled", "the project is not there", "the project
+// has no folder".
+constexpr int kExportCancelledText = 1681;
+constexpr int kExportNoProjectText = 1682;
+constexpr int kExportNoFolderText = 1683;
 // The files are deflated on up to this many threads, at most this many bytes ahead of the
 // archive being written; larger files are deflated while they are written.
 constexpr int kExportDeflateThreads = 4;
@@ -80,15 +85,6 @@ constexpr std::uint64_t kExportDeflateBudget = 32u << 20;
 
 void SetError(QString* error, const QString& text) {
   if (error) *error = text;
-}
-
-// The text of the error code that zip_open gave.
-QString ZipOpenError(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
-  zip_error_fini(&error);
-  return text;
 }
 
 bool IsColumn(const QString& name, const char* column) {
@@ -129,7 +125,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
       const zip_int64_t index = zip_dir_add(walk.archive, entryName.constData(), ZIP_FL_ENC_UTF_8);
       if (index < 0 || zip_file_set_external_attributes(walk.archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                                         ((kZipUnixFolder | 0755) << 16) | kZipFolderAttribute) < 0) {
-        walk.error = QStringLiteral("cannot add %1: %2").arg(name, ZipError(walk.archive));
+        walk.error = FileNotWrittenText(name, ZipFailureReason(zip_get_error(walk.archive)));
         return false;
       }
       if (!AddFolderContent(walk, entry.filePath(), name + QLatin1Char('/'))) return false;
@@ -137,23 +133,23 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
       if (!walk.skipPath.isEmpty() && entry.absoluteFilePath() == walk.skipPath) continue;
       if (IsArchiveExcludedFile(name)) continue;
       if (!entry.isReadable()) {
-        walk.error = QStringLiteral("cannot read %1").arg(entry.filePath());
+        walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), SaveFailureReason(EACCES));
         return false;
       }
       zip_source_t* source = walk.deflater->AddFile(walk.archive, entry.filePath(), static_cast<std::uint64_t>(entry.size()));
       if (!source) {
-        walk.error = QStringLiteral("cannot read %1: %2").arg(entry.filePath(), ZipError(walk.archive));
+        walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), ZipFailureReason(zip_get_error(walk.archive)));
         return false;
       }
       const QByteArray entryName = name.toUtf8();
       const zip_int64_t index = zip_file_add(walk.archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
       if (index < 0) {
         zip_source_free(source);
-        walk.error = QStringLiteral("cannot add %1: %2").arg(name, ZipError(walk.archive));
+        walk.error = FileNotWrittenText(name, ZipFailureReason(zip_get_error(walk.archive)));
         return false;
       }
       if (zip_set_file_compression(walk.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kExportDeflateLevel) < 0) {
-        walk.error = QStringLiteral("cannot add %1: %2").arg(name, ZipError(walk.archive));
+        walk.error = FileNotWrittenText(name, ZipFailureReason(zip_get_error(walk.archive)));
         return false;
       }
       walk.totalBytes += entry.size();
@@ -270,13 +266,13 @@ bool CProjectArchive::WriteProjectDataFile(CProjectDatabase& db, int DataID, con
     return false;
   }
   if (!query.next()) {
-    SetError(error, query.lastError().isValid() ? DbErrorText(query.lastError()) : QStringLiteral("the project is not there"));
+    SetError(error, query.lastError().isValid() ? DbErrorText(query.lastError()) : UiTextOfId(kExportNoProjectText));
     return false;
   }
   const QSqlRecord row = query.record();
   CFile file;
   if (!file.OpenCreate(path)) {
-    SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.ErrorString()));
+    SetError(error, FileNotWrittenText(path, file.ErrorString()));
     return false;
   }
   for (int i = 0; i < row.count(); ++i) {
@@ -289,7 +285,7 @@ bool CProjectArchive::WriteProjectDataFile(CProjectDatabase& db, int DataID, con
     file.Write(FormatProjectDataLine(type, name, text));
   }
   if (!file.Close()) {
-    SetError(error, QStringLiteral("cannot write %1: %2").arg(path, file.ErrorString()));
+    SetError(error, FileNotWrittenText(path, file.ErrorString()));
     return false;
   }
   return true;
@@ -316,24 +312,24 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
                                     const std::atomic<bool>* cancel) {
   const QString folder = GetProjectFolder(db, DataID);
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-    SetError(error, QStringLiteral("the project has no folder"));
+    SetError(error, UiTextOfId(kExportNoFolderText));
     return false;
   }
-  QString why;
-  if (!WriteProjectDataFile(db, DataID, JoinPathNoCase(folder, QLatin1String(kProjectDataFileName)), &why)) {
-    SetError(error, QStringLiteral("the project data file cannot be written: %1").arg(why));
-    return false;
-  }
+  // The reason names the data file.
+  if (!WriteProjectDataFile(db, DataID, JoinPathNoCase(folder, QLatin1String(kProjectDataFileName)), error)) return false;
   RemoveStaleArchiveTemps(archivePath);
   // Declared before the archive, which its sources belong to, so that it outlives them.
   CArchiveDeflateAhead deflater(static_cast<int>(kExportDeflateLevel), std::clamp(QThread::idealThreadCount(), 1, kExportDeflateThreads),
                                 kExportDeflateBudget);
-  int code = 0;
-  ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+  zip_error_t openError;
+  zip_error_init(&openError);
+  ZipPtr archive = OpenZipFile(archivePath, ZIP_CREATE | ZIP_TRUNCATE, openError);
   if (!archive) {
-    SetError(error, QStringLiteral("cannot create %1: %2").arg(archivePath, ZipOpenError(code)));
+    SetError(error, FileNotWrittenText(archivePath, ZipFailureReason(&openError)));
+    zip_error_fini(&openError);
     return false;
   }
+  zip_error_fini(&openError);
   EXPORTWALK walk{archive.get(), &deflater, QFileInfo(archivePath).absoluteFilePath(), 0, {}};
   if (!AddFolderContent(walk, folder, QStringLiteral("/"))) {
     SetError(error, walk.error);
@@ -347,8 +343,8 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   if (cancel) zip_register_cancel_callback_with_state(archive.get(), OnZipCancel, nullptr, const_cast<std::atomic<bool>*>(cancel));
   if (zip_close(archive.get()) < 0) {
     const bool cancelled = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED;
-    SetError(error, cancelled ? QStringLiteral("the export was cancelled")
-                              : QStringLiteral("cannot write %1: %2").arg(archivePath, ZipError(archive.get())));
+    SetError(error, cancelled ? UiTextOfId(kExportCancelledText)
+                              : FileNotWrittenText(archivePath, ZipFailureReason(zip_get_error(archive.get()))));
     // The callbacks' state goes first.
     zip_register_progress_callback_with_state(archive.get(), 0, nullptr, nullptr, nullptr);
     zip_register_cancel_callback_with_state(archive.get(), nullptr, nullptr, nullptr);
@@ -594,21 +590,10 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
   };
 
   // The archive's own directory first: where its entries lie, which the library does not tell.
-  qint64 layoutEntries = 0;
-  if (!CheckArchiveLayout(archivePath, layoutEntries, error)) return rollBack(error);
-  int code = 0;
-  ZipPtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
-  if (!archive) {
-    zip_error_t openError;
-    zip_error_init_with_code(&openError, code);
-    const QString why = ZipReadReason(&openError);
-    zip_error_fini(&openError);
-    return rollBack(UiTextOfId(kImportCannotReadText).arg(archivePath, why));
-  }
+  ZipPtr archive = OpenImportArchive(archivePath, error);
+  if (!archive) return rollBack(error);
   std::vector<IMPORTENTRY> entries;
   qint64 totalBytes = 0;
-  if (zip_get_num_entries(archive.get(), 0) != layoutEntries)
-    return rollBack(UiTextOfId(kImportCannotReadText).arg(archivePath, ZipReadReason(zip_get_error(archive.get()))));
   if (!CheckArchiveEntries(archive.get(), entries, totalBytes, error)) return rollBack(error);
   EXTRACTIONBOUNDS bounds;
   bounds.expansion = ExpansionBound(QFileInfo(archivePath).size());

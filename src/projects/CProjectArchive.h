@@ -111,8 +111,9 @@ public:
   // folders extracted into the new folder, then in one transaction ReadProjectDataFile and the
   // row unmarked. Every entry is checked before anything is written: names that would lead
   // outside the folder or hold a NUL byte, links, duplicate names (without regard to case),
-  // entries whose packed data overlap or run past the archive's directory (the archive is
-  // also opened with the ZIP library's consistency check), more than kMaxEntries entries,
+  // entries whose packed data overlap or run past the archive's directory, a file whose tail
+  // holds more than one end record or that the ZIP library lists otherwise than the archive's
+  // own directory does (ArchiveOpen.h), more than kMaxEntries entries,
   // more than kMaxTotalBytes, more than ExpansionBound of the archive's size or more bytes
   // than the disk has free, a file that would expand beyond kMaxExpansionRatio (named in the
   // error), and an archive without JORPATAD.DAT are refused. Entries are streamed and may not

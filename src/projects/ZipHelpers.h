@@ -1,14 +1,17 @@
 #pragma once
 // What the export and the import of project archives share about libzip: owning pointers,
-// the attribute bits of folder and link entries, and error texts.
+// the attribute bits of folder and link entries, and the reasons of their failures in the UI
+// language.
+#include <QFile>
 #include <QString>
 
 #include <zip.h>
 
-#include <cstring>
+#include <cerrno>
 #include <memory>
 
 #include "core/LanguageStrings.h"
+#include "platform/CFileSaver.h"
 
 inline constexpr zip_uint32_t kZipFolderAttribute = 0x10;  // MS-DOS folder attribute, low byte
 inline constexpr zip_uint32_t kZipUnixTypeMask = 0170000;   // in the high 16 bits
@@ -29,13 +32,34 @@ struct ZipFileCloser {
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
-// The text of the archive's last error, with the system's reason where there is one.
-inline QString ZipError(zip_t* archive) { return QString::fromLocal8Bit(zip_strerror(archive)); }
+// Opens the archive file at path with zip_open's flags; null with error set (the system's
+// error number kept, which zip_open's bare code loses).
+inline ZipPtr OpenZipFile(const QString& path, int flags, zip_error_t& error) {
+  zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+  if (!source) return {};
+  ZipPtr archive(zip_open_from_source(source, flags, &error));
+  if (!archive) zip_source_free(source);
+  return archive;
+}
+
+// Why a file could not be read for system error number `error`, in the UI language: the
+// saver's reasons, and that the file is not there (UI text 1679).
+inline QString ArchiveReadReason(int error) {
+  return error == ENOENT ? UiTextOfId(1679) : SaveFailureReason(error);
+}
 
 // Why an archive could not be read, in the UI language: the system's reason when reading the
 // file failed, else that the archive is damaged (UI text 1454).
 inline QString ZipReadReason(zip_error_t* error) {
   if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
-    return QString::fromLocal8Bit(std::strerror(zip_error_code_system(error)));
+    return ArchiveReadReason(zip_error_code_system(error));
   return UiTextOfId(1454);
+}
+
+// Why the library failed to write or read, in the UI language: the system's reason, else the
+// library's error number (UI text 1680).
+inline QString ZipFailureReason(zip_error_t* error) {
+  if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
+    return SaveFailureReason(zip_error_code_system(error));
+  return UiTextOfId(1680).arg(zip_error_code_zip(error));
 }

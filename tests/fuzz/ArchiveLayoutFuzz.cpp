@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "core/UiTextsForTest.h"
 #include "projects/ArchiveLayout.h"
@@ -27,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
   file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
   file.close();
-  qint64 entries = -1;
+  std::vector<ARCHIVELAYOUTENTRY> entries;
   QString error;
-  if (CheckArchiveLayout(path, entries, error)) {
-    if (entries < 0 || entries > CProjectArchive::kMaxEntries || !error.isEmpty()) std::abort();
+  if (ReadArchiveLayout(path, entries, error)) {
+    if (entries.size() > static_cast<size_t>(CProjectArchive::kMaxEntries) || !error.isEmpty()) std::abort();
   } else if (error.isEmpty()) {
     std::abort();
   }

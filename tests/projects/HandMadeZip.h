@@ -99,6 +99,49 @@ inline QByteArray LocalHeader(const HANDMADEENTRY& entry) {
   return header + entry.name;
 }
 
+// The central directory of `entries`, each entry's local header at its offset in `at`.
+inline QByteArray CentralDirectory(const std::vector<HANDMADEENTRY>& entries, const std::vector<quint32>& at) {
+  QByteArray directory;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const HANDMADEENTRY& entry = entries[i];
+    AppendLe32(directory, 0x02014b50);
+    AppendLe16(directory, 0x031e);  // made by: UNIX, 3.0
+    AppendLe16(directory, 20);
+    AppendLe16(directory, 0);
+    AppendLe16(directory, entry.method);
+    AppendLe16(directory, 0);
+    AppendLe16(directory, 0x5a21);
+    AppendLe32(directory, entry.crc);
+    AppendLe32(directory, entry.statedPacked);
+    AppendLe32(directory, entry.size);
+    AppendLe16(directory, static_cast<quint16>(entry.name.size()));
+    AppendLe16(directory, 0);  // extra
+    AppendLe16(directory, 0);  // comment
+    AppendLe16(directory, 0);  // disk
+    AppendLe16(directory, 0);  // internal attributes
+    AppendLe32(directory, 0100644u << 16);
+    AppendLe32(directory, at[i]);
+    directory += entry.name;
+  }
+  return directory;
+}
+
+// The end record of a directory of `count` entries, followed by a comment of `commentSize`
+// bytes that the caller appends; `disk` is the number of this disk (0 in a single file).
+inline QByteArray EndRecord(quint16 count, quint32 directorySize, quint32 directoryOffset, quint16 commentSize = 0,
+                            quint16 disk = 0) {
+  QByteArray end;
+  AppendLe32(end, 0x06054b50);
+  AppendLe16(end, disk);
+  AppendLe16(end, 0);
+  AppendLe16(end, count);
+  AppendLe16(end, count);
+  AppendLe32(end, directorySize);
+  AppendLe32(end, directoryOffset);
+  AppendLe16(end, commentSize);
+  return end;
+}
+
 // The whole file: the entries one after the other, each at the offset its central entry
 // states (`offsets`, or where it lands when empty), then the central directory.
 inline QByteArray HandMadeZip(const std::vector<HANDMADEENTRY>& entries, const QByteArray& body = {},
@@ -111,38 +154,10 @@ inline QByteArray HandMadeZip(const std::vector<HANDMADEENTRY>& entries, const Q
       file += LocalHeader(entry) + entry.packed;
     }
   }
-  const quint32 directory = static_cast<quint32>(file.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const HANDMADEENTRY& entry = entries[i];
-    AppendLe32(file, 0x02014b50);
-    AppendLe16(file, 0x031e);  // made by: UNIX, 3.0
-    AppendLe16(file, 20);
-    AppendLe16(file, 0);
-    AppendLe16(file, entry.method);
-    AppendLe16(file, 0);
-    AppendLe16(file, 0x5a21);
-    AppendLe32(file, entry.crc);
-    AppendLe32(file, entry.statedPacked);
-    AppendLe32(file, entry.size);
-    AppendLe16(file, static_cast<quint16>(entry.name.size()));
-    AppendLe16(file, 0);  // extra
-    AppendLe16(file, 0);  // comment
-    AppendLe16(file, 0);  // disk
-    AppendLe16(file, 0);  // internal attributes
-    AppendLe32(file, 0100644u << 16);
-    AppendLe32(file, at[i]);
-    file += entry.name;
-  }
-  const quint32 directorySize = static_cast<quint32>(file.size()) - directory;
-  AppendLe32(file, 0x06054b50);
-  AppendLe16(file, 0);
-  AppendLe16(file, 0);
-  AppendLe16(file, static_cast<quint16>(entries.size()));
-  AppendLe16(file, static_cast<quint16>(entries.size()));
-  AppendLe32(file, directorySize);
-  AppendLe32(file, directory);
-  AppendLe16(file, 0);
-  return file;
+  const QByteArray directory = CentralDirectory(entries, at);
+  const quint32 directoryOffset = static_cast<quint32>(file.size());
+  return file + directory +
+         EndRecord(static_cast<quint16>(entries.size()), static_cast<quint32>(directory.size()), directoryOffset);
 }
 
 // `count` entries whose packed data overlap: the data of each entry quotes the local header of
@@ -190,4 +205,32 @@ inline QByteArray OverlappingZip(const HANDMADEENTRY& first, int count, qint64 z
   std::vector<HANDMADEENTRY> all = {first};
   all.insert(all.end(), entries.begin(), entries.end());
   return HandMadeZip(all, body, offsets);
+}
+
+// A file ending in two end records, the second as the first one's comment, which point at two
+// directories of the same entries: `data`, /a.TML holding "AAAA" and /b.TML holding "BBBB".
+// The second record, the last in the file, states a disk number that the ZIP library refuses;
+// its directory is the honest one. The first record's directory, the only one the library
+// takes, places /b.TML at a local header of its own whose packed data is the whole entry
+// /a.TML, header and all.
+inline QByteArray TwoEndRecordsZip(const HANDMADEENTRY& data) {
+  const HANDMADEENTRY a = StoredEntry("/a.TML", "AAAA");
+  const HANDMADEENTRY b = StoredEntry("/b.TML", "BBBB");
+  const HANDMADEENTRY bQuotingA = StoredEntry("/b.TML", LocalHeader(a) + a.packed);
+  QByteArray file = LocalHeader(data) + data.packed;
+  const quint32 quoting = static_cast<quint32>(file.size());
+  file += LocalHeader(bQuotingA);
+  const quint32 atA = static_cast<quint32>(file.size());
+  file += LocalHeader(a) + a.packed;
+  const quint32 atB = static_cast<quint32>(file.size());
+  file += LocalHeader(b) + b.packed;
+  const QByteArray honest = CentralDirectory({data, a, b}, {0, atA, atB});
+  const QByteArray quotingDirectory = CentralDirectory({data, a, bQuotingA}, {0, atA, quoting});
+  const quint32 honestAt = static_cast<quint32>(file.size());
+  file += honest;
+  const quint32 quotingAt = static_cast<quint32>(file.size());
+  file += quotingDirectory;
+  const QByteArray second = EndRecord(3, static_cast<quint32>(honest.size()), honestAt, 0, 1);
+  file += EndRecord(3, static_cast<quint32>(quotingDirectory.size()), quotingAt, static_cast<quint16>(second.size()));
+  return file + second;
 }

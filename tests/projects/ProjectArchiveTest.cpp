@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <QRegularExpression>
@@ -19,6 +20,7 @@
 #include <zip.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 
 #include "HandMadeZip.h"
@@ -26,6 +28,7 @@
 #include "Utf16Bytes.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
+#include "platform/PlatformTexts.h"
 #include "support/FileSizeQuota.h"
 #include "support/ProcessBytesRead.h"
 #include "support/ProcessorTime.h"
@@ -36,6 +39,7 @@
 #include "projects/CProjectTable.h"
 #include "projects/DbErrorText.h"
 #include "projects/ImportLeftovers.h"
+#include "projects/ZipHelpers.h"
 
 namespace {
 void WriteFile(const QString& path, const QByteArray& content) {
@@ -707,6 +711,81 @@ TEST_F(ProjectArchive, ArchivesInTheZip64FormImport) {
   EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "Zip64");
 }
 
+// Archives that other ZIP writers make of a project folder, run here as a user runs them:
+// Info-ZIP's plain, ZIP64 and streamed forms, Python's zipfile plain, with every entry in the
+// ZIP64 form and streamed into a pipe (data descriptors). Each imports whole.
+TEST_F(ProjectArchive, ArchivesOfOtherZipWritersImportWhole) {
+  const int id = MakeProject();
+  const QString folder = ProjectPath(id);
+  ASSERT_TRUE(CProjectArchive::WriteProjectDataFile(m_db, id, folder + "/JORPATAD.DAT"));
+  // argv: form ("plain" or "zip64"), archive ("-" for standard output).
+  const QString script = QStringLiteral(R"(
+import os, sys, zipfile
+form, out = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(sys.stdout.buffer if out == "-" else out, "w", zipfile.ZIP_DEFLATED) as z:
+    for root, dirs, files in os.walk("."):
+        dirs.sort()
+        for d in dirs:
+            z.write(os.path.join(root, d), os.path.relpath(os.path.join(root, d), "."))
+        for f in sorted(files):
+            path = os.path.join(root, f)
+            info = zipfile.ZipInfo.from_file(path, os.path.relpath(path, "."))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(path, "rb") as source, z.open(info, "w", force_zip64=(form == "zip64")) as target:
+                target.write(source.read())
+)");
+  const QString zip = QStandardPaths::findExecutable("zip");
+  const QString python = QStringLiteral(QUILLON_PYTHON);
+  struct CASE {
+    const char* what;
+    QString program;
+    const char* command;  // for sh -c: $0 the program, $1 the script, $2 the archive
+  };
+  const std::vector<CASE> cases = {
+      {"Info-ZIP", zip, R"("$0" -qr "$2" .)"},
+      {"Info-ZIP, ZIP64", zip, R"("$0" -qr -fz "$2" .)"},
+      {"Info-ZIP, streamed", zip, R"("$0" -qr - . | cat > "$2")"},
+      {"Python", python, R"("$0" -c "$1" plain "$2")"},
+      {"Python, ZIP64", python, R"("$0" -c "$1" zip64 "$2")"},
+      {"Python, streamed", python, R"("$0" -c "$1" plain - | cat > "$2")"},
+  };
+  QStringList missing;
+  for (const CASE& c : cases) {
+    if (c.program.isEmpty() || !QFileInfo(c.program).isExecutable()) {
+      missing << QStringLiteral("%1: the program is not installed").arg(c.what);
+      continue;
+    }
+    const QString archive = Temp("other.cpf");
+    QFile::remove(archive);
+    QProcess writer;
+    writer.setWorkingDirectory(folder);
+    writer.start("sh", {"-c", c.command, c.program, script, archive});
+    ASSERT_TRUE(writer.waitForFinished(60000)) << c.what;
+    ASSERT_EQ(writer.exitCode(), 0) << c.what << ": " << writer.readAllStandardError().constData();
+    PROJECTIMPORTRESULT result;
+    ASSERT_TRUE(CProjectArchive::ImportProject(m_db, archive, result)) << c.what << ": " << qPrintable(result.error);
+    EXPECT_EQ(Tree(ProjectPath(result.DataID)), Tree(folder)) << c.what;
+    EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(),
+              QString::fromUtf8("Tower; A's\nline two"))
+        << c.what;
+  }
+  if (!missing.isEmpty()) GTEST_SKIP() << qPrintable(missing.join("; "));
+}
+
+// A second end record as the comment of the first: the ZIP library takes the first one's
+// directory, in which /b.TML is the bytes of the whole entry /a.TML, while the last one's is
+// honest. Such a tail is refused before anything is written.
+TEST_F(ProjectArchive, AnArchiveEndingInTwoEndRecordsIsRefused) {
+  WriteFile(Temp("two.cpf"), TwoEndRecordsZip(StoredEntry("/JORPATAD.DAT", DataFile("8;NAME;Two@\n"))));
+  const auto before = Tree(m_root.path());
+  PROJECTIMPORTRESULT result;
+  EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("two.cpf"), result));
+  EXPECT_EQ(result.error, "The archive ends in more than one directory record, which the archive of a project never "
+                          "does. The archive is refused.");
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
+  EXPECT_EQ(Tree(m_root.path()), before);
+}
+
 TEST_F(ProjectArchive, AFolderLeftOnDiskUnderTheNewNumberIsNeverUsed) {
   // The next DataID will be 1: a stray folder of that name holds someone's files.
   WriteFile(ProjectPath(1) + "/precious.tml", "precious");
@@ -760,7 +839,8 @@ TEST_F(ProjectArchive, FailingImportsLeaveNoVisibleProjectAndNoFiles) {
   };
   std::unique_ptr<CFileSizeQuota> quota;
   const std::vector<CASE> cases = {
-      {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000); }, CFileSizeQuota::Reason(), false},
+      {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000); },
+       "the file is larger than this system allows", false},
       {"late bad entry", Temp("late-bad.cpf"), {}, "LAST.TML", false},
       {"database locked for writing", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN IMMEDIATE")); }, "locked", false},
       {"database locked for everything", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN EXCLUSIVE")); }, "locked", true},
@@ -949,6 +1029,72 @@ TEST_F(ProjectArchive, AKilledExportsTemporaryFileIsRemovedByTheNextExport) {
   EXPECT_EQ(QDir(Temp("out")).entryList(QDir::Files), QStringList({"tower.cpf", "tower.cpf.AbCdEf", "tower.cpf.notes"}));
 }
 
+// Export and import failures name the file and the system's reason in the UI language.
+TEST_F(ProjectArchive, FailuresNameFileAndReasonInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  // The system's reasons are the platform's texts, which the program takes from the catalogue.
+  struct PLATFORMTEXTS {
+    PLATFORMTEXTS() { SetPlatformTextSource([](int id) { return UiTextOfId(id); }); }
+    ~PLATFORMTEXTS() { SetPlatformTextSource({}); }
+  } platformTexts;
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/Load/big.bin", Noise(3 << 20, 4));
+  const int deleted = MakeProject();
+  ASSERT_TRUE(Exec("UPDATE Projekte SET bGeloescht = 1 WHERE DataID = ?", {deleted}));
+  BuildZip(Temp("one.cpf"), {{"/a.bin", Noise(1 << 20, 5)}});
+  const QString tooLarge = QString::fromUtf8("die Datei ist größer, als dieses System zulässt");
+  const auto exportTo = [&](int DataID, const std::atomic<bool>* cancel) {
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("de.cpf"), DataID, {}, &error, cancel));
+    return error;
+  };
+  struct CASE {
+    const char* what;
+    std::function<QString()> fail;
+    QString error;
+  };
+  const std::vector<CASE> cases = {
+      {"export onto a full disk",
+       [&] {
+         CFileSizeQuota quota((1 << 20) + 1000);
+         return exportTo(id, nullptr);
+       },
+       Temp("de.cpf") + " konnte nicht geschrieben werden: " + tooLarge},
+      {"export cancelled",
+       [&] {
+         const std::atomic<bool> cancel{true};
+         return exportTo(id, &cancel);
+       },
+       QString::fromUtf8("Der Export wurde abgebrochen.")},
+      {"export of a deleted project", [&] { return exportTo(deleted, nullptr); },
+       QString::fromUtf8("das Projekt hat keinen Ordner")},
+      {"import of a missing archive",
+       [&] {
+         PROJECTIMPORTRESULT result;
+         EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("absent.cpf"), result));
+         return result.error;
+       },
+       Temp("absent.cpf") + QString::fromUtf8(" kann nicht gelesen werden: die Datei ist nicht vorhanden")},
+      {"extraction onto a full disk",
+       [&] {
+         int code = 0;
+         const ZipPtr archive(zip_open(QFile::encodeName(Temp("one.cpf")).constData(), ZIP_RDONLY, &code));
+         std::vector<IMPORTENTRY> entries;
+         qint64 total = 0;
+         QString error;
+         CheckArchiveEntries(archive.get(), entries, total, error);  // refused for want of a data file; the entry is read
+         EXPECT_EQ(entries.size(), 1u);
+         EXPECT_TRUE(QDir().mkpath(Temp("out")));
+         CArchiveExtraction extraction(archive.get(), Temp("out"), total, {}, {}, nullptr);
+         CFileSizeQuota quota(100000);
+         EXPECT_FALSE(extraction.Extract(entries.front(), error));
+         return error;
+       },
+       "a.bin kann nicht geschrieben werden: " + tooLarge},
+  };
+  for (const CASE& c : cases) EXPECT_EQ(c.fail().toStdString(), c.error.toStdString()) << c.what;
+}
+
 TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
   const int id = MakeProject();
   WriteFile(ProjectPath(id) + "/Load/big.bin", Noise(3 << 20, 4));
@@ -958,7 +1104,8 @@ TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
     bool cancel;
     QString error;
   };
-  for (const CASE& c : {CASE{"disk full", false, CFileSizeQuota::Reason()}, CASE{"cancelled", true, "the export was cancelled"}}) {
+  const QString diskFull = Temp("old.cpf") + " could not be written: the file is larger than this system allows";
+  for (const CASE& c : {CASE{"disk full", false, diskFull}, CASE{"cancelled", true, "The export was canceled."}}) {
     std::atomic<bool> cancel{false};
     QString error;
     bool ok = true;
