@@ -207,30 +207,77 @@ inline QByteArray OverlappingZip(const HANDMADEENTRY& first, int count, qint64 z
   return HandMadeZip(all, body, offsets);
 }
 
-// A file ending in two end records, the second as the first one's comment, which point at two
-// directories of the same entries: `data`, /a.TML holding "AAAA" and /b.TML holding "BBBB".
-// The second record, the last in the file, states a disk number that the ZIP library refuses;
-// its directory is the honest one. The first record's directory, the only one the library
-// takes, places /b.TML at a local header of its own whose packed data is the whole entry
-// /a.TML, header and all.
-inline QByteArray TwoEndRecordsZip(const HANDMADEENTRY& data) {
+// Two directories of the same entries: `data`, /a.TML holding "AAAA" and /b.TML holding
+// "BBBB". The honest one places each entry at its own local header; the quoting one places
+// /b.TML at a local header of its own whose packed data is the whole entry /a.TML, header and
+// all. The file holds the entries, then the honest directory, then the quoting one; the tail
+// that says which directory to read is the caller's.
+struct TWODIRECTORIES {
+  QByteArray file;
+  quint32 honestAt = 0;
+  quint32 honestSize = 0;
+  quint32 quotingAt = 0;
+  quint32 quotingSize = 0;
+};
+
+inline TWODIRECTORIES TwoDirectories(const HANDMADEENTRY& data) {
   const HANDMADEENTRY a = StoredEntry("/a.TML", "AAAA");
   const HANDMADEENTRY b = StoredEntry("/b.TML", "BBBB");
   const HANDMADEENTRY bQuotingA = StoredEntry("/b.TML", LocalHeader(a) + a.packed);
-  QByteArray file = LocalHeader(data) + data.packed;
-  const quint32 quoting = static_cast<quint32>(file.size());
-  file += LocalHeader(bQuotingA);
-  const quint32 atA = static_cast<quint32>(file.size());
-  file += LocalHeader(a) + a.packed;
-  const quint32 atB = static_cast<quint32>(file.size());
-  file += LocalHeader(b) + b.packed;
+  TWODIRECTORIES two;
+  two.file = LocalHeader(data) + data.packed;
+  const quint32 quoting = static_cast<quint32>(two.file.size());
+  two.file += LocalHeader(bQuotingA);
+  const quint32 atA = static_cast<quint32>(two.file.size());
+  two.file += LocalHeader(a) + a.packed;
+  const quint32 atB = static_cast<quint32>(two.file.size());
+  two.file += LocalHeader(b) + b.packed;
   const QByteArray honest = CentralDirectory({data, a, b}, {0, atA, atB});
   const QByteArray quotingDirectory = CentralDirectory({data, a, bQuotingA}, {0, atA, quoting});
-  const quint32 honestAt = static_cast<quint32>(file.size());
-  file += honest;
-  const quint32 quotingAt = static_cast<quint32>(file.size());
-  file += quotingDirectory;
-  const QByteArray second = EndRecord(3, static_cast<quint32>(honest.size()), honestAt, 0, 1);
-  file += EndRecord(3, static_cast<quint32>(quotingDirectory.size()), quotingAt, static_cast<quint16>(second.size()));
-  return file + second;
+  two.honestAt = static_cast<quint32>(two.file.size());
+  two.honestSize = static_cast<quint32>(honest.size());
+  two.file += honest;
+  two.quotingAt = static_cast<quint32>(two.file.size());
+  two.quotingSize = static_cast<quint32>(quotingDirectory.size());
+  two.file += quotingDirectory;
+  return two;
+}
+
+// Two end records, the second as the first one's comment. The second, the last in the file,
+// names the honest directory and states a disk number that the ZIP library refuses; the first,
+// the only one the library takes, names the quoting directory.
+inline QByteArray TwoEndRecordsZip(const HANDMADEENTRY& data) {
+  const TWODIRECTORIES two = TwoDirectories(data);
+  const QByteArray second = EndRecord(3, two.honestSize, two.honestAt, 0, 1);
+  return two.file + EndRecord(3, two.quotingSize, two.quotingAt, static_cast<quint16>(second.size())) + second;
+}
+
+// A zip64 end record and its locator before an end record whose own figures, not at their
+// maximum, name the honest directory while the zip64 ones, which the ZIP library reads
+// whenever the locator is there, name the quoting one.
+inline QByteArray Zip64EndElsewhereZip(const HANDMADEENTRY& data) {
+  const TWODIRECTORIES two = TwoDirectories(data);
+  QByteArray file = two.file;
+  const quint32 end64At = static_cast<quint32>(file.size());
+  AppendLe32(file, 0x06064b50);
+  AppendLe32(file, 44);  // the size of the rest of the record, 64 bits
+  AppendLe32(file, 0);
+  AppendLe16(file, 45);  // made by
+  AppendLe16(file, 45);  // needed
+  AppendLe32(file, 0);   // disk
+  AppendLe32(file, 0);   // disk of the directory
+  for (int i = 0; i < 2; ++i) {
+    AppendLe32(file, 3);  // entries on this disk, then in all
+    AppendLe32(file, 0);
+  }
+  AppendLe32(file, two.quotingSize);
+  AppendLe32(file, 0);
+  AppendLe32(file, two.quotingAt);
+  AppendLe32(file, 0);
+  AppendLe32(file, 0x07064b50);
+  AppendLe32(file, 0);  // disk of the zip64 end record
+  AppendLe32(file, end64At);
+  AppendLe32(file, 0);
+  AppendLe32(file, 1);  // disks in all
+  return file + EndRecord(3, two.honestSize, two.honestAt);
 }

@@ -772,18 +772,32 @@ with zipfile.ZipFile(sys.stdout.buffer if out == "-" else out, "w", zipfile.ZIP_
   if (!missing.isEmpty()) GTEST_SKIP() << qPrintable(missing.join("; "));
 }
 
-// A second end record as the comment of the first: the ZIP library takes the first one's
-// directory, in which /b.TML is the bytes of the whole entry /a.TML, while the last one's is
-// honest. Such a tail is refused before anything is written.
-TEST_F(ProjectArchive, AnArchiveEndingInTwoEndRecordsIsRefused) {
-  WriteFile(Temp("two.cpf"), TwoEndRecordsZip(StoredEntry("/JORPATAD.DAT", DataFile("8;NAME;Two@\n"))));
-  const auto before = Tree(m_root.path());
-  PROJECTIMPORTRESULT result;
-  EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("two.cpf"), result));
-  EXPECT_EQ(result.error, "The archive ends in more than one directory record, which the archive of a project never "
-                          "does. The archive is refused.");
-  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
-  EXPECT_EQ(Tree(m_root.path()), before);
+// Tails that name two directories of the same entries: the ZIP library takes one in which
+// /b.TML is the bytes of the whole entry /a.TML, the archive's own directory reader would take
+// the honest one. Such a tail is refused before anything is written.
+TEST_F(ProjectArchive, ArchivesWhoseTailNamesTwoDirectoriesAreRefused) {
+  const HANDMADEENTRY data = StoredEntry("/JORPATAD.DAT", DataFile("8;NAME;Two@\n"));
+  struct CASE {
+    const char* what;
+    QByteArray archive;
+    QString error;
+  };
+  const std::vector<CASE> cases = {
+      {"a second end record as the first one's comment", TwoEndRecordsZip(data),
+       "The archive ends in more than one directory record, which the archive of a project never does. The archive is "
+       "refused."},
+      {"a zip64 end record naming another directory", Zip64EndElsewhereZip(data),
+       "the archive is damaged or is no project archive"},
+  };
+  for (const CASE& c : cases) {
+    WriteFile(Temp("two.cpf"), c.archive);
+    const auto before = Tree(m_root.path());
+    PROJECTIMPORTRESULT result;
+    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("two.cpf"), result)) << c.what;
+    EXPECT_EQ(result.error.toStdString(), c.error.toStdString()) << c.what;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
+    EXPECT_EQ(Tree(m_root.path()), before) << c.what;
+  }
 }
 
 TEST_F(ProjectArchive, AFolderLeftOnDiskUnderTheNewNumberIsNeverUsed) {
