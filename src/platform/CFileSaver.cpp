@@ -99,11 +99,11 @@ qint64 CFileSaver::writeData(const char* data, qint64 size) {
   const qint64 start = pos();
   // A seek elsewhere ends the block being collected.
   if (!m_pending.empty() && start != m_nPendingAt + static_cast<qint64>(m_pending.size()) && !FlushPending()) return -1;
-  if (m_pending.empty()) {
-    m_nPendingAt = start;
-    if (size >= kSaverBlock && !WriteAt(data, size, start)) return -1;
-  }
-  if (!m_pending.empty() || size < kSaverBlock) {
+  if (m_pending.empty() && size >= kSaverBlock) {
+    // A whole block already: it goes to the system as it is.
+    if (!WriteAt(data, size, start)) return -1;
+  } else {
+    if (m_pending.empty()) m_nPendingAt = start;
     m_pending.insert(m_pending.end(), data, data + size);
     if (static_cast<qint64>(m_pending.size()) >= kSaverBlock && !FlushPending()) return -1;
   }
