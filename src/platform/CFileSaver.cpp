@@ -58,8 +58,6 @@ bool CFileSaver::Open(QFileDevice::Permissions permissions) {
   m_strReason.clear();
   m_nErrno = 0;
   m_nEnd = 0;
-  m_pending.clear();
-  m_pending.reserve(2 * kSaverBlock);
   const QFileInfo target(m_strTarget);
   const QString prefix = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".save-");
   for (int attempt = 0; attempt < kSaveCreateAttempts && m_fd < 0; ++attempt) {
@@ -83,6 +81,8 @@ bool CFileSaver::Open(QFileDevice::Permissions permissions) {
     RemoveTemporary();
     return false;
   }
+  m_pending.clear();
+  m_pending.reserve(2 * kSaverBlock);
   QIODevice::open(WriteOnly | Unbuffered);
   return true;
 }

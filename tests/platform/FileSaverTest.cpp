@@ -87,6 +87,53 @@ TEST(FileSaver, SeekAndPatchWhileWriting) {
   EXPECT_EQ(SaverRead(path), "headtail");
 }
 
+// Many small writes reach the system in blocks: at most one write call for every block of
+// 32 KiB (one more where a seek back ends a block early), whatever the size of the
+// pieces, and the file holds every byte in its place.
+TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
+  if (!ProcessIoCounted()) GTEST_SKIP() << "the system keeps no write counts of a process (/proc/self/io)";
+  struct Case {
+    const char* name;
+    int piece;
+    int count;
+    bool patchHead;  // seek back to the start and write 4 bytes before the commit
+  } const cases[] = {
+      {"17-byte sample records", 17, 20000, false},
+      {"single bytes", 1, 100000, false},
+      {"pieces a little smaller than a block", 30000, 20, false},
+      {"pieces larger than a block", 70000, 5, false},
+      {"records with their head patched at the end", 17, 20000, true},
+  };
+  // A first save outside the count: the undefined-behaviour checker writes to a pipe of its
+  // own the first time it checks the type of an object of a class.
+  {
+    QTemporaryDir dir;
+    CFileSaver saver(dir.filePath("warm.dat"));
+    ASSERT_TRUE(saver.Open() && saver.Write(QByteArray("x")) && saver.Commit());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.dat");
+    QByteArray expected = Pieces(c.piece, c.count);
+    CFileSaver saver(path);
+    ASSERT_TRUE(saver.Open());
+    const std::uint64_t before = WriteCallsByProcess();
+    ASSERT_TRUE(WritePieces(saver, expected, c.piece));
+    if (c.patchHead) {
+      ASSERT_TRUE(saver.seek(0));
+      ASSERT_TRUE(saver.Write(QByteArray("HEAD")));
+      expected.replace(0, 4, "HEAD");
+    }
+    EXPECT_EQ(saver.size(), expected.size());
+    ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
+    const std::uint64_t calls = WriteCallsByProcess() - before;
+    const qint64 written = expected.size() + (c.patchHead ? 4 : 0);
+    EXPECT_LE(calls, std::uint64_t((written + kWriteBlock - 1) / kWriteBlock + (c.patchHead ? 1 : 0)));
+    EXPECT_EQ(SaverRead(path), expected);
+  }
+}
+
 TEST(FileSaver, ACancelledOrDroppedSaveLeavesNothing) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.dat");
@@ -153,52 +200,5 @@ TEST(FileSaver, AFullDiskKeepsTheOldFileAndSaysWhy) {
     ASSERT_TRUE(again.Commit()) << again.Reason().toStdString();
     EXPECT_EQ(SaverRead(path), bytes);
     SaverWrite(path, old);
-  }
-}
-
-// Many small writes reach the system in blocks: at most one write call for every block of
-// 32 KiB (one more where a seek back ends a block early), whatever the size of the
-// pieces, and the file holds every byte in its place.
-TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
-  if (!ProcessIoCounted()) GTEST_SKIP() << "the system keeps no write counts of a process (/proc/self/io)";
-  struct Case {
-    const char* name;
-    int piece;
-    int count;
-    bool patchHead;  // seek back to the start and write 4 bytes before the commit
-  } const cases[] = {
-      {"17-byte sample records", 17, 20000, false},
-      {"single bytes", 1, 100000, false},
-      {"pieces a little smaller than a block", 30000, 20, false},
-      {"pieces larger than a block", 70000, 5, false},
-      {"records with their head patched at the end", 17, 20000, true},
-  };
-  // A first save outside the count: the undefined-behaviour checker writes to a pipe of its
-  // own the first time it checks the type of an object of a class.
-  {
-    QTemporaryDir dir;
-    CFileSaver saver(dir.filePath("warm.dat"));
-    ASSERT_TRUE(saver.Open() && saver.Write(QByteArray("x")) && saver.Commit());
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a.dat");
-    QByteArray expected = Pieces(c.piece, c.count);
-    CFileSaver saver(path);
-    ASSERT_TRUE(saver.Open());
-    const std::uint64_t before = WriteCallsByProcess();
-    ASSERT_TRUE(WritePieces(saver, expected, c.piece));
-    if (c.patchHead) {
-      ASSERT_TRUE(saver.seek(0));
-      ASSERT_TRUE(saver.Write(QByteArray("HEAD")));
-      expected.replace(0, 4, "HEAD");
-    }
-    EXPECT_EQ(saver.size(), expected.size());
-    ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
-    const std::uint64_t calls = WriteCallsByProcess() - before;
-    const qint64 written = expected.size() + (c.patchHead ? 4 : 0);
-    EXPECT_LE(calls, std::uint64_t((written + kWriteBlock - 1) / kWriteBlock + (c.patchHead ? 1 : 0)));
-    EXPECT_EQ(SaverRead(path), expected);
   }
 }
