@@ -8,8 +8,8 @@
 // The saver is a write-only QIODevice, so QTextStream, QPdfWriter and the like can write to
 // it. Small writes are collected and reach the system in blocks of at least kSaverBlock bytes
 // (the rest before the flush to the disk): a refused block fails the write that handed it on,
-// or Commit, with the reason. (QSaveFile is not used: on a full file system its commit() can answer true and
-// leave an empty file in place of the old one.)
+// or Commit, with the reason. (QSaveFile is not used: on a full file system its commit() can
+// answer true and leave an empty file in place of the old one.)
 #include <QFileDevice>
 #include <QIODevice>
 #include <QString>
