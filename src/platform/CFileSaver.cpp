@@ -81,6 +81,8 @@ bool CFileSaver::Open(QFileDevice::Permissions permissions) {
     RemoveTemporary();
     return false;
   }
+  m_pending.clear();
+  m_pending.reserve(2 * kSaverBlock);
   QIODevice::open(WriteOnly | Unbuffered);
   return true;
 }
@@ -95,22 +97,38 @@ qint64 CFileSaver::readData(char*, qint64) { return -1; }
 qint64 CFileSaver::writeData(const char* data, qint64 size) {
   if (m_fd < 0 || Failed()) return -1;
   const qint64 start = pos();
+  // A seek elsewhere ends the block being collected.
+  if (!m_pending.empty() && start != m_nPendingAt + static_cast<qint64>(m_pending.size()) && !FlushPending()) return -1;
+  if (m_pending.empty() && size >= kSaverBlock) {
+    // A whole block already: it goes to the system as it is.
+    if (!WriteAt(data, size, start)) return -1;
+  } else {
+    if (m_pending.empty()) m_nPendingAt = start;
+    m_pending.insert(m_pending.end(), data, data + size);
+    if (static_cast<qint64>(m_pending.size()) >= kSaverBlock && !FlushPending()) return -1;
+  }
+  m_nEnd = std::max(m_nEnd, start + size);
+  return size;
+}
+
+bool CFileSaver::WriteAt(const char* data, qint64 size, qint64 offset) {
   qint64 done = 0;
   while (done < size) {
-    const ssize_t written = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), start + done);
+    const ssize_t written = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), offset + done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      FailWith(errno);
-      return -1;
+      return FailWith(errno);
     }
-    if (written == 0) {
-      FailShort();
-      return -1;
-    }
+    if (written == 0) return FailShort();
     done += written;
   }
-  m_nEnd = std::max(m_nEnd, start + done);
-  return done;
+  return true;
+}
+
+bool CFileSaver::FlushPending() {
+  const bool ok = m_pending.empty() || WriteAt(m_pending.data(), static_cast<qint64>(m_pending.size()), m_nPendingAt);
+  m_pending.clear();
+  return ok;
 }
 
 bool CFileSaver::seek(qint64 pos) {
@@ -124,7 +142,7 @@ bool CFileSaver::Commit() {
     return false;
   }
   struct stat written {};
-  bool ok = !Failed();
+  bool ok = !Failed() && FlushPending();
   if (ok && ::fsync(m_fd) != 0) ok = FailWith(errno);
   if (ok && ::fstat(m_fd, &written) != 0) ok = FailWith(errno);
   // The disk must hold what was written: a file system that dropped bytes without saying so

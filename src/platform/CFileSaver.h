@@ -6,12 +6,15 @@
 // names the reason in the UI language.
 //
 // The saver is a write-only QIODevice, so QTextStream, QPdfWriter and the like can write to
-// it. It does not buffer: every write reaches the system at once and a refused one is noticed
-// at once. (QSaveFile is not used: on a full file system its commit() can answer true and
-// leave an empty file in place of the old one.)
+// it. Small writes are collected and reach the system in blocks of at least kSaverBlock bytes
+// (the rest before the flush to the disk): a refused block fails the write that handed it on,
+// or Commit, with the reason. (QSaveFile is not used: on a full file system its commit() can
+// answer true and leave an empty file in place of the old one.)
 #include <QFileDevice>
 #include <QIODevice>
 #include <QString>
+
+#include <vector>
 
 class CFileSaver : public QIODevice {
 public:
@@ -25,7 +28,11 @@ public:
   bool Open(QFileDevice::Permissions permissions = {});
   bool open(OpenMode mode) override;
 
-  // Writes all bytes; false with the reason (and every later write and Commit fail as well).
+  // The smallest block handed to the system, but for the last one before the flush.
+  static constexpr qint64 kSaverBlock = 32 * 1024;
+
+  // Writes all bytes (perhaps only into the block being collected); false with the reason (and
+  // every later write and Commit fail as well).
   bool Write(const char* data, qint64 size);
   bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
 
@@ -54,11 +61,15 @@ private:
   bool FailWith(int error);
   bool FailShort();
   void RemoveTemporary();
+  bool WriteAt(const char* data, qint64 size, qint64 offset);
+  bool FlushPending();
 
   QString m_strTarget;
   QString m_strTemporary;
   int m_fd = -1;
   qint64 m_nEnd = 0;  // the furthest byte written
+  std::vector<char> m_pending;  // written bytes not yet handed to the system
+  qint64 m_nPendingAt = 0;      // the file position of m_pending's first byte
   QString m_strReason;
   int m_nErrno = 0;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 
 namespace {
 // A starting copy makes the lock file and writes its process into it a moment later: a lock
@@ -37,7 +38,10 @@ bool CProfileLock::NamesNoOtherCopy() const {
   QString application;
   if (m_lock.getLockInfo(&pid, &host, &application)) {
     // This very process: a copy that ended left its lock and its process id came round again.
-    return pid == QCoreApplication::applicationPid();
+    // The same id on another computer sharing the profile is a copy running there. (A lock
+    // naming no computer is read as naming this one, as QLockFile reads it.)
+    const bool thisComputer = host.isEmpty() || host == QSysInfo::machineHostName();
+    return thisComputer && pid == QCoreApplication::applicationPid();
   }
   // Empty or unreadable (a full disk or a crash while it was written): it names nobody.
   const QDateTime changed = QFileInfo(m_strPath).lastModified();

@@ -6,7 +6,8 @@
 // longer runs (or a process of another name under a reused id): the next start takes it over.
 // Its age alone never counts, so a copy that runs for days keeps its lock. A lock that names no
 // process at all (empty or unreadable, left by a full disk or a crash while it was written) or
-// names this very process is taken over as well: only a running other copy keeps a start out.
+// names this very process on this computer is taken over as well: only a running other copy
+// (here or on another computer sharing the profile) keeps a start out.
 #include <QLockFile>
 #include <QString>
 

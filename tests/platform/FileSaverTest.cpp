@@ -13,8 +13,12 @@
 
 #include "platform/CFileSaver.h"
 #include "support/FullDisk.h"
+#include "support/ProcessBytesRead.h"
 
 namespace {
+// The fewest bytes a save hands to the system in one write call, but for its last.
+constexpr qint64 kWriteBlock = 32 * 1024;
+
 QByteArray SaverRead(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -23,6 +27,17 @@ void SaverWrite(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   ASSERT_EQ(file.write(bytes), bytes.size());
+}
+// `count` pieces of `piece` bytes, each piece of its own byte value.
+QByteArray Pieces(int piece, int count) {
+  QByteArray bytes;
+  for (int i = 0; i < count; ++i) bytes += QByteArray(piece, static_cast<char>('a' + i % 26));
+  return bytes;
+}
+bool WritePieces(CFileSaver& saver, const QByteArray& bytes, int piece) {
+  bool ok = true;
+  for (qsizetype at = 0; at < bytes.size(); at += piece) ok = saver.Write(bytes.mid(at, piece)) && ok;
+  return ok;
 }
 unsigned ModeOf(const QString& path) {
   struct stat st {};
@@ -72,6 +87,53 @@ TEST(FileSaver, SeekAndPatchWhileWriting) {
   EXPECT_EQ(SaverRead(path), "headtail");
 }
 
+// Many small writes reach the system in blocks: at most one write call for every block of
+// 32 KiB (one more where a seek back ends a block early), whatever the size of the
+// pieces, and the file holds every byte in its place.
+TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
+  if (!ProcessIoCounted()) GTEST_SKIP() << "the system keeps no write counts of a process (/proc/self/io)";
+  struct Case {
+    const char* name;
+    int piece;
+    int count;
+    bool patchHead;  // seek back to the start and write 4 bytes before the commit
+  } const cases[] = {
+      {"17-byte sample records", 17, 20000, false},
+      {"single bytes", 1, 100000, false},
+      {"pieces a little smaller than a block", 30000, 20, false},
+      {"pieces larger than a block", 70000, 5, false},
+      {"records with their head patched at the end", 17, 20000, true},
+  };
+  // A first save outside the count: the undefined-behaviour checker writes to a pipe of its
+  // own the first time it checks the type of an object of a class.
+  {
+    QTemporaryDir dir;
+    CFileSaver saver(dir.filePath("warm.dat"));
+    ASSERT_TRUE(saver.Open() && saver.Write(QByteArray("x")) && saver.Commit());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.dat");
+    QByteArray expected = Pieces(c.piece, c.count);
+    CFileSaver saver(path);
+    ASSERT_TRUE(saver.Open());
+    const std::uint64_t before = WriteCallsByProcess();
+    ASSERT_TRUE(WritePieces(saver, expected, c.piece));
+    if (c.patchHead) {
+      ASSERT_TRUE(saver.seek(0));
+      ASSERT_TRUE(saver.Write(QByteArray("HEAD")));
+      expected.replace(0, 4, "HEAD");
+    }
+    EXPECT_EQ(saver.size(), expected.size());
+    ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
+    const std::uint64_t calls = WriteCallsByProcess() - before;
+    const qint64 written = expected.size() + (c.patchHead ? 4 : 0);
+    EXPECT_LE(calls, std::uint64_t((written + kWriteBlock - 1) / kWriteBlock + (c.patchHead ? 1 : 0)));
+    EXPECT_EQ(SaverRead(path), expected);
+  }
+}
+
 TEST(FileSaver, ACancelledOrDroppedSaveLeavesNothing) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.dat");
@@ -98,26 +160,45 @@ TEST(FileSaver, AMissingFolderIsNamed) {
   EXPECT_EQ(FileNotWrittenText("/x/a.dat", reason), "/x/a.dat could not be written: " + reason);
 }
 
-// Small and large saves over an existing file on a disk that takes no more bytes: the old file
-// stays byte for byte, no temporary file is left, the reason is the disk's; with the space
-// freed the same save succeeds.
+// Small and large saves over an existing file on a disk that takes no more bytes, written at
+// once or in small pieces the saver collects: the old file stays byte for byte, no temporary
+// file is left, the reason is the disk's, whether the disk refuses the first block, a block
+// midway or the collected rest at the commit; with the space freed the same save succeeds.
 TEST(FileSaver, AFullDiskKeepsTheOldFileAndSaysWhy) {
   QTemporaryDir dir;
   CFullDisk disk(dir.filePath("disk"));
   const QString path = disk.Folder() + "/a.dat";
   const QByteArray old(710, 'o');
   SaverWrite(path, old);
-  for (const qsizetype size : {qsizetype{656}, qsizetype{300000}}) {
-    const QByteArray bytes(size, 'n');
+  struct Case {
+    const char* name;
+    int piece;        // bytes a write
+    int count;        // writes
+    qint64 leftOver;  // bytes the disk still takes, -1 for none
+  } const cases[] = {
+      {"a small save at once", 656, 1, -1},
+      {"a large save at once", 300000, 1, -1},
+      {"small pieces refused at the commit", 17, 100, -1},
+      {"small pieces refused at a block midway", 17, 20000, 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = Pieces(c.piece, c.count);
     disk.Fill();
-    QString reason;
-    EXPECT_FALSE(SaveFileBytes(path, bytes, &reason)) << size;
-    EXPECT_EQ(reason, SaveFailureReason(disk.FullErrno())) << size;
-    EXPECT_EQ(SaverRead(path), old) << size;
-    EXPECT_EQ(disk.Entries(), QStringList{"a.dat"}) << size;
+    if (c.leftOver >= 0) disk.Leave(c.leftOver);
+    CFileSaver saver(path);
+    ASSERT_TRUE(saver.Open()) << saver.Reason().toStdString();
+    WritePieces(saver, bytes, c.piece);
+    EXPECT_FALSE(saver.Commit());
+    EXPECT_EQ(saver.Reason(), SaveFailureReason(disk.FullErrno()));
+    EXPECT_EQ(SaverRead(path), old);
+    EXPECT_EQ(disk.Entries(), QStringList{"a.dat"});
     disk.Free();
-    EXPECT_TRUE(SaveFileBytes(path, bytes, &reason)) << reason.toStdString();
-    EXPECT_EQ(SaverRead(path), bytes) << size;
+    CFileSaver again(path);
+    ASSERT_TRUE(again.Open());
+    ASSERT_TRUE(WritePieces(again, bytes, c.piece));
+    ASSERT_TRUE(again.Commit()) << again.Reason().toStdString();
+    EXPECT_EQ(SaverRead(path), bytes);
     SaverWrite(path, old);
   }
 }

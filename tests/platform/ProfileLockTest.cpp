@@ -1,6 +1,6 @@
 // One copy per profile: a lock held by a running other copy keeps a second start out; a lock
 // file that names no running other copy (empty, unreadable, a process that ended, a process of
-// another program, this very process) is taken over.
+// another program, this very process) is taken over; one naming another computer is not.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -27,6 +27,13 @@ QByteArray LockTail(const QString& folder) {
   }
   const QList<QByteArray> lines = tail.split('\n');
   return lines.mid(2).join('\n');
+}
+
+// `tail` naming another computer.
+QByteArray OnOtherHost(const QByteArray& tail) {
+  QList<QByteArray> lines = tail.split('\n');
+  lines[0] = "other-computer-of-the-profile";
+  return lines.join('\n');
 }
 
 void WriteLock(const QString& path, const QByteArray& bytes, qint64 ageSeconds) {
@@ -72,6 +79,7 @@ TEST(ProfileLock, OnlyARunningOtherCopyKeepsAStartOut) {
       {"a copy that ended", endedPid + "\ncat\n" + tail, 60, true},
       {"another program under the id", runningPid + "\nquillon\n" + tail, 60, true},
       {"this very process", ownPid + '\n' + ownName + '\n' + tail, 60, true},
+      {"this process's id on another computer", ownPid + '\n' + ownName + '\n' + OnOtherHost(tail), 60, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

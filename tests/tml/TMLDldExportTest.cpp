@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestTMLFiles.h"
+#include "support/ProcessBytesRead.h"
 #include "tml/CDldWriter.h"
 #include "tml/CTMLFileFenwyn.h"
 #include "tml/CTMLFileSound.h"
@@ -296,4 +297,25 @@ TEST(DldExport, RideAnalyserRecordingWithItsSoundLevels) {
   CTMLFileFenwyn empty;
   EXPECT_FALSE(empty.ExportDld(dir.filePath("none.dld")));
   EXPECT_FALSE(QFile::exists(dir.filePath("none.dld")));
+}
+
+// A long recording is written in blocks of at least 32 KiB, not a system call for each
+// 17-byte record.
+TEST(DldExport, ManySamplesAreWrittenInBlocks) {
+  constexpr qint64 kWriteBlock = 32 * 1024;
+  if (!ProcessIoCounted()) GTEST_SKIP() << "the system keeps no write counts of a process (/proc/self/io)";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("long.dld");
+  CTMLFileVR3 file;
+  // A first export outside the count: the undefined-behaviour checker writes to a pipe of its
+  // own the first time it checks the type of an object of a class.
+  FillAtRest(file, 1);
+  ASSERT_TRUE(file.ExportDld(path, QString()));
+  FillAtRest(file, 20000);
+  const std::uint64_t before = WriteCallsByProcess();
+  ASSERT_TRUE(file.ExportDld(path, QString()));
+  const std::uint64_t calls = WriteCallsByProcess() - before;
+  const qint64 size = 145 + 17 * 20000;
+  EXPECT_EQ(ReadFile(path).size(), size);
+  EXPECT_LE(calls, std::uint64_t((size + kWriteBlock - 1) / kWriteBlock));
 }
