@@ -42,10 +42,10 @@ void CTMLFileTAVContinousData::OnRecordDecoded(CTMLItem& item, std::string_view 
 }
 
 void CTMLFileTAVContinousData::SetMeasurementRate() {
+  CTMLTAVItemContinousData& m = m_Measurement;
   std::uint16_t stored = 0;
-  m_Measurement.m_dRate = m_SampleRate.GetRate(stored)
-                              ? static_cast<double>(stored)
-                              : SampleRate(m_Measurement.m_fVersion, m_Measurement.m_bPV12, m_Measurement.m_bSingleChannel);
+  m.m_dRate = m_SampleRate.GetRate(stored) ? static_cast<double>(stored)
+                                           : SampleRate(m.m_fVersion, m.m_bPV12, m.m_bSingleChannel);
 }
 
 bool CTMLFileTAVContinousData::Parse(TMLRecordFlag flags) {

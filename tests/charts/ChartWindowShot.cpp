@@ -39,11 +39,13 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dir;
   const QString path = given.isEmpty() ? dir.filePath(QStringLiteral("load.TML")) : given;
-  const bool written = !given.isEmpty() || charttest::WriteLoadFile(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 2000, [](int ch, unsigned i) {
+  const auto load = [](int ch, unsigned i) {
     const double t = i / 100.0;
     const double car = t < 8.0 ? 0.0 : t < 12.0 ? (t - 8.0) * 20.0 : 80.0;
     return static_cast<int>(420 + ch * 9 + car + 6.0 * std::sin(t * (1.5 + 0.2 * ch)) + 3.0 * std::sin(t * 17.0 + ch));
-  });
+  };
+  const std::vector<int> channels = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const bool written = !given.isEmpty() || charttest::WriteLoadFile(path, channels, 2000, load);
   if (!written) return 1;
   MEASUREMENTREF ref;
   ref.kind = MEASKIND_LOAD_MEAS;

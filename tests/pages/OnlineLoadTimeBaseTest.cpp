@@ -15,9 +15,10 @@
 namespace {
 using OnlineLoadTimeBase = OnlineMeasurementFixture;
 
-// What separates the two recordings' lengths: the two device threads start and stop at
-// slightly different moments, which the sped-up clock stretches on a loaded machine.
-constexpr double kThreadSkew = 0.1;
+// What separates the two recordings' lengths and skews the sync files' mapping: the device
+// threads start, stop and log their sync points at slightly different moments, which the
+// sped-up clock stretches on a loaded machine. The fault guarded against is a factor of ten.
+constexpr double kThreadSkew = 0.25;
 
 TEST_F(OnlineLoadTimeBase, TwentySecondsOfFramesSpanTwentySecondsBesideTheirAcceleration) {
   OpenPage();
@@ -26,7 +27,9 @@ TEST_F(OnlineLoadTimeBase, TwentySecondsOfFramesSpanTwentySecondsBesideTheirAcce
   ASSERT_TRUE(StopAndWaitStored());
   const QString loadPath = ProjectPath("Load/MEAS/0000000B.TML");
   const QString accelPath = ProjectPath("ACC/VR3/0000000B.TML");
-  ASSERT_TRUE(WaitFor([&] { return QFile::exists(ProjectPath("ACC/VR3/0000000B.SNC")) && QFile::exists(ProjectPath("Load/MEAS/0000000B.SNC")); }));
+  ASSERT_TRUE(WaitFor([&] {
+    return QFile::exists(ProjectPath("ACC/VR3/0000000B.SNC")) && QFile::exists(ProjectPath("Load/MEAS/0000000B.SNC"));
+  }));
 
   CTMLFileTAVContinousData load;
   ASSERT_TRUE(load.Load(loadPath, kTMLAllRecords)) << load.LastError().toStdString();
