@@ -44,7 +44,7 @@ std::optional<int> QuerySuspension(CTAVDevice& device) {
 
 void PublishLoadDevice(MEASSHARED& page, CTAVDevice& device, int suspension) {
   MEASDEVICE& dev = page.devices[MEAS_DEV_LOAD];
-  dev.nominalRate = 100.0;
+  dev.nominalRate = kLoadFramesPerSecond;
   for (int k = 0; k < kLoadChannels; ++k) {
     const bool inUse = device.m_ChannelTable[static_cast<size_t>(k * kLoadChannelRecord + kLoadChannelInUseByte)] != 0;
     const auto wParam = static_cast<WPARAM>(MEAS_DEV_LOAD | k << 8);
@@ -61,10 +61,14 @@ bool BeginLoadFile(CTMLFileTAVContinousData& file, CTAVDevice& device, float ver
                    const MEASSHARED& page, const QString& path) {
   QFile::remove(path);
   file.m_Measurement.m_fVersion = version;
+  // The version's rate is that of the device's own recordings (1000 Hz for 3.14 to 3.33);
+  // the stream comes at its own rate, which the file keeps so that it plays back in time.
+  file.m_Measurement.m_dRate = kLoadFramesPerSecond;
   TAVPARAMETERS parameters{};
   std::memcpy(parameters.data, device.m_Params.data(), std::min(sizeof(parameters.data), device.m_Params.size()));
   file.m_Parameters.m_nBlockLength = device.m_nBlockLength;
-  return file.m_Version.SetVersion(version) && file.m_Parameters.SetParameters(parameters) &&
+  return file.m_Version.SetVersion(version) && file.m_SampleRate.SetRate(kLoadFramesPerSecond) &&
+         file.m_Parameters.SetParameters(parameters) &&
          file.m_SensorData.SetPayload(device.m_ChannelTable.data(), CTAVDevice::kChannelTableSize) &&
          file.m_SensorData.Decode() && file.m_DateTime.SetDateTime(COleDateTime::GetCurrentTime()) &&
          file.m_Suspension.SetSuspension(suspension) && file.m_ID.SetID(page.MeasurementId()) &&

@@ -61,6 +61,8 @@ private:
 // The load device's frame after its 'S' mark: counter (u16 LE), 12 values (i16 LE), 0x10.
 inline constexpr int kLoadFrameSize = 27;
 inline constexpr uint8_t kLoadFrameEnd = 0x10;
+// Frames a second the load device streams, whatever its firmware.
+inline constexpr uint16_t kLoadFramesPerSecond = 100;
 // The frame as the live chart takes it; nothing when its end mark is wrong.
 std::optional<LOADSTREAMREC> DecodeLoadFrame(std::span<const uint8_t, kLoadFrameSize> frame);
 // The channel factor of the load device's suspension code (1 for an unknown code).

@@ -123,10 +123,15 @@ float RopeServiceLifeGain(float qBefore, float qAfter) {
   return RopeServiceLife(qAfter) - RopeServiceLife(qBefore);
 }
 
+std::optional<double> BalancingFactor(double car, double counterweight, double rated) {
+  if (car == 0 || counterweight == 0 || rated == 0) return std::nullopt;
+  return (counterweight - car) / rated;
+}
+
 TRACTIONEVAL EvaluateTraction(double car, double counterweight, double rated, bool hasRatio, double numerator,
                               double denominator, double ratedSpeed) {
   TRACTIONEVAL r;
-  if (rated != 0) r.balance = (counterweight - car) / rated;
+  r.balance = BalancingFactor(car, counterweight, rated);
   if (hasRatio && denominator == 0) return r;
   const double reference = hasRatio ? numerator * car / denominator : car;
   if (reference == 0) return r;

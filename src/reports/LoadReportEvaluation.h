@@ -41,10 +41,15 @@ float RopeServiceLife(float q);
 // 0.05 or both above 0.3, clamped into 0.05 .. 0.3.
 float RopeServiceLifeGain(float qBefore, float qAfter);
 
+// The balancing factor (counterweight - car) / rated load, the one rule of the load and the
+// inspection reports: empty when the car weight, the counterweight or the rated load is 0
+// (never weighed or entered), since the factor then means nothing.
+std::optional<double> BalancingFactor(double car, double counterweight, double rated);
+
 // A traction figure without meaning (no car weight, a traction ratio over 0, no rated speed
 // for the dynamic one) is empty.
 struct TRACTIONEVAL {
-  double balance = 0;  // (counterweight - car) / rated load
+  std::optional<double> balance;  // BalancingFactor
   std::optional<double> staticTraction, dynamicTraction;
   std::optional<double> staticMaxLoad, dynamicMaxLoad;
 };

@@ -237,9 +237,8 @@ bool BalanceAndTraction(CLoadVariables& v, const QString& path, int unit, double
   v.Load("cwweight", cw);
   v.Load("ratedload", rated);
   v.Number("balance_result", e.balance, 6);
-  // Without a counterweight or a rated load the balancing factor means nothing: "-".
   v.Text("shown", "balance_percent",
-         rated == 0 || cw == 0 ? QStringLiteral("-") : LoadReportNumberText(e.balance * 100.0, 0) + QStringLiteral(" %"));
+         e.balance ? LoadReportNumberText(*e.balance * 100.0, 0) + QStringLiteral(" %") : QStringLiteral("-"));
   v.Label("carweight", 185);
   v.Label("cwweight", 186);
   v.Label("ratedload", 187);

@@ -2,6 +2,7 @@
 
 CTMLFileTAVContinousData::CTMLFileTAVContinousData() {
   AddRecord(m_Measurement, TMLTAVRecord::Measurement);
+  AddRecord(m_SampleRate, 0);
   m_NadrRecord.SetLength(0);
   m_NadrRecord.SetValid(true);
 }
@@ -24,16 +25,27 @@ CTMLItem* CTMLFileTAVContinousData::SelectRecord(std::string_view tag, TMLRecord
 void CTMLFileTAVContinousData::ClearForParse(TMLRecordFlag flags) {
   CTMLFileTAV::ClearForParse(flags);
   m_bNadrMarker = false;
+  // A rate read from an earlier file must not apply to this one.
+  m_SampleRate.Clear();
+  m_SampleRate.SetValid(false);
 }
 
 void CTMLFileTAVContinousData::OnRecordDecoded(CTMLItem& item, std::string_view tag, TMLRecordFlag flags) {
   CTMLFileTAV::OnRecordDecoded(item, tag, flags);
+  if (&item == &m_SampleRate) SetMeasurementRate();
   if (&item != &m_Measurement) return;
   // Decode uses the payload in place; the layout is read from these members.
   m_Measurement.m_fVersion = m_Version.IsValid() ? m_Version.m_fVersion : -1.0f;
   m_Measurement.m_bPV12 = m_Version.m_bPV12;
   m_Measurement.m_bSingleChannel = m_bNadrMarker;
-  m_Measurement.m_dRate = SampleRate(m_Measurement.m_fVersion, m_Measurement.m_bPV12, m_bNadrMarker);
+  SetMeasurementRate();
+}
+
+void CTMLFileTAVContinousData::SetMeasurementRate() {
+  CTMLTAVItemContinousData& m = m_Measurement;
+  std::uint16_t stored = 0;
+  m.m_dRate = m_SampleRate.GetRate(stored) ? static_cast<double>(stored)
+                                           : SampleRate(m.m_fVersion, m.m_bPV12, m.m_bSingleChannel);
 }
 
 bool CTMLFileTAVContinousData::Parse(TMLRecordFlag flags) {
@@ -46,7 +58,7 @@ bool CTMLFileTAVContinousData::Save(const QString& path) {
   const QString loadedFrom = m_strPath;
   m_strSavePath = path;
   m_NadrRecord.SetValid(m_Measurement.IsValid() && m_Measurement.m_bSingleChannel);
-  const bool saved = SaveTAV(path, {&m_Measurement, &m_Comment}, &m_NadrRecord);
+  const bool saved = SaveTAV(path, {&m_SampleRate, &m_Measurement, &m_Comment}, &m_NadrRecord);
   m_strPath = loadedFrom;
   return saved;
 }
@@ -62,7 +74,8 @@ bool CTMLFileTAVContinousData::BeginStreamingSave(const QString& path) {
                                             {&m_SensorData, true},
                                             {&m_DateTime, true},
                                             {&m_Suspension, true},
-                                            {&m_ID, true}},
+                                            {&m_ID, true},
+                                            {&m_SampleRate, false}},
                                            m_Measurement);
   m_strPath = loadedFrom;
   return begun;

@@ -126,7 +126,8 @@ TEST(LoadReportEvaluation, TensioningComparesBeforeAndAfter) {
 // static traction 1450 / 1000 = 1.45 with 1.45 x 1450 - 1000 = 1102.5 kg; at 1 m/s the dynamic
 // traction 1.45^(1 / 1.1) = 1.40184 with 1.40184 x 1450 - 1000 = 1032.67 kg. A traction ratio 2/1
 // doubles the car: 1450 / 2000 = 0.725, 0.725 x 1450 - 1000 = 51.25 kg. A figure without
-// meaning (no car, a ratio over 0, a counterweight of 0, no rated speed) is empty.
+// meaning (no car, a ratio over 0, a counterweight of 0, no rated speed) is empty; the balance
+// has none without any one of the three weights.
 TEST(LoadReportEvaluation, BalanceAndTractionGuardTheirDivisions) {
   using OPT = std::optional<double>;
   struct Case {
@@ -134,15 +135,15 @@ TEST(LoadReportEvaluation, BalanceAndTractionGuardTheirDivisions) {
     double car, cw, rated;
     bool ratio;
     double num, den, speed;
-    double balance;
+    OPT balance;
     OPT staticTraction, dynamicTraction, staticMaxLoad, dynamicMaxLoad;
   } const cases[] = {
       {"plain", 1000, 1450, 1000, false, 0, 0, 1.0, 0.45, 1.45, 1.40184, 1102.5, 1032.67},
-      {"rated 0", 1000, 1450, 0, false, 0, 0, 1.0, 0, 1.45, 1.40184, 1102.5, 1032.67},
+      {"rated 0", 1000, 1450, 0, false, 0, 0, 1.0, {}, 1.45, 1.40184, 1102.5, 1032.67},
       {"ratio 2/1", 1000, 1450, 1000, true, 2, 1, 0.0, 0.45, 0.725, {}, 51.25, {}},
       {"ratio over 0", 1000, 1450, 1000, true, 2, 0, 1.0, 0.45, {}, {}, {}, {}},
-      {"no car", 0, 1450, 1000, false, 0, 0, 1.0, 1.45, {}, {}, {}, {}},
-      {"no counterweight", 1000, 0, 1000, false, 0, 0, 1.0, -1, {}, {}, {}, {}},
+      {"no car", 0, 1450, 1000, false, 0, 0, 1.0, {}, {}, {}, {}, {}},
+      {"no counterweight", 1000, 0, 1000, false, 0, 0, 1.0, {}, {}, {}, {}, {}},
   };
   const auto expectNear = [](const OPT& value, const OPT& expected, double tolerance, const char* what) {
     ASSERT_EQ(value.has_value(), expected.has_value()) << what;
@@ -151,7 +152,7 @@ TEST(LoadReportEvaluation, BalanceAndTractionGuardTheirDivisions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TRACTIONEVAL e = EvaluateTraction(c.car, c.cw, c.rated, c.ratio, c.num, c.den, c.speed);
-    EXPECT_NEAR(e.balance, c.balance, 1e-12);
+    expectNear(e.balance, c.balance, 1e-12, "balance");
     expectNear(e.staticTraction, c.staticTraction, 1e-12, "static traction");
     expectNear(e.dynamicTraction, c.dynamicTraction, 1e-5, "dynamic traction");
     expectNear(e.staticMaxLoad, c.staticMaxLoad, 1e-9, "static maximum load");

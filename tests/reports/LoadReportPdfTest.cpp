@@ -344,9 +344,9 @@ TEST_F(LoadReportPdf, WithTheGermanTextsEveryKindPrintsInGerman) {
 }
 
 TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
-  // Car 1000 kg, counterweight 1450 kg, rated load 1000 kg or 0.
-  auto balance = [](int rated, const QByteArray& traction, int counterweight) {
-    return Record("CarWeight", tmltest::LE16({1000})) + Record("CounterWeight", tmltest::LE16({counterweight})) +
+  // Car 1000 kg or 0 (never weighed), counterweight 1450 kg or 0, rated load 1000 kg or 0.
+  auto balance = [](int rated, const QByteArray& traction, int counterweight, int car) {
+    return Record("CarWeight", tmltest::LE16({car})) + Record("CounterWeight", tmltest::LE16({counterweight})) +
            Record("RatedLoad", tmltest::LE16({rated})) + Record("WeightBalance", Bytes({0, 0})) + traction;
   };
   const QByteArray ratioOverZero = Record("Traction", Bytes({0, 2, 0, 1, 0, 0}));
@@ -360,6 +360,7 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
     std::vector<const char*> shown;
     std::vector<const char*> absent;
     int counterweight = 1450;
+    int car = 1000;
   } const cases[] = {
       {"balance", kBalance, 1000, {}, 1.0, {"Half-load Compensation Report", "Balancing factor 45 %"}, {"Static traction"}},
       {"rated 0", kBalance, 0, {}, 1.0, {"Balancing factor - "}, {"Balancing factor 0"}},
@@ -372,10 +373,12 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
        {"traction 0", "- kg"}},
       {"no record", kTraction, 1000, {}, 1.0, {"Balancing factor 45 %"}, {"Static traction"}},
       {"no counterweight", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"-100"}, 0},
+      // (1450 - 0) / 1000 would print 145 %.
+      {"no car", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"145 %"}, 1450, 0},
   };
   for (const Case& c : cases) {
     m_project.ratedSpeed = c.speed;
-    const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction, c.counterweight)));
+    const QString text = Print(c.kind, File("balance.tml", balance(c.rated, c.traction, c.counterweight, c.car)));
     for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', UiSeparator()));
     for (const char* line : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(line).replace('.', UiSeparator()))) << c.name;
   }

@@ -297,6 +297,76 @@ TEST(TMLFileTAV, ContinuousRateAndLayoutFollowVersionMarkerAndUnit) {
   }
 }
 
+// A recording the program streamed keeps the rate it took the frames at in "SampleRate", which
+// the device never writes: that rate holds whatever the version says, wherever the record
+// stands; a rate of 0 says nothing. A file object that read one does not carry it on to the
+// next file, and device files read by the version as before.
+TEST(TMLFileTAV, AStoredSampleRateIsTheRateWhateverTheVersion) {
+  const Header h;
+  const QByteArray samples(2400, '\x01');
+  const QByteArray rate100 = Record("SampleRate", Bytes({100, 0}));
+  const struct {
+    const char* name;
+    const char* version;
+    bool marker;
+    QByteArray before, after;  // around "Measurement"
+    double rate;
+  } cases[] = {
+      {"3.14 streamed", "TAV V3.14\r\n", false, rate100, {}, 100.0},
+      {"3.14 from the device", "TAV V3.14\r\n", false, {}, {}, 1000.0},
+      {"3.34 single channel streamed", "TAV V3.34\r\n", true, rate100, {}, 100.0},
+      {"rate behind the samples", "TAV V3.20\r\n", false, {}, rate100, 100.0},
+      {"rate 0", "TAV V3.14\r\n", false, Record("SampleRate", Bytes({0, 0})), {}, 1000.0},
+      {"rate cut to one byte", "TAV V3.14\r\n", false, Record("SampleRate", Bytes({100})), {}, 1000.0},
+  };
+  CTMLFileTAVContinousData reused;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = Record("Version", c.version) + (c.marker ? kNadr : QByteArray()) + h.id + c.before +
+                             Record("Measurement", samples) + c.after + kEnd;
+    CTMLFileTAVContinousData file;
+    ASSERT_TRUE(file.ParseBytes(bytes, kTavAll)) << file.LastError().toStdString();
+    EXPECT_EQ(file.m_Measurement.m_dRate, c.rate);
+    ASSERT_TRUE(reused.ParseBytes(bytes, kTavAll));
+    EXPECT_EQ(reused.m_Measurement.m_dRate, c.rate);
+  }
+}
+
+// The online page's file: streamed with "SampleRate" in front of "Measurement", and a comment
+// edit (load everything, save) keeps it, so that the recording still plays at its rate.
+TEST(TMLFileTAV, StreamedSampleRateSurvivesASave) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("00000001.TML");
+  CTMLFileTAVContinousData file;
+  FillHeader(file, 3.14f);
+  file.m_Measurement.m_fVersion = 3.14f;
+  ASSERT_TRUE(file.m_SampleRate.SetRate(100));
+  ASSERT_TRUE(file.BeginStreamingSave(path)) << file.LastError().toStdString();
+  const auto layout = file.m_Measurement.GetLayout();
+  std::vector<std::uint8_t> sample(CTMLTAVItemContinousData::RecordSize(layout));
+  const std::int16_t values[12] = {7};
+  for (std::uint32_t j = 0; j < 2000; ++j) {
+    CTMLTAVItemContinousData::WriteSample(layout, j, values, sample.data());
+    ASSERT_TRUE(file.Write(sample.data(), static_cast<std::int64_t>(sample.size())));
+  }
+  ASSERT_TRUE(file.EndStreamingSave(static_cast<std::uint32_t>(2000 * sample.size())));
+  const QByteArray bytes = ReadFile(path);
+  const qsizetype rate = bytes.indexOf(Record("SampleRate", Bytes({100, 0})));
+  EXPECT_TRUE(rate > bytes.indexOf("ID_Index>") && rate < bytes.indexOf("Measurement>")) << rate;
+
+  CTMLFileTAVContinousData reread;
+  ASSERT_TRUE(reread.Load(path, kTavAll)) << reread.LastError().toStdString();
+  ASSERT_EQ(reread.m_Measurement.GetSampleCount(), 2000u);
+  EXPECT_EQ(reread.m_Measurement.GetSampleCount() / reread.m_Measurement.m_dRate, 20.0);
+  reread.m_Comment.Set("edited");
+  const QString saved = dir.filePath("00000002.TML");
+  ASSERT_TRUE(reread.Save(saved));
+  CTMLFileTAVContinousData edited;
+  ASSERT_TRUE(edited.Load(saved, kTavAll)) << edited.LastError().toStdString();
+  EXPECT_EQ(edited.m_Measurement.m_dRate, 100.0);
+  EXPECT_EQ(edited.m_Comment.Get(), "edited");
+}
+
 TEST(TMLFileTAV, MeasurementBeforeTheVersionIsReadAsVersionMinusOne) {
   const Header h;
   CTMLFileTAVContinousData file;

@@ -9,7 +9,9 @@ the y axis (which alone shows chosen) and a recording with an id of its own runs
 unplugged in the middle of it: its panel shows it absent, the load device and the meter
 record on. Stopped, the project holds all three recordings with their sync files; the
 acceleration recording keeps exactly the records the device sent before the unplug, the
-sound recording's levels are the meter's, and the load recording carries the id.
+sound recording's levels are the meter's, and the load recording carries the id. Opened
+from the project tree, the load recording's chart window spans the seconds it was recorded
+(a shot to look at).
 """
 
 import os
@@ -39,6 +41,8 @@ READY, ABSENT = 376, 377
 NEW_MEASUREMENT, STOP = 374, 298
 X_AXIS, Y_AXIS = 274, 275
 MEASUREMENT_ID_LABEL = 122
+# The tree's folders of load measurements and of continuous load recordings.
+LOAD_MEASUREMENTS, CONTINUOUS_LOAD = 145, 138
 
 
 def tml_records(path):
@@ -187,12 +191,23 @@ class OnlineWalk(FamilyWalk):
                    "the load recording does not carry the measurement id")
         self.log(f"{UNPLUG_AFTER} acceleration records kept, {len(levels)} sound levels between 60.0 and 69.9 dB")
 
+    def open_load_chart(self):
+        """Opens the stored load recording (its node ends with the measurement id) from the
+        project tree in the chart window."""
+        self.expand_project()
+        self.expand(self.tree_cell(self.text(LOAD_MEASUREMENTS)))
+        self.expand(self.tree_cell(self.text(CONTINUOUS_LOAD)))
+        recording = self.tree_cell(re.compile(re.escape(MEASUREMENT_ID) + "$"))
+        self.double_click_until_open([c.name for c in self.tree_cells()].index(recording.name))
+        self.shot("load-chart")
+
     def walk(self):
         project = self.start_fresh([UNPLUG_FAULT])
         accel, sound, load = self.open_page(project)
         self.record_with_unplug(accel, load)
         self.check_stored()
         self.shot("stored")
+        self.open_load_chart()
         self.close_program()
 
 

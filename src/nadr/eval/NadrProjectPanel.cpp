@@ -10,6 +10,7 @@
 #include "nadr/files/NadrTestFiles.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "projects/ProjectRecord.h"
+#include "reports/LoadReportEvaluation.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/NadrCodes.h"
 #include "tml/TMLRecordFlags.h"
@@ -148,9 +149,9 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
 }
 
 QString NadrBalanceText(const PROJECTRECORD& record) {
-  // A weight never entered is 0: the factor would be computed from nothing.
-  if (record.ratedLoad == 0 || record.weightCW == 0 || record.weightCar == 0) return QStringLiteral("-");
-  const float balance = static_cast<float>((record.weightCW - record.weightCar) / record.ratedLoad * 100.0);
+  const std::optional<double> factor = BalancingFactor(record.weightCar, record.weightCW, record.ratedLoad);
+  if (!factor) return QStringLiteral("-");
+  const float balance = static_cast<float>(*factor * 100.0);
   return NadrUiNumber(static_cast<double>(balance), 0);
 }
 
