@@ -164,6 +164,7 @@ TEST_F(VR3Page, AFileTheDiskRefusesIsNamedWithTheDisksReason) {
       ConnectAndDownload();
     }
     EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "Not downloaded: " + FileNotWrittenText("A.TML", SaveFailureReason(EFBIG)));
+    EXPECT_TRUE(Text(CVR3Dlg::IDC_STATUS).contains(SaveFailureReason(EFBIG))) << Text(CVR3Dlg::IDC_STATUS).toStdString();
     EXPECT_TRUE(m_sim.Files().Exists("TML/A.TML"));
     EXPECT_TRUE(QDir(g_strAccFolder + "/Temp").entryList(QDir::Files | QDir::Hidden).isEmpty());
     Disconnect();
