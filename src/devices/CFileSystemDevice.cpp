@@ -366,6 +366,7 @@ CTMLItem* ConvertedItem(CTMLFileVR3& file, const std::string& tag) {
 bool CFileSystemDevice::ConvertHeaderRecords(const QString& name, const QString& localPath, uint32_t knownSize,
                                              QObject* owner, const OWNEDREAD& read) {
   const QString deviceName = name.toUpper();
+  m_strLocalWriteError.clear();
   const uint32_t size = knownSize != 0 ? knownSize : GetFileSize(deviceName);
   if (size == 0 || !OpenFileForReading(deviceName)) return false;
   CTMLFileVR3 file;
@@ -381,7 +382,11 @@ bool CFileSystemDevice::ConvertHeaderRecords(const QString& name, const QString&
     if (!ok || byte != '>') break;  // a read failed, or the tag is longer than any tag
     if (tag == kMeasurementTag) {
       CloseFile();
-      return file.Save(localPath);
+      if (file.Save(localPath)) return true;
+      // With the header's three records whole, only the disk can have refused the file.
+      if (file.m_Version.IsValid() && file.m_Parameters.IsValid() && file.m_DateTime.IsValid())
+        m_strLocalWriteError = file.LastError();
+      return false;
     }
     // The data must lie inside the file.
     if (m_dwFilePosition > size || n > size - m_dwFilePosition) break;

@@ -88,8 +88,8 @@ public:
   QStringList m_DirList;          // the names of the last listing made with `store`
   uint32_t m_dwFilePosition = 0;  // the host's copy of the position in the open file
 
-  // Why the last download could not be written to the local file (UI language); empty when it
-  // was written or failed on the instrument's side.
+  // Why the last download or header conversion could not be written to the local file (UI
+  // language); empty when it was written or failed on the instrument's side.
   const QString& LastLocalWriteError() const noexcept { return m_strLocalWriteError; }
 
   // Back to the parent of the current folder.

@@ -1,18 +1,17 @@
 #include "pages/BatchWorkbook.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <clocale>
-#include <filesystem>
-#include <system_error>
 
 #include <locale.h>
 
 #include "pages/BatchReportLine.h"
+#include "platform/CFileSaver.h"
 
 namespace {
 
@@ -45,23 +44,31 @@ CBatchWorkbook::~CBatchWorkbook() {
   if (m_pBook) {
     const CBatchNumericLocaleGuard cNumbers;
     workbook_close(m_pBook);
-    QFile::remove(m_strWorking);
   }
+}
+
+bool CBatchWorkbook::FailWith(int error) {
+  // libxlsxwriter gives no system error for every failure: a failure without one is a
+  // read or write error of the working file.
+  if (m_strReason.isEmpty()) m_strReason = SaveFailureReason(error != 0 ? error : EIO);
+  return false;
 }
 
 bool CBatchWorkbook::Create(const QString& targetPath) {
   if (m_pBook || targetPath.isEmpty()) return false;
   const CBatchNumericLocaleGuard cNumbers;
-  const QFileInfo target(targetPath);
-  m_strTarget = target.absoluteFilePath();
-  m_strWorking = target.absoluteDir().filePath(QStringLiteral(".%1.part").arg(target.fileName()));
-  QFile::remove(m_strWorking);
+  m_strReason.clear();
+  m_strTarget = QFileInfo(targetPath).absoluteFilePath();
+  m_pWorkFolder = std::make_unique<QTemporaryDir>();
+  if (!m_pWorkFolder->isValid()) return FailWith(errno);
+  m_strWorking = m_pWorkFolder->filePath(QStringLiteral("workbook.xlsx"));
   const QByteArray working = QFile::encodeName(m_strWorking);
+  errno = 0;
   m_pBook = workbook_new(working.constData());
-  if (m_pBook == nullptr) return false;
+  if (m_pBook == nullptr) return FailWith(errno);
   m_pSheet = workbook_add_worksheet(m_pBook, "Sheet1");
   if (m_pSheet == nullptr || !workbook_add_worksheet(m_pBook, "Sheet2") || !workbook_add_worksheet(m_pBook, "Sheet3"))
-    return false;
+    return FailWith(errno);
   lxw_format* title = workbook_add_format(m_pBook);
   format_set_bold(title);
   format_set_text_wrap(title);
@@ -90,18 +97,19 @@ bool CBatchWorkbook::WriteRow(int row, const QStringList& texts) {
 bool CBatchWorkbook::Save() {
   if (m_pBook == nullptr) return false;
   lxw_error closed = LXW_NO_ERROR;
+  errno = 0;
   {
     const CBatchNumericLocaleGuard cNumbers;
     closed = workbook_close(m_pBook);
   }
   m_pBook = nullptr;
   m_pSheet = nullptr;
-  std::error_code error;
-  if (closed == LXW_NO_ERROR) {
-    std::filesystem::rename(QFile::encodeName(m_strWorking).toStdString(),
-                            QFile::encodeName(m_strTarget).toStdString(), error);
-    if (!error) return true;
-  }
-  QFile::remove(m_strWorking);
-  return false;
+  if (closed != LXW_NO_ERROR) return FailWith(errno);
+  QFile working(m_strWorking);
+  if (!working.open(QIODevice::ReadOnly)) return FailWith(EIO);
+  const QByteArray bytes = working.readAll();
+  if (working.error() != QFileDevice::NoError) return FailWith(EIO);
+  working.close();
+  m_pWorkFolder.reset();
+  return SaveFileBytes(m_strTarget, bytes, &m_strReason);
 }

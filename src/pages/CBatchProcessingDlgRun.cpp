@@ -20,6 +20,7 @@
 #include "platform/CWaitCursor.h"
 #include "platform/FileDialog.h"
 #include "platform/FileMove.h"
+#include "platform/CFileSaver.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/ProgramMessage.h"
@@ -108,8 +109,11 @@ void CBatchProcessingDlg::OnProcess() {
 
   CWaitCursor wait;
   CBatchWorkbook book;
+  const auto refused = [&] {
+    ShowMessageBox(this, UiTextOfId(1690).arg(FileNotWrittenText(target, book.Reason())), QString(), MB_OK);
+  };
   if (!book.Create(target)) {
-    ShowMessageBox(this, UiTextOfId(830), QString(), MB_OK);
+    refused();
     return;
   }
 
@@ -130,7 +134,7 @@ void CBatchProcessingDlg::OnProcess() {
     reported.push_back(i);
   }
   if (!book.Save()) {
-    ShowMessageBox(this, UiTextOfId(830), QString(), MB_OK);
+    refused();
     return;
   }
 

@@ -71,6 +71,13 @@ public:
     IDC_RATE2 = 1351,
     IDC_SAVE_RATES = 1352,
   };
+  // Columns of the measurement list.
+  static constexpr int kVR3ColumnStatus = 0;
+  static constexpr int kVR3ColumnDate = 1;
+  static constexpr int kVR3ColumnTime = 2;
+  static constexpr int kVR3ColumnId = 3;
+  static constexpr int kVR3ColumnKind = 4;
+  static constexpr int kVR3ColumnSensor = 5;
 
   // Firmware below this version (after rounding to two decimals) is shown highlighted.
   static constexpr double kCurrentFirmware = 2.42;
@@ -171,6 +178,9 @@ private:
   void DownloadMeasurements(uint64_t total, QStringList& problems);
   // Deletes the marked entries the download left.
   void DeleteLeftMarks(QString& current);
+  // A device file that did not come, as the status line names it: with the disk's reason when
+  // the local file was refused.
+  QString NotDownloadedText(const QString& name) const;
   // Makes `folder` the device's current folder unless `current` says it is already.
   bool EnterFolder(const QString& folder, QString& current);
   void JoinConnectThread();
@@ -215,9 +225,16 @@ private:
   std::optional<MOVETARGET> EscalatorTarget(int row, const QString& projectFolder, const QString& setName,
                                              int presetPositioning);
   // Moves the measurement of `row` into `target`, never replacing a file, then deletes it on
-  // the device (AutoDelete) or unchecks the row. The stored path; empty after a failure
-  // (shown), when nothing changed.
+  // the device (AutoDelete) or marks the row as moved. The stored path; empty after a failure
+  // (shown), when nothing changed, and for a row moved already (not shown).
   QString MoveRow(int row, const MOVETARGET& target, bool autoDelete);
+  // The row whose file went to `path` says "Moved" and can be neither ticked nor dragged again:
+  // its file is no longer in the temporary folder.
+  void MarkRowMoved(int row, const QString& path);
+  // Whether the measurement of `row` was moved into a project already.
+  bool IsRowMoved(int row) const;
+  // The measurement of `row` as the user knows it from the list: kind, date and time, id.
+  QString RecordingName(int row) const;
   // After a row was moved or handed over: deleted on the device and its row removed, or,
   // while the connection worker runs, marked for it and unchecked; without autoDelete only
   // unchecked.

@@ -9,6 +9,7 @@
 #include "pages/CVR3Dlg.h"
 #include "pages/DevicePageParts.h"
 #include "platform/CClock.h"
+#include "platform/CFileSaver.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 
@@ -112,7 +113,7 @@ bool CVR3Dlg::ListMeasurements(uint64_t& total, QStringList& problems) {
     item.Size = *size;
     if (headersReadable) {
       if (!m_device.ConvertDataFile(name, TempPath(name), *size, nullptr)) {
-        problems << name;
+        problems << NotDownloadedText(name);
         continue;
       }
     } else {
@@ -124,6 +125,12 @@ bool CVR3Dlg::ListMeasurements(uint64_t& total, QStringList& problems) {
     PostMessage(this, WM_VR3_FILE_DOWNLOADED, static_cast<WPARAM>(index), 0, MakeMessagePayload(name));
   }
   return true;
+}
+
+QString CVR3Dlg::NotDownloadedText(const QString& name) const {
+  // A local file the disk refused is named with the disk's reason.
+  const QString refused = m_device.LastLocalWriteError();
+  return refused.isEmpty() ? name : FileNotWrittenText(name, refused);
 }
 
 bool CVR3Dlg::EnterFolder(const QString& folder, QString& current) {
@@ -189,7 +196,7 @@ void CVR3Dlg::DownloadMeasurements(uint64_t total, QStringList& problems) {
         m_bAbortFile = 0;
       } else if (!m_bStopThread) {
         // The device keeps the measurement; no partial local file is left (DownloadFile).
-        problems << entry->FileName;
+        problems << NotDownloadedText(entry->FileName);
       }
     }
     done += entry->Size;

@@ -14,12 +14,6 @@
 #include "core/PrintfNumber.h"
 
 namespace {
-constexpr int kVR3ColumnStatus = 0;
-constexpr int kVR3ColumnDate = 1;
-constexpr int kVR3ColumnTime = 2;
-constexpr int kVR3ColumnId = 3;
-constexpr int kVR3ColumnKind = 4;
-constexpr int kVR3ColumnSensor = 5;
 // Every record but the samples.
 constexpr uint32_t kVR3ListLoadFlags = 0x2FD;
 // Row progress of a file that came whole.
@@ -110,7 +104,7 @@ int CVR3Dlg::RowOfItem(size_t index) const {
 LRESULT CVR3Dlg::OnRowProgress(WPARAM wParam, LPARAM lParam) {
   const auto index = static_cast<size_t>(wParam);
   const int row = RowOfItem(index);
-  if (row < 0) return 0;
+  if (row < 0 || IsRowMoved(row)) return 0;
   m_pList->SetItemText(row, kVR3ColumnStatus,
                        lParam == kVR3RowComplete ? QStringLiteral("OK") : QString::asprintf("%d%%", static_cast<int>(lParam)));
   // A row listed without its header is filled from the whole file.

@@ -16,6 +16,7 @@
 #include "core/LanguageStrings.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "pages/CVR3Dlg.h"
+#include "platform/CFileSaver.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -93,7 +94,7 @@ void CVR3Dlg::ShowTransferError(const QString& text) { ShowMessageBox(this, text
 
 void CVR3Dlg::OnBeginDragList(int row) {
   size_t index = 0;
-  if (!EntryOfRow(row, &index) || !RowsDownloaded(row, true)) return;
+  if (!EntryOfRow(row, &index) || IsRowMoved(row) || !RowsDownloaded(row, true)) return;
   const MEASDROP drop = RunMeasurementDrag(true);
   // The rows may have changed while the drag ran; the entry names the dragged row.
   const int dragged = RowOfItem(index);
@@ -180,7 +181,7 @@ std::optional<CVR3Dlg::MOVETARGET> CVR3Dlg::EscalatorTarget(int row, const QStri
   const QString source = TempPath(entry->LocalName);
   CTMLFileVR3 file;
   if (!file.Load(source, kTMLAllRecords)) {
-    ShowTransferError(UiTextOfId(825).arg(QDir::toNativeSeparators(source)));
+    ShowTransferError(UiTextOfId(825).arg(RecordingName(row)));
     return std::nullopt;
   }
   QString id = file.m_ID.GetID();
@@ -205,8 +206,7 @@ std::optional<CVR3Dlg::MOVETARGET> CVR3Dlg::EscalatorTarget(int row, const QStri
   if (!file.m_EscalatorMeasPositioning.Set(steps ? kVR3RecordSteps : kVR3RecordHandrail) ||
       !file.m_EscalatorDirection.Set(answer->direction == 1 ? 1 : 0) ||
       !file.m_EscalatorHandrailSide.Set(answer->side == 0 ? 0 : 1) || !file.Save(source)) {
-    ShowTransferError(UiTextOfId(826)
-                          .arg(QDir::toNativeSeparators(source)));
+    ShowTransferError(UiTextOfId(826).arg(FileNotWrittenText(RecordingName(row), file.LastError())));
     return std::nullopt;
   }
   const int kind = steps ? MEASKIND_ESC_STEPS : MEASKIND_ESC_HANDRAIL;
@@ -272,20 +272,38 @@ bool CVR3Dlg::MoveCheckedToProject(const PROJECTRECORD& record) {
 
 QString CVR3Dlg::MoveRow(int row, const MOVETARGET& target, bool autoDelete) {
   const std::optional<VR3MEASLISTITEM> entry = EntryOfRow(row);
-  if (!entry || !entry->Downloaded) return QString();
-  const QString source = TempPath(entry->LocalName);
-  const MEASFILERESULT moved = MoveMeasurement(source, target.kind, target.folder);
+  if (!entry || !entry->Downloaded || !entry->MovedTo.isEmpty()) return QString();
+  const MEASFILERESULT moved = MoveMeasurement(TempPath(entry->LocalName), target.kind, target.folder);
   if (!moved.ok) {
-    ShowTransferError(UiTextOfId(821)
-                          .arg(QDir::toNativeSeparators(source), moved.error));
+    ShowTransferError(UiTextOfId(821).arg(RecordingName(row), moved.error));
     return QString();
   }
   if (!moved.error.isEmpty()) {
     ShowTransferError(UiTextOfId(823)
                           .arg(QDir::toNativeSeparators(moved.path), moved.error));
   }
+  MarkRowMoved(row, moved.path);
   DeleteHandedOverRow(row, DeviceMayDeleteMovedRecording(this, autoDelete, moved.readBack, moved.path));
   return moved.path;
+}
+
+void CVR3Dlg::MarkRowMoved(int row, const QString& path) {
+  size_t index = 0;
+  if (!EntryOfRow(row, &index)) return;
+  m_items.Update(index, [&path](VR3MEASLISTITEM& item) { item.MovedTo = path; });
+  m_pList->SetCheck(row, false);
+  m_pList->SetItemText(row, kVR3ColumnStatus, UiTextOfId(1530));
+  m_pList->SetCheckable(row, false);
+}
+
+bool CVR3Dlg::IsRowMoved(int row) const {
+  const std::optional<VR3MEASLISTITEM> entry = EntryOfRow(row);
+  return entry && !entry->MovedTo.isEmpty();
+}
+
+QString CVR3Dlg::RecordingName(int row) const {
+  const QString when = m_pList->GetItemText(row, kVR3ColumnDate) + QLatin1Char(' ') + m_pList->GetItemText(row, kVR3ColumnTime);
+  return UiTextOfId(1531).arg(m_pList->GetItemText(row, kVR3ColumnKind), when.trimmed(), m_pList->GetItemText(row, kVR3ColumnId));
 }
 
 void CVR3Dlg::DeleteHandedOverRow(int row, bool autoDelete) {

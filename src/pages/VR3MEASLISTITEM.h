@@ -20,6 +20,7 @@ struct VR3MEASLISTITEM {
   bool Deleted = false;       // the worker deleted it on the device
   QString LocalName;          // the name in the temporary folder; equal to FileName
   int32_t Positioning = 0;    // escalator sensor place: 0 none, 1 handrail, 2 steps
+  QString MovedTo;            // where it was moved into a project; empty while it was not
 };
 
 // The entries of one connection. The worker appends and updates entries while the page

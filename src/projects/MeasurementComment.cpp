@@ -3,7 +3,6 @@
 #include <QFile>
 
 #include <optional>
-#include <span>
 
 #include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
@@ -35,11 +34,8 @@ std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& c
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return std::nullopt;
   source.close();
-  const std::span<const std::uint8_t> payload = comment.GetPayload();
-  const QByteArray record = TMLRecordBytes(
-      comment.GetTag(), QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())));
   QByteArray edited;
-  if (!SpliceTMLRecord(bytes, comment.GetTag(), record, edited)) return std::nullopt;
+  if (!SpliceTMLItem(bytes, comment, edited)) return std::nullopt;
   return SaveFileBytes(path, edited, &reason);
 }
 

@@ -16,6 +16,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "platform/FileDialog.h"
+#include "platform/CFileSaver.h"
 #include "platform/MessageBox.h"
 #include "rideanalyser/CPassDlg.h"
 #include "rideanalyser/LimitMatrixFile.h"
@@ -220,8 +221,9 @@ bool CGKLimitDlg::SaveOfflineFile() {
   if (request.strFolder.isEmpty()) request.strFolder = QCoreApplication::applicationDirPath();
   const QString path = ShowFileDialog(request);
   if (path.isEmpty()) return false;
-  if (!WriteLimitMatrixFile(path, LimitMatrixFileText(m_matrix, m_names, m_dFactor))) {
-    ShowMessageBox(this, UiTextOfId(1116), UiTextOfId(182), MB_OK | MB_ICONERROR);
+  QString reason;
+  if (!WriteLimitMatrixFile(path, LimitMatrixFileText(m_matrix, m_names, m_dFactor), &reason)) {
+    ShowMessageBox(this, UiTextOfId(1689).arg(FileNotWrittenText(path, reason)), UiTextOfId(182), MB_OK | MB_ICONERROR);
     return false;
   }
   return true;

@@ -122,6 +122,16 @@ bool CTMLDOVItemParameters::SetParameters(const DOVPARAMETERS& parameters) {
   return true;
 }
 
+bool CTMLDOVItemParameters::SetStandardCode(std::uint8_t standard) {
+  if (!m_bValid || !m_pData || m_nLength < kRecordSize) return false;
+  std::uint8_t* p = m_pData.get();
+  p[kOffStandard] = standard;
+  m_wChecksum = BlockChecksum(p);
+  endian::StoreU16LE(p + kOffChecksum, m_wChecksum);
+  m_Parameters.byStandard = standard;
+  return true;
+}
+
 QString CTMLDOVItemParameters::GetSerialText() const {
   if (!m_bValid) return {};
   QString text;

@@ -22,6 +22,9 @@ public:
   // Builds the 1556-byte payload with its checksum from `parameters`; valid. False, the
   // item left invalid, when no buffer can be had.
   bool SetParameters(const DOVPARAMETERS& parameters);
+  // Writes `standard` into byte 223 of the payload as read and its checksum anew, every other
+  // byte (also any behind the 1556) as it was. False, nothing changed, when not valid.
+  bool SetStandardCode(std::uint8_t standard);
 
   // The six serial bytes as 12 hexadecimal digits, a blank after the fourth
   // ("0A1B 2C3D4E5F"); empty when not valid.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -71,4 +72,23 @@ bool SpliceTMLRecord(const QByteArray& file, std::string_view tag, const QByteAr
   if (!placed) result.append(record);
   out = std::move(result);
   return true;
+}
+
+std::optional<QByteArray> TMLRecordPayload(const QByteArray& file, std::string_view tag) {
+  for (qsizetype pos = 0; pos < file.size();) {
+    const std::optional<SPLICERECORD> r = RecordAt(file, pos);
+    if (!r || r->tag == kSpliceEndTag) return std::nullopt;
+    if (r->tag == tag) {
+      const qsizetype payload = r->start + 1 + 4 + static_cast<qsizetype>(r->tag.size()) + 1;
+      return file.mid(payload, r->end - payload);
+    }
+    pos = r->end;
+  }
+  return std::nullopt;
+}
+
+bool SpliceTMLItem(const QByteArray& file, const CTMLItem& item, QByteArray& out) {
+  const std::span<const std::uint8_t> payload = item.GetPayload();
+  const QByteArray bytes(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size()));
+  return SpliceTMLRecord(file, item.GetTag(), TMLRecordBytes(item.GetTag(), bytes), out);
 }

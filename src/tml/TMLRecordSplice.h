@@ -4,6 +4,9 @@
 // A record is '<', its uint32 payload length (little-endian), its tag, '>', then the payload.
 #include <QByteArray>
 
+#include "tml/CTMLItem.h"
+
+#include <optional>
 #include <string_view>
 
 // The record `tag` with `payload`, as it stands in a file.
@@ -15,3 +18,10 @@ QByteArray TMLRecordBytes(std::string_view tag, const QByteArray& payload);
 // behind it are kept unread. False (out unchanged) when the bytes before the end record do not
 // form a clean sequence of records, so that nothing is guessed.
 bool SpliceTMLRecord(const QByteArray& file, std::string_view tag, const QByteArray& record, QByteArray& out);
+
+// The payload of the first top-level record named `tag` before the end record. Nothing when
+// there is none, or when the bytes before the end record do not form a clean sequence of records.
+std::optional<QByteArray> TMLRecordPayload(const QByteArray& file, std::string_view tag);
+
+// SpliceTMLRecord with the record that `item` holds: its tag and its payload as they are.
+bool SpliceTMLItem(const QByteArray& file, const CTMLItem& item, QByteArray& out);

@@ -14,6 +14,7 @@
 #include "core/DeviceCharTable.h"
 #include "core/UiTextsForTest.h"
 #include "devices/TAV/DisplayImageTables.h"
+#include "pages/BatchWorkbook.h"
 #include "platform/CFile.h"
 #include "platform/CFileSaver.h"
 #include "platform/report/CReportDocument.h"
@@ -114,6 +115,13 @@ const SAVERCASE kSavers[] = {
        }, reason);
      }},
     {"report PDF", "report.pdf", "", true, SaveReportPdf},
+    {"batch workbook", "Batch_Lift.xlsx", "", true,
+     [](const QString& path, QString& reason) {
+       CBatchWorkbook book;
+       const bool saved = book.Create(path) && book.WriteRow(3, {"RIDE0001", "OK"}) && book.Save();
+       reason = book.Reason();
+       return saved;
+     }},
     {"report template copy", "template.html", "", false,
      [](const QString& path, QString&) {
        SetReportTemplateFolder(qEnvironmentVariable("QUILLON_TEST_DATA") + "/../../resources/reports");

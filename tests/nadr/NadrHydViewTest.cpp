@@ -29,6 +29,9 @@
 #include "devices/Ombr4/COmbr4.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
+#include "tml/TMLRecordSplice.h"
+#include "platform/CFileSaver.h"
+#include "../support/FileSizeQuota.h"
 #include "support/PdfText.h"
 #include "support/WaitUntil.h"
 #include "nadr/eval/NadrProjectPanel.h"
@@ -374,6 +377,30 @@ TEST_F(NadrHydView, UserIdGoesIntoTheProjectFileAndTheTreeText) {
   EXPECT_EQ(catcher.texts[0].first, 77u);
   const QString date = FormatCaptionDateTime(COleDateTime(2026, 3, 5, 14, 7, 9).ToQDateTime());
   EXPECT_EQ(catcher.texts[0].second, date + " " + typed.left(16));
+}
+
+// The user ID goes into the project record and nowhere else: a record this program does not
+// know stays in the file. A disk that refuses the save leaves the file and says why.
+TEST_F(NadrHydView, UserIdKeepsTheOtherRecordsAndAFailedSaveSaysWhy) {
+  WriteSet({});
+  const QString path = NadrProjectFilePath(m_folder);
+  QByteArray withUnknown;
+  const QByteArray unknown = TMLRecordBytes("NewerUnitRecord", QByteArray("newer", 5));
+  ASSERT_TRUE(SpliceTMLRecord(FileBytes(path), "NewerUnitRecord", unknown, withUnknown));
+  ASSERT_TRUE(SaveFileBytes(path, withUnknown));
+  CNADRHydViewDlg* view = OpenHyd();
+  ASSERT_NE(view, nullptr);
+  Type(view, CNADRHydViewDlg::IDC_USER_ID, QStringLiteral("Tester 2"));
+  const QByteArray saved = FileBytes(path);
+  EXPECT_TRUE(saved.contains(unknown));
+  EXPECT_EQ(saved.size(), withUnknown.size());
+  {
+    ASSERT_GT(saved.size(), 64);
+    CFileSizeQuota quota(64);
+    Type(view, CNADRHydViewDlg::IDC_USER_ID, QStringLiteral("Tester 3"));
+  }
+  EXPECT_EQ(FileBytes(path), saved);
+  EXPECT_EQ(view->StatusText(), "The user ID could not be saved:\n" + FileNotWrittenText(path, SaveFailureReason(EFBIG)));
 }
 
 TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {

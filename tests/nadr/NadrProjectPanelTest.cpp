@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <set>
 
 #include "../support/FileSizeQuota.h"
 #include "NadrViewDataFixture.h"
@@ -21,6 +22,9 @@
 #include "projects/ProjectRecord.h"
 #include "sim/CSimNadrTestSet.h"
 #include "sim/SimNadrFileParts.h"
+#include "platform/CFileSaver.h"
+#include "tml/CTMLFileDOV.h"
+#include "tml/TMLRecordSplice.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileTAVWeight.h"
 
@@ -193,7 +197,7 @@ TEST_F(NadrProjectFile, TheStandardAndGearTypeAreWrittenWithAValidChecksum) {
   EXPECT_FALSE(facts.chainImperial);
   EXPECT_TRUE(facts.syncCorrectionsApplied == false);
 
-  ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 1), NADRSTANDARDWRITE::Written);
+  ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 1), NADRFILEWRITE::Written);
   facts = Facts();
   EXPECT_TRUE(facts.parametersValid);  // the checksum holds
   EXPECT_EQ(facts.standard, NADRSTANDARD_A17);
@@ -218,14 +222,14 @@ TEST_F(NadrProjectFile, AFileWithoutParameterBlockGetsOneForTheStandard) {
     ASSERT_TRUE(SimRemoveRecord(QDir(m_measurement.m_folder).filePath("DOV/PROJDATA.TML"), "Parameters"));
     ASSERT_EQ(Facts().standard, 255);
     WriteProfileInt(QStringLiteral("Units"), QStringLiteral("Load"), c.loadUnit);
-    ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 0), NADRSTANDARDWRITE::Written);
+    ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 0), NADRFILEWRITE::Written);
     QSettings().remove(QStringLiteral("Units/Load"));
     NADRPROJECTFACTS facts = Facts();
     EXPECT_EQ(facts.standard, NADRSTANDARD_A17);
     EXPECT_TRUE(facts.parametersValid);
     EXPECT_EQ(facts.chainImperial, c.imperial);
     // The next pick changes the block now there.
-    ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_SS550, 0), NADRSTANDARDWRITE::Written);
+    ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_SS550, 0), NADRFILEWRITE::Written);
     facts = Facts();
     EXPECT_EQ(facts.standard, NADRSTANDARD_SS550);
     EXPECT_EQ(facts.chainImperial, c.imperial);
@@ -241,15 +245,64 @@ TEST_F(NadrProjectFile, AFileThatCannotBeReadOrSavedIsLeftAsItWas) {
   const QByteArray before = FileBytes(path);
   {
     CFileSizeQuota quota(512);  // PROJDATA.TML is larger
-    EXPECT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 1), NADRSTANDARDWRITE::NotSaved);
+    EXPECT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 1), NADRFILEWRITE::NotSaved);
   }
   EXPECT_EQ(FileBytes(path), before);
   ASSERT_TRUE(QFile::remove(path));
-  EXPECT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 1), NADRSTANDARDWRITE::NotLoaded);
+  EXPECT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 1), NADRFILEWRITE::NotLoaded);
   NADRPROJECTFACTS facts;
   facts.standard = 7;
   EXPECT_FALSE(ReadNadrProjectFacts(m_measurement.m_folder, facts));
   EXPECT_EQ(facts.standard, 7);
+}
+
+// The pick changes the standard byte of the parameter block with its checksum and the gear
+// byte of the project record, and nothing else: a record this program does not know (as a
+// newer unit writes) and every other byte stay where and as they were.
+TEST_F(NadrProjectFile, ThePickChangesOnlyTheStandardAndGearBytes) {
+  const QString path = QDir(m_measurement.m_folder).filePath("DOV/PROJDATA.TML");
+  QByteArray withUnknown;
+  ASSERT_TRUE(SpliceTMLRecord(FileBytes(path), "NewerUnitRecord",
+                              TMLRecordBytes("NewerUnitRecord", QByteArray("\x01\x02newer\x00", 9)), withUnknown));
+  ASSERT_TRUE(SaveFileBytes(path, withUnknown));
+  const QByteArray before = FileBytes(path);
+  const qsizetype block = before.indexOf("Parameters>") + 11;
+  const qsizetype project = before.indexOf("ProjectData>") + 12;
+  ASSERT_GT(block, 11);
+  ASSERT_GT(project, 12);
+
+  ASSERT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 4), NADRFILEWRITE::Written);
+  const QByteArray after = FileBytes(path);
+  ASSERT_EQ(after.size(), before.size());
+  const std::set<qsizetype> changed{block + 223, block + 1554, block + 1555, project + 65};
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    if (!changed.contains(i)) ASSERT_EQ(after[i], before[i]) << "byte " << i;
+  }
+  EXPECT_EQ(after[block + 223], char(NADRSTANDARD_A17));
+  EXPECT_EQ(after[project + 65], char(4));
+  const NADRPROJECTFACTS facts = Facts();
+  EXPECT_TRUE(facts.parametersValid);  // the checksum holds
+  EXPECT_EQ(facts.standard, NADRSTANDARD_A17);
+  EXPECT_EQ(facts.safetyGearType, 4);
+}
+
+// A parameter block that is there but does not check out (its checksum, or cut short) still
+// holds the unit's serial and settings: the pick refuses and the file stays byte for byte.
+TEST_F(NadrProjectFile, APickRefusesADamagedParameterBlockAndLeavesTheFile) {
+  const QString path = QDir(m_measurement.m_folder).filePath("DOV/PROJDATA.TML");
+  const QByteArray intact = FileBytes(path);
+  const qsizetype block = intact.indexOf("Parameters>") + 11;
+  ASSERT_GT(block, 11);
+  QByteArray badSum = intact;
+  badSum[block + 231] = static_cast<char>(badSum[block + 231] ^ 0x5A);
+  QByteArray cut;
+  ASSERT_TRUE(SpliceTMLRecord(intact, "Parameters", TMLRecordBytes("Parameters", intact.mid(block, 1000)), cut));
+  for (const QByteArray& damaged : {badSum, cut}) {
+    ASSERT_TRUE(SaveFileBytes(path, damaged));
+    EXPECT_EQ(WriteNadrStandard(m_measurement.m_folder, NADRSTANDARD_A17, 1), NADRFILEWRITE::Damaged);
+    EXPECT_EQ(FileBytes(path), damaged);
+    EXPECT_FALSE(Facts().parametersValid);
+  }
 }
 
 // Gives a load-device file of the set its device serial (last byte `device`), four rope

@@ -14,6 +14,7 @@
 #include "NadrViewFixture.h"
 #include "controls/CColorStatic.h"
 #include "nadr/files/NadrTestTypes.h"
+#include "platform/CFileSaver.h"
 #include "projects/CDbUse.h"
 
 namespace {
@@ -284,19 +285,40 @@ TEST_F(NadrViewPanels, AStandardThatCannotBeStoredIsReportedAndChangesNothing) {
   EXPECT_EQ(FileFacts().standard, NADRSTANDARD_EN81);
   EXPECT_TRUE(boxes.empty());
 
-  const QByteArray before = FileBytes(file);
-  for (bool unreadable : {false, true}) {
-    SCOPED_TRACE(unreadable);
+  // A file that cannot be read, a disk that refuses the save, and a parameter block whose
+  // checksum does not hold: each box names the file and why, the file stays as it was.
+  enum class FAULT { Unreadable, DiskFull, DamagedBlock };
+  struct CASE {
+    FAULT fault;
+    QString says;
+  } const cases[] = {
+      {FAULT::Unreadable, QDir::toNativeSeparators(file) + " could not be read."},
+      {FAULT::DiskFull, QDir::toNativeSeparators(file) + " could not be written: " + SaveFailureReason(EFBIG)},
+      {FAULT::DamagedBlock, QDir::toNativeSeparators(file) + " is damaged (its parameter block"},
+  };
+  const QByteArray intact = FileBytes(file);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    boxes.clear();
+    if (c.fault == FAULT::DamagedBlock) {
+      QByteArray damaged = intact;
+      const qsizetype block = damaged.indexOf("Parameters>") + 11;
+      ASSERT_GT(block, 11);
+      damaged[block + 231] = static_cast<char>(damaged[block + 231] ^ 0x5A);  // a serial byte
+      ASSERT_TRUE(SaveFileBytes(file, damaged));
+    }
+    const QByteArray before = FileBytes(file);
     m_recorder = std::make_unique<CMessageRecorder>(m_view);
     {
       std::unique_ptr<CFileSizeQuota> quota;
-      if (unreadable) ASSERT_TRUE(QFile::rename(file, file + ".away"));
-      else quota = std::make_unique<CFileSizeQuota>(512);
+      if (c.fault == FAULT::Unreadable) ASSERT_TRUE(QFile::rename(file, file + ".away"));
+      if (c.fault == FAULT::DiskFull) quota = std::make_unique<CFileSizeQuota>(512);
       Radio(NADRSTANDARD_A17)->click();
     }
-    if (unreadable) ASSERT_TRUE(QFile::rename(file + ".away", file));
-    ASSERT_EQ(boxes.size(), unreadable ? 2u : 1u);
-    EXPECT_TRUE(boxes.back().contains(unreadable ? "could not be read" : "could not be saved"));
+    if (c.fault == FAULT::Unreadable) ASSERT_TRUE(QFile::rename(file + ".away", file));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes.back().startsWith("The standard could not be changed")) << boxes.back().toStdString();
+    EXPECT_TRUE(boxes.back().contains(c.says)) << boxes.back().toStdString();
     EXPECT_EQ(CheckedRadio(), NADRSTANDARD_EN81);
     EXPECT_TRUE(Radio(NADRSTANDARD_A17)->isEnabled());
     EXPECT_EQ(m_view->Standard(), NADRSTANDARD_EN81);

@@ -23,6 +23,7 @@
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
 #include "core/UiTextsForTest.h"
+#include "platform/CFileSaver.h"
 #include "pages/CBatchProcessingDlg.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -337,10 +338,13 @@ TEST_F(BatchRun, FailuresAreShownAndNothingIsLost) {
   page->OnProcess();
   EXPECT_FALSE(page->Row(0)->bStored);
 
-  // The workbook cannot be written: the rows stay on the page for another run.
+  // The workbook cannot be written: the box names the file and why, and the rows stay on the
+  // page for another run.
+  SetUiText(1690, QStringLiteral("workbook not stored: %1"));
   m_target = m_dir.filePath("missing/folder/x.xlsx");
   page->OnProcess();
-  EXPECT_EQ(m_boxes, QStringList{UiTextOfId(830)});
+  EXPECT_EQ(m_boxes, QStringList{"workbook not stored: " + FileNotWrittenText(m_target, SaveFailureReason(ENOENT))});
+  EXPECT_TRUE(FileNotWrittenText(m_target, SaveFailureReason(ENOENT)).contains("x.xlsx"));
   EXPECT_FALSE(page->Row(0)->bStored);
   EXPECT_EQ(page->List()->GetItemCount(), 1);
   EXPECT_TRUE(QFileInfo::exists(page->Row(0)->strConvertedPath));

@@ -8,6 +8,8 @@
 #include <atomic>
 
 #include "VR3PageFixture.h"
+#include "platform/CFileSaver.h"
+#include "support/FileSizeQuota.h"
 #include "controls/CLedButton.h"
 #include "core/LanguageStrings.h"
 #include "platform/Messaging.h"
@@ -145,6 +147,28 @@ TEST_F(VR3Page, AnEmptyFileIsDeletedButAFailedSizeQueryNeverDeletes) {
   EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "Not downloaded: A.TML, ../x.TML");
   for (const QString& command : m_sim.Files().NameCommands()) EXPECT_FALSE(command.contains("../x")) << command.toStdString();
   EXPECT_EQ(QDir(g_strAccFolder + "/Temp").entryList(QDir::Files), QStringList({"C.TML"}));
+}
+
+// A disk that refuses the local file, when the header is converted (new firmware) or the
+// whole file comes (old firmware, no header read): the status names the file with the disk's
+// reason, the device keeps the recording and no partial file is left.
+TEST_F(VR3Page, AFileTheDiskRefusesIsNamedWithTheDisksReason) {
+  SetUiText(804, "Not downloaded: %s");
+  const std::vector<uint8_t> oldFirmware{'V', 'R', '3', ' ', 'V', 1, '.', 0, 0};
+  for (bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed);
+    if (streamed) m_sim.SetVersionBytes(oldFirmware);
+    m_sim.Files().AddFile("TML/A.TML", Recording("A"));
+    {
+      CFileSizeQuota quota(64);
+      ConnectAndDownload();
+    }
+    EXPECT_EQ(Text(CVR3Dlg::IDC_STATUS), "Not downloaded: " + FileNotWrittenText("A.TML", SaveFailureReason(EFBIG)));
+    EXPECT_TRUE(Text(CVR3Dlg::IDC_STATUS).contains(SaveFailureReason(EFBIG))) << Text(CVR3Dlg::IDC_STATUS).toStdString();
+    EXPECT_TRUE(m_sim.Files().Exists("TML/A.TML"));
+    EXPECT_TRUE(QDir(g_strAccFolder + "/Temp").entryList(QDir::Files | QDir::Hidden).isEmpty());
+    Disconnect();
+  }
 }
 
 TEST_F(VR3Page, OldFirmwareListsRowsWithoutHeadersAndFillsThemFromTheWholeFile) {

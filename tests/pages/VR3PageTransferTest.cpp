@@ -14,6 +14,7 @@
 #include "platform/ThreadHandOver.h"
 #include "projects/ProjectPageFiles.h"
 #include "support/FileSizeQuota.h"
+#include "platform/CFileSaver.h"
 #include "tml/CTMLFileVR3.h"
 
 namespace {
@@ -176,6 +177,7 @@ TEST_F(VR3PageTransfer, AnEscalatorDropIsMarkedWithTheAnswerAndFiledInThePartOfT
   // The answer cannot be written into the file (the disk is full): shown in the catalogue's
   // words, nothing moves.
   SetUiText(826, QStringLiteral("not marked: %1"));
+  SetUiText(1531, QStringLiteral("%1 of %2 (ID: %3)"));
   m_escalatorAnswer = CVR3Dlg::ESCALATORANSWER{0, 0, 0};
   {
     const CFileSizeQuota quota(64);
@@ -183,7 +185,10 @@ TEST_F(VR3PageTransfer, AnEscalatorDropIsMarkedWithTheAnswerAndFiledInThePartOfT
   }
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
-  EXPECT_TRUE(m_boxes[0].strText.startsWith("not marked: ") && m_boxes[0].strText.contains("C.TML"));
+  // Named as the list shows it, with the disk's reason.
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("not marked: ") && m_boxes[0].strText.contains("(ID: C)"))
+      << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(m_boxes[0].strText.endsWith(SaveFailureReason(EFBIG))) << m_boxes[0].strText.toStdString();
   EXPECT_EQ(Local("C.TML"), Recording("C"));
   EXPECT_EQ(m_projects.NodePaths(SetNode(set, kTransferHandrail)), QStringList{"A.TML"});
   EXPECT_TRUE(OnDevice("C.TML"));
@@ -223,6 +228,54 @@ TEST_F(VR3PageTransfer, TheButtonMovesTheCheckedRowsIntoALiftProjectOnlyAndRepor
   EXPECT_EQ(m_projects.m_main.m_stored.size(), 2u);
   EXPECT_TRUE(QFile::exists(CVR3Dlg::TempPath("B.TML")));
   EXPECT_TRUE(List().GetCheck(RowOf("B.TML")));
+}
+
+// A row whose file went into a project while the device keeps it says so and has no check
+// box: neither a tick nor a second drag or the button takes it again, and no box names a
+// temporary path. A move that fails names the recording as the list shows it.
+TEST_F(VR3PageTransfer, AMovedRowSaysMovedAndCannotBeMovedAgain) {
+  QSettings().setValue("DataTransmission/AutoDelete", 0);
+  Download();
+  DragRow(RowOf("A.TML"), m_projects.Folder(7, kTransferRideFolder));
+  List().SetCheck(RowOf("C.TML"), true);
+  m_projects.SelectProject(7);
+  static_cast<QPushButton*>(m_page->Control(CVR3Dlg::IDC_MOVE_TO_PROJECT))->click();
+  CProjectPageForDrops::Deliver();
+  ASSERT_TRUE(m_boxes.empty());
+  ASSERT_EQ(m_projects.Files(7, "ACC/VR3"), (QStringList{"A.TML", "C.TML"}));
+  for (const char* name : {"A.TML", "C.TML"}) {
+    EXPECT_EQ(List().GetItemText(RowOf(name), 0), "#1530") << name;
+    EXPECT_FALSE(List().IsCheckable(RowOf(name))) << name;
+    EXPECT_FALSE(List().SetCheck(RowOf(name), true)) << name;
+  }
+  EXPECT_EQ(List().GetItemText(RowOf("B.TML"), 0), "OK");
+  List().CheckGroup(List().GetRowGroup(RowOf("A.TML")), true);
+  EXPECT_TRUE(List().GetCheck(RowOf("B.TML")));
+  EXPECT_FALSE(List().GetCheck(RowOf("A.TML")));
+  List().SetCheck(RowOf("B.TML"), false);
+
+  const int drags = m_drags;
+  DragRow(RowOf("A.TML"), m_projects.Folder(7, kTransferRideFolder));
+  EXPECT_EQ(m_drags, drags);
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_EQ(m_projects.Files(7, "ACC/VR3"), (QStringList{"A.TML", "C.TML"}));
+  EXPECT_EQ(m_projects.m_main.m_stored.size(), 1u);
+
+  // B's file left the temporary folder behind the page's back: the box names it by kind,
+  // date and time and id, and the row stays ticked.
+  SetUiText(821, QStringLiteral("not moved: %1 (%2)"));
+  SetUiText(1531, QStringLiteral("%1 of %2 (ID: %3)"));
+  SetUiText(1532, QStringLiteral("gone: %1"));
+  ASSERT_TRUE(QFile::remove(CVR3Dlg::TempPath("B.TML")));
+  const int b = RowOf("B.TML");
+  List().SetCheck(b, true);
+  static_cast<QPushButton*>(m_page->Control(CVR3Dlg::IDC_MOVE_TO_PROJECT))->click();
+  CProjectPageForDrops::Deliver();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].strText, QStringLiteral("not moved: #278 of %1 %2 (ID: B) (gone: B.TML)")
+                                    .arg(List().GetItemText(b, 1), List().GetItemText(b, 2)));
+  EXPECT_FALSE(List().GetItemText(b, 1).isEmpty());
+  EXPECT_TRUE(List().GetCheck(b));
 }
 
 TEST_F(VR3PageTransfer, ABatchDropHandsTheFilesOverAndLeavesThemInTheTemporaryFolder) {

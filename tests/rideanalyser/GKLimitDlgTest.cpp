@@ -251,10 +251,12 @@ TEST_F(GKLimitDlgOffline, LimitFileIsSavedThroughTheSaveDialog) {
   EXPECT_TRUE(requests[0].bSave);
   EXPECT_EQ(requests[0].strFileName, QStringLiteral("limitmatrix"));
 
+  // A file that cannot be written is named with the reason; the dialog stays open.
   answer = dir.filePath("no-such-folder/limitmatrix");
   dlg.OnOK();
   EXPECT_NE(dlg.result(), QDialog::Accepted);
-  EXPECT_EQ(BoxTexts().back(), QStringLiteral("Unable to write limits!"));
+  EXPECT_EQ(BoxTexts().back(), "Unable to write limits!\n" + QDir::toNativeSeparators(answer) +
+                                   " could not be written: the folder does not exist");
 
   answer = dir.filePath("limitmatrix");
   dlg.OnOK();

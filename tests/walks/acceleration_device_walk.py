@@ -6,7 +6,8 @@ serial port) against quillon-sim's acceleration device holding a ride of known k
 A new project. The first connect meets the instrument unplugged in the middle of the ride's
 download: the page shows the link lost and names the ride as not downloaded. The simulator
 plugs it in again; the next connect, in the same run of the program, lists the ride, which is
-dragged onto the project's node and lands in the project byte for byte. Opened, the ride view
+dragged onto the project's node and lands in the project byte for byte; the device keeps it and
+its row reads "Moved". Opened, the ride view
 evaluates it (lift ride evaluation) and finds its two travels; the ISO report, exported to PDF
 through the print preview, prints the ride's speed, acceleration, jerk and travel height; the
 CSV export holds the ride's vertical acceleration. The project's batch evaluation with a
@@ -28,6 +29,7 @@ RIDE_NAME = "RIDE0001.TML"
 UNPLUG_FAULT = "accel:DFr:disconnect:200"
 TEXT_TIME = 190
 TEXT_OPEN_MENU_ITEM = 1291  # the recording menu's entry that opens it
+TEXT_MOVED = 1530
 # How close the printed figures come to the ride's kinematics (they are rounded and filtered).
 TOLERANCE = {"speed": 0.02, "acceleration": 0.02, "jerk": 0.05, "height": 0.05}
 # The batch view's texts, and the workbook's column headings (its layout's own, not the UI's).
@@ -55,12 +57,16 @@ class AccelerationDeviceWalk(FamilyWalk):
         return next(iter(self.desktop.all(self.device_list(), "table cell", ride_recording.RIDE_ID,
                                           max_depth=1)), None)
 
-    def ride_downloaded(self):
-        """The ride's row once its status cell (three columns left of its id) reads OK: the
-        page lists a ride as soon as its header came and lets it be dragged away only whole."""
+    def ride_status_is(self, status):
+        """Whether the ride's status cell (three columns left of its id) reads `status`."""
         cells = self.desktop.all(self.device_list(), "table cell", max_depth=1)
         ids = [i for i, cell in enumerate(cells) if cell.name == ride_recording.RIDE_ID]
-        return bool(ids) and ids[0] >= 3 and cells[ids[0] - 3].name == "OK"
+        return bool(ids) and ids[0] >= 3 and cells[ids[0] - 3].name == status
+
+    def ride_downloaded(self):
+        """The ride's row once its status reads OK: the page lists a ride as soon as its header
+        came and lets it be dragged away only whole."""
+        return self.ride_status_is("OK")
 
     # --- the walk ---------------------------------------------------------------------
 
@@ -105,6 +111,8 @@ class AccelerationDeviceWalk(FamilyWalk):
         self.filed_ride = path
         with open(path, "rb") as filed_ride:
             self.check(filed_ride.read() == self.ride, f"{path} differs from the instrument's ride")
+        # The device keeps the ride (no automatic deletion): its row says it was moved.
+        wait_for(lambda: self.ride_status_is(self.text(TEXT_MOVED)), STATE_TIMEOUT, "the ride's row marked as moved")
         self.open_children(project)
         self.ride_node = self.open_children(self.text(278))[0].name
         self.shot("dragged-into-project")

@@ -17,7 +17,9 @@ optical input word per sample, each the box's inputs; evaluated, its panel shows
 the sensor's samples and the measured static pressure (the rated load's share plus the mean).
 Then the user picks each of the three standards in turn: its radio stays checked, the list's
 results are headed by it, the printed report names it as its code with a verdict for each
-test, and the view closed and opened again from the project tree has it checked still.
+test, and the view closed and opened again from the project tree has it checked still. Last,
+the parameter block of the measurement's PROJDATA.TML is damaged: the next pick is refused
+with a box that names the file, and the file stays byte for byte.
 """
 
 import glob
@@ -47,6 +49,7 @@ TEXT_PRINT = 195
 TEXT_PASSED = 423
 TEXT_RESULTS = 183
 TEXT_OPEN_MENU_ITEM = 1291
+TEXT_STANDARD_NOT_CHANGED = 1686
 # The standards: the radio's text, the list's results heading, the report's code.
 STANDARDS = (("EN81", "EN81", "EN 81"), ("A17/B44", "A17", "A17.1/B44"), ("SS 550", "SS550", "SS 550"))
 # The lift's rated load (kg) and total effective piston area (mm²), typed into the view: the
@@ -313,6 +316,49 @@ class HydraulicWalk(FamilyWalk):
                 self.shot(f"standard-{heading}-reopened")
                 self.log(f"standard {name}: checked, report code {code} with {verdicts} verdicts, kept on reopening")
 
+    def project_file(self):
+        """The measurement's PROJDATA.TML."""
+        for place, _, files in os.walk(self.project_folder()):
+            for name in files:
+                if name.upper() == "PROJDATA.TML" and os.path.basename(place).upper() == "DOV":
+                    return os.path.join(place, name)
+        raise WalkError("the hydraulic measurement has no PROJDATA.TML")
+
+    def damaged_block(self):
+        """The parameter block the first pick gave PROJDATA.TML is damaged (a byte of it changed,
+        its checksum no longer holds): the next pick is refused with a box that names the file
+        and why, the radio of the standard the file holds stays checked and the file is left
+        byte for byte."""
+        with self.step("damaged-parameter-block"):
+            d = self.desktop
+            path = self.project_file()
+            with open(path, "rb") as source:
+                data = bytearray(source.read())
+            block = data.find(b"Parameters>") + len(b"Parameters>")
+            if block < len(b"Parameters>"):
+                raise WalkError(f"{path} has no parameter block")
+            data[block + 231] ^= 0x5A
+            with open(path, "wb") as damaged:
+                damaged.write(data)
+            name = STANDARDS[0][0]
+            radio = self.radio(name)
+            d._scroll_into_view(radio, 20)
+            d.click(radio)
+            box = d.message_box(self.app, self.texts[TEXT_STANDARD_NOT_CHANGED].split(":")[0], WORK_TIMEOUT)
+            body = d.text_of(box)
+            if os.path.basename(path) not in body:
+                raise WalkError(f"the box does not name the file: {body}")
+            self.shot("damaged-parameter-block")
+            d.press(d.find(box, "push button", "OK", WORK_TIMEOUT))
+            wait_for(lambda: box not in d.windows(self.app), WORK_TIMEOUT, "the box closed")
+            with open(path, "rb") as left:
+                if left.read() != bytes(data):
+                    raise WalkError("the pick changed the file with the damaged block")
+            checked = self.checked_standards()
+            if checked != [STANDARDS[-1][0]]:
+                raise WalkError(f"after the refused pick the radios checked are {checked}")
+            self.log(f"damaged block: refused with '{' '.join(body.split())}', the file left as it was")
+
     def walk(self):
         self.start_fresh()
         self.open_view()
@@ -322,6 +368,7 @@ class HydraulicWalk(FamilyWalk):
         self.recording()
         self.evaluated()
         self.standards()
+        self.damaged_block()
 
 
 if __name__ == "__main__":

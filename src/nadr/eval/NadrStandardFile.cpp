@@ -1,10 +1,14 @@
 #include "nadr/eval/NadrStandardFile.h"
 
+#include <QFile>
+
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/files/NadrTestFiles.h"
+#include "platform/CFileSaver.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
+#include "tml/TMLRecordSplice.h"
 
 namespace {
 constexpr std::uint32_t kNadrSafetyGearOffset = 65;
@@ -19,22 +23,58 @@ DOVPARAMETERS NadrParametersWithoutUnit() {
   parameters.byUnitSystem = load == LOAD_LBS || load == LOAD_TNSH || load == LOAD_TNL ? kNadrImperialUnits : kNadrMetricUnits;
   return parameters;
 }
+
+// Puts the item's payload as its record into `bytes`; false when the records cannot be walked.
+bool SpliceItem(QByteArray& bytes, const CTMLItem& item) {
+  QByteArray edited;
+  if (!SpliceTMLItem(bytes, item, edited)) return false;
+  bytes = std::move(edited);
+  return true;
+}
+
+// The file's bytes and its records as this program reads them; false when it cannot be read.
+bool ReadProjectFile(const QString& path, QByteArray& bytes, CTMLFileDOV& file) {
+  QFile source(path);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  bytes = source.readAll();
+  if (source.error() != QFileDevice::NoError) return false;
+  return file.ParseBytes(bytes, kTMLAllRecords) && file.m_Version.IsValid();
+}
 }  // namespace
 
-NADRSTANDARDWRITE WriteNadrStandard(const QString& measurementFolder, int standard, int safetyGearType) {
+NADRFILEWRITE WriteNadrStandard(const QString& measurementFolder, int standard, int safetyGearType, QString* reason) {
   const QString path = NadrProjectFilePath(measurementFolder);
+  QByteArray bytes;
   CTMLFileDOV file;
-  if (!file.Load(path, kTMLAllRecords)) return NADRSTANDARDWRITE::NotLoaded;
+  if (!ReadProjectFile(path, bytes, file)) return NADRFILEWRITE::NotLoaded;
+
+  // A block that is there but does not check out holds the unit's serial and settings all the
+  // same: it is not replaced by one without them.
+  if (!file.m_Parameters.IsValid() && TMLRecordPayload(bytes, file.m_Parameters.GetTag())) return NADRFILEWRITE::Damaged;
+  if (file.m_Parameters.IsValid()) {
+    file.m_Parameters.SetStandardCode(static_cast<std::uint8_t>(standard));
+  } else {
+    // Without a block (the file the program writes for a new hydraulic measurement has none)
+    // the standard would have nowhere to go: the file gets a block of its own.
+    DOVPARAMETERS parameters = NadrParametersWithoutUnit();
+    parameters.byStandard = static_cast<std::uint8_t>(standard);
+    if (!file.m_Parameters.SetParameters(parameters)) return NADRFILEWRITE::NotSaved;
+  }
+  if (!SpliceItem(bytes, file.m_Parameters)) return NADRFILEWRITE::Damaged;
+
   CTMLDOVItemProjectdata& project = file.m_ProjectData;
   if (project.IsValid() && project.GetLength() > kNadrSafetyGearOffset) {
-    // Patched in place, so that bytes behind the 72 of a longer record are kept.
     project.GetData()[kNadrSafetyGearOffset] = static_cast<std::uint8_t>(safetyGearType);
-    project.Decode();
+    if (!SpliceItem(bytes, project)) return NADRFILEWRITE::Damaged;
   }
-  // Without a valid block (the file the program writes for a new hydraulic measurement has
-  // none) the standard would have nowhere to go: the file gets a block of its own.
-  DOVPARAMETERS parameters = file.m_Parameters.IsValid() ? file.m_Parameters.m_Parameters : NadrParametersWithoutUnit();
-  parameters.byStandard = static_cast<std::uint8_t>(standard);
-  if (!file.m_Parameters.SetParameters(parameters)) return NADRSTANDARDWRITE::NotSaved;
-  return file.Save(path) ? NADRSTANDARDWRITE::Written : NADRSTANDARDWRITE::NotSaved;
+  return SaveFileBytes(path, bytes, reason) ? NADRFILEWRITE::Written : NADRFILEWRITE::NotSaved;
+}
+
+NADRFILEWRITE WriteNadrUserId(const QString& measurementFolder, const QString& userId, QString* reason) {
+  const QString path = NadrProjectFilePath(measurementFolder);
+  QByteArray bytes;
+  CTMLFileDOV file;
+  if (!ReadProjectFile(path, bytes, file)) return NADRFILEWRITE::NotLoaded;
+  if (!file.m_ProjectData.SetProjectName(userId) || !SpliceItem(bytes, file.m_ProjectData)) return NADRFILEWRITE::Damaged;
+  return SaveFileBytes(path, bytes, reason) ? NADRFILEWRITE::Written : NADRFILEWRITE::NotSaved;
 }

@@ -15,6 +15,7 @@
 #include "nadr/files/NadrTestFiles.h"
 #include "nadr/eval/NadrTestList.h"
 #include "nadr/files/NadrTestTypes.h"
+#include "platform/CFileSaver.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
 #include "projects/CProjectRecordWriter.h"
@@ -73,13 +74,19 @@ void CNADRA17ViewDlg::SetStandard(std::uint8_t standard) {
     return;
   }
   const int gearType = TranslateNadrSafetyGear(m_standard, standard, m_safetyGearType);
-  const NADRSTANDARDWRITE written = WriteNadrStandard(m_measurement.path, standard, gearType);
-  if (written != NADRSTANDARDWRITE::Written) {
+  QString reason;
+  const NADRFILEWRITE written = WriteNadrStandard(m_measurement.path, standard, gearType, &reason);
+  if (written != NADRFILEWRITE::Written) {
     SetStandardRadios(m_standard, true);
-    const QString file = QDir::toNativeSeparators(NadrProjectFilePath(m_measurement.path));
-    ShowMessageBox(this,
-                   UiTextOfId(written == NADRSTANDARDWRITE::NotLoaded ? 1376 : 1377).arg(file),
-                   QString(), MB_OK | MB_ICONERROR);
+    const QString path = NadrProjectFilePath(m_measurement.path);
+    const QString file = QDir::toNativeSeparators(path);
+    QString text;
+    switch (written) {
+      case NADRFILEWRITE::NotLoaded: text = UiTextOfId(1376).arg(file); break;
+      case NADRFILEWRITE::Damaged: text = UiTextOfId(1686).arg(UiTextOfId(1687).arg(file)); break;
+      default: text = UiTextOfId(1686).arg(FileNotWrittenText(path, reason)); break;
+    }
+    ShowMessageBox(this, text, QString(), MB_OK | MB_ICONERROR);
     return;
   }
   if (m_measurement.project.typeSafeties != gearType) {

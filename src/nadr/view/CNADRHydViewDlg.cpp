@@ -16,8 +16,10 @@
 #include "core/LanguageStrings.h"
 #include "core/UnitSystem.h"
 #include "nadr/view/CHydDetailsDlg.h"
+#include "nadr/eval/NadrStandardFile.h"
 #include "nadr/files/NadrTestFiles.h"
 #include "platform/CClock.h"
+#include "platform/CFileSaver.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messaging.h"
 #include "platform/TabOrder.h"
@@ -331,8 +333,12 @@ void CNADRHydViewDlg::OnUserIdChanged() {
   const QString userId = Edit(IDC_USER_ID)->text().left(static_cast<int>(kHydUserIdLength));
   // Showing the stored ID writes nothing.
   if (userId == file.m_ProjectData.GetProjectName()) return;
-  if (!file.m_ProjectData.SetProjectName(userId) || !file.Save(path)) {
-    SetStatus(IDI_NEUTRAL, QStringLiteral("The user ID could not be saved in PROJDATA.TML."), false, true);
+  QString reason;
+  const NADRFILEWRITE written = WriteNadrUserId(Measurement().path, userId, &reason);
+  if (written != NADRFILEWRITE::Written) {
+    const QString why = written == NADRFILEWRITE::NotSaved ? FileNotWrittenText(path, reason)
+                                                           : UiTextOfId(1687).arg(QDir::toNativeSeparators(path));
+    SetStatus(IDI_NEUTRAL, UiTextOfId(1688).arg(why), false, true);
     return;
   }
   QWidget* main = window();
