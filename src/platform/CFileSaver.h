@@ -20,8 +20,9 @@ public:
   CFileSaver(const CFileSaver&) = delete;
   CFileSaver& operator=(const CFileSaver&) = delete;
 
-  // Creates the temporary file; false with the reason. `permissions` replace those the target
-  // would get (those of the file it replaces, else the usual ones of a new file).
+  // Creates the temporary file; false with the reason, also when the target exists and the
+  // user may not write it. `permissions` replace those the target would get (those of the
+  // file it replaces, else the usual ones of a new file).
   bool Open(QFileDevice::Permissions permissions = {});
   bool open(OpenMode mode) override;
 
@@ -44,19 +45,21 @@ public:
   bool isSequential() const override { return false; }
   bool seek(qint64 pos) override;
   qint64 size() const override { return m_nEnd; }
-  void close() override;  // the same as Cancel: only Commit keeps the bytes
+  // Refused with a message in the log: the save stays open, only Commit or Cancel ends it.
+  void close() override;
 
 protected:
   qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char* data, qint64 size) override;
 
 private:
-  bool FailWith(int error);
+  bool FailWith(int error, const QString& reason = {});
   bool FailShort();
   void RemoveTemporary();
 
   QString m_strTarget;
   QString m_strTemporary;
+  int m_nTargetErrno = 0;  // why the target's name cannot be followed to a file (a link loop)
   int m_fd = -1;
   qint64 m_nEnd = 0;  // the furthest byte written
   QString m_strReason;
@@ -65,6 +68,10 @@ private:
 
 // The reason of a failed save for system error number `error`, in the UI language.
 QString SaveFailureReason(int error);
+
+// "the file is write-protected", in the UI language: an existing file of the user's own
+// whose mode does not let it be written.
+QString WriteProtectedReason();
 
 // Saves `bytes` as the file `path` through CFileSaver; false with the reason in `reason`.
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason = nullptr,
