@@ -150,10 +150,13 @@ TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
     ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.owner), 0);
     for (const char* name : {"PROJDATA.TML", "link.TML"}) {
-      bool saved = false;
       QString reason;
-      const std::string why = RunWithoutFileOverride([&] { saved = SaveFileBytes(dir.filePath(name), "new", &reason); });
-      if (!why.empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << why;
+      bool saved = false;
+      {
+        const CWithoutFileOverride user;
+        if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+        saved = SaveFileBytes(dir.filePath(name), "new", &reason);
+      }
       EXPECT_EQ(saved, c.saved) << c.name << " " << name;
       EXPECT_EQ(reason, c.reason) << c.name << " " << name;
       EXPECT_EQ(SaverRead(path), c.saved ? "new" : "old") << c.name << " " << name;
