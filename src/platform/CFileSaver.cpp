@@ -68,16 +68,10 @@ bool CFileSaver::Open(QFileDevice::Permissions permissions) {
   m_nErrno = 0;
   m_nEnd = 0;
   if (m_nTargetErrno != 0) return FailWith(m_nTargetErrno);
-  const QByteArray target = QFile::encodeName(m_strTarget);
+  QString refusal;
+  if (const int error = ReplaceRefusal(m_strTarget, refusal)) return FailWith(error, refusal);
   struct stat old {};
-  const bool exists = ::stat(target.constData(), &old) == 0;
-  // The rename needs only the folder's permission: a file the user may not write is refused
-  // here, as the system would refuse to open it for writing.
-  if (exists && ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0) {
-    const int error = errno;
-    if (error == EACCES && old.st_uid == ::geteuid()) return FailWith(error, WriteProtectedReason());
-    return FailWith(error);
-  }
+  const bool exists = ::stat(QFile::encodeName(m_strTarget).constData(), &old) == 0;
   mode_t mode = 0;
   if (permissions != QFileDevice::Permissions())
     mode = SaverModeOf(permissions);
@@ -206,6 +200,18 @@ QString SaveFailureReason(int error) {
 }
 
 QString WriteProtectedReason() { return PlatformText(1663, "the file is write-protected"); }
+
+int ReplaceRefusal(const QString& path, QString& reason) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) return 0;
+  // A rename needs only the folder's permission: a file the user may not write is refused
+  // here, as the system would refuse to open it for writing.
+  if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) return 0;
+  const int error = errno;
+  reason = error == EACCES && st.st_uid == ::geteuid() ? WriteProtectedReason() : SaveFailureReason(error);
+  return error;
+}
 
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason, QFileDevice::Permissions permissions) {
   CFileSaver saver(path);

@@ -1,9 +1,11 @@
 #pragma once
-// The one way to save a file. The new bytes go to a temporary file beside the target; the
-// target is replaced (one rename) only after every write, the flush to the disk (fsync) and
-// the close succeeded and the disk holds exactly as many bytes as were written. A save that
-// fails anywhere leaves the target byte for byte as it was, removes the temporary file and
-// names the reason in the UI language.
+// The one way to save a file. The new bytes go to a temporary file beside the target
+// (SaveTemporary.h); the target is replaced (one rename) only after every write, the flush to
+// the disk (fsync) and the close succeeded and the disk holds exactly as many bytes as were
+// written. A save that fails anywhere leaves the target byte for byte as it was, removes the
+// temporary file and names the reason in the UI language. An existing target the user may not
+// write is refused, and a name that is a link is followed through every link to the file it
+// finally names, which is saved (the links stay).
 //
 // The saver is a write-only QIODevice, so QTextStream, QPdfWriter and the like can write to
 // it. It does not buffer: every write reaches the system at once and a refused one is noticed
@@ -72,6 +74,10 @@ QString SaveFailureReason(int error);
 // "the file is write-protected", in the UI language: an existing file of the user's own
 // whose mode does not let it be written.
 QString WriteProtectedReason();
+
+// Whether the user may replace the existing file `path` (a file that does not exist may be
+// made): 0, or the system's error number with the reason in the UI language in `reason`.
+int ReplaceRefusal(const QString& path, QString& reason);
 
 // Saves `bytes` as the file `path` through CFileSaver; false with the reason in `reason`.
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason = nullptr,

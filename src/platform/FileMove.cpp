@@ -61,11 +61,12 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to, bool isFile) {
   return err;
 }
 
-// The result of putting the whole copy `temporary` under its name `to`; the temporary is
-// removed when that fails.
-FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFile) {
+// The result of putting the whole copy `temporary` under its name `to` (replacing an existing
+// file only with `replace`); the temporary is removed when that fails.
+FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFile, bool replace = false) {
+  const QByteArray src = QFile::encodeName(temporary);
   const QByteArray dst = QFile::encodeName(to);
-  const int err = RenameNoReplace(QFile::encodeName(temporary), dst, isFile);
+  const int err = replace ? (::rename(src.constData(), dst.constData()) == 0 ? 0 : errno) : RenameNoReplace(src, dst, isFile);
   if (err != 0) {
     if (isFile)
       QFile::remove(temporary);
@@ -102,10 +103,11 @@ QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
   return {};
 }
 
-// Copies the file `from` to the new file `to`: the bytes go to a temporary file beside `to`,
-// which takes the name, refusing an existing one, only once it is whole and flushed. A copy
-// that is killed leaves only a temporary that the folder scans remove.
-FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
+// Copies the file `from` to `to`: the bytes go to a temporary file beside `to`, which takes
+// the name only once it is whole and flushed, refusing an existing file, or with `replace`
+// one the user may not write. A copy that is killed leaves only a temporary that the folder
+// scans remove.
+FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool replace = false) {
   const QByteArray dst = QFile::encodeName(to);
   const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return {FILEPLACE::Failed, ReadFailure(from, errno)};
@@ -115,9 +117,14 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
     return {FILEPLACE::Failed, NeitherFileNorFolder(from)};
   }
   struct stat existing {};
-  if (::lstat(dst.constData(), &existing) == 0) {
+  if (!replace && ::lstat(dst.constData(), &existing) == 0) {
     ::close(in);
     return {FILEPLACE::Exists, WriteFailure(to, EEXIST)};
+  }
+  QString refusal;
+  if (const int err = replace ? ReplaceRefusal(to, refusal) : 0) {
+    ::close(in);
+    return {FILEPLACE::Failed, FileNotWrittenText(to, refusal)};
   }
   QString temporary;
   const int out = CreateSaveTemporary(to, st.st_mode & 0777, temporary);
@@ -133,7 +140,7 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
     QFile::remove(temporary);
     return {FILEPLACE::Failed, error};
   }
-  return PlaceCopy(temporary, to, true);
+  return PlaceCopy(temporary, to, true, replace);
 }
 
 // Copies the content of the folder tree `from` into the existing folder `to`: every file
@@ -215,6 +222,8 @@ FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
 }  // namespace
 
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to) { return CopyBytes(from, to); }
+
+FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to) { return CopyBytes(from, to, true); }
 
 FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy) {
   const QByteArray src = QFile::encodeName(from);

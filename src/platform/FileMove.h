@@ -30,6 +30,10 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
 // Copies the file `from` to the new file `to`, flushed to disk; Exists when `to` exists.
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
 
+// Copies the file `from` to `to`, replacing an existing file in one rename once the copy is
+// whole and flushed; a file the user may not write is refused and stays as it was.
+FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to);
+
 // `path` with "_%02d" of `counter` inserted before the last '.' of its last component, or
 // appended when that component has no '.' (or only a leading one). Counter 0 gives `path`.
 QString NumberedPath(const QString& path, int counter);
