@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,21 +202,15 @@ FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
 FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
   FILEPLACERESULT copied = CopyFolderTree(from, to);
   if (!copied.ok()) return copied;
-  const QByteArray src = QFile::encodeName(from);
-  QByteArray aside;
-  int err = EEXIST;
-  for (int n = 0; n < 1000 && err == EEXIST; ++n) {
-    aside = src + ".moved~" + QByteArray::number(n);
-    err = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-  }
-  if (err != 0) {
+  QString aside;
+  if (const int err = RenameToSaveTemporary(from, aside)) {
     QDir(to).removeRecursively();
     return {FILEPLACE::Failed, RemoveFailure(from, err)};
   }
   // The data is safe at the target; a remainder that cannot be removed stays under the
-  // aside name and is no longer taken for the source.
-  QDir(QFile::decodeName(aside)).removeRecursively();
-  SyncParentFolder(src);
+  // temporary name, is no longer taken for the source and goes with the next clean-up.
+  QDir(aside).removeRecursively();
+  SyncParentFolder(QFile::encodeName(from));
   return {FILEPLACE::Done, {}};
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <ctime>
 
 namespace {
@@ -27,6 +28,13 @@ const QLatin1String kTemporarySuffix(".tmp");
 const qint64 kProcessStart = static_cast<qint64>(std::time(nullptr));
 
 QString TemporaryFolderOf(const QString& target) { return QFileInfo(target).absolutePath(); }
+
+// A temporary name in the folder of `target` (not yet taken, most likely).
+QByteArray CandidateBeside(const QString& target) {
+  return QFile::encodeName(TemporaryFolderOf(target) + QLatin1Char('/') + kTemporaryPrefix +
+                           QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) +
+                           kTemporarySuffix);
+}
 
 // Removes the leftover temporary at `path` when nobody holds it and it is older than `before`.
 bool RemoveIfLeftover(const QString& path, qint64 before) {
@@ -48,12 +56,9 @@ namespace {
 // EEXIST for a taken one) under the first free name, and locks it.
 template <typename MAKE>
 int MakeSaveTemporary(const QString& target, QString& path, MAKE make) {
-  const QString folder = TemporaryFolderOf(target) + QLatin1Char('/');
   for (int attempt = 0; attempt < kTemporaryCreateAttempts; ++attempt) {
-    const QString candidate = folder + kTemporaryPrefix +
-                              QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) +
-                              kTemporarySuffix;
-    const int fd = make(QFile::encodeName(candidate));
+    const QByteArray candidate = CandidateBeside(target);
+    const int fd = make(candidate);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -61,7 +66,7 @@ int MakeSaveTemporary(const QString& target, QString& path, MAKE make) {
     // A file system without locks still saves; only the clean-up cannot tell it is in use,
     // and that one goes by the age of the file as well.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    path = candidate;
+    path = QFile::decodeName(candidate);
     return fd;
   }
   errno = EEXIST;
@@ -86,6 +91,19 @@ int CreateSaveTemporaryFolder(const QString& target, mode_t mode, QString& path)
     }
     return fd;
   });
+}
+
+int RenameToSaveTemporary(const QString& path, QString& aside) {
+  const QByteArray from = QFile::encodeName(path);
+  for (int attempt = 0; attempt < kTemporaryCreateAttempts; ++attempt) {
+    const QByteArray candidate = CandidateBeside(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, candidate.constData(), RENAME_NOREPLACE) == 0) {
+      aside = QFile::decodeName(candidate);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 bool IsSaveTemporaryName(const QString& fileName) {

@@ -17,6 +17,11 @@ int CreateSaveTemporary(const QString& target, mode_t mode, QString& path);
 // name); the descriptor is the folder's, for its lock and its flush.
 int CreateSaveTemporaryFolder(const QString& target, mode_t mode, QString& path);
 
+// Renames `path` (a folder whose copy is complete elsewhere) to a new temporary name beside
+// it, in one step, so that it is no longer taken for itself and a part of it that cannot be
+// removed is cleaned up later; 0, or the system's error number. `aside` is the new path.
+int RenameToSaveTemporary(const QString& path, QString& aside);
+
 // True for the name (no folder) of a temporary made by CreateSaveTemporary, or by the
 // saver of earlier versions (".NAME.save-<hex>").
 bool IsSaveTemporaryName(const QString& fileName);

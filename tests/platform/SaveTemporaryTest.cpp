@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <ctime>
@@ -56,37 +57,45 @@ TEST(SaveTemporary, OnlyTheTemporariesOfSavesAreRecognised) {
   for (const auto& c : cases) EXPECT_EQ(IsSaveTemporaryName(QString::fromLatin1(c.name)), c.temporary) << c.name;
 }
 
-// 1.3 MB into the writing of 4 MB: a save over an old file, a copy into a folder and a move
-// across file systems. Nothing but the old file (or nothing) is under the name, the source
-// stays, and what is left beside it is one temporary that the clean-up removes.
+// 1.3 MB into the writing of 4 MB: a save over an old file, a copy into a folder, a move of a
+// file and of a folder across file systems. Nothing but the old file (or nothing) is under
+// the name, the source stays, and what is left beside it is one temporary that the clean-up
+// removes.
 TEST(SaveTemporary, AKillWhileWritingLeavesTheOldFileAndOnlyATemporary) {
   const QByteArray ride(4 << 20, 'r');
   const struct {
     const char* name;
     std::function<void(const QString& source, const QString& target)> write;
     bool oldTarget;
+    const char* written;  // the file or folder
   } cases[] = {
-      {"save", [&ride](const QString&, const QString& target) { SaveFileBytes(target, ride); }, true},
-      {"copy", [](const QString& source, const QString& target) { CopyFileNoReplace(source, target); }, false},
-      {"move", [](const QString& source, const QString& target) { MoveFileNoReplace(source, target, true); }, false},
+      {"save", [&ride](const QString&, const QString& target) { SaveFileBytes(target, ride); }, true, "big-ride.TML"},
+      {"copy", [](const QString& source, const QString& target) { CopyFileNoReplace(source, target); }, false, "big-ride.TML"},
+      {"move", [](const QString& source, const QString& target) { MoveFileNoReplace(source, target, true); }, false, "big-ride.TML"},
+      {"folder move", [](const QString& source, const QString& target) { MoveFileNoReplace(source, target, true); }, false, "set"},
   };
   for (const auto& c : cases) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("project"));
-    const QString source = dir.filePath("big-ride.TML");
-    const QString target = dir.filePath("project/big-ride.TML");
-    TempWrite(source, ride);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("set"));
+    TempWrite(dir.filePath("big-ride.TML"), ride);
+    TempWrite(dir.filePath("set/big-ride.TML"), ride);
+    const QString source = dir.filePath(c.written);
+    const QString target = dir.filePath("project/") + c.written;
     if (c.oldTarget) TempWrite(target, "old");
     EXPECT_TRUE(KilledWhileWriting(1300000, [&] { c.write(source, target); })) << c.name;
     EXPECT_EQ(TempRead(target), c.oldTarget ? QByteArray("old") : QByteArray("<missing>")) << c.name;
-    EXPECT_EQ(TempRead(source), ride) << c.name;
+    EXPECT_FALSE(!c.oldTarget && QFileInfo::exists(target)) << c.name;
+    EXPECT_EQ(TempRead(dir.filePath("big-ride.TML")), ride) << c.name;
+    EXPECT_EQ(TempRead(dir.filePath("set/big-ride.TML")), ride) << c.name;
     const QStringList left = Temporaries(dir.filePath("project"));
     EXPECT_EQ(left.size(), 1) << c.name;
     EXPECT_EQ(Entries(dir.filePath("project")).size(), left.size() + (c.oldTarget ? 1 : 0)) << c.name;
     EXPECT_EQ(RemoveLeftoverTemporaries(dir.filePath("project"), AfterNow()), 1) << c.name;
     EXPECT_EQ(Temporaries(dir.filePath("project")), QStringList{}) << c.name;
-    // The next copy takes the name itself.
-    if (!c.oldTarget) EXPECT_TRUE(CopyFileNoReplace(source, target).ok()) << c.name;
+    // Done once more, the whole takes the name itself.
+    c.write(source, target);
+    EXPECT_EQ(TempRead(QFileInfo(target).isDir() ? target + "/big-ride.TML" : target), ride) << c.name;
   }
 }
 
