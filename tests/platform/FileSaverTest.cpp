@@ -143,6 +143,7 @@ TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
       {"own, writable", 0644, ::geteuid(), true, {}},
   };
   for (const CASE& c : cases) {
+    if (c.owner != ::geteuid() && ::geteuid() != 0) continue;  // only root gives a file away
     QTemporaryDir dir;
     const QString path = dir.filePath("PROJDATA.TML");
     SaverWrite(path, "old");
