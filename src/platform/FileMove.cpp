@@ -17,22 +17,22 @@
 
 namespace {
 
-QString Shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString ShownMovePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // The failures, each naming the file and the system's reason in the UI language.
-QString ReadFailure(const QString& path, int error) {
+QString MoveReadFailure(const QString& path, int error) {
   const QString reason = error == ENOENT ? PlatformText(1672, "the file does not exist") : SaveFailureReason(error);
-  return PlatformText(1667, "%1 could not be read: %2").arg(Shown(path), reason);
+  return PlatformText(1667, "%1 could not be read: %2").arg(ShownMovePath(path), reason);
 }
-QString WriteFailure(const QString& path, int error) { return FileNotWrittenText(path, SaveFailureReason(error)); }
-QString MoveFailure(const QString& path, int error) {
-  return PlatformText(1668, "%1 could not be moved: %2").arg(Shown(path), SaveFailureReason(error));
+QString MoveWriteFailure(const QString& path, int error) { return FileNotWrittenText(path, SaveFailureReason(error)); }
+QString MoveRenameFailure(const QString& path, int error) {
+  return PlatformText(1668, "%1 could not be moved: %2").arg(ShownMovePath(path), SaveFailureReason(error));
 }
-QString RemoveFailure(const QString& path, int error) {
-  return PlatformText(1669, "%1 could not be removed: %2").arg(Shown(path), SaveFailureReason(error));
+QString MoveRemoveFailure(const QString& path, int error) {
+  return PlatformText(1669, "%1 could not be removed: %2").arg(ShownMovePath(path), SaveFailureReason(error));
 }
-QString NeitherFileNorFolder(const QString& path) {
-  return PlatformText(1670, "%1 is neither a file nor a folder").arg(Shown(path));
+QString MoveNeitherFileNorFolder(const QString& path) {
+  return PlatformText(1670, "%1 is neither a file nor a folder").arg(ShownMovePath(path));
 }
 
 // Flushes the folder that holds `path`, so a new or removed entry survives a power loss.
@@ -73,7 +73,7 @@ FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFi
       QFile::remove(temporary);
     else
       QDir(temporary).removeRecursively();
-    return {err == EEXIST ? FILEPLACE::Exists : FILEPLACE::Failed, WriteFailure(to, err)};
+    return {err == EEXIST ? FILEPLACE::Exists : FILEPLACE::Failed, MoveWriteFailure(to, err)};
   }
   SyncParentFolder(dst);
   return {FILEPLACE::Done, {}};
@@ -88,19 +88,19 @@ QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      return ReadFailure(from, errno);
+      return MoveReadFailure(from, errno);
     }
     ssize_t done = 0;
     while (done < got) {
       const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        return WriteFailure(to, errno);
+        return MoveWriteFailure(to, errno);
       }
       done += put;
     }
   }
-  if (::fsync(out) != 0) return WriteFailure(to, errno);
+  if (::fsync(out) != 0) return MoveWriteFailure(to, errno);
   return {};
 }
 
@@ -111,16 +111,16 @@ QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
 FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool replace = false) {
   const QByteArray dst = QFile::encodeName(to);
   const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return {FILEPLACE::Failed, ReadFailure(from, errno)};
+  if (in < 0) return {FILEPLACE::Failed, MoveReadFailure(from, errno)};
   struct stat st {};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(in);
-    return {FILEPLACE::Failed, NeitherFileNorFolder(from)};
+    return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
   }
   struct stat existing {};
   if (!replace && ::lstat(dst.constData(), &existing) == 0) {
     ::close(in);
-    return {FILEPLACE::Exists, WriteFailure(to, EEXIST)};
+    return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
   }
   QString refusal;
   if (const int err = replace ? ReplaceRefusal(to, refusal) : 0) {
@@ -132,10 +132,10 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool replace =
   if (out < 0) {
     const int err = errno;
     ::close(in);
-    return {FILEPLACE::Failed, WriteFailure(to, err)};
+    return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
   }
   QString error = CopyOpenFile(in, from, out, to);
-  if (::close(out) != 0 && error.isEmpty()) error = WriteFailure(to, errno);
+  if (::close(out) != 0 && error.isEmpty()) error = MoveWriteFailure(to, errno);
   ::close(in);
   if (!error.isEmpty()) {
     QFile::remove(temporary);
@@ -156,16 +156,16 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
     struct stat es {};
     FILEPLACERESULT result{FILEPLACE::Done, {}};
     if (::lstat(source.constData(), &es) != 0) {
-      result = {FILEPLACE::Failed, ReadFailure(entry.filePath(), errno)};
+      result = {FILEPLACE::Failed, MoveReadFailure(entry.filePath(), errno)};
     } else if (S_ISDIR(es.st_mode)) {
       if (::mkdir(QFile::encodeName(target).constData(), (es.st_mode & 0777) | 0700) != 0)
-        result = {FILEPLACE::Failed, WriteFailure(target, errno)};
+        result = {FILEPLACE::Failed, MoveWriteFailure(target, errno)};
       else
         result = CopyFolderContent(entry.filePath(), target);
     } else if (S_ISREG(es.st_mode)) {
       result = CopyBytes(entry.filePath(), target);
     } else {
-      result = {FILEPLACE::Failed, NeitherFileNorFolder(entry.filePath())};
+      result = {FILEPLACE::Failed, MoveNeitherFileNorFolder(entry.filePath())};
     }
     if (!result.ok()) return {FILEPLACE::Failed, result.error};  // an existing name inside the new folder cannot be
   }
@@ -173,7 +173,7 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
   const bool flushed = fd >= 0 && ::fsync(fd) == 0;
   const int err = errno;
   if (fd >= 0) ::close(fd);
-  if (!flushed) return {FILEPLACE::Failed, WriteFailure(to, err)};
+  if (!flushed) return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
   return {FILEPLACE::Done, {}};
 }
 
@@ -181,12 +181,12 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
 // that takes the name, refusing an existing one, only once the whole tree is flushed.
 FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
   struct stat st {};
-  if (::lstat(QFile::encodeName(from).constData(), &st) != 0) return {FILEPLACE::Failed, ReadFailure(from, errno)};
+  if (::lstat(QFile::encodeName(from).constData(), &st) != 0) return {FILEPLACE::Failed, MoveReadFailure(from, errno)};
   struct stat existing {};
-  if (::lstat(QFile::encodeName(to).constData(), &existing) == 0) return {FILEPLACE::Exists, WriteFailure(to, EEXIST)};
+  if (::lstat(QFile::encodeName(to).constData(), &existing) == 0) return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
   QString temporary;
   const int fd = CreateSaveTemporaryFolder(to, (st.st_mode & 0777) | 0700, temporary);
-  if (fd < 0) return {FILEPLACE::Failed, WriteFailure(to, errno)};
+  if (fd < 0) return {FILEPLACE::Failed, MoveWriteFailure(to, errno)};
   const FILEPLACERESULT copied = CopyFolderContent(from, temporary);
   ::close(fd);
   if (!copied.ok()) {
@@ -205,7 +205,7 @@ FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
   QString aside;
   if (const int err = RenameToSaveTemporary(from, aside)) {
     QDir(to).removeRecursively();
-    return {FILEPLACE::Failed, RemoveFailure(from, err)};
+    return {FILEPLACE::Failed, MoveRemoveFailure(from, err)};
   }
   // The data is safe at the target; a remainder that cannot be removed stays under the
   // temporary name, is no longer taken for the source and goes with the next clean-up.
@@ -224,7 +224,7 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
   const QByteArray src = QFile::encodeName(from);
   const QByteArray dst = QFile::encodeName(to);
   struct stat st {};
-  if (::lstat(src.constData(), &st) != 0) return {FILEPLACE::Failed, ReadFailure(from, errno)};
+  if (::lstat(src.constData(), &st) != 0) return {FILEPLACE::Failed, MoveReadFailure(from, errno)};
   int err = EXDEV;
   if (!forceCopy) {
     err = RenameNoReplace(src, dst, S_ISREG(st.st_mode));
@@ -233,16 +233,16 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
       return {FILEPLACE::Done, {}};
     }
   }
-  if (err == EEXIST) return {FILEPLACE::Exists, WriteFailure(to, err)};
-  if (err != EXDEV) return {FILEPLACE::Failed, MoveFailure(from, err)};
+  if (err == EEXIST) return {FILEPLACE::Exists, MoveWriteFailure(to, err)};
+  if (err != EXDEV) return {FILEPLACE::Failed, MoveRenameFailure(from, err)};
   if (S_ISDIR(st.st_mode)) return MoveFolderByCopy(from, to);
-  if (!S_ISREG(st.st_mode)) return {FILEPLACE::Failed, NeitherFileNorFolder(from)};
+  if (!S_ISREG(st.st_mode)) return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
   FILEPLACERESULT copied = CopyBytes(from, to);
   if (!copied.ok()) return copied;
   if (::unlink(src.constData()) != 0) {
     const int unlinkErr = errno;
     ::unlink(dst.constData());
-    return {FILEPLACE::Failed, RemoveFailure(from, unlinkErr)};
+    return {FILEPLACE::Failed, MoveRemoveFailure(from, unlinkErr)};
   }
   SyncParentFolder(src);
   return {FILEPLACE::Done, {}};
@@ -269,5 +269,5 @@ FILEPLACERESULT MoveToFirstFreeTMLNumber(const QString& from, const QString& fol
     if (moved.ok()) placed = target;
     if (moved.status != FILEPLACE::Exists) return moved;
   }
-  return {FILEPLACE::Failed, PlatformText(1671, "no free file number is left in %1").arg(Shown(folder))};
+  return {FILEPLACE::Failed, PlatformText(1671, "no free file number is left in %1").arg(ShownMovePath(folder))};
 }
