@@ -217,7 +217,7 @@ TEST(FileSaverNames, EveryNameTheFileSystemTakesCanBeSaved) {
     EXPECT_EQ(SaveFileBytes(path, "bytes", &reason), c.saved) << c.name.size() << " " << reason.toStdString();
     EXPECT_EQ(reason, c.saved ? QString() : SaveFailureReason(ENAMETOOLONG));
     EXPECT_EQ(AllEntries(dir.path()), c.saved ? QStringList{c.name} : QStringList{});
-    if (c.saved) EXPECT_EQ(SaverRead(path), "bytes");
+    EXPECT_EQ(SaverRead(path), c.saved ? QByteArray("bytes") : QByteArray());
   }
 }
 
