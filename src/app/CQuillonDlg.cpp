@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdint>
@@ -38,6 +39,7 @@
 #include "platform/CPaneContainer.h"
 #include "platform/MessageBox.h"
 #include "platform/Messaging.h"
+#include "platform/SaveTemporary.h"
 #include "platform/WindowMessages.h"
 #include "projects/MeasurementRef.h"
 
@@ -217,6 +219,10 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
     ShowMessageBox(nullptr,
                    UiTextOfId(910),
                    QString(), MB_OK | MB_ICONERROR);
+  } else {
+    // What saves and copies of an earlier run left when they were killed goes, beside the
+    // start (every folder below the data root is read once).
+    QThreadPool::globalInstance()->start([root = g_strDataRoot] { RemoveLeftoverTemporariesBelow(root); });
   }
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   setSizeGripEnabled(true);

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,12 @@
 #include <cerrno>
 
 #include "platform/PlatformTexts.h"
+#include "platform/SaveTemporary.h"
 
 namespace {
-constexpr int kSaveCreateAttempts = 64;
+// Links followed from the name given to the file saved; a longer chain is taken for a loop,
+// as the system itself does.
+constexpr int kSaverMaxLinks = 40;
 
 mode_t SaverModeOf(QFileDevice::Permissions permissions) {
   mode_t mode = 0;
@@ -41,9 +44,15 @@ void SyncSaverFolder(const QString& folder) {
 }  // namespace
 
 CFileSaver::CFileSaver(const QString& path) : m_strTarget(path) {
-  // A link is followed: the file it names is saved, the link stays.
-  const QFileInfo info(path);
-  if (info.isSymLink() && !info.symLinkTarget().isEmpty()) m_strTarget = info.symLinkTarget();
+  // Links are followed to the file they finally name, which is saved; every link stays.
+  for (int links = 0; QFileInfo(m_strTarget).isSymLink(); ++links) {
+    const QString next = QFileInfo(m_strTarget).symLinkTarget();
+    if (links == kSaverMaxLinks || next.isEmpty()) {
+      m_nTargetErrno = ELOOP;
+      break;
+    }
+    m_strTarget = next;
+  }
 }
 
 CFileSaver::~CFileSaver() { Cancel(); }
@@ -58,24 +67,18 @@ bool CFileSaver::Open(QFileDevice::Permissions permissions) {
   m_strReason.clear();
   m_nErrno = 0;
   m_nEnd = 0;
-  const QFileInfo target(m_strTarget);
-  const QString prefix = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".save-");
-  for (int attempt = 0; attempt < kSaveCreateAttempts && m_fd < 0; ++attempt) {
-    const QString candidate = prefix + QString::number(QRandomGenerator::global()->generate(), 16);
-    m_fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (m_fd >= 0) {
-      m_strTemporary = candidate;
-    } else if (errno != EEXIST) {
-      return FailWith(errno);
-    }
-  }
-  if (m_fd < 0) return FailWith(EEXIST);
+  if (m_nTargetErrno != 0) return FailWith(m_nTargetErrno);
+  QString refusal;
+  if (const int error = ReplaceRefusal(m_strTarget, refusal)) return FailWith(error, refusal);
   struct stat old {};
+  const bool exists = ::stat(QFile::encodeName(m_strTarget).constData(), &old) == 0;
   mode_t mode = 0;
   if (permissions != QFileDevice::Permissions())
     mode = SaverModeOf(permissions);
-  else if (::stat(QFile::encodeName(m_strTarget).constData(), &old) == 0)
+  else if (exists)
     mode = old.st_mode & 07777;
+  m_fd = CreateSaveTemporary(m_strTarget, 0666, m_strTemporary);
+  if (m_fd < 0) return FailWith(errno);
   if (mode != 0 && ::fchmod(m_fd, mode) != 0) {
     FailWith(errno);
     RemoveTemporary();
@@ -165,7 +168,12 @@ bool CFileSaver::Commit() {
 
 void CFileSaver::Cancel() { RemoveTemporary(); }
 
-void CFileSaver::close() { Cancel(); }
+void CFileSaver::close() {
+  // A writer that closes the device it was given must not decide the save: it stays open
+  // for the owner's Commit or Cancel.
+  qCritical("CFileSaver::close() is refused for %s: a save ends only with Commit() or Cancel()",
+            qUtf8Printable(m_strTarget));
+}
 
 void CFileSaver::RemoveTemporary() {
   if (m_fd >= 0) {
@@ -179,10 +187,10 @@ void CFileSaver::RemoveTemporary() {
   if (isOpen()) QIODevice::close();
 }
 
-bool CFileSaver::FailWith(int error) {
+bool CFileSaver::FailWith(int error, const QString& reason) {
   if (m_strReason.isEmpty()) {
     m_nErrno = error;
-    m_strReason = SaveFailureReason(error);
+    m_strReason = reason.isEmpty() ? SaveFailureReason(error) : reason;
     setErrorString(m_strReason);
   }
   return false;
@@ -199,11 +207,28 @@ QString SaveFailureReason(int error) {
     case EROFS: return PlatformText(1414, "the disk is write-protected");
     case EIO: return PlatformText(1415, "the disk reported a read or write error");
     case EFBIG: return PlatformText(1416, "the file is larger than this system allows");
+    case EEXIST: return PlatformText(1664, "a file of that name exists");
+    case ELOOP: return PlatformText(1665, "the links lead round in a circle");
+    case ENAMETOOLONG: return PlatformText(1666, "the name is too long");
     case ENOENT:
     case ENOTDIR: return PlatformText(1417, "the folder does not exist");
     case 0: return PlatformText(1418, "the disk kept fewer bytes than were written");
     default: return PlatformText(1419, "the system refused it (error %1)").arg(error);
   }
+}
+
+QString WriteProtectedReason() { return PlatformText(1663, "the file is write-protected"); }
+
+int ReplaceRefusal(const QString& path, QString& reason) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) return 0;
+  // A rename needs only the folder's permission: a file the user may not write is refused
+  // here, as the system would refuse to open it for writing.
+  if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) return 0;
+  const int error = errno;
+  reason = error == EACCES && st.st_uid == ::geteuid() ? WriteProtectedReason() : SaveFailureReason(error);
+  return error;
 }
 
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason, QFileDevice::Permissions permissions) {

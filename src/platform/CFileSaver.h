@@ -1,9 +1,11 @@
 #pragma once
-// The one way to save a file. The new bytes go to a temporary file beside the target; the
-// target is replaced (one rename) only after every write, the flush to the disk (fsync) and
-// the close succeeded and the disk holds exactly as many bytes as were written. A save that
-// fails anywhere leaves the target byte for byte as it was, removes the temporary file and
-// names the reason in the UI language.
+// The one way to save a file. The new bytes go to a temporary file beside the target
+// (SaveTemporary.h); the target is replaced (one rename) only after every write, the flush to
+// the disk (fsync) and the close succeeded and the disk holds exactly as many bytes as were
+// written. A save that fails anywhere leaves the target byte for byte as it was, removes the
+// temporary file and names the reason in the UI language. An existing target the user may not
+// write is refused, and a name that is a link is followed through every link to the file it
+// finally names, which is saved (the links stay).
 //
 // The saver is a write-only QIODevice, so QTextStream, QPdfWriter and the like can write to
 // it. Small writes are collected and reach the system in blocks of at least kSaverBlock bytes
@@ -23,8 +25,9 @@ public:
   CFileSaver(const CFileSaver&) = delete;
   CFileSaver& operator=(const CFileSaver&) = delete;
 
-  // Creates the temporary file; false with the reason. `permissions` replace those the target
-  // would get (those of the file it replaces, else the usual ones of a new file).
+  // Creates the temporary file; false with the reason, also when the target exists and the
+  // user may not write it. `permissions` replace those the target would get (those of the
+  // file it replaces, else the usual ones of a new file).
   bool Open(QFileDevice::Permissions permissions = {});
   bool open(OpenMode mode) override;
 
@@ -51,14 +54,15 @@ public:
   bool isSequential() const override { return false; }
   bool seek(qint64 pos) override;
   qint64 size() const override { return m_nEnd; }
-  void close() override;  // the same as Cancel: only Commit keeps the bytes
+  // Refused with a message in the log: the save stays open, only Commit or Cancel ends it.
+  void close() override;
 
 protected:
   qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char* data, qint64 size) override;
 
 private:
-  bool FailWith(int error);
+  bool FailWith(int error, const QString& reason = {});
   bool FailShort();
   void RemoveTemporary();
   bool WriteAt(const char* data, qint64 size, qint64 offset);
@@ -66,6 +70,7 @@ private:
 
   QString m_strTarget;
   QString m_strTemporary;
+  int m_nTargetErrno = 0;  // why the target's name cannot be followed to a file (a link loop)
   int m_fd = -1;
   qint64 m_nEnd = 0;  // the furthest byte written
   std::vector<char> m_pending;  // written bytes not yet handed to the system
@@ -76,6 +81,14 @@ private:
 
 // The reason of a failed save for system error number `error`, in the UI language.
 QString SaveFailureReason(int error);
+
+// "the file is write-protected", in the UI language: an existing file of the user's own
+// whose mode does not let it be written.
+QString WriteProtectedReason();
+
+// Whether the user may replace the existing file `path` (a file that does not exist may be
+// made): 0, or the system's error number with the reason in the UI language in `reason`.
+int ReplaceRefusal(const QString& path, QString& reason);
 
 // Saves `bytes` as the file `path` through CFileSaver; false with the reason in `reason`.
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason = nullptr,

@@ -1,22 +1,38 @@
 #include "platform/FileMove.h"
+
+#include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
+#include "platform/PlatformTexts.h"
+#include "platform/SaveTemporary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdio>  // renameat2
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QString ErrnoText(const char* what, const QString& path, int err) {
-  return QStringLiteral("%1 \"%2\": %3")
-      .arg(QString::fromLatin1(what), path, QString::fromLocal8Bit(std::strerror(err)));
+QString ShownMovePath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The failures, each naming the file and the system's reason in the UI language.
+QString MoveReadFailure(const QString& path, int error) {
+  const QString reason = error == ENOENT ? PlatformText(1672, "the file does not exist") : SaveFailureReason(error);
+  return PlatformText(1667, "%1 could not be read: %2").arg(ShownMovePath(path), reason);
+}
+QString MoveWriteFailure(const QString& path, int error) { return FileNotWrittenText(path, SaveFailureReason(error)); }
+QString MoveRenameFailure(const QString& path, int error) {
+  return PlatformText(1668, "%1 could not be moved: %2").arg(ShownMovePath(path), SaveFailureReason(error));
+}
+QString MoveRemoveFailure(const QString& path, int error) {
+  return PlatformText(1669, "%1 could not be removed: %2").arg(ShownMovePath(path), SaveFailureReason(error));
+}
+QString MoveNeitherFileNorFolder(const QString& path) {
+  return PlatformText(1670, "%1 is neither a file nor a folder").arg(ShownMovePath(path));
 }
 
 // Flushes the folder that holds `path`, so a new or removed entry survives a power loss.
@@ -30,97 +46,154 @@ void SyncParentFolder(const QByteArray& path) {
   }
 }
 
-FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
-  const QByteArray src = QFile::encodeName(from);
+// Renames `from` to `to` unless `to` exists; 0 or the system's error number. On file systems
+// without the no-replace rename a file is hard-linked instead, which refuses an existing
+// target as well.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to, bool isFile) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+  int err = errno;
+  if ((err == EINVAL || err == ENOSYS) && isFile) {
+    if (::link(from.constData(), to.constData()) == 0) {
+      ::unlink(from.constData());
+      return 0;
+    }
+    err = errno;
+  }
+  return err;
+}
+
+// The result of putting the whole copy `temporary` under its name `to` (replacing an existing
+// file only with `replace`); the temporary is removed when that fails.
+FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFile, bool replace = false) {
+  const QByteArray src = QFile::encodeName(temporary);
   const QByteArray dst = QFile::encodeName(to);
-  const int in = ::open(src.constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return {FILEPLACE::Failed, ErrnoText("cannot open", from, errno)};
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(in);
-    return {FILEPLACE::Failed, QStringLiteral("\"%1\" is not a file").arg(from)};
+  const int err = replace ? (::rename(src.constData(), dst.constData()) == 0 ? 0 : errno) : RenameNoReplace(src, dst, isFile);
+  if (err != 0) {
+    if (isFile)
+      QFile::remove(temporary);
+    else
+      QDir(temporary).removeRecursively();
+    return {err == EEXIST ? FILEPLACE::Exists : FILEPLACE::Failed, MoveWriteFailure(to, err)};
   }
-  const int out = ::open(dst.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
-  if (out < 0) {
-    const int err = errno;
-    ::close(in);
-    if (err == EEXIST) return {FILEPLACE::Exists, ErrnoText("cannot create", to, err)};
-    return {FILEPLACE::Failed, ErrnoText("cannot create", to, err)};
-  }
-  QString error;
+  SyncParentFolder(dst);
+  return {FILEPLACE::Done, {}};
+}
+
+// Copies the bytes of the open file `in` into the open file `out` and flushes them; the
+// failure's text, or an empty one.
+QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(in, buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
-      error = ErrnoText("cannot read", from, errno);
-      break;
+      return MoveReadFailure(from, errno);
     }
     ssize_t done = 0;
     while (done < got) {
       const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        error = ErrnoText("cannot write", to, errno);
-        break;
+        return MoveWriteFailure(to, errno);
       }
       done += put;
     }
-    if (!error.isEmpty()) break;
   }
-  if (error.isEmpty() && ::fsync(out) != 0) error = ErrnoText("cannot flush", to, errno);
-  if (::close(out) != 0 && error.isEmpty()) error = ErrnoText("cannot close", to, errno);
-  ::close(in);
-  if (!error.isEmpty()) {
-    ::unlink(dst.constData());
-    return {FILEPLACE::Failed, error};
-  }
-  SyncParentFolder(dst);
-  return {FILEPLACE::Done, {}};
+  if (::fsync(out) != 0) return MoveWriteFailure(to, errno);
+  return {};
 }
 
-// Copies the folder tree `from` into the new folder `to`, made exclusively: every file copied
-// and flushed, every folder flushed. Links and special files are refused, so the copy never
-// reaches outside the tree. A copy that fails removes what it made at `to`.
-FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
+// Copies the file `from` to `to`: the bytes go to a temporary file beside `to`, which takes
+// the name only once it is whole and flushed, refusing an existing file, or with `replace`
+// one the user may not write. A copy that is killed leaves only a temporary that the folder
+// scans remove.
+FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool replace = false) {
   const QByteArray dst = QFile::encodeName(to);
+  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return {FILEPLACE::Failed, MoveReadFailure(from, errno)};
   struct stat st {};
-  if (::lstat(QFile::encodeName(from).constData(), &st) != 0) return {FILEPLACE::Failed, ErrnoText("cannot find", from, errno)};
-  if (::mkdir(dst.constData(), (st.st_mode & 0777) | 0700) != 0) {
-    const int err = errno;
-    return {err == EEXIST ? FILEPLACE::Exists : FILEPLACE::Failed, ErrnoText("cannot create", to, err)};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
   }
-  FILEPLACERESULT result{FILEPLACE::Done, {}};
+  struct stat existing {};
+  if (!replace && ::lstat(dst.constData(), &existing) == 0) {
+    ::close(in);
+    return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
+  }
+  QString refusal;
+  if (const int err = replace ? ReplaceRefusal(to, refusal) : 0) {
+    ::close(in);
+    return {FILEPLACE::Failed, FileNotWrittenText(to, refusal)};
+  }
+  QString temporary;
+  const int out = CreateSaveTemporary(to, st.st_mode & 0777, temporary);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
+  }
+  QString error = CopyOpenFile(in, from, out, to);
+  if (::close(out) != 0 && error.isEmpty()) error = MoveWriteFailure(to, errno);
+  ::close(in);
+  if (!error.isEmpty()) {
+    QFile::remove(temporary);
+    return {FILEPLACE::Failed, error};
+  }
+  return PlaceCopy(temporary, to, true, replace);
+}
+
+// Copies the content of the folder tree `from` into the existing folder `to`: every file
+// copied and flushed, every folder flushed. Links and special files are refused, so the copy
+// never reaches outside the tree.
+FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
   const QFileInfoList entries =
       QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& entry : entries) {
     const QString target = to + QLatin1Char('/') + entry.fileName();
+    const QByteArray source = QFile::encodeName(entry.filePath());
     struct stat es {};
-    if (::lstat(QFile::encodeName(entry.filePath()).constData(), &es) != 0) {
-      result = {FILEPLACE::Failed, ErrnoText("cannot find", entry.filePath(), errno)};
+    FILEPLACERESULT result{FILEPLACE::Done, {}};
+    if (::lstat(source.constData(), &es) != 0) {
+      result = {FILEPLACE::Failed, MoveReadFailure(entry.filePath(), errno)};
     } else if (S_ISDIR(es.st_mode)) {
-      result = CopyFolderTree(entry.filePath(), target);
+      if (::mkdir(QFile::encodeName(target).constData(), (es.st_mode & 0777) | 0700) != 0)
+        result = {FILEPLACE::Failed, MoveWriteFailure(target, errno)};
+      else
+        result = CopyFolderContent(entry.filePath(), target);
     } else if (S_ISREG(es.st_mode)) {
       result = CopyBytes(entry.filePath(), target);
     } else {
-      result = {FILEPLACE::Failed, QStringLiteral("\"%1\" is neither a file nor a folder").arg(entry.filePath())};
+      result = {FILEPLACE::Failed, MoveNeitherFileNorFolder(entry.filePath())};
     }
-    if (!result.ok()) break;
+    if (!result.ok()) return {FILEPLACE::Failed, result.error};  // an existing name inside the new folder cannot be
   }
-  if (result.ok()) {
-    const int fd = ::open(dst.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) result = {FILEPLACE::Failed, ErrnoText("cannot flush", to, errno)};
-    if (fd >= 0) ::close(fd);
+  const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  if (!flushed) return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
+  return {FILEPLACE::Done, {}};
+}
+
+// Copies the folder tree `from` to the new folder `to`: into a temporary folder beside `to`
+// that takes the name, refusing an existing one, only once the whole tree is flushed.
+FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(from).constData(), &st) != 0) return {FILEPLACE::Failed, MoveReadFailure(from, errno)};
+  struct stat existing {};
+  if (::lstat(QFile::encodeName(to).constData(), &existing) == 0) return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
+  QString temporary;
+  const int fd = CreateSaveTemporaryFolder(to, (st.st_mode & 0777) | 0700, temporary);
+  if (fd < 0) return {FILEPLACE::Failed, MoveWriteFailure(to, errno)};
+  const FILEPLACERESULT copied = CopyFolderContent(from, temporary);
+  ::close(fd);
+  if (!copied.ok()) {
+    QDir(temporary).removeRecursively();
+    return copied;
   }
-  if (!result.ok()) {
-    // An existing name inside the new folder cannot be: whatever failed, the move failed.
-    result.status = FILEPLACE::Failed;
-    QDir(to).removeRecursively();
-    return result;
-  }
-  SyncParentFolder(dst);
-  return result;
+  return PlaceCopy(temporary, to, false);
 }
 
 // Moves the folder `from` to the new folder `to` across file systems: the whole tree is
@@ -129,21 +202,15 @@ FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
 FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
   FILEPLACERESULT copied = CopyFolderTree(from, to);
   if (!copied.ok()) return copied;
-  const QByteArray src = QFile::encodeName(from);
-  QByteArray aside;
-  int err = EEXIST;
-  for (int n = 0; n < 1000 && err == EEXIST; ++n) {
-    aside = src + ".moved~" + QByteArray::number(n);
-    err = ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-  }
-  if (err != 0) {
+  QString aside;
+  if (const int err = RenameToSaveTemporary(from, aside)) {
     QDir(to).removeRecursively();
-    return {FILEPLACE::Failed, ErrnoText("cannot remove", from, err)};
+    return {FILEPLACE::Failed, MoveRemoveFailure(from, err)};
   }
   // The data is safe at the target; a remainder that cannot be removed stays under the
-  // aside name and is no longer taken for the source.
-  QDir(QFile::decodeName(aside)).removeRecursively();
-  SyncParentFolder(src);
+  // temporary name, is no longer taken for the source and goes with the next clean-up.
+  QDir(aside).removeRecursively();
+  SyncParentFolder(QFile::encodeName(from));
   return {FILEPLACE::Done, {}};
 }
 
@@ -151,40 +218,31 @@ FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
 
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to) { return CopyBytes(from, to); }
 
+FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to) { return CopyBytes(from, to, true); }
+
 FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy) {
   const QByteArray src = QFile::encodeName(from);
   const QByteArray dst = QFile::encodeName(to);
   struct stat st {};
-  if (::lstat(src.constData(), &st) != 0) return {FILEPLACE::Failed, ErrnoText("cannot find", from, errno)};
+  if (::lstat(src.constData(), &st) != 0) return {FILEPLACE::Failed, MoveReadFailure(from, errno)};
   int err = EXDEV;
   if (!forceCopy) {
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) {
+    err = RenameNoReplace(src, dst, S_ISREG(st.st_mode));
+    if (err == 0) {
       SyncParentFolder(dst);
       return {FILEPLACE::Done, {}};
     }
-    err = errno;
-    // File systems without the no-replace rename: a hard link also refuses an existing target.
-    if ((err == EINVAL || err == ENOSYS) && S_ISREG(st.st_mode)) {
-      if (::link(src.constData(), dst.constData()) == 0) {
-        ::unlink(src.constData());
-        SyncParentFolder(dst);
-        return {FILEPLACE::Done, {}};
-      }
-      err = errno;
-    }
   }
-  if (err == EEXIST) return {FILEPLACE::Exists, ErrnoText("cannot move onto", to, err)};
-  if (err != EXDEV) return {FILEPLACE::Failed, ErrnoText("cannot move", from, err)};
+  if (err == EEXIST) return {FILEPLACE::Exists, MoveWriteFailure(to, err)};
+  if (err != EXDEV) return {FILEPLACE::Failed, MoveRenameFailure(from, err)};
   if (S_ISDIR(st.st_mode)) return MoveFolderByCopy(from, to);
-  if (!S_ISREG(st.st_mode)) {
-    return {FILEPLACE::Failed, QStringLiteral("\"%1\" cannot be moved to another file system").arg(from)};
-  }
+  if (!S_ISREG(st.st_mode)) return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
   FILEPLACERESULT copied = CopyBytes(from, to);
   if (!copied.ok()) return copied;
   if (::unlink(src.constData()) != 0) {
     const int unlinkErr = errno;
     ::unlink(dst.constData());
-    return {FILEPLACE::Failed, ErrnoText("cannot remove", from, unlinkErr)};
+    return {FILEPLACE::Failed, MoveRemoveFailure(from, unlinkErr)};
   }
   SyncParentFolder(src);
   return {FILEPLACE::Done, {}};
@@ -211,5 +269,5 @@ FILEPLACERESULT MoveToFirstFreeTMLNumber(const QString& from, const QString& fol
     if (moved.ok()) placed = target;
     if (moved.status != FILEPLACE::Exists) return moved;
   }
-  return {FILEPLACE::Failed, QStringLiteral("no free file number in %1").arg(folder)};
+  return {FILEPLACE::Failed, PlatformText(1671, "no free file number is left in %1").arg(ShownMovePath(folder))};
 }

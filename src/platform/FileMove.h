@@ -1,11 +1,13 @@
 #pragma once
 // Moving and copying files without ever replacing what is already there.
 //
-// A move first tries an atomic rename that refuses an existing target. Across file systems
-// a file is copied to a new target (created exclusively), flushed to disk, and only then is
-// the source removed; a copy that fails removes its partial target and leaves the source.
-// A folder is copied whole (every file and folder flushed) before its source is taken away,
-// so the set is either at the target or still at the source.
+// A move first tries an atomic rename that refuses an existing target. Across file systems,
+// and for every copy, the bytes go to a temporary file beside the target (SaveTemporary.h),
+// are flushed to disk, and only then does the file take its name, in a rename that refuses an
+// existing one; a move then removes the source. A copy that fails or is killed never leaves a
+// part of the file under its name. A folder is copied whole the same way (every file and
+// folder flushed) before its source is taken away, so the set is either at the target or
+// still at the source. Failures name the file and the system's reason in the UI language.
 #include <QString>
 
 enum class FILEPLACE {
@@ -27,6 +29,10 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
 
 // Copies the file `from` to the new file `to`, flushed to disk; Exists when `to` exists.
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
+
+// Copies the file `from` to `to`, replacing an existing file in one rename once the copy is
+// whole and flushed; a file the user may not write is refused and stays as it was.
+FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to);
 
 // `path` with "_%02d" of `counter` inserted before the last '.' of its last component, or
 // appended when that component has no '.' (or only a leading one). Counter 0 gives `path`.

@@ -7,6 +7,7 @@
 
 #include "core/LanguageStrings.h"
 #include "platform/PathNoCase.h"
+#include "platform/SaveTemporary.h"
 #include "projects/MeasKind.h"
 
 namespace {
@@ -29,6 +30,8 @@ std::vector<FOLDERENTRY> MatchingFolderEntries(const QString& folder, const QStr
   const bool ok = !folder.isEmpty() && dir.exists();
   if (listed) *listed = ok;
   if (!ok) return entries;
+  // What a killed save or copy left here goes as the folder is listed.
+  RemoveLeftoverTemporaries(folder);
   const QFileInfoList infos = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   for (const QFileInfo& info : infos) {
     if (NameMatchesPattern(info.fileName(), pattern)) entries.push_back({info.fileName(), info.isDir()});

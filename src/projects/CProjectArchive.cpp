@@ -27,6 +27,7 @@
 #include "core/PrintfNumber.h"
 #include "platform/CFile.h"
 #include "platform/PathNoCase.h"
+#include "platform/SaveTemporary.h"
 #include "projects/ArchiveDeflateAhead.h"
 #include "projects/ArchiveExtraction.h"
 #include "projects/ArchiveOpen.h"
@@ -118,7 +119,8 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
   const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
                                                   QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
-    if (entry.isSymLink()) continue;
+    // A temporary file or folder that a killed save or copy left is no part of the project.
+    if (entry.isSymLink() || IsSaveTemporaryName(entry.fileName())) continue;
     const QString name = relative + entry.fileName();
     if (entry.isDir()) {
       const QByteArray entryName = (name + QLatin1Char('/')).toUtf8();

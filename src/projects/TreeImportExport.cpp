@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cstdio>
 
 #include "core/LanguageStrings.h"
 #include "platform/FileMove.h"
@@ -29,20 +28,7 @@ QString SyncNameFor(const QString& measurementPath, const QString& syncPath) {
 
 // Copies `from` onto `to`; an existing `to` is replaced in one rename only when `replace`.
 FILEPLACERESULT CopyOnto(const QString& from, const QString& to, bool replace) {
-  if (!replace) return CopyFileNoReplace(from, to);
-  const QFileInfo target(to);
-  for (int counter = 0; counter < 100; ++counter) {
-    const QString temp = target.dir().filePath(QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(counter));
-    const FILEPLACERESULT copied = CopyFileNoReplace(from, temp);
-    if (copied.status == FILEPLACE::Exists) continue;
-    if (!copied.ok()) return copied;
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
-      QFile::remove(temp);
-      return {FILEPLACE::Failed, QStringLiteral("\"%1\" cannot be replaced.").arg(to)};
-    }
-    return {FILEPLACE::Done, {}};
-  }
-  return {FILEPLACE::Failed, QStringLiteral("\"%1\" cannot be written.").arg(to)};
+  return replace ? CopyFileReplacing(from, to) : CopyFileNoReplace(from, to);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "pages/BatchWorkbook.h"
 #include "platform/CFile.h"
 #include "platform/CFileSaver.h"
+#include "platform/FileMove.h"
 #include "platform/report/CReportDocument.h"
 #include "platform/report/CReportJob.h"
 #include "projects/MeasurementComment.h"
@@ -24,6 +25,7 @@
 #include "reports/ReportTemplates.h"
 #include "rideanalyser/LimitMatrixFile.h"
 #include "support/FullDisk.h"
+#include "support/WithoutFileOverride.h"
 #include "tml/CTMLFileTAVCWBalance.h"
 #include "wearmonitor/OstrelSettings.h"
 
@@ -173,6 +175,39 @@ TEST_F(FullDiskSaves, EverySaverKeepsTheOldFileAndSaysWhyThenSavesOnceThereIsSpa
   }
 }
 
+// Every saver asked to save over a file of the user's that is write-protected: the file stays
+// byte for byte and write-protected, nothing else is left in its folder, the caller is told
+// why. The saves run as a user does, without the capability that lets root write any file.
+TEST_F(FullDiskSaves, EverySaverKeepsAWriteProtectedFileAndSaysWhy) {
+  for (const SAVERCASE& c : kSavers) {
+    SCOPED_TRACE(c.name);
+    const QString path = m_dir.filePath(c.file);
+    const QString folder = QFileInfo(path).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (*c.fixture) {
+      ASSERT_TRUE(QFile::copy(TavFixturePath(c.fixture), path));
+    } else {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("the user's old file\r\n");
+    }
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    ASSERT_TRUE(QFile(path).setPermissions(readOnly));
+    const QByteArray before = DiskBytes(path);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QString reason;
+    {
+      const CWithoutFileOverride user;
+      if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+      EXPECT_FALSE(c.save(path, reason));
+    }
+    EXPECT_EQ(DiskBytes(path), before);
+    EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), readOnly);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);
+    if (c.namesReason) EXPECT_TRUE(reason.contains(WriteProtectedReason())) << reason.toStdString();
+  }
+}
+
 // The reason speaks the UI language: in the German UI a full disk is named in German.
 TEST_F(FullDiskSaves, TheReasonSpeaksTheUiLanguage) {
   RegisterProgramViews();
@@ -189,6 +224,46 @@ TEST_F(FullDiskSaves, TheReasonSpeaksTheUiLanguage) {
                                           : QString::fromUtf8("die Datei ist größer, als dieses System zulässt");
   EXPECT_EQ(reason, QDir::toNativeSeparators(path) + " konnte nicht geschrieben werden: " + german);
   ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogues + "Quillon.en.txt"));
+}
+
+// A copy or move that fails names the file and the reason in the UI language: onto a full
+// disk, across file systems, and from a file that is gone.
+TEST_F(FullDiskSaves, CopiesAndMovesNameFileAndReasonInTheUiLanguage) {
+  RegisterProgramViews();
+  const QString catalogues = qEnvironmentVariable("QUILLON_TEST_DATA") + "/../../resources/lang/";
+  CFullDisk disk(m_dir.filePath("Quillon"));
+  const QString source = m_dir.filePath("big-ride.TML");
+  {
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(300000, 'r'));
+  }
+  const QString target = disk.Folder() + "/big-ride.TML";
+  const QString gone = m_dir.filePath("gone.TML");
+  const struct {
+    const char* language;
+    QString written;
+    QString full;
+    QString read;
+  } cases[] = {
+      {"en", "%1 could not be written: %2", "no space is left on the disk", "%1 could not be read: the file does not exist"},
+      {"de", "%1 konnte nicht geschrieben werden: %2", QString::fromUtf8("auf dem Datenträger ist kein Platz mehr frei"),
+       "%1 konnte nicht gelesen werden: die Datei ist nicht vorhanden"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(catalogues + "Quillon." + c.language + ".txt"));
+    disk.Fill();
+    const QString full = disk.IsMounted() ? c.full : SaveFailureReason(EFBIG);
+    const FILEPLACERESULT copied = CopyFileNoReplace(source, target);
+    const FILEPLACERESULT moved = MoveFileNoReplace(source, target, true);
+    disk.Free();
+    EXPECT_EQ(copied.error, c.written.arg(QDir::toNativeSeparators(target), full));
+    EXPECT_EQ(moved.error, c.written.arg(QDir::toNativeSeparators(target), full));
+    EXPECT_EQ(MoveFileNoReplace(gone, target).error, c.read.arg(QDir::toNativeSeparators(gone)));
+    EXPECT_EQ(disk.Entries(), QStringList{});
+    EXPECT_TRUE(QFileInfo(source).isFile());
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include "platform/CFileSaver.h"
 #include "platform/FileMove.h"
+#include "support/WithoutFileOverride.h"
 
 namespace {
 
@@ -132,6 +134,30 @@ TEST(FileMoveCopy, CopyKeepsTheSourceAndRefusesAnExistingTarget) {
   ASSERT_TRUE(QDir(dir.path()).mkpath("f"));
   EXPECT_EQ(CopyFileNoReplace(dir.filePath("f"), dir.filePath("f2")).status, FILEPLACE::Failed);
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("f2")));
+}
+
+// A copy that replaces (a measurement exported over a file the user chose) replaces a file
+// the user may write and keeps one that is write-protected, naming why; no temporary stays.
+TEST(FileMoveCopy, ACopyReplacesOnlyAFileTheUserMayWrite) {
+  QTemporaryDir dir;
+  Write(dir.filePath("ride.TML"), "new");
+  Write(dir.filePath("open.TML"), "old");
+  Write(dir.filePath("protected.TML"), "old");
+  ASSERT_TRUE(QFile::setPermissions(dir.filePath("protected.TML"), QFileDevice::ReadOwner));
+  FILEPLACERESULT replaced, kept;
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    replaced = CopyFileReplacing(dir.filePath("ride.TML"), dir.filePath("open.TML"));
+    kept = CopyFileReplacing(dir.filePath("ride.TML"), dir.filePath("protected.TML"));
+  }
+  EXPECT_TRUE(replaced.ok()) << replaced.error.toStdString();
+  EXPECT_EQ(Read(dir.filePath("open.TML")), "new");
+  EXPECT_EQ(kept.status, FILEPLACE::Failed);
+  EXPECT_EQ(kept.error, FileNotWrittenText(dir.filePath("protected.TML"), WriteProtectedReason()));
+  EXPECT_EQ(Read(dir.filePath("protected.TML")), "old");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"open.TML", "protected.TML", "ride.TML"}));
 }
 
 TEST(FileMoveNames, NumberedPathActsOnTheLastComponentOnly) {

@@ -10,10 +10,13 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/CFileSaver.h"
+#include "platform/SaveTemporary.h"
 #include "support/FullDisk.h"
 #include "support/ProcessBytesRead.h"
+#include "support/WithoutFileOverride.h"
 
 namespace {
 // The fewest bytes a save hands to the system in one write call, but for its last.
@@ -201,4 +204,125 @@ TEST(FileSaver, AFullDiskKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(SaverRead(path), bytes);
     SaverWrite(path, old);
   }
+}
+
+// A file the user may not write (the user's own without write permission, or another user's)
+// is refused with the reason and stays as it was; the folder's permission, which the rename
+// alone needs, does not suffice. A file the user may write is saved as before.
+TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
+  struct CASE {
+    const char* name;
+    unsigned mode;
+    uid_t owner;
+    bool saved;
+    QString reason;
+  };
+  const CASE cases[] = {
+      {"own, read-only", 0444, ::geteuid(), false, WriteProtectedReason()},
+      {"another user's", 0644, 65534, false, SaveFailureReason(EACCES)},
+      {"another user's, writable for all", 0666, 65534, true, {}},
+      {"own, writable", 0644, ::geteuid(), true, {}},
+  };
+  for (const CASE& c : cases) {
+    if (c.owner != ::geteuid() && ::geteuid() != 0) continue;  // only root gives a file away
+    QTemporaryDir dir;
+    const QString path = dir.filePath("PROJDATA.TML");
+    SaverWrite(path, "old");
+    ASSERT_TRUE(QFile::link(path, dir.filePath("link.TML")));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.owner), 0);
+    for (const char* name : {"PROJDATA.TML", "link.TML"}) {
+      QString reason;
+      bool saved = false;
+      {
+        const CWithoutFileOverride user;
+        if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+        saved = SaveFileBytes(dir.filePath(name), "new", &reason);
+      }
+      EXPECT_EQ(saved, c.saved) << c.name << " " << name;
+      EXPECT_EQ(reason, c.reason) << c.name << " " << name;
+      EXPECT_EQ(SaverRead(path), c.saved ? "new" : "old") << c.name << " " << name;
+      EXPECT_EQ(ModeOf(path), c.mode) << c.name << " " << name;
+      EXPECT_EQ(AllEntries(dir.path()), (QStringList{"link.TML", "PROJDATA.TML"})) << c.name << " " << name;
+      SaverWrite(path, "old");
+    }
+  }
+}
+
+// A link to a link to the file: the file at the end of the chain is saved and every link
+// stays a link, relative ones too; a chain to a missing file creates it; a loop is named.
+TEST(FileSaverLinks, TheWholeChainIsFollowed) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+  const QString real = dir.filePath("ride.TML");
+  SaverWrite(real, "old comment");
+  ASSERT_EQ(::symlink("../ride.TML", QFile::encodeName(dir.filePath("sub/middle.TML")).constData()), 0);
+  ASSERT_EQ(::symlink("sub/middle.TML", QFile::encodeName(dir.filePath("outer.TML")).constData()), 0);
+  ASSERT_TRUE(SaveFileBytes(dir.filePath("outer.TML"), "new comment"));
+  EXPECT_EQ(SaverRead(real), "new comment");
+  EXPECT_TRUE(QFileInfo(dir.filePath("outer.TML")).isSymLink());
+  EXPECT_TRUE(QFileInfo(dir.filePath("sub/middle.TML")).isSymLink());
+  EXPECT_EQ(AllEntries(dir.filePath("sub")), QStringList{"middle.TML"});
+
+  ASSERT_TRUE(QFile::link(dir.filePath("missing.TML"), dir.filePath("b.TML")));
+  ASSERT_TRUE(QFile::link(dir.filePath("b.TML"), dir.filePath("a.TML")));
+  ASSERT_TRUE(SaveFileBytes(dir.filePath("a.TML"), "created"));
+  EXPECT_EQ(SaverRead(dir.filePath("missing.TML")), "created");
+  EXPECT_TRUE(QFileInfo(dir.filePath("b.TML")).isSymLink());
+
+  ASSERT_TRUE(QFile::link(dir.filePath("y.TML"), dir.filePath("x.TML")));
+  ASSERT_TRUE(QFile::link(dir.filePath("x.TML"), dir.filePath("y.TML")));
+  QString reason;
+  EXPECT_FALSE(SaveFileBytes(dir.filePath("x.TML"), "lost", &reason));
+  EXPECT_EQ(reason, SaveFailureReason(ELOOP));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"a.TML", "b.TML", "missing.TML", "outer.TML", "ride.TML", "sub", "x.TML", "y.TML"}));
+}
+
+// Every name the file system takes can be saved, up to its longest (255 bytes, also of
+// two-byte characters); a longer one is refused with the reason.
+TEST(FileSaverNames, EveryNameTheFileSystemTakesCanBeSaved) {
+  const struct {
+    QString name;
+    bool saved;
+  } cases[] = {
+      {QString(241, QLatin1Char('a')), true},
+      {QString(251, QLatin1Char('b')) + ".TML", true},
+      {QString(127, QChar(0xFC)) + "c", true},  // 127 two-byte characters and one of one byte
+      {QString(256, QLatin1Char('d')), false},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(c.name);
+    QString reason;
+    EXPECT_EQ(SaveFileBytes(path, "bytes", &reason), c.saved) << c.name.size() << " " << reason.toStdString();
+    EXPECT_EQ(reason, c.saved ? QString() : SaveFailureReason(ENAMETOOLONG));
+    EXPECT_EQ(AllEntries(dir.path()), c.saved ? QStringList{c.name} : QStringList{});
+    EXPECT_EQ(SaverRead(path), c.saved ? QByteArray("bytes") : QByteArray());
+  }
+}
+
+// A writer that closes the device it was given does not end the save: the close is refused
+// with a message in the log, and the owner's Commit still keeps every byte.
+TEST(FileSaverClose, ACloseIsRefusedLoudlyAndTheSaveGoesOn) {
+  static QStringList logged;
+  logged.clear();
+  const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg) logged << text;
+  });
+  QTemporaryDir dir;
+  const QString path = dir.filePath("a.csv");
+  SaverWrite(path, "old");
+  CFileSaver saver(path);
+  ASSERT_TRUE(saver.Open());
+  QIODevice& device = saver;
+  ASSERT_EQ(device.write("new"), 3);
+  device.close();
+  qInstallMessageHandler(previous);
+  EXPECT_EQ(logged.size(), 1);
+  EXPECT_TRUE(device.isOpen());
+  EXPECT_EQ(SaverRead(path), "old");
+  ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
+  EXPECT_EQ(SaverRead(path), "new");
+  EXPECT_EQ(AllEntries(dir.path()), QStringList{"a.csv"});
 }

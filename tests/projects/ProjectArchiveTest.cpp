@@ -335,6 +335,23 @@ TEST_F(ProjectArchive, WearMonitorConnectionSettingsStayWithTheInstallation) {
   EXPECT_EQ(imported.count("Load/qvset.dat"), 1u);
 }
 
+// What a killed save or copy left (a temporary file of the settings, of an earlier version's
+// saver, a temporary folder of a folder copy) never travels in an archive.
+TEST_F(ProjectArchive, TemporariesOfKilledSavesAreLeftOut) {
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/OSTREL/.qvset.dat.save-1a2b3c4d", "encrypted credentials");
+  WriteFile(ProjectPath(id) + "/Load/MEAS/.quillon-0123abcd.tmp", "half a ride");
+  WriteFile(ProjectPath(id) + "/.quillon-89abcdef.tmp/00000001.TML", "a folder copy cut short");
+  WriteFile(ProjectPath(id) + "/Load/MEAS/.hidden.TML", "the user's own hidden file");
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("left.cpf"), id));
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("left.cpf"), result)) << qPrintable(result.error);
+  const auto imported = Tree(ProjectPath(result.DataID));
+  for (const auto& [name, count] : imported) EXPECT_FALSE(name.contains("quillon-") || name.contains(".save-")) << name.toStdString();
+  EXPECT_EQ(imported.count("Load/MEAS/.hidden.TML"), 1u);
+  EXPECT_EQ(imported.count("Load/MEAS/00000003.TML"), 1u);
+}
+
 TEST_F(ProjectArchive, ImportingTwiceGivesTwoSeparateProjects) {
   const QString archive = Temp("two.cpf");
   BuildZip(archive, {{"/JORPATAD.DAT", DataFile("8;NAME;Twin@\n4;SUSPIN;3@\n")},

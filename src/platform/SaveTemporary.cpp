@@ -1,0 +1,134 @@
+#include "platform/SaveTemporary.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>  // renameat2
+#include <ctime>
+
+namespace {
+// Tries before giving up on finding a free name (each try has 2^32 names to pick from).
+constexpr int kTemporaryCreateAttempts = 64;
+// 21 bytes whatever the target's name, far below any file system's name limit.
+const QLatin1String kTemporaryPrefix(".quillon-");
+const QLatin1String kTemporarySuffix(".tmp");
+
+// Taken when the program is loaded: a temporary changed before it cannot belong to a save of
+// this process.
+const qint64 kProcessStart = static_cast<qint64>(std::time(nullptr));
+
+QString TemporaryFolderOf(const QString& target) { return QFileInfo(target).absolutePath(); }
+
+// A temporary name in the folder of `target` (not yet taken, most likely).
+QByteArray CandidateBeside(const QString& target) {
+  return QFile::encodeName(TemporaryFolderOf(target) + QLatin1Char('/') + kTemporaryPrefix +
+                           QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')) +
+                           kTemporarySuffix);
+}
+
+// Removes the leftover temporary at `path` when nobody holds it and it is older than `before`.
+bool RemoveIfLeftover(const QString& path, qint64 before) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool removed = false;
+  if (::fstat(fd, &st) == 0 && static_cast<qint64>(st.st_ctim.tv_sec) < before && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    removed = S_ISDIR(st.st_mode) ? QDir(path).removeRecursively() : ::unlink(name.constData()) == 0;
+  }
+  ::close(fd);
+  return removed;
+}
+}  // namespace
+
+namespace {
+// Makes a temporary beside `target` through `make` (a descriptor for a new name, -1 with errno
+// EEXIST for a taken one) under the first free name, and locks it.
+template <typename MAKE>
+int MakeSaveTemporary(const QString& target, QString& path, MAKE make) {
+  for (int attempt = 0; attempt < kTemporaryCreateAttempts; ++attempt) {
+    const QByteArray candidate = CandidateBeside(target);
+    const int fd = make(candidate);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // A file system without locks still saves; only the clean-up cannot tell it is in use,
+    // and that one goes by the age of the file as well.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    path = QFile::decodeName(candidate);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+}  // namespace
+
+int CreateSaveTemporary(const QString& target, mode_t mode, QString& path) {
+  return MakeSaveTemporary(target, path, [mode](const QByteArray& name) {
+    return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  });
+}
+
+int CreateSaveTemporaryFolder(const QString& target, mode_t mode, QString& path) {
+  return MakeSaveTemporary(target, path, [mode](const QByteArray& name) {
+    if (::mkdir(name.constData(), mode) != 0) return -1;
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      ::rmdir(name.constData());
+      errno = error == EEXIST ? EIO : error;  // a name that existed would be taken again
+    }
+    return fd;
+  });
+}
+
+int RenameToSaveTemporary(const QString& path, QString& aside) {
+  const QByteArray from = QFile::encodeName(path);
+  for (int attempt = 0; attempt < kTemporaryCreateAttempts; ++attempt) {
+    const QByteArray candidate = CandidateBeside(path);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, candidate.constData(), RENAME_NOREPLACE) == 0) {
+      aside = QFile::decodeName(candidate);
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+bool IsSaveTemporaryName(const QString& fileName) {
+  static const QRegularExpression ours(QStringLiteral("^\\.quillon-[0-9a-f]{8}\\.tmp$"));
+  static const QRegularExpression earlier(QStringLiteral("^\\..+\\.save-[0-9a-f]{1,8}$"));
+  return ours.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
+}
+
+int RemoveLeftoverTemporaries(const QString& folder, qint64 before) {
+  if (before < 0) before = kProcessStart;
+  int removed = 0;
+  const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QString& name : names) {
+    if (IsSaveTemporaryName(name) && RemoveIfLeftover(QDir(folder).filePath(name), before)) ++removed;
+  }
+  return removed;
+}
+
+int RemoveLeftoverTemporariesBelow(const QString& root, qint64 before) {
+  int removed = RemoveLeftoverTemporaries(root, before);
+  QDirIterator folders(root, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+  while (folders.hasNext()) {
+    const QString folder = folders.next();
+    if (!IsSaveTemporaryName(folders.fileName())) removed += RemoveLeftoverTemporaries(folder, before);
+  }
+  return removed;
+}
