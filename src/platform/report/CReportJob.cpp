@@ -25,16 +25,16 @@ struct REPORTSPLIT {
 };
 
 // Splits a document between two lines so that the head fits into room: at the last place whose
-// head, laid out on its own, is no taller than room. Alone the head may be taller than its place
-// in the whole (an empty paragraph closes it, a table's columns are sized by fewer rows), and
-// the page then ends inside its last line. Both null when no place fits, or when the split
-// would lose characters or not shorten the rest: then the band moves or is cut instead.
+// head, laid out on its own, ends its content within room. Alone the head may be taller than its
+// place in the whole (a table's columns are sized by fewer rows), and the page would then end
+// inside its last line. Both null when no place fits, or when the split would lose characters or
+// not shorten the rest: then the band moves or is cut instead.
 REPORTSPLIT SplitToFit(const CReportTextDocument& doc, double room, double width, const QString& pictureFolder) {
   const std::vector<CReportTextDocument::CUT> cuts = doc.CutPositions();
   for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
     if (cut->dY <= kSlack || cut->dY > room + kSlack || cut->nPosition <= 0) continue;
     auto head = std::make_shared<CReportTextDocument>(doc.HtmlBefore(cut->nPosition), width, pictureFolder);
-    if (head->Height() > room + kSlack) continue;
+    if (head->ContentBottom() > room + kSlack) continue;
     auto tail = std::make_shared<CReportTextDocument>(doc.HtmlFrom(cut->nPosition), width, pictureFolder);
     const auto letters = [](const QTextDocument& d) { return d.toPlainText().simplified().remove(' ').size(); };
     if (tail->Height() >= doc.Height() - kSlack || letters(*head) + letters(*tail) != letters(doc)) return {};
@@ -201,7 +201,8 @@ void CReportJob::PlaceDocument(std::shared_ptr<CReportTextDocument> doc) {
       m_bPageHasRecords = true;
       return;
     }
-    m_pDocument->Pages().back().slices.push_back({head, 0, head->Height(), m_dY});
+    // What the page cuts off the head is empty paragraphs at most.
+    m_pDocument->Pages().back().slices.push_back({head, 0, std::min(head->Height(), room), m_dY});
     NewPage();
     doc = std::move(tail);
   }
