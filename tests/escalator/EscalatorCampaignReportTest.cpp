@@ -193,8 +193,9 @@ TEST_F(EscalatorCampaignReport, WithTheGermanTextsBothReportsPrintInGerman) {
   WriteTwoStepRunsAndAHandrailRun(0);
   WriteSoundMethod0(QStringLiteral("2024-05-02"));
   OpenEvaluated();
-  // The instruments' firmware versions keep their points.
-  const testsupport::PDFCHECK german{.bGermanTexts = true, .keepPoint = {"1.00", "1.2"}};
+  // The instruments' firmware versions, in the column headed "Version", keep their points: the
+  // check knows them.
+  const testsupport::PDFCHECK german{.bGermanTexts = true};
   const QString iso = Print(&Dlg::PrintIsoReport, "escalator-iso-report-de.pdf", german);
   EXPECT_TRUE(iso.contains("Schwingungsmessung der Lastträger nach ISO 18738-2")) << iso.toStdString();
   EXPECT_TRUE(iso.contains("Anlage"));

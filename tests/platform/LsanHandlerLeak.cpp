@@ -5,18 +5,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <cstring>
+#include "support/PlantedLeak.h"
 
 namespace {
 
-void* volatile g_pLastBlock = nullptr;
-
-[[gnu::noinline]] void LeakInTheHandler() {
-  void* block = ::operator new(64);
-  std::memset(block, 0x5a, 64);
-  g_pLastBlock = block;
-  g_pLastBlock = nullptr;  // the only pointer to the block is gone
-}
+[[gnu::noinline]] void LeakInTheHandler() { testsupport::DropNewBlock(64); }
 
 }  // namespace
 

@@ -7,7 +7,11 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 
+#include "platform/report/CReportDocument.h"
 #include "platform/report/CReportJob.h"
 #include "platform/report/CReportTemplate.h"
 #include "platform/report/CReportTextDocument.h"
@@ -236,6 +240,84 @@ TEST_F(ReportEngine, AHeadingStaysWithItsFirstLinesAndATableRowIsNeverCut) {
     for (const char* text : {"Brake test", "first", "second", "third", "top", "bottom", "next row"})
       EXPECT_EQ(all.count(QLatin1String(text)), 1) << text;
   }
+}
+
+// The text lines that a page's band cuts, or that stand below the page's content area: "page
+// N: line" for each; empty when every line lies whole on one page.
+QStringList LinesCutByAPageEnd(const CReportDocument& document) {
+  QStringList cut;
+  for (int page = 0; page < document.PageCount(); ++page)
+    for (const REPORTSLICE& slice : document.Pages()[static_cast<size_t>(page)].slices) {
+      const double top = slice.dTop;
+      const double bottom = slice.dTop + slice.dHeight;
+      auto* layout = slice.pDocument->documentLayout();
+      for (QTextBlock block = slice.pDocument->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        const QRectF box = layout->blockBoundingRect(block);
+        for (int i = 0; lines && i < lines->lineCount(); ++i) {
+          const QTextLine line = lines->lineAt(i);
+          const double lineTop = box.top() + line.y();
+          const double lineBottom = lineTop + line.height();
+          const bool inside = lineTop >= top - 0.5 && lineBottom <= bottom + 0.5;
+          const bool outside = lineBottom <= top + 0.5 || lineTop >= bottom - 0.5;
+          const QString text = block.text().mid(line.textStart(), line.textLength());
+          if (text.trimmed().isEmpty()) continue;  // nothing to see
+          if (!inside && !outside) cut << QString("page %1: cut '%2'").arg(page + 1).arg(text);
+          else if (inside && slice.dY + lineBottom - top > document.ContentHeight() + 0.5)
+            cut << QString("page %1: below the page '%2'").arg(page + 1).arg(text);
+        }
+      }
+    }
+  return cut;
+}
+
+TEST_F(ReportEngine, NoLineIsCutByThePageEnd) {
+  // Lines in front move the end of each kind of band past every point of the first page's end
+  // (about 65 lines fit a page): headings with short tables (the inspection report's form),
+  // paragraphs, and a table whose columns are sized by all of its rows.
+  struct BAND {
+    const char* name;
+    QByteArray html;
+    QStringList texts;  // each printed once
+  };
+  const std::vector<BAND> bands{
+      {"headings and tables",
+       "<h3>Suspension</h3><table width=\"100%\"><tr><td width=\"34%\">Type</td><td>Ropes</td></tr>"
+       "<tr><td width=\"34%\">Quantity</td><td>6</td></tr></table>"
+       "<h3>Compensation</h3><table width=\"100%\"><tr><td width=\"34%\">Compensation type</td><td>Chain</td></tr>"
+       "<tr><td width=\"34%\">Compensation weight</td><td>12 kg/m</td></tr></table>"
+       "<h3>Safety Components</h3><table width=\"100%\"><tr><td width=\"34%\">Safeties</td><td>Progressive</td></tr>"
+       "<tr><td width=\"34%\">Brake</td><td>Disc</td></tr></table>",
+       {"Suspension", "Quantity", "Compensation weight", "12 kg/m", "Safety Components", "Brake", "Disc"}},
+      {"paragraphs", "<p>Alpha one<br/>Alpha two</p><h3>Bravo heading</h3><p>Bravo one<br/>Bravo two<br/>Bravo three</p>"
+                     "<p>Charlie one</p><p>Charlie two</p>",
+       {"Alpha two", "Bravo heading", "Bravo three", "Charlie one", "Charlie two"}},
+      {"a table with a column that grows",
+       "<table><tr><td>Model</td><td>Serial</td></tr><tr><td>Sensor</td><td>7</td></tr>"
+       "<tr><td>Another sensor</td><td>8</td></tr><tr><td>Load cell of the car</td><td>SN 123456789012</td></tr></table>",
+       {"Another sensor", "Load cell of the car", "SN 123456789012"}}};
+  for (const auto& [name, band, texts] : bands)
+    for (int before = 55; before <= 70; ++before) {
+      SCOPED_TRACE(QString("%1 after %2 lines").arg(name).arg(before).toStdString());
+      CReportJob::Close(m_nJob);
+      m_pages.clear();
+      StartJob("<!--report page-size=\"A4\" orientation=\"portrait\" margins=\"15\"-->"
+               "<style>td { padding: 2px; } p { margin: 0; } h3 { margin: 6px 0 2px 0; }</style>"
+               "<!--part footer--><p>Footer {{report.page}}</p>"
+               "<!--part record--><p>{{Row.text}}</p>" + band);
+      Job().PrintPageObjects();
+      Job().DefineField("Row.text", Lines(before));
+      PrintRecord();
+      Job().PrintEnd();
+      const QStringList cut = LinesCutByAPageEnd(*Job().Document());
+      EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+      // The PDF holds every text of the band once (read without the report check, which the
+      // other tests run: it would take most of this test's time).
+      const QString pdf = m_dir.filePath("band.pdf");
+      ASSERT_TRUE(Job().Document()->WritePdf(pdf, "Band"));
+      const QString all = testsupport::PdfText(pdf, {.bChecked = false});
+      for (const QString& text : texts) EXPECT_EQ(all.count(text), 1) << text.toStdString();
+    }
 }
 
 TEST_F(ReportEngine, AColumnTooNarrowForAWordGrowsInsteadOfCuttingIt) {

@@ -366,8 +366,8 @@ TEST_F(CaldrixTestReport, WithTheGermanTextsTheReportPrintsInGerman) {
   const QString path = Write(WithCaldrixViolations({{{1.25f, 3.5f}, {1.5f, 7.0f}}, {{1.75f, 4.0f}}, {}}));
   bool shown = false;
   // The check of the printed report finds any English catalogue text, and in a comma locale
-  // any decimal point but the sensor's version in the instrument table.
-  const QString text = Print(path, &shown, {.bGermanTexts = true, .keepPoint = {"2.03"}});
+  // any decimal point but the sensor's version in the instrument table's column headed "Version".
+  const QString text = Print(path, &shown, {.bGermanTexts = true});
   // The figures in the German UI's form, read before the English texts (and UI) come back.
   QStringList expected;
   for (const char* line : {"PLZ/Ort 4020 Linz", "1 1.250 3.500 1.750 4.000"}) expected << CaldrixFigures(QString::fromUtf8(line));

@@ -80,10 +80,22 @@ def main():
                       (50, 746, 10, False, "Kalibriert 9 Dez. 2026"),
                       (50, 732, 10, False, "Verzoegerung 2,5 m/s2"),
                       (50, 718, 10, False, "Datum 30.05.26")] + footer(1)]
+    # A German report with names and versions that keep their points (a standard's name, an
+    # instrument's version in the column headed "Version") beside real figures with a point, one
+    # of them the same text as the version.
+    names = [title + [(50, 760, 10, False, "Norm A17.1/B44"),
+                      (50, 746, 10, False, "Richtlinie EN 81-20"),
+                      (50, 722, 10, True, "Modell"), (250, 722, 10, True, "Seriennummer"),
+                      (400, 722, 10, True, "Version"),
+                      (50, 708, 10, False, "Beschleunigungssensor"), (250, 708, 10, False, "4711"),
+                      (400, 708, 10, False, "1.00"),
+                      (50, 684, 10, False, "Gewicht 12.5 kg"),
+                      (50, 670, 10, False, "Faktor 0.75"),
+                      (50, 656, 10, False, "Bremsweg"), (400, 656, 10, False, "1.00 m")] + footer(1)]
     for name, pages in (("orphan-heading.pdf", orphan), ("nan.pdf", nan), ("no-figure.pdf", no_figure),
                         ("no-meaning.pdf", no_meaning),
                         ("clean.pdf", clean),
-                        ("mixed-languages.pdf", mixed)):
+                        ("mixed-languages.pdf", mixed), ("names-and-versions.pdf", names)):
         (folder / name).write_bytes(pdf(pages))
 
 

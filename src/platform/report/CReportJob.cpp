@@ -19,6 +19,30 @@ std::map<int, std::unique_ptr<CReportJob>>& Jobs() {
 // Rounding slack when comparing heights.
 constexpr double kSlack = 0.01;
 
+struct REPORTSPLIT {
+  std::shared_ptr<CReportTextDocument> pHead;
+  std::shared_ptr<CReportTextDocument> pTail;
+};
+
+// Splits a document between two lines so that the head fits into room: at the last place whose
+// head, laid out on its own, ends its content within room. Alone the head may be taller than its
+// place in the whole (a table's columns are sized by fewer rows), and the page would then end
+// inside its last line. Both null when no place fits, or when the split would lose characters or
+// not shorten the rest: then the band moves or is cut instead.
+REPORTSPLIT SplitToFit(const CReportTextDocument& doc, double room, double width, const QString& pictureFolder) {
+  const std::vector<CReportTextDocument::CUT> cuts = doc.CutPositions();
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    if (cut->dY <= kSlack || cut->dY > room + kSlack || cut->nPosition <= 0) continue;
+    auto head = std::make_shared<CReportTextDocument>(doc.HtmlBefore(cut->nPosition), width, pictureFolder);
+    if (head->ContentBottom() > room + kSlack) continue;
+    auto tail = std::make_shared<CReportTextDocument>(doc.HtmlFrom(cut->nPosition), width, pictureFolder);
+    const auto letters = [](const QTextDocument& d) { return d.toPlainText().simplified().remove(' ').size(); };
+    if (tail->Height() >= doc.Height() - kSlack || letters(*head) + letters(*tail) != letters(doc)) return {};
+    return {std::move(head), std::move(tail)};
+  }
+  return {};
+}
+
 }  // namespace
 
 int CReportJob::Open() {
@@ -159,19 +183,8 @@ void CReportJob::PlaceDocument(std::shared_ptr<CReportTextDocument> doc) {
     }
     // Too tall for the rest of the page: the lines that fit stay here, the others go on.
     // The content is cut in two documents, so that no line is drawn (clipped) on two pages.
-    const std::vector<CReportTextDocument::CUT> cuts = doc->CutPositions();
-    const CReportTextDocument::CUT* cut = nullptr;
-    for (const auto& c : cuts)
-      if (c.dY > kSlack && c.dY <= room + kSlack && c.nPosition > 0) cut = &c;
-    std::shared_ptr<CReportTextDocument> head, tail;
-    if (cut) {
-      head = std::make_shared<CReportTextDocument>(doc->HtmlBefore(cut->nPosition), width, tmpl.BaseFolder());
-      tail = std::make_shared<CReportTextDocument>(doc->HtmlFrom(cut->nPosition), width, tmpl.BaseFolder());
-      // A cut must keep every character and shorten the rest; else the band is cut instead.
-      const auto letters = [](const QTextDocument& d) { return d.toPlainText().simplified().remove(' ').size(); };
-      if (tail->Height() >= height - kSlack || letters(*head) + letters(*tail) != letters(*doc)) cut = nullptr;
-    }
-    if (!cut) {
+    auto [head, tail] = SplitToFit(*doc, room, width, tmpl.BaseFolder());
+    if (!head) {
       if (m_bPageHasRecords) {
         NewPage();
         continue;
@@ -188,6 +201,7 @@ void CReportJob::PlaceDocument(std::shared_ptr<CReportTextDocument> doc) {
       m_bPageHasRecords = true;
       return;
     }
+    // What the page cuts off the head is empty paragraphs at most.
     m_pDocument->Pages().back().slices.push_back({head, 0, std::min(head->Height(), room), m_dY});
     NewPage();
     doc = std::move(tail);

@@ -69,6 +69,22 @@ QTextTable* OutermostTableAt(const QTextDocument& doc, int position) {
   return table;
 }
 
+}  // namespace
+
+double CReportTextDocument::ContentBottom() const {
+  double bottom = 0;
+  auto* layout = documentLayout();
+  for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+    if (QTextTable* table = OutermostTableAt(*this, block.position()))
+      bottom = std::max(bottom, layout->frameBoundingRect(table).bottom());
+    else if (!block.text().trimmed().isEmpty())
+      bottom = std::max(bottom, layout->blockBoundingRect(block).bottom());
+  }
+  return bottom;
+}
+
+namespace {
+
 // A picture file's identity: a file written anew, or changed, no longer matches.
 struct REPORTPICTUREKEY {
   QString strPath;

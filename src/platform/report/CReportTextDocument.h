@@ -14,6 +14,8 @@ public:
 
   // The height of the laid-out content.
   double Height() const;
+  // The bottom of the last text, picture or table: below it only empty paragraphs follow.
+  double ContentBottom() const;
   // Where the content may be cut between two pages without cutting a line of text: the top
   // of each line (ascending) with the text position at which the line starts.
   struct CUT {
