@@ -225,6 +225,16 @@ int Evaluate(CRideEvaluator& e) {
   FIRDESIGN stopDesign;
   bool stopFiltered = false;
   const bool simulated = e.m_bSimulate;
+  // The stop windows' low-pass of Z, where it can be made (as FilterFir makes it). Made before
+  // the queue, as the steps that run it hold references to these two.
+  auto stopFilterMade = [&] {
+    return e.m_pFirZ != nullptr && countZ >= static_cast<uint32_t>(FIR_TAPS) &&
+           DesignFirOnce(stopDesign, true, dt, stopCutoff);
+  };
+  auto filterStopWindows = [&] {
+    stopFiltered = stopFilterMade() && ApplyFirCoefficients(e.m_pAccZ.get(), e.m_pFirZ.get(), static_cast<int>(countZ),
+                                                            stopDesign.coefficients, stopDesign.taps) == 0;
+  };
   // Beside the rest of the evaluation, on worker threads: first the sample times and the
   // offset of X, while the offsets of Y and Z are removed here; nothing before the jerk reads
   // the times.
@@ -280,15 +290,6 @@ int Evaluate(CRideEvaluator& e) {
   int fir10Step = -1;
   for (int axis = 0; axis < 2 && !simulated; ++axis)
     fir10Step = beside.Add([&, axis] { fir10Done[axis] = CRideEvaluator::FilterFir10Axis(detectIn, axis, fir10Design); });
-  // The stop windows' low-pass of Z, where it can be made (as FilterFir makes it).
-  auto stopFilterMade = [&] {
-    return e.m_pFirZ != nullptr && countZ >= static_cast<uint32_t>(FIR_TAPS) &&
-           DesignFirOnce(stopDesign, true, dt, stopCutoff);
-  };
-  auto filterStopWindows = [&] {
-    stopFiltered = stopFilterMade() && ApplyFirCoefficients(e.m_pAccZ.get(), e.m_pFirZ.get(), static_cast<int>(countZ),
-                                                            stopDesign.coefficients, stopDesign.taps) == 0;
-  };
   // The device's algorithms get the FIR Z array as it is and may write it (a travel detection
   // does): with them the low-pass starts only once they are done, as it would after a detection.
   int stopStep = simulated ? -1 : beside.Add(filterStopWindows);
