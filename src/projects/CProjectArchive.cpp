@@ -113,7 +113,7 @@ bool IsArchiveExcludedFile(const QString& name) {
 bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& relative) {
   QDir dir(folder);
   if (!dir.exists()) {
-    walk.error = QStringLiteral("cannot read the folder %1").arg(folder);
+    walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(ENOENT));
     return false;
   }
   const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
@@ -325,6 +325,13 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
                                 kExportDeflateBudget);
   zip_error_t openError;
   zip_error_init(&openError);
+  // libzip replaces the archive by a rename, which needs only the folder's permission: an
+  // archive the user may not write is refused here and stays as it is.
+  if (QString reason; ReplaceRefusal(archivePath, reason) != 0) {
+    SetError(error, FileNotWrittenText(archivePath, reason));
+    zip_error_fini(&openError);
+    return false;
+  }
   ZipPtr archive = OpenZipFile(archivePath, ZIP_CREATE | ZIP_TRUNCATE, openError);
   if (!archive) {
     SetError(error, FileNotWrittenText(archivePath, ZipFailureReason(&openError)));

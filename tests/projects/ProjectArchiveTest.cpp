@@ -32,6 +32,7 @@
 #include "support/FileSizeQuota.h"
 #include "support/ProcessBytesRead.h"
 #include "support/ProcessorTime.h"
+#include "support/WithoutFileOverride.h"
 #include "projects/CDbTransaction.h"
 #include "projects/ArchiveExtraction.h"
 #include "projects/CProjectArchive.h"
@@ -1150,6 +1151,22 @@ TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
     EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive") << c.what;
     EXPECT_EQ(QDir(m_root.path()).entryList({"old.cpf.*"}, QDir::Files), QStringList()) << c.what;
   }
+}
+
+// The archive is replaced by a rename, which needs only the folder's permission: an archive the
+// user may not write is refused with the reason and stays as it was.
+TEST_F(ProjectArchive, AnArchiveTheUserMayNotWriteIsNotReplaced) {
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/Load/a.TML", "recording");
+  const QString archive = Temp("protected.cpf");
+  WriteFile(archive, "old archive");
+  ASSERT_TRUE(QFile::setPermissions(archive, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  CWithoutFileOverride user;
+  if (!user.Why().empty()) GTEST_SKIP() << user.Why();
+  QString error;
+  EXPECT_FALSE(CProjectArchive::ExportProject(m_db, archive, id, {}, &error));
+  EXPECT_TRUE(error.contains(archive + " could not be written: the file is write-protected")) << qPrintable(error);
+  EXPECT_EQ(ReadFile(archive), "old archive");
 }
 }  // namespace
 
