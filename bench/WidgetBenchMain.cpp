@@ -1,15 +1,12 @@
-// The main of the benchmarks that build windows: the program's own start (its local time zone),
-// an offscreen application unless a platform is named, and message boxes answered OK so that
-// none waits for a click.
+// The main of the benchmarks that build windows: an offscreen application unless a platform
+// is named, and message boxes answered OK so that none waits for a click.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
-#include "platform/LocalTimeZone.h"
 #include "platform/MessageBox.h"
 
 int main(int argc, char** argv) {
-  KeepLocalTimeZoneOfStart();  // as the program starts
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   SetMessageBoxHandler([](const MESSAGEBOXREQUEST&) { return IDOK; });

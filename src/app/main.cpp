@@ -2,10 +2,8 @@
 
 #include "app/CQuillonApp.h"
 #include "app/ProgramViews.h"
-#include "platform/LocalTimeZone.h"
 
 int main(int argc, char** argv) {
-  KeepLocalTimeZoneOfStart();
   QApplication application(argc, argv);
   RegisterProgramViews();
   theApp.InitInstance();

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QTime>
 
+#include "platform/LocalZoneOfThread.h"
+
 // The zero date of the stored date format, 1899-12-30 00:00, a valid date.
-inline QDateTime SensorZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+inline QDateTime SensorZeroDate() { return LocalDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
 struct SENSORREPORTITEM {
   QString serial;              // 12 characters, blanks removed

@@ -1,10 +1,9 @@
 #include "escalator/EscalatorReportSensors.h"
 
-#include <QLocale>
-
 #include <algorithm>
 
 #include "core/AppGlobals.h"
+#include "core/DateTextReading.h"
 #include "core/SensorRegistry.h"
 #include "escalator/EscalatorReportRows.h"
 #include "escalator/EscalatorSoundCheck.h"
@@ -42,10 +41,7 @@ void AddEscalatorSoundMeter(CSensorReportList& list, const CTMLItemStringEx& ser
 }  // namespace
 
 QDateTime EscalatorSoundCalibDate(const QString& text) {
-  const QLocale locale = QLocale::system();
-  QDate date = locale.toDate(text.trimmed(), QLocale::ShortFormat);
-  if (!date.isValid()) date = locale.toDate(text.trimmed(), QLocale::LongFormat);
-  if (!date.isValid()) date = QDate::fromString(text.trimmed(), Qt::ISODate);
+  const QDate date = ReadDateText(text);
   return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 

@@ -16,6 +16,7 @@
 void CollectEscalatorReportSensors(CSensorReportList& list, const std::vector<ESCALATOR_EVAL_TYPE>& records,
                                    const QString& campaignFolder, int direction);
 
-// A sound meter's calibration text read as a date in the user's short or long date format, or
-// as an ISO date; invalid when none of them reads it.
+// A sound meter's calibration text read as a date (ReadDateText: the UI language's and the
+// process locale's forms, ISO, a two-digit year around today), at midnight; invalid when it
+// does not read.
 QDateTime EscalatorSoundCalibDate(const QString& text);

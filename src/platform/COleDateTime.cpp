@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/LocalZoneOfThread.h"
+
 namespace {
 // Days from 1970-01-01 of a proleptic Gregorian date, and back (civil calendar arithmetic).
 std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) noexcept {
@@ -46,7 +48,7 @@ COleDateTime::COleDateTime(int year, int month, int day, int hour, int minute, i
   SetDateTime(year, month, day, hour, minute, second);
 }
 
-COleDateTime COleDateTime::GetCurrentTime() { return FromQDateTime(QDateTime::currentDateTime()); }
+COleDateTime COleDateTime::GetCurrentTime() { return FromQDateTime(LocalNow()); }
 
 COleDateTime COleDateTime::FromQDateTime(const QDateTime& dateTime) noexcept {
   COleDateTime value;
@@ -125,5 +127,5 @@ int COleDateTime::GetDayOfWeek() const noexcept {
 QDateTime COleDateTime::ToQDateTime() const {
   Fields f{};
   if (!Split(f)) return QDateTime();
-  return QDateTime(QDate(f.year, f.month, f.day), QTime(f.hour, f.minute, f.second));
+  return LocalDateTime(QDate(f.year, f.month, f.day), QTime(f.hour, f.minute, f.second));
 }

@@ -18,7 +18,7 @@ public:
   COleDateTime(DATE dt) noexcept;  // NOLINT: a DATE converts implicitly, as in the framework
   COleDateTime(int year, int month, int day, int hour, int minute, int second) noexcept;
 
-  // The current local time, to the second.
+  // The current local time, to the second (in the zone of a CLocalZoneOfThread on this thread).
   static COleDateTime GetCurrentTime();
   // The local date and time of `dateTime` (seconds; milliseconds are dropped); an invalid
   // QDateTime gives an invalid value.
@@ -43,7 +43,8 @@ public:
   // 1 = Sunday .. 7 = Saturday; kError when not valid.
   int GetDayOfWeek() const noexcept;
 
-  // The local date and time; an invalid QDateTime when this value is not valid.
+  // The local date and time (in the zone of a CLocalZoneOfThread on this thread); an invalid
+  // QDateTime when this value is not valid.
   QDateTime ToQDateTime() const;
 
   DATE m_dt = 0.0;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/LocalZoneOfThread.h"
+
 namespace {
 std::mutex g_clockMutex;
 std::function<QDateTime()> g_clock;
@@ -13,7 +15,7 @@ QDateTime CurrentLocalDateTime() {
     std::lock_guard lock(g_clockMutex);
     clock = g_clock;
   }
-  return clock ? clock() : QDateTime::currentDateTime();
+  return clock ? clock() : LocalNow();
 }
 
 void SetWallClock(std::function<QDateTime()> clock) {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// The current local date and time, or the test clock's time when one is set.
+// The current local date and time (LocalNow), or the test clock's time when one is set.
 QDateTime CurrentLocalDateTime();
 
 // Replaces the clock; an empty function restores the system clock. Used by tests.

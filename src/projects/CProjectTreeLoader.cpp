@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "platform/LocalZoneOfThread.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/CProjectDatabase.h"
@@ -60,6 +61,8 @@ void CProjectTreeLoader::Queue(std::unique_ptr<CProjectTreeBatch> batch) {
 
 QString CProjectTreeLoader::Run() {
   m_bDone = false;
+  // The file dates of the whole fill in the zone of its start, read once.
+  const CLocalZoneOfThread zone;
   PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, 0);
   QString failure;
   bool stopped = false;

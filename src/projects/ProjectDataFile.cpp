@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/DateTextReading.h"
 #include "core/LanguageStrings.h"
 
 namespace {
@@ -65,22 +66,6 @@ bool ReadInteger(const QString& text, qlonglong& out) {
   return true;
 }
 
-QDateTime ReadDateTime(const QString& text) {
-  QString trimmed = text.trimmed();
-  if (trimmed.size() > 10 && trimmed.at(10) == QLatin1Char(' ')) trimmed[10] = QLatin1Char('T');
-  QDateTime dt = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
-  if (dt.isValid()) return QDateTime(dt.date(), dt.time());
-  const QDate date = QDate::fromString(trimmed, Qt::ISODate);
-  if (date.isValid()) return QDateTime(date, QTime(0, 0));
-  const QLocale system = QLocale::system();
-  for (const QLocale::FormatType format : {QLocale::ShortFormat, QLocale::LongFormat}) {
-    dt = system.toDateTime(text.trimmed(), format);
-    if (dt.isValid()) return dt;
-    const QDate d = system.toDate(text.trimmed(), format);
-    if (d.isValid()) return QDateTime(d, QTime(0, 0));
-  }
-  return {};
-}
 }  // namespace
 
 int ProjectDataTypeOf(QMetaType type) {
@@ -243,7 +228,7 @@ bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why
       return true;
     }
     case PROJECTDATA_DATETIME: {
-      const QDateTime dt = ReadDateTime(line.value);
+      const QDateTime dt = ReadDateTimeText(line.value);
       if (!dt.isValid()) {
         why = UiTextOfId(kDataValueNotDateText);
         return false;

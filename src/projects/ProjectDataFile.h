@@ -69,7 +69,7 @@ QByteArray FormatProjectDataLine(int type, const QString& name, const QString& v
 PROJECTDATAFILE ParseProjectDataFile(const QByteArray& bytes);
 
 // The value of a line as the database should receive it: qlonglong for codes 1 to 4 (code 2:
-// the character's code), double for 5 and 6, QDateTime for 7 (ISO 8601, or the system's
-// regional short or long format), QString for 8. False, with why (in the UI language), when the
+// the character's code), double for 5 and 6, QDateTime for 7 (ReadDateTimeText: ISO 8601, the
+// UI language's or the system's regional forms, a two-digit year around today), QString for 8. False, with why (in the UI language), when the
 // text is no value of that type.
 bool ProjectDataValue(const PROJECTDATALINE& line, QVariant& value, QString& why);

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "EscalatorTabFixture.h"
 #include "EscalatorReportTestSupport.h"
@@ -201,6 +202,34 @@ TEST_F(EscalatorCampaignReport, WithTheGermanTextsBothReportsPrintInGerman) {
   EXPECT_TRUE(iso.contains("Anlage"));
   const QString form = Print(&Dlg::PrintInSituForm, "escalator-in-situ-de.pdf", german);
   EXPECT_TRUE(form.contains("Vor-Ort-Formular")) << form.toStdString();
+}
+
+TEST_F(EscalatorCampaignReport, TheMetersCalibrationTypedWithTwoOrFourYearDigitsPrintsItsCentury) {
+  // The date as typed on the sound tab, in each UI language; the report prints it in the UI
+  // language's form, whatever the process locale (the test runs in either).
+  const struct {
+    const char* catalogue;
+    const char* typed;
+    const char* printed;
+  } cases[] = {
+      {"en", "17.12.26", "12/17/2026"}, {"en", "17.12.2026", "12/17/2026"}, {"en", "12/17/26", "12/17/2026"},
+      {"de", "17.12.26", "17.12.2026"}, {"de", "17.12.2026", "17.12.2026"},
+  };
+  WriteTwoStepRunsAndAHandrailRun(0);
+  SetCampaignName(QStringLiteral("Halle 7"));  // not the English texts' "unnamed"
+  for (const auto& c : cases) {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", QStringLiteral(".%1.txt").arg(c.catalogue))));
+    WriteSoundMethod0(QString::fromLatin1(c.typed));
+    OpenEvaluated();
+    const testsupport::PDFCHECK check{.bGermanTexts = QLatin1String(c.catalogue) == "de", .keepPoint = {"1.00", "1.2"}};
+    const std::string keep = std::string("escalator-iso-calibration-") + c.catalogue + ".pdf";
+    const QString text = Print(&Dlg::PrintIsoReport, keep.c_str(), check);
+    EXPECT_EQ(Variables(ESCALATOR_REPORT_ISO).at("data.Sensor2.LastCalib").toStdString(), c.printed) << c.typed;
+    EXPECT_TRUE(text.contains(QStringLiteral("SLM-0815 ") + QLatin1String(c.printed))) << c.catalogue << " " << c.typed << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("1926"))) << c.catalogue << " " << c.typed;
+    tab.reset();
+  }
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(EscalatorCampaignReport, WithoutTheSoundFileTheIsoReportWarnsAndPrintsNothing) {

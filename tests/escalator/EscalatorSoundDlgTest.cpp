@@ -16,10 +16,12 @@
 
 #include "EscalatorTabFixture.h"
 #include "EscalatorTestRecordings.h"
+#include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
 #include "escalator/CEscalatorCampaignDlg.h"
 #include "escalator/CEscalatorSoundDlg.h"
 #include "escalator/CListCtrlTimEx.h"
+#include "escalator/EscalatorReportSensors.h"
 #include "escalator/EscalatorSoundValues.h"
 #include "evaluation/EvaluationThreads.h"
 #include "platform/MessageBox.h"
@@ -301,6 +303,8 @@ TEST_F(EscalatorSoundTab, AFailedSaveKeepsTheTabModifiedAndTheQuestionComes) {
 TEST_F(EscalatorSoundTab, TheCampaignReadsWhatTheTabSaved) {
   Open();
   Edit(SoundDlg::IDC_ISO11201_SERIAL)->setText("S-1201");
+  Edit(SoundDlg::IDC_RQ_SERIAL)->setText("RQ-77");
+  Edit(SoundDlg::IDC_RQ_CALIBRATION)->setText("17.12.26");  // a two-digit year
   Edit(SoundDlg::IDC_POSITION_COUNT)->setText("1");
   for (int row = 0; row < 3; ++row) {
     Type(row, 2, "40");
@@ -329,6 +333,12 @@ TEST_F(EscalatorSoundTab, TheCampaignReadsWhatTheTabSaved) {
   CEscalatorCampaignDlg campaignTab(header, 1);
   ASSERT_TRUE(campaignTab.OnInitDialog());
   EXPECT_TRUE(campaignTab.ReadSoundFile(false));
+  // The reports' instrument list: the meter, calibrated in this century.
+  CSensorReportList instruments;
+  CollectEscalatorReportSensors(instruments, {}, campaign, header.project.escalator_direction);
+  ASSERT_EQ(instruments.GetSize(), 1);
+  EXPECT_EQ(GetSensorSerial(instruments, 0), "RQ-77");
+  EXPECT_EQ(GetSensorCalibDate(instruments, 0).date(), QDate(2026, 12, 17));
 
   // A missing level at the added position makes the campaign call the data incomplete.
   tab = std::make_unique<SoundDlg>(ref, &mainWindow);

@@ -329,6 +329,12 @@ TEST(OldMeasurementFields, TitleDates) {
   EXPECT_EQ(OldMeasurementDate("Messung 12.03.2007 10:15:00", german), QDateTime(QDate(2007, 3, 12), QTime(10, 15)));
   EXPECT_EQ(OldMeasurementDate("Lift drive 12.03.2007 10:15:00", QLocale::c()),
             QDateTime(QDate(2007, 3, 12), QTime(10, 15)));
+  // Two-digit years lie around today, in the user's form and in the day.month.year one.
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  EXPECT_EQ(OldMeasurementDate("Messung 17.12.26 10:15:00", german), QDateTime(QDate(2026, 12, 17), QTime(10, 15)));
+  EXPECT_EQ(OldMeasurementDate("Lift drive 12/17/99 10:15:00 AM", english),
+            QDateTime(QDate(1999, 12, 17), QTime(10, 15)));
+  EXPECT_EQ(OldMeasurementDate("Messung 17.12.26 10:15:00", QLocale::c()), QDateTime(QDate(2026, 12, 17), QTime(10, 15)));
   EXPECT_FALSE(OldMeasurementDate("Messung", german).isValid());
   EXPECT_FALSE(OldMeasurementDate("", QLocale::c()).isValid());
 }

@@ -90,6 +90,11 @@ TEST(ProjectDataFile, ValuesAreTypeChecked) {
       {2, "AB", false, {}},
       {7, "2024-05-17 08:30:00", true, QVariant(QDateTime(QDate(2024, 5, 17), QTime(8, 30)))},
       {7, "2024-05-17T08:30:00", true, QVariant(QDateTime(QDate(2024, 5, 17), QTime(8, 30)))},
+      // An older program's regional forms: a two-digit year lies around today, a four-digit one
+      // reads in the short form too.
+      {7, "17.12.26 14:05", true, QVariant(QDateTime(QDate(2026, 12, 17), QTime(14, 5)))},
+      {7, "17.12.2026 14:05:00", true, QVariant(QDateTime(QDate(2026, 12, 17), QTime(14, 5)))},
+      {7, "17.12.99", true, QVariant(QDateTime(QDate(1999, 12, 17), QTime(0, 0)))},
       {7, "Invalid DateTime", false, {}},
       {8, "it's", true, QVariant(QString("it's"))},
       {9, "1", false, {}},

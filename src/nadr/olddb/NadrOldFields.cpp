@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include "core/DateTextReading.h"
 #include "platform/PathNoCase.h"
 
 namespace {
@@ -43,12 +44,7 @@ QDateTime OldMeasurementDate(const QString& title, const QLocale& locale) {
   QString text = title;
   text.remove(QStringLiteral("Lift drive "));
   text.remove(QStringLiteral("Messung "));
-  text = text.trimmed();
-  for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
-    const QDateTime read = locale.toDateTime(text, form);
-    if (read.isValid()) return read;
-  }
-  return QDateTime::fromString(text, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+  return ReadDateTimeText(text, locale);
 }
 
 QString OldRelativePath(const QString& root, const QStringList& relative) {

@@ -23,8 +23,8 @@ std::array<std::uint8_t, 3> OldCalibrationDate(const QString& text);
 std::array<std::uint8_t, 6> OldSensorSerial(const QString& text);
 
 // The date and time in a measurement title such as "Messung 12.03.2007 10:15:00": the title
-// without "Lift drive " and "Messung ", read in `locale`'s short and long forms, then as
-// "dd.MM.yyyy hh:mm:ss". Invalid when none fits.
+// without "Lift drive " and "Messung ", read as a date and time (ReadDateTimeText, `locale`
+// the process locale: a two-digit year around today). Invalid when it does not read.
 QDateTime OldMeasurementDate(const QString& title, const QLocale& locale = QLocale::system());
 
 // The path of `relative` (a name from the older database, its parts separated by "\" or "/")
