@@ -146,7 +146,9 @@ bool CFileSaver::Commit() {
   }
   struct stat written {};
   bool ok = !Failed() && FlushPending();
-  if (ok && ::fsync(m_fd) != 0) ok = FailWith(errno);
+  // fdatasync makes the bytes and the size durable, which is all the rename relies on; the
+  // times and the mode need not be written through before it.
+  if (ok && ::fdatasync(m_fd) != 0) ok = FailWith(errno);
   if (ok && ::fstat(m_fd, &written) != 0) ok = FailWith(errno);
   // The disk must hold what was written: a file system that dropped bytes without saying so
   // must not replace a good file with a short one.
