@@ -107,19 +107,25 @@ int RenameToSaveTemporary(const QString& path, QString& aside) {
 }
 
 bool IsSaveTemporaryName(const QString& fileName) {
+  // Every temporary's name is hidden; the patterns are matched only for such names, as a folder
+  // scan asks this of every recording.
+  if (!fileName.startsWith(QLatin1Char('.'))) return false;
   static const QRegularExpression ours(QStringLiteral("^\\.quillon-[0-9a-f]{8}\\.tmp$"));
   static const QRegularExpression earlier(QStringLiteral("^\\..+\\.save-[0-9a-f]{1,8}$"));
   return ours.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
 }
 
 int RemoveLeftoverTemporaries(const QString& folder, qint64 before) {
-  if (before < 0) before = kProcessStart;
   int removed = 0;
   const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QString& name : names) {
-    if (IsSaveTemporaryName(name) && RemoveIfLeftover(QDir(folder).filePath(name), before)) ++removed;
+    if (IsSaveTemporaryName(name) && RemoveLeftoverTemporary(QDir(folder).filePath(name), before)) ++removed;
   }
   return removed;
+}
+
+bool RemoveLeftoverTemporary(const QString& path, qint64 before) {
+  return RemoveIfLeftover(path, before < 0 ? kProcessStart : before);
 }
 
 int RemoveLeftoverTemporariesBelow(const QString& root, qint64 before) {

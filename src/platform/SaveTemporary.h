@@ -32,5 +32,9 @@ bool IsSaveTemporaryName(const QString& fileName);
 // many were removed.
 int RemoveLeftoverTemporaries(const QString& folder, qint64 before = -1);
 
+// The same for one temporary at `path`, whose name IsSaveTemporaryName took (for a scan that
+// lists the folder itself); true when it was removed.
+bool RemoveLeftoverTemporary(const QString& path, qint64 before = -1);
+
 // The same for `root` and every folder below it (links are not followed).
 int RemoveLeftoverTemporariesBelow(const QString& root, qint64 before = -1);

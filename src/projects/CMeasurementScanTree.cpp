@@ -30,11 +30,16 @@ std::vector<FOLDERENTRY> MatchingFolderEntries(const QString& folder, const QStr
   const bool ok = !folder.isEmpty() && dir.exists();
   if (listed) *listed = ok;
   if (!ok) return entries;
-  // What a killed save or copy left here goes as the folder is listed.
-  RemoveLeftoverTemporaries(folder);
   const QFileInfoList infos = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   for (const QFileInfo& info : infos) {
-    if (NameMatchesPattern(info.fileName(), pattern)) entries.push_back({info.fileName(), info.isDir()});
+    const QString name = info.fileName();
+    // What a killed save or copy left here goes as the folder is listed; the temporary of a
+    // save still writing is no recording either.
+    if (IsSaveTemporaryName(name)) {
+      RemoveLeftoverTemporary(info.filePath());
+      continue;
+    }
+    if (NameMatchesPattern(name, pattern)) entries.push_back({name, info.isDir()});
   }
   std::sort(entries.begin(), entries.end(), [](const FOLDERENTRY& a, const FOLDERENTRY& b) {
     const int order = a.name.compare(b.name, Qt::CaseInsensitive);
