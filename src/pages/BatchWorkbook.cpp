@@ -59,6 +59,7 @@ bool CBatchWorkbook::Create(const QString& targetPath) {
   const CBatchNumericLocaleGuard cNumbers;
   m_strReason.clear();
   m_strTarget = QFileInfo(targetPath).absoluteFilePath();
+  errno = 0;  // the working folder's failure is named by what the system last said about it
   m_pWorkFolder = std::make_unique<QTemporaryDir>();
   if (!m_pWorkFolder->isValid()) return FailWith(errno);
   m_strWorking = m_pWorkFolder->filePath(QStringLiteral("workbook.xlsx"));

@@ -167,7 +167,8 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
     } else {
       result = {FILEPLACE::Failed, MoveNeitherFileNorFolder(entry.filePath())};
     }
-    if (!result.ok()) return {FILEPLACE::Failed, result.error};  // an existing name inside the new folder cannot be
+    // An existing name inside the new folder cannot be: whatever failed, the copy failed.
+    if (!result.ok()) return {FILEPLACE::Failed, result.error};
   }
   const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool flushed = fd >= 0 && ::fsync(fd) == 0;
