@@ -1,5 +1,6 @@
 #include "app/CQuillonApp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "platform/PathNoCase.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProfileLock.h"
+#include "platform/TerminationSignal.h"
 
 CQuillonApp theApp;
 
@@ -61,6 +63,9 @@ void ShowLanguageError(const char* format, int lastError) {
 CQuillonApp::CQuillonApp() : m_uiLocale(QLocale::system()) {}
 
 bool CQuillonApp::InitInstance() {
+  // SIGTERM (at logout) closes the windows as the user's close does, so that the program ends
+  // through its close check and every destructor runs.
+  const CTerminationSignal termination([] { QApplication::closeAllWindows(); });
   QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
   QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
   if (m_strContainerFolder.isEmpty()) m_strContainerFolder = QCoreApplication::applicationDirPath() + "/lang";
