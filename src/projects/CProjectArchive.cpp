@@ -313,6 +313,9 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     SetError(error, FileNotWrittenText(archivePath, reason));
     return false;
   }
+  // What an export killed before its end left beside the archive (the saver's temporary, which
+  // no running save holds) goes; the folder may lie outside the data root's clean-up.
+  RemoveLeftoverTemporaries(QFileInfo(saver.TargetPath()).absolutePath());
   zip_error_t openError;
   zip_error_init(&openError);
   zip_source_t* target = CreateSaverZipSource(saver, &openError);
@@ -339,7 +342,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     const bool cancelled = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED;
     // The saver's own reason where it failed (it names a write-protected file, a short write).
     const QString reason = saver.Failed() ? saver.Reason() : ZipFailureReason(zip_get_error(archive.get()));
-    SetError(error, cancelled ? UiTextOfId(kExportCancelledText) : FileNotWrittenText(saver.TargetPath(), reason));
+    SetError(error, cancelled ? UiTextOfId(kExportCancelledText) : FileNotWrittenText(archivePath, reason));
     // The callbacks' state goes first.
     zip_register_progress_callback_with_state(archive.get(), 0, nullptr, nullptr, nullptr);
     zip_register_cancel_callback_with_state(archive.get(), nullptr, nullptr, nullptr);
