@@ -58,6 +58,5 @@ void CTerminationSignal::OnSignalByte() {
   char bytes[64];
   while (::read(g_terminationSockets[1], bytes, sizeof bytes) > 0) {
   }
-  m_bReceived = true;
   if (m_onTerminate) m_onTerminate();
 }

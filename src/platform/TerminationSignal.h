@@ -2,8 +2,9 @@
 // SIGTERM (sent at logout, at shutdown and by a plain `kill`) ends the program as a close by
 // the user does: the signal handler only writes one byte into a socket pair, and the event
 // loop, reading it, calls the given function on the thread that made the object, which
-// closes the windows the normal way. Pages then stop their workers, saves finish and every
-// destructor runs (temporary folders go), which ending inside the handler would skip.
+// closes the windows the normal way: the main window's close check decides (a busy device
+// keeps it open, as it does for the user), pages stop their workers and every destructor
+// runs (temporary folders go), which ending inside the handler would skip.
 #include <QObject>
 
 #include <functional>
@@ -20,8 +21,6 @@ public:
 
   // False when the signal could not be taken over (it then ends the program as before).
   bool IsInstalled() const noexcept { return m_bInstalled; }
-  // Whether a SIGTERM has reached the event loop.
-  bool Received() const noexcept { return m_bReceived; }
 
 private:
   void OnSignalByte();
@@ -29,5 +28,4 @@ private:
   std::function<void()> m_onTerminate;
   QSocketNotifier* m_pNotifier = nullptr;
   bool m_bInstalled = false;
-  bool m_bReceived = false;
 };
