@@ -375,6 +375,10 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
       {"no counterweight", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"-100"}, 0},
       // (1450 - 0) / 1000 would print 145 %.
       {"no car", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"145 %"}, 1450, 0},
+      // (530 - 300) / 400 = 57.5 % less a hair in double: 57 %, as the inspection report prints
+      // it; a car 1 kg heavier than the counterweight balances by 0 %, not "-0 %".
+      {"exact half", kBalance, 400, {}, 1.0, {"Balancing factor 57 %"}, {"58 %"}, 530, 300},
+      {"car 1 kg heavier", kBalance, 400, {}, 1.0, {"Balancing factor 0 %"}, {"-0"}, 500, 501},
   };
   for (const Case& c : cases) {
     m_project.ratedSpeed = c.speed;
