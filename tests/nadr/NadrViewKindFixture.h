@@ -27,6 +27,19 @@ public:
   }
 };
 
+// A brake run upward at `speed` m/s for `runTime` s, braked at 2 m/s², with 4 s of rest
+// before and 10 s after it.
+inline SIMKINEMATICS NadrBrakeScript(double speed, double runTime) {
+  SIMKINEMATICS script;
+  script.restBefore = 4.0;
+  script.speed = speed;
+  script.runTime = runTime;
+  script.deceleration = 2.0;
+  script.restAfter = 10.0;
+  script.noise = 0.01;
+  return script;
+}
+
 class NadrViewKindPanel : public NadrView {
 protected:
   // The list row of the first test of `code`; -1 without one.
