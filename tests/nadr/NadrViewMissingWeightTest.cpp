@@ -112,9 +112,9 @@ TEST_F(NadrViewMissingWeight, NoVerdictInTheListAndTheReportUnderAnyStandard) {
 TEST_F(NadrViewMissingWeight, FiguresOfTheCarsMassReadDashTheMeasuredOnesStay) {
   if (qEnvironmentVariable("QUILLON_SHOT_LANG") == "de")
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
-  m_main->resize(1366, 768);
   m_main->show();
   OpenEvaluated(0.0);
+  m_main->resize(1366, 768);
   const QString note = UiTextOfId(1630);
   EXPECT_FALSE(note.isEmpty());
 
