@@ -243,16 +243,7 @@ protected:
     set.AddTest(NADRTEST_MACHINE_BRAKE, NadrBrakeScript(1.0, 3.0));
     set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
     ASSERT_TRUE(Write(set));
-    ASSERT_NE(Open([](PROJECTRECORD& r) {
-                r.weightCar = 1000;
-                r.weightCW = 1450;
-                r.ratedLoad = 1000;
-                r.ratedSpeed = 1.0;
-                r.ropeCount = 4;
-                r.SuspIn = 1;
-                r.SuspOut = 1;
-              }),
-              nullptr);
+    ASSERT_NE(Open([](PROJECTRECORD& r) { NadrKindLift(r, 1000, 1450); }), nullptr);
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   }
   const CNadrEval& EvalOfRow(int row) const {

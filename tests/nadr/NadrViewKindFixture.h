@@ -40,6 +40,18 @@ inline SIMKINEMATICS NadrBrakeScript(double speed, double runTime) {
   return script;
 }
 
+// The lift of the kinds' worked examples: car and counterweight as given, rated load 1000 kg,
+// 1 m/s, four ropes, 1:1.
+inline void NadrKindLift(PROJECTRECORD& r, double car, double counterweight) {
+  r.weightCar = car;
+  r.weightCW = counterweight;
+  r.ratedLoad = 1000;
+  r.ratedSpeed = 1.0;
+  r.ropeCount = 4;
+  r.SuspIn = 1;
+  r.SuspOut = 1;
+}
+
 class NadrViewKindPanel : public NadrView {
 protected:
   // The list row of the first test of `code`; -1 without one.

@@ -47,16 +47,7 @@ protected:
     set.AddTest(NADRTEST_SAFETIES, safeties);
     set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
     ASSERT_TRUE(Write(set));
-    ASSERT_NE(Open([car](PROJECTRECORD& r) {
-                r.weightCar = car;
-                r.weightCW = 1500;
-                r.ratedLoad = 1000;
-                r.ratedSpeed = 1.0;
-                r.ropeCount = 4;
-                r.SuspIn = 1;
-                r.SuspOut = 1;
-              }),
-              nullptr);
+    ASSERT_NE(Open([car](PROJECTRECORD& r) { NadrKindLift(r, car, 1500); }), nullptr);
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   }
   void Standard(int standard) {
