@@ -7,8 +7,8 @@
 #include "projects/ArchiveFileSource.h"
 
 namespace {
-// "%1 cannot be read: %2", "The archive holds more than one directory ... The archive is
-// refused."
+// "%1 cannot be read: %2", "the archive holds more than one directory, and not every ZIP
+// program reads the same one".
 constexpr int kOpenCannotReadText = 1462;
 constexpr int kOpenTwoDirectoriesText = 1678;
 
