@@ -17,8 +17,7 @@
 namespace {
 // "The entry "%1" is refused: %2", "its name holds a NUL byte", "the entries "%1" and "%2"
 // overlap ...", "the archive is damaged ...", "%1 cannot be read: %2", "the entry "%1" states
-// more packed data than the archive holds", "the archive holds too many entries (%1)", "the
-// archive ends in more than one directory record ...".
+// more packed data than the archive holds", "the archive holds too many entries (%1)".
 constexpr int kLayoutEntryRefusedText = 1445;
 constexpr int kLayoutNulNameText = 1448;
 constexpr int kLayoutOverlapText = 1453;
@@ -26,9 +25,8 @@ constexpr int kLayoutDamagedText = 1454;
 constexpr int kLayoutCannotReadText = 1462;
 constexpr int kLayoutBeyondFileText = 1469;
 constexpr int kLayoutTooManyEntriesText = 1452;
-constexpr int kLayoutTwoEndsText = 1678;
 
-constexpr quint32 kEndSignature = 0x06054b50;
+constexpr char kEndSignatureBytes[] = {'P', 'K', 5, 6};
 constexpr quint32 kZip64EndSignature = 0x06064b50;
 constexpr quint32 kZip64LocatorSignature = 0x07064b50;
 constexpr quint32 kCentralSignature = 0x02014b50;
@@ -38,7 +36,7 @@ constexpr qint64 kZip64LocatorSize = 20;
 constexpr qint64 kZip64EndSize = 56;
 constexpr qint64 kCentralSize = 46;
 constexpr qint64 kLocalSize = 30;
-constexpr qint64 kMaxCommentSize = 0xFFFF;
+constexpr qint64 kEndSearchSize = (1 << 16) + kEndSize;  // Python's zipfile looks this far back
 constexpr quint16 kZip64ExtraId = 0x0001;
 constexpr quint16 kMax16 = 0xFFFF;
 constexpr quint32 kMax32 = 0xFFFFFFFF;
@@ -54,18 +52,11 @@ QString ShownEntryName(const QByteArray& raw) {
   return DecodeArchiveEntryName(shown);
 }
 
-// What an end record states about the directory.
+// What the end record states about the directory, the zip64 figures applied.
 struct ENDRECORD {
-  quint64 limit = 0;  // where the directory must end: the end record, or its zip64 form
   quint64 count = 0;
   quint64 directorySize = 0;
-  quint64 directoryOffset = 0;
-};
-
-enum class ENDREAD {
-  None,     // no end record: its figures point at no directory
-  Damaged,  // an end record whose short and zip64 figures disagree
-  Good,
+  quint64 directoryOffset = 0;  // from the archive's first byte, which may follow other bytes
 };
 
 class CArchiveLayoutReader {
@@ -84,7 +75,7 @@ public:
       return false;
     }
     m_size = static_cast<quint64>(m_file.size());
-    if (!FindEnd(error) || !ReadDirectory(error) || !ReadLocalHeaders(error)) {
+    if (!FindEnd() || !ReadDirectory(error) || !ReadLocalHeaders(error)) {
       if (error.isEmpty()) error = UiTextOfId(kLayoutDamagedText);
       return false;
     }
@@ -110,67 +101,60 @@ private:
     return bytes.size() == length;
   }
 
-  // Whether the figures name a directory in the file before its end record: empty, or
-  // beginning with a central header.
-  bool PointsAtDirectory(const ENDRECORD& end) {
-    if (end.directoryOffset > end.limit || end.directorySize > end.limit - end.directoryOffset) return false;
-    if (end.count == 0) return true;
-    QByteArray signature;
-    return ReadAt(end.directoryOffset, 4, signature) && Le32(signature.constData()) == kCentralSignature;
-  }
-
-  // The end record at `at`, in its zip64 form when a locator stands before it. The short
-  // figures that are not at their maximum must agree with the zip64 ones: else two readers
-  // may take two directories.
-  ENDREAD ReadEndAt(quint64 at, const char* record, ENDRECORD& end) {
-    const quint16 count = Le16(record + 10);
-    const quint32 size = Le32(record + 12);
-    const quint32 offset = Le32(record + 16);
-    const ENDRECORD shortForm{at, count, size, offset};
-    const bool shortPoints = PointsAtDirectory(shortForm);
-    QByteArray locator;
-    QByteArray end64;
-    if (at < static_cast<quint64>(kZip64LocatorSize) || !ReadAt(at - kZip64LocatorSize, kZip64LocatorSize, locator) ||
-        Le32(locator.constData()) != kZip64LocatorSignature) {
-      end = shortForm;
-      return shortPoints ? ENDREAD::Good : ENDREAD::None;
-    }
-    const quint64 end64At = Le64(locator.constData() + 8);
-    if (end64At > at - kZip64LocatorSize || !ReadAt(end64At, kZip64EndSize, end64) ||
-        Le32(end64.constData()) != kZip64EndSignature)
-      return shortPoints ? ENDREAD::Damaged : ENDREAD::None;
-    end = {end64At, Le64(end64.constData() + 32), Le64(end64.constData() + 40), Le64(end64.constData() + 48)};
-    const bool longPoints = PointsAtDirectory(end);
-    if (!shortPoints && !longPoints) return ENDREAD::None;
-    const bool agree = (count == kMax16 || count == end.count) && (size == kMax32 || size == end.directorySize) &&
-                       (offset == kMax32 || offset == end.directoryOffset);
-    return agree && longPoints ? ENDREAD::Good : ENDREAD::Damaged;
-  }
-
-  // The end of the central directory, searched in the file's tail past a comment of any
-  // length. Exactly one record there may point at a directory: one in the comment of another
-  // would let the ZIP library read one directory and this reader another.
-  bool FindEnd(QString& error) {
-    const quint64 tailSize = std::min<quint64>(m_size, kEndSize + kMaxCommentSize + kZip64LocatorSize);
+  // The end record as unzip and Python's zipfile take it: the last end signature in the file,
+  // searched backwards from the end through the tail a comment may fill (Python looks no
+  // further than 65,558 bytes back). Signature bytes before it, in an entry's data or in a
+  // comment, are data, not a record. The record must be whole, its comment must lie in the
+  // file, and it must describe a single disk, as the ZIP library and unzip require.
+  // The directory ends where the end record, or its zip64 form, begins: that is where Python
+  // and unzip look for it, so that bytes in front of the archive shift every offset alike.
+  bool FindEnd() {
+    const quint64 tailSize = std::min<quint64>(m_size, kEndSearchSize);
     QByteArray tail;
-    if (tailSize < static_cast<quint64>(kEndSize) || !ReadAt(m_size - tailSize, static_cast<qint64>(tailSize), tail))
-      return false;
-    const quint64 tailBegin = m_size - tailSize;
-    int found = 0;
-    ENDREAD chosen = ENDREAD::None;
-    for (qsizetype at = tail.size() - kEndSize; at >= 0; --at) {
-      if (Le32(tail.constData() + at) != kEndSignature) continue;
-      ENDRECORD end;
-      const ENDREAD read = ReadEndAt(tailBegin + static_cast<quint64>(at), tail.constData() + at, end);
-      if (read == ENDREAD::None) continue;
-      if (++found > 1) {
-        error = UiTextOfId(kLayoutTwoEndsText);
-        return false;
-      }
-      chosen = read;
-      m_end = end;
+    if (!ReadAt(m_size - tailSize, static_cast<qint64>(tailSize), tail)) return false;
+    const qsizetype found = tail.lastIndexOf(QByteArray::fromRawData(kEndSignatureBytes, 4));
+    if (found < 0 || tail.size() - found < kEndSize) return false;
+    const quint64 at = m_size - tailSize + static_cast<quint64>(found);
+    const char* record = tail.constData() + found;
+    if (static_cast<quint64>(Le16(record + 20)) > m_size - at - kEndSize) return false;
+    const quint16 count = Le16(record + 10);
+    if (Le16(record + 4) != 0 || Le16(record + 6) != 0 || Le16(record + 8) != count) return false;
+    m_end = {count, Le32(record + 12), Le32(record + 16)};
+    quint64 directoryEnd = at;
+    QByteArray locator;
+    const bool zip64 = at >= static_cast<quint64>(kZip64LocatorSize) &&
+                       ReadAt(at - kZip64LocatorSize, kZip64LocatorSize, locator) &&
+                       Le32(locator.constData()) == kZip64LocatorSignature;
+    if (zip64) {
+      if (!ReadZip64End(at, locator)) return false;
+      directoryEnd = at - kZip64LocatorSize - kZip64EndSize;
     }
-    return chosen == ENDREAD::Good;
+    if (m_end.directorySize > directoryEnd || m_end.directoryOffset > directoryEnd - m_end.directorySize) return false;
+    m_begin = directoryEnd - m_end.directorySize - m_end.directoryOffset;
+    // The locator names the zip64 end record from the archive's first byte: right behind the
+    // directory, where Python reads it.
+    return !zip64 || Le64(locator.constData() + 8) == m_end.directoryOffset + m_end.directorySize;
+  }
+
+  // The zip64 end record in front of the locator before the end record at `at`. Its figures
+  // replace the short ones, which must agree with them where they are not at their maximum:
+  // else two readers may take two directories.
+  bool ReadZip64End(quint64 at, const QByteArray& locator) {
+    QByteArray end64;
+    if (Le32(locator.constData() + 4) != 0 || Le32(locator.constData() + 16) != 1) return false;
+    if (at < static_cast<quint64>(kZip64LocatorSize + kZip64EndSize) ||
+        !ReadAt(at - kZip64LocatorSize - kZip64EndSize, kZip64EndSize, end64))
+      return false;
+    const char* e = end64.constData();
+    if (Le32(e) != kZip64EndSignature || Le64(e + 4) != kZip64EndSize - 12 || Le32(e + 16) != 0 || Le32(e + 20) != 0 ||
+        Le64(e + 24) != Le64(e + 32))
+      return false;
+    const ENDRECORD end{Le64(e + 32), Le64(e + 40), Le64(e + 48)};
+    const bool agree = (m_end.count == kMax16 || m_end.count == end.count) &&
+                       (m_end.directorySize == kMax32 || m_end.directorySize == end.directorySize) &&
+                       (m_end.directoryOffset == kMax32 || m_end.directoryOffset == end.directoryOffset);
+    m_end = end;
+    return agree;
   }
 
   bool ReadDirectory(QString& error) {
@@ -178,8 +162,9 @@ private:
       error = UiTextOfId(kLayoutTooManyEntriesText).arg(m_end.count);
       return false;
     }
-    const quint64 directoryEnd = m_end.directoryOffset + m_end.directorySize;
-    if (!m_file.seek(static_cast<qint64>(m_end.directoryOffset))) return false;
+    const quint64 directory = m_begin + m_end.directoryOffset;
+    const quint64 directoryEnd = directory + m_end.directorySize;
+    if (!m_file.seek(static_cast<qint64>(directory))) return false;
     m_entries.reserve(static_cast<size_t>(m_end.count));
     for (quint64 i = 0; i < m_end.count; ++i) {
       const QByteArray header = m_file.read(kCentralSize);
@@ -200,7 +185,9 @@ private:
       if (static_cast<quint64>(m_file.pos()) > directoryEnd) return false;
       m_entries.push_back(std::move(entry));
     }
-    return true;
+    // The stated entries fill the stated size exactly: Python reads headers as long as the size
+    // lasts, the others as many as the count says.
+    return static_cast<quint64>(m_file.pos()) == directoryEnd;
   }
 
   // The figures that did not fit their short fields, in the zip64 extra field's order.
@@ -228,9 +215,12 @@ private:
 
   // Each entry: the local header with its name and extra field and the packed data after it,
   // which must end before the central directory.
+  // Offsets are stated from the archive's first byte; from here on they count from the file's.
   bool ReadLocalHeaders(QString& error) {
-    const quint64 directory = m_end.directoryOffset;
+    const quint64 directory = m_begin + m_end.directoryOffset;
     for (ARCHIVELAYOUTENTRY& entry : m_entries) {
+      if (entry.offset > directory - m_begin) return false;
+      entry.offset += m_begin;
       QByteArray header;
       if (!ReadAt(entry.offset, kLocalSize, header) || Le32(header.constData()) != kLocalSignature) return false;
       entry.dataOffset = entry.offset + kLocalSize + Le16(header.constData() + 26) + Le16(header.constData() + 28);
@@ -244,6 +234,7 @@ private:
 
   QFile m_file;
   quint64 m_size = 0;
+  quint64 m_begin = 0;  // the bytes in front of the archive
   ENDRECORD m_end;
   std::vector<ARCHIVELAYOUTENTRY> m_entries;
 };

@@ -3,8 +3,8 @@
 // directory: what the ZIP library does not tell, and what an archive made to fill the disk
 // bends. Two entries whose data overlap expand the same packed bytes again and again; an entry
 // that states more packed data than the file holds passes a check of its expansion; a name
-// with a NUL byte reads as the name cut at the NUL; a second end record, in the comment of the
-// first, lets two readers of one file see two different directories.
+// with a NUL byte reads as the name cut at the NUL. The directory is the one unzip and Python's
+// zipfile read; whether the ZIP library reads the same is ArchiveOpen.h's to check.
 #include <QByteArray>
 #include <QString>
 
@@ -20,8 +20,11 @@ struct ARCHIVELAYOUTENTRY {
 };
 
 // Reads the directory of the ZIP file at path into entries, in directory order, and checks it:
-// the file's tail holds exactly one end record that points at a directory, every entry's name
-// holds no NUL byte, and every entry's local header and packed data lie in the file before the
-// central directory, overlapping no other entry's. False with error (a UI text naming the
-// entry) at the first fault, and when the file or its directory cannot be read.
+// the last end record of the file (searched backwards from its end, as unzip and Python do)
+// is whole, describes one disk and points at a directory whose entries fill its stated size;
+// every entry's name holds no NUL byte; every entry's local header and packed data lie in the
+// file before the central directory, overlapping no other entry's. Bytes in front of the
+// archive (another archive, say) shift its offsets as they do for unzip and Python; the
+// offsets in entries count from the file's first byte. False with error (a UI text naming
+// the entry) at the first fault, and when the file or its directory cannot be read.
 bool ReadArchiveLayout(const QString& path, std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error);

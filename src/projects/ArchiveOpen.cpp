@@ -1,13 +1,30 @@
 #include "projects/ArchiveOpen.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/LanguageStrings.h"
+#include "projects/ArchiveFileSource.h"
 
 namespace {
-// "%1 cannot be read: %2", "the archive is damaged or is no project archive".
+// "%1 cannot be read: %2", "the archive holds more than one directory, and not every ZIP
+// program reads the same one".
 constexpr int kOpenCannotReadText = 1462;
-constexpr int kOpenDamagedText = 1454;
+constexpr int kOpenTwoDirectoriesText = 1678;
+
+// Whether the library reads the packed data of every entry where the layout places it: the
+// first byte of each entry, read raw, must come from the entry's data offset. An entry the
+// library cannot open this way fails the extraction there with its own reason.
+bool ZipReadsLayoutData(zip_t* archive, const ARCHIVEREADS& reads, const std::vector<ARCHIVELAYOUTENTRY>& layout) {
+  for (zip_uint64_t i = 0; i < layout.size(); ++i) {
+    if (layout[i].packed == 0) continue;
+    const ZipFilePtr file(zip_fopen_index(archive, i, ZIP_FL_COMPRESSED | ZIP_FL_ENCRYPTED));
+    char first = 0;
+    if (!file || zip_fread(file.get(), &first, 1) != 1) continue;
+    if (reads.lastReadAt != layout[i].dataOffset) return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool ZipListsLayout(zip_t* archive, const std::vector<ARCHIVELAYOUTENTRY>& layout) {
@@ -30,15 +47,18 @@ ZipPtr OpenImportArchive(const QString& path, QString& error) {
   if (!ReadArchiveLayout(path, layout, error)) return {};
   zip_error_t openError;
   zip_error_init(&openError);
-  ZipPtr archive = OpenZipFile(path, ZIP_RDONLY, openError);
+  const auto reads = std::make_shared<ARCHIVEREADS>();
+  zip_source_t* source = CreateArchiveFileSource(path, reads, openError);
+  ZipPtr archive(source ? zip_open_from_source(source, ZIP_RDONLY, &openError) : nullptr);
   if (!archive) {
+    if (source) zip_source_free(source);
     error = UiTextOfId(kOpenCannotReadText).arg(path, ZipReadReason(&openError));
     zip_error_fini(&openError);
     return {};
   }
   zip_error_fini(&openError);
-  if (!ZipListsLayout(archive.get(), layout)) {
-    error = UiTextOfId(kOpenCannotReadText).arg(path, UiTextOfId(kOpenDamagedText));
+  if (!ZipListsLayout(archive.get(), layout) || !ZipReadsLayoutData(archive.get(), *reads, layout)) {
+    error = UiTextOfId(kOpenCannotReadText).arg(path, UiTextOfId(kOpenTwoDirectoriesText));
     return {};
   }
   return archive;

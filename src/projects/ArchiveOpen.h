@@ -1,8 +1,8 @@
-#pragma once
 // Opening a project archive for the import so that the archive's own directory reader
-// (ArchiveLayout.h) and the ZIP library read the same directory: the one whose entries the
-// layout reader has checked for overlapping data and lying sizes is the one the library
-// extracts from.
+// (ArchiveLayout.h), which reads the directory unzip and Python's zipfile read, and the ZIP
+// library read the same directory: the one whose entries the layout reader has checked for
+// overlapping data and lying sizes is the one the library extracts from. An archive that the
+// library reads otherwise (it may take another end record of the file) is refused.
 #include <QString>
 
 #include <zip.h>
@@ -17,7 +17,6 @@
 bool ZipListsLayout(zip_t* archive, const std::vector<ARCHIVELAYOUTENTRY>& layout);
 
 // Reads the layout of the archive at path, then opens it with the library, which must list
-// the same entries (ZipListsLayout). The layout reader takes a file whose tail holds exactly
-// one end record, so both find every entry at the same place. Null with error (a UI text) when
-// either refuses the file or they disagree.
+// the same entries (ZipListsLayout) and find each entry's packed data at the layout's data
+// offset. Null with error (a UI text) when either refuses the file or they disagree.
 ZipPtr OpenImportArchive(const QString& path, QString& error);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "core/LanguageStrings.h"
 #include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
@@ -24,10 +25,13 @@
 
 namespace {
 constexpr std::uint32_t kDeviceRecords = 0xFFFF;
+// "it holds the record to be changed more than once, and which of them counts is not clear"
+constexpr int kTwoRecordsText = 1705;
 
 // Writes the file's bytes with its "Comment" record replaced by `comment`, every other record
 // as it was (also those the file class does not know). Nothing when the file's records cannot
-// be walked cleanly; false with the reason when writing failed (the file stays as it was).
+// be walked cleanly; false with the reason when writing failed or when the file holds more than
+// one comment record (the file stays as it was).
 std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& comment, QString& reason) {
   QFile source(path);
   if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -35,7 +39,13 @@ std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& c
   if (source.error() != QFileDevice::NoError) return std::nullopt;
   source.close();
   QByteArray edited;
-  if (!SpliceTMLItem(bytes, comment, edited)) return std::nullopt;
+  TMLSPLICE why = TMLSPLICE::NotRecords;
+  if (!SpliceTMLItem(bytes, comment, edited, &why)) {
+    if (why != TMLSPLICE::TwoRecords) return std::nullopt;
+    // Saving the whole file by its class would keep one of them and drop what it does not know.
+    reason = UiTextOfId(kTwoRecordsText);
+    return false;
+  }
   return SaveFileBytes(path, edited, &reason);
 }
 

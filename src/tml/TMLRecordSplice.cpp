@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr qsizetype kSpliceMaxTagLength = 64;
+// As long as a tag the file reader takes.
+constexpr qsizetype kSpliceMaxTagLength = CTMLItem::kMaxReadTag;
 constexpr std::string_view kSpliceEndTag = "EndOfFile";
 
 struct SPLICERECORD {
@@ -22,8 +23,9 @@ std::optional<SPLICERECORD> RecordAt(const QByteArray& file, qsizetype pos) {
   std::uint32_t length = 0;
   for (int i = 0; i < 4; ++i) length |= std::uint32_t(static_cast<std::uint8_t>(file[pos + 1 + i])) << (8 * i);
   const qsizetype tagStart = pos + 5;
+  // The tag runs up to the first '>'; like the file reader, an empty one is a tag too.
   const qsizetype close = file.indexOf('>', tagStart);
-  if (close < 0 || close == tagStart || close - tagStart > kSpliceMaxTagLength) return std::nullopt;
+  if (close < 0 || close - tagStart > kSpliceMaxTagLength) return std::nullopt;
   if (static_cast<qint64>(length) > size - (close + 1)) return std::nullopt;
   SPLICERECORD record;
   record.start = pos;
@@ -46,25 +48,46 @@ QByteArray TMLRecordBytes(std::string_view tag, const QByteArray& payload) {
   return out;
 }
 
-bool SpliceTMLRecord(const QByteArray& file, std::string_view tag, const QByteArray& record, QByteArray& out) {
+namespace {
+// Whether a clean run of records from pos on (stopping at the first bytes that are none) holds
+// one named `tag`: behind the end record, where a reader that goes on past it would take it.
+bool TagInRecordsFrom(const QByteArray& file, qsizetype pos, std::string_view tag) {
+  while (pos < file.size()) {
+    const std::optional<SPLICERECORD> r = RecordAt(file, pos);
+    if (!r) return false;
+    if (r->tag == tag) return true;
+    pos = r->end;
+  }
+  return false;
+}
+}  // namespace
+
+bool SpliceTMLRecord(const QByteArray& file, std::string_view tag, const QByteArray& record, QByteArray& out,
+                     TMLSPLICE* why) {
+  const auto refuse = [why](TMLSPLICE fault) {
+    if (why) *why = fault;
+    return false;
+  };
   QByteArray result;
   result.reserve(file.size() + record.size());
   bool placed = false;
   qsizetype pos = 0;
   while (pos < file.size()) {
     const std::optional<SPLICERECORD> r = RecordAt(file, pos);
-    if (!r) return false;
+    if (!r) return refuse(TMLSPLICE::NotRecords);
     if (r->tag == tag) {
-      if (!placed) result.append(record);
+      // A second record of the tag: which one a reader takes is not for this code to guess.
+      if (placed) return refuse(TMLSPLICE::TwoRecords);
+      result.append(record);
       placed = true;
+    } else if (r->tag == kSpliceEndTag) {
+      // The end record and whatever follows it stay as they are.
+      if (TagInRecordsFrom(file, r->end, tag)) return refuse(TMLSPLICE::TwoRecords);
+      if (!placed) result.append(record);
+      result.append(file.constData() + r->start, file.size() - r->start);
+      out = std::move(result);
+      return true;
     } else {
-      if (r->tag == kSpliceEndTag) {
-        // The end record and whatever follows it stay as they are.
-        if (!placed) result.append(record);
-        result.append(file.constData() + r->start, file.size() - r->start);
-        out = std::move(result);
-        return true;
-      }
       result.append(file.constData() + r->start, r->end - r->start);
     }
     pos = r->end;
@@ -87,8 +110,8 @@ std::optional<QByteArray> TMLRecordPayload(const QByteArray& file, std::string_v
   return std::nullopt;
 }
 
-bool SpliceTMLItem(const QByteArray& file, const CTMLItem& item, QByteArray& out) {
+bool SpliceTMLItem(const QByteArray& file, const CTMLItem& item, QByteArray& out, TMLSPLICE* why) {
   const std::span<const std::uint8_t> payload = item.GetPayload();
   const QByteArray bytes(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size()));
-  return SpliceTMLRecord(file, item.GetTag(), TMLRecordBytes(item.GetTag(), bytes), out);
+  return SpliceTMLRecord(file, item.GetTag(), TMLRecordBytes(item.GetTag(), bytes), out, why);
 }

@@ -1,5 +1,7 @@
 // Fuzz target holding the archive's own directory reader (ArchiveLayout.h) against the ZIP
-// library: the input is the whole archive file. Whenever the import opens it
+// library: the input is the whole archive file, up to 128 KiB (CMakeLists.txt), so that it
+// reaches past the 64 KiB tail in which the readers look for the end record; a seed above
+// that size holds two end records the readers take differently. Whenever the import opens it
 // (OpenImportArchive), both readers take the file on their own and list the same entries:
 // the same names and stated sizes, and each entry's packed bytes, as the library reads them,
 // are the bytes the layout reader places at that entry's data offset. Whatever else the file

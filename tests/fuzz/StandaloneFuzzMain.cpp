@@ -1,6 +1,6 @@
 // Runs a fuzz target without libFuzzer (compilers without it, and CI): every file given,
 // or every file in a folder given, then a number of random mutations of those inputs.
-//   fuzz_target [--mutations N] [--seed S] FILE|FOLDER...
+//   fuzz_target [--mutations N] [--seed S] [-max_len=N] FILE|FOLDER...
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -47,6 +47,7 @@ QByteArray Mutate(QByteArray bytes, std::mt19937& random) {
 
 int main(int argc, char** argv) {
   long mutations = 0;
+  long maxLength = 0;  // 0: no bound
   unsigned seed = 1;
   std::vector<QByteArray> inputs;
   for (int i = 1; i < argc; ++i) {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
       mutations = std::strtol(argv[++i], nullptr, 10);
     } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
       seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (std::strncmp(argv[i], "-max_len=", 9) == 0) {
+      maxLength = std::strtol(argv[i] + 9, nullptr, 10);
     } else {
       const QString path = QString::fromLocal8Bit(argv[i]);
       QStringList files;
@@ -75,7 +78,11 @@ int main(int argc, char** argv) {
   if (inputs.empty()) inputs.emplace_back();
   for (const QByteArray& input : inputs) RunOneInput(input);
   std::mt19937 random(seed);
-  for (long m = 0; m < mutations; ++m) RunOneInput(Mutate(inputs[static_cast<std::size_t>(random() % inputs.size())], random));
+  for (long m = 0; m < mutations; ++m) {
+    QByteArray input = Mutate(inputs[static_cast<std::size_t>(random() % inputs.size())], random);
+    if (maxLength > 0 && input.size() > maxLength) input.truncate(static_cast<qsizetype>(maxLength));
+    RunOneInput(input);
+  }
   std::printf("%zu inputs, %ld mutations: no crash\n", inputs.size(), mutations);
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <set>
+#include <string>
 
 #include "../support/FileSizeQuota.h"
 #include "NadrViewDataFixture.h"
@@ -262,14 +263,18 @@ TEST_F(NadrProjectFile, AFileThatCannotBeReadOrSavedIsLeftAsItWas) {
 }
 
 // The pick changes the standard byte of the parameter block with its checksum and the gear
-// byte of the project record, and nothing else: a record this program does not know (as a
-// newer unit writes) and every other byte stay where and as they were.
+// byte of the project record, and nothing else: records this program does not know (as a
+// newer unit writes, one with a tag as long as the reader takes) and every other byte stay
+// where and as they were.
 TEST_F(NadrProjectFile, ThePickChangesOnlyTheStandardAndGearBytes) {
   const QString path = QDir(m_measurement.m_folder).filePath("DOV/PROJDATA.TML");
   QByteArray withUnknown;
   ASSERT_TRUE(SpliceTMLRecord(FileBytes(path), "NewerUnitRecord",
                               TMLRecordBytes("NewerUnitRecord", QByteArray("\x01\x02newer\x00", 9)), withUnknown));
-  ASSERT_TRUE(SaveFileBytes(path, withUnknown));
+  const std::string longTag(255, 'N');
+  QByteArray withLongTag;
+  ASSERT_TRUE(SpliceTMLRecord(withUnknown, longTag, TMLRecordBytes(longTag, "long"), withLongTag));
+  ASSERT_TRUE(SaveFileBytes(path, withLongTag));
   const QByteArray before = FileBytes(path);
   const qsizetype block = before.indexOf("Parameters>") + 11;
   const qsizetype project = before.indexOf("ProjectData>") + 12;

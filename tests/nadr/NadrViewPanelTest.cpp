@@ -16,6 +16,7 @@
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/CFileSaver.h"
 #include "projects/CDbUse.h"
+#include "tml/TMLRecordSplice.h"
 
 namespace {
 
@@ -285,9 +286,10 @@ TEST_F(NadrViewPanels, AStandardThatCannotBeStoredIsReportedAndChangesNothing) {
   EXPECT_EQ(FileFacts().standard, NADRSTANDARD_EN81);
   EXPECT_TRUE(boxes.empty());
 
-  // A file that cannot be read, a disk that refuses the save, and a parameter block whose
-  // checksum does not hold: each box names the file and why, the file stays as it was.
-  enum class FAULT { Unreadable, DiskFull, DamagedBlock };
+  // A file that cannot be read, a disk that refuses the save, a parameter block whose checksum
+  // does not hold and a file with two parameter blocks: each box names the file and why, the
+  // file stays as it was.
+  enum class FAULT { Unreadable, DiskFull, DamagedBlock, TwoBlocks };
   struct CASE {
     FAULT fault;
     QString says;
@@ -295,6 +297,8 @@ TEST_F(NadrViewPanels, AStandardThatCannotBeStoredIsReportedAndChangesNothing) {
       {FAULT::Unreadable, QDir::toNativeSeparators(file) + " could not be read."},
       {FAULT::DiskFull, QDir::toNativeSeparators(file) + " could not be written: " + SaveFailureReason(EFBIG)},
       {FAULT::DamagedBlock, QDir::toNativeSeparators(file) + " is damaged (its parameter block"},
+      {FAULT::TwoBlocks, QDir::toNativeSeparators(file) +
+                             " could not be written: it holds the record to be changed more than once"},
   };
   const QByteArray intact = FileBytes(file);
   for (const CASE& c : cases) {
@@ -306,6 +310,13 @@ TEST_F(NadrViewPanels, AStandardThatCannotBeStoredIsReportedAndChangesNothing) {
       ASSERT_GT(block, 11);
       damaged[block + 231] = static_cast<char>(damaged[block + 231] ^ 0x5A);  // a serial byte
       ASSERT_TRUE(SaveFileBytes(file, damaged));
+    }
+    if (c.fault == FAULT::TwoBlocks) {
+      QByteArray twice = intact;
+      const std::optional<QByteArray> block = TMLRecordPayload(intact, "Parameters");
+      ASSERT_TRUE(block.has_value());
+      twice.insert(twice.indexOf("EndOfFile>") - 5, TMLRecordBytes("Parameters", *block));
+      ASSERT_TRUE(SaveFileBytes(file, twice));
     }
     const QByteArray before = FileBytes(file);
     m_recorder = std::make_unique<CMessageRecorder>(m_view);

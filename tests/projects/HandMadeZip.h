@@ -99,11 +99,14 @@ inline QByteArray LocalHeader(const HANDMADEENTRY& entry) {
   return header + entry.name;
 }
 
-// The central directory of `entries`, each entry's local header at its offset in `at`.
-inline QByteArray CentralDirectory(const std::vector<HANDMADEENTRY>& entries, const std::vector<quint32>& at) {
+// The central directory of `entries`, each entry's local header at its offset in `at`; the
+// last entry's header carries `lastComment`.
+inline QByteArray CentralDirectory(const std::vector<HANDMADEENTRY>& entries, const std::vector<quint32>& at,
+                                   const QByteArray& lastComment = {}) {
   QByteArray directory;
   for (size_t i = 0; i < entries.size(); ++i) {
     const HANDMADEENTRY& entry = entries[i];
+    const QByteArray comment = i + 1 == entries.size() ? lastComment : QByteArray();
     AppendLe32(directory, 0x02014b50);
     AppendLe16(directory, 0x031e);  // made by: UNIX, 3.0
     AppendLe16(directory, 20);
@@ -116,12 +119,12 @@ inline QByteArray CentralDirectory(const std::vector<HANDMADEENTRY>& entries, co
     AppendLe32(directory, entry.size);
     AppendLe16(directory, static_cast<quint16>(entry.name.size()));
     AppendLe16(directory, 0);  // extra
-    AppendLe16(directory, 0);  // comment
+    AppendLe16(directory, static_cast<quint16>(comment.size()));
     AppendLe16(directory, 0);  // disk
     AppendLe16(directory, 0);  // internal attributes
     AppendLe32(directory, 0100644u << 16);
     AppendLe32(directory, at[i]);
-    directory += entry.name;
+    directory += entry.name + comment;
   }
   return directory;
 }
@@ -252,32 +255,66 @@ inline QByteArray TwoEndRecordsZip(const HANDMADEENTRY& data) {
   return two.file + EndRecord(3, two.quotingSize, two.quotingAt, static_cast<quint16>(second.size())) + second;
 }
 
+// A zip64 end record of a directory of `count` entries, `size` bytes at `at`, and its locator
+// naming the record at `recordAt`.
+inline QByteArray Zip64EndAndLocator(quint64 count, quint64 size, quint64 at, quint64 recordAt) {
+  QByteArray bytes;
+  AppendLe32(bytes, 0x06064b50);
+  AppendLe32(bytes, 44);  // the size of the rest of the record, 64 bits
+  AppendLe32(bytes, 0);
+  AppendLe16(bytes, 45);  // made by
+  AppendLe16(bytes, 45);  // needed
+  AppendLe32(bytes, 0);   // disk
+  AppendLe32(bytes, 0);   // disk of the directory
+  for (quint64 value : {count, count, size, at}) {
+    AppendLe32(bytes, static_cast<quint32>(value));
+    AppendLe32(bytes, static_cast<quint32>(value >> 32));
+  }
+  AppendLe32(bytes, 0x07064b50);
+  AppendLe32(bytes, 0);  // disk of the zip64 end record
+  AppendLe32(bytes, static_cast<quint32>(recordAt));
+  AppendLe32(bytes, static_cast<quint32>(recordAt >> 32));
+  AppendLe32(bytes, 1);  // disks in all
+  return bytes;
+}
+
+// An archive of more than 64 KiB with two end records whose directories list the same names
+// and sizes: `data`, /big.TML (`fill` stored bytes), /a.TML and /b.TML. The last end record,
+// which unzip and Python read, names the honest directory, in which /b.TML holds "BBBB". The
+// honest directory's last header carries in its comment another directory and an earlier end
+// record in the zip64 form, whose directory runs on over its own zip64 end record and locator
+// (the last header's comment) up to that end record: ZIP libraries whose bound for it counts
+// from the start of their tail buffer take it, and in it /b.TML is a second local header
+// behind the honest entries, holding "CCCC".
+inline QByteArray EarlierZip64EndInACommentZip(const HANDMADEENTRY& data, int fill) {
+  const HANDMADEENTRY big = StoredEntry("/big.TML", QByteArray(fill, 'F'));
+  const HANDMADEENTRY a = StoredEntry("/a.TML", "AAAA");
+  const HANDMADEENTRY b = StoredEntry("/b.TML", "BBBB");
+  const HANDMADEENTRY c = StoredEntry("/b.TML", "CCCC");
+  std::vector<quint32> at;
+  QByteArray file;
+  for (const HANDMADEENTRY* entry : {&data, &big, &a, &b, &c}) {
+    at.push_back(static_cast<quint32>(file.size()));
+    file += LocalHeader(*entry) + entry->packed;
+  }
+  const quint32 honestAt = static_cast<quint32>(file.size());
+  // The honest directory up to its last header's comment: its size fixes where the other starts.
+  const QByteArray honestHead = CentralDirectory({data, big, a, b}, {at[0], at[1], at[2], at[3]}, "");
+  const quint64 otherAt = honestAt + static_cast<quint64>(honestHead.size());
+  const QByteArray otherHead = CentralDirectory({data, big, a, c}, {at[0], at[1], at[2], at[4]}, "");
+  const quint64 end64At = otherAt + static_cast<quint64>(otherHead.size());
+  const QByteArray tail64 = Zip64EndAndLocator(4, static_cast<quint64>(otherHead.size()) + 76, otherAt, end64At);
+  const QByteArray other = CentralDirectory({data, big, a, c}, {at[0], at[1], at[2], at[4]}, tail64);
+  const QByteArray earlierEnd = EndRecord(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  const QByteArray honest = CentralDirectory({data, big, a, b}, {at[0], at[1], at[2], at[3]}, other + earlierEnd);
+  return file + honest + EndRecord(4, static_cast<quint32>(honest.size()), honestAt);
+}
+
 // A zip64 end record and its locator before an end record whose own figures, not at their
 // maximum, name the honest directory while the zip64 ones, which the ZIP library reads
 // whenever the locator is there, name the quoting one.
 inline QByteArray Zip64EndElsewhereZip(const HANDMADEENTRY& data) {
   const TWODIRECTORIES two = TwoDirectories(data);
-  QByteArray file = two.file;
-  const quint32 end64At = static_cast<quint32>(file.size());
-  AppendLe32(file, 0x06064b50);
-  AppendLe32(file, 44);  // the size of the rest of the record, 64 bits
-  AppendLe32(file, 0);
-  AppendLe16(file, 45);  // made by
-  AppendLe16(file, 45);  // needed
-  AppendLe32(file, 0);   // disk
-  AppendLe32(file, 0);   // disk of the directory
-  for (int i = 0; i < 2; ++i) {
-    AppendLe32(file, 3);  // entries on this disk, then in all
-    AppendLe32(file, 0);
-  }
-  AppendLe32(file, two.quotingSize);
-  AppendLe32(file, 0);
-  AppendLe32(file, two.quotingAt);
-  AppendLe32(file, 0);
-  AppendLe32(file, 0x07064b50);
-  AppendLe32(file, 0);  // disk of the zip64 end record
-  AppendLe32(file, end64At);
-  AppendLe32(file, 0);
-  AppendLe32(file, 1);  // disks in all
-  return file + EndRecord(3, two.honestSize, two.honestAt);
+  return two.file + Zip64EndAndLocator(3, two.quotingSize, two.quotingAt, static_cast<quint64>(two.file.size())) +
+         EndRecord(3, two.honestSize, two.honestAt);
 }

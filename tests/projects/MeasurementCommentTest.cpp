@@ -11,9 +11,11 @@
 #include "TestSoundFile.h"
 #include "TestTMLFiles.h"
 #include "core/DeviceCharTable.h"
+#include "core/UiTextsForTest.h"
 #include "projects/MeasurementComment.h"
 #include "projects/MeasurementItemReader.h"
 #include "projects/ProjectPageFiles.h"
+#include "tml/TMLRecordSplice.h"
 
 using tmltest::kEndRecord;
 using tmltest::Record;
@@ -163,6 +165,31 @@ TEST_F(MeasurementComment, RecordsTheFileClassDoesNotKnowAreKeptByteForByte) {
   const QString before = CommentOf(Write("Load/SINGLE/3.TML", withFuture), 3);
   ASSERT_EQ(SetComment(path, 3, before), COMMENTEDIT::Saved);
   EXPECT_EQ(tmltest::ReadFile(path), withFuture);
+}
+
+// A file that holds its comment record twice: which one a reader shows is not clear, so the
+// edit is refused with that reason and the file stays to the byte (neither spliced nor saved
+// whole by its class, which would drop the second and what the class does not know).
+TEST_F(MeasurementComment, AFileWithTwoCommentRecordsIsRefusedAndLeftAsItWas) {
+  ASSERT_TRUE(LoadEnglishUiTexts());
+  const QByteArray original = tmltest::ReadFile(TavFixture("SINGLE.TML"));
+  const std::optional<QByteArray> comment = TMLRecordPayload(original, "Comment");
+  ASSERT_TRUE(comment.has_value());
+  const qsizetype end = original.lastIndexOf(kEndRecord);
+  ASSERT_GT(end, 0);
+  const QByteArray twice = original.left(end) + Record("FutureRecord", "x") + Record("Comment", *comment) + original.mid(end);
+  const QString path = Write("Load/SINGLE/2.TML", twice);
+  QString reason;
+  EXPECT_EQ(EditMeasurementComment(
+                path, 3,
+                [](QString& text) {
+                  text = "new";
+                  return true;
+                },
+                &reason),
+            COMMENTEDIT::SaveFailed);
+  EXPECT_EQ(reason, "it holds the record to be changed more than once, and which of them counts is not clear");
+  EXPECT_EQ(tmltest::ReadFile(path), twice);
 }
 
 }  // namespace

@@ -800,8 +800,8 @@ with zipfile.ZipFile(sys.stdout.buffer if out == "-" else out, "w", zipfile.ZIP_
 }
 
 // Tails that name two directories of the same entries: the ZIP library takes one in which
-// /b.TML is the bytes of the whole entry /a.TML, the archive's own directory reader would take
-// the honest one. Such a tail is refused before anything is written.
+// /b.TML is the bytes of the whole entry /a.TML, unzip and Python the honest one. Such a tail
+// is refused before anything is written.
 TEST_F(ProjectArchive, ArchivesWhoseTailNamesTwoDirectoriesAreRefused) {
   const HANDMADEENTRY data = StoredEntry("/JORPATAD.DAT", DataFile("8;NAME;Two@\n"));
   struct CASE {
@@ -809,12 +809,18 @@ TEST_F(ProjectArchive, ArchivesWhoseTailNamesTwoDirectoriesAreRefused) {
     QByteArray archive;
     QString error;
   };
+  const QString twoDirectories =
+      Temp("two.cpf") + " cannot be read: the archive holds more than one directory, and not every ZIP program reads "
+                        "the same one";
   const std::vector<CASE> cases = {
-      {"a second end record as the first one's comment", TwoEndRecordsZip(data),
-       "The archive ends in more than one directory record, which the archive of a project never does. The archive is "
-       "refused."},
+      {"a second end record, of another disk, as the first one's comment", TwoEndRecordsZip(data),
+       "the archive is damaged or is no project archive"},
       {"a zip64 end record naming another directory", Zip64EndElsewhereZip(data),
        "the archive is damaged or is no project archive"},
+      // Above 64 KiB the library's bound for a zip64 directory is looser than the record it
+      // belongs to: it takes the earlier end record, whose /b.TML lies elsewhere.
+      {"an earlier zip64 end record in a comment, above 64 KiB", EarlierZip64EndInACommentZip(data, 66000),
+       twoDirectories},
   };
   for (const CASE& c : cases) {
     WriteFile(Temp("two.cpf"), c.archive);
@@ -824,6 +830,61 @@ TEST_F(ProjectArchive, ArchivesWhoseTailNamesTwoDirectoriesAreRefused) {
     EXPECT_EQ(result.error.toStdString(), c.error.toStdString()) << c.what;
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
     EXPECT_EQ(Tree(m_root.path()), before) << c.what;
+  }
+}
+
+// Archives as unzip and Python's zipfile read them, made by them here: the end record is the
+// last one in the file, and one stored inside an entry (an empty .zip, which Info-ZIP stores
+// as it is) is that entry's data. A second archive behind the first (cat a b) or carried as its
+// comment is what unzip and Python list, while the ZIP library takes the first: such an
+// archive is refused with the reason, nothing written.
+TEST_F(ProjectArchive, ArchivesAreReadAsUnzipAndPythonReadThem) {
+  const QString zip = QStandardPaths::findExecutable("zip");
+  if (zip.isEmpty()) GTEST_SKIP() << "Info-ZIP's zip is not installed";
+  const int id = MakeProject();
+  const QString folder = ProjectPath(id);
+  ASSERT_TRUE(CProjectArchive::WriteProjectDataFile(m_db, id, folder + "/JORPATAD.DAT"));
+  const auto run = [&](const QString& program, const QStringList& arguments, const QString& in = {}) {
+    QProcess process;
+    process.setWorkingDirectory(in.isEmpty() ? m_root.path() : in);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << qPrintable(program);
+    EXPECT_EQ(process.exitCode(), 0) << qPrintable(program) << ": " << process.readAllStandardError().constData();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  };
+  const QString python = QStringLiteral(QUILLON_PYTHON);
+  run(python, {"-c", "import sys, zipfile; zipfile.ZipFile(sys.argv[1], 'w').close()", folder + "/Sound/empty.zip"});
+  ASSERT_EQ(QFileInfo(folder + "/Sound/empty.zip").size(), 22);
+  run(zip, {"-qr", Temp("a.cpf"), "."}, folder);
+
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("a.cpf"), result)) << qPrintable(result.error);
+  EXPECT_EQ(Tree(ProjectPath(result.DataID)), Tree(folder));
+
+  // A second project archive, then the two put together.
+  const QString other = m_root.filePath("other");
+  WriteFile(other + "/JORPATAD.DAT", DataFile("8;NAME;Other@\n"));
+  WriteFile(other + "/Load/other.TML", "other");
+  run(zip, {"-qr", Temp("b.cpf"), "."}, other);
+  WriteFile(Temp("cat.cpf"), ReadFile(Temp("a.cpf")) + ReadFile(Temp("b.cpf")));
+  ASSERT_TRUE(QFile::copy(Temp("a.cpf"), Temp("comment.cpf")));
+  run(python, {"-c", R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "a") as z:
+    z.comment = open(sys.argv[2], "rb").read()
+)", Temp("comment.cpf"), Temp("b.cpf")});
+  for (const QString name : {"cat.cpf", "comment.cpf"}) {
+    const QString listed =
+        run(python, {"-c", "import sys, zipfile; print(*sorted(zipfile.ZipFile(sys.argv[1]).namelist()))", Temp(name)});
+    EXPECT_EQ(listed.trimmed(), "JORPATAD.DAT Load/ Load/other.TML") << qPrintable(name);
+    const auto before = Tree(m_root.path());
+    const int projects = Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt();
+    PROJECTIMPORTRESULT refused;
+    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp(name), refused)) << qPrintable(name);
+    EXPECT_EQ(refused.error, Temp(name) + " cannot be read: the archive holds more than one directory, and not every "
+                                          "ZIP program reads the same one");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), projects) << qPrintable(name);
+    EXPECT_EQ(Tree(m_root.path()), before) << qPrintable(name);
   }
 }
 

@@ -24,12 +24,15 @@ DOVPARAMETERS NadrParametersWithoutUnit() {
   return parameters;
 }
 
-// Puts the item's payload as its record into `bytes`; false when the records cannot be walked.
-bool SpliceItem(QByteArray& bytes, const CTMLItem& item) {
+// Puts the item's payload as its record into `bytes`: Written, else why not (the records cannot
+// be walked, or the item's record stands more than once).
+NADRFILEWRITE SpliceItem(QByteArray& bytes, const CTMLItem& item) {
   QByteArray edited;
-  if (!SpliceTMLItem(bytes, item, edited)) return false;
+  TMLSPLICE why = TMLSPLICE::NotRecords;
+  if (!SpliceTMLItem(bytes, item, edited, &why))
+    return why == TMLSPLICE::TwoRecords ? NADRFILEWRITE::Ambiguous : NADRFILEWRITE::Damaged;
   bytes = std::move(edited);
-  return true;
+  return NADRFILEWRITE::Written;
 }
 
 // The file's bytes and its records as this program reads them; false when it cannot be read.
@@ -60,12 +63,12 @@ NADRFILEWRITE WriteNadrStandard(const QString& measurementFolder, int standard, 
     parameters.byStandard = static_cast<std::uint8_t>(standard);
     if (!file.m_Parameters.SetParameters(parameters)) return NADRFILEWRITE::NotSaved;
   }
-  if (!SpliceItem(bytes, file.m_Parameters)) return NADRFILEWRITE::Damaged;
+  if (const NADRFILEWRITE spliced = SpliceItem(bytes, file.m_Parameters); spliced != NADRFILEWRITE::Written) return spliced;
 
   CTMLDOVItemProjectdata& project = file.m_ProjectData;
   if (project.IsValid() && project.GetLength() > kNadrSafetyGearOffset) {
     project.GetData()[kNadrSafetyGearOffset] = static_cast<std::uint8_t>(safetyGearType);
-    if (!SpliceItem(bytes, project)) return NADRFILEWRITE::Damaged;
+    if (const NADRFILEWRITE spliced = SpliceItem(bytes, project); spliced != NADRFILEWRITE::Written) return spliced;
   }
   return SaveFileBytes(path, bytes, reason) ? NADRFILEWRITE::Written : NADRFILEWRITE::NotSaved;
 }
@@ -75,6 +78,7 @@ NADRFILEWRITE WriteNadrUserId(const QString& measurementFolder, const QString& u
   QByteArray bytes;
   CTMLFileDOV file;
   if (!ReadProjectFile(path, bytes, file)) return NADRFILEWRITE::NotLoaded;
-  if (!file.m_ProjectData.SetProjectName(userId) || !SpliceItem(bytes, file.m_ProjectData)) return NADRFILEWRITE::Damaged;
+  if (!file.m_ProjectData.SetProjectName(userId)) return NADRFILEWRITE::Damaged;
+  if (const NADRFILEWRITE spliced = SpliceItem(bytes, file.m_ProjectData); spliced != NADRFILEWRITE::Written) return spliced;
   return SaveFileBytes(path, bytes, reason) ? NADRFILEWRITE::Written : NADRFILEWRITE::NotSaved;
 }

@@ -9,6 +9,7 @@ enum class NADRFILEWRITE {
   Written,
   NotLoaded,  // PROJDATA.TML could not be read: nothing written
   Damaged,    // the record to change or the file's records are damaged: nothing written
+  Ambiguous,  // a record to change stands in the file more than once: nothing written
   NotSaved,   // the file could not be saved; it is as it was
 };
 

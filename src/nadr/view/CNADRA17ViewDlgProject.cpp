@@ -84,6 +84,7 @@ void CNADRA17ViewDlg::SetStandard(std::uint8_t standard) {
     switch (written) {
       case NADRFILEWRITE::NotLoaded: text = UiTextOfId(1376).arg(file); break;
       case NADRFILEWRITE::Damaged: text = UiTextOfId(1686).arg(UiTextOfId(1687).arg(file)); break;
+      case NADRFILEWRITE::Ambiguous: text = UiTextOfId(1686).arg(FileNotWrittenText(path, UiTextOfId(1705))); break;
       default: text = UiTextOfId(1686).arg(FileNotWrittenText(path, reason)); break;
     }
     ShowMessageBox(this, text, QString(), MB_OK | MB_ICONERROR);

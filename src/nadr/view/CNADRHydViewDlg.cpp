@@ -336,8 +336,9 @@ void CNADRHydViewDlg::OnUserIdChanged() {
   QString reason;
   const NADRFILEWRITE written = WriteNadrUserId(Measurement().path, userId, &reason);
   if (written != NADRFILEWRITE::Written) {
-    const QString why = written == NADRFILEWRITE::NotSaved ? FileNotWrittenText(path, reason)
-                                                           : UiTextOfId(1687).arg(QDir::toNativeSeparators(path));
+    const QString why = written == NADRFILEWRITE::NotSaved    ? FileNotWrittenText(path, reason)
+                        : written == NADRFILEWRITE::Ambiguous ? FileNotWrittenText(path, UiTextOfId(1705))
+                                                              : UiTextOfId(1687).arg(QDir::toNativeSeparators(path));
     SetStatus(IDI_NEUTRAL, UiTextOfId(1688).arg(why), false, true);
     return;
   }
