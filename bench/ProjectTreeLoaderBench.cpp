@@ -199,14 +199,19 @@ void BM_PageUntilTreeShown(benchmark::State& state) {
     auto page = std::make_unique<CProjectDlg>(&window);
     layout->addWidget(page.get());
     page->show();
-    CTreeShownWatch watch(*page, loop);
+    // The watch looks at the page from its timer and its event filter: it ends before the
+    // page does, so that neither can reach a page already freed.
+    auto watch = std::make_unique<CTreeShownWatch>(*page, loop);
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // a tree that never shows fails
     loop.exec();
-    if (!watch.Shown()) {
+    const bool shown = watch->Shown();
+    const auto end = watch->end;
+    watch.reset();
+    if (!shown) {
       state.SkipWithError("the tree was not shown filled");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(watch.end - t0).count());
+    state.SetIterationTime(std::chrono::duration<double>(end - t0).count());
     if (rides == 0) WriteTreeTexts(page->Tree(), Seconds(state));
     rides = 0;
     CCustomTreeChildCtrl& tree = page->Tree();

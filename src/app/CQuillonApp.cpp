@@ -30,6 +30,8 @@ const char* const kLanguageErrorCaption = "Language ERROR!";
 // "Quillon is already running with this profile ..." and its caption "Information".
 constexpr int kAlreadyRunningText = 1386;
 constexpr int kAlreadyRunningCaption = 116;
+// "... already running with this profile on the computer "%1" ... delete the lock file %2 ...".
+constexpr int kRunningElsewhereText = 1634;
 
 // The language setting's values 1..10: system language id, Qt locale, catalogue file.
 struct LANGUAGEROW {
@@ -100,11 +102,17 @@ bool CQuillonApp::TakeProfileLock() {
   // A lock file that cannot be made (a read-only profile folder) keeps nobody out: the
   // program then runs as it would without the lock.
   if (!m_profileLock->HeldByOther()) return true;
+  // A copy on another computer has no window here to switch to: the user is told which
+  // computer holds the profile and which lock file says so.
+  const QString computer = m_profileLock->HolderComputer();
+  const QString lockFile = QDir::toNativeSeparators(m_profileLock->Path());
   m_profileLock.reset();
   // The texts are read from the profile and the catalogue only; nothing is written.
-  if (LoadLanguage())
-    ShowMessageBox(nullptr, UiTextOfId(kAlreadyRunningText), UiTextOfId(kAlreadyRunningCaption),
-                   MB_OK | MB_ICONINFORMATION);
+  if (LoadLanguage()) {
+    const QString text = computer.isEmpty() ? UiTextOfId(kAlreadyRunningText)
+                                            : UiTextOfId(kRunningElsewhereText).arg(computer, lockFile);
+    ShowMessageBox(nullptr, text, UiTextOfId(kAlreadyRunningCaption), MB_OK | MB_ICONINFORMATION);
+  }
   return false;
 }
 

@@ -110,7 +110,8 @@ void CBatchProcessingDlg::OnProcess() {
   CWaitCursor wait;
   CBatchWorkbook book;
   const auto refused = [&] {
-    ShowMessageBox(this, UiTextOfId(1690).arg(FileNotWrittenText(target, book.Reason())), QString(), MB_OK);
+    ShowMessageBox(this, UiTextOfId(1690).arg(FileNotWrittenText(target, book.Reason())), UiTextOfId(182),
+                   MB_OK | MB_ICONERROR);
   };
   if (!book.Create(target)) {
     refused();

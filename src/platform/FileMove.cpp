@@ -20,13 +20,15 @@ namespace {
 QString ShownMovePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // The failures, each naming the file and the system's reason in the UI language.
-QString MoveReadFailure(const QString& path, int error) {
-  const QString reason = error == ENOENT ? PlatformText(1672, "the file does not exist") : SaveFailureReason(error);
-  return PlatformText(1667, "%1 could not be read: %2").arg(ShownMovePath(path), reason);
-}
+QString MoveReadFailure(const QString& path, int error) { return FileNotReadText(path, error); }
 QString MoveWriteFailure(const QString& path, int error) { return FileNotWrittenText(path, SaveFailureReason(error)); }
-QString MoveRenameFailure(const QString& path, int error) {
-  return PlatformText(1668, "%1 could not be moved: %2").arg(ShownMovePath(path), SaveFailureReason(error));
+// A rename that the folder `to` goes into refuses names that folder and why; any other names
+// the file moved.
+QString MoveRenameFailure(const QString& from, const QString& to, int error) {
+  const QString folder = QFileInfo(to).absolutePath();
+  if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+    return FileNotWrittenText(folder, SaveFailureReason(errno));
+  return PlatformText(1668, "%1 could not be moved: %2").arg(ShownMovePath(from), SaveFailureReason(error));
 }
 QString MoveRemoveFailure(const QString& path, int error) {
   return PlatformText(1669, "%1 could not be removed: %2").arg(ShownMovePath(path), SaveFailureReason(error));
@@ -235,7 +237,7 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
     }
   }
   if (err == EEXIST) return {FILEPLACE::Exists, MoveWriteFailure(to, err)};
-  if (err != EXDEV) return {FILEPLACE::Failed, MoveRenameFailure(from, err)};
+  if (err != EXDEV) return {FILEPLACE::Failed, MoveRenameFailure(from, to, err)};
   if (S_ISDIR(st.st_mode)) return MoveFolderByCopy(from, to);
   if (!S_ISREG(st.st_mode)) return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
   FILEPLACERESULT copied = CopyBytes(from, to);
@@ -247,6 +249,13 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
   }
   SyncParentFolder(src);
   return {FILEPLACE::Done, {}};
+}
+
+QString FileNotReadText(const QString& path, int error) {
+  const QString reason = error == ENOENT   ? PlatformText(1672, "the file does not exist")
+                         : error == EISDIR ? PlatformText(1633, "it is a folder, not a file")
+                                           : SaveFailureReason(error);
+  return PlatformText(1667, "%1 could not be read: %2").arg(ShownMovePath(path), reason);
 }
 
 QString NumberedPath(const QString& path, int counter) {

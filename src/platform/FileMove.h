@@ -34,6 +34,9 @@ FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
 // whole and flushed; a file the user may not write is refused and stays as it was.
 FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to);
 
+// "<path> could not be read: <reason>" in the UI language, for the system's error number `error`.
+QString FileNotReadText(const QString& path, int error);
+
 // `path` with "_%02d" of `counter` inserted before the last '.' of its last component, or
 // appended when that component has no '.' (or only a leading one). Counter 0 gives `path`.
 QString NumberedPath(const QString& path, int counter);

@@ -32,6 +32,14 @@ bool CProfileLock::TryLock() {
   return m_lock.removeStaleLockFile() && m_lock.tryLock(0);
 }
 
+QString CProfileLock::HolderComputer() const {
+  qint64 pid = 0;
+  QString host;
+  QString application;
+  if (!m_lock.getLockInfo(&pid, &host, &application) || host == QSysInfo::machineHostName()) return {};
+  return host;
+}
+
 bool CProfileLock::NamesNoOtherCopy() const {
   qint64 pid = 0;
   QString host;

@@ -23,6 +23,10 @@ public:
   bool TryLock();
   // True when a running copy holds the lock (after TryLock failed).
   bool HeldByOther() const { return m_lock.error() == QLockFile::LockFailedError; }
+  // The computer that the lock file names when it is not this one (a copy running there, or
+  // one that ran here under an earlier name of this computer); empty otherwise. Such a lock is
+  // never taken over: whether that copy still runs cannot be known here.
+  QString HolderComputer() const;
   const QString& Path() const noexcept { return m_strPath; }
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/CFileSaver.h"
 #include "platform/FileWrite.h"
 #include "projects/ProjectDataFile.h"
+#include "projects/ProjectFolders.h"
 #include "projects/ZipHelpers.h"
 
 namespace {
@@ -29,7 +30,6 @@ constexpr int kExtractTooManyText = 1452;          // the archive holds too many
 constexpr int kExtractTooLargeTogetherText = 1455;
 constexpr int kExtractDataFileTooLargeText = 1456;
 constexpr int kExtractNoDataFileText = 1457;
-constexpr int kExtractFolderText = 1458;           // the folder %1 cannot be made
 constexpr int kExtractCancelledText = 1459;
 constexpr int kExtractNameTakenText = 1460;        // %1 cannot be written: the name is taken
 constexpr int kExtractCannotWriteText = 1461;      // %1 cannot be written: %2
@@ -212,11 +212,12 @@ QString CArchiveExtraction::Folder(const QStringList& parts, qsizetype count, QS
       folder = *made;
       continue;
     }
-    if (!QDir(folder).mkdir(parts.at(i))) {
-      error = UiTextOfId(kExtractFolderText).arg(parts.mid(0, i + 1).join('/'));
+    const QString next = QDir(folder).filePath(parts.at(i));
+    if (::mkdir(QFile::encodeName(next).constData(), 0777) != 0) {
+      error = FolderNotMadeText(next, errno);
       return {};
     }
-    folder = QDir(folder).filePath(parts.at(i));
+    folder = next;
     m_made.insert(key, folder);
   }
   return folder;

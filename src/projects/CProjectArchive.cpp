@@ -12,9 +12,11 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -49,10 +51,9 @@ constexpr int kImportRowAttempts = 8;
 // Deflate level of the exported files: zlib's default, which `zip` also takes; named here so
 // that the files deflated ahead (ArchiveDeflateAhead.h) and the entries agree on it.
 constexpr zip_uint32_t kExportDeflateLevel = 6;
-// The reasons of import and export, in the UI language: "the folder %1 cannot be made", "%1
-// cannot be read: %2", "the new project cannot be created: %1", "the folders of the next project numbers
-// are taken", "the project data file cannot be read".
-constexpr int kImportFolderText = 1458;
+// The reasons of import and export, in the UI language: "%1 cannot be read: %2", "the new
+// project cannot be created: %1", "the folders of the next project numbers are taken", "the
+// project data file cannot be read".
 constexpr int kCannotReadText = 1462;
 constexpr int kImportNoRowText = 1464;
 constexpr int kImportNumbersTakenText = 1465;
@@ -360,8 +361,8 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
     return -1;
   }
   const QString projects = ProjectsFolder();
-  if (projects.isEmpty() || !QDir().mkpath(projects)) {
-    SetError(error, UiTextOfId(kImportFolderText).arg(projects));
+  if (const int refused = MakeFolderPath(projects); refused != 0) {
+    SetError(error, FolderNotMadeText(projects, refused));
     return -1;
   }
   QSqlDatabase connection = use.Connection();
@@ -409,9 +410,14 @@ int CProjectArchive::CreateImportProjectRow(CProjectDatabase& db, QString* error
     // The marker first: a folder never exists without it while the import runs.
     CImportMarker ownMarker;
     CImportMarker& marker = runningMarker ? *runningMarker : ownMarker;
-    if (!marker.Create(ImportMarkerPath(projects, dataDir)) || !QDir(projects).mkdir(dataDir)) {
+    const QString folder = QDir(projects).filePath(dataDir);
+    errno = 0;
+    int refused = marker.Create(ImportMarkerPath(projects, dataDir)) ? 0 : (errno != 0 ? errno : EIO);
+    // A new folder only: one that appeared meanwhile is not taken over.
+    if (refused == 0 && ::mkdir(QFile::encodeName(folder).constData(), 0777) != 0) refused = errno;
+    if (refused != 0) {
       marker.Remove();
-      SetError(error, UiTextOfId(kImportFolderText).arg(dataDir));
+      SetError(error, FolderNotMadeText(folder, refused));
       return -1;
     }
     if (!transaction.Commit()) {

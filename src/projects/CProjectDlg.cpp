@@ -608,10 +608,10 @@ LRESULT CProjectDlg::OnRecordFree(WPARAM, LPARAM) {
 
 void CProjectDlg::OnNewProject() {
   IProjectTree::Node node = 0;
-  const int DataID = CProjectNodeBuilder::CreateProject(m_db, *m_treeAdapter, &node);
+  QString refusal;
+  const int DataID = CProjectNodeBuilder::CreateProject(m_db, *m_treeAdapter, &node, &refusal);
   if (DataID < 0) {
-    ShowMessageBox(this, UiTextOfId(1106), QString(),
-                   MB_OK | MB_ICONERROR);
+    ShowMessageBox(this, refusal.isEmpty() ? UiTextOfId(1106) : refusal, UiTextOfId(182), MB_OK | MB_ICONERROR);
     return;
   }
   if (node == 0) return;

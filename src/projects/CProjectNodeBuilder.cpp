@@ -120,13 +120,21 @@ QString CProjectNodeBuilder::ProjectNodeText(const QString& name) {
   return name.isEmpty() ? UiTextOfId(kUnnamedProjectTextId) : name;
 }
 
-int CProjectNodeBuilder::CreateProject(CProjectDatabase& db, IProjectTree& tree, Node* node) {
+int CProjectNodeBuilder::CreateProject(CProjectDatabase& db, IProjectTree& tree, Node* node, QString* refusal) {
   if (node) *node = 0;
+  if (refusal) refusal->clear();
   const int DataID = CProjectTable::CreateProjectRow(db, UiTextOfId(kUnnamedProjectTextId));
   if (DataID < 0) return -1;
   PROJECTRECORD record;
   if (!CProjectTable::LoadProjectNodeRecord(db, DataID, record)) return DataID;
   const QString projectFolder = ProjectFolderOfDataDir(record.DataDir);
+  // A project without its folder would hold no measurement: the row is taken back (marked
+  // deleted, so that its number and folder name are not handed out again).
+  if (const int error = MakeFolderPath(projectFolder); error != 0) {
+    CProjectTable::MarkProjectDeleted(db, DataID);
+    if (refusal) *refusal = FolderNotMadeText(projectFolder.isEmpty() ? record.DataDir : projectFolder, error);
+    return -1;
+  }
   CreateProjectFolderTree(projectFolder, PROJECTFOLDERS::All);
   const Node built = BuildProjectNode(tree, 0, record, projectFolder);
   if (node) *node = built;

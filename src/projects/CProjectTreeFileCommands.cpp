@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "core/LanguageStrings.h"
+#include "platform/CFileSaver.h"
 #include "platform/CWaitCursor.h"
 #include "platform/FileDialog.h"
 #include "platform/FileMove.h"
@@ -445,8 +446,11 @@ void CProjectTreeFileCommands::Export(const PROJECTMEASLISTITEM& entry) {
   if (chosen.isEmpty()) return;
   if (chosen.endsWith(QLatin1String(".dld"), Qt::CaseInsensitive)) {
     CTMLFileVR3 recording;
-    if (!recording.Load(entry.path, kTMLAllRecords) || !recording.ExportDld(chosen, QString()))
-      ShowError(QStringLiteral("%1\n%2").arg(FileNotCreatedText(), Native(chosen)));
+    QString reason;
+    if (recording.Load(entry.path, kTMLAllRecords) && recording.ExportDld(chosen, QString(), &reason)) return;
+    // A recording that does not load or export names itself; a target that refused, the reason.
+    if (reason.isEmpty()) reason = QStringLiteral("%1\n%2").arg(Native(entry.path), InvalidFileFormatText());
+    ShowError(QStringLiteral("%1\n%2\n%3").arg(FileNotCreatedText(), Native(chosen), reason));
     return;
   }
   // The save dialog asked before an existing file is replaced.
@@ -472,7 +476,9 @@ void CProjectTreeFileCommands::ExportAllRides(int DataID) {
       if (!recording.Load(path, kTMLAllRecords)) continue;
       const QString name = PlainFileName(recording.m_ID.GetID(), CaptionFileName(path));
       const QString target = UniqueExportPath(folder, name, QStringLiteral(".DLD"), used);
-      if (!recording.ExportDld(target, QString())) failed << Native(target);
+      QString reason;
+      if (!recording.ExportDld(target, QString(), &reason))
+        failed << FileNotWrittenText(target, reason.isEmpty() ? InvalidFileFormatText() : reason);
     }
   }
   if (!failed.isEmpty()) ShowError(QStringLiteral("%1\n%2").arg(FileNotCreatedText(), failed.join(QLatin1Char('\n'))));

@@ -1,13 +1,16 @@
 #pragma once
-// What a failed database statement means to the user: a database that another program holds
-// locked is named as locked, any other failure as a failure of the project database, each
-// with the driver's own text; in the UI language but for the driver's text.
+// What a failed database statement means to the user, in the UI language: a database that
+// another program holds locked is named as locked, any other failure as a failure of the
+// project database. SQLite's own texts are English: a full disk, a write-protected database,
+// a refused access and a read or write error of the disk are named by the saver's reasons, any
+// other SQLite failure by its code. Only a driver that gives no code has its own text shown.
 #include <QSqlError>
 #include <QString>
 
 // True when the statement failed because another connection holds the database locked.
 bool IsDatabaseLocked(const QSqlError& error);
 
-// "the project database is locked by another program (<driver text>)" or "the project
-// database failed (<driver text>)".
+// "the project database is locked by another program", "the project database failed: no
+// space is left on the disk", "the project database failed (<code>)" or "the project database
+// failed (<text of a driver without codes>)".
 QString DbErrorText(const QSqlError& error);

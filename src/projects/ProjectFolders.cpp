@@ -1,11 +1,17 @@
 #include "projects/ProjectFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include "core/AppGlobals.h"
+#include "core/LanguageStrings.h"
+#include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
 #include "projects/MeasKind.h"
 
@@ -85,6 +91,24 @@ bool IsInsideProjectFolder(const QString& path, int DataID) {
     step = parent;
   }
   return false;
+}
+
+int MakeFolderPath(const QString& path) {
+  if (path.isEmpty()) return ENOENT;
+  if (QFileInfo(path).isDir()) return 0;
+  const QString parent = QFileInfo(path).absolutePath();
+  if (parent != QFileInfo(path).absoluteFilePath()) {
+    if (const int error = MakeFolderPath(parent); error != 0) return error;
+  }
+  if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0) return 0;
+  const int error = errno;
+  // Made meanwhile by someone else: the folder is there.
+  return error == EEXIST && QFileInfo(path).isDir() ? 0 : error;
+}
+
+QString FolderNotMadeText(const QString& path, int error) {
+  // "The folder %1 cannot be made: %2."
+  return UiTextOfId(1458).arg(QDir::toNativeSeparators(path), SaveFailureReason(error));
 }
 
 bool CreateProjectFolderTree(const QString& projectFolder, PROJECTFOLDERS which) {

@@ -31,6 +31,13 @@ QString ProjectFolderOfDataDir(const QString& dataDir);
 // the project. False when the data root is not set.
 bool IsInsideProjectFolder(const QString& path, int DataID);
 
+// Makes the folder `path` and any missing folder above it; 0 when it is a folder afterwards,
+// else the system's error number of the first folder that could not be made.
+int MakeFolderPath(const QString& path);
+
+// "The folder <path> cannot be made: <reason>." in the UI language.
+QString FolderNotMadeText(const QString& path, int error);
+
 // Which kind folders CreateProjectFolderTree makes sure of.
 enum class PROJECTFOLDERS {
   Standard,  // the project folder and every kind folder except BRKForce and Buffer (16)

@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 
 #include "core/LanguageStrings.h"
+#include "platform/CFileSaver.h"
 #include "platform/FileMove.h"
 #include "projects/MeasKind.h"
 #include "projects/MeasurementItemReader.h"
@@ -51,8 +53,10 @@ QString RideImportFailureText(RIDEIMPORTFAILURE failure, const QString& file) {
 
 MEASFILERESULT ImportMeasurementFile(const QString& source, int kind, const QString& targetFolder) {
   MEASFILERESULT result;
-  if (!QFileInfo(source).isFile()) {
-    result.error = QStringLiteral("\"%1\" cannot be read.").arg(source);
+  // Only a file is copied (opening a pipe or a device would wait for a writer).
+  const QFileInfo info(source);
+  if (!info.isFile()) {
+    result.error = FileNotReadText(source, info.isDir() ? EISDIR : info.exists() ? ENODEV : ENOENT);
     return result;
   }
   result = CopyIntoFolder(source, targetFolder);
@@ -79,7 +83,7 @@ MEASFILERESULT ImportBufferText(const QString& textFile, const QString& bufferFo
   QTemporaryDir work;
   if (!work.isValid()) return {false, {}, UiTextOfId(905)};
   const QString saved = work.filePath(QFileInfo(textFile).fileName() + QStringLiteral(".tml"));
-  if (!simulation.Save(saved)) return {false, {}, QStringLiteral("\"%1\" cannot be written.").arg(saved)};
+  if (!simulation.Save(saved)) return {false, {}, FileNotWrittenText(saved, simulation.LastError())};
   return ImportMeasurementFile(saved, MEASKIND_BUFFER, bufferFolder);
 }
 

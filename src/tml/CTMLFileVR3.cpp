@@ -89,7 +89,7 @@ bool CTMLFileVR3::BeginStreamingSave(const QString& path) {
   return BeginStreamingItems(path, {&m_Version, &m_Parameters, &m_DateTime, &m_ID}, {}, m_Measurement);
 }
 
-bool CTMLFileVR3::ExportDld(const QString& target, const QString& soundPath) const {
+bool CTMLFileVR3::ExportDld(const QString& target, const QString& soundPath, QString* reason) const {
   if (!m_Version.IsValid() || target.isEmpty()) return false;
   std::uint32_t serial = 0;
   double calibDate = 0.0;
@@ -102,7 +102,12 @@ bool CTMLFileVR3::ExportDld(const QString& target, const QString& soundPath) con
     if (calib.IsValid()) calibDate = calib.m_dt;
   }
   CDldWriter writer;
-  if (!writer.Begin(target, serial, calibDate)) return false;
+  // The saver's reason of a failed write, in the UI language.
+  const auto refused = [&writer, reason] {
+    if (reason) *reason = writer.ErrorString();
+    return false;
+  };
+  if (!writer.Begin(target, serial, calibDate)) return refused();
 
   // The sound levels by their time; a sound file that does not load leaves every level 0.
   struct Level {
@@ -146,11 +151,12 @@ bool CTMLFileVR3::ExportDld(const QString& target, const QString& soundPath) con
     while (next < levels.size() && levels[next].time <= time) ++next;
     const double level = next > 0 && time <= levels.back().time ? levels[next - 1].level : 0.0;
     if (!writer.AddSample(v[0], v[1], v[2], level)) {
+      refused();
       writer.Abort();
       return false;
     }
   }
   COleDateTime time = m_DateTime.GetDateTime();
   if (!m_DateTime.IsValid()) time.SetStatus(COleDateTime::invalid);
-  return writer.Finish(time);
+  return writer.Finish(time) || refused();
 }

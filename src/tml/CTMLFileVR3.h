@@ -40,8 +40,9 @@ public:
   // Writes the recording as a hand-terminal download file (CDldWriter.h) at `target`,
   // with the levels of the sound file at `soundPath` recorded at the same time (empty or
   // not loadable: no levels). False, creating nothing, without a valid version or with an
-  // empty target; false when the target cannot be written (it is then left as it was).
-  bool ExportDld(const QString& target, const QString& soundPath) const;
+  // empty target; false when the target cannot be written (it is then left as it was), with
+  // the reason in the UI language in `reason` when given.
+  bool ExportDld(const QString& target, const QString& soundPath, QString* reason = nullptr) const;
 
   CTMLVR3ItemVersion m_Version;
   CTMLVR3ItemParameters m_Parameters;

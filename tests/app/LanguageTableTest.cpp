@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -252,6 +254,52 @@ TEST_F(LanguageTable, LanguageSettingChoosesLanguageAndCatalogue) {
     EXPECT_EQ(UiText(0), QString::fromUtf8(c.slot0)) << c.languageId;
   }
   EXPECT_EQ(g_strDataRoot, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Quillon");
+  QLocale::setDefault(QLocale::c());
+}
+
+// A profile whose lock names another computer (a copy running there, or one that ran here under
+// an earlier name of this computer): the start ends without a window and tells, in the UI
+// language, which computer holds the profile and which lock file says so; the lock stays.
+TEST_F(LanguageTable, AProfileHeldOnAnotherComputerNamesTheComputerAndTheLockFile) {
+  QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
+  QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
+  const QString folder = QFileInfo(QSettings().fileName()).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString lockPath = QDir(folder).filePath("Quillon.lock");
+  // A lock as QLockFile writes it, with its computer line changed.
+  QByteArray bytes;
+  {
+    QLockFile probe(lockPath);
+    ASSERT_TRUE(probe.tryLock(0));
+    QFile file(lockPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    bytes = file.readAll();
+  }
+  QList<QByteArray> lines = bytes.split('\n');
+  ASSERT_GE(lines.size(), 3);
+  lines[2] = "workshop-pc";
+  bytes = lines.join('\n');
+  {
+    QFile file(lockPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+  SetLanguage(2);
+  app.SetContainerFolder(QStringLiteral(QUILLON_LANG_DIR));
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_EQ(app.windowsRun, 0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].strText.startsWith(
+      QString::fromUtf8("Quillon läuft bereits mit diesem Profil auf dem Computer „workshop-pc“.")))
+      << messages[0].strText.toStdString();
+  EXPECT_TRUE(messages[0].strText.contains("\n" + QDir::toNativeSeparators(lockPath) + "\n"))
+      << messages[0].strText.toStdString();
+  EXPECT_EQ(messages[0].strCaption, "Information");
+  QFile lock(lockPath);
+  ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+  EXPECT_EQ(lock.readAll(), bytes) << "the lock is not taken over";
+  lock.remove();
+  QSettings().remove("Language");
   QLocale::setDefault(QLocale::c());
 }
 

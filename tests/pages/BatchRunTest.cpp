@@ -111,6 +111,7 @@ protected:
     });
     SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& r) {
       m_boxes << r.strText;
+      m_boxKinds.push_back({r.strCaption, r.nType});
       return IDOK;
     });
   }
@@ -163,6 +164,7 @@ protected:
   QString m_target;
   std::vector<FILEDIALOGREQUEST> m_dialogs;
   QStringList m_boxes;
+  std::vector<std::pair<QString, unsigned>> m_boxKinds;  // caption and type of each box
 };
 
 }  // namespace
@@ -344,6 +346,10 @@ TEST_F(BatchRun, FailuresAreShownAndNothingIsLost) {
   m_target = m_dir.filePath("missing/folder/x.xlsx");
   page->OnProcess();
   EXPECT_EQ(m_boxes, QStringList{"workbook not stored: " + FileNotWrittenText(m_target, SaveFailureReason(ENOENT))});
+  // The program's error box: its title and its icon.
+  ASSERT_EQ(m_boxKinds.size(), 1u);
+  EXPECT_EQ(m_boxKinds[0], std::make_pair(UiTextOfId(182), unsigned{MB_OK | MB_ICONERROR}));
+  EXPECT_FALSE(UiTextOfId(182).isEmpty());
   EXPECT_TRUE(FileNotWrittenText(m_target, SaveFailureReason(ENOENT)).contains("x.xlsx"));
   EXPECT_FALSE(page->Row(0)->bStored);
   EXPECT_EQ(page->List()->GetItemCount(), 1);

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "platform/CFileSaver.h"
 #include "platform/FileMove.h"
 #include "support/WithoutFileOverride.h"
@@ -63,6 +65,30 @@ TEST_P(FileMove, FailuresLeaveTheSourceAndNoTarget) {
   FILEPLACERESULT noSource = MoveFileNoReplace(P("gone.tml"), P("set/gone.tml"), forceCopy);
   EXPECT_EQ(noSource.status, FILEPLACE::Failed);
   EXPECT_FALSE(QFileInfo::exists(P("set/gone.tml")));
+}
+
+// A target folder that refuses the file is named with the reason (the rename names the
+// folder, the copy the file it could not make there); the source, a download kept elsewhere,
+// stays where it was.
+TEST_P(FileMove, ARefusingTargetFolderIsNamedNotTheSource) {
+  const bool forceCopy = GetParam();
+  ASSERT_TRUE(QDir(m_dir.path()).mkpath("download"));
+  ASSERT_TRUE(QDir(m_dir.path()).mkpath("project/ACC/VR3"));
+  Write(P("download/ride.tmp"), "ride");
+  const QString folder = P("project/ACC/VR3");
+  ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+  FILEPLACERESULT moved;
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    moved = MoveFileNoReplace(P("download/ride.tmp"), folder + "/00000000.TML", forceCopy);
+  }
+  QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(moved.status, FILEPLACE::Failed);
+  EXPECT_EQ(moved.error, FileNotWrittenText(forceCopy ? folder + "/00000000.TML" : folder, SaveFailureReason(EACCES)));
+  EXPECT_FALSE(moved.error.contains("ride.tmp")) << moved.error.toStdString();
+  EXPECT_EQ(Read(P("download/ride.tmp")), "ride");
+  EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(RenameAndCopy, FileMove, ::testing::Values(false, true));

@@ -46,6 +46,15 @@
 #include "projects/ZipHelpers.h"
 
 namespace {
+
+// The system's reasons are the platform's texts, which the program takes from the catalogue:
+// while this lives, they are taken from the UI strings loaded.
+struct CPlatformTextsOfCatalogue {
+  CPlatformTextsOfCatalogue() { SetPlatformTextSource([](int id) { return UiTextOfId(id); }); }
+  ~CPlatformTextsOfCatalogue() { SetPlatformTextSource({}); }
+  CPlatformTextsOfCatalogue(const CPlatformTextsOfCatalogue&) = delete;
+  CPlatformTextsOfCatalogue& operator=(const CPlatformTextsOfCatalogue&) = delete;
+};
 void WriteFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);
@@ -700,6 +709,72 @@ TEST_F(ProjectArchive, DatabaseFailuresOfAnImportAreNamedInTheUiLanguage) {
   }
 }
 
+// SQLite's failures are named in the UI language, as Qt's driver reports them (its code and
+// its English text); a driver that gives no code keeps its own text.
+TEST_F(ProjectArchive, SqliteFailuresAreNamedInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  const CPlatformTextsOfCatalogue platformTexts;
+  const QString failed = QString::fromUtf8("die Projektdatenbank hat einen Fehler gemeldet");
+  struct CASE {
+    const char* code;
+    const char* text;
+    QString expected;
+  } const cases[] = {
+      {"13", "database or disk is full Unable to fetch row", failed + QString::fromUtf8(": auf dem Datenträger ist kein Platz mehr frei")},
+      {"8", "attempt to write a readonly database Unable to fetch row", failed + QString::fromUtf8(": die Datei ist schreibgeschützt")},
+      {"1544", "attempt to write a readonly database", failed + QString::fromUtf8(": die Datei ist schreibgeschützt")},
+      {"10", "disk I/O error Unable to fetch row", failed + QString::fromUtf8(": der Datenträger meldete einen Lese- oder Schreibfehler")},
+      {"522", "disk I/O error", failed + QString::fromUtf8(": der Datenträger meldete einen Lese- oder Schreibfehler")},
+      {"3", "access permission denied", failed + QString::fromUtf8(": der Zugriff wurde verweigert")},
+      {"5", "database is locked Unable to fetch row", QString::fromUtf8("die Projektdatenbank ist von einem anderen Programm gesperrt")},
+      {"11", "database disk image is malformed", failed + " (11)"},
+  };
+  for (const CASE& c : cases)
+    EXPECT_EQ(DbErrorText(QSqlError(QString(), c.text, QSqlError::StatementError, c.code)).toStdString(),
+              c.expected.toStdString());
+
+  // A write to a database opened read-only, as SQLite itself refuses it.
+  {
+    QSqlDatabase readOnly = QSqlDatabase::addDatabase("QSQLITE", "read-only-probe");
+    readOnly.setDatabaseName(m_file);
+    readOnly.setConnectOptions("QSQLITE_OPEN_READONLY");
+    ASSERT_TRUE(readOnly.open());
+    QSqlQuery insert(readOnly);
+    EXPECT_FALSE(insert.exec("INSERT INTO Projekte (Name) VALUES ('x')"));
+    EXPECT_EQ(DbErrorText(insert.lastError()).toStdString(),
+              (failed + QString::fromUtf8(": die Datei ist schreibgeschützt")).toStdString());
+  }
+  QSqlDatabase::removeDatabase("read-only-probe");
+}
+
+// A project folder that cannot be made names its path and the system's reason, in the UI
+// language; nothing of the project is kept.
+TEST_F(ProjectArchive, AProjectFolderThatCannotBeMadeIsNamedWithTheReason) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  const CPlatformTextsOfCatalogue platformTexts;
+  BuildZip(Temp("p.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;Halb@\n")}, {"/Load/a.TML", Noise(100, 1)}});
+  const QString projects = g_strDataRoot + "/Projects";
+  ASSERT_TRUE(QDir().mkpath(projects));
+  ASSERT_TRUE(QFile::setPermissions(projects, QFile::ReadOwner | QFile::ExeOwner));
+  PROJECTIMPORTRESULT result;
+  bool ok = true;
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    ok = CProjectArchive::ImportProject(m_db, Temp("p.cpf"), result);
+  }
+  QFile::setPermissions(projects, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_FALSE(ok);
+  // The first project number of an empty table.
+  EXPECT_EQ(result.error.toStdString(),
+            QString::fromUtf8("Das neue Projekt kann nicht angelegt werden: Der Ordner %1 kann nicht angelegt werden: "
+                              "der Zugriff wurde verweigert.")
+                .arg(ProjectPath(1))
+                .toStdString());
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
+  EXPECT_TRUE(QDir(projects).isEmpty());
+}
+
 TEST_F(ProjectArchive, DamagedOrMissingArchivesAreRolledBack) {
   WriteFile(Temp("garbage.cpf"), QByteArray(3000, 'G'));
   const int id = MakeProject();
@@ -1169,11 +1244,7 @@ TEST_F(ProjectArchive, ArchivesOfEveryNameTheFileSystemTakesExport) {
 // Export and import failures name the file and the system's reason in the UI language.
 TEST_F(ProjectArchive, FailuresNameFileAndReasonInTheUiLanguage) {
   ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
-  // The system's reasons are the platform's texts, which the program takes from the catalogue.
-  struct PLATFORMTEXTS {
-    PLATFORMTEXTS() { SetPlatformTextSource([](int id) { return UiTextOfId(id); }); }
-    ~PLATFORMTEXTS() { SetPlatformTextSource({}); }
-  } platformTexts;
+  const CPlatformTextsOfCatalogue platformTexts;
   const int id = MakeProject();
   WriteFile(ProjectPath(id) + "/Load/big.bin", Noise(3 << 20, 4));
   const int deleted = MakeProject();

@@ -11,6 +11,7 @@
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
 #include "projects/CProjectNodeBuilder.h"
+#include "support/WithoutFileOverride.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
 
@@ -125,6 +126,34 @@ TEST_F(ProjectNode, NewProjectInEmptyTableGetsFirstIdItsRowFoldersAndNode) {
   EXPECT_EQ(m_tree.At(node).data, 0x0F000001u);
   ExpectLiftKindFolders(node);
   EXPECT_EQ(m_tree.NodeCount(), 16u);
+}
+
+// A Projects folder that refuses the new project's folder: no project is made (its row is
+// marked deleted, no node), and the refusal names the folder and the system's reason.
+TEST_F(ProjectNode, ANewProjectWhoseFolderCannotBeMadeIsRefusedWithTheReason) {
+  SetUiText(1458, "folder %1: %2");
+  const QString projects = m_root.filePath("Projects");
+  ASSERT_TRUE(QFile::setPermissions(projects, QFile::ReadOwner | QFile::ExeOwner));
+  IProjectTree::Node node = 1;
+  QString refusal;
+  int DataID = 0;
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    DataID = CProjectNodeBuilder::CreateProject(m_db, m_tree, &node, &refusal);
+  }
+  QFile::setPermissions(projects, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  EXPECT_EQ(DataID, -1);
+  EXPECT_EQ(node, 0u);
+  EXPECT_EQ(refusal, QStringLiteral("folder %1: access is denied").arg(ProjectPath("projdt1")));
+  EXPECT_TRUE(m_tree.m_roots.empty());
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
+  EXPECT_TRUE(QDir(projects).isEmpty());
+
+  // Once the folder can be made, the next project is whole and gets the next number.
+  EXPECT_EQ(CProjectNodeBuilder::CreateProject(m_db, m_tree, &node, &refusal), 2);
+  EXPECT_TRUE(refusal.isEmpty());
+  EXPECT_TRUE(QFileInfo(ProjectPath("projdt2") + "/ACC/VR3").isDir());
 }
 
 TEST_F(ProjectNode, LiftNodeIsFilledFromEveryKindFolderInOrder) {

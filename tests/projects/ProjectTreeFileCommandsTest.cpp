@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
 #include "core/Profile.h"
+#include "platform/CFileSaver.h"
 #include "platform/COleDateTime.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -32,6 +34,7 @@
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectPageFiles.h"
 #include "support/ProcessBytesRead.h"
+#include "support/WithoutFileOverride.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/CTMLFileSync.h"
 #include "tml/CTMLFileVR3.h"
@@ -487,6 +490,49 @@ TEST_F(ProjectTreeFileCommands, OneMeasurementExportsAsTmlWithItsSyncFileOrAsDld
     EXPECT_EQ(box.nType, MB_OK | MB_ICONERROR);
   }
   EXPECT_FALSE(QFileInfo::exists(m_root.filePath("none")));
+}
+
+// A DLD export that the target refuses (a write-protected file, a read-only folder, one ride
+// of a whole folder's export) names the file and the system's reason; the file stays.
+TEST_F(ProjectTreeFileCommands, ARefusedDldExportNamesTheFileAndTheReason) {
+  const QString ride = Project("ACC/VR3/0000002C.TML");
+  ASSERT_TRUE(WriteRide(ride, "Car 3"));
+  const HTREEITEM node = Tree().AddMeasurementItem(m_folders[7], ride, 7, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+  const QString locked = User("locked.dld");
+  ASSERT_TRUE(WriteFile(locked, "old"));
+  ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner));
+  const QString closed = m_root.filePath("closed");
+  ASSERT_TRUE(QDir().mkpath(closed));
+  ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::ExeOwner));
+  struct CASE {
+    QString target;
+    QString reason;
+  } const cases[] = {
+      {locked, WriteProtectedReason()},
+      {closed + "/car.dld", SaveFailureReason(EACCES)},
+  };
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    for (const CASE& c : cases) {
+      m_save = c.target;
+      Tree().RunMenuCommand(TREECMD::Export, node);
+    }
+    m_folder = closed;
+    Tree().RunMenuCommand(TREECMD::ExportAll, m_folders[7]);
+  }
+  ASSERT_EQ(m_boxes.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(m_boxes[i].strText, QStringLiteral("File could not be created!\n%1\n%2")
+                                      .arg(QDir::toNativeSeparators(cases[i].target), cases[i].reason));
+    EXPECT_EQ(m_boxes[i].nType, MB_OK | MB_ICONERROR);
+  }
+  EXPECT_EQ(m_boxes[2].strText, "File could not be created!\n" +
+                                    FileNotWrittenText(closed + "/Car 3.DLD", SaveFailureReason(EACCES)));
+  EXPECT_EQ(ReadFile(locked), "old");
+  EXPECT_TRUE(QDir(closed).isEmpty());
+  QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(ProjectTreeFileCommands, TheExportsProposedNameIsReadWithoutTheRidesSamples) {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/UiTextsForTest.h"
+#include "platform/PlatformTexts.h"
 #include "projects/TreeImportExport.h"
 
 namespace {
@@ -62,6 +63,21 @@ TEST_F(TreeImportExport, AnUnreadableImportLeavesNoCopy) {
   EXPECT_FALSE(missing.ok);
   EXPECT_TRUE(Files("p/Load/SINGLE").isEmpty());
   EXPECT_EQ(Files("user"), (QStringList{"bad.SNC", "bad.TML"}));
+}
+
+// A source that is no file is named with the reason, in the UI language.
+TEST_F(TreeImportExport, ASourceThatIsNoFileIsNamedWithItsReasonInTheUiLanguage) {
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  SetPlatformTextSource([](int id) { return UiTextOfId(id); });
+  const QString missing = m_dir.filePath("user/none.TML");
+  const QString folder = m_dir.filePath("user");
+  const MEASFILERESULT gone = ImportMeasurementFile(missing, 3, m_dir.filePath("p/Load/SINGLE"));
+  const MEASFILERESULT dir = ImportMeasurementFile(folder, 3, m_dir.filePath("p/Load/SINGLE"));
+  SetPlatformTextSource({});
+  EXPECT_EQ(gone.error, QString::fromUtf8("%1 konnte nicht gelesen werden: die Datei ist nicht vorhanden").arg(missing));
+  EXPECT_EQ(dir.error, QString::fromUtf8("%1 konnte nicht gelesen werden: es ist ein Ordner, keine Datei").arg(folder));
+  EXPECT_FALSE(gone.ok || dir.ok);
+  EXPECT_TRUE(Files("p/Load/SINGLE").isEmpty());
 }
 
 TEST_F(TreeImportExport, BufferTextBecomesASimulationInTheBufferFolder) {
