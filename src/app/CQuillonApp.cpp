@@ -16,6 +16,7 @@
 #include "core/LanguageStrings.h"
 #include "core/SettingDefaults.h"
 #include "core/WearReportCatalogue.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/MessageBox.h"
 #include "platform/PathNoCase.h"
 #include "platform/PrivateProfile.h"
@@ -61,6 +62,8 @@ void ShowLanguageError(const char* format, int lastError) {
 CQuillonApp::CQuillonApp() : m_uiLocale(QLocale::system()) {}
 
 bool CQuillonApp::InitInstance() {
+  // A write past the file-size limit fails with its reason instead of ending the program.
+  IgnoreFileSizeSignal();
   QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
   QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
   if (m_strContainerFolder.isEmpty()) m_strContainerFolder = QCoreApplication::applicationDirPath() + "/lang";
