@@ -1,7 +1,8 @@
 #pragma once
 // For a death test's child (run with the "threadsafe" style, so the child starts afresh): under
-// a limit on the size of a file (ulimit -f 16), saves 100,000 bytes through the saver over an
-// old file of 4 KiB, after `prepare` ran (what the program does before it writes). The child
+// a limit on the size of a file (ulimit -f 16), saves a recording's 274 header bytes and then
+// 100,000 bytes through the saver over an old file of 4 KiB (the system takes the first write
+// call only in part), after `prepare` ran (what the program does before it writes). The child
 // prints "refused: <reason>" and ends with 0 when the save was refused with the reason of a
 // file too large while the old file stayed byte for byte, with nothing beside it; with 1
 // otherwise. A child that the limit's signal ends leaves its temporary folder behind.
@@ -33,8 +34,11 @@ template <typename PREPARE>
       ::getrlimit(RLIMIT_FSIZE, &before);
       const rlimit limit{16 * 1024, before.rlim_max};
       ::setrlimit(RLIMIT_FSIZE, &limit);
-      QString reason;
-      const bool saved = SaveFileBytes(path, QByteArray(100000, 'n'), &reason);
+      CFileSaver saver(path);
+      const bool saved = saver.Open() && saver.Write(QByteArray(274, 'h')) && saver.Write(QByteArray(100000, 'n')) &&
+                         saver.Commit();
+      const QString reason = saver.Reason();
+      saver.Cancel();
       ::setrlimit(RLIMIT_FSIZE, &before);
       std::fprintf(stderr, "%s: %s\n", saved ? "saved" : "refused", qPrintable(reason));
       QFile kept(path);
