@@ -1,5 +1,6 @@
 #include "app/CQuillonApp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include "platform/PathNoCase.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProfileLock.h"
+#include "platform/TerminationSignal.h"
 
 CQuillonApp theApp;
 
@@ -64,6 +66,9 @@ CQuillonApp::CQuillonApp() : m_uiLocale(QLocale::system()) {}
 bool CQuillonApp::InitInstance() {
   // A write past the file-size limit fails with its reason instead of ending the program.
   IgnoreFileSizeSignal();
+  // SIGTERM (at logout) closes the windows as the user's close does, so that the program ends
+  // through its close check and every destructor runs.
+  const CTerminationSignal termination([] { QApplication::closeAllWindows(); });
   QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
   QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
   if (m_strContainerFolder.isEmpty()) m_strContainerFolder = QCoreApplication::applicationDirPath() + "/lang";

@@ -17,7 +17,8 @@ public:
 
   // Start-up: the profile's lock (a second copy on the same profile tells the user and ends
   // without touching profile or database), profile, display scale, language and string table, device character tables,
-  // then the modal main window. Always false: the program ends when it returns.
+  // then the modal main window. Always false: the program ends when it returns. A SIGTERM
+  // meanwhile closes the windows as the user would (CTerminationSignal).
   bool InitInstance();
   // Exit: releases the text container. 1 when it cannot be released, otherwise 0.
   int ExitInstance();

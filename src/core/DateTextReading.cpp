@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -80,11 +81,23 @@ QDate WithYearInWindow(const QDate& read, const QString& format, int thisYear) {
   return QDate(YearOfTwoDigits(read.year() % 100, thisYear), read.month(), read.day());
 }
 
-// The date forms tried after ISO, in this order: the UI language's, the process
-// locale's, the points form.
+// The locales whose forms are read, in this order: the UI language (Qt's default locale),
+// the process locale, then the program's other UI languages, so that a date typed under one UI
+// language still reads after a switch to the other. English writes month/day/year with
+// slashes and German day.month.year with points, so the two never read one text two ways;
+// where the process locale's form reads a text too, the UI language's reading comes first.
+std::vector<QLocale> ReadingLocales(const QLocale& processLocale) {
+  std::vector<QLocale> locales{QLocale(), processLocale};
+  for (const QLocale& ui : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)})
+    if (std::find(locales.begin(), locales.end(), ui) == locales.end()) locales.push_back(ui);
+  return locales;
+}
+
+// The date forms tried after ISO: the short and long forms of the reading locales in their
+// order, then the points form.
 std::vector<std::pair<QLocale, QString>> DateForms(const QLocale& processLocale) {
   std::vector<std::pair<QLocale, QString>> forms;
-  for (const QLocale& locale : {QLocale(), processLocale})
+  for (const QLocale& locale : ReadingLocales(processLocale))
     for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat})
       forms.emplace_back(locale, locale.dateFormat(type));
   forms.emplace_back(QLocale::c(), QStringLiteral("d.M.yyyy"));
@@ -111,11 +124,11 @@ std::optional<DATEANDREST> ReadDateAndRest(const QString& text, const QLocale& p
 // A locale's form with a time, without the zone ('t'): a wall-clock time names none.
 QString WithoutZone(QString format) { return format.remove(QLatin1Char('t')).simplified(); }
 
-// A time of day after a date: ISO (with seconds or milliseconds), the UI
-// language's and the process locale's forms, or hours and minutes.
+// A time of day after a date: ISO (with seconds or milliseconds), the reading
+// locales' forms, or hours and minutes.
 QTime ReadTimeText(const QString& text, const QLocale& processLocale) {
   if (const QTime time = QTime::fromString(text, Qt::ISODateWithMs); time.isValid()) return time;
-  for (const QLocale& locale : {QLocale(), processLocale})
+  for (const QLocale& locale : ReadingLocales(processLocale))
     for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
       const QString format = WithoutZone(locale.timeFormat(type));
       if (const QTime time = locale.toTime(text, format); time.isValid()) return time;
@@ -151,7 +164,7 @@ QDateTime ReadDateTimeText(const QString& text, const QLocale& processLocale, co
   }
   // The forms with names and their time ("17 Dec 2026 14:05:00", "Thursday, 17 December 2026
   // 14:05:00").
-  for (const QLocale& locale : {QLocale(), processLocale})
+  for (const QLocale& locale : ReadingLocales(processLocale))
     for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
       const QString format = WithoutZone(locale.dateTimeFormat(type));
       const QDateTime dateTime = locale.toDateTime(text.trimmed(), format);

@@ -2,11 +2,13 @@
 // Dates that a user typed or that a file keeps as text, read whatever UI language or process
 // locale wrote them:
 // - ISO ("2026-12-17", with a time "2026-12-17T14:05:00" or "2026-12-17 14:05:00");
-// - the short form of the UI language and of the process locale, with a year of two or of
-//   four digits ("17.12.26" and "17.12.2026", "12/17/26" and "12/17/2026");
+// - the short form of the UI language, of the process locale and of the program's other UI
+//   language (English or German), with a year of two or of four digits ("17.12.26" and
+//   "17.12.2026", "12/17/26" and "12/17/2026"), so that a date typed under one UI language
+//   reads under the other; the UI language's reading first;
 // - day.month.year with points, which no locale writes in another order ("17.12.2026" in an
 //   English UI);
-// - the long forms of both, with their month and day names ("Thursday, December 17, 2026").
+// - the long forms of these, with their month and day names ("Thursday, December 17, 2026").
 // A two-digit year is the year ending in those digits within today's year - 80 .. today's
 // year + 19: in 2026, "26" is 2026, "45" is 2045, "46" is 1946 and "99" is 1999. (Qt alone
 // reads every two-digit year as 19xx, and a four-digit year not at all where the form has two.)

@@ -83,6 +83,7 @@ struct SensorData {
   bool bShow = true;
   bool bWarn = true;
   bool uploaded = false;
+  QString calibText;
 };
 
 bool HasChanged(const SENSORREPORTITEM& item, const SensorData& d, AddKind kind) {
@@ -90,6 +91,7 @@ bool HasChanged(const SENSORREPORTITEM& item, const SensorData& d, AddKind kind)
   if (d.prodDate.isValid() && !SameDate(d.prodDate, item.prodDate)) return true;
   if (IsLater(d.lastUseDate, item.lastUseDate)) return true;
   if (kind != AddKind::FloatVersion && d.version != item.version) return true;
+  if (kind == AddKind::Label && d.calibText != item.calibText) return true;
   if (kind == AddKind::Registry && (item.calibPeriod < 300 || item.calibPeriod > 800)) return true;
   return false;
 }
@@ -112,6 +114,7 @@ void AddOrUpdate(std::vector<SENSORREPORTITEM>& items, const SensorData& d, AddK
     item.calibPeriod = d.calibPeriod;
     if (kind != AddKind::FloatVersion) item.version = d.version;
     if (kind == AddKind::Label || !d.label.isEmpty()) item.label = d.label;
+    if (kind == AddKind::Label) item.calibText = d.calibText;
     if (kind == AddKind::Registry) {
       item.sensorID = d.sensorID;
       item.bShow = d.bShow;
@@ -132,6 +135,7 @@ void AddOrUpdate(std::vector<SENSORREPORTITEM>& items, const SensorData& d, AddK
   item.lastUseDate = d.lastUseDate;
   item.version = d.version;
   item.label = item.type == 0 ? d.label : QString();
+  item.calibText = d.calibText;
   item.calibPeriod = d.calibPeriod;
   item.sensorID = d.sensorID;
   item.bShow = d.bShow;
@@ -179,8 +183,9 @@ bool AddSensorReportItem(CSensorReportList& list, const QString& serial,
 bool AddSensorReportItemWithLabel(CSensorReportList& list, const QString& serial,
                                   const QDateTime& calibDate, const QDateTime& prodDate,
                                   const QDateTime& lastUseDate, const QString& version,
-                                  const QString& label, int calibPeriod) {
+                                  const QString& label, int calibPeriod, const QString& calibText) {
   SensorData d{serial, calibDate, prodDate, lastUseDate, version, label, calibPeriod};
+  d.calibText = calibText;
   return Add(list, std::move(d), AddKind::Label);
 }
 
@@ -227,6 +232,10 @@ QString GetSensorVersion(const CSensorReportList& list, int i) {
 QDateTime GetSensorCalibDate(const CSensorReportList& list, int i) {
   return ReadEntry(list, i, SensorZeroDate(),
                    [](const SENSORREPORTITEM& item) { return item.calibDate; });
+}
+
+QString GetSensorCalibText(const CSensorReportList& list, int i) {
+  return ReadEntry(list, i, QString(), [](const SENSORREPORTITEM& item) { return item.calibText; });
 }
 
 bool IsSensorCalibrationValid(const CSensorReportList& list, int i) {

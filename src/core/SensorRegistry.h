@@ -30,11 +30,12 @@ bool AddSensorReportItem(CSensorReportList& list, const QString& serial,
                          const QDateTime& lastUseDate, const QString& version, int calibPeriod);
 
 // As AddSensorReportItem for a serial of any length; a sensor whose serial names no known
-// model shows `label` as its model text. Always true.
+// model shows `label` as its model text. `calibText` is the calibration date as a user typed
+// it, for an instrument whose date is typed (calibDate is what it reads as). Always true.
 bool AddSensorReportItemWithLabel(CSensorReportList& list, const QString& serial,
                                   const QDateTime& calibDate, const QDateTime& prodDate,
                                   const QDateTime& lastUseDate, const QString& version,
-                                  const QString& label, int calibPeriod);
+                                  const QString& label, int calibPeriod, const QString& calibText = QString());
 
 // As AddSensorReportItem with the version as a number: a new entry's version text is the
 // number with two decimals, or empty for 0 and -1; an update keeps the entry's version. A
@@ -54,6 +55,8 @@ QString GetSensorShortSerial(const CSensorReportList& list, int i);  // last 8 c
 QString GetSensorModelName(const CSensorReportList& list, int i);
 QString GetSensorVersion(const CSensorReportList& list, int i);
 QDateTime GetSensorCalibDate(const CSensorReportList& list, int i);
+// The calibration date as typed (AddSensorReportItemWithLabel); empty for a device's date.
+QString GetSensorCalibText(const CSensorReportList& list, int i);
 
 // Whether the calibration was valid when the sensor was last used: true for a test-control
 // unit (type 4), when either date is missing, or when the last use lies no more than the

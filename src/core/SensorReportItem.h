@@ -20,6 +20,8 @@ struct SENSORREPORTITEM {
   QDateTime lastUseDate = SensorZeroDate();  // latest measurement seen with this sensor
   QString version;             // hardware or firmware version text, e.g. "2.00"
   QString label;               // model text shown when the type is 0
+  QString calibText;           // the calibration date as a user typed it (an instrument without
+                               // a device clock); shown where it reads as no date
   int sensorID = -1;           // row of table Sensors; -1 = not stored yet
   bool bShow = false;          // kept with the database row
   bool bWarn = false;          // calibration warning wanted

@@ -185,7 +185,9 @@ void DefineEscalatorReportSensors(CEscalatorReportVariables& v, const CSensorRep
     v.Number(prefix, "Installed", installed ? 1 : 0);
     v.Text(prefix, "Serial", GetSensorShortSerial(sensors, i));
     v.Text(prefix, "Model", GetSensorModelName(sensors, i));
-    v.Text(prefix, "LastCalib", EscalatorReportDate(GetSensorCalibDate(sensors, i)));
+    // A typed calibration date that reads as no date is printed as typed, not left empty.
+    const QDateTime calibrated = GetSensorCalibDate(sensors, i);
+    v.Text(prefix, "LastCalib", calibrated.isValid() ? EscalatorReportDate(calibrated) : GetSensorCalibText(sensors, i));
     v.Number(prefix, "CalibValid", valid ? 1 : 0);
     v.Text(prefix, "Version", GetSensorVersion(sensors, i));
     // Sections for the layout: an installed slot, and its expired calibration.

@@ -35,7 +35,7 @@ void AddEscalatorSoundMeter(CSensorReportList& list, const CTMLItemStringEx& ser
                             const CTMLItemStringEx& maker, const CTMLItemStringEx& lastCalib) {
   const QDateTime calibrated = EscalatorSoundCalibDate(lastCalib.Get());
   AddSensorReportItemWithLabel(list, serial.Get(), calibrated, calibrated, calibrated, version.Get(), maker.Get(),
-                               g_nDefaultCalibDays);
+                               g_nDefaultCalibDays, lastCalib.Get());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 void CollectEscalatorReportSensors(CSensorReportList& list, const std::vector<ESCALATOR_EVAL_TYPE>& records,
                                    const QString& campaignFolder, int direction);
 
-// A sound meter's calibration text read as a date (ReadDateText: the UI language's and the
-// process locale's forms, ISO, a two-digit year around today), at midnight; invalid when it
-// does not read.
+// A sound meter's calibration text read as a date (ReadDateText: the forms of both UI
+// languages and of the process locale, ISO, a two-digit year around today), at midnight;
+// invalid when it does not read. The report then prints the text as typed.
 QDateTime EscalatorSoundCalibDate(const QString& text);

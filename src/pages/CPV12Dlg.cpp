@@ -45,10 +45,14 @@ constexpr int kPV12UnitEdits[][2] = {
     {CPV12Dlg::IDC_LIMIT_S, CPV12Dlg::IDC_LIMIT_S_UNIT},   {CPV12Dlg::IDC_DIFFERENCE, CPV12Dlg::IDC_DIFFERENCE_UNIT},
     {CPV12Dlg::IDC_FULL_SCALE, CPV12Dlg::IDC_FULL_SCALE_UNIT},
 };
+// The page's work folder in TMPDIR: "quillon-pv12-<pid>-XXXXXX".
+constexpr char kPV12FolderPrefix[] = "quillon-pv12-";
 }  // namespace
 
 CPV12Dlg::CPV12Dlg(QWidget* parent)
-    : QWidget(parent), m_tempDir(QDir::tempPath() + QStringLiteral("/quillon-pv12-XXXXXX")) {
+    : QWidget(parent), m_tempDir(QLatin1String(kPV12FolderPrefix)) {
+  // The page is made at every start: what the pages of killed programs left goes now.
+  RemoveKilledTempFolders(QLatin1String(kPV12FolderPrefix));
   CreateControls();
   SetLabels();
   const int unit = ReadSettingInt("Units", "Load");
@@ -339,7 +343,7 @@ bool CPV12Dlg::IsConnected() const { return m_pLink->GetLedState() != 0; }
 QObject* CPV12Dlg::MainWindow() const { return m_pMainWindow != nullptr ? m_pMainWindow : window(); }
 
 QString CPV12Dlg::TemporaryPath() const {
-  return m_tempDir.isValid() ? m_tempDir.filePath(QStringLiteral("actpv12meas.tml")) : QString();
+  return m_tempDir.FilePath(QStringLiteral("actpv12meas.tml"));
 }
 
 void CPV12Dlg::JoinThreads() {

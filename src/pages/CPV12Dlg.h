@@ -9,7 +9,6 @@
 // The connect thread (version and configuration) and the recording thread set the busy flag
 // while they run and report by posted messages only; while it is set the page starts nothing
 // on the unit, and the main window's close check refuses (IDevicePageConnections).
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <array>
@@ -21,6 +20,7 @@
 #include "core/IDevicePageConnections.h"
 #include "devices/PV12/CPV12Device.h"
 #include "pages/PV12Recording.h"
+#include "platform/LockedTempFolder.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
 #include "projects/ProjectRecord.h"
@@ -239,7 +239,7 @@ private:
   std::map<int, std::pair<int16_t, QString>> m_shownLoads;
   std::thread m_connectThread;
   std::thread m_recordThread;
-  QTemporaryDir m_tempDir;
+  CLockedTempFolder m_tempDir;  // the recording being written
   QObject* m_pMainWindow = nullptr;
 
   std::map<int, QWidget*> m_controls;

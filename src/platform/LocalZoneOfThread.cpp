@@ -24,7 +24,15 @@ CLocalZoneOfThread::CLocalZoneOfThread() : m_zone(QTimeZone::systemTimeZone()), 
 CLocalZoneOfThread::~CLocalZoneOfThread() { t_zone = m_outer; }
 
 QDateTime LocalDateTime(QDate date, QTime time) {
-  return t_zone ? QDateTime(date, time, *t_zone) : QDateTime(date, time);
+  const auto inZone = [](QDate d, QTime t) { return t_zone ? QDateTime(d, t, *t_zone) : QDateTime(d, t); };
+  const QDateTime local = inZone(date, time);
+  if (local.isValid() || !date.isValid() || !time.isValid()) return local;
+  // A wall-clock time the zone skips (the hour a spring-forward jumps over), as a device
+  // whose clock was not yet set forward records it: kept as read, at the distance from UTC
+  // the zone had before the jump (the same time of the day before), so that it shows and
+  // sorts as recorded.
+  const QDateTime dayBefore = inZone(date.addDays(-1), time);
+  return QDateTime(date, time, Qt::OffsetFromUTC, dayBefore.isValid() ? dayBefore.offsetFromUtc() : 0);
 }
 
 QDateTime LocalNow() {

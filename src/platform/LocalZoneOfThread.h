@@ -27,7 +27,9 @@ private:
 };
 
 // A local date and time: in the zone of the innermost CLocalZoneOfThread living on this thread,
-// else in the system's zone as it is now.
+// else in the system's zone as it is now. A time the zone skips (inside a spring-forward gap)
+// stays the date and time given, at the zone's distance from UTC before the gap: a device's
+// clock reading shows as recorded.
 QDateTime LocalDateTime(QDate date, QTime time);
 // The current local date and time, the same way.
 QDateTime LocalNow();

@@ -107,12 +107,12 @@ int RenameToSaveTemporary(const QString& path, QString& aside) {
 }
 
 bool IsSaveTemporaryName(const QString& fileName) {
-  // Every temporary's name is hidden; the patterns are matched only for such names, as a folder
-  // scan asks this of every recording.
+  // Every temporary's name is hidden; the pattern is matched only for such names, as a folder
+  // scan asks this of every recording. Nothing but this program makes names of this pattern:
+  // any other name, hidden or not, is a user's and never taken for a temporary.
   if (!fileName.startsWith(QLatin1Char('.'))) return false;
   static const QRegularExpression ours(QStringLiteral("^\\.quillon-[0-9a-f]{8}\\.tmp$"));
-  static const QRegularExpression earlier(QStringLiteral("^\\..+\\.save-[0-9a-f]{1,8}$"));
-  return ours.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
+  return ours.match(fileName).hasMatch();
 }
 
 int RemoveLeftoverTemporaries(const QString& folder, qint64 before) {

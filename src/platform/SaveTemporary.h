@@ -22,8 +22,8 @@ int CreateSaveTemporaryFolder(const QString& target, mode_t mode, QString& path)
 // removed is cleaned up later; 0, or the system's error number. `aside` is the new path.
 int RenameToSaveTemporary(const QString& path, QString& aside);
 
-// True for the name (no folder) of a temporary made by CreateSaveTemporary, or by the
-// saver of earlier versions (".NAME.save-<hex>").
+// True for the name (no folder) of a temporary made by CreateSaveTemporary and its kin
+// (".quillon-<8 hex digits>.tmp"); no other name, however it looks.
 bool IsSaveTemporaryName(const QString& fileName);
 
 // Removes the temporary files and folders in `folder` (not below it) that no running save

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -41,6 +40,7 @@
 #include "projects/ProjectRecord.h"
 #include "projects/SqlInsert.h"
 #include "projects/ZipHelpers.h"
+#include "projects/ZipSaverSource.h"
 
 namespace {
 constexpr int kUnnamedTextId = 151;
@@ -293,22 +293,6 @@ bool CProjectArchive::WriteProjectDataFile(CProjectDatabase& db, int DataID, con
   return true;
 }
 
-void CProjectArchive::RemoveStaleArchiveTemps(const QString& archivePath) {
-  const QFileInfo target(archivePath);
-  const QDir folder = target.absoluteDir();
-  // The ZIP library writes "<archive name>.XXXXXX" beside the archive and renames it at the end.
-  const QRegularExpression temp(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
-  for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
-    if (entry.isSymLink() || !temp.match(entry.fileName()).hasMatch()) continue;
-    QFile file(entry.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    const QByteArray start = file.read(2);
-    file.close();
-    // Only what the library wrote: nothing yet, or the start of a ZIP.
-    if (start.isEmpty() || start == "PK") QFile::remove(entry.absoluteFilePath());
-  }
-}
-
 bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
                                     const ProjectArchiveProgress& progress, QString* error,
                                     const std::atomic<bool>* cancel) {
@@ -319,21 +303,25 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   }
   // The reason names the data file.
   if (!WriteProjectDataFile(db, DataID, JoinPathNoCase(folder, QLatin1String(kProjectDataFileName)), error)) return false;
-  RemoveStaleArchiveTemps(archivePath);
-  // Declared before the archive, which its sources belong to, so that it outlives them.
+  // Declared before the archive, which its sources belong to, so that they outlive it.
   CArchiveDeflateAhead deflater(static_cast<int>(kExportDeflateLevel), std::clamp(QThread::idealThreadCount(), 1, kExportDeflateThreads),
                                 kExportDeflateBudget);
-  zip_error_t openError;
-  zip_error_init(&openError);
-  // libzip replaces the archive by a rename, which needs only the folder's permission: an
-  // archive the user may not write is refused here and stays as it is.
+  CFileSaver saver(archivePath);
+  // The saver replaces the archive by a rename, which needs only the folder's permission: an
+  // archive the user may not write is refused here, before any work, and stays as it is.
   if (QString reason; ReplaceRefusal(archivePath, reason) != 0) {
     SetError(error, FileNotWrittenText(archivePath, reason));
-    zip_error_fini(&openError);
     return false;
   }
-  ZipPtr archive = OpenZipFile(archivePath, ZIP_CREATE | ZIP_TRUNCATE, openError);
+  // What an export killed before its end left beside the archive (the saver's temporary, which
+  // no running save holds) goes; the folder may lie outside the data root's clean-up.
+  RemoveLeftoverTemporaries(QFileInfo(saver.TargetPath()).absolutePath());
+  zip_error_t openError;
+  zip_error_init(&openError);
+  zip_source_t* target = CreateSaverZipSource(saver, &openError);
+  ZipPtr archive(target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
+    if (target) zip_source_free(target);
     SetError(error, FileNotWrittenText(archivePath, ZipFailureReason(&openError)));
     zip_error_fini(&openError);
     return false;
@@ -352,8 +340,9 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   if (cancel) zip_register_cancel_callback_with_state(archive.get(), OnZipCancel, nullptr, const_cast<std::atomic<bool>*>(cancel));
   if (zip_close(archive.get()) < 0) {
     const bool cancelled = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED;
-    SetError(error, cancelled ? UiTextOfId(kExportCancelledText)
-                              : FileNotWrittenText(archivePath, ZipFailureReason(zip_get_error(archive.get()))));
+    // The saver's own reason where it failed (it names a write-protected file, a short write).
+    const QString reason = saver.Failed() ? saver.Reason() : ZipFailureReason(zip_get_error(archive.get()));
+    SetError(error, cancelled ? UiTextOfId(kExportCancelledText) : FileNotWrittenText(archivePath, reason));
     // The callbacks' state goes first.
     zip_register_progress_callback_with_state(archive.get(), 0, nullptr, nullptr, nullptr);
     zip_register_cancel_callback_with_state(archive.get(), nullptr, nullptr, nullptr);

@@ -70,19 +70,16 @@ public:
   static bool WriteProjectDataFile(CProjectDatabase& db, int DataID, const QString& path, QString* error = nullptr);
 
   // Writes the data file into the project's folder, then the archive of that folder to
-  // archivePath, replacing a file there only when the whole archive was written. Temporary
-  // files that an export killed before its end left beside archivePath are removed first.
-  // False, with error set when given, when the project has no folder, the data file or any
+  // archivePath through the saver (ZipSaverSource.h), replacing a file there only when the
+  // whole archive was written; a link there is followed, a file the user may not write is
+  // refused. An export killed before its end leaves only the saver's temporary, which the
+  // next export to that folder (or the clean-up of the data root) removes. False, with error set when given, when the project has no folder, the data file or any
   // file of the folder cannot be written or read, the archive cannot be written (the
   // system's reason) or `cancel` (may be null) was set. Symbolic links in the project folder
   // are left out.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
                             const ProjectArchiveProgress& progress = {}, QString* error = nullptr,
                             const std::atomic<bool>* cancel = nullptr);
-
-  // Removes the temporary files of the ZIP library ("<archive name>.XXXXXX", empty or the
-  // start of a ZIP) beside archivePath, which an export killed before its end leaves.
-  static void RemoveStaleArchiveTemps(const QString& archivePath);
 
   // Adds the bare row of an imported project (Name = UI text 151, limitID -1, DataDir
   // "projdt<DataID>", every other column at the database default) and creates its folder

@@ -18,6 +18,7 @@
 #include "platform/COleDateTime.h"
 #include "projects/MeasKind.h"
 #include "projects/MeasurementItemReader.h"
+#include "reports/BalancingText.h"
 #include "reports/LoadReportEvaluation.h"
 #include "reports/ReportDefinitions.h"
 #include "reports/ReportValueFormat.h"
@@ -209,9 +210,12 @@ bool BalanceAndTraction(CLoadVariables& v, const QString& path, int unit, double
   if (!file.Load(path, kLoadVariablesAllRecords)) return false;
   v.Text("data", "Comment", file.m_Comment.Get());
   // The three weights are unsigned 16-bit kg; no suspension factor.
-  const double car = static_cast<std::uint16_t>(file.m_CarWeight.GetValue()) * F;
-  const double cw = static_cast<std::uint16_t>(file.m_CounterWeight.GetValue()) * F;
-  const double rated = static_cast<std::uint16_t>(file.m_RatedLoad.GetValue()) * F;
+  const double carKg = static_cast<std::uint16_t>(file.m_CarWeight.GetValue());
+  const double cwKg = static_cast<std::uint16_t>(file.m_CounterWeight.GetValue());
+  const double ratedKg = static_cast<std::uint16_t>(file.m_RatedLoad.GetValue());
+  const double car = carKg * F;
+  const double cw = cwKg * F;
+  const double rated = ratedKg * F;
   const CTMLTAVItemTraction& traction = file.m_Traction;
   const TRACTIONEVAL e = EvaluateTraction(car, cw, rated, traction.HasRatio(), traction.GetRatioNumerator(),
                                           traction.GetRatioDenominator(), ratedSpeed);
@@ -237,8 +241,9 @@ bool BalanceAndTraction(CLoadVariables& v, const QString& path, int unit, double
   v.Load("cwweight", cw);
   v.Load("ratedload", rated);
   v.Number("balance_result", e.balance, 6);
-  v.Text("shown", "balance_percent",
-         e.balance ? LoadReportNumberText(*e.balance * 100.0, 0) + QStringLiteral(" %") : QStringLiteral("-"));
+  // The percentage from the weights in kg, as the inspection report prints it.
+  const QString balance = BalancingPercentText(carKg, cwKg, ratedKg);
+  v.Text("shown", "balance_percent", balance == QLatin1String("-") ? balance : balance + QStringLiteral(" %"));
   v.Label("carweight", 185);
   v.Label("cwweight", 186);
   v.Label("ratedload", 187);

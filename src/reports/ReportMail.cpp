@@ -9,12 +9,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <cerrno>
-#include <csignal>
-
 #include <unistd.h>
 
 #include "core/LanguageStrings.h"
+#include "platform/LockedTempFolder.h"
 
 namespace {
 
@@ -36,8 +34,6 @@ QStringList Addresses(const QStringList& lists) {
 QString MailRoot() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("mail"));
 }
-
-bool ProcessRuns(qint64 pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 void RemoveOwnFolder() {
   QDir(QDir(MailRoot()).filePath(QString::number(QCoreApplication::applicationPid()))).removeRecursively();

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -18,6 +17,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
+#include "platform/SaveTemporary.h"
 #include "projects/WearMonitorUnpack.h"
 #include "wearmonitor/CloudFailureTexts.h"
 
@@ -35,12 +35,27 @@ bool RenameOver(const QString& source, const QString& target, QString& error) {
   return !ec;
 }
 
-// A private work folder inside `parent`, gone with the object.
-std::unique_ptr<QTemporaryDir> WorkFolderIn(const QString& parent) {
-  auto dir = std::make_unique<QTemporaryDir>(QDir(parent).filePath(QStringLiteral(".unpack-XXXXXX")));
-  if (!dir->isValid()) return nullptr;
-  return dir;
-}
+// A private work folder inside `parent`, locked while it is used and gone with the object. It
+// has the name of the program's temporaries, so that what a killed unpack leaves is removed
+// by the next clean-up and never exported.
+class CUnpackWorkFolder {
+public:
+  explicit CUnpackWorkFolder(const QString& parent)
+      : m_fd(CreateSaveTemporaryFolder(QDir(parent).filePath(QStringLiteral("unpack")), 0700, m_path)) {}
+  ~CUnpackWorkFolder() {
+    if (m_fd < 0) return;
+    QDir(m_path).removeRecursively();
+    ::close(m_fd);
+  }
+  CUnpackWorkFolder(const CUnpackWorkFolder&) = delete;
+  CUnpackWorkFolder& operator=(const CUnpackWorkFolder&) = delete;
+  bool IsValid() const { return m_fd >= 0; }
+  const QString& Path() const { return m_path; }
+
+private:
+  QString m_path;
+  int m_fd;
+};
 
 // The existing file of `name` in `folder` whatever its case, else the name as spelt.
 QString TargetIn(const QString& folder, const QString& name) { return JoinPathNoCase(folder, name); }
@@ -131,12 +146,12 @@ CLOUDUNPACKRESULT UnpackCloudFile(const QString& folder, const QString& localNam
     result.path = target;
   } else if (type == QLatin1String("TPQ") || type == QLatin1String("TC1") || type == QLatin1String("TC2") ||
              type == QLatin1String("TC3")) {
-    const std::unique_ptr<QTemporaryDir> work = WorkFolderIn(folder);
-    if (!work) {
+    const CUnpackWorkFolder work(folder);
+    if (!work.IsValid()) {
       result.error = UiTextOfId(1285).arg(folder);
       return result;
     }
-    const MEASFILERESULT unpacked = UnpackWearMonitorFile(download, work->path());
+    const MEASFILERESULT unpacked = UnpackWearMonitorFile(download, work.Path());
     if (!unpacked.ok) {
       result.error = unpacked.error;
       return result;

@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <set>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/AppGlobals.h"
 #include "app/CQuillonApp.h"
 #include "core/LanguageStrings.h"
+#include "platform/LockedTempFolder.h"
 #include "platform/MessageBox.h"
 #include "support/SaveUnderFileSizeLimit.h"
 
@@ -138,6 +145,57 @@ TEST_F(LanguageTable, StartUpRunsTheMainWindowOnce) {
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(g_nDefaultCalibDays, 365);
   EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// An application object whose main window holds a work folder and is ended by SIGTERM, as
+// at logout; `refusals` closes are refused first, as a main window with a busy device does.
+class CTerminatedApp : public CQuillonApp {
+public:
+  QString workFolder;
+  int refusals = 0;
+  int closeRequests = 0;
+
+protected:
+  void RunMainWindow() override {
+    class CWindow : public QDialog {
+    public:
+      explicit CWindow(CTerminatedApp& app) : m_app(app) {}
+      void done(int result) override {
+        ++m_app.closeRequests;
+        if (m_app.refusals-- > 0) {
+          QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+          return;
+        }
+        QDialog::done(result);
+      }
+      CTerminatedApp& m_app;
+    } window(*this);
+    const CLockedTempFolder work(QStringLiteral("quillon-sigterm-test-"));
+    workFolder = work.Path();
+    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    window.exec();
+  }
+};
+
+// SIGTERM ends the program as a close of its window does: the window's close check decides,
+// the start-up returns and every destructor runs (the window's work folder is gone); the
+// process is not ended by the signal.
+TEST_F(LanguageTable, SigtermEndsTheProgramAsACloseDoes) {
+  WriteContainer(containers.path(), "en", AllIds());
+  for (const int refusals : {0, 1}) {
+    CTerminatedApp terminated;
+    terminated.SetContainerFolder(containers.path());
+    terminated.refusals = refusals;
+    EXPECT_FALSE(terminated.InitInstance());
+    EXPECT_EQ(terminated.closeRequests, refusals + 1);
+    ASSERT_FALSE(terminated.workFolder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(terminated.workFolder));
+    EXPECT_EQ(terminated.ExitInstance(), 0);
+  }
+  // Outside the start-up SIGTERM is handled as before.
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 // Qt's own dialogs follow the UI language: their buttons are German in the German UI and

@@ -205,27 +205,33 @@ TEST_F(EscalatorCampaignReport, WithTheGermanTextsBothReportsPrintInGerman) {
 }
 
 TEST_F(EscalatorCampaignReport, TheMetersCalibrationTypedWithTwoOrFourYearDigitsPrintsItsCentury) {
-  // The date as typed on the sound tab, in each UI language; the report prints it in the UI
-  // language's form, whatever the process locale (the test runs in either).
+  // The date as typed on the sound tab, in either UI language's form, printed under each UI
+  // language (a campaign typed in English and printed after a switch to German, and back): the
+  // report prints it in the UI language's form, whatever the process locale (the test runs in
+  // either). A text that reads as no date is printed as typed.
   const struct {
     const char* catalogue;
     const char* typed;
     const char* printed;
   } cases[] = {
-      {"en", "17.12.26", "12/17/2026"}, {"en", "17.12.2026", "12/17/2026"}, {"en", "12/17/26", "12/17/2026"},
-      {"de", "17.12.26", "17.12.2026"}, {"de", "17.12.2026", "17.12.2026"},
+      {"en", "17.12.26", "12/17/2026"},   {"en", "17.12.2026", "12/17/2026"}, {"en", "12/17/26", "12/17/2026"},
+      {"en", "12/17/2026", "12/17/2026"}, {"de", "17.12.26", "17.12.2026"},   {"de", "17.12.2026", "17.12.2026"},
+      {"de", "12/17/26", "17.12.2026"},   {"de", "12/17/2026", "17.12.2026"},
+      {"en", "Donnerstag, 17. Dezember 2026", "12/17/2026"},
+      {"de", "Thursday, December 17, 2026", "17.12.2026"},
+      {"en", "Spring 2026", "Spring 2026"}, {"de", "Frühjahr 2026", "Frühjahr 2026"},
   };
   WriteTwoStepRunsAndAHandrailRun(0);
   SetCampaignName(QStringLiteral("Halle 7"));  // not the English texts' "unnamed"
   for (const auto& c : cases) {
     ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", QStringLiteral(".%1.txt").arg(c.catalogue))));
-    WriteSoundMethod0(QString::fromLatin1(c.typed));
+    WriteSoundMethod0(QString::fromUtf8(c.typed));
     OpenEvaluated();
     const testsupport::PDFCHECK check{.bGermanTexts = QLatin1String(c.catalogue) == "de", .keepPoint = {"1.00", "1.2"}};
     const std::string keep = std::string("escalator-iso-calibration-") + c.catalogue + ".pdf";
     const QString text = Print(&Dlg::PrintIsoReport, keep.c_str(), check);
     EXPECT_EQ(Variables(ESCALATOR_REPORT_ISO).at("data.Sensor2.LastCalib").toStdString(), c.printed) << c.typed;
-    EXPECT_TRUE(text.contains(QStringLiteral("SLM-0815 ") + QLatin1String(c.printed))) << c.catalogue << " " << c.typed << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("SLM-0815 ") + QString::fromUtf8(c.printed))) << c.catalogue << " " << c.typed << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("1926"))) << c.catalogue << " " << c.typed;
     tab.reset();
   }

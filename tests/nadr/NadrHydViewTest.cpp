@@ -443,8 +443,9 @@ TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
 
 // The project file the program writes for a hydraulic measurement has no parameter block.
 // Each standard the user picks in turn is stored all the same, stays checked, names the
-// list's results, is printed as the report's code with each test's verdict, and is the one
-// checked when the view is opened again.
+// list's results, is printed as the report's code, and is the one checked when the view is
+// opened again. A hydraulic test is measured, never judged: under no standard do the list or
+// the report give it a verdict.
 TEST_F(NadrHydView, EachStandardPickedIsStoredShownPrintedAndKept) {
   WriteSet({{"REVO/00000000.TML", 2000.0}, {"TATS/00000000.TML", 3000.0}});
   {
@@ -495,12 +496,15 @@ TEST_F(NadrHydView, EachStandardPickedIsStoredShownPrintedAndKept) {
     NADRPROJECTFACTS facts;
     ASSERT_TRUE(ReadNadrProjectFacts(m_folder, facts));
     EXPECT_EQ(facts.standard, pick.standard);
-    // Both tests evaluated again; the list shows no verdict for a hydraulic test, the report
-    // one for each under the standard.
-    for (int row = 0; row < 2; ++row) EXPECT_EQ(Cell(row, 2), "100 %") << row;
+    // Both tests evaluated again; neither the list nor the report shows a verdict.
+    for (int row = 0; row < 2; ++row) {
+      EXPECT_EQ(Cell(row, 2), "100 %") << row;
+      EXPECT_EQ(Cell(row, 3), "-") << row;
+    }
     const QString text = printed();
     EXPECT_TRUE(text.contains(pick.code)) << text.toStdString();
-    EXPECT_EQ(text.count("passed"), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("passed")) << text.toStdString();
+    EXPECT_FALSE(text.contains("failed")) << text.toStdString();
 
     // Closed and opened again: the same standard.
     CloseTab();

@@ -83,6 +83,11 @@ TEST_F(NadrProjectPanel, TextsFollowTheRecordTheFileAndTheUnits) {
       // Car weight never entered: not (1450 - 0) / 1000 = 145 %.
       {"no car weight", [](auto& r, auto&, auto&) { r.weightCar = 0; }, NADRPANEL_WEIGHTS_GROUP,
        "Weights - Counterweight Balancing: -"},
+      // The load report's text: (530 - 300) / 400 is 57 %, a car 1 kg heavier balances by 0 %.
+      {"exact half", [](auto& r, auto&, auto&) { r.weightCar = 300, r.weightCW = 530, r.ratedLoad = 400; },
+       NADRPANEL_WEIGHTS_GROUP, "Weights - Counterweight Balancing: 57 %"},
+      {"car 1 kg heavier", [](auto& r, auto&, auto&) { r.weightCar = 501, r.weightCW = 500, r.ratedLoad = 400; },
+       NADRPANEL_WEIGHTS_GROUP, "Weights - Counterweight Balancing: 0 %"},
       {"no rope diameter in mm", [](auto& r, auto&, auto&) { r.ropeDia_mm = 0; }, NADRPANEL_SIZE, "-"},
       {"no rope diameter in inches", [](auto& r, auto&, auto& u) { r.ropeDia_mm = 0, u.ropeDiameter = 1; },
        NADRPANEL_SIZE, "-"},

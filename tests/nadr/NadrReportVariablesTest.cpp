@@ -171,6 +171,12 @@ TEST_F(NadrReportVariables, LiftHeaderAndLiftDataFollowTheRecordTheFileAndTheUni
       // A car weight never entered: not (1115 - 0) / 630 = 177 %; entered, (1115 - 800) / 630 = 50 %.
       {"car weight 0", [](PROJECTRECORD& r) { r.weightCar = 0; }, 0, 0, 0,
        {{"data.elevatorData.Weights.Balance.value", "-"}, {"data.elevatorData.Weights.Balance.unit", ""}}},
+      // (530 - 300) / 400: 57 %, as the load report prints it; a car 1 kg heavier than the
+      // counterweight balances by 0 %, not "-0".
+      {"exact half", [](PROJECTRECORD& r) { r.weightCar = 300, r.weightCW = 530, r.ratedLoad = 400; }, 0, 0, 0,
+       {{"data.elevatorData.Weights.Balance.value", "57"}, {"data.elevatorData.Weights.Balance.unit", "%"}}},
+      {"car 1 kg heavier", [](PROJECTRECORD& r) { r.weightCar = 501, r.weightCW = 500, r.ratedLoad = 400; }, 0, 0, 0,
+       {{"data.elevatorData.Weights.Balance.value", "0"}, {"data.elevatorData.Weights.Balance.unit", "%"}}},
       {"suspension 2:1", [](PROJECTRECORD& r) { r.SuspIn = 2, r.SuspOut = 1; }, 0, 0, 0,
        {{"data.elevatorData.Suspension.Ratio", "2:1"}}},
       // A suspension never entered is no ratio "0:0".
@@ -201,6 +207,18 @@ TEST_F(NadrReportVariables, LiftHeaderAndLiftDataFollowTheRecordTheFileAndTheUni
     Close();
     m_project = original;
   }
+}
+
+// Car 300 kg, counterweight 530 kg, rated load 400 kg: the printed report balances by 57 %,
+// as the load report prints it (not 58 % from a single-precision 57.5).
+TEST_F(NadrReportVariables, TheBalancingLinePrintsTheLoadReportsFigure) {
+  m_project.weightCar = 300;
+  m_project.weightCW = 530;
+  m_project.ratedLoad = 400;
+  ASSERT_TRUE(SetProjectFile(0));
+  const QString text = Printed().simplified();
+  EXPECT_TRUE(text.contains("Counterweight Balancing 57 %")) << text.toStdString();
+  EXPECT_FALSE(text.contains("58 %")) << text.toStdString();
 }
 
 TEST_F(NadrReportVariables, TheStandardNamesTheCodeAndTheSafeties) {

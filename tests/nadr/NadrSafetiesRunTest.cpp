@@ -60,6 +60,35 @@ TEST_F(SafetiesRun, AProgressiveGearAtSixTenthsOfGMeetsTheGroundTruthAndPassesEv
   EXPECT_DOUBLE_EQ(r.estopPeakDuration, 0.0);
 }
 
+// Without the car's mass (never entered) the run still has a result: the measured braking,
+// the rope load and the emergency-stop peak as with it; no safeties force, no estimate with
+// rated load, and the verdict bytes stay as they were.
+TEST_F(SafetiesRun, WithoutTheCarWeightTheMeasuredBrakingStandsAlone) {
+  const SAFETIESRECORDING recording = SafetiesRecording(SafetiesScript(0.6));
+  ASSERT_TRUE(Evaluate(recording));
+  const NADRSAFETIESRESULT weighed = eval.safeties;
+  CNadrEval unweighed;
+  ASSERT_TRUE(LoadSafeties(unweighed, recording));
+  unweighed.weightCar = 0.0;
+  unweighed.verdictEN81 = true;
+  unweighed.verdictA17 = false;
+  ASSERT_TRUE(unweighed.Evaluate(NADRTEST_SAFETIES));
+  const NADRSAFETIESRESULT& r = unweighed.safeties;
+  ASSERT_TRUE(r.valid);
+  EXPECT_EQ(r.measuredDeceleration, weighed.measuredDeceleration);
+  EXPECT_EQ(r.ropeForce, weighed.ropeForce);
+  EXPECT_EQ(r.tripIndex, weighed.tripIndex);
+  EXPECT_EQ(r.stopIndex, weighed.stopIndex);
+  EXPECT_EQ(r.estopPeak, weighed.estopPeak);
+  EXPECT_EQ(r.estopPeakDuration, weighed.estopPeakDuration);
+  for (double value : {r.meanSafetiesForce, r.maxSafetiesForce, r.estDecelRopesIntact, r.estDecelFreeFall,
+                       r.stoppingDistance})
+    EXPECT_EQ(value, 0.0);
+  EXPECT_FALSE(r.lowForceShare);
+  EXPECT_TRUE(unweighed.verdictEN81);
+  EXPECT_FALSE(unweighed.verdictA17);
+}
+
 TEST_F(SafetiesRun, AWeakGearFailsEN81OnItsDecelerations) {
   ASSERT_TRUE(Evaluate(SafetiesRecording(SafetiesScript(0.15))));
   const NADRSAFETIESRESULT& r = eval.safeties;

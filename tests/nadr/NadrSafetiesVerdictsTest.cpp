@@ -55,6 +55,8 @@ TEST(SafetiesTables, GovernorTrippingSpeeds) {
 // An evaluation object at 1.0 m/s with a result that passes everything for gear `type`.
 CNadrEval PassingSafeties(int type) {
   CNadrEval eval;
+  eval.weightCar = 3000.0;
+  eval.ratedLoad = 630.0;
   eval.ratedSpeed = 1.0;
   eval.safetyGearType = type;
   eval.safeties.valid = true;
@@ -234,6 +236,19 @@ TEST_F(SafetiesTexts, RedLinesFollowTheStandardsChecks) {
     EXPECT_EQ(f.line4, c.line4) << c.what;
     EXPECT_EQ(f.line5, c.line5) << c.what;
     EXPECT_EQ(f.line6, c.line6) << c.what;
+  }
+  // Without the car's weight the estimates are not judged: the weak gear's measured
+  // deceleration stays red, its estimates do not, under a standard or none.
+  for (int standard : {int(NADRSTANDARD_EN81), 9}) {
+    CNadrEval eval = PassingSafeties(0);
+    eval.weightCar = 0.0;
+    eval.safeties.measuredDeceleration = 1.47;
+    eval.safeties.estDecelFreeFall = -0.49;
+    eval.safeties.estDecelRopesIntact = 0.0;
+    const NADRSAFETIESFAILS f = NadrSafetiesFailedLines(eval, standard);
+    EXPECT_TRUE(f.line3) << standard;
+    EXPECT_FALSE(f.line4) << standard;
+    EXPECT_FALSE(f.line5) << standard;
   }
 }
 

@@ -187,8 +187,6 @@ TEST(NadrUimRun, EndsWithoutResultWhereItCannotGoOn) {
   still.accel = 0.0;  // no velocity above 0: the maximum is its own start
   UIMLIFT noRatio;
   noRatio.ratio = 0.0;
-  UIMLIFT massless;  // every mass 0: J = 0 and the moving mass is 0
-  massless.car = massless.cw = massless.rated = 0.0;
   UIMLIFT heavyCounterweight;  // rated load would not move the car down
   heavyCounterweight.cw = 3000.0;
   UIMLIFT balanced;  // the counterweight balances the whole rated load: the car stays put
@@ -196,7 +194,6 @@ TEST(NadrUimRun, EndsWithoutResultWhereItCannotGoOn) {
   const CASE cases[] = {
       {"suspension ratio 0", {}, noRatio, -9312.99},
       {"no upward movement", still, {}, -9312.99},
-      {"no mass", {}, massless, -9312.99},
       {"rated load pulled up", {}, heavyCounterweight, -9312.99},
       {"rated load balanced", {}, balanced, -9312.99},
       {"no brake force", {}, {}, 500.0},
@@ -214,6 +211,34 @@ TEST(NadrUimRun, EndsWithoutResultWhereItCannotGoOn) {
     for (double value : {eval.uim.speedRated, eval.uim.speed125, eval.uim.stoppingDistanceRated,
                          eval.uim.stoppingDistance125, eval.uim.measuredStoppingDistance})
       EXPECT_TRUE(std::isfinite(value));
+  }
+}
+
+// A lift weight never entered (0 kg): the measured movement stands, the movements downward
+// are not calculated, and the verdict bytes stay as they were.
+TEST(NadrUimRun, AMissingWeightKeepsTheMeasuredMovementWithoutAVerdict) {
+  CNadrEval weighed;
+  ASSERT_TRUE(RunUim(weighed, UimRows({}), {}, 0.0, -9312.99));
+  UIMLIFT noCar, noCounterweight, noRatedLoad, none;
+  noCar.car = 0.0;
+  noCounterweight.cw = 0.0;
+  noRatedLoad.rated = 0.0;
+  none.car = none.cw = none.rated = 0.0;
+  for (const UIMLIFT& lift : {noCar, noCounterweight, noRatedLoad, none}) {
+    SCOPED_TRACE(testing::Message() << lift.car << " " << lift.cw << " " << lift.rated);
+    CNadrEval eval;
+    eval.verdictA17 = true;
+    eval.verdictEN81 = false;
+    EXPECT_TRUE(RunUim(eval, UimRows({}), lift, 0.0, -9312.99));
+    EXPECT_TRUE(eval.uim.valid);
+    EXPECT_EQ(eval.uim.maxSpeed, weighed.uim.maxSpeed);
+    EXPECT_EQ(eval.uim.reactionTime, weighed.uim.reactionTime);
+    EXPECT_EQ(eval.uim.measuredStoppingDistance, weighed.uim.measuredStoppingDistance);
+    for (double value : {eval.uim.speedRated, eval.uim.speed125, eval.uim.stoppingDistanceRated,
+                         eval.uim.stoppingDistance125})
+      EXPECT_EQ(value, 0.0);
+    EXPECT_TRUE(eval.verdictA17);
+    EXPECT_FALSE(eval.verdictEN81);
   }
 }
 

@@ -22,8 +22,18 @@ constexpr double kBrakeViewG = 9.80665;
 
 // The brake block of the worked example (car 1000, CW 1450, rated 1000 kg, 1 m/s, braked at
 // 2 m/s²) with the deceleration and distance at 125 % given.
-CNadrEval BrakeEval(double brakeForce, double deceleration, double decel125, double distance125) {
+// An evaluation object of the worked example's lift.
+CNadrEval WorkedExampleLift() {
   CNadrEval eval;
+  eval.weightCar = 1000.0;
+  eval.weightCW = 1450.0;
+  eval.ratedLoad = 1000.0;
+  eval.ratedSpeed = 1.0;
+  return eval;
+}
+
+CNadrEval BrakeEval(double brakeForce, double deceleration, double decel125, double distance125) {
+  CNadrEval eval = WorkedExampleLift();
   eval.brake.valid = true;
   eval.brake.brakeForce = {brakeForce};
   eval.brake.deceleration[0] = deceleration;
@@ -38,7 +48,7 @@ CNadrEval BrakeEval(double brakeForce, double deceleration, double decel125, dou
 // The unintended-movement block of the worked example, with the measured and the 125 %
 // stopping distance given.
 CNadrEval UimEval(double measured, double distance125) {
-  CNadrEval eval;
+  CNadrEval eval = WorkedExampleLift();
   eval.uim.valid = true;
   eval.uim.brakeForceUsed = -9312.99;
   eval.uim.maxSpeed = 0.5;
@@ -119,6 +129,40 @@ TEST(NadrKindLines, BrakeLinesInTheirUnitsAndColours) {
   }
 }
 
+// Only the figures that need the weight the lift lacks read "-", without a unit and never
+// red; the note below the lines names that weight.
+TEST(NadrKindLines, ALineNeedingAMissingWeightReadsDash) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
+  // Without the rated load: the static force with empty car and the brake force stand; the
+  // force check of line 3 and the braking with 125 % load are not judged.
+  CNadrEval brake = BrakeEval(-4000.0, -2.0, -0.5, 9999.0);
+  brake.ratedLoad = 0.0;
+  const NADRREPORTLINES lines = NadrBrakeLines(brake, NADRSTANDARD_A17);
+  EXPECT_EQ(lines.val1Value[1], "4413");
+  EXPECT_EQ(lines.val1Value[3], "4000");
+  EXPECT_EQ(lines.val1Value[4], UiNumberText("2.0"));
+  for (std::size_t i : {2u, 5u}) {
+    EXPECT_EQ(lines.val1Value[i], "-") << i;
+    EXPECT_TRUE(lines.val1Unit[i].isEmpty()) << i;
+  }
+  EXPECT_EQ(lines.val2Value[5], "-");
+  EXPECT_TRUE(lines.val2Unit[5].isEmpty());
+  for (std::size_t i = 0; i < kNadrReportLines; ++i) EXPECT_EQ(lines.color[i], 0) << i;
+  EXPECT_EQ(lines.note, "Rated load missing in the project data");
+  // With every weight: no note.
+  EXPECT_TRUE(NadrBrakeLines(BrakeEval(-4000.0, -2.0, -0.5, 9999.0), NADRSTANDARD_A17).note.isEmpty());
+
+  // Without car and counterweight the movement's force and calculations go, the measured
+  // movement stays.
+  CNadrEval movement = UimEval(0.313, 0.915724);
+  movement.weightCar = movement.weightCW = 0.0;
+  const NADRREPORTLINES uim = NadrUimLines(movement, NADRSTANDARD_A17);
+  for (std::size_t i : {0u, 4u, 5u, 6u, 7u}) EXPECT_EQ(uim.val1Value[i], "-") << i;
+  for (std::size_t i : {1u, 2u, 3u}) EXPECT_NE(uim.val1Value[i], "-") << i;
+  EXPECT_EQ(uim.note, "Car weight missing in the project data\nCounterweight missing in the project data");
+}
+
 TEST(NadrKindLines, UimLinesInTheirUnitsAndColours) {
   struct CASE {
     const char* name;
@@ -192,33 +236,14 @@ TEST(NadrKindLines, UimLinesInTheirUnitsAndColours) {
 // 2 m/s² at once), evaluated by the view with the lift of the worked example.
 class NadrViewBrakes : public NadrViewKindPanel {
 protected:
-  static SIMKINEMATICS Run(double speed, double runTime) {
-    SIMKINEMATICS script;
-    script.restBefore = 4.0;
-    script.speed = speed;
-    script.runTime = runTime;
-    script.deceleration = 2.0;
-    script.restAfter = 10.0;
-    script.noise = 0.01;
-    return script;
-  }
   void OpenEvaluated() {
     CSimNadrTestSet set;
     set.SetStandard(NADRSTANDARD_A17);
-    set.AddTest(NADRTEST_EMERGENCY_BRAKE, Run(1.0, 3.0));
-    set.AddTest(NADRTEST_MACHINE_BRAKE, Run(1.0, 3.0));
-    set.AddTest(NADRTEST_UIM, Run(0.5, 0.0));
+    set.AddTest(NADRTEST_EMERGENCY_BRAKE, NadrBrakeScript(1.0, 3.0));
+    set.AddTest(NADRTEST_MACHINE_BRAKE, NadrBrakeScript(1.0, 3.0));
+    set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
     ASSERT_TRUE(Write(set));
-    ASSERT_NE(Open([](PROJECTRECORD& r) {
-                r.weightCar = 1000;
-                r.weightCW = 1450;
-                r.ratedLoad = 1000;
-                r.ratedSpeed = 1.0;
-                r.ropeCount = 4;
-                r.SuspIn = 1;
-                r.SuspOut = 1;
-              }),
-              nullptr);
+    ASSERT_NE(Open([](PROJECTRECORD& r) { NadrKindLift(r, 1000, 1450); }), nullptr);
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   }
   const CNadrEval& EvalOfRow(int row) const {

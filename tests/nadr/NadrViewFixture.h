@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../support/MessageRecorder.h"
@@ -101,7 +102,10 @@ protected:
     EXPECT_TRUE(CProjectTable::LoadProjectRecord(m_page->Database(), m_DataID, record));
     return record;
   }
-  // Opens the view as the project tree does; returns it built, before any state arrived.
+  // Opens the view as the project tree does; returns it built, before any state arrived. The
+  // lift has the weights of the worked example (car 1000, counterweight 1450, rated load
+  // 1000 kg) where the stored project has none, so that its tests are judged; `change` may
+  // take them away again.
   CNADRA17ViewDlg* Open(const std::function<void(PROJECTRECORD&)>& change = {}) {
     MEASUREMENTREF ref;
     ref.path = m_folder;
@@ -109,6 +113,9 @@ protected:
     ref.measName = "4A3B2C1D";
     ref.projectName = "Lift A";
     ref.project = Stored();
+    for (auto [weight, kg] : {std::pair{&ref.project.weightCar, 1000.0}, std::pair{&ref.project.weightCW, 1450.0},
+                              std::pair{&ref.project.ratedLoad, 1000.0}})
+      if (*weight == 0) *weight = kg;
     if (change) change(ref.project);
     SendMessage(m_main.get(), WM_OPEN_NADR_VIEW, 0, 0, MakeMessagePayload(ref));
     m_view = dynamic_cast<CNADRA17ViewDlg*>(CPaneContainer::CurrentWindow(m_main->RightPane()));

@@ -53,7 +53,13 @@ protected:
     CSimNadrTestSet set;
     for (int i = 0; i < 10; ++i) set.AddTest(NADRTEST_TRACTION, ShortRun());
     ASSERT_TRUE(Write(set));
-    ASSERT_NE(Open(change), nullptr);
+    // A hydraulic lift without the weights of a traction lift: the measured static pressure
+    // is the recording's mean alone.
+    ASSERT_NE(Open([&change](PROJECTRECORD& p) {
+                p.weightCar = p.weightCW = p.ratedLoad = 0;
+                if (change) change(p);
+              }),
+              nullptr);
     m_view->Runner().SetEvaluator(KindDoubles(true, true));
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
 
@@ -392,6 +398,8 @@ TEST_F(NadrViewHydraulic, WithTheGermanTextsTheReportPrintsInGerman) {
   const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Dauer\\s+4%1").arg(separator) + "0\\s+s")));
   EXPECT_TRUE(text.contains("Mittl. gemessenes Gewicht"));
+  // Measured, never judged: no verdict under the measurement's standard.
+  EXPECT_FALSE(text.contains("bestanden")) << text.toStdString();
 }
 
 TEST_F(NadrViewHydraulic, ShotOfASystemPressureTest) {

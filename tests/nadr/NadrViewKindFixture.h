@@ -27,6 +27,31 @@ public:
   }
 };
 
+// A brake run upward at `speed` m/s for `runTime` s, braked at 2 m/s², with 4 s of rest
+// before and 10 s after it.
+inline SIMKINEMATICS NadrBrakeScript(double speed, double runTime) {
+  SIMKINEMATICS script;
+  script.restBefore = 4.0;
+  script.speed = speed;
+  script.runTime = runTime;
+  script.deceleration = 2.0;
+  script.restAfter = 10.0;
+  script.noise = 0.01;
+  return script;
+}
+
+// The lift of the kinds' worked examples: car and counterweight as given, rated load 1000 kg,
+// 1 m/s, four ropes, 1:1.
+inline void NadrKindLift(PROJECTRECORD& r, double car, double counterweight) {
+  r.weightCar = car;
+  r.weightCW = counterweight;
+  r.ratedLoad = 1000;
+  r.ratedSpeed = 1.0;
+  r.ropeCount = 4;
+  r.SuspIn = 1;
+  r.SuspOut = 1;
+}
+
 class NadrViewKindPanel : public NadrView {
 protected:
   // The list row of the first test of `code`; -1 without one.

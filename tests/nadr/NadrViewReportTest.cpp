@@ -247,6 +247,7 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
     int standard;
     int gearType;
     int passed;
+    double car = 1000.0, cw = 1450.0, rated = 1000.0;
   };
   const CASE cases[] = {
       {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_EN81, 0, 1},
@@ -257,14 +258,33 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
       {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 3, 1},
       {NADRTEST_BUFFER, NADRSTANDARD_NONE, 0, -1},
       {NADRTEST_SAFETIES, 7, 3, -1},
+      // A hydraulic test is measured, never judged, whatever its verdict bytes hold.
+      {NADRTEST_OVER_PRESSURE_SWITCH, NADRSTANDARD_EN81, 0, -1},
+      {NADRTEST_HAND_PUMP_RELIEF_VALVE, NADRSTANDARD_A17, 0, -1},
+      {NADRTEST_STATIC_PRESSURE, NADRSTANDARD_SS550, 0, -1},
+      {NADRTEST_WEIGHT_BY_PRESSURE, NADRSTANDARD_EN81, 0, -1},
+      // A verdict that needs a weight the project lacks is none.
+      {NADRTEST_TRACTION, NADRSTANDARD_EN81, 0, -1, 0.0},
+      {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_SS550, 0, -1, 0.0},
+      {NADRTEST_MACHINE_BRAKE, NADRSTANDARD_EN81, 0, -1, 1000.0, 0.0},
+      {NADRTEST_UIM, NADRSTANDARD_A17, 0, -1, 1000.0, 1450.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, -1, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_SS550, 0, -1, 1000.0, 1450.0, 0.0},
+      // ... and only such a weight: safeties need no counterweight, the buffer none at all.
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, 1, 1000.0, 0.0},
+      {NADRTEST_BUFFER, NADRSTANDARD_EN81, 0, 1, 0.0, 0.0, 0.0},
   };
   for (const CASE& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.code) << " " << c.standard << " " << c.gearType);
+    SCOPED_TRACE(testing::Message() << int(c.code) << " " << c.standard << " " << c.gearType << " " << c.car << " "
+                                    << c.cw << " " << c.rated);
     CNadrEval eval;
     eval.verdictEN81 = true;
     eval.verdictA17 = false;
     eval.verdictSS550 = true;
     eval.safetyGearType = c.gearType;
+    eval.weightCar = c.car;
+    eval.weightCW = c.cw;
+    eval.ratedLoad = c.rated;
     EXPECT_EQ(NadrReportPassed(eval, c.code, c.standard), c.passed);
   }
 }

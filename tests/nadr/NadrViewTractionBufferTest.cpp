@@ -163,16 +163,7 @@ protected:
     run.retardation = {{30.0, 0.002, 0.028872}, {0.1, 0.002, 0.0853}, {0.8 * kKindViewG, 0.002, 1.0}};
     set.AddRecordedTest(NADRTEST_BUFFER, SimBufferAcceleration(run, 6000.0, 5), {});
     ASSERT_TRUE(Write(set));
-    ASSERT_NE(Open([](PROJECTRECORD& r) {
-                r.weightCar = 1000;
-                r.weightCW = 1500;
-                r.ratedLoad = 1000;
-                r.ratedSpeed = 1.0;
-                r.ropeCount = 4;
-                r.SuspIn = 1;
-                r.SuspOut = 1;
-              }),
-              nullptr);
+    ASSERT_NE(Open([](PROJECTRECORD& r) { NadrKindLift(r, 1000, 1500); }), nullptr);
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   }
 };

@@ -17,6 +17,9 @@
 
 #include <memory>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "charts/CChartCtrl.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
@@ -385,6 +388,45 @@ TEST_F(PV12Page, WithoutAProjectTheRecordingStaysInItsTemporaryFile) {
   EXPECT_EQ(m_boxes[0].strText, QStringLiteral("#1215"));
   EXPECT_TRUE(QFile::exists(m_page->TemporaryPath()));
   EXPECT_TRUE(RecordedValues(m_recorder, WM_ADD_LOAD_FILE).empty());
+}
+
+// The page's work folder in TMPDIR carries the id of its process and goes with the page. A
+// program killed before it could remove it (kill -9, a crash) leaves it: the next start's
+// page removes such folders whose process is gone, and leaves those of running programs and
+// every folder of another name.
+TEST_F(PV12Page, TheNextStartRemovesTheWorkFoldersThatKilledProgramsLeft) {
+  QTemporaryDir tmp;
+  struct TMPDIRSCOPE {
+    explicit TMPDIRSCOPE(const QString& path) : saved(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(path)); }
+    ~TMPDIRSCOPE() {
+      if (saved.isNull()) qunsetenv("TMPDIR");
+      else qputenv("TMPDIR", saved);
+    }
+    QByteArray saved;
+  } tmpdir(tmp.path());
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const QString killed = QStringLiteral("quillon-pv12-%1-AbC123").arg(dead);
+  const QString running = QStringLiteral("quillon-pv12-%1-XyZ789").arg(::getppid());
+  const QStringList kept = {running, "quillon-pv12-notes", QStringLiteral("quillon-pv12-%1").arg(dead),
+                            QStringLiteral("quillon-force-%1-AbC123").arg(dead)};
+  for (const QString& name : kept + QStringList{killed}) ASSERT_TRUE(QDir(tmp.path()).mkpath(name + "/inner"));
+  QFile left(tmp.filePath(killed + "/actpv12meas.tml"));
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  left.close();
+
+  m_page = std::make_unique<CPV12Dlg>();
+  const QString own = QFileInfo(m_page->TemporaryPath()).absolutePath();
+  EXPECT_EQ(QFileInfo(own).fileName().left(QStringLiteral("quillon-pv12-%1-").arg(::getpid()).size()),
+            QStringLiteral("quillon-pv12-%1-").arg(::getpid()));
+  QStringList expected = kept + QStringList{QFileInfo(own).fileName()};
+  expected.sort();
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), expected);
+  m_page.reset();
+  EXPECT_FALSE(QFileInfo::exists(own));
+  for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(tmp.filePath(name + "/inner"))) << qPrintable(name);
 }
 
 TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {

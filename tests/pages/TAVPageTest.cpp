@@ -34,6 +34,7 @@
 #include "support/MessageRecorder.h"
 #include "support/FiguresForUser.h"
 #include "support/FullDisk.h"
+#include "support/TimeZoneScope.h"
 #include "TAVPageFixture.h"
 #include "core/PrintfNumber.h"
 
@@ -289,6 +290,25 @@ TEST_F(TAVPage, EachKindIsListedUnderItsCaptionAndItsSensorsAreRegistered) {
     EXPECT_EQ(sensor.calibPeriod, 730) << sensor.serial.toStdString();
   }
   EXPECT_EQ(serials, QStringList({"001122334455", "0102A0102000", "0102A1102001", "0102AB10200B"}));
+}
+
+// Weighings made the night the private zone's clock springs from 02:00 to 03:00, one inside
+// the skipped hour: each row shows the instrument's clock reading.
+TEST_F(TAVPage, AWeighingInTheSkippedHourIsListedWithItsClockReading) {
+  const TimeZoneScope zone(GaplandZone());
+  const auto stamped = [](const char* stamp) {
+    QByteArray file = Fixture("SINGLE.TML");
+    const qsizetype at = file.indexOf("DateTime>");
+    EXPECT_GE(at, 0);
+    for (int i = 0; i < 12; ++i) file[at + 9 + i] = static_cast<char>(stamp[i] - '0');  // one digit a byte
+    return file;
+  };
+  m_sim.Files().AddFile("SINGLE/S1.TML", stamped("260329015930"));
+  m_sim.Files().AddFile("SINGLE/S2.TML", stamped("260329023000"));
+  ConnectAndDownload();
+  const QDate day(2026, 3, 29);
+  EXPECT_EQ(Column(1), QStringList({UiDateText(day) + " " + UiTimeText(QTime(1, 59, 30)),
+                                    UiDateText(day) + " " + UiTimeText(QTime(2, 30))}));
 }
 
 TEST_F(TAVPage, DeleteKeyDeletesSelectedThenCheckedRowsOnTheInstrument) {

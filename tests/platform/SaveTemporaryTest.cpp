@@ -44,13 +44,17 @@ TEST(SaveTemporary, OnlyTheTemporariesOfSavesAreRecognised) {
     bool temporary;
   } cases[] = {
       {".quillon-0123abcd.tmp", true},
-      {".qvset.dat.save-1a2b3c4d", true},  // the saver of earlier versions
-      {".PROJDATA.TML.save-7", true},
+      // Names of the pattern the saver of earlier versions used are a user's names.
+      {".qvset.dat.save-1a2b3c4d", false},
+      {".PROJDATA.TML.save-7", false},
+      {".photos.save-2026", false},
       {"ride.TML", false},
       {".hidden", false},
       {"quillon-0123abcd.tmp", false},
       {".quillon-0123abcd.tmp.TML", false},
       {".quillon-0123ABCD.tmp", false},
+      {".quillon-0123abc.tmp", false},
+      {".quillon-0123abcd.tmp.save-1", false},
       {".ride.TML.save-xyz", false},
       {"ride.save-1a", false},
   };
@@ -106,7 +110,6 @@ TEST(SaveTemporary, TheCleanUpSparesRunningSavesAndOtherFiles) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("Load/MEAS"));
   const QString meas = dir.filePath("Load/MEAS");
-  TempWrite(meas + "/.PROJDATA.TML.save-1a2b3c4d", "left by an earlier version");
   TempWrite(meas + "/.quillon-00000001.tmp", "left by a killed save");
   ASSERT_TRUE(QDir(meas).mkpath(".quillon-00000002.tmp/inner"));
   TempWrite(meas + "/.hidden", "kept");
@@ -116,10 +119,35 @@ TEST(SaveTemporary, TheCleanUpSparesRunningSavesAndOtherFiles) {
   ASSERT_TRUE(running.Write(QByteArray("still writing")));
 
   EXPECT_EQ(RemoveLeftoverTemporaries(meas), 0);  // all made after the process started
-  EXPECT_EQ(RemoveLeftoverTemporariesBelow(dir.path(), AfterNow()), 3);
+  EXPECT_EQ(RemoveLeftoverTemporariesBelow(dir.path(), AfterNow()), 2);
   EXPECT_EQ(Temporaries(meas).size(), 1);  // the running save's
   EXPECT_EQ(Entries(meas).size(), 3);
   ASSERT_TRUE(running.Commit()) << running.Reason().toStdString();
   EXPECT_EQ(TempRead(meas + "/00000002.TML"), "still writing");
   EXPECT_EQ(Entries(meas), (QStringList{".hidden", "00000001.TML", "00000002.TML"}));
+}
+
+// Hidden files and folders of the user whose names look like the temporaries of the saver of
+// earlier versions (".NAME.save-<hex>") are the user's: the clean-up that every start runs
+// over the data root leaves them, with everything inside, and takes only the temporary that
+// a killed save left beside them.
+TEST(SaveTemporary, TheStartsCleanUpLeavesTheUsersFilesOfEveryOtherName) {
+  QTemporaryDir root;
+  const QString notes = root.filePath("Notes");
+  ASSERT_TRUE(QDir().mkpath(notes + "/.photos.save-2026/site"));
+  ASSERT_TRUE(QDir().mkpath(notes + "/.quillon-0123abcd.tmp.d"));
+  TempWrite(notes + "/.photos.save-2026/site/lift.jpg", "the user's photo");
+  TempWrite(notes + "/.todo.save-42", "the user's list");
+  TempWrite(notes + "/.a.save-1a2b3c4d", "the user's");
+  TempWrite(notes + "/todo.txt", "old");
+  EXPECT_TRUE(KilledWhileWriting(100000, [&] { SaveFileBytes(notes + "/todo.txt", QByteArray(1 << 20, 'n')); }));
+  ASSERT_EQ(Temporaries(notes).size(), 1);
+  const QStringList users = {".a.save-1a2b3c4d", ".photos.save-2026", ".quillon-0123abcd.tmp.d", ".todo.save-42", "todo.txt"};
+  EXPECT_EQ(Entries(notes).size(), users.size() + 1);
+
+  EXPECT_EQ(RemoveLeftoverTemporariesBelow(root.path(), AfterNow()), 1);
+  EXPECT_EQ(Entries(notes), users);
+  EXPECT_EQ(TempRead(notes + "/.photos.save-2026/site/lift.jpg"), "the user's photo");
+  EXPECT_EQ(TempRead(notes + "/.todo.save-42"), "the user's list");
+  EXPECT_EQ(TempRead(notes + "/todo.txt"), "old");
 }

@@ -8,14 +8,17 @@
 #include "TestDOVFiles.h"
 #include "TestSoundFile.h"
 #include "TestTAVFiles.h"
+#include "TestVR3Files.h"
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "platform/COleDateTime.h"
+#include "platform/LocalZoneOfThread.h"
 #include "projects/MeasurementItemReader.h"
 #include "core/SensorRegistry.h"
 #include "tml/CTMLFileBRKForce.h"
 #include "tml/CTMLFileBufferSimulation.h"
 #include "support/ProcessBytesRead.h"
+#include "support/TimeZoneScope.h"
 #include "tml/CTMLFileSound.h"
 
 using tmltest::kEndRecord;
@@ -33,24 +36,15 @@ QString When(int y, int mo, int d, int h, int mi, int s) {
 // The day group caption of a date in the UI language of the moment.
 QString Day(int y, int mo, int d) { return UiDateText(QDate(y, mo, d)) + " (UTC)"; }
 
-// 16 UTF-16LE characters, blank-padded: the id record of the device files.
-QByteArray WideId(const QString& id) { return dovtest::Utf16(id.leftJustified(16, QLatin1Char(' '))); }
+using vr3test::WideId;
 
-// The acceleration recorder's 191-byte calibration block: zeros and the byte sum of the
-// first 189 bytes (0) at 189.
-QByteArray VR3Block() { return QByteArray(191, '\0'); }
-
-QByteArray VR3File(const QString& id) {
-  return Record("Version", "VR3 V1.00\r\n") + Record("Parameters", VR3Block()) +
-         Record("DateTime", dovtest::Digits("240601103015")) + Record("ID_Index", WideId(id)) + kEndRecord;
-}
 
 // A ride of `records` 24-byte sample records ahead of its id, as the recorder writes it;
 // `declared` overrides the sample record's length.
 QByteArray VR3Ride(const QString& id, int records, std::int64_t declared = -1) {
   QByteArray samples(records * 24, '\x11');
   for (int r = 0; r < records; ++r) samples[r * 24] = 'S';
-  return Record("Version", "VR3 V1.00\r\n") + Record("Parameters", VR3Block()) +
+  return Record("Version", "VR3 V1.00\r\n") + Record("Parameters", vr3test::CalibrationBlock()) +
          Record("DateTime", dovtest::Digits("240601103015")) + Record("Measurement", samples, declared) +
          Record("ID_Index", WideId(id)) + kEndRecord;
 }
@@ -95,7 +89,7 @@ TEST_F(MeasurementItemReader, AnEmptyIdIsReplacedByTheFileNameWithoutTML) {
 }
 
 TEST_F(MeasurementItemReader, RideRecordingsFallBackToTheOlderLiftRideFile) {
-  const std::optional<MEASITEMREAD> vr3 = ReadMeasurementItem(Write("a/00000001.TML", VR3File("Shaft A")), 7);
+  const std::optional<MEASITEMREAD> vr3 = ReadMeasurementItem(Write("a/00000001.TML", vr3test::HeaderFile("Shaft A")), 7);
   ASSERT_TRUE(vr3);
   EXPECT_EQ(vr3->caption, When(2024, 6, 1, 10, 30, 15) + " ID: Shaft A");
 
@@ -286,6 +280,47 @@ TEST(CloudEntry, RowAndDayShowTheUiLanguagesDateWithCenturyAndSeconds) {
     sortTime = read->sortTime;
   }
   QLocale::setDefault(before);
+}
+
+// A recording stamped in the hour a zone's clock springs over or the hour it repeats: the
+// node shows the device's clock reading as recorded and sorts by it among its neighbours,
+// in a private zone file and in two named zones, with and without a fill's zone.
+TEST_F(MeasurementItemReader, ClockReadingsInASkippedOrRepeatedHourShowAsRecorded) {
+  const struct {
+    QByteArray zone;
+    QDate springDay, fallDay;
+  } zones[] = {
+      {GaplandZone(), QDate(2026, 3, 29), QDate(2026, 10, 25)},
+      {"Europe/Berlin", QDate(2026, 3, 29), QDate(2026, 10, 25)},
+      {"America/New_York", QDate(2026, 3, 8), QDate(2026, 11, 1)},
+  };
+  for (const auto& z : zones) {
+    const TimeZoneScope scope(z.zone);
+    for (const bool fill : {false, true}) {
+      SCOPED_TRACE(z.zone.toStdString() + (fill ? ", in a fill" : ""));
+      std::optional<CLocalZoneOfThread> fillZone;
+      if (fill) fillZone.emplace();
+      // In recording order; the two 02:30 readings of the fall day are an hour apart.
+      const std::pair<QDate, QTime> readings[] = {
+          {z.springDay, QTime(1, 59, 30)}, {z.springDay, QTime(2, 0, 0)}, {z.springDay, QTime(2, 30, 0)},
+          {z.springDay, QTime(3, 10, 0)},  {z.fallDay, QTime(2, 30, 0)},  {z.fallDay, QTime(2, 30, 0)},
+          {z.fallDay, QTime(3, 0, 0)},
+      };
+      qint64 previous = 0;
+      int written = 0;
+      for (const auto& [day, time] : readings) {
+        const QString stamp = day.toString("yyMMdd") + time.toString("HHmmss");
+        const QString path = Write("gap/" + stamp + "-" + QString::number(++written) + ".TML",
+                                   vr3test::HeaderFile("R", stamp.toLatin1().constData()));
+        const std::optional<MEASITEMREAD> read = ReadMeasurementItem(path, 7);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->caption, UiDateText(day) + " " + UiTimeText(time) + " ID: R") << stamp.toStdString();
+        ASSERT_TRUE(read->sortTime);
+        EXPECT_GE(*read->sortTime, previous) << stamp.toStdString();
+        previous = *read->sortTime;
+      }
+    }
+  }
 }
 
 TEST(MeasurementSortTime, FollowsTheRecordingTimeAndItsDay) {

@@ -20,6 +20,7 @@
 #include <zip.h>
 
 #include <atomic>
+#include <ctime>
 #include <functional>
 #include <map>
 
@@ -29,7 +30,9 @@
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
 #include "platform/PlatformTexts.h"
+#include "platform/SaveTemporary.h"
 #include "support/FileSizeQuota.h"
+#include "support/KilledWhileWriting.h"
 #include "support/ProcessBytesRead.h"
 #include "support/ProcessorTime.h"
 #include "support/WithoutFileOverride.h"
@@ -336,21 +339,27 @@ TEST_F(ProjectArchive, WearMonitorConnectionSettingsStayWithTheInstallation) {
   EXPECT_EQ(imported.count("Load/qvset.dat"), 1u);
 }
 
-// What a killed save or copy left (a temporary file of the settings, of an earlier version's
-// saver, a temporary folder of a folder copy) never travels in an archive.
-TEST_F(ProjectArchive, TemporariesOfKilledSavesAreLeftOut) {
+// What a killed save or copy left (a temporary file, a temporary folder of a folder copy)
+// never travels in an archive; every other file does, also hidden ones of the user whose
+// names look like the temporaries of the saver of earlier versions.
+TEST_F(ProjectArchive, OnlyTheProgramsTemporariesAreLeftOut) {
   const int id = MakeProject();
-  WriteFile(ProjectPath(id) + "/OSTREL/.qvset.dat.save-1a2b3c4d", "encrypted credentials");
   WriteFile(ProjectPath(id) + "/Load/MEAS/.quillon-0123abcd.tmp", "half a ride");
   WriteFile(ProjectPath(id) + "/.quillon-89abcdef.tmp/00000001.TML", "a folder copy cut short");
   WriteFile(ProjectPath(id) + "/Load/MEAS/.hidden.TML", "the user's own hidden file");
+  WriteFile(ProjectPath(id) + "/Notes/.photos.save-2026/site/lift.jpg", "the user's photo");
+  WriteFile(ProjectPath(id) + "/Notes/.todo.save-42", "the user's list");
+  WriteFile(ProjectPath(id) + "/OSTREL/.qv.ini.save-1a2b3c4d", "the user's copy");
   ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("left.cpf"), id));
   PROJECTIMPORTRESULT result;
   ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("left.cpf"), result)) << qPrintable(result.error);
   const auto imported = Tree(ProjectPath(result.DataID));
-  for (const auto& [name, count] : imported) EXPECT_FALSE(name.contains("quillon-") || name.contains(".save-")) << name.toStdString();
-  EXPECT_EQ(imported.count("Load/MEAS/.hidden.TML"), 1u);
-  EXPECT_EQ(imported.count("Load/MEAS/00000003.TML"), 1u);
+  for (const auto& [name, content] : imported) EXPECT_FALSE(name.contains("quillon-")) << name.toStdString();
+  for (const char* name : {"Load/MEAS/.hidden.TML", "Notes/.todo.save-42", "OSTREL/.qv.ini.save-1a2b3c4d",
+                           "Notes/.photos.save-2026/site/lift.jpg", "Load/MEAS/00000003.TML"}) {
+    ASSERT_EQ(imported.count(name), 1u) << name;
+    EXPECT_EQ(imported.at(name), ReadFile(ProjectPath(id) + "/" + name)) << name;
+  }
 }
 
 TEST_F(ProjectArchive, ImportingTwiceGivesTwoSeparateProjects) {
@@ -1041,24 +1050,59 @@ TEST_F(ProjectArchive, AFileAndAFolderWhoseNamesDifferOnlyInCaseRefuseEachOther)
 
 // ---- export
 
-TEST_F(ProjectArchive, AKilledExportsTemporaryFileIsRemovedByTheNextExport) {
+// An export killed while it writes leaves the old archive and beside it only a temporary of
+// the program's pattern, which the clean-up removes; files of the user beside the archive,
+// whatever their names, stay through the export.
+TEST_F(ProjectArchive, AKilledExportLeavesOnlyTheProgramsTemporary) {
   const int id = MakeProject();
   WriteFile(ProjectPath(id) + "/Load/big.bin", Noise(4 << 20, 3));
   const QString archive = Temp("out/tower.cpf");
-  ASSERT_TRUE(QDir().mkpath(Temp("out")));
-  // The library's own temporary file, seen while it writes.
-  QStringList seen;
-  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id, [&](qint64, qint64) {
-    for (const QString& name : QDir(Temp("out")).entryList(QDir::Files))
-      if (name != "tower.cpf" && !seen.contains(name)) seen << name;
-  }));
-  ASSERT_FALSE(seen.isEmpty());
-  // What a killed export leaves, and files of the user that look alike and stay.
-  for (const QString& name : seen) WriteFile(Temp("out/") + name, "PK\x03\x04 partial");
+  WriteFile(archive, "old archive");
   WriteFile(Temp("out/tower.cpf.notes"), "PK mine");
-  WriteFile(Temp("out/tower.cpf.AbCdEf"), "my own text");
+  WriteFile(Temp("out/tower.cpf.AbCdEf"), "PK\x03\x04 my own copy");
+  WriteFile(Temp("out/tower.cpf.x7Yz0Q"), QByteArray());
+  const QStringList users = {"tower.cpf.AbCdEf", "tower.cpf.notes", "tower.cpf.x7Yz0Q"};
+  const auto entries = [&] { return QDir(Temp("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+  EXPECT_TRUE(KilledWhileWriting(2 << 20, [&] { CProjectArchive::ExportProject(m_db, archive, id); }));
+  EXPECT_EQ(ReadFile(archive), "old archive");
+  QStringList left = entries();
+  for (const QString& name : users + QStringList{"tower.cpf"}) EXPECT_TRUE(left.removeOne(name)) << qPrintable(name);
+  ASSERT_EQ(left.size(), 1) << qPrintable(left.join(' '));
+  EXPECT_TRUE(IsSaveTemporaryName(left.front())) << qPrintable(left.front());
+  EXPECT_EQ(RemoveLeftoverTemporaries(Temp("out"), static_cast<qint64>(std::time(nullptr)) + 2), 1);
+
   ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id));
-  EXPECT_EQ(QDir(Temp("out")).entryList(QDir::Files), QStringList({"tower.cpf", "tower.cpf.AbCdEf", "tower.cpf.notes"}));
+  EXPECT_TRUE(ReadFile(archive).startsWith("PK\x03\x04"));
+  EXPECT_EQ(entries(), QStringList{"tower.cpf"} + users);
+  EXPECT_EQ(ReadFile(Temp("out/tower.cpf.AbCdEf")), "PK\x03\x04 my own copy");
+}
+
+// Any name the file system takes is exported, up to 255 bytes (the library's own temporary
+// "<name>.XXXXXX" would be longer), in UTF-8 too; an archive reached through a link is written
+// where the link leads, and the link stays.
+TEST_F(ProjectArchive, ArchivesOfEveryNameTheFileSystemTakesExport) {
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/Load/a.TML", "recording");
+  ASSERT_TRUE(QDir().mkpath(Temp("names")));
+  const QString longest = QString(251, 'n') + ".cpf";
+  const QString umlauts = QString(125, QChar(0xE4)) + "n.cpf";  // 2 bytes each: 255 bytes
+  for (const QString& name : {longest, umlauts, QString(248, 'm') + ".cpf"}) {
+    const QString archive = Temp("names/") + name;
+    QString error;
+    ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id, {}, &error)) << name.toUtf8().size() << ": " << qPrintable(error);
+    PROJECTIMPORTRESULT result;
+    ASSERT_TRUE(CProjectArchive::ImportProject(m_db, archive, result)) << qPrintable(result.error);
+    EXPECT_EQ(ReadFile(ProjectPath(result.DataID) + "/Load/a.TML"), "recording");
+    // Exported again over the first one.
+    ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id, {}, &error)) << qPrintable(error);
+  }
+  EXPECT_EQ(QDir(Temp("names")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+
+  WriteFile(Temp("real/tower.cpf"), "old archive");
+  ASSERT_TRUE(QFile::link(Temp("real/tower.cpf"), Temp("names/link.cpf")));
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("names/link.cpf"), id));
+  EXPECT_TRUE(QFileInfo(Temp("names/link.cpf")).isSymLink());
+  EXPECT_TRUE(ReadFile(Temp("real/tower.cpf")).startsWith("PK\x03\x04"));
 }
 
 // Export and import failures name the file and the system's reason in the UI language.
@@ -1149,7 +1193,7 @@ TEST_F(ProjectArchive, ExportFailuresNameTheirReasonAndKeepTheOldArchive) {
     EXPECT_FALSE(ok) << c.what;
     EXPECT_TRUE(error.contains(c.error)) << c.what << ": " << qPrintable(error);
     EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive") << c.what;
-    EXPECT_EQ(QDir(m_root.path()).entryList({"old.cpf.*"}, QDir::Files), QStringList()) << c.what;
+    EXPECT_EQ(QDir(m_root.path()).entryList({"old.cpf.*", ".quillon-*"}, QDir::Files | QDir::Hidden), QStringList()) << c.what;
   }
 }
 

@@ -344,6 +344,27 @@ TEST_F(FolderScan, InspectionSetsAreEntriesWithoutADotFilesAndFoldersAlike) {
   EXPECT_FALSE(m_tree.ScanMeasurementFolder(m_project, Path("missing"), "*.", 9));
 }
 
+// Hidden files and folders of the user whose names look like the temporaries of the saver of
+// earlier versions are listed like any other entry and stay with their content; only the
+// program's own temporaries are no recordings.
+TEST_F(FolderScan, OnlyTheProgramsTemporariesAreLeftOutOfTheListing) {
+  WriteFile(Path("Notes/.photos.save-2026/site/lift.jpg"), "the user's photo");
+  WriteFile(Path("Notes/.todo.save-42"), "the user's list");
+  WriteFile(Path("Notes/.quillon-0123abcd.tmp"), "a save's temporary");
+  WriteFile(Path("Notes/.quillon-89abcdef.tmp/00000001.TML"), "a folder copy's temporary");
+  WriteFile(Path("Notes/ride.TML"));
+  QStringList listed;
+  for (const FOLDERENTRY& entry : MatchingFolderEntries(Path("Notes"), "*")) listed << entry.name;
+  EXPECT_EQ(listed, QStringList({".photos.save-2026", ".todo.save-42", "ride.TML"}));
+  EXPECT_TRUE(m_tree.ScanMeasurementFolder(m_project, Path("Notes"), "*", 9));
+  EXPECT_EQ(m_tree.ChildTexts(m_project),
+            QStringList({Path("Notes/.photos.save-2026"), Path("Notes/.todo.save-42"), Path("Notes/ride.TML")}));
+  QFile photo(Path("Notes/.photos.save-2026/site/lift.jpg"));
+  ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+  EXPECT_EQ(photo.readAll(), "the user's photo");
+  EXPECT_TRUE(QFileInfo::exists(Path("Notes/.todo.save-42")));
+}
+
 TEST_F(FolderScan, EscalatorSetsGetHandrailStepsAndTheirSoundFile) {
   QDir().mkpath(Path("Escalators/0000000A/HANDRAIL"));
   WriteFile(Path("Escalators/0000000A/HANDRAIL/1.TML"));

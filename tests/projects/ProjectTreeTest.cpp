@@ -17,9 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "TestVR3Files.h"
 #include "core/AppGlobals.h"
+#include "core/PrintfNumber.h"
 #include "core/UiTextsForTest.h"
 #include "platform/MessageBox.h"
+#include "platform/LocalZoneOfThread.h"
 #include "platform/MessageMap.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -28,6 +31,7 @@
 #include "projects/ColumnTree/CDeviceMeasurementMimeData.h"
 #include "projects/MeasKind.h"
 #include "projects/MeasurementItemReader.h"
+#include "support/TimeZoneScope.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -342,6 +346,34 @@ TEST_F(ProjectTree, RecordingsAndDayGroupsStandInTimeOrderInEitherLanguage) {
   recorded.sortTime = 0;
   ASSERT_NE(Tree().AddReadMeasurementItem(p.acceleration, recorded, 7, 0, false), 0u);
   EXPECT_EQ(children(p.acceleration), QStringList({"z recorded", "A campaign", "b campaign"}));
+}
+
+// Recordings of the night the private zone's clock springs from 02:00 to 03:00 and of the
+// night it falls back: each shows its device's clock reading and stands in the order of the
+// readings, whatever order they were added in; two readings of the repeated 02:30 keep the
+// order they were added in.
+TEST_F(ProjectTree, RecordingsInASkippedOrRepeatedHourStandInTheOrderOfTheirClockReadings) {
+  const TimeZoneScope zone(GaplandZone());
+  const PROJECT p = AddProject("Lift", 7);
+  const char* const added[][2] = {{"260329031000", "C"}, {"261025023000", "F1"}, {"260329023000", "B"},
+                                  {"260329015930", "A"}, {"261025023000", "F2"}, {"261025030000", "G"}};
+  const CLocalZoneOfThread fill;
+  for (const auto& [stamp, id] : added) {
+    const QString path = ProjectFile(7, QStringLiteral("ACC/VR3/%1.TML").arg(QLatin1String(id)));
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_TRUE(tmltest::WriteFile(path, vr3test::HeaderFile(QLatin1String(id), stamp)));
+    ASSERT_NE(Tree().AddMeasurementItem(p.acceleration, path, 7, nullptr, 0, false), 0u) << id;
+  }
+  const auto shown = [](int month, int day, QTime time, const char* id) {
+    return UiDateText(QDate(2026, month, day)) + " " + UiTimeText(time) + " ID: " + id;
+  };
+  QStringList texts;
+  for (HTREEITEM child = Tree().GetChildItem(p.acceleration); child; child = Tree().GetNextSiblingItem(child))
+    texts << Tree().GetItemText(child);
+  const QStringList expected{shown(3, 29, QTime(1, 59, 30), "A"), shown(3, 29, QTime(2, 30), "B"),
+                             shown(3, 29, QTime(3, 10), "C"),     shown(10, 25, QTime(2, 30), "F1"),
+                             shown(10, 25, QTime(2, 30), "F2"),   shown(10, 25, QTime(3, 0), "G")};
+  EXPECT_EQ(texts.join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 TEST_F(ProjectTree, CloudDuplicatesAreNotListed) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "reports/BalancingText.h"
 #include "reports/LoadReportEvaluation.h"
 
 namespace {
@@ -167,3 +168,20 @@ TEST(LoadReportEvaluation, ATwoYearDeviceIsCalibratedFor730DaysUnlessTheDefaultI
 }
 
 }  // namespace
+
+// The text both reports print. By hand: (530 - 300) / 400 = 0.575, which in double is a hair
+// below 0.575, so 57.499... % prints "57" (in single precision it would be 57.5 and "58");
+// (500 - 501) / 400 = -0.25 % rounds to zero and prints "0", not "-0"; without any one of the
+// three weights the factor means nothing.
+TEST(BalancingPercentText, OneFactorOneRoundingOneText) {
+  const struct {
+    double car, cw, rated;
+    const char* text;
+  } cases[] = {
+      {300, 530, 400, "57"},  {1000, 1450, 1000, "45"}, {501, 500, 400, "0"},  {501, 500, 1000, "0"},
+      {500, 501, 400, "0"},   {1500, 1000, 1000, "-50"}, {1006, 1000, 1000, "-1"}, {0, 530, 400, "-"},
+      {300, 0, 400, "-"},     {300, 530, 0, "-"},       {0, 0, 0, "-"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BalancingPercentText(c.car, c.cw, c.rated).toStdString(), c.text) << c.car << " " << c.cw << " " << c.rated;
+}

@@ -17,6 +17,7 @@
 #include "ReportLocaleTestSupport.h"
 #include "TestTAVFiles.h"
 #include "core/AppGlobals.h"
+#include "core/PrintfNumber.h"
 #include "core/UiTextsForTest.h"
 #include "platform/MessageBox.h"
 #include "platform/report/CReportDocument.h"
@@ -25,6 +26,7 @@
 #include "reports/LoadReportVariables.h"
 #include "reports/ReportTemplates.h"
 #include "support/PdfText.h"
+#include "support/TimeZoneScope.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/TAVParameters.h"
 
@@ -107,6 +109,7 @@ protected:
     tavtest::Header header;
     header.sensors = Record("Sensordata", sensors);
     header.parameters = Record("Parameters", tavtest::WithSum(tavtest::ParameterBlock(parameterFlags)));
+    header.dateTime = Record("DateTime", m_dateTime);
     const QString path = m_work.filePath(QString::fromLatin1(name));
     EXPECT_TRUE(tmltest::WriteFile(path, header.All() + records + tavtest::Comment() + tavtest::kEnd));
     return path;
@@ -120,6 +123,8 @@ protected:
     EXPECT_TRUE(PrintLoadReportRequest(templ, kind, m_project, path, QString(), m_printer));
     return testsupport::PdfText(m_work.filePath("report.pdf"), check).simplified().replace(" %", "%");
   }
+  // The device's clock reading that File() stamps the files with, a digit a byte (YYMMDDhhmmss).
+  QByteArray m_dateTime = tavtest::DateDigits();
   // A sound recording without an id, "REC00042.TML"; empty when it could not be written.
   QString SoundFileWithoutId() {
     CTMLFileSound sound;
@@ -375,6 +380,10 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
       {"no counterweight", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"-100"}, 0},
       // (1450 - 0) / 1000 would print 145 %.
       {"no car", kBalance, 1000, {}, 1.0, {"Balancing factor - "}, {"145 %"}, 1450, 0},
+      // (530 - 300) / 400 = 57.5 % less a hair in double: 57 %, as the inspection report prints
+      // it; a car 1 kg heavier than the counterweight balances by 0 %, not "-0 %".
+      {"exact half", kBalance, 400, {}, 1.0, {"Balancing factor 57 %"}, {"58 %"}, 530, 300},
+      {"car 1 kg heavier", kBalance, 400, {}, 1.0, {"Balancing factor 0 %"}, {"-0"}, 500, 501},
   };
   for (const Case& c : cases) {
     m_project.ratedSpeed = c.speed;
@@ -382,6 +391,17 @@ TEST_F(LoadReportPdf, BalancingAndTractionGuardTheirZeroDenominators) {
     for (const char* line : c.shown) Shows(text, QString::fromUtf8(line).replace('.', UiSeparator()));
     for (const char* line : c.absent) EXPECT_FALSE(text.contains(QString::fromUtf8(line).replace('.', UiSeparator()))) << c.name;
   }
+}
+
+// A balancing weighed the night the private zone's clock springs from 02:00 to 03:00, inside
+// the skipped hour: the report's time stamp is the instrument's clock reading.
+TEST_F(LoadReportPdf, AWeighingInTheSkippedHourPrintsItsClockReading) {
+  const TimeZoneScope zone(GaplandZone());
+  m_dateTime = Bytes({2, 6, 0, 3, 2, 9, 0, 2, 3, 0, 0, 0});
+  const QByteArray balance = Record("CarWeight", tmltest::LE16({1000})) + Record("CounterWeight", tmltest::LE16({1450})) +
+                             Record("RatedLoad", tmltest::LE16({1000})) + Record("WeightBalance", Bytes({0, 0}));
+  const QString text = Print(kBalance, File("balance.tml", balance));
+  Shows(text, ("Timestamp " + UiDateText(QDate(2026, 3, 29)) + " " + UiTimeText(QTime(2, 30))).simplified());
 }
 
 // A load file whose sensors are all switched off: no figure of the rope load report or the

@@ -16,8 +16,9 @@ sensor is back the live value returns and a second recording is made: its file h
 optical input word per sample, each the box's inputs; evaluated, its panel shows the mean of
 the sensor's samples and the measured static pressure (the rated load's share plus the mean).
 Then the user picks each of the three standards in turn: its radio stays checked, the list's
-results are headed by it, the printed report names it as its code with a verdict for each
-test, and the view closed and opened again from the project tree has it checked still. Last,
+results are headed by it, each test's verdict reads "-" in the list and the printed report
+names it as its code with no "passed" or "failed" (a hydraulic test is measured, never
+judged), and the view closed and opened again from the project tree has it checked still. Last,
 the parameter block of the measurement's PROJDATA.TML is damaged: the next pick is refused
 with a box that names the file, and the file stays byte for byte.
 """
@@ -47,6 +48,7 @@ TEXT_SENSOR_LOST = 806
 TEXT_MEASURED = 1029
 TEXT_PRINT = 195
 TEXT_PASSED = 423
+TEXT_FAILED = 424
 TEXT_RESULTS = 183
 TEXT_OPEN_MENU_ITEM = 1291
 TEXT_STANDARD_NOT_CHANGED = 1686
@@ -207,15 +209,24 @@ class HydraulicWalk(FamilyWalk):
             self.shot("recorded")
             self.check_optical_words(files[0])
 
-    def test_rows(self):
-        """The test list's rows: evaluation cell (the date is scrolled out of sight), kind, evaluation."""
+    def test_cells(self):
+        """The test list's cells, row after row: date, kind, evaluation, verdict."""
         d = self.desktop
         tree = wait_for(lambda: next((t for t in d.all(self.main, "tree")
                                       if d.all(t, "table column header", self.text(TEXT_EVALUATION), max_depth=1)), None),
                         WORK_TIMEOUT, "the view's test list")
-        cells = d.all(tree, "table cell", max_depth=1)
+        return d.all(tree, "table cell", max_depth=1)
+
+    def test_rows(self):
+        """The test list's rows: evaluation cell (the date is scrolled out of sight), kind, evaluation."""
+        cells = self.test_cells()
         return [(cells[i + 2], cells[i + 1].name, cells[i + 2].name) for i, cell in enumerate(cells[:-2])
                 if DATE_TIME.match(cell.name or "")]
+
+    def test_verdicts(self):
+        """The test list's verdict texts, one per test row."""
+        cells = self.test_cells()
+        return [cells[i + 3].name for i, cell in enumerate(cells[:-3]) if DATE_TIME.match(cell.name or "")]
 
     def evaluated(self):
         with self.step("evaluated"):
@@ -305,16 +316,20 @@ class HydraulicWalk(FamilyWalk):
                 text = self.export_preview_pdf(f"report-{heading}")
                 if f"Code {code}" not in " ".join(text.split()):
                     raise WalkError(f"the report does not name the standard {code}")
-                verdicts = len(re.findall(rf"\b{self.texts[TEXT_PASSED]}\b", text))
-                if verdicts != 2:
-                    raise WalkError(f"the report under {code} shows {verdicts} verdict(s) for 2 tests")
+                listed = self.test_verdicts()
+                if listed != ["-", "-"]:
+                    raise WalkError(f"the list under {code} shows the verdicts {listed}, not '-' for each test")
+                verdicts = sum(len(re.findall(rf"\b{self.texts[t]}\b", text)) for t in (TEXT_PASSED, TEXT_FAILED))
+                if verdicts != 0:
+                    raise WalkError(f"the report under {code} shows {verdicts} verdict(s) for 2 hydraulic tests")
                 self.reopen_view()
                 self.results_heading(heading)
                 checked = self.checked_standards()
                 if checked != [name]:
                     raise WalkError(f"opened again, the view has {checked} checked, not {name}")
                 self.shot(f"standard-{heading}-reopened")
-                self.log(f"standard {name}: checked, report code {code} with {verdicts} verdicts, kept on reopening")
+                self.log(f"standard {name}: checked, list verdicts {listed}, report code {code} without a verdict, "
+                         "kept on reopening")
 
     def project_file(self):
         """The measurement's PROJDATA.TML."""

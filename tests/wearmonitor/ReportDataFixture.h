@@ -11,29 +11,10 @@
 
 #include "core/AppGlobals.h"
 #include "sim/CSimWearLift.h"
+#include "support/TimeZoneScope.h"
 #include "wearmonitor/CQVReportData.h"
 #include "wearmonitor/CloudTestCloud.h"
 #include "wearmonitor/OstrelSettings.h"
-
-// Runs the process in time zone `zone` while it lives.
-class TimeZoneScope {
-public:
-  explicit TimeZoneScope(const char* zone) : m_previous(qgetenv("TZ")), m_hadPrevious(qEnvironmentVariableIsSet("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~TimeZoneScope() {
-    if (m_hadPrevious)
-      qputenv("TZ", m_previous);
-    else
-      qunsetenv("TZ");
-    tzset();
-  }
-
-private:
-  QByteArray m_previous;
-  bool m_hadPrevious;
-};
 
 // The report data with its statuses recorded; `onStatus` may act on them (a stop request).
 class RecordingReportData : public CQVReportData {

@@ -11,6 +11,7 @@
 #include "core/SettingDefaults.h"
 #include "evaluation/FirFilter.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/eval/NadrSafetiesTables.h"
 #include "nadr/eval/NadrSignalHelpers.h"
 
@@ -43,6 +44,45 @@ void SafetiesIntegrate(const double* a, double* v, int n, double dt) {
 int SafetiesIndexOf(double samples, int limit) {
   if (!std::isfinite(samples) || samples < 0.0 || samples > limit) return -1;
   return static_cast<int>(samples);
+}
+
+// The flags of the test speed against the rated speed vR; vtrip is the speed at the tripping
+// point. Set here, never cleared.
+void SafetiesSpeedFlags(NADRSAFETIESRESULT& res, double vtrip, double vR) {
+  if (vR > 1.2 * vtrip) res.lowTestSpeed = true;
+  if (vR < 1.1 && 1.2 * vtrip < (vR < 0.8 ? 1.02 : 1.38)) res.belowRecommendedOverspeed = true;
+}
+
+// Emergency-stop peak of the low-pass filtered deceleration over the ne braking samples of a:
+// the signed sample of largest magnitude and the longest stretch beyond the peak limit (a
+// stretch lasting to the last sample is not counted). Both keep their values when the buffer
+// cannot be had or the filter fails.
+void SafetiesEStopPeak(NADRSAFETIESRESULT& res, const double* a, int ne, double dt) {
+  const double fc = static_cast<unsigned>(ReadSettingInt("EStopAnalysis", "LPFilterFreq")) / 1000.0;
+  const double lim = static_cast<unsigned>(ReadSettingInt("EStopAnalysis", "PeakLimit")) / 1000.0 * kSafetiesG;
+  std::vector<double> filtered;
+  try {
+    filtered.resize(static_cast<std::size_t>(std::max(ne, 0)));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (ne <= 0 || !FilterFir(a, filtered.data(), ne, true, dt, fc)) return;
+  double estop = 0.0;
+  for (double x : filtered)
+    if (std::fabs(x) > std::fabs(estop)) estop = x;
+  res.estopPeak = estop;
+  int longest = 0;
+  for (const double sign : {1.0, -1.0}) {
+    int run = 0;
+    for (double x : filtered) {
+      if (sign * x > lim) ++run;
+      else {
+        longest = std::max(longest, run);
+        run = 0;
+      }
+    }
+  }
+  res.estopPeakDuration = longest * dt * 1000.0;
 }
 
 }  // namespace
@@ -299,6 +339,19 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
   res.maxSafetiesForce = fpeak * g;
   res.tripIndex = itrip;
   res.stopIndex = istop;
+  // Without the car's mass (never entered) the safeties forces and the estimates with rated
+  // load mean nothing: the measured braking, the rope load, the level and the peak stand
+  // alone, and the test gets no verdict.
+  if (NadrWeightMissing(P)) {
+    res.measuredDeceleration = c;
+    res.meanSafetiesForce = res.maxSafetiesForce = 0.0;
+    res.estDecelRopesIntact = res.estDecelFreeFall = res.stoppingDistance = 0.0;
+    res.stoppingDistanceA17Ok = false;
+    SafetiesSpeedFlags(res, -v[itrip], vR);
+    res.valid = true;
+    SafetiesEStopPeak(res, a0 + itrip, istop - itrip, dt);
+    return true;
+  }
   if (!(fMean * g > 0.0) || !(fpeak * g > 0.0)) return false;
 
   // The force where it holds more than the car's mass.
@@ -353,41 +406,11 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
 
   // Plausibility flags; set here, never cleared.
   if (istop != itrip && static_cast<double>(cF) / (istop - itrip) < 0.6) res.lowForceShare = true;
-  const double vtrip = -v[itrip];
-  if (vR > 1.2 * vtrip) res.lowTestSpeed = true;
-  if (vR < 1.1 && 1.2 * vtrip < (vR < 0.8 ? 1.02 : 1.38)) res.belowRecommendedOverspeed = true;
+  SafetiesSpeedFlags(res, -v[itrip], vR);
 
   res.stoppingDistanceA17Ok = CheckStoppingDistanceA17(res.stoppingDistance, vR);
   res.valid = true;
   UpdateSafetiesVerdicts();
-
-  // Emergency-stop peak of the low-pass filtered deceleration while braking.
-  const double fc = static_cast<unsigned>(ReadSettingInt("EStopAnalysis", "LPFilterFreq")) / 1000.0;
-  const double lim = static_cast<unsigned>(ReadSettingInt("EStopAnalysis", "PeakLimit")) / 1000.0 * g;
-  const int ne = istop - itrip;
-  std::vector<double> filtered;
-  try {
-    filtered.resize(static_cast<std::size_t>(std::max(ne, 0)));
-  } catch (const std::bad_alloc&) {
-    return res.valid;
-  }
-  if (ne <= 0 || !FilterFir(a0 + itrip, filtered.data(), ne, true, dt, fc)) return res.valid;
-  double estop = 0.0;
-  for (double x : filtered)
-    if (std::fabs(x) > std::fabs(estop)) estop = x;
-  res.estopPeak = estop;
-  int longest = 0;
-  for (const double sign : {1.0, -1.0}) {
-    int run = 0;
-    for (double x : filtered) {
-      if (sign * x > lim) ++run;
-      else {
-        longest = std::max(longest, run);
-        run = 0;
-      }
-    }
-    // A run lasting to the last sample is not counted.
-  }
-  res.estopPeakDuration = longest * dt * 1000.0;
+  SafetiesEStopPeak(res, a0 + itrip, istop - itrip, dt);
   return res.valid;
 }

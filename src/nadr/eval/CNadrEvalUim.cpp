@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/eval/NadrUimTiming.h"
 
 namespace {
@@ -90,6 +91,13 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
   // The empty car accelerated by its unbalance gives the equivalent mass J of the rotating parts.
   const double alpha = result.maxSpeed / ((top - start) * dt);
   if (alpha == 0.0) return false;
+  // Without the lift's weights (never entered) neither the rotating parts nor the movements
+  // downward can be calculated: the measured movement stands alone, without a verdict.
+  if (NadrWeightMissing(massCar) || NadrWeightMissing(massCW) || NadrWeightMissing(ratedMass)) {
+    result.speedRated = result.speed125 = result.stoppingDistanceRated = result.stoppingDistance125 = 0.0;
+    result.valid = true;
+    return true;
+  }
   const double moving = massCar + massCW + massTie;
   const double inertia = (massCW - massCar) * kUimG / alpha - moving;
 

@@ -10,7 +10,7 @@
 #include "nadr/files/NadrTestFiles.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "projects/ProjectRecord.h"
-#include "reports/LoadReportEvaluation.h"
+#include "reports/BalancingText.h"
 #include "tml/CTMLFileDOV.h"
 #include "tml/NadrCodes.h"
 #include "tml/TMLRecordFlags.h"
@@ -149,10 +149,7 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
 }
 
 QString NadrBalanceText(const PROJECTRECORD& record) {
-  const std::optional<double> factor = BalancingFactor(record.weightCar, record.weightCW, record.ratedLoad);
-  if (!factor) return QStringLiteral("-");
-  const float balance = static_cast<float>(*factor * 100.0);
-  return NadrUiNumber(static_cast<double>(balance), 0);
+  return BalancingPercentText(record.weightCar, record.weightCW, record.ratedLoad);
 }
 
 QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {

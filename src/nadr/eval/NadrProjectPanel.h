@@ -78,9 +78,9 @@ QString NadrBeltName(int type);
 QString NadrResultsHeading(int standard);
 // The safety-gear type in the vocabulary of the standard `to`, for a type of the standard `from`.
 int TranslateNadrSafetyGear(int from, int to, int type);
-// The counterweight balancing factor of the panel and the report, (counterweight - car) /
-// rated load in percent, rounded to single precision; "-" without a rated load, a
-// counterweight or a car weight, where it means nothing.
+// The counterweight balancing factor of the panel and the report in percent, the text the
+// load report prints too (BalancingPercentText); "-" without a rated load, a counterweight or
+// a car weight, where it means nothing.
 QString NadrBalanceText(const PROJECTRECORD& record);
 // A lift figure the user may have left unset, stored as 0 where 0 is no real value (a rope
 // count, a weight, a speed, a distance): `shown` for an entered figure, "-" for an exact 0.

@@ -6,6 +6,7 @@
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "tml/NadrCodes.h"
 
@@ -33,6 +34,12 @@ constexpr int kNadrRemarkRecommendedOverspeed = 1042;
 constexpr int kNadrSafetiesLabels[kNadrSafetiesLines] = {1022, 1023, 1024, 1020, 1025, 1026, kNadrSafetiesTextOutOfLevel};
 
 constexpr double kNadrSafetiesLbfPerN = 0.2248089430997105;
+
+// The weights each line's figures need: the safeties forces hold the car's mass, the
+// estimates put the rated load into the car.
+constexpr unsigned kNadrSafetiesEstimateWeights = NADRWEIGHT_CAR | NADRWEIGHT_RATED_LOAD;
+constexpr unsigned kNadrSafetiesLineWeights[kNadrSafetiesLines] = {
+    0, NADRWEIGHT_CAR, NADRWEIGHT_CAR, 0, kNadrSafetiesEstimateWeights, kNadrSafetiesEstimateWeights, 0};
 
 QString SafetiesNumber(double value, int decimals) {
   return std::isfinite(value) ? NadrUiNumber(value, decimals) : QStringLiteral("-");
@@ -82,6 +89,29 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& r) {
   return t;
 }
 
+NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
+  NADRSAFETIESTEXTS t = NadrSafetiesTexts(eval.safeties);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kNadrSafetiesLines); ++i) {
+    if (NadrHasWeights(eval, kNadrSafetiesLineWeights[i])) continue;
+    t.value1[i] = QStringLiteral("-");
+    t.unit1[i].clear();
+    if (!t.value2[i].isEmpty()) {
+      t.value2[i] = QStringLiteral("-");
+      t.unit2[i].clear();
+    }
+  }
+  return t;
+}
+
+QString NadrSafetiesWeightNote(const CNadrEval& eval) {
+  return NadrMissingWeightNote(eval, NadrVerdictWeights(NADRTEST_SAFETIES) | NADRWEIGHT_CAR);
+}
+
+QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType) {
+  if (!NadrHasWeights(eval, kNadrSafetiesEstimateWeights)) return {};
+  return NadrResultRemarks(eval.safeties, safetyGearType);
+}
+
 QString NadrResultRemarks(const NADRSAFETIESRESULT& r, int safetyGearType) {
   QString text;
   if (r.stoppingDistanceA17Ok || (safetyGearType != 1 && safetyGearType != 4)) return text;
@@ -114,16 +144,18 @@ NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard) {
   const NADRSAFETIESRESULT& r = eval.safeties;
   const int type = eval.safetyGearType;
   NADRSAFETIESFAILS f;
+  const bool estimated = NadrHasWeights(eval, kNadrSafetiesEstimateWeights);
   if (!IsSafetiesStandard(standard)) {
-    f.line3 = f.line4 = f.line5 = f.line6 = true;
+    f.line3 = f.line6 = true;
+    f.line4 = f.line5 = estimated;
     return f;
   }
   const bool ropesIntactJudged = (standard == NADRSTANDARD_A17 && (type == 0 || type == 2)) ||
                                  (standard == NADRSTANDARD_EN81 && type == 1) ||
                                  (standard == NADRSTANDARD_SS550 && type == 1);
-  f.line4 = (ropesIntactJudged && !(r.estDecelRopesIntact > 0.0)) || !eval.CheckSafeties(standard);
+  f.line4 = estimated && ((ropesIntactJudged && !(r.estDecelRopesIntact > 0.0)) || !eval.CheckSafeties(standard));
   const bool en81Progressive = standard == NADRSTANDARD_EN81 && type == 0;
-  f.line5 = en81Progressive && SafetiesDecelerationFails(r.estDecelFreeFall);
+  f.line5 = estimated && en81Progressive && SafetiesDecelerationFails(r.estDecelFreeFall);
   f.line3 = en81Progressive && SafetiesDecelerationFails(r.measuredDeceleration);
   if (standard == NADRSTANDARD_A17 && r.levelValid) {
     const bool limitByAngle = type == 0 || type == 1 || type == 3 || type == 4;

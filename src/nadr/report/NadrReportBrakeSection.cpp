@@ -6,6 +6,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/report/NadrBrakeLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
@@ -68,6 +69,13 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   }
   if (!eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
   if (!BrakeLinesJudged(standard) || r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
+  // The forces come from the moving masses (car and counterweight), the static force with rated
+  // load and the braking with 125 % load from the rated load too; the measured braking upward
+  // needs no weight. The force check of line 3 compares with the static force with rated load.
+  constexpr unsigned kForce = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT;
+  if (!NadrHasWeights(eval, kNadrAllWeights) && lines.color[3] == kNadrReportRed) lines.color[3] = 0;
+  NadrLinesWithoutMissingWeights(lines, eval, {0, kForce, kNadrAllWeights, kForce, 0, kNadrAllWeights, 0, 0, 0},
+                                 NadrVerdictWeights(NADRTEST_EMERGENCY_BRAKE));
   return lines;
 }
 

@@ -2,9 +2,28 @@
 
 #include <QColor>
 
+#include <utility>
+
+#include "nadr/eval/NadrLiftWeights.h"
 #include "reports/ReportDefinitions.h"
 
 QColor NadrReportLineColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+void NadrLinesWithoutMissingWeights(NADRREPORTLINES& lines, const CNadrEval& eval,
+                                    const std::array<unsigned, kNadrReportLines>& needs, unsigned verdictNeeds) {
+  unsigned all = verdictNeeds;
+  for (std::size_t i = 0; i < needs.size(); ++i) {
+    all |= needs[i];
+    if (NadrHasWeights(eval, needs[i])) continue;
+    for (auto [value, unit] : {std::pair{&lines.val1Value[i], &lines.val1Unit[i]}, std::pair{&lines.val2Value[i], &lines.val2Unit[i]}})
+      if (!value->isEmpty()) {
+        *value = QStringLiteral("-");
+        unit->clear();
+      }
+    if (lines.color[i] == kNadrReportRed) lines.color[i] = 0;
+  }
+  lines.note = NadrMissingWeightNote(eval, all);
+}
 
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines) {
   bool ok = true;
@@ -24,5 +43,7 @@ bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines) {
     ok &= ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("color%1").arg(i),
                                    NadrReportLineColor(lines.color[at]).name());
   }
+  ok &= ReportDefineTextVariable(job, QStringLiteral("results"), QStringLiteral("note"), lines.note);
+  if (!lines.note.isEmpty()) ok &= ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("note"), QStringLiteral("1"));
   return ok;
 }

@@ -4,12 +4,15 @@
 // 0 left out), .color (0x00BBGGRR), .text, .val1.value, .val1.unit, .val2.value, .val2.unit,
 // always all nine lines. Because the engine prints numbers as written, the templates test and
 // colour the lines through display fields: shown.text<i> ("1", only for a printed line; line 0
-// follows line 1) and shown.color<i> ("#rrggbb").
+// follows line 1) and shown.color<i> ("#rrggbb"). Below the lines a record prints its note
+// (results.note, shown.note "1" when there is one), e.g. the weights the project lacks.
 #include <QColor>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+
+class CNadrEval;
 
 inline constexpr int kNadrReportLines = 9;
 
@@ -21,6 +24,7 @@ struct NADRREPORTLINES {
   std::array<QString, kNadrReportLines> val1Unit;
   std::array<QString, kNadrReportLines> val2Value;
   std::array<QString, kNadrReportLines> val2Unit;
+  QString note;  // printed below the lines; empty: none
 };
 
 // The line colours of the sections besides black.
@@ -29,6 +33,13 @@ inline constexpr int kNadrReportBlue = 0xcc483f;
 
 // A line colour 0x00BBGGRR as a QColor.
 QColor NadrReportLineColor(int bgr);
+
+// Lines whose figures need a lift weight the project lacks: line i needs the weights
+// `needs[i]` (NADRLIFTWEIGHT bits). Each such line keeps its caption, shows "-" without a unit
+// for its values and is not red (nothing was judged); the note names the weights of every
+// line's needs and of `verdictNeeds` that are missing.
+void NadrLinesWithoutMissingWeights(NADRREPORTLINES& lines, const CNadrEval& eval,
+                                    const std::array<unsigned, kNadrReportLines>& needs, unsigned verdictNeeds);
 
 // Defines the fields of all nine lines in the current record; false when the engine refused one.
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines);

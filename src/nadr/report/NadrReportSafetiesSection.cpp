@@ -17,7 +17,7 @@ void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
     return;
   }
   const NADRSAFETIESRESULT result = args.eval->safeties;
-  const NADRSAFETIESTEXTS texts = NadrSafetiesTexts(result);
+  const NADRSAFETIESTEXTS texts = NadrSafetiesTexts(*args.eval);
 
   if (result.levelValid) {
     lines.text[6] = texts.label[6];
@@ -31,7 +31,7 @@ void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
     lines.show[6] = 0;
   }
 
-  const QString remarks = NadrResultRemarks(result, args.safetyGearType);
+  const QString remarks = NadrResultRemarks(*args.eval, args.safetyGearType);
   if (!remarks.isEmpty()) {
     lines.text[7] = remarks;
     lines.color[7] = kNadrReportOrange;
@@ -57,5 +57,6 @@ void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
   }
   lines.val2Value[4] = texts.value2[4];
   lines.val2Unit[4] = texts.unit2[4];
+  lines.note = NadrSafetiesWeightNote(*args.eval);
   DefineNadrReportLines(args.job, lines);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/files/NadrTestTypes.h"
 
@@ -34,6 +35,9 @@ NadrReportSection NadrReportSectionOf(std::uint8_t code) {
 }
 
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
+  // The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
+  if (code >= NADRTEST_OVER_PRESSURE_SWITCH) return -1;
+  if (!NadrHasWeights(eval, NadrVerdictWeights(code))) return -1;
   switch (standard) {
     case NADRSTANDARD_EN81: return eval.verdictEN81 ? 1 : 0;
     case NADRSTANDARD_A17:

@@ -23,8 +23,10 @@ using NadrReportSection = void (*)(const NADRREPORTSECTIONARGS& args);
 // The section of a test code (2 and 32 share the brake section); null for a code without one.
 NadrReportSection NadrReportSectionOf(std::uint8_t code);
 
-// "results.passed": 1 passed, 0 failed, -1 no verdict (a standard the view has not, or a
-// safeties test of a type-3 safety gear under A17).
+// "results.passed": 1 passed, 0 failed, -1 no verdict: a standard the view has not, a
+// hydraulic test (measured, never judged against a limit), a test whose verdict needs a lift
+// weight the project lacks, or a safeties test of a type-3 safety gear under A17. The list
+// and the report read the verdict here.
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard);
 
 void NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args);

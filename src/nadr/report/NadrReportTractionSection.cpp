@@ -4,15 +4,21 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
 #include "nadr/report/NadrTractionLines.h"
+#include "tml/NadrCodes.h"
 
 namespace {
 constexpr int kTractionTextStatic = 425;
 constexpr int kTractionTextDynamic = 426;
 constexpr int kTractionTextFactor = 427;
 constexpr int kTractionTextPayload = 428;
+
+// The factors divide the counterweight by the lowest rope load; the payloads subtract the car.
+constexpr unsigned kTractionFactorWeights = NADRWEIGHT_COUNTERWEIGHT;
+constexpr unsigned kTractionPayloadWeights = NADRWEIGHT_COUNTERWEIGHT | NADRWEIGHT_CAR;
 }  // namespace
 
 NADRREPORTLINES NadrTractionLines(const CNadrEval& eval, int standard) {
@@ -38,9 +44,16 @@ NADRREPORTLINES NadrTractionLines(const CNadrEval& eval, int standard) {
     lines.val1Value[heading + 2] = NadrUiNumber(payload * factor, decimals);
     lines.val1Unit[heading + 2] = GetLoadUnitName(unit);
   };
-  half(1, kTractionTextStatic, result.staticTractionFactor, result.staticMaxPayload, eval.CheckStaticTraction(standard));
+  // Without the weights of the required factor nothing is judged.
+  const bool judged = NadrHasWeights(eval, NadrVerdictWeights(NADRTEST_TRACTION));
+  half(1, kTractionTextStatic, result.staticTractionFactor, result.staticMaxPayload,
+       !judged || eval.CheckStaticTraction(standard));
   half(4, kTractionTextDynamic, result.dynamicTractionFactor, result.dynamicMaxPayload,
-       eval.CheckDynamicTraction(standard));
+       !judged || eval.CheckDynamicTraction(standard));
+  NadrLinesWithoutMissingWeights(lines, eval,
+                                 {0, 0, kTractionFactorWeights, kTractionPayloadWeights, 0, kTractionFactorWeights,
+                                  kTractionPayloadWeights, 0, 0},
+                                 NadrVerdictWeights(NADRTEST_TRACTION));
   return lines;
 }
 

@@ -6,6 +6,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/report/NadrBrakeLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
@@ -63,6 +64,12 @@ NADRREPORTLINES NadrUimLines(const CNadrEval& eval, int standard) {
     lines.val1Unit[line] = GetDistanceUnitName(distanceUnit);
     if (UimDistanceFails(distance, standard)) lines.color[line] = kNadrReportRed;
   }
+  // The brake force comes from the moving masses (car and counterweight); the calculated
+  // movements downward from every weight. The measured movement needs none.
+  constexpr unsigned kForce = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT;
+  NadrLinesWithoutMissingWeights(lines, eval,
+                                 {kForce, 0, 0, 0, kNadrAllWeights, kNadrAllWeights, kNadrAllWeights, kNadrAllWeights, 0},
+                                 NadrVerdictWeights(NADRTEST_UIM));
   return lines;
 }
 

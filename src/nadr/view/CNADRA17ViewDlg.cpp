@@ -373,12 +373,14 @@ int CNADRA17ViewDlg::RowOfTest(int index) const {
 
 QString CNADRA17ViewDlg::VerdictText(int index) const {
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
-  if (IsHydraulicNadrTest(test.type) || test.type >= NADRTEST_OVER_PRESSURE_SWITCH) return QStringLiteral("-");
+  // A hydraulic test is measured, never judged.
+  if (test.type >= NADRTEST_OVER_PRESSURE_SWITCH) return QStringLiteral("-");
   // The list shows the verdict the report prints, by the gear type in effect now: A17 gives a
-  // safety gear without an A17 verdict none. Without a valid standard every verdict fails.
+  // safety gear without an A17 verdict none, a lift without the weights a verdict needs gives
+  // none. Without a valid standard every verdict fails.
   const CNadrEval* eval = m_runner.Eval(index);
   const int printed = eval != nullptr ? NadrReportPassed(*eval, test.type, m_standard) : 0;
-  if (printed < 0 && m_standard == NADRSTANDARD_A17) return QStringLiteral("-");
+  if (printed < 0 && !NadrStandardName(m_standard).empty()) return QStringLiteral("-");
   return UiTextOfId(printed > 0 ? kNadrTextPassed : kNadrTextFailed);
 }
 

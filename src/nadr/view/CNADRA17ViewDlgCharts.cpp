@@ -8,6 +8,7 @@
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/SettingDefaults.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/view/NadrChartSeries.h"
 #include "nadr/files/NadrTestTypes.h"
@@ -111,6 +112,8 @@ bool CNADRA17ViewDlg::AddSafetiesForceSeries(CChartCtrl* chart, int index) {
   if (chart == nullptr || eval == nullptr || !RowsSettled(index)) return false;
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
   if (!test.evaluated || !test.dataValid || !eval->safeties.valid) return false;
+  // The safeties force holds the car's mass; without it there is no force to draw.
+  if (!NadrHasWeights(*eval, NADRWEIGHT_CAR)) return false;
   return AddNadrChartSeries(*chart, *eval, NadrSafetiesForceSeries(*eval));
 }
 

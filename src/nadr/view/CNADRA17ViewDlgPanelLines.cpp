@@ -17,4 +17,5 @@ void ShowNadrPanelLines(CNADRA17ViewDlg& view, const NADRREPORTLINES& lines) {
     for (int column = 1; column <= 4; ++column)
       if (!fields[column - 1]->isEmpty()) view.ShowPanelText(CNADRA17ViewDlg::ResultId(line, column), *fields[column - 1]);
   }
+  if (!lines.note.isEmpty()) view.ShowPanelText(CNADRA17ViewDlg::IDC_RESULT_NOTE, lines.note);
 }

@@ -1,4 +1,6 @@
 // The result panel of a safeties test.
+#include <QStringList>
+
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrSafetiesTexts.h"
@@ -8,7 +10,7 @@ void CNADRA17ViewDlg::ShowSafetiesResult(int index) {
   const CNadrEval* eval = m_runner.Eval(index);
   if (eval == nullptr) return;
   const NADRSAFETIESRESULT result = eval->safeties;
-  const NADRSAFETIESTEXTS texts = NadrSafetiesTexts(result);
+  const NADRSAFETIESTEXTS texts = NadrSafetiesTexts(*eval);
 
   // Title row and lines 1..5; line 4 with the stopping distance.
   ShowPanelText(IDC_RESULT_TITLE, texts.label[0]);
@@ -33,7 +35,7 @@ void CNADRA17ViewDlg::ShowSafetiesResult(int index) {
     }
   }
 
-  const QString remarks = NadrResultRemarks(result, m_safetyGearType);
+  const QString remarks = NadrResultRemarks(*eval, m_safetyGearType);
   if (!remarks.isEmpty()) {
     SetPanelLabelColor(ResultId(7, 0), RemarkColor());
     ShowPanelText(ResultId(7, 0), remarks);
@@ -44,5 +46,9 @@ void CNADRA17ViewDlg::ShowSafetiesResult(int index) {
   for (const auto& [line, failed] : red)
     if (failed) SetPanelLabelColor(ResultId(line, 0), FailColor());
 
-  if (result.estopPeak > 0.0) ShowPanelText(IDC_RESULT_NOTE, NadrEStopText(result));
+  // The note names the weights the project lacks, above the braking's peak.
+  QStringList note;
+  if (const QString weights = NadrSafetiesWeightNote(*eval); !weights.isEmpty()) note << weights;
+  if (result.estopPeak > 0.0) note << NadrEStopText(result);
+  if (!note.isEmpty()) ShowPanelText(IDC_RESULT_NOTE, note.join(QLatin1Char('\n')));
 }

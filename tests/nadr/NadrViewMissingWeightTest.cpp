@@ -1,0 +1,196 @@
+// A lift whose car weight was never entered: the traction, brake, safeties and unintended-
+// movement tests evaluated by the view keep the figures measured without it, show "-" for
+// every figure computed from the car's mass, give no verdict in the list, the panel and the
+// report under any standard, and name the missing weight below their lines.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "NadrSafetiesRecording.h"
+#include "NadrViewKindFixture.h"
+#include "core/LanguageStrings.h"
+#include "core/UnitSystem.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/files/NadrTestTypes.h"
+#include "nadr/report/NadrReportSections.h"
+#include "platform/report/CReportDocument.h"
+#include "reports/ReportTemplates.h"
+#include "sim/SimNadrKindScripts.h"
+#include "support/PdfText.h"
+
+namespace {
+
+using namespace nadrviewtest;
+
+class NadrViewMissingWeight : public NadrViewKindPanel {
+protected:
+  void SetUp() override {
+    NadrViewKindPanel::SetUp();
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  }
+  void TearDown() override {
+    SetReportTemplateFolder({});
+    NadrViewKindPanel::TearDown();
+  }
+  // The traction slip, an emergency-brake run (1 m/s, braked at 2 m/s²), a safeties test
+  // braked at 0.6 g and an unintended movement, of a lift with counterweight 1500 kg and rated
+  // load 1000 kg and the car weight `car`, evaluated by the view.
+  void OpenEvaluated(double car) {
+    CSimNadrTestSet set;
+    set.AddRecordedTest(NADRTEST_TRACTION, {}, SimTractionLoad(SIMTRACTIONPULL{}, 1000.0, 3));
+    set.AddTest(NADRTEST_EMERGENCY_BRAKE, NadrBrakeScript(1.0, 3.0));
+    SIMKINEMATICS safeties = nadrsafetiestest::SafetiesScript(0.6);
+    safeties.carLoad = 0.0;
+    safeties.loadDip = 0.0;
+    set.AddTest(NADRTEST_SAFETIES, safeties);
+    set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
+    ASSERT_TRUE(Write(set));
+    ASSERT_NE(Open([car](PROJECTRECORD& r) { NadrKindLift(r, car, 1500); }), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  }
+  void Standard(int standard) {
+    m_recorder = std::make_unique<CMessageRecorder>(m_view);
+    m_view->SetStandard(static_cast<std::uint8_t>(standard));
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    ASSERT_EQ(m_view->Standard(), standard);
+  }
+  const CNadrEval& EvalOfRow(int row) const {
+    return *m_view->Runner().Eval(static_cast<int>(m_view->TestList()->GetItemData(row)));
+  }
+  QString PrintText(const testsupport::PDFCHECK& check = {}) {
+    const QString pdf = QDir(m_folder).filePath("../weights.pdf");
+    QFile::remove(pdf);
+    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+    m_view->OnPrintReport();
+    if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
+      QFile::remove(keep);
+      QFile::copy(pdf, keep);
+    }
+    return testsupport::PdfText(pdf, check).simplified();
+  }
+  static constexpr std::uint8_t kCodes[] = {NADRTEST_TRACTION, NADRTEST_EMERGENCY_BRAKE, NADRTEST_SAFETIES, NADRTEST_UIM};
+};
+
+TEST_F(NadrViewMissingWeight, NoVerdictInTheListAndTheReportUnderAnyStandard) {
+  OpenEvaluated(0.0);
+  for (int standard : {NADRSTANDARD_EN81, NADRSTANDARD_A17, NADRSTANDARD_SS550}) {
+    SCOPED_TRACE(standard);
+    Standard(standard);
+    for (std::uint8_t code : kCodes) {
+      const int row = RowOfCode(code);
+      ASSERT_GE(row, 0) << int(code);
+      // Evaluated with a result, so the report keeps the test; but no verdict.
+      EXPECT_EQ(Cell(row, 2), "100 %") << int(code);
+      EXPECT_EQ(Cell(row, 3), "-") << int(code);
+      EXPECT_TRUE(m_view->TestList()->GetCheck(row)) << int(code);
+      EXPECT_EQ(NadrReportPassed(EvalOfRow(row), code, standard), -1) << int(code);
+    }
+    const QString text = PrintText();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains("passed")) << text.toStdString();
+    EXPECT_FALSE(text.contains("failed")) << text.toStdString();
+    // Every test printed, each with the line naming the missing weight.
+    for (const char* header : {"Traction", "Emergency Brake", "Safeties", "UIM"})
+      EXPECT_TRUE(text.contains(header)) << header;
+    EXPECT_EQ(text.count("Car weight missing in the project data"), 4) << text.toStdString();
+  }
+}
+
+// With QUILLON_SHOT_KIND and QUILLON_SHOT set, the panel of that kind is saved as the user
+// sees it at 1366 x 768; QUILLON_SHOT_LANG=de shows it in German.
+TEST_F(NadrViewMissingWeight, FiguresOfTheCarsMassReadDashTheMeasuredOnesStay) {
+  if (qEnvironmentVariable("QUILLON_SHOT_LANG") == "de")
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  m_main->show();
+  OpenEvaluated(0.0);
+  m_main->resize(1366, 768);
+  const QString note = UiTextOfId(1630);
+  EXPECT_FALSE(note.isEmpty());
+
+  // Traction: the factors need the counterweight only; the payloads subtract the car.
+  m_view->OnTestActivate(RowOfCode(NADRTEST_TRACTION));
+  EXPECT_EQ(Text(1220), UiNumberText("1.60"));
+  EXPECT_EQ(Text(1235), UiNumberText("1.53"));
+  for (int id : {1225, 1240}) EXPECT_EQ(Text(id), "-") << id;
+  for (int id : {1226, 1241}) EXPECT_TRUE(m_view->Control(id)->isHidden()) << id;
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), note);
+  ShotOf("traction");
+
+  // Brake: the forces and the braking with 125 % load need the masses; the measured braking
+  // upward does not (the worked example's 2.0 m/s² over 0.25 m).
+  m_view->OnTestActivate(RowOfCode(NADRTEST_EMERGENCY_BRAKE));
+  for (int id : {1215, 1220, 1225, 1235, 1237}) EXPECT_EQ(Text(id), "-") << id;
+  for (int id : {1216, 1221, 1226, 1236, 1238}) EXPECT_TRUE(m_view->Control(id)->isHidden()) << id;
+  EXPECT_EQ(Text(1230), UiNumberText("2.0"));
+  EXPECT_EQ(Text(1232), UiNumberText("0.25"));
+  for (int id : {1224, 1234}) EXPECT_EQ(LabelColor(id), m_view->palette().color(QPalette::WindowText)) << id;
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), note);
+  ShotOf("brake");
+
+  // Safeties: the measured deceleration and the rope load stay; forces and estimates "-".
+  m_view->OnTestActivate(RowOfCode(NADRTEST_SAFETIES));
+  EXPECT_EQ(Text(CNADRA17ViewDlg::ResultId(3, 1)), UiNumberText("0.60"));
+  for (int line : {1, 2, 4, 5}) EXPECT_EQ(Text(CNADRA17ViewDlg::ResultId(line, 1)), "-") << line;
+  EXPECT_EQ(Text(CNADRA17ViewDlg::ResultId(4, 3)), "-");
+  EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).startsWith(note)) << Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).toStdString();
+  ShotOf("safeties");
+
+  // Unintended movement: the measured movement stays, the force and the calculation "-".
+  m_view->OnTestActivate(RowOfCode(NADRTEST_UIM));
+  EXPECT_EQ(Text(1265), "-");
+  EXPECT_EQ(Text(1215), UiNumberText("0.50"));
+  EXPECT_NE(Text(1220), "-");
+  EXPECT_NE(Text(1225), "-");
+  for (int id : {1230, 1235, 1240, 1245}) EXPECT_EQ(Text(id), "-") << id;
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), note);
+  ShotOf("uim");
+}
+
+TEST_F(NadrViewMissingWeight, TheReportPrintsDashesAndTheMissingWeight) {
+  OpenEvaluated(0.0);
+  CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
+  const QString text = PrintText();
+  ASSERT_FALSE(text.isEmpty());
+  const QStringList expected = {
+      "Static traction", "traction force factor", UiNumberText("1.60"), "max. payload -",
+      "Dynamic traction", "traction force factor", UiNumberText("1.53"), "max. payload -",
+      "Car weight missing in the project data",
+      "req. static force for car empty -", "req. static force for rated load -", "meas. dynamic brake force -",
+      "meas. deceleration up, car empty " + UiNumberText("2.0") + " m/s² " + UiNumberText("0.25") + " m",
+      "est. deceleration down, 125% rated load - -",
+      "Car weight missing in the project data",
+  };
+  qsizetype at = 0;
+  for (const QString& part : expected) {
+    const qsizetype next = text.indexOf(part, at);
+    ASSERT_GE(next, 0) << part.toStdString() << "\n" << text.toStdString();
+    at = next + part.size();
+  }
+  // No figure of a car of 0 kg: the static force of the empty car would be 1500 kg × g.
+  EXPECT_FALSE(text.contains("14710")) << text.toStdString();
+}
+
+TEST_F(NadrViewMissingWeight, WithTheGermanTextsTheReportNamesTheWeightInGerman) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  OpenEvaluated(0.0);
+  const QString text = PrintText({.bGermanTexts = true});
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_EQ(text.count("Kabinengewicht fehlt in den Projektdaten"), 4) << text.toStdString();
+  EXPECT_FALSE(text.contains("bestanden")) << text.toStdString();
+}
+
+// With the car weight entered the same tests are judged and nothing is missing.
+TEST_F(NadrViewMissingWeight, WithTheCarWeightEveryTestIsJudged) {
+  OpenEvaluated(1000.0);
+  for (std::uint8_t code : kCodes) {
+    const int row = RowOfCode(code);
+    ASSERT_GE(row, 0);
+    EXPECT_NE(Cell(row, 3), "-") << int(code);
+  }
+  const QString text = PrintText();
+  EXPECT_FALSE(text.contains("missing in the project data")) << text.toStdString();
+}
+
+}  // namespace
