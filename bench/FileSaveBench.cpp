@@ -6,11 +6,15 @@
 //   QFile (a 16 KiB buffer, no fsync, no rename);
 // - a download of many small files (4 KiB each, handed over in the device's 1 KiB pieces),
 //   to the saver (fsync of the file and of its folder, rename), QSaveFile and QFile.
+// - the whole save of a loaded one-hour acceleration recording (3.6 M records of 24 bytes,
+//   86 MB: a few header records, then the sample record in one piece) over its file, with the
+//   growth of the resident memory from before the save to its peak.
 // Reported: the time (files a second), and the write calls the system was asked for (per MiB,
 // per file).
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -18,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchMemory.h"
+#include "BenchVR3Recording.h"
 #include "platform/CFileSaver.h"
 #include "support/ProcessBytesRead.h"
 #include "tml/CTMLFileVR3.h"
@@ -158,6 +164,27 @@ void BM_ManySmallFilesDownloaded(benchmark::State& state) {
   state.counters["files/s"] = benchmark::Counter(kSmallFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ManySmallFilesDownloaded)->Apply(EachWriter);
+
+void BM_SaveOfLoadedOneHourRecording(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("00000001.TML");
+  CTMLFileVR3 file;
+  if (!benchvr3::WriteRecording(path, 3600) || !file.Load(path, 0xFFFF))
+    return state.SkipWithError("the recording could not be made");
+  const double bytes = static_cast<double>(QFileInfo(path).size());
+  double growth = 0.0;
+  const std::uint64_t before = WriteCallsByProcess();
+  for (auto _ : state) {
+    benchmemory::RestartPeak();  // the peak starts again from here
+    const double resident = benchmemory::ResidentBytes();
+    if (!file.Save(path)) return state.SkipWithError("the save failed");
+    growth = benchmemory::PeakResidentBytes() - resident;
+  }
+  CountWrites(state, WriteCallsByProcess() - before, bytes / 1048576.0, "writes/MiB");
+  state.counters["file_MB"] = bytes / 1e6;
+  state.counters["peak_growth_MB"] = growth / 1e6;
+}
+BENCHMARK(BM_SaveOfLoadedOneHourRecording)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "core/LanguageStrings.h"
 #include "core/SettingDefaults.h"
 #include "core/WearReportCatalogue.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/MessageBox.h"
 #include "platform/PathNoCase.h"
 #include "platform/PrivateProfile.h"
@@ -65,6 +66,8 @@ void ShowLanguageError(const char* format, int lastError) {
 CQuillonApp::CQuillonApp() : m_uiLocale(QLocale::system()) {}
 
 bool CQuillonApp::InitInstance() {
+  // A write past the file-size limit fails with its reason instead of ending the program.
+  IgnoreFileSizeSignal();
   // SIGTERM (at logout) closes the windows as the user's close does, so that the program ends
   // through its close check and every destructor runs.
   const CTerminationSignal termination([] { QApplication::closeAllWindows(); });

@@ -7,18 +7,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/LinkChain.h"
 #include "platform/PlatformTexts.h"
 #include "platform/SaveTemporary.h"
 
 namespace {
-// Links followed from the name given to the file saved; a longer chain is taken for a loop,
-// as the system itself does.
-constexpr int kSaverMaxLinks = 40;
-
 mode_t SaverModeOf(QFileDevice::Permissions permissions) {
   mode_t mode = 0;
   if (permissions & QFileDevice::ReadOwner) mode |= S_IRUSR;
@@ -45,14 +44,9 @@ void SyncSaverFolder(const QString& folder) {
 
 CFileSaver::CFileSaver(const QString& path) : m_strTarget(path) {
   // Links are followed to the file they finally name, which is saved; every link stays.
-  for (int links = 0; QFileInfo(m_strTarget).isSymLink(); ++links) {
-    const QString next = QFileInfo(m_strTarget).symLinkTarget();
-    if (links == kSaverMaxLinks || next.isEmpty()) {
-      m_nTargetErrno = ELOOP;
-      break;
-    }
-    m_strTarget = next;
-  }
+  QString end;
+  m_nTargetErrno = FollowLinkChain(path, end);
+  if (m_nTargetErrno == 0) m_strTarget = end;
 }
 
 CFileSaver::~CFileSaver() { Cancel(); }
@@ -102,9 +96,13 @@ qint64 CFileSaver::writeData(const char* data, qint64 size) {
   const qint64 start = pos();
   // A seek elsewhere ends the block being collected.
   if (!m_pending.empty() && start != m_nPendingAt + static_cast<qint64>(m_pending.size()) && !FlushPending()) return -1;
-  if (m_pending.empty() && size >= kSaverBlock) {
-    // A whole block already: it goes to the system as it is.
-    if (!WriteAt(data, size, start)) return -1;
+  if (size >= kSaverBlock) {
+    // A whole block already: it goes to the system from the caller's bytes, behind the bytes
+    // collected before it in the same call, and is never copied.
+    const qint64 at = m_pending.empty() ? start : m_nPendingAt;
+    const bool written = WriteAt(m_pending.data(), static_cast<qint64>(m_pending.size()), data, size, at);
+    m_pending.clear();
+    if (!written) return -1;
   } else {
     if (m_pending.empty()) m_nPendingAt = start;
     m_pending.insert(m_pending.end(), data, data + size);
@@ -114,22 +112,36 @@ qint64 CFileSaver::writeData(const char* data, qint64 size) {
   return size;
 }
 
-bool CFileSaver::WriteAt(const char* data, qint64 size, qint64 offset) {
-  qint64 done = 0;
-  while (done < size) {
-    const ssize_t written = ::pwrite(m_fd, data + done, static_cast<size_t>(size - done), offset + done);
+bool CFileSaver::WriteAt(const char* head, qint64 headSize, const char* data, qint64 size, qint64 offset) {
+  iovec parts[2] = {{const_cast<char*>(head), static_cast<size_t>(headSize)},
+                    {const_cast<char*>(data), static_cast<size_t>(size)}};
+  iovec* part = headSize > 0 ? parts : parts + 1;
+  int count = headSize > 0 ? 2 : 1;
+  while (count > 0) {
+    const ssize_t written = ::pwritev(m_fd, part, count, offset);
     if (written < 0) {
       if (errno == EINTR) continue;
       return FailWith(errno);
     }
     if (written == 0) return FailShort();
-    done += written;
+    offset += written;
+    // Skips what the system took: whole parts, then the front of the first one left.
+    for (size_t taken = static_cast<size_t>(written); taken > 0;) {
+      const size_t step = std::min(taken, part->iov_len);
+      part->iov_base = static_cast<char*>(part->iov_base) + step;
+      part->iov_len -= step;
+      taken -= step;
+      if (part->iov_len == 0) {
+        ++part;
+        --count;
+      }
+    }
   }
   return true;
 }
 
 bool CFileSaver::FlushPending() {
-  const bool ok = m_pending.empty() || WriteAt(m_pending.data(), static_cast<qint64>(m_pending.size()), m_nPendingAt);
+  const bool ok = m_pending.empty() || WriteAt(nullptr, 0, m_pending.data(), static_cast<qint64>(m_pending.size()), m_nPendingAt);
   m_pending.clear();
   return ok;
 }

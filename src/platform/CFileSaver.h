@@ -9,8 +9,9 @@
 //
 // The saver is a write-only QIODevice, so QTextStream, QPdfWriter and the like can write to
 // it. Small writes are collected and reach the system in blocks of at least kSaverBlock bytes
-// (the rest before the flush to the disk): a refused block fails the write that handed it on,
-// or Commit, with the reason. (QSaveFile is not used: on a full file system its commit() can
+// (the rest before the flush to the disk); a write of a block or more is not copied but goes
+// to the system from the caller's bytes, right behind those collected before it. A refused
+// block fails the write that handed it on, or Commit, with the reason. (QSaveFile is not used: on a full file system its commit() can
 // answer true and leave an empty file in place of the old one.)
 #include <QFileDevice>
 #include <QIODevice>
@@ -65,7 +66,9 @@ private:
   bool FailWith(int error, const QString& reason = {});
   bool FailShort();
   void RemoveTemporary();
-  bool WriteAt(const char* data, qint64 size, qint64 offset);
+  // Writes `headSize` bytes from `head` and then `size` bytes from `data` at `offset` (in one
+  // call where the system takes them all).
+  bool WriteAt(const char* head, qint64 headSize, const char* data, qint64 size, qint64 offset);
   bool FlushPending();
 
   QString m_strTarget;

@@ -64,12 +64,12 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to, bool isFile) {
   return err;
 }
 
-// The result of putting the whole copy `temporary` under its name `to` (replacing an existing
-// file only with `replace`); the temporary is removed when that fails.
-FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFile, bool replace = false) {
+// The result of putting the whole copy `temporary` under its name `to`, which must not exist;
+// the temporary is removed when that fails.
+FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFile) {
   const QByteArray src = QFile::encodeName(temporary);
   const QByteArray dst = QFile::encodeName(to);
-  const int err = replace ? (::rename(src.constData(), dst.constData()) == 0 ? 0 : errno) : RenameNoReplace(src, dst, isFile);
+  const int err = RenameNoReplace(src, dst, isFile);
   if (err != 0) {
     if (isFile)
       QFile::remove(temporary);
@@ -81,56 +81,74 @@ FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFi
   return {FILEPLACE::Done, {}};
 }
 
-// Copies the bytes of the open file `in` into the open file `out` and flushes them; the
-// failure's text, or an empty one.
-QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
+// Reads the open file `in` (the file `from`) to its end and hands every piece to `put`, which
+// answers an empty text or the failure's; the first failure's text, or an empty one.
+template <typename PUT>
+QString ReadCopySource(int in, const QString& from, PUT&& put) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got == 0) break;
+    if (got == 0) return {};
     if (got < 0) {
       if (errno == EINTR) continue;
       return MoveReadFailure(from, errno);
     }
-    ssize_t done = 0;
-    while (done < got) {
-      const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+    const QString failure = put(buffer, got);
+    if (!failure.isEmpty()) return failure;
+  }
+}
+
+// Copies the bytes of the open file `in` into the open file `out` and flushes them; the
+// failure's text, or an empty one.
+QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
+  QString error = ReadCopySource(in, from, [&](const char* data, ssize_t size) -> QString {
+    for (ssize_t done = 0; done < size;) {
+      const ssize_t put = ::write(out, data + done, static_cast<size_t>(size - done));
       if (put < 0) {
         if (errno == EINTR) continue;
         return MoveWriteFailure(to, errno);
       }
       done += put;
     }
-  }
-  if (::fsync(out) != 0) return MoveWriteFailure(to, errno);
-  return {};
+    return {};
+  });
+  if (error.isEmpty() && ::fsync(out) != 0) error = MoveWriteFailure(to, errno);
+  return error;
 }
 
-// Copies the file `from` to `to`: the bytes go to a temporary file beside `to`, which takes
-// the name only once it is whole and flushed, refusing an existing file, or with `replace`
-// one the user may not write. A copy that is killed leaves only a temporary that the folder
-// scans remove.
-FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool replace = false) {
-  const QByteArray dst = QFile::encodeName(to);
+// Opens the regular file `from` for a copy: its descriptor and its mode, or -1 with the
+// failure in `error`.
+int OpenCopySource(const QString& from, FILEPLACERESULT& error, mode_t* mode = nullptr) {
   const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return {FILEPLACE::Failed, MoveReadFailure(from, errno)};
+  if (in < 0) {
+    error = {FILEPLACE::Failed, MoveReadFailure(from, errno)};
+    return -1;
+  }
   struct stat st {};
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(in);
-    return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
+    error = {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
+    return -1;
   }
+  if (mode) *mode = st.st_mode;
+  return in;
+}
+
+// Copies the file `from` to the new file `to`: the bytes go to a temporary file beside `to`,
+// which takes the name only once it is whole and flushed, refusing an existing file. A copy
+// that is killed leaves only a temporary that the folder scans remove.
+FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
+  FILEPLACERESULT failure;
+  mode_t mode = 0;
+  const int in = OpenCopySource(from, failure, &mode);
+  if (in < 0) return failure;
   struct stat existing {};
-  if (!replace && ::lstat(dst.constData(), &existing) == 0) {
+  if (::lstat(QFile::encodeName(to).constData(), &existing) == 0) {
     ::close(in);
     return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
   }
-  QString refusal;
-  if (const int err = replace ? ReplaceRefusal(to, refusal) : 0) {
-    ::close(in);
-    return {FILEPLACE::Failed, FileNotWrittenText(to, refusal)};
-  }
   QString temporary;
-  const int out = CreateSaveTemporary(to, st.st_mode & 0777, temporary);
+  const int out = CreateSaveTemporary(to, mode & 0777, temporary);
   if (out < 0) {
     const int err = errno;
     ::close(in);
@@ -143,7 +161,29 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool replace =
     QFile::remove(temporary);
     return {FILEPLACE::Failed, error};
   }
-  return PlaceCopy(temporary, to, true, replace);
+  return PlaceCopy(temporary, to, true);
+}
+
+// Copies the file `from` over `to` as a save does (CFileSaver): a link is followed to the file
+// it names, which takes the copy and keeps its mode; a file the user may not write is refused
+// and stays as it was.
+FILEPLACERESULT CopyBytesReplacing(const QString& from, const QString& to) {
+  FILEPLACERESULT failure;
+  const int in = OpenCopySource(from, failure);
+  if (in < 0) return failure;
+  CFileSaver saver(to);
+  QString error;
+  if (!saver.Open()) {
+    error = FileNotWrittenText(to, saver.Reason());
+  } else {
+    error = ReadCopySource(in, from, [&](const char* data, ssize_t size) {
+      return saver.Write(data, size) ? QString() : FileNotWrittenText(to, saver.Reason());
+    });
+  }
+  ::close(in);
+  if (error.isEmpty() && !saver.Commit()) error = FileNotWrittenText(to, saver.Reason());
+  if (!error.isEmpty()) return {FILEPLACE::Failed, error};
+  return {FILEPLACE::Done, {}};
 }
 
 // Copies the content of the folder tree `from` into the existing folder `to`: every file
@@ -221,7 +261,7 @@ FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
 
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to) { return CopyBytes(from, to); }
 
-FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to) { return CopyBytes(from, to, true); }
+FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to) { return CopyBytesReplacing(from, to); }
 
 FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy) {
   const QByteArray src = QFile::encodeName(from);

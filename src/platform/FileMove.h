@@ -30,8 +30,11 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
 // Copies the file `from` to the new file `to`, flushed to disk; Exists when `to` exists.
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
 
-// Copies the file `from` to `to`, replacing an existing file in one rename once the copy is
-// whole and flushed; a file the user may not write is refused and stays as it was.
+// Copies the file `from` to `to` as a save writes it (CFileSaver): an existing file is replaced
+// in one rename once the copy is whole and flushed and keeps its mode (a new one gets the
+// usual mode of a new file, not the source's); a link is followed to the file it finally
+// names, which takes the copy, and stays a link; a file the user may not write is refused and
+// stays as it was.
 FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to);
 
 // "<path> could not be read: <reason>" in the UI language, for the system's error number `error`.

@@ -23,6 +23,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/LockedTempFolder.h"
 #include "platform/MessageBox.h"
+#include "support/SaveUnderFileSizeLimit.h"
 
 namespace {
 // An application object whose main window is only counted, never shown.
@@ -333,3 +334,12 @@ TEST(ShippedContainer, EachLanguageLoadsEveryIdInItsOwnWords) {
   QSettings().remove("Language");
 }
 }  // namespace
+
+// Under a limit on the size of a file (ulimit -f 16), the started program is not ended by the
+// signal the limit raises: a save past it is refused with its reason and the old file stays.
+TEST_F(LanguageTable, AfterStartUpASavePastTheFileSizeLimitIsRefusedWithItsReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  WriteContainer(containers.path(), "en", AllIds());
+  EXPECT_EXIT(testsupport::SaveUnderFileSizeLimit([this] { app.InitInstance(); }), ::testing::ExitedWithCode(0),
+              "refused: ");
+}

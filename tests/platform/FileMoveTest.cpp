@@ -186,6 +186,44 @@ TEST(FileMoveCopy, ACopyReplacesOnlyAFileTheUserMayWrite) {
             (QStringList{"open.TML", "protected.TML", "ride.TML"}));
 }
 
+// A copy over a chosen file is written as a save writes: a link is followed to the file it
+// names, which takes the bytes, and stays a link; the replaced file keeps its mode; a new file
+// gets the usual mode of a new file, not the source's, so that a read-only source can be
+// copied over the same file a second time.
+TEST(FileMoveCopy, ACopyOverAFileFollowsLinksAndKeepsTheFilesMode) {
+  QTemporaryDir dir;
+  const auto p = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  Write(p("ride.TML"), "new");
+  ASSERT_EQ(::chmod(QFile::encodeName(p("ride.TML")).constData(), 0444), 0);
+  Write(p("real.TML"), "old");
+  ASSERT_EQ(::symlink("real.TML", QFile::encodeName(p("link.TML")).constData()), 0);
+  Write(p("private.TML"), "old");
+  ASSERT_EQ(::chmod(QFile::encodeName(p("private.TML")).constData(), 0600), 0);
+  FILEPLACERESULT throughLink, overPrivate, first, second;
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    throughLink = CopyFileReplacing(p("ride.TML"), p("link.TML"));
+    overPrivate = CopyFileReplacing(p("ride.TML"), p("private.TML"));
+    first = CopyFileReplacing(p("ride.TML"), p("export.TML"));
+    second = CopyFileReplacing(p("ride.TML"), p("export.TML"));
+  }
+  for (const FILEPLACERESULT& result : {throughLink, overPrivate, first, second})
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+  EXPECT_TRUE(QFileInfo(p("link.TML")).isSymLink());
+  EXPECT_EQ(Read(p("real.TML")), "new");
+  EXPECT_EQ(Read(p("private.TML")), "new");
+  EXPECT_EQ(modeOf(p("private.TML")), 0600u);
+  EXPECT_EQ(Read(p("export.TML")), "new");
+  EXPECT_NE(modeOf(p("export.TML")) & 0200, 0u);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"export.TML", "link.TML", "private.TML", "real.TML", "ride.TML"}));
+}
+
 TEST(FileMoveNames, NumberedPathActsOnTheLastComponentOnly) {
   struct Row {
     const char* path;

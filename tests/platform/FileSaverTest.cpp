@@ -9,13 +9,17 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/CFileSaver.h"
+#include "platform/FileSizeSignal.h"
 #include "platform/SaveTemporary.h"
 #include "support/FullDisk.h"
 #include "support/ProcessBytesRead.h"
+#include "support/SaveUnderFileSizeLimit.h"
 #include "support/WithoutFileOverride.h"
 
 namespace {
@@ -48,6 +52,17 @@ unsigned ModeOf(const QString& path) {
 }
 QStringList AllEntries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+// The process's anonymous memory in use (the line "RssAnon:" of /proc/self/status), in bytes.
+double AnonymousResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  double kilobytes = 0.0;
+  while (status >> key) {
+    if (key == "RssAnon:") return status >> kilobytes ? kilobytes * 1024.0 : 0.0;
+    status.ignore(1 << 10, '\n');
+  }
+  return 0.0;
 }
 }  // namespace
 
@@ -137,6 +152,25 @@ TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
   }
 }
 
+// A large write (a recording's sample record behind its few header bytes) reaches the system
+// from the caller's bytes, behind the bytes collected before it: the saver takes no copy of
+// it, and the file holds both in their places.
+TEST(FileSaver, ALargeWriteIsNotCopied) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ride.TML");
+  const QByteArray header = Pieces(137, 2);
+  const QByteArray record = Pieces(1 << 20, 12);
+  CFileSaver saver(path);
+  ASSERT_TRUE(saver.Open());
+  ASSERT_TRUE(saver.Write(header));
+  const double before = AnonymousResidentBytes();
+  ASSERT_TRUE(saver.Write(record));
+  const double grown = AnonymousResidentBytes() - before;
+  ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
+  EXPECT_LT(grown, 3.0 * 1048576.0) << "of a record of " << record.size() << " bytes";
+  EXPECT_EQ(SaverRead(path), header + record);
+}
+
 TEST(FileSaver, ACancelledOrDroppedSaveLeavesNothing) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.dat");
@@ -208,7 +242,8 @@ TEST(FileSaver, AFullDiskKeepsTheOldFileAndSaysWhy) {
 
 // A file the user may not write (the user's own without write permission, or another user's)
 // is refused with the reason and stays as it was; the folder's permission, which the rename
-// alone needs, does not suffice. A file the user may write is saved as before.
+// alone needs, does not suffice. A file the user may write is saved as before. "Another user"
+// is any user but the one running the test, whoever that is.
 TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
   struct CASE {
     const char* name;
@@ -217,10 +252,11 @@ TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
     bool saved;
     QString reason;
   };
+  const uid_t other = ::geteuid() + 1;
   const CASE cases[] = {
       {"own, read-only", 0444, ::geteuid(), false, WriteProtectedReason()},
-      {"another user's", 0644, 65534, false, SaveFailureReason(EACCES)},
-      {"another user's, writable for all", 0666, 65534, true, {}},
+      {"another user's", 0644, other, false, SaveFailureReason(EACCES)},
+      {"another user's, writable for all", 0666, other, true, {}},
       {"own, writable", 0644, ::geteuid(), true, {}},
   };
   for (const CASE& c : cases) {
@@ -230,7 +266,7 @@ TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
     SaverWrite(path, "old");
     ASSERT_TRUE(QFile::link(path, dir.filePath("link.TML")));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, static_cast<gid_t>(-1)), 0);
     for (const char* name : {"PROJDATA.TML", "link.TML"}) {
       QString reason;
       bool saved = false;
@@ -244,7 +280,7 @@ TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
       EXPECT_EQ(SaverRead(path), c.saved ? "new" : "old") << c.name << " " << name;
       EXPECT_EQ(ModeOf(path), c.mode) << c.name << " " << name;
       EXPECT_EQ(AllEntries(dir.path()), (QStringList{"link.TML", "PROJDATA.TML"})) << c.name << " " << name;
-      SaverWrite(path, "old");
+      if (c.saved) SaverWrite(path, "old");  // a refused save left it as it was
     }
   }
 }
@@ -277,6 +313,37 @@ TEST(FileSaverLinks, TheWholeChainIsFollowed) {
   EXPECT_EQ(reason, SaveFailureReason(ELOOP));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             (QStringList{"a.TML", "b.TML", "missing.TML", "outer.TML", "ride.TML", "sub", "x.TML", "y.TML"}));
+}
+
+// A link whose folder is itself reached through a link: the link's text is read from the
+// folder it really lies in, as the system reads it, so "base/alias/link" with
+// "base/alias -> real/sub" and "link -> ../target.txt" saves "base/real/target.txt" (not
+// "base/target.txt", where the ".." would lead if folded as text), and makes no other file.
+TEST(FileSaverLinks, ALinkInALinkedFolderIsReadFromTheFolderItLiesIn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("base/real/sub"));
+  const QString base = dir.filePath("base");
+  SaverWrite(base + "/real/target.txt", "old");
+  ASSERT_EQ(::symlink("real/sub", QFile::encodeName(base + "/alias").constData()), 0);
+  ASSERT_EQ(::symlink("../target.txt", QFile::encodeName(base + "/real/sub/link").constData()), 0);
+  ASSERT_EQ(SaverRead(base + "/alias/link"), "old");  // what the system shows through the link
+  CFileSaver saver(base + "/alias/link");
+  EXPECT_EQ(saver.TargetPath().toStdString(), (QFileInfo(base).canonicalFilePath() + "/real/target.txt").toStdString());
+  ASSERT_TRUE(saver.Open() && saver.Write(QByteArray("new")) && saver.Commit()) << saver.Reason().toStdString();
+  EXPECT_EQ(SaverRead(base + "/real/target.txt"), "new");
+  EXPECT_EQ(SaverRead(base + "/alias/link"), "new");
+  EXPECT_EQ(AllEntries(base), (QStringList{"alias", "real"}));
+  EXPECT_EQ(AllEntries(base + "/real"), (QStringList{"sub", "target.txt"}));
+  EXPECT_TRUE(QFileInfo(base + "/real/sub/link").isSymLink());
+}
+
+// Under a limit on the size of a file (ulimit -f), a save past it fails with the reason and
+// keeps the old file, once the signal that the limit raises is ignored (the program does so
+// at its start); by default that signal would end the process in the middle of the save.
+TEST(FileSaverLimits, ASavePastTheFileSizeLimitIsRefusedWithItsReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(testsupport::SaveUnderFileSizeLimit([] { IgnoreFileSizeSignal(); }), ::testing::ExitedWithCode(0),
+              "refused: " + SaveFailureReason(EFBIG).toStdString());
 }
 
 // Every name the file system takes can be saved, up to its longest (255 bytes, also of
