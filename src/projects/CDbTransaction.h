@@ -9,7 +9,8 @@
 // On SQLite the transaction takes the write lock when it begins (BEGIN IMMEDIATE). A deferred
 // transaction that has read and then wants to write while another connection writes is
 // refused at once as a deadlock, without the busy time-out; taken at the start, the lock is
-// waited for like any other.
+// waited for like any other. It ends by a COMMIT statement of its own, whose failure carries
+// SQLite's code (Qt's commit() reports SQLite's English text only).
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -43,8 +44,16 @@ public:
   bool Commit() {
     if (!m_bActive) return !m_bBeginFailed;
     m_bActive = false;
-    if (m_connection.commit()) return true;
-    m_error = m_connection.lastError();
+    if (m_connection.driverName() != QLatin1String("QSQLITE")) {
+      if (m_connection.commit()) return true;
+      m_error = m_connection.lastError();
+    } else {
+      // Qt's driver reports a failed commit by SQLite's English text alone; the statement's
+      // own error keeps SQLite's code, which names the reason in the UI language.
+      QSqlQuery commit(m_connection);
+      if (commit.exec(QStringLiteral("COMMIT"))) return true;
+      m_error = commit.lastError();
+    }
     m_connection.rollback();
     return false;
   }

@@ -45,6 +45,8 @@ public:
   QSqlDatabase Connection();
 
   const QString& Driver() const { return m_settings.driver; }
+  // The SQLite file, or the database or data source of a server, as the user is told of it.
+  const QString& DatabaseName() const { return m_settings.databaseName; }
 
 private:
   PROJECTDBSETTINGS m_settings;

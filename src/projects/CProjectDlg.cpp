@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "projects/CProjectTreeLoader.h"
 #include "projects/CSensorTable.h"
 #include "projects/CTreeCtrlProjectTree.h"
+#include "projects/DbErrorText.h"
 #include "projects/ProjectFieldValues.h"
 #include "projects/MeasKind.h"
 #include "projects/ColumnTree/CColumnTreeCtrl.h"
@@ -128,6 +130,9 @@ constexpr int kEscalatorControls[] = {1042, 1043, 1044, 1045, 1046, 1047, 1048, 
 
 // UI strings of the page.
 constexpr int kTextProjectColumn = 139;
+// "Error"; "The project database could not be set up:\n<file>\n\n<reason>\n\n...".
+constexpr int kPageTextError = 182;
+constexpr int kTextSetUpFailed = 1638;
 
 // The icons of the tree's image list: one picture per image index (icon resources are not
 // carried), drawn as a coloured tile with a letter so that kinds can be told apart.
@@ -175,9 +180,15 @@ CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
   InitTreeImages();
   LayoutControls(true);
   LayoutControls(false);
-  // The steps' results are not looked at: the page starts in any case, and the loader
-  // reports a database that cannot be read.
-  CProjectSchema::BringUpToDate(m_db);
+  // The page starts in any case. A database that cannot be set up (a full disk, a read-only
+  // file, a limit on the file size) is named once, with its file and the reason of the step
+  // that failed, when the tree has loaded; the loader's failure that follows from it (a
+  // column the failed step would have added) is not shown then. The file stays as it is.
+  QSqlError setUpError;
+  if (!CProjectSchema::BringUpToDate(m_db, &setUpError)) {
+    m_strLoadFailure = UiTextOfId(kTextSetUpFailed)
+                           .arg(QDir::toNativeSeparators(m_db.DatabaseName()), DbErrorText(setUpError));
+  }
   // What an archive import killed before its end left on disk (it never showed).
   RemoveKilledImports(m_db);
   // The predefined limit sets go in first, so that a new installation offers them at once.
@@ -462,7 +473,7 @@ void CProjectDlg::InsertLoadedNodes() {
     EnableControls(true);
     if (!m_strLoadFailure.isEmpty()) {
       const QString failure = std::exchange(m_strLoadFailure, QString());
-      ShowMessageBox(this, failure, QString(), MB_OK | MB_ICONERROR);
+      ShowMessageBox(this, failure, UiTextOfId(kPageTextError), MB_OK | MB_ICONERROR);
     }
   }
 }
@@ -473,7 +484,9 @@ LRESULT CProjectDlg::OnEnableControls(PROGRAMMESSAGE& msg) {
     return 0;
   }
   // The loader has ended: the page is enabled once its last nodes are in the tree.
-  if (std::optional<QString> failure = msg.TakePayload<QString>()) m_strLoadFailure = *failure;
+  // A failure still to be shown (the set-up's) is the cause of the loader's.
+  if (std::optional<QString> failure = msg.TakePayload<QString>(); failure && m_strLoadFailure.isEmpty())
+    m_strLoadFailure = *failure;
   m_bLoaderEnded = true;
   InsertLoadedNodes();
   emit TreeLoaderEnded();

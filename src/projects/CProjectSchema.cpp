@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "projects/CDbTransaction.h"
 #include "projects/CDbUse.h"
 #include "projects/SqlColumn.h"
 
@@ -110,22 +111,31 @@ const UPGRADESTEP kUpgradeSteps[] = {
 };
 
 // Runs the statements as one transaction: all of them or none (where the driver has
-// transactions; otherwise each statement stands by itself). Stops at the first failure.
-bool RunInTransaction(QSqlDatabase connection, std::initializer_list<const char*> statements) {
-  const bool transaction = connection.transaction();
-  bool ok = true;
-  for (const char* statement : statements) {
+// transactions; otherwise each statement stands by itself). Stops at the first failure and
+// sets *error to what failed: the begin, the statement or the commit.
+bool RunInTransaction(QSqlDatabase connection, std::initializer_list<const char*> statements, QSqlError* error) {
+  CDbTransaction transaction(connection);
+  bool ok = transaction.Began();
+  QSqlError failure = transaction.Error();
+  for (auto statement = statements.begin(); ok && statement != statements.end(); ++statement) {
     QSqlQuery query(connection);
-    if (!query.exec(CProjectSchema::ForDriver(QString::fromLatin1(statement), connection.driverName()))) {
+    if (!query.exec(CProjectSchema::ForDriver(QString::fromLatin1(*statement), connection.driverName()))) {
       ok = false;
-      break;
+      failure = query.lastError();
     }
   }
-  if (transaction) {
-    if (ok) ok = connection.commit();
-    if (!ok) connection.rollback();
+  if (ok && !transaction.Commit()) {
+    ok = false;
+    failure = transaction.Error();
   }
-  return ok;
+  if (!ok && error) *error = failure;
+  return ok;  // a transaction not committed is rolled back as it ends
+}
+
+// The connection that did not open: its error, for *error.
+bool FailedToOpen(CDbUse& use, QSqlError* error) {
+  if (error) *error = use.Connection().lastError();
+  return false;
 }
 
 bool HasTable(const QStringList& tables, const QString& name) {
@@ -148,13 +158,13 @@ QString CProjectSchema::ForDriver(const QString& statement, const QString& drive
   return result;
 }
 
-bool CProjectSchema::CreateInitialTables(CProjectDatabase& db) {
+bool CProjectSchema::CreateInitialTables(CProjectDatabase& db, QSqlError* error) {
   CDbUse use(db);
-  if (!use.IsOpen()) return false;
+  if (!use.IsOpen()) return FailedToOpen(use, error);
   QSqlDatabase connection = use.Connection();
   const QStringList tables = connection.tables();
   if (HasTable(tables, QStringLiteral("Projekte")) || HasTable(tables, QStringLiteral("version"))) return true;
-  return RunInTransaction(connection, kInitialTables);
+  return RunInTransaction(connection, kInitialTables, error);
 }
 
 int CProjectSchema::ReadDatabaseVersion(CProjectDatabase& db) {
@@ -166,20 +176,20 @@ int CProjectSchema::ReadDatabaseVersion(CProjectDatabase& db) {
   return IntFromSql(query.value(0));
 }
 
-bool CProjectSchema::UpgradeDatabase(CProjectDatabase& db, int version) {
+bool CProjectSchema::UpgradeDatabase(CProjectDatabase& db, int version, QSqlError* error) {
   CDbUse use(db);
-  if (!use.IsOpen()) return false;
+  if (!use.IsOpen()) return FailedToOpen(use, error);
   QSqlDatabase connection = use.Connection();
   for (const UPGRADESTEP& step : kUpgradeSteps) {
     if (version >= step.version) continue;
-    if (!RunInTransaction(connection, step.statements)) return false;
+    if (!RunInTransaction(connection, step.statements, error)) return false;
   }
   return true;
 }
 
-bool CProjectSchema::BringUpToDate(CProjectDatabase& db) {
+bool CProjectSchema::BringUpToDate(CProjectDatabase& db, QSqlError* error) {
   CDbUse use(db);  // one connection for the whole sequence
-  if (!use.IsOpen()) return false;
-  if (!CreateInitialTables(db)) return false;
-  return UpgradeDatabase(db, ReadDatabaseVersion(db));
+  if (!use.IsOpen()) return FailedToOpen(use, error);
+  if (!CreateInitialTables(db, error)) return false;
+  return UpgradeDatabase(db, ReadDatabaseVersion(db), error);
 }

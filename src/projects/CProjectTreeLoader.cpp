@@ -1,16 +1,19 @@
 #include "projects/CProjectTreeLoader.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "core/LanguageStrings.h"
 #include "platform/LocalZoneOfThread.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectNodeBuilder.h"
 #include "projects/CProjectTable.h"
+#include "projects/DbErrorText.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectRecord.h"
 
@@ -19,11 +22,11 @@ namespace {
 // first projects show at once.
 constexpr qint64 kBatchMaxAgeMs = 100;
 
-QString DatabaseFailure(const QString& what, const QSqlError& error) {
-  QString text = QStringLiteral("The project list could not be read from the project database (%1).").arg(what);
-  const QString detail = error.text().trimmed();
-  if (!detail.isEmpty()) text += QStringLiteral("\n\n") + detail;
-  return text;
+// "The project list could not be read from the project database:\n<file>\n\n<reason>".
+constexpr int kListNotReadText = 1639;
+
+QString DatabaseFailure(const CProjectDatabase& db, const QSqlError& error) {
+  return UiTextOfId(kListNotReadText).arg(QDir::toNativeSeparators(db.DatabaseName()), DbErrorText(error));
 }
 }  // namespace
 
@@ -67,7 +70,7 @@ QString CProjectTreeLoader::Run() {
   QString failure;
   bool stopped = false;
   if (!m_db.Open()) {
-    failure = DatabaseFailure(QStringLiteral("no connection"), m_db.Connection().lastError());
+    failure = DatabaseFailure(m_db, m_db.Connection().lastError());
   } else {
     {
       QSqlQuery query(m_db.Connection());
@@ -75,7 +78,7 @@ QString CProjectTreeLoader::Run() {
       if (!query.exec(QStringLiteral(
               "SELECT DataID, Name, DataDir, Installation_Type, Elevator_Type FROM Projekte WHERE bGeloescht=0 "
               "ORDER BY Name"))) {
-        failure = DatabaseFailure(QStringLiteral("query"), query.lastError());
+        failure = DatabaseFailure(m_db, query.lastError());
       } else {
         auto batch = std::make_unique<CProjectTreeBatch>();
         QElapsedTimer age;
@@ -87,7 +90,7 @@ QString CProjectTreeLoader::Run() {
           }
           PROJECTRECORD record;
           if (!CProjectTable::ReadProjectNodeRow(query.record(), record)) {
-            failure = DatabaseFailure(QStringLiteral("row"), query.lastError());
+            failure = DatabaseFailure(m_db, query.lastError());
             break;
           }
           // A DataDir that is no plain folder name gets no folders and no measurements.
@@ -101,7 +104,7 @@ QString CProjectTreeLoader::Run() {
         }
         // A failure while stepping through the rows ends the load like a failed query.
         if (!stopped && failure.isEmpty() && query.lastError().isValid())
-          failure = DatabaseFailure(QStringLiteral("reading"), query.lastError());
+          failure = DatabaseFailure(m_db, query.lastError());
         Queue(std::move(batch));
       }
     }

@@ -33,6 +33,7 @@
 #include "platform/SaveTemporary.h"
 #include "support/FileSizeQuota.h"
 #include "support/KilledWhileWriting.h"
+#include "support/PlatformTextsOfCatalogue.h"
 #include "support/ProcessBytesRead.h"
 #include "support/ProcessorTime.h"
 #include "support/WithoutFileOverride.h"
@@ -47,14 +48,6 @@
 
 namespace {
 
-// The system's reasons are the platform's texts, which the program takes from the catalogue:
-// while this lives, they are taken from the UI strings loaded.
-struct CPlatformTextsOfCatalogue {
-  CPlatformTextsOfCatalogue() { SetPlatformTextSource([](int id) { return UiTextOfId(id); }); }
-  ~CPlatformTextsOfCatalogue() { SetPlatformTextSource({}); }
-  CPlatformTextsOfCatalogue(const CPlatformTextsOfCatalogue&) = delete;
-  CPlatformTextsOfCatalogue& operator=(const CPlatformTextsOfCatalogue&) = delete;
-};
 void WriteFile(const QString& path, const QByteArray& content) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile file(path);

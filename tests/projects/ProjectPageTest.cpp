@@ -6,7 +6,16 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
 #include "ProjectPageHarness.h"
+#include "platform/CFileSaver.h"
+#include "platform/FileSizeSignal.h"
+#include "support/PlatformTextsOfCatalogue.h"
+#include "support/WithoutFileOverride.h"
 
 namespace {
 constexpr unsigned kProjectSelected = 0x807F;
@@ -75,11 +84,14 @@ TEST_F(ProjectPage, TheTreeIsLoadedAndThePageEnabledAfterwards) {
 }
 
 TEST_F(ProjectPage, ADatabaseThatCannotBeReadIsReportedAndThePageEnabled) {
-  // A database below a file, where no folder can be made: nothing opens, the page still comes up.
+  // A database below a file, where no folder can be made: nothing opens, the page still comes up
+  // and names the database once.
+  ASSERT_TRUE(LoadEnglishUiTexts());
+  const QString file = m_root.filePath("blocker/QuillonDB.sqlite");
   QFile blocker(m_root.filePath("blocker"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  QSettings().setValue("ProjectDatabase/DatabaseName", m_root.filePath("blocker/QuillonDB.sqlite"));
+  QSettings().setValue("ProjectDatabase/DatabaseName", file);
   m_page = std::make_unique<CProjectDlg>();
   m_page->SetMainWindow(&m_main);
   const bool loaded = QTest::qWaitFor([this] { return !m_page->IsLoading(); }, kLoaderWaitMs);
@@ -88,8 +100,106 @@ TEST_F(ProjectPage, ADatabaseThatCannotBeReadIsReportedAndThePageEnabled) {
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_NAME)->isEnabled());
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_NEW_PROJECT)->isEnabled());
   ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_TRUE(m_boxes[0].strText.contains("project list")) << m_boxes[0].strText.toStdString();
+  EXPECT_TRUE(m_boxes[0].strText.startsWith("The project database could not be set up:\n" + file + "\n\n"))
+      << m_boxes[0].strText.toStdString();
   EXPECT_EQ(m_page->Tree().GetCount(), 0);
+}
+
+// A database that cannot be brought up to date is named once when the page starts, with its
+// file and the reason of the step that failed, in the UI language; not by the column that the
+// project list then lacks. The file keeps what it held.
+class ProjectPageOnOldDatabase : public ProjectPage {
+protected:
+  void SetUp() override {
+    ProjectPage::SetUp();
+    m_file = m_root.filePath("QuillonDB.sqlite");
+    ASSERT_TRUE(QFile::remove(m_file));
+    ASSERT_TRUE(Exec("CREATE TABLE Projekte (DataID INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, Name VARCHAR(255), "
+                     "DataDir VARCHAR(255), aFabriknummer VARCHAR(255), aStrasse VARCHAR(255), aPLZ VARCHAR(255), "
+                     "aOrt VARCHAR(255), aCountry VARCHAR(255), Bemerkung LONGTEXT, bGeloescht INT)"));
+    ASSERT_TRUE(Exec("CREATE TABLE version (version INT)"));
+    ASSERT_TRUE(Exec("INSERT INTO version (version) VALUES (1)"));
+    ASSERT_TRUE(Exec("INSERT INTO Projekte (Name, DataDir, bGeloescht) VALUES ('Tower', 'projdt1', 0)"));
+  }
+  void TearDown() override {
+    QLocale::setDefault(QLocale::c());
+    ProjectPage::TearDown();
+  }
+
+  // The one box of the page's start, when it names the file and one of the reasons (as in the
+  // UI language's catalogue) and no column; empty otherwise.
+  QString SetUpBox(const char* language, const QStringList& reasons) const {
+    if (m_boxes.size() != 1) return {};
+    const QString text = m_boxes[0].strText;
+    const QString heading = QString(language) == "de" ? QString::fromUtf8("Die Projektdatenbank konnte nicht eingerichtet werden:")
+                                                      : QStringLiteral("The project database could not be set up:");
+    const QString failed = QString(language) == "de" ? QString::fromUtf8("die Projektdatenbank hat einen Fehler gemeldet: ")
+                                                     : QStringLiteral("the project database failed: ");
+    const QString caption = QString(language) == "de" ? QStringLiteral("Fehler") : QStringLiteral("Error");
+    for (const QString& reason : reasons) {
+      if (text.startsWith(heading + '\n' + m_file + "\n\n" + failed + reason + "\n\n") &&
+          !text.contains("Installation_Type") && m_boxes[0].strCaption == caption)
+        return text;
+    }
+    return {};
+  }
+
+  // In a death test's child: starts the page under a limit on the size of a file of 16 KiB,
+  // with the limit's signal ignored as the program does at its start, and ends with 0 when the
+  // one box names the file and the reason of a full disk or of a write error and the project
+  // stayed; with 1 otherwise. The box is printed.
+  [[noreturn]] void OpenUnderFileSizeLimit(const char* language) {
+    IgnoreFileSizeSignal();
+    rlimit before{};
+    ::getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit limit{16 * 1024, before.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    Open();
+    m_page.reset();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    const QString box = SetUpBox(language, {SaveFailureReason(ENOSPC), SaveFailureReason(EIO)});
+    std::fprintf(stderr, "box: %s\n", qPrintable(m_boxes.empty() ? QStringLiteral("none") : m_boxes[0].strText));
+    const bool kept = Value("SELECT Name FROM Projekte").toString() == "Tower";
+    std::fflush(stderr);
+    std::_Exit(!box.isEmpty() && kept ? 0 : 1);
+  }
+
+  QString m_file;
+};
+
+TEST_F(ProjectPageOnOldDatabase, AReadOnlyFileIsNamedWithItsReason) {
+  const CPlatformTextsOfCatalogue platformTexts;
+  ASSERT_TRUE(QFile::setPermissions(m_file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  QFile before(m_file);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+  const QByteArray bytes = before.readAll();
+  for (const char* language : {"en", "de"}) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(language));
+    m_boxes.clear();
+    {
+      const CWithoutFileOverride user;
+      if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+      Open();
+      m_page.reset();
+    }
+    const QString box = SetUpBox(language, {WriteProtectedReason()});
+    EXPECT_FALSE(box.isEmpty()) << language << ": " << (m_boxes.empty() ? std::string("no box") : m_boxes[0].strText.toStdString());
+    QFile after(m_file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes) << language;
+  }
+}
+
+// The database of a start under a limit on the size of a file (ulimit -f 16) outgrows it while
+// it is brought up to date: SQLite reports a full disk or a write error, and the box says so.
+// Each start runs in a child of its own, since the limit holds for the whole process.
+TEST_F(ProjectPageOnOldDatabase, ADatabaseOutgrowingTheFileSizeLimitIsNamedWithItsReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const CPlatformTextsOfCatalogue platformTexts;
+  for (const char* language : {"en", "de"}) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(language));
+    EXPECT_EXIT(OpenUnderFileSizeLimit(language), ::testing::ExitedWithCode(0), "box: ") << language;
+  }
 }
 
 TEST_F(ProjectPage, FieldsShowTheRecordInTheChosenUnits) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <map>
@@ -298,6 +299,20 @@ TEST_F(TreeLoader, ADatabaseFailureEndsTheLoadWithAMessage) {
   CProjectTreeLoader loader(missing, &m_receiver);
   EXPECT_FALSE(loader.Run().isEmpty());
   EXPECT_EQ(m_receiver.Take().back().lParam, 1);
+}
+
+// The message names the database and the reason in the UI language, as the catalogue has it.
+TEST_F(TreeLoader, AListThatCannotBeReadIsNamedWithFileAndReasonInTheUiLanguage) {
+  const QLocale locale;
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  ASSERT_TRUE(Exec("DROP TABLE Projekte"));
+  const QString failure = Load();
+  QLocale::setDefault(locale);
+  EXPECT_EQ(failure.toStdString(),
+            QString::fromUtf8("Die Projektliste konnte nicht aus der Projektdatenbank gelesen werden:\n%1\n\n"
+                              "die Projektdatenbank hat einen Fehler gemeldet (1)")
+                .arg(m_file)
+                .toStdString());
 }
 
 TEST_F(TreeLoader, ADataDirLeadingOutsideTheProjectsFolderGetsNoFolders) {
