@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/eval/NadrSignalHelpers.h"
 #include "sim/CSimNadrTestSet.h"
 
@@ -130,6 +131,8 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
     int ropeCount;
     double suspension;
     double expectedFirstHalfSecond;
+    unsigned loadWeights = 0;  // the weights the load in kg rests on
+    double car = 800.0;
   };
   auto file = [](double seconds, double load, int ropes, bool flag, bool single = false) {
     SIMLOADFILE f;
@@ -141,7 +144,10 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
   };
   const CASE cases[] = {
       {"sensors = ropes: channel sum x ratio", file(1.0, 800.0, 4, true), 4, 2.0, 1600.0},
-      {"fewer sensors, flag, long: first half second = empty car", file(2.0, 700.0, 2, true), 4, 2.0, 800.0},
+      {"fewer sensors, flag, long: first half second = empty car", file(2.0, 700.0, 2, true), 4, 2.0, 800.0,
+       NADRWEIGHT_CAR},
+      // Without the car's weight: the rope-count scale, not a load of 0 kg, and marked.
+      {"fewer sensors, flag, long, no car weight", file(2.0, 700.0, 2, true), 4, 2.0, 2800.0, NADRWEIGHT_CAR, 0.0},
       {"fewer sensors, flag, short: ropes / sensors", file(0.3, 700.0, 2, true), 4, 2.0, 2800.0},
       {"fewer sensors without the flag: no correction", file(1.0, 700.0, 2, false), 4, 2.0, 1400.0},
       {"no sensor table: zero", file(1.0, 700.0, 0, true), 4, 2.0, 0.0},
@@ -153,8 +159,11 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
     CNadrEval eval;
     eval.ropeCount = c.ropeCount;
     eval.suspensionRatio = c.suspension;
-    eval.weightCar = 800.0;
+    eval.weightCar = c.car;
+    eval.loadWeights = 7;  // each load sets it anew
     ASSERT_TRUE(eval.LoadLoadFile(Load(c.file), 1));
+    EXPECT_EQ(eval.loadWeights, c.loadWeights);
+    EXPECT_EQ(NadrLoadInKg(eval), c.car != 0.0 || c.loadWeights == 0);
     const int n = eval.channels.rowCount[1];
     EXPECT_EQ(n, static_cast<int>(c.file.load.size()));
     EXPECT_DOUBLE_EQ(eval.channels.rowInterval[1], 0.001);

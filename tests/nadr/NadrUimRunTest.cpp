@@ -239,6 +239,13 @@ TEST(NadrUimRun, AMissingWeightKeepsTheMeasuredMovementWithoutAVerdict) {
       EXPECT_EQ(value, 0.0);
     EXPECT_TRUE(eval.verdictA17);
     EXPECT_FALSE(eval.verdictEN81);
+    EXPECT_EQ(eval.uim.brakeForceUsed, weighed.uim.brakeForceUsed);
+  }
+  // The brake force used is the signed minimum of the one known and its own, as with every weight.
+  for (const double known : {0.0, -7408.0, -11000.0}) {
+    CNadrEval eval;
+    EXPECT_TRUE(RunUim(eval, UimRows({}), noRatedLoad, known, -9312.99));
+    EXPECT_EQ(eval.uim.brakeForceUsed, std::min(known, -9312.99)) << known;
   }
 }
 

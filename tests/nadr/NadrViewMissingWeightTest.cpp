@@ -7,9 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <cmath>
 
 #include "NadrSafetiesRecording.h"
 #include "NadrViewKindFixture.h"
+#include "charts/CChartCtrl.h"
+#include "charts/CsvTextWriter.h"
 #include "core/LanguageStrings.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
@@ -179,6 +184,165 @@ TEST_F(NadrViewMissingWeight, WithTheGermanTextsTheReportNamesTheWeightInGerman)
   ASSERT_FALSE(text.isEmpty());
   EXPECT_EQ(text.count("Kabinengewicht fehlt in den Projektdaten"), 4) << text.toStdString();
   EXPECT_FALSE(text.contains("bestanden")) << text.toStdString();
+}
+
+// The unintended movement's brake force needs car and counterweight only: without the rated
+// load it is the force the same recordings give with it, its own braking (2 m/s²) alone and
+// after an emergency-brake test that braked more weakly (1 m/s²).
+TEST_F(NadrViewMissingWeight, TheMovementsBrakeForceNeedsNoRatedLoad) {
+  CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
+  for (const bool afterBrake : {false, true}) {
+    SCOPED_TRACE(afterBrake);
+    ASSERT_TRUE(QDir(m_folder).removeRecursively());
+    CSimNadrTestSet set;
+    SIMKINEMATICS weaker = NadrBrakeScript(1.0, 3.0);
+    weaker.deceleration = 1.0;
+    if (afterBrake) set.AddTest(NADRTEST_EMERGENCY_BRAKE, weaker);
+    set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
+    ASSERT_TRUE(Write(set));
+    QStringList printed;
+    for (const double rated : {1000.0, 0.0}) {
+      SCOPED_TRACE(rated);
+      ASSERT_NE(Open([rated](PROJECTRECORD& r) {
+                  NadrKindLift(r, 1000, 1500);
+                  r.ratedLoad = rated;
+                }),
+                nullptr);
+      ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+      const int row = RowOfCode(NADRTEST_UIM);
+      ASSERT_GE(row, 0);
+      const double own = EvalOfRow(row).brake.brakeForce.at(0);
+      ASSERT_LT(own, -9000.0);  // (1000 + 1500) kg × -2 m/s² + (1000 - 1500) kg × g
+      if (afterBrake) ASSERT_GT(EvalOfRow(RowOfCode(NADRTEST_EMERGENCY_BRAKE)).brake.brakeForce.at(0), own + 2000.0);
+      const QString text = PrintText();
+      // The movement's record comes last; its first line is the brake force used.
+      const QRegularExpression force(QStringLiteral("UIM.* meas\\. dynamic brake force (\\S+) N"));
+      const QRegularExpressionMatch match = force.match(text);
+      ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+      EXPECT_EQ(match.captured(1), QString::number(std::fabs(own), 'f', 0));
+      printed << match.captured(1);
+      EXPECT_EQ(text.contains("Rated load missing in the project data"), rated == 0.0) << text.toStdString();
+      CloseTab();
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+  }
+}
+
+TEST_F(NadrViewMissingWeight, WithTheGermanTextsTheMovementsBrakeForceNeedsNoRatedLoad) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
+  CSimNadrTestSet set;
+  set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
+  ASSERT_TRUE(Write(set));
+  ASSERT_NE(Open([](PROJECTRECORD& r) {
+              NadrKindLift(r, 1000, 1500);
+              r.ratedLoad = 0;
+            }),
+            nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  const double own = EvalOfRow(RowOfCode(NADRTEST_UIM)).brake.brakeForce.at(0);
+  const QString text = PrintText({.bGermanTexts = true});
+  EXPECT_TRUE(text.contains("gem. dynamische Bremskraft " + QString::number(std::fabs(own), 'f', 0) + " N"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("Nennlast fehlt in den Projektdaten")) << text.toStdString();
+  EXPECT_FALSE(text.contains("bestanden")) << text.toStdString();
+}
+
+// A load device with two sensors on the lift's four ropes, its recordings scaled so that
+// their first half second reads the empty car (flag 0x20): the load in kg rests on the car's
+// weight, and without it no figure, curve or exported value comes from the load.
+class NadrViewLoadOfTheCar : public NadrViewMissingWeight {
+protected:
+  void OpenScaled(double car) {
+    CSimNadrTestSet set;
+    set.SetLoadSensors(2, true);
+    set.AddRecordedTest(NADRTEST_TRACTION, {}, SimTractionLoad(SIMTRACTIONPULL{}, 1000.0, 3));
+    set.AddTest(NADRTEST_SAFETIES, nadrsafetiestest::SafetiesScript(0.6));
+    ASSERT_TRUE(Write(set));
+    ASSERT_NE(Open([car](PROJECTRECORD& r) { NadrKindLift(r, car, 1500); }), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  }
+  QStringList SeriesNames() const {
+    QStringList names;
+    for (int i = 0; i < m_view->TestChart()->GetSeriesCount(); ++i) names << m_view->TestChart()->GetSeries(i)->name();
+    return names;
+  }
+  // The lines of the test's exported text (UTF-16LE, without the last line feed).
+  QStringList ExportedLines(std::uint8_t code) {
+    const QString target = QDir(m_folder).filePath("../load.csv");
+    QString error;
+    EXPECT_TRUE(m_view->ExportTestCsv(target, static_cast<int>(m_view->TestList()->GetItemData(RowOfCode(code))), 0, 1,
+                                      19, error))
+        << error.toStdString();
+    QFile file(target);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QStringDecoder(QStringConverter::Utf16LE)(file.readAll());
+    text.chop(1);
+    return text.split(QLatin1Char('\n'));
+  }
+};
+
+TEST_F(NadrViewLoadOfTheCar, WithoutTheCarWeightTheLoadFiguresReadDash) {
+  OpenScaled(0.0);
+  for (std::uint8_t code : {NADRTEST_TRACTION, NADRTEST_SAFETIES}) {
+    const int row = RowOfCode(code);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cell(row, 2), "100 %") << int(code);
+    EXPECT_EQ(Cell(row, 3), "-") << int(code);
+  }
+  const QString text = PrintText();
+  ASSERT_FALSE(text.isEmpty());
+  for (const char* part : {"supporting force from counterweight -", "traction force factor -"})
+    EXPECT_TRUE(text.contains(part)) << part << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains("supporting force from counterweight 0")) << text.toStdString();
+  EXPECT_FALSE(text.contains("passed") || text.contains("failed")) << text.toStdString();
+  EXPECT_EQ(text.count("Car weight missing in the project data"), 2) << text.toStdString();
+
+  // Neither the chart nor the export shows a load of 0 kg.
+  const QString load = UiTextOfId(172);
+  m_view->OnTestActivate(RowOfCode(NADRTEST_SAFETIES));
+  EXPECT_FALSE(SeriesNames().contains(load)) << SeriesNames().join(", ").toStdString();
+  EXPECT_FALSE(SeriesNames().isEmpty());
+  const CSVSEPARATORS s = CsvSeparatorsFor(QLocale::system());
+  const QStringList lines = ExportedLines(NADRTEST_SAFETIES);
+  ASSERT_GT(lines.size(), 1000);
+  EXPECT_EQ(lines[0], QStringLiteral("Time [s]%1Z [m/s²]%1Load [kg]%1").arg(s.strList));
+  for (const qsizetype i : {qsizetype(1), qsizetype(6000), lines.size() / 2})
+    EXPECT_TRUE(lines[i].endsWith(s.strList + QStringLiteral("-") + s.strList)) << lines[i].toStdString();
+}
+
+TEST_F(NadrViewLoadOfTheCar, WithTheGermanTextsTheLoadFiguresReadDash) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  OpenScaled(0.0);
+  const QString text = PrintText({.bGermanTexts = true});
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_TRUE(text.contains("Stützkraft durch das Gegengewicht -")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Treibfähigkeitsfaktor -")) << text.toStdString();
+  EXPECT_EQ(text.count("Kabinengewicht fehlt in den Projektdaten"), 2) << text.toStdString();
+}
+
+// With the car's weight the same recordings read kilograms: the first half second is the car.
+TEST_F(NadrViewLoadOfTheCar, WithTheCarWeightTheLoadIsScaledToIt) {
+  OpenScaled(1000.0);
+  const CNadrEval& safeties = EvalOfRow(RowOfCode(NADRTEST_SAFETIES));
+  ASSERT_GT(safeties.channels.rowCount[1], 500);
+  EXPECT_NEAR(safeties.Row(1)[100], 1000.0, 1.0);
+  const QString text = PrintText();
+  const QRegularExpression supporting(QStringLiteral("supporting force from counterweight (\\d+) N"));
+  const QRegularExpressionMatch match = supporting.match(text);
+  ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+  EXPECT_NEAR(match.captured(1).toDouble(), safeties.safeties.ropeForce, 0.5);
+  EXPECT_GT(safeties.safeties.ropeForce, 5000.0);
+  EXPECT_FALSE(text.contains("missing in the project data")) << text.toStdString();
+  m_view->OnTestActivate(RowOfCode(NADRTEST_SAFETIES));
+  EXPECT_TRUE(SeriesNames().contains(UiTextOfId(172))) << SeriesNames().join(", ").toStdString();
+  const QStringList lines = ExportedLines(NADRTEST_SAFETIES);
+  ASSERT_GT(lines.size(), 1000);
+  const CSVSEPARATORS s = CsvSeparatorsFor(QLocale::system());
+  const QStringList fields = lines[1].split(s.strList);
+  ASSERT_EQ(fields.size(), 4) << lines[1].toStdString();
+  EXPECT_NE(fields[2], "-");
+  EXPECT_FALSE(fields[2].isEmpty());
 }
 
 // With the car weight entered the same tests are judged and nothing is missing.

@@ -11,6 +11,7 @@
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/report/NadrBufferLines.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "nadr/report/NadrTractionLines.h"
@@ -149,7 +150,14 @@ TEST(NadrKindLines, BufferLinesInTheSpeedAndAccelerationUnits) {
     EXPECT_EQ(lines.color[1], 0);
     EXPECT_EQ(lines.color[2], c.retardationRed ? kNadrReportRed : 0);
     EXPECT_EQ(lines.color[3], c.peakRed ? kNadrReportRed : 0);
+    EXPECT_TRUE(lines.note.isEmpty());
   }
+  // Its load scaled to a car whose weight was never entered is not drawn; the note says why.
+  CNadrEval scaled = BufferEval(-1.0, 0.8 * kKindViewG, 0.030);
+  scaled.loadWeights = NADRWEIGHT_CAR;
+  EXPECT_EQ(NadrBufferLines(scaled, NADRSTANDARD_EN81).note, "Car weight missing in the project data");
+  scaled.weightCar = 1000.0;
+  EXPECT_TRUE(NadrBufferLines(scaled, NADRSTANDARD_EN81).note.isEmpty());
 }
 
 // The generated measurement: the traction slip of the worked example and the buffer run of

@@ -414,7 +414,8 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
     if (load) {
       SIMLOADFILE file;
       file.load = recorded ? test.load : SimRopeLoad(test.script, 1000.0);
-      file.ropes = m_ropes;
+      file.ropes = m_loadSensors >= 0 ? m_loadSensors : m_ropes;
+      file.ropeCorrectionFlag = m_ropeCorrection;
       if (!SimWriteLoadFile(Path(testFolder, QString::asprintf("LOAD%04d.TML", loadCounter[sub]++)), file))
         return false;
     }

@@ -95,6 +95,12 @@ class CSimNadrTestSet {
 public:
   void SetStandard(std::uint8_t standard) { m_standard = standard; }
   void SetRopes(int ropes) { m_ropes = ropes; }
+  // The load files' sensors: `sensors` rope channels used (the rope count by default), and
+  // the parameter flag 0x20 that scales fewer sensors to the ropes.
+  void SetLoadSensors(int sensors, bool ropeCorrection) {
+    m_loadSensors = sensors;
+    m_ropeCorrection = ropeCorrection;
+  }
   void AddTest(std::uint8_t code, const SIMKINEMATICS& script);
   // A traction-lift test from recorded rows: vertical acceleration (m/s², 6000 samples/s)
   // and rope load (kg, 1000 samples/s), each written when not empty.
@@ -124,4 +130,6 @@ private:
   std::vector<SIMGROUNDTRUTH> m_truth;
   std::uint8_t m_standard = 0;
   int m_ropes = 4;
+  int m_loadSensors = -1;  // -1: m_ropes
+  bool m_ropeCorrection = false;
 };

@@ -8,7 +8,8 @@
 //
 // Rows (units m/s², m/s³, kg, kPa, s, m/s, m):
 //   0  vertical acceleration (sensor channel 3), 1 g removed, offset removed
-//   1  load: used rope channels summed × suspensionRatio × correction
+//   1  load: used rope channels summed × suspensionRatio × correction (loadWeights tells
+//      the lift weights that correction took)
 //   2  row 1 through the 1000 Hz low-pass     3, 4  value and slope of the 30 ms line
 //   5  time axis of row 1
 //   6  row 0 through the 6000 Hz low-pass     7, 8  value and slope of the 20 ms line
@@ -228,6 +229,10 @@ public:
   int safetyGearType = -1;
   double stichmass = 0.0;        // m
   double suspensionRatio = 0.0;
+  // The lift weights (NADRLIFTWEIGHT bits) the load rows in kg rest on, set by LoadLoadFile:
+  // the car's weight when fewer sensors than ropes were scaled to the empty car. Without that
+  // weight the rows keep only the rope-count scale, and no figure in kg comes from them.
+  unsigned loadWeights = 0;
 
 private:
   // Rows 0, 6, 7 and 8 as LoadAccelFile made them, kept by the first acceleration

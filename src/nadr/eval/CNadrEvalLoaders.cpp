@@ -5,6 +5,7 @@
 
 #include "evaluation/SignalStatistics.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/eval/NadrSignalHelpers.h"
 #include "tml/CTMLFileBQ1.h"
 #include "tml/CTMLFileTAVContinousData.h"
@@ -119,6 +120,7 @@ bool CNadrEval::DeriveAccelRows(int row) {
 }
 
 bool CNadrEval::LoadLoadFile(const QString& path, int row) {
+  loadWeights = 0;
   CTMLFileTAVContinousData file;
   if (!file.Load(path, kTMLAllRecords) || !file.m_Measurement.IsValid()) return false;
   const auto& data = file.m_Measurement;
@@ -156,7 +158,12 @@ bool CNadrEval::LoadLoadFile(const QString& path, int row) {
       double sum = 0.0;
       for (int j = 0; j < n && j < halfSecond; ++j) sum += channelSum(j);
       const double mean = sum / halfSecond;
-      if (mean != 0.0) correction = weightCar / mean / suspensionRatio;
+      if (mean != 0.0) {
+        loadWeights = NADRWEIGHT_CAR;
+        // Without the car's weight the rows keep the rope-count scale (their shape), not a
+        // load of 0 kg; the figures from them read "-".
+        if (!NadrWeightMissing(weightCar)) correction = weightCar / mean / suspensionRatio;
+      }
     }
   }
 

@@ -91,10 +91,17 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
   // The empty car accelerated by its unbalance gives the equivalent mass J of the rotating parts.
   const double alpha = result.maxSpeed / ((top - start) * dt);
   if (alpha == 0.0) return false;
+  // The brake force: the smallest (signed) one known, this recording's own included.
+  const auto takeOwnBrakeForce = [&] {
+    const double own = brake.brakeForce.empty() ? 0.0 : brake.brakeForce.front();
+    if (result.brakeForceUsed > own) result.brakeForceUsed = own;
+  };
   // Without the lift's weights (never entered) neither the rotating parts nor the movements
-  // downward can be calculated: the measured movement stands alone, without a verdict.
+  // downward can be calculated: the measured movement and the brake force (which needs car
+  // and counterweight only) stand alone, without a verdict.
   if (NadrWeightMissing(massCar) || NadrWeightMissing(massCW) || NadrWeightMissing(ratedMass)) {
     result.speedRated = result.speed125 = result.stoppingDistanceRated = result.stoppingDistance125 = 0.0;
+    takeOwnBrakeForce();
     result.valid = true;
     return true;
   }
@@ -121,9 +128,7 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
   result.stoppingDistanceRated = 0.5 * alphaRated * runRated * runRated;
   result.stoppingDistance125 = 0.5 * alphaTest * runTest * runTest;
 
-  // The brake force: the smallest (signed) one known, this recording's own included.
-  const double own = brake.brakeForce.empty() ? 0.0 : brake.brakeForce.front();
-  if (result.brakeForceUsed > own) result.brakeForceUsed = own;
+  takeOwnBrakeForce();
   if (result.brakeForceUsed == 0.0) return false;
 
   // Decelerations by that force, without the rotating mass.

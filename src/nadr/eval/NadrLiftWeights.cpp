@@ -31,6 +31,8 @@ unsigned NadrMissingWeights(const CNadrEval& eval) noexcept {
 
 bool NadrHasWeights(const CNadrEval& eval, unsigned needs) noexcept { return (NadrMissingWeights(eval) & needs) == 0; }
 
+bool NadrLoadInKg(const CNadrEval& eval) noexcept { return NadrHasWeights(eval, eval.loadWeights); }
+
 unsigned NadrVerdictWeights(std::uint8_t code) noexcept {
   switch (code) {
     // Traction: the required factor (1.25 × rated + car) / counterweight and the ratios of

@@ -28,5 +28,7 @@ unsigned NadrVerdictWeights(std::uint8_t code) noexcept;
 // One line per weight of `needs` that the evaluation object lacks, in the order car,
 // counterweight, rated load ("Car weight missing in the project data"); empty when none is.
 QString NadrMissingWeightNote(const CNadrEval& eval, unsigned needs);
+// Whether the load rows read kilograms: every weight they were scaled with is there.
+bool NadrLoadInKg(const CNadrEval& eval) noexcept;
 // The figure `text` when every weight of `needs` is there, "-" otherwise.
 QString NadrFigureWithWeights(const CNadrEval& eval, unsigned needs, const QString& text);

@@ -40,6 +40,8 @@ constexpr double kNadrSafetiesLbfPerN = 0.2248089430997105;
 constexpr unsigned kNadrSafetiesEstimateWeights = NADRWEIGHT_CAR | NADRWEIGHT_RATED_LOAD;
 constexpr unsigned kNadrSafetiesLineWeights[kNadrSafetiesLines] = {
     0, NADRWEIGHT_CAR, NADRWEIGHT_CAR, 0, kNadrSafetiesEstimateWeights, kNadrSafetiesEstimateWeights, 0};
+// The lines computed from the rope load, which also need the weights the load rests on.
+constexpr bool kNadrSafetiesLineFromLoad[kNadrSafetiesLines] = {true, true, true, false, true, true, false};
 
 QString SafetiesNumber(double value, int decimals) {
   return std::isfinite(value) ? NadrUiNumber(value, decimals) : QStringLiteral("-");
@@ -92,7 +94,8 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& r) {
 NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
   NADRSAFETIESTEXTS t = NadrSafetiesTexts(eval.safeties);
   for (std::size_t i = 0; i < static_cast<std::size_t>(kNadrSafetiesLines); ++i) {
-    if (NadrHasWeights(eval, kNadrSafetiesLineWeights[i])) continue;
+    const unsigned needs = kNadrSafetiesLineWeights[i] | (kNadrSafetiesLineFromLoad[i] ? eval.loadWeights : 0u);
+    if (NadrHasWeights(eval, needs)) continue;
     t.value1[i] = QStringLiteral("-");
     t.unit1[i].clear();
     if (!t.value2[i].isEmpty()) {
@@ -104,7 +107,7 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
 }
 
 QString NadrSafetiesWeightNote(const CNadrEval& eval) {
-  return NadrMissingWeightNote(eval, NadrVerdictWeights(NADRTEST_SAFETIES) | NADRWEIGHT_CAR);
+  return NadrMissingWeightNote(eval, NadrVerdictWeights(NADRTEST_SAFETIES) | NADRWEIGHT_CAR | eval.loadWeights);
 }
 
 QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType) {

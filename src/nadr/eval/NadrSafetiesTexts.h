@@ -24,7 +24,7 @@ struct NADRSAFETIESTEXTS {
 NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& result);
 // The texts of the safeties test of `eval`: those of its result, where a figure needs a lift
 // weight the project lacks (the forces the car's mass, the estimates with rated load the car
-// and the rated load) "-" without a unit.
+// and the rated load, the lines from the rope load what the load rests on) "-" without a unit.
 NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval);
 // The lines naming the weights the test needs and the project lacks; empty when none.
 QString NadrSafetiesWeightNote(const CNadrEval& eval);

@@ -4,6 +4,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/report/NadrBufferLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
@@ -54,6 +55,9 @@ NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
   lines.color[3] = judged && result.peakDuration <= kBufferLineMaxPeak ? 0 : kNadrReportRed;
   lines.val1Value[3] = NadrUiNumber(result.peakDuration * 1000.0, 1);
   lines.val1Unit[3] = QStringLiteral("ms");
+  // Its figures come from the acceleration alone; a load curve left out for want of the
+  // weight its scale rests on is named below.
+  lines.note = NadrMissingWeightNote(eval, eval.loadWeights);
   return lines;
 }
 

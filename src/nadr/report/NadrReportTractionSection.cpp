@@ -50,9 +50,11 @@ NADRREPORTLINES NadrTractionLines(const CNadrEval& eval, int standard) {
        !judged || eval.CheckStaticTraction(standard));
   half(4, kTractionTextDynamic, result.dynamicTractionFactor, result.dynamicMaxPayload,
        !judged || eval.CheckDynamicTraction(standard));
+  // Both come from the lowest rope load, and so need what the load rests on too.
+  const unsigned factorWeights = kTractionFactorWeights | eval.loadWeights;
+  const unsigned payloadWeights = kTractionPayloadWeights | eval.loadWeights;
   NadrLinesWithoutMissingWeights(lines, eval,
-                                 {0, 0, kTractionFactorWeights, kTractionPayloadWeights, 0, kTractionFactorWeights,
-                                  kTractionPayloadWeights, 0, 0},
+                                 {0, 0, factorWeights, payloadWeights, 0, factorWeights, payloadWeights, 0, 0},
                                  NadrVerdictWeights(NADRTEST_TRACTION));
   return lines;
 }

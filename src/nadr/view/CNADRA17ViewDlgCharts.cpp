@@ -94,6 +94,8 @@ bool CNADRA17ViewDlg::AddLoadSeries(CChartCtrl* chart, int index) {
   const CNadrEval* eval = m_runner.Eval(index);
   if (chart == nullptr || eval == nullptr || !RowsSettled(index) || !m_runner.Tests()[static_cast<std::size_t>(index)].loaded)
     return false;
+  // Rows scaled without the weight they need are no load in kg: no curve.
+  if (!NadrLoadInKg(*eval)) return false;
   return AddNadrChartSeries(*chart, *eval, NadrLoadSeries());
 }
 

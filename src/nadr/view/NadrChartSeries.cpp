@@ -14,6 +14,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 
 namespace {
 constexpr int kNadrChartRowLoad = 3;
@@ -148,5 +149,8 @@ bool AddNadrChartSeries(CChartCtrl& chart, const CNadrEval& eval, const NADRCHAR
 }
 
 bool NadrReportAccelSeries(CChartCtrl& chart, const CNadrEval* eval) { return NadrReportSeries(chart, eval, NadrAccelSeries()); }
-bool NadrReportLoadSeries(CChartCtrl& chart, const CNadrEval* eval) { return NadrReportSeries(chart, eval, NadrLoadSeries()); }
+bool NadrReportLoadSeries(CChartCtrl& chart, const CNadrEval* eval) {
+  // A load that is no load in kg is not drawn (as a curve at 0 or in another scale).
+  return eval != nullptr && NadrLoadInKg(*eval) && NadrReportSeries(chart, eval, NadrLoadSeries());
+}
 bool NadrReportSpeedSeries(CChartCtrl& chart, const CNadrEval* eval) { return NadrReportSeries(chart, eval, NadrSpeedSeries()); }

@@ -41,7 +41,8 @@ void SetNadrChartTitle(CChartCtrl& chart, const QString& date, const QString& na
 bool AddNadrChartSeries(CChartCtrl& chart, const CNadrEval& eval, const NADRCHARTSERIES& series);
 
 // The report picture's builders: the series above, and the legend by ChartingCtrl/ShowLegend
-// (default shown), docked on the right. False without an evaluation object or samples.
+// (default shown), docked on the right. False without an evaluation object or samples, and
+// for the load when its rows are not in kg for want of a lift weight (NadrLoadInKg).
 bool NadrReportAccelSeries(CChartCtrl& chart, const CNadrEval* eval);
 bool NadrReportLoadSeries(CChartCtrl& chart, const CNadrEval* eval);
 bool NadrReportSpeedSeries(CChartCtrl& chart, const CNadrEval* eval);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/eval/SINGLENADRTESTITEM.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
@@ -25,6 +26,7 @@ struct NADRCSVSOURCE {
   std::function<double(int)> value;
   int next = 0;
   double current = 0.0;
+  bool meaningless = false;  // its samples are written as "-"
   bool present() const { return count > 0; }
 };
 
@@ -76,9 +78,10 @@ bool WriteNadrTestCsv(const QString& path, const SINGLENADRTESTITEM& test, const
     source.value = [&scratch, row](int k) { return scratch->Row(row)[k]; };
     return true;
   };
-  if (!readRow(sources[1], test.loadFile, 1, &CNadrEval::LoadLoadFile) ||
-      !readRow(sources[2], test.pressureFile, 19, &CNadrEval::LoadPressureFile))
-    return false;
+  if (!readRow(sources[1], test.loadFile, 1, &CNadrEval::LoadLoadFile)) return false;
+  // A load scaled without the weight it needs is no load in kg.
+  sources[1].meaningless = sources[1].present() && !NadrLoadInKg(*scratch);
+  if (!readRow(sources[2], test.pressureFile, 19, &CNadrEval::LoadPressureFile)) return false;
 
   double step = kNadrCsvNoInterval;
   double longest = 0.0;
@@ -106,6 +109,8 @@ bool WriteNadrTestCsv(const QString& path, const SINGLENADRTESTITEM& test, const
         // After its last sample a source has no value: the field stays empty.
         if (s.next >= s.count && due >= s.count * s.interval)
           out.Empty();
+        else if (s.meaningless)
+          out.Text(u"-");
         else
           out.Number(s.current);
       }

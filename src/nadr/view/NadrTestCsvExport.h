@@ -7,7 +7,8 @@
 // source that ended before leaves its field empty. The acceleration is the vertical channel
 // converted with gravity removed and before any offset removal; load and pressure are read
 // with the evaluation's own loaders (channel sum, suspension ratio, rope-count correction),
-// so they equal the evaluated rows.
+// so they equal the evaluated rows. A load whose rope correction needs the car's weight
+// the lift lacks reads "-" in every line.
 #include <QString>
 
 #include "charts/CsvTextWriter.h"
