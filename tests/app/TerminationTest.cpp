@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -111,7 +110,7 @@ protected:
   // progress. A program that has not ended long after is helped on (the work cancelled, the
   // signal sent again) so that the test ends either way. Answers how long the program ran on
   // after the first signal.
-  qint64 RunProgramAndTerminate(const std::function<void(CQuillonDlg&, CProjectDlg&)>& work) {
+  qint64 RunProgramAndTerminate(const std::function<void(CProjectDlg&)>& work) {
     QElapsedTimer sent;
     bool looking = true;
     QTimer opened;
@@ -143,7 +142,7 @@ protected:
         ::kill(::getpid(), SIGTERM);
       });
       helper->start(500);
-      work(*dlg, *page);
+      work(*page);
     });
     opened.start(10);
     EXPECT_FALSE(m_app.InitInstance());
@@ -168,7 +167,7 @@ TEST_F(SigtermDuringArchiveWork, AnExportEndsAsItsCancelDoesAndTheProgramEnds) {
   }
   m_dialogAnswer = archive;
   QString projectFolder;
-  const qint64 ranOn = RunProgramAndTerminate([&](CQuillonDlg&, CProjectDlg& page) {
+  const qint64 ranOn = RunProgramAndTerminate([&](CProjectDlg& page) {
     PROJECTRECORD lent;
     lent.Name = QStringLiteral("Tower");
     SendMessage(&page, WM_IMPORT_NEW_PROJECT, 0, 0, MakeMessagePayload(&lent));
@@ -195,7 +194,7 @@ TEST_F(SigtermDuringArchiveWork, AnImportIsRolledBackAndTheProgramEnds) {
   ASSERT_TRUE(WriteBigArchive(m_dialogAnswer, QStringLiteral("Big tower"), kImportedBytes));
   int rowsBefore = -1;
   QStringList foldersBefore;
-  const qint64 ranOn = RunProgramAndTerminate([&](CQuillonDlg&, CProjectDlg& page) {
+  const qint64 ranOn = RunProgramAndTerminate([&](CProjectDlg& page) {
     rowsBefore = UndeletedProjects();
     foldersBefore = EntriesOf(g_strDataRoot + "/Projects");
     static_cast<QPushButton*>(page.Control(CProjectDlg::IDC_IMPORT))->click();
