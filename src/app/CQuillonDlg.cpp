@@ -215,15 +215,20 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
           {WM_OSTREL_STATUS_REFRESH, &CQuillonDlg::OnRelayPost},
           {WM_EXPORT_PROJECT_TO_FILE, &CQuillonDlg::OnRelaySend},
       }) {
-  if (!CreateDataFolders()) {
+  const bool dataRootMade = CreateDataFolders();
+  if (!dataRootMade) {
     ShowMessageBox(nullptr,
                    UiTextOfId(910),
                    QString(), MB_OK | MB_ICONERROR);
-  } else {
-    // What saves and copies of an earlier run left when they were killed goes, beside the
-    // start (every folder below the data root is read once).
-    QThreadPool::globalInstance()->start([root = g_strDataRoot] { RemoveLeftoverTemporariesBelow(root); });
   }
+  // What saves and copies of an earlier run left when they were killed goes, beside the start
+  // (every folder below the data root is read once), and so do the pages' work folders in
+  // TMPDIR that killed runs left.
+  QThreadPool::globalInstance()->start(
+      [root = dataRootMade ? g_strDataRoot : QString(), cleanups = m_views.StartCleanups()] {
+        if (!root.isEmpty()) RemoveLeftoverTemporariesBelow(root);
+        for (const CViewRegistry::StartCleanup& cleanup : cleanups) cleanup();
+      });
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   setSizeGripEnabled(true);
 
@@ -269,6 +274,9 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
   m_pTimer = new QTimer(this);
   connect(m_pTimer, &QTimer::timeout, this, [this] { OnTimer(); });
   m_pTimer->start(1000);
+  m_pCloseRetry = new QTimer(this);
+  m_pCloseRetry->setInterval(kCloseRetryMs);
+  connect(m_pCloseRetry, &QTimer::timeout, this, &CQuillonDlg::OnCloseRetry);
 
   // The about item: the window's context menu stands in for the system menu.
   auto* about = new QAction(UiTextOfId(908), this);
@@ -623,10 +631,21 @@ bool CQuillonDlg::CloseDeviceConnections() {
   return closeOrRefuse(connections(PAGE_PV12));
 }
 
+IProjectPageWorkers* CQuillonDlg::ProjectWorkers() const {
+  return dynamic_cast<IProjectPageWorkers*>(m_pReceivers[PAGE_PROJECT].data());
+}
+
 bool CQuillonDlg::StopProjectWorkers() {
-  auto* project = dynamic_cast<IProjectPageWorkers*>(m_pReceivers[PAGE_PROJECT].data());
+  IProjectPageWorkers* project = ProjectWorkers();
   if (project == nullptr) return true;
   project->StopWorkers();
+  // An export or import runs in its progress box's loop, which this close was called from:
+  // stopped, it ends as its Cancel does, but only once this call has returned. The close is
+  // refused for now and run again when that work has ended.
+  if (project->RunsNestedWork()) {
+    m_pCloseRetry->start();
+    return false;
+  }
   // A bounded wait: workers that do not finish refuse the close instead of hanging the
   // program. Messages keep flowing meanwhile (user input excepted), so that a worker that
   // reports to this thread before it ends is not blocked by the wait.
@@ -638,4 +657,11 @@ bool CQuillonDlg::StopProjectWorkers() {
     clock.SleepMs(10);
   }
   return true;
+}
+
+void CQuillonDlg::OnCloseRetry() {
+  const IProjectPageWorkers* project = ProjectWorkers();
+  if (project != nullptr && project->RunsNestedWork()) return;
+  m_pCloseRetry->stop();
+  done(QDialog::Accepted);
 }

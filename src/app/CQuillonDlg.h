@@ -16,6 +16,7 @@
 #include "platform/MessageMap.h"
 
 class CPaneContainer;
+class IProjectPageWorkers;
 class CSettingsDlg;
 class CUpdateChecker;
 class QLabel;
@@ -37,7 +38,8 @@ public:
 
   // Runs the close check: true when the program may end. Refuses while a device page is busy
   // and when the project page's workers do not finish within the wait; device connections
-  // closed before a refusal stay closed.
+  // closed before a refusal stay closed. An archive export or import that runs is cancelled:
+  // the check refuses and is run again once that work has ended.
   bool CanClose();
   // The close box, OK and Escape all end here; the dialog ends only when CanClose agrees.
   void done(int result) override;
@@ -70,6 +72,8 @@ public:
 
   // How long the close check waits for the project page's workers, in program time.
   static constexpr int kWorkerWaitMs = 10000;
+  // How often a close that waits for the project page's nested work looks again.
+  static constexpr int kCloseRetryMs = 20;
 
   QLabel* StatusLine() const noexcept { return m_pStatus; }
   QLabel* UpdateLink() const noexcept { return m_pUpdateLink; }
@@ -120,12 +124,16 @@ private:
   void SetStatusText(const QString& text);
 
   bool CloseDeviceConnections();
+  IProjectPageWorkers* ProjectWorkers() const;
   bool StopProjectWorkers();
+  // Runs the close again once the project page's nested work has ended.
+  void OnCloseRetry();
 
   CViewRegistry m_views;
   std::array<QPointer<QWidget>, PAGE_COUNT> m_pPages;
   std::array<QPointer<QObject>, PAGE_COUNT> m_pReceivers;
   bool m_bClosing = false;
+  QTimer* m_pCloseRetry = nullptr;  // runs while a close waits for nested work to end
 
   int m_nNextCtrlId = 3001;
   int m_nProjectId = 0;

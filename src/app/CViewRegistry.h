@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/ProgramMessage.h"
 
@@ -55,11 +56,17 @@ public:
   // The page receives the messages meant for it; a device page implements
   // IDevicePageConnections for the close check.
   using PageFactory = std::function<std::unique_ptr<QWidget>(QWidget* parent)>;
-  // Registers the page for fixed page `page` (CQuillonDlg::FIXEDPAGE); a page without a
-  // factory is a placeholder.
-  void RegisterPage(int page, PageFactory factory);
+  // What a page's killed runs left outside the data root (its work folders in TMPDIR) is
+  // removed by its start clean-up, which the main window runs at every start off the
+  // user-interface thread, together with the data root's clean-up.
+  using StartCleanup = std::function<void()>;
+  // Registers the page for fixed page `page` (CQuillonDlg::FIXEDPAGE), with its start
+  // clean-up if it has one; a page without a factory is a placeholder.
+  void RegisterPage(int page, PageFactory factory, StartCleanup cleanup = {});
   // The factory of fixed page `page`, or nullptr.
   const PageFactory* FindPage(int page) const;
+  // The start clean-ups of the registered pages.
+  std::vector<StartCleanup> StartCleanups() const;
 
   // The program's views, registered at start before the main window is built.
   static CViewRegistry& Program();
@@ -67,4 +74,5 @@ public:
 private:
   std::map<unsigned, ENTRY> m_entries;
   std::map<int, PageFactory> m_pages;
+  std::map<int, StartCleanup> m_startCleanups;
 };

@@ -180,9 +180,10 @@ void RegisterProgramViews() {
   registry.RegisterPage(CQuillonDlg::PAGE_NADR, [](QWidget* parent) -> std::unique_ptr<QWidget> {
     return std::make_unique<CNadrDOVDlg>(parent);
   });
-  registry.RegisterPage(CQuillonDlg::PAGE_PV12, [](QWidget* parent) -> std::unique_ptr<QWidget> {
-    return std::make_unique<CPV12Dlg>(parent);
-  });
+  registry.RegisterPage(
+      CQuillonDlg::PAGE_PV12,
+      [](QWidget* parent) -> std::unique_ptr<QWidget> { return std::make_unique<CPV12Dlg>(parent); },
+      &CPV12Dlg::RemoveKilledWorkFolders);
 
   CAdminDlg::Tools().iso8041Calc = [](QWidget* owner) {
     CISO8041CalcDlg dlg(owner);

@@ -51,8 +51,6 @@ constexpr char kPV12FolderPrefix[] = "quillon-pv12-";
 
 CPV12Dlg::CPV12Dlg(QWidget* parent)
     : QWidget(parent), m_tempDir(QLatin1String(kPV12FolderPrefix)) {
-  // The page is made at every start: what the pages of killed programs left goes now.
-  RemoveKilledTempFolders(QLatin1String(kPV12FolderPrefix));
   CreateControls();
   SetLabels();
   const int unit = ReadSettingInt("Units", "Load");
@@ -69,6 +67,8 @@ CPV12Dlg::~CPV12Dlg() {
   JoinThreads();
   m_device.Close();
 }
+
+void CPV12Dlg::RemoveKilledWorkFolders() { RemoveKilledTempFolders(QLatin1String(kPV12FolderPrefix)); }
 
 void CPV12Dlg::closeEvent(QCloseEvent* event) { event->ignore(); }  // a page never closes
 

@@ -128,6 +128,9 @@ public:
   explicit CPV12Dlg(QWidget* parent = nullptr);
   // Stops the recording, joins the workers and closes the unit.
   ~CPV12Dlg() override;
+  // Removes the work folders that pages of killed programs left in TMPDIR (their own name
+  // pattern only); run at start, off the user-interface thread.
+  static void RemoveKilledWorkFolders();
 
   // IDevicePageConnections: the unit.
   int ConnectionCount() const override { return 1; }

@@ -439,6 +439,7 @@ void CProjectDlg::StartTreeLoader() {
 
 void CProjectDlg::StopWorkers() {
   m_bRun = false;
+  m_bArchiveCancel = true;
   if (m_pLoader) m_pLoader->Stop();
   if (m_pCloudJobs) m_pCloudJobs->StopWorkers();
 }

@@ -94,6 +94,7 @@ public:
   // IProjectPageWorkers
   void StopWorkers() override;
   bool WorkersFinished() const override;
+  bool RunsNestedWork() const override { return !m_bArchiveDone; }
 
   // Shows record in the fields and posts a copy of it to the main window (WM_PROJECT_SELECTED).
   void ShowProjectRecord(const PROJECTRECORD& record);
@@ -261,6 +262,7 @@ private:
   std::atomic<bool> m_bRun{true};
   std::unique_ptr<IProjectCloudJobs> m_pCloudJobs;
   std::atomic<bool> m_bArchiveDone{true};  // no export or import runs
+  std::atomic<bool> m_bArchiveCancel{false};  // the running export or import is to end
   bool m_bAskingSave = false;              // the save question is up
 
   std::unique_ptr<CProjectTreeLoader> m_pLoader;

@@ -59,15 +59,17 @@ QString ArchiveFileName(const QString& projectName) {
 
 bool CProjectDlg::RunArchiveJob(const QString& label, const ARCHIVEJOB& work, bool* cancelled) {
   if (cancelled) *cancelled = false;
-  if (!m_bArchiveDone) return false;  // one archive job at a time
+  // One archive job at a time, and none once the page is stopped (the program closes).
+  if (!m_bArchiveDone || !m_bRun) return false;
   m_bArchiveDone = false;
+  m_bArchiveCancel = false;
   QProgressDialog dialog(label, UiTextOfId(kCancelTextId), 0, 1000, this);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setMinimumDuration(kProgressDelayMs);
   dialog.setAutoReset(false);
   dialog.setAutoClose(false);
   dialog.setValue(0);
-  std::atomic<bool> cancel{false};
+  std::atomic<bool>& cancel = m_bArchiveCancel;  // also set when the page is stopped
   connect(&dialog, &QProgressDialog::canceled, &dialog, [&cancel] { cancel = true; });
   const bool wasEnabled = isEnabled();
   setEnabled(false);
@@ -109,7 +111,8 @@ bool CProjectDlg::ExportProjectTo(const QString& path, int DataID) {
         return CProjectArchive::ExportProject(m_db, path, DataID, progress, &error, &cancel);
       },
       &cancelled);
-  if (!ok && !cancelled)
+  // A page stopped meanwhile shows nothing: the program is closing.
+  if (!ok && !cancelled && m_bRun)
     ShowPageError(this, UiTextOfId(1227)
                             .arg(path, error.isEmpty() ? UiTextOfId(1228) : error));
   return ok;
@@ -153,6 +156,9 @@ void CProjectDlg::OnImportProject() {
       UiTextOfId(283), [this, &path, &result](const ProjectArchiveProgress& progress, const std::atomic<bool>& cancel) {
         return CProjectArchive::ImportProject(m_db, path, result, progress, &cancel);
       });
+  // The page was stopped meanwhile: the program is closing, and the import was rolled back as
+  // by its Cancel (or had ended); nothing more is shown.
+  if (!m_bRun) return;
   if (!ok && result.cancelled && !result.rollbackUnconfirmed) return;  // rolled back as asked
   if (!ok) {
     ShowPageError(this, UiTextOfId(1229)

@@ -64,7 +64,9 @@ public:
     if (!finished) m_bFoundRunning = true;
     return finished;
   }
+  bool RunsNestedWork() const override { return m_bNested; }
   std::atomic<bool> m_bFinished{false};
+  bool m_bNested = false;  // an export or import in its progress dialog's loop
   WorkersEnd m_end = WorkersEnd::AtOnce;
 
 private:
@@ -152,6 +154,29 @@ TEST_F(MainWindowClose, WorkersThatNeverFinishRefuseTheCloseInsteadOfHanging) {
   // The window stays; a later try succeeds once the workers have ended.
   project.m_bFinished = true;
   EXPECT_TRUE(dlg->CanClose());
+}
+
+// A close reached from inside an export's or import's progress loop (SIGTERM, the close box)
+// cannot wait for that work, which ends only after the close has returned: the close stops
+// the page (which cancels the work), refuses without waiting, and closes the window once the
+// work has ended.
+TEST_F(MainWindowClose, ACloseDuringNestedWorkFollowsOnceItHasEnded) {
+  project.m_end = WorkersEnd::Never;
+  project.m_bNested = true;
+  const testsupport::CManualClockScope manual;  // a close that waited would never end
+  dlg->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  dlg->close();
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(log, "TAV0 VR30 NADR0 NADR1 NADR2 PV120 stop ");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dlg->isVisible());
+
+  // The work ends as its Cancel does; the page's other workers have ended.
+  project.m_bNested = false;
+  project.m_bFinished = true;
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !dlg->isVisible(); }));
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
 TEST_F(MainWindowClose, CloseBoxOkAndEscapeAllGoThroughTheCloseCheck) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QThread>
+
+#include <atomic>
 
 #include "app/CQuillonDlg.h"
 #include "app/ProgramViews.h"
@@ -24,6 +29,7 @@
 #include "sim/CSimSiBus.h"
 #include "support/WaitUntil.h"
 #include "support/NoTipOfDay.h"
+#include "support/KilledRunTmpDir.h"
 
 namespace {
 constexpr unsigned kProjectSelected = 0x807F;
@@ -139,4 +145,28 @@ TEST_F(DevicePages, TheCloseCheckClosesTheTwelveChannelUnitAndRefusesWhileItReco
   EXPECT_TRUE(dlg.CanClose());
   EXPECT_EQ(bus.OpenNow(path), 0);
   EXPECT_FALSE(pv12->IsConnected());
+}
+
+// Work folders in TMPDIR that the twelve-channel unit's page of a killed run left go at the
+// program's start, removed off the user-interface thread beside the data root's clean-up; a
+// user's folder of a like name stays.
+TEST_F(DevicePages, TheStartRemovesWorkFoldersOfKilledRunsOffTheUserInterfaceThread) {
+  const testsupport::CKilledRunTmpDir tmp;
+  ASSERT_TRUE(tmp.IsValid());
+  const QString killed = tmp.FilePath(QStringLiteral("quillon-pv12-%1-AbC123").arg(tmp.DeadPid()));
+  const QString users = tmp.FilePath(QStringLiteral("quillon-pv12-%1-notes").arg(tmp.DeadPid()));
+  for (const QString& folder : {killed, users}) ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
+  // One more page's clean-up, which tells the thread it runs on.
+  std::atomic<QThread*> ranOn{nullptr};
+  CViewRegistry& program = CViewRegistry::Program();
+  program.RegisterPage(CQuillonDlg::PAGE_VR3, *program.FindPage(CQuillonDlg::PAGE_VR3),
+                       [&ranOn] { ranOn = QThread::currentThread(); });
+  {
+    CQuillonDlg dlg;
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ranOn != nullptr && !QFileInfo::exists(killed); }));
+  }
+  RegisterProgramViews();
+  EXPECT_NE(ranOn.load(), nullptr);
+  EXPECT_NE(ranOn.load(), QCoreApplication::instance()->thread());
+  EXPECT_TRUE(QFileInfo::exists(users + "/inner"));
 }

@@ -31,6 +31,7 @@
 #include "sim/CSimPV12Unit.h"
 #include "sim/CSimSiBus.h"
 #include "support/MessageRecorder.h"
+#include "support/KilledRunTmpDir.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/TMLRecordFlags.h"
 #include "DevicePageTestSupport.h"
@@ -391,42 +392,33 @@ TEST_F(PV12Page, WithoutAProjectTheRecordingStaysInItsTemporaryFile) {
 }
 
 // The page's work folder in TMPDIR carries the id of its process and goes with the page. A
-// program killed before it could remove it (kill -9, a crash) leaves it: the next start's
-// page removes such folders whose process is gone, and leaves those of running programs and
-// every folder of another name.
+// program killed before it could remove it (kill -9, a crash) leaves it: the page's start
+// clean-up removes such folders whose process is gone, and leaves those of running programs
+// and every folder of another name.
 TEST_F(PV12Page, TheNextStartRemovesTheWorkFoldersThatKilledProgramsLeft) {
-  QTemporaryDir tmp;
-  struct TMPDIRSCOPE {
-    explicit TMPDIRSCOPE(const QString& path) : saved(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(path)); }
-    ~TMPDIRSCOPE() {
-      if (saved.isNull()) qunsetenv("TMPDIR");
-      else qputenv("TMPDIR", saved);
-    }
-    QByteArray saved;
-  } tmpdir(tmp.path());
-  const pid_t dead = ::fork();
-  if (dead == 0) ::_exit(0);
-  ASSERT_GT(dead, 0);
-  ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+  const testsupport::CKilledRunTmpDir tmp;
+  ASSERT_TRUE(tmp.IsValid());
+  const qint64 dead = tmp.DeadPid();
   const QString killed = QStringLiteral("quillon-pv12-%1-AbC123").arg(dead);
   const QString running = QStringLiteral("quillon-pv12-%1-XyZ789").arg(::getppid());
   const QStringList kept = {running, "quillon-pv12-notes", QStringLiteral("quillon-pv12-%1").arg(dead),
                             QStringLiteral("quillon-force-%1-AbC123").arg(dead)};
-  for (const QString& name : kept + QStringList{killed}) ASSERT_TRUE(QDir(tmp.path()).mkpath(name + "/inner"));
-  QFile left(tmp.filePath(killed + "/actpv12meas.tml"));
+  for (const QString& name : kept + QStringList{killed}) ASSERT_TRUE(QDir(tmp.Path()).mkpath(name + "/inner"));
+  QFile left(tmp.FilePath(killed + "/actpv12meas.tml"));
   ASSERT_TRUE(left.open(QIODevice::WriteOnly));
   left.close();
 
+  CPV12Dlg::RemoveKilledWorkFolders();
   m_page = std::make_unique<CPV12Dlg>();
   const QString own = QFileInfo(m_page->TemporaryPath()).absolutePath();
   EXPECT_EQ(QFileInfo(own).fileName().left(QStringLiteral("quillon-pv12-%1-").arg(::getpid()).size()),
             QStringLiteral("quillon-pv12-%1-").arg(::getpid()));
   QStringList expected = kept + QStringList{QFileInfo(own).fileName()};
   expected.sort();
-  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), expected);
+  EXPECT_EQ(QDir(tmp.Path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), expected);
   m_page.reset();
   EXPECT_FALSE(QFileInfo::exists(own));
-  for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(tmp.filePath(name + "/inner"))) << qPrintable(name);
+  for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(tmp.FilePath(name + "/inner"))) << qPrintable(name);
 }
 
 TEST_F(PV12Page, MeasurementModeNamesTheProjectAndDrawsTheLoads) {
