@@ -172,7 +172,8 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
     }
     if (!entry.path.folder) {
       if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
-        error = UiTextOfId(kExtractEntryRefusedText).arg(name, UiTextOfId(kExtractMethodText).arg(CompressionMethodName(stat.comp_method)));
+        const QString method = CompressionMethodName(stat.comp_method);
+        error = UiTextOfId(kExtractEntryRefusedText).arg(name, UiTextOfId(kExtractMethodText).arg(method));
         return false;
       }
       if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(CProjectArchive::kMaxTotalBytes)) {
