@@ -11,6 +11,10 @@
 // The name as text: UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
 QString DecodeArchiveEntryName(const QByteArray& raw);
 
+// Bytes in code page 437, in which ZIP writers on Windows (Info-ZIP, WinZip) store names that
+// are not flagged as UTF-8, and in which unzip, Python's zipfile and the ZIP library read them.
+QString DecodeCodePage437(const QByteArray& raw);
+
 struct ARCHIVEENTRYPATH {
   QStringList parts;    // the path's parts below the project folder, none empty, "." or ".."
   bool folder = false;  // the name ended in '/'

@@ -39,6 +39,8 @@ constexpr int kExtractFreeSpaceText = 1466;        // not enough free space: %1 
 constexpr int kExtractArchiveExpansionText = 1467;  // the files would expand to more than %1 times ...
 // "The entry "%1" would expand to more than %2 times its packed size ..."
 constexpr int kExpansionRefusedText = 1389;
+constexpr int kExtractFolderWithDataText = 1702;  // it names a folder but holds data
+constexpr int kExtractMethodText = 1703;          // it is packed with a compression method ... (%1)
 
 bool IsInside(const QString& root, const QString& path) {
   const QString cleanRoot = QDir::cleanPath(root) + QLatin1Char('/');
@@ -56,6 +58,19 @@ bool ExpandsTooFar(const zip_stat_t& stat) {
   const zip_uint64_t bound =
       stat.comp_size * CProjectArchive::kMaxExpansionRatio + static_cast<zip_uint64_t>(CProjectArchive::kExpansionAllowance);
   return stat.size > bound;
+}
+
+// A compression method as ZIP programs name it, else its number.
+QString CompressionMethodName(zip_int32_t method) {
+  switch (method) {
+    case ZIP_CM_BZIP2: return QStringLiteral("bzip2");
+    case ZIP_CM_LZMA: return QStringLiteral("LZMA");
+    case ZIP_CM_XZ: return QStringLiteral("XZ");
+    case 93: return QStringLiteral("Zstandard");
+    case 98: return QStringLiteral("PPMd");
+    case ZIP_CM_DEFLATE64: return QStringLiteral("Deflate64");
+    default: return UiLanguageLocale().toString(method);
+  }
 }
 
 QString EntryRefused(const QString& name, int whyText) {
@@ -148,8 +163,19 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
       error = EntryRefused(name, kExtractLinkText);
       return false;
     }
-    if (attributes & kZipFolderAttribute) entry.path.folder = true;
+    // A folder is what the name says, as unzip, Python and the library take it: an entry
+    // without the trailing '/' is a file whatever its attributes claim, and one with it that
+    // holds data would lose that data.
+    if (entry.path.folder && (!(stat.valid & ZIP_STAT_SIZE) || stat.size != 0)) {
+      error = EntryRefused(name, kExtractFolderWithDataText);
+      return false;
+    }
     if (!entry.path.folder) {
+      if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
+        const QString method = CompressionMethodName(stat.comp_method);
+        error = UiTextOfId(kExtractEntryRefusedText).arg(name, UiTextOfId(kExtractMethodText).arg(method));
+        return false;
+      }
       if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(CProjectArchive::kMaxTotalBytes)) {
         error = EntryRefused(name, kExtractTooLargeText);
         return false;

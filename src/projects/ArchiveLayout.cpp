@@ -1,10 +1,13 @@
 #include "projects/ArchiveLayout.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +28,10 @@ constexpr int kLayoutDamagedText = 1454;
 constexpr int kLayoutCannotReadText = 1462;
 constexpr int kLayoutBeyondFileText = 1469;
 constexpr int kLayoutTooManyEntriesText = 1452;
+// "its Unicode name field names another file (%1), so ZIP programs list it under different
+// names", "its Unicode name field belongs to another name, ...".
+constexpr int kLayoutUnicodeOtherFileText = 1700;
+constexpr int kLayoutUnicodeStaleText = 1701;
 
 constexpr char kEndSignatureBytes[] = {'P', 'K', 5, 6};
 constexpr quint32 kZip64EndSignature = 0x06064b50;
@@ -38,6 +45,8 @@ constexpr qint64 kCentralSize = 46;
 constexpr qint64 kLocalSize = 30;
 constexpr qint64 kEndSearchSize = (1 << 16) + kEndSize;  // Python's zipfile looks this far back
 constexpr quint16 kZip64ExtraId = 0x0001;
+constexpr quint16 kUnicodePathExtraId = 0x7075;
+constexpr quint16 kUtf8NameFlag = 0x0800;
 constexpr quint16 kMax16 = 0xFFFF;
 constexpr quint32 kMax32 = 0xFFFFFFFF;
 
@@ -101,7 +110,8 @@ private:
     return bytes.size() == length;
   }
 
-  // The end record as unzip and Python's zipfile take it: the last end signature in the file,
+  // The end record as unzip and Python's zipfile take it: the last 22 bytes of the file when
+  // they are an end record without a comment, else the last end signature in the file,
   // searched backwards from the end through the tail a comment may fill (Python looks no
   // further than 65,558 bytes back). Signature bytes before it, in an entry's data or in a
   // comment, are data, not a record. The record must be whole, its comment must lie in the
@@ -112,7 +122,12 @@ private:
     const quint64 tailSize = std::min<quint64>(m_size, kEndSearchSize);
     QByteArray tail;
     if (!ReadAt(m_size - tailSize, static_cast<qint64>(tailSize), tail)) return false;
-    const qsizetype found = tail.lastIndexOf(QByteArray::fromRawData(kEndSignatureBytes, 4));
+    const QByteArray signature = QByteArray::fromRawData(kEndSignatureBytes, 4);
+    // A record without a comment right at the end comes first: the signature may also stand in
+    // its own offset field (a directory at byte 0x06054B50), later in the file than the record.
+    const qsizetype last = tail.size() - kEndSize;
+    const bool plainEnd = last >= 0 && tail.mid(last, 4) == signature && Le16(tail.constData() + last + 20) == 0;
+    const qsizetype found = plainEnd ? last : tail.lastIndexOf(signature);
     if (found < 0 || tail.size() - found < kEndSize) return false;
     const quint64 at = m_size - tailSize + static_cast<quint64>(found);
     const char* record = tail.constData() + found;
@@ -176,11 +191,17 @@ private:
       const QByteArray name = m_file.read(nameSize);
       const QByteArray extra = m_file.read(extraSize);
       if (name.size() != nameSize || extra.size() != extraSize || m_file.skip(commentSize) != commentSize) return false;
-      if (name.contains('\0')) {
-        error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownEntryName(name), UiTextOfId(kLayoutNulNameText));
+      ARCHIVELAYOUTENTRY entry{name, Le32(h + 42), 0, Le32(h + 20), Le32(h + 24)};
+      entry.method = Le16(h + 10);
+      entry.flags = Le16(h + 8);
+      entry.crc = Le32(h + 16);
+      entry.system = static_cast<quint8>(Le16(h + 4) >> 8);
+      entry.attributes = Le32(h + 38);
+      if (!ApplyUnicodePath(extra, entry, error)) return false;
+      if (entry.name.contains('\0')) {
+        error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownEntryName(entry.name), UiTextOfId(kLayoutNulNameText));
         return false;
       }
-      ARCHIVELAYOUTENTRY entry{name, Le32(h + 42), 0, Le32(h + 20), Le32(h + 24)};
       if (!ApplyZip64Extra(extra, entry)) return false;
       if (static_cast<quint64>(m_file.pos()) > directoryEnd) return false;
       m_entries.push_back(std::move(entry));
@@ -188,6 +209,46 @@ private:
     // The stated entries fill the stated size exactly: Python reads headers as long as the size
     // lasts, the others as many as the count says.
     return static_cast<quint64>(m_file.pos()) == directoryEnd;
+  }
+
+  // The name from an Info-ZIP Unicode Path extra field, which Info-ZIP and WinZip add to a name
+  // they store in code page 437 (or as it is on Unix): the ZIP library and unzip list the
+  // entry under the field's name whenever the field's CRC is that of the stored name, and
+  // ignore the field otherwise; Python's zipfile lists the stored name. The field is taken
+  // when it names the stored name in UTF-8; refused, with the reason, when the readers would
+  // list the entry under different names: the field names another file, or its CRC belongs
+  // to another name (unzip then writes the stored bytes as they are).
+  static bool ApplyUnicodePath(const QByteArray& extra, ARCHIVELAYOUTENTRY& entry, QString& error) {
+    QByteArray field;
+    bool found = false;
+    for (qsizetype at = 0; at + 4 <= extra.size() && !found;) {
+      const qsizetype length = Le16(extra.constData() + at + 2);
+      if (at + 4 + length > extra.size()) break;
+      if (Le16(extra.constData() + at) == kUnicodePathExtraId) {
+        field = extra.mid(at + 4, length);
+        found = true;
+      }
+      at += 4 + length;
+    }
+    // The readers pass over a field of another version, or too short to carry a CRC.
+    if (!found || field.size() < 5 || field.at(0) != 1) return true;
+    const QByteArray listed = field.mid(5);
+    const bool utf8Flag = (entry.flags & kUtf8NameFlag) != 0;
+    const QString stored = utf8Flag ? QString::fromUtf8(entry.name) : DecodeCodePage437(entry.name);
+    const auto crc = static_cast<quint32>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.name.constData()),
+                                                static_cast<uInt>(entry.name.size())));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString listedText = utf8(listed);
+    if (Le32(field.constData() + 1) != crc || listed.isEmpty() || utf8.hasError()) {
+      error = UiTextOfId(kLayoutEntryRefusedText).arg(stored, UiTextOfId(kLayoutUnicodeStaleText));
+      return false;
+    }
+    if (listed != entry.name && (utf8Flag || listedText != stored)) {
+      error = UiTextOfId(kLayoutEntryRefusedText).arg(stored, UiTextOfId(kLayoutUnicodeOtherFileText).arg(listedText));
+      return false;
+    }
+    entry.name = listed;
+    return true;
   }
 
   // The figures that did not fit their short fields, in the zip64 extra field's order.
@@ -223,6 +284,7 @@ private:
       entry.offset += m_begin;
       QByteArray header;
       if (!ReadAt(entry.offset, kLocalSize, header) || Le32(header.constData()) != kLocalSignature) return false;
+      entry.localMethod = Le16(header.constData() + 8);
       entry.dataOffset = entry.offset + kLocalSize + Le16(header.constData() + 26) + Le16(header.constData() + 28);
       if (entry.dataOffset > directory || entry.packed > directory - entry.dataOffset) {
         error = UiTextOfId(kLayoutBeyondFileText).arg(ShownEntryName(entry.name));

@@ -12,18 +12,29 @@
 
 // One entry as the archive's central directory states it, the zip64 figures applied.
 struct ARCHIVELAYOUTENTRY {
-  QByteArray name;         // as stored
+  QByteArray name;         // as the readers list it: as stored, or the Unicode Path field's name
   quint64 offset = 0;      // the local header
   quint64 dataOffset = 0;  // the packed data, after the local header's name and extra field
   quint64 packed = 0;      // stated packed size
   quint64 size = 0;        // stated unpacked size
+  quint16 method = 0;      // compression method
+  quint16 flags = 0;       // general purpose flags
+  quint32 crc = 0;
+  quint8 system = 0;       // the system that made the entry (high byte of "version made by")
+  quint32 attributes = 0;  // external attributes
+  quint16 localMethod = 0;  // compression method of the local header
 };
 
 // Reads the directory of the ZIP file at path into entries, in directory order, and checks it:
-// the last end record of the file (searched backwards from its end, as unzip and Python do)
+// the end record of the file as unzip and Python find it (the last 22 bytes when they are an
+// end record without a comment, else the last end signature, searched backwards from the end)
 // is whole, describes one disk and points at a directory whose entries fill its stated size;
-// every entry's name holds no NUL byte; every entry's local header and packed data lie in the
-// file before the central directory, overlapping no other entry's. Bytes in front of the
+// every entry's name holds no NUL byte; an Info-ZIP Unicode Path extra field (0x7075) that the
+// readers take (its CRC is that of the stored name) gives the name, which must then be the
+// stored one in UTF-8 or code page 437: a field that names another file, or whose CRC belongs
+// to another name, makes the readers list the entry under different names; every entry's
+// local header and packed data lie in the file before the central directory, overlapping no
+// other entry's. Bytes in front of the
 // archive (another archive, say) shift its offsets as they do for unzip and Python; the
 // offsets in entries count from the file's first byte. False with error (a UI text naming
 // the entry) at the first fault, and when the file or its directory cannot be read.

@@ -4,13 +4,21 @@
 #include <memory>
 
 #include "core/LanguageStrings.h"
+#include "projects/ArchiveEntryName.h"
 #include "projects/ArchiveFileSource.h"
 
 namespace {
+constexpr zip_uint16_t kZipAesMethod = 99;
+constexpr zip_uint16_t kZipEncryptedFlag = 0x0001;
+
 // "%1 cannot be read: %2", "the archive holds more than one directory, and not every ZIP
 // program reads the same one".
 constexpr int kOpenCannotReadText = 1462;
 constexpr int kOpenTwoDirectoriesText = 1678;
+// "The entry "%1" is refused: %2", "its local header states another compression method than
+// the archive's directory".
+constexpr int kOpenEntryRefusedText = 1445;
+constexpr int kOpenLocalMethodText = 1704;
 
 // Whether the library reads the packed data of every entry where the layout places it: the
 // first byte of each entry, read raw, must come from the entry's data offset. An entry the
@@ -36,8 +44,17 @@ bool ZipListsLayout(zip_t* archive, const std::vector<ARCHIVELAYOUTENTRY>& layou
     zip_stat_init(&stat);
     if (!name || zip_stat_index(archive, i, ZIP_FL_ENC_RAW, &stat) < 0) return false;
     if (std::strlen(name) != static_cast<size_t>(entry.name.size()) || entry.name != name) return false;
-    if (!(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE)) return false;
-    if (stat.size != entry.size || stat.comp_size != entry.packed) return false;
+    constexpr zip_uint64_t kNeeded =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    if ((stat.valid & kNeeded) != kNeeded) return false;
+    if (stat.size != entry.size || stat.comp_size != entry.packed || stat.crc != entry.crc) return false;
+    // The library states the method an AES field names in place of the directory's 99.
+    if (entry.method != kZipAesMethod && stat.comp_method != entry.method) return false;
+    if (((entry.flags & kZipEncryptedFlag) != 0) != (stat.encryption_method != ZIP_EM_NONE)) return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) < 0) return false;
+    if (system != entry.system || attributes != entry.attributes) return false;
   }
   return true;
 }
@@ -59,6 +76,12 @@ ZipPtr OpenImportArchive(const QString& path, QString& error) {
   zip_error_fini(&openError);
   if (!ZipListsLayout(archive.get(), layout) || !ZipReadsLayoutData(archive.get(), *reads, layout)) {
     error = UiTextOfId(kOpenCannotReadText).arg(path, UiTextOfId(kOpenTwoDirectoriesText));
+    return {};
+  }
+  // unzip unpacks by the local header's method, Python and the library by the directory's.
+  for (const ARCHIVELAYOUTENTRY& entry : layout) {
+    if (entry.localMethod == entry.method) continue;
+    error = UiTextOfId(kOpenEntryRefusedText).arg(DecodeArchiveEntryName(entry.name), UiTextOfId(kOpenLocalMethodText));
     return {};
   }
   return archive;

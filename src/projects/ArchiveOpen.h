@@ -13,10 +13,13 @@
 #include "projects/ZipHelpers.h"
 
 // Whether the library lists exactly the entries of `layout`: as many, in the same order, with
-// the same names and stated sizes.
+// the same names, stated sizes, CRCs, compression methods, encryption flags, and systems and
+// external attributes, which tell folders and links.
 bool ZipListsLayout(zip_t* archive, const std::vector<ARCHIVELAYOUTENTRY>& layout);
 
 // Reads the layout of the archive at path, then opens it with the library, which must list
 // the same entries (ZipListsLayout) and find each entry's packed data at the layout's data
-// offset. Null with error (a UI text) when either refuses the file or they disagree.
+// offset; every entry's local header must state the directory's compression method (unzip
+// unpacks by the local one). Null with error (a UI text) when either refuses the file or they
+// disagree.
 ZipPtr OpenImportArchive(const QString& path, QString& error);

@@ -80,6 +80,13 @@ constexpr int kImportNotMarkedDeletedText = 1661;
 constexpr int kExportCancelledText = 1681;
 constexpr int kExportNoProjectText = 1682;
 constexpr int kExportNoFolderText = 1683;
+// Why a file of the project folder cannot be exported: "%1 is neither a file nor a folder",
+// "the link leads to %1, which does not exist", "the link leads back to %1, a folder that
+// holds it", "the links lead round in a circle".
+constexpr int kExportNeitherFileNorFolderText = 1670;
+constexpr int kExportLinkNowhereText = 1698;
+constexpr int kExportLinkBackText = 1699;
+constexpr int kExportLinkCircleText = 1665;
 // The files are deflated on up to this many threads, at most this many bytes ahead of the
 // archive being written; larger files are deflated while they are written.
 constexpr int kExportDeflateThreads = 4;
@@ -101,6 +108,14 @@ struct EXPORTWALK {
   QString skipPath;  // the archive being written, when it lies inside the project folder
   qint64 totalBytes = 0;
   QString error;
+  // The folders from the project folder down to the one being added, by device and inode: a
+  // link to one of them would lead round for ever.
+  struct FOLDER {
+    dev_t device;
+    ino_t inode;
+    QString path;
+  };
+  std::vector<FOLDER> folders;
 };
 
 // The wear monitor's connection settings hold a password or AppKey that is only obscured;
@@ -109,21 +124,64 @@ bool IsArchiveExcludedFile(const QString& name) {
   return name.compare(QLatin1String("/OSTREL/qvset.dat"), Qt::CaseInsensitive) == 0;
 }
 
+// What a link in the project folder names, followed as the project tree follows it; false with
+// the walk's error (the link and why) when it leads nowhere or round in a circle.
+bool FollowExportLink(EXPORTWALK& walk, const QFileInfo& entry, struct stat& target) {
+  const QByteArray path = QFile::encodeName(entry.filePath());
+  if (::stat(path.constData(), &target) == 0) return true;
+  const int reason = errno;
+  QString why;
+  if (reason == ENOENT) {
+    why = UiTextOfId(kExportLinkNowhereText).arg(entry.symLinkTarget());
+  } else if (reason == ELOOP) {
+    why = UiTextOfId(kExportLinkCircleText);
+  } else {
+    why = SaveFailureReason(reason);
+  }
+  walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), why);
+  return false;
+}
+
 // Adds the folder's content below `relative` ("/" or "/Load/"), in name order without regard
-// to case, a sub-folder's entry before its content.
+// to case, a sub-folder's entry before its content. Links are followed, as the project tree
+// and `zip` follow them: a linked file is stored as the file it names, a linked folder as a
+// folder with its content. Nothing is left out without a word: a link that leads nowhere or
+// round in a circle, a folder that cannot be listed and anything that is neither file nor
+// folder (a pipe, a device) refuse the export with its name and the reason.
 bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& relative) {
   QDir dir(folder);
-  if (!dir.exists()) {
-    walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(ENOENT));
+  struct stat own {};
+  const int listed = ::stat(QFile::encodeName(folder).constData(), &own) != 0 ? errno : (S_ISDIR(own.st_mode) ? 0 : ENOTDIR);
+  if (listed != 0) {
+    walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(listed));
     return false;
   }
-  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+  if (!dir.isReadable()) {
+    walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(EACCES));
+    return false;
+  }
+  walk.folders.push_back({own.st_dev, own.st_ino, folder});
+  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                                   QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
     // A temporary file or folder that a killed save or copy left is no part of the project.
-    if (entry.isSymLink() || IsSaveTemporaryName(entry.fileName())) continue;
+    if (IsSaveTemporaryName(entry.fileName())) continue;
     const QString name = relative + entry.fileName();
-    if (entry.isDir()) {
+    struct stat target {};
+    if (entry.isSymLink()) {
+      if (!FollowExportLink(walk, entry, target)) return false;
+    } else if (::lstat(QFile::encodeName(entry.filePath()).constData(), &target) != 0) {
+      walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), SaveFailureReason(errno));
+      return false;
+    }
+    if (S_ISDIR(target.st_mode)) {
+      const auto holder = std::find_if(walk.folders.begin(), walk.folders.end(), [&](const EXPORTWALK::FOLDER& f) {
+        return f.device == target.st_dev && f.inode == target.st_ino;
+      });
+      if (holder != walk.folders.end()) {
+        walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), UiTextOfId(kExportLinkBackText).arg(holder->path));
+        return false;
+      }
       const QByteArray entryName = (name + QLatin1Char('/')).toUtf8();
       const zip_int64_t index = zip_dir_add(walk.archive, entryName.constData(), ZIP_FL_ENC_UTF_8);
       if (index < 0 || zip_file_set_external_attributes(walk.archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
@@ -132,14 +190,14 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
         return false;
       }
       if (!AddFolderContent(walk, entry.filePath(), name + QLatin1Char('/'))) return false;
-    } else if (entry.isFile()) {
-      if (!walk.skipPath.isEmpty() && entry.absoluteFilePath() == walk.skipPath) continue;
+    } else if (S_ISREG(target.st_mode)) {
+      if (!walk.skipPath.isEmpty() && entry.canonicalFilePath() == walk.skipPath) continue;
       if (IsArchiveExcludedFile(name)) continue;
       if (!entry.isReadable()) {
         walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), SaveFailureReason(EACCES));
         return false;
       }
-      zip_source_t* source = walk.deflater->AddFile(walk.archive, entry.filePath(), static_cast<std::uint64_t>(entry.size()));
+      zip_source_t* source = walk.deflater->AddFile(walk.archive, entry.filePath(), static_cast<std::uint64_t>(target.st_size));
       if (!source) {
         walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), ZipFailureReason(zip_get_error(walk.archive)));
         return false;
@@ -155,9 +213,13 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
         walk.error = FileNotWrittenText(name, ZipFailureReason(zip_get_error(walk.archive)));
         return false;
       }
-      walk.totalBytes += entry.size();
+      walk.totalBytes += target.st_size;
+    } else {
+      walk.error = UiTextOfId(kExportNeitherFileNorFolderText).arg(entry.filePath());
+      return false;
     }
   }
+  walk.folders.pop_back();
   return true;
 }
 
@@ -328,7 +390,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     return false;
   }
   zip_error_fini(&openError);
-  EXPORTWALK walk{archive.get(), &deflater, QFileInfo(archivePath).absoluteFilePath(), 0, {}};
+  EXPORTWALK walk{archive.get(), &deflater, QFileInfo(archivePath).canonicalFilePath(), 0, {}, {}};
   if (!AddFolderContent(walk, folder, QStringLiteral("/"))) {
     SetError(error, walk.error);
     return false;  // the archive is discarded; a file already at archivePath stays as it was

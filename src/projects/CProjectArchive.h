@@ -75,8 +75,11 @@ public:
   // refused. An export killed before its end leaves only the saver's temporary, which the
   // next export to that folder (or the clean-up of the data root) removes. False, with error set when given, when the project has no folder, the data file or any
   // file of the folder cannot be written or read, the archive cannot be written (the
-  // system's reason) or `cancel` (may be null) was set. Symbolic links in the project folder
-  // are left out.
+  // system's reason) or `cancel` (may be null) was set. Links in the project folder are
+  // followed, as the project tree and `zip` follow them: a linked file travels as the file it
+  // names, a linked folder as a folder. A link that leads nowhere, round in a circle or back
+  // to a folder that holds it, and anything that is neither a file nor a folder, fail the
+  // export with its name and the reason: nothing is left out without a word.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
                             const ProjectArchiveProgress& progress = {}, QString* error = nullptr,
                             const std::atomic<bool>* cancel = nullptr);
@@ -105,12 +108,16 @@ public:
                                   QStringList* skipped = nullptr, QString* error = nullptr);
 
   // Makes a new project from the archive: CreateImportProjectRow, the archive's files and
-  // folders extracted into the new folder, then in one transaction ReadProjectDataFile and the
-  // row unmarked. Every entry is checked before anything is written: names that would lead
-  // outside the folder or hold a NUL byte, links, duplicate names (without regard to case),
+  // folders (the entries whose names end in '/', as every ZIP reader takes them) extracted into
+  // the new folder, then in one transaction ReadProjectDataFile and the row unmarked. Names
+  // are taken as the ZIP readers list them (a Unicode Path extra field of Info-ZIP or WinZip
+  // gives the UTF-8 name). Every entry is checked before anything is written: names that would
+  // lead outside the folder or hold a NUL byte, links, duplicate names (without regard to case),
+  // a folder entry holding data, a file packed by a method the ZIP library cannot unpack,
   // entries whose packed data overlap or run past the archive's directory, a file whose tail
   // holds more than one end record or that the ZIP library lists otherwise than the archive's
-  // own directory does (ArchiveOpen.h), more than kMaxEntries entries,
+  // own directory does, in any field both tell, and entries the readers list under different
+  // names or unpack by different methods (ArchiveOpen.h), more than kMaxEntries entries,
   // more than kMaxTotalBytes, more than ExpansionBound of the archive's size or more bytes
   // than the disk has free, a file that would expand beyond kMaxExpansionRatio (named in the
   // error), and an archive without JORPATAD.DAT are refused. Entries are streamed and may not

@@ -17,6 +17,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
@@ -60,11 +62,12 @@ QByteArray ReadFile(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every file and folder below root: relative path -> content ("<dir>" for folders).
-std::map<QString, QByteArray> Tree(const QString& root) {
+// Every file and folder below root: relative path -> content ("<dir>" for folders); linked
+// folders are listed with their content when `followLinks` is set.
+std::map<QString, QByteArray> Tree(const QString& root, bool followLinks = false) {
   std::map<QString, QByteArray> tree;
   QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
+                  followLinks ? QDirIterator::Subdirectories | QDirIterator::FollowSymlinks : QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
     const QFileInfo info(path);
@@ -313,18 +316,86 @@ TEST_F(ProjectArchive, ExportFailsWithoutArchiveWhenTheProjectCannotBeWritten) {
   EXPECT_TRUE(ReadFile(Temp("old.cpf")).startsWith("PK\x03\x04"));
 }
 
-TEST_F(ProjectArchive, LinksInTheProjectFolderAreLeftOut) {
+// The archive carries what the project tree shows: a linked recording travels as the file it
+// names, a linked folder as a folder with its content, wherever they lie.
+TEST_F(ProjectArchive, LinkedRecordingsTravelAsTheFilesTheyName) {
   const int id = MakeProject();
-  WriteFile(Temp("outside/secret.txt"), "secret");
-  ASSERT_TRUE(QFile::link(Temp("outside"), ProjectPath(id) + "/Linked"));
-  ASSERT_TRUE(QFile::link(Temp("outside/secret.txt"), ProjectPath(id) + "/secret.tml"));
-  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("links.cpf"), id));
+  const QString folder = ProjectPath(id);
+  WriteFile(Temp("outside/00000002.TML"), "linked ride");
+  WriteFile(Temp("outside/sets/Set 2/Handrail/00000001.TML"), "linked handrail");
+  ASSERT_TRUE(QFile::link(Temp("outside/00000002.TML"), folder + "/ACC/VR3/00000002.TML"));
+  ASSERT_TRUE(QFile::link(Temp("outside/sets/Set 2"), folder + "/Escalators/Set 2"));
+  ASSERT_EQ(::symlink("00000003.TML", QFile::encodeName(folder + "/Load/MEAS/00000004.TML").constData()), 0);
+  QString error;
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("links.cpf"), id, {}, &error)) << qPrintable(error);
   PROJECTIMPORTRESULT result;
   ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("links.cpf"), result)) << qPrintable(result.error);
-  const auto imported = Tree(ProjectPath(result.DataID));
-  EXPECT_EQ(imported.count("Linked"), 0u);
-  EXPECT_EQ(imported.count("secret.tml"), 0u);
-  EXPECT_EQ(imported.count("Load/MEAS/00000003.TML"), 1u);
+  const QString imported = ProjectPath(result.DataID);
+  EXPECT_EQ(Tree(imported), Tree(folder, true));
+  EXPECT_EQ(ReadFile(imported + "/ACC/VR3/00000002.TML"), "linked ride");
+  EXPECT_EQ(ReadFile(imported + "/Escalators/Set 2/Handrail/00000001.TML"), "linked handrail");
+  EXPECT_EQ(ReadFile(imported + "/Load/MEAS/00000004.TML"), QByteArray(5000, 'L'));
+  for (const char* name : {"/ACC/VR3/00000002.TML", "/Escalators/Set 2", "/Load/MEAS/00000004.TML"})
+    EXPECT_FALSE(QFileInfo(imported + name).isSymLink()) << name;
+}
+
+// A link that cannot be followed, or anything that is neither a file nor a folder, refuses the
+// export with its name and the reason in the UI language; an archive already there stays.
+TEST_F(ProjectArchive, LinksThatCannotBeFollowedRefuseTheExportByName) {
+  struct CASE {
+    const char* what;
+    std::function<QString(const QString& folder)> make;  // returns the path named in the error
+    const char* english;
+    const char* german;
+  };
+  const std::vector<CASE> cases = {
+      {"dangling link",
+       [&](const QString& folder) {
+         EXPECT_TRUE(QFile::link(Temp("gone.TML"), folder + "/ACC/VR3/00000002.TML"));
+         return folder + "/ACC/VR3/00000002.TML";
+       },
+       "%1 cannot be read: the link leads to %2, which does not exist",
+       "%1 kann nicht gelesen werden: die Verknüpfung führt zu %2, das es nicht gibt"},
+      {"two links leading to each other",
+       [&](const QString& folder) {
+         ::symlink("b.TML", QFile::encodeName(folder + "/ACC/VR3/a.TML").constData());
+         ::symlink("a.TML", QFile::encodeName(folder + "/ACC/VR3/b.TML").constData());
+         return folder + "/ACC/VR3/a.TML";
+       },
+       "%1 cannot be read: the links lead round in a circle",
+       "%1 kann nicht gelesen werden: die Verknüpfungen führen im Kreis"},
+      {"a folder link back to the folder holding it",
+       [&](const QString& folder) {
+         EXPECT_TRUE(QFile::link(folder + "/Load", folder + "/Load/MEAS/Again"));
+         return folder + "/Load/MEAS/Again";
+       },
+       "%1 cannot be read: the link leads back to %2, a folder that holds it",
+       "%1 kann nicht gelesen werden: die Verknüpfung führt zurück zu %2, einem Ordner, der sie enthält"},
+      {"a pipe",
+       [&](const QString& folder) {
+         EXPECT_EQ(::mkfifo(QFile::encodeName(folder + "/Sound/pipe.TML").constData(), 0600), 0);
+         return folder + "/Sound/pipe.TML";
+       },
+       "%1 is neither a file nor a folder", "%1 ist weder eine Datei noch ein Ordner"},
+  };
+  // The second place a reason names: the link's target, the folder that holds the link.
+  const auto second = [&](const CASE& c, const QString& folder) {
+    return std::string(c.what) == "dangling link" ? Temp("gone.TML") : folder + "/Load";
+  };
+  for (const char* language : {"en", "de"}) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(language));
+    for (const CASE& c : cases) {
+      const int id = MakeProject();
+      const QString named = c.make(ProjectPath(id));
+      WriteFile(Temp("old.cpf"), "old archive");
+      QString error;
+      EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), id, {}, &error)) << c.what;
+      const QString expected = QString::fromUtf8(std::string(language) == "en" ? c.english : c.german);
+      const QString shown = expected.contains("%2") ? expected.arg(named, second(c, ProjectPath(id))) : expected.arg(named);
+      EXPECT_EQ(error.toStdString(), shown.toStdString()) << c.what;
+      EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive") << c.what;
+    }
+  }
 }
 
 TEST_F(ProjectArchive, WearMonitorConnectionSettingsStayWithTheInstallation) {
@@ -953,6 +1024,120 @@ with zipfile.ZipFile(sys.argv[1], "a") as z:
                                           "ZIP program reads the same one");
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), projects) << qPrintable(name);
     EXPECT_EQ(Tree(m_root.path()), before) << qPrintable(name);
+  }
+}
+
+// Writes `archive` of the form `kind` by tests/tools/windows_zip_archives.py, its data file
+// holding `data`; false with Python's complaint.
+bool MakeWindowsZip(const QString& kind, const QString& archive, const QByteArray& data, QString& why) {
+  const QString dataFile = archive + ".data";
+  WriteFile(dataFile, data);
+  QProcess python;
+  python.start(QStringLiteral(QUILLON_PYTHON),
+               {qEnvironmentVariable("QUILLON_TEST_DATA") + "/../tools/windows_zip_archives.py", kind, archive, dataFile});
+  const bool made = python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+  why = QString::fromUtf8(python.readAllStandardError());
+  QFile::remove(dataFile);
+  return made;
+}
+
+// The names Python's zipfile lists in the archive.
+QStringList PythonListsNames(const QString& archive) {
+  QProcess python;
+  python.start(QStringLiteral(QUILLON_PYTHON),
+               {"-c", "import sys, zipfile; print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))", archive});
+  python.waitForFinished(30000);
+  return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Archives as ZIP writers on Windows make them, each imported under the names unzip, Python
+// and the ZIP library list: a name in code page 437 with Info-ZIP's Unicode Path field, a file
+// whose attributes carry the folder bit (a folder is what ends in '/'), and a directory
+// starting at byte 0x06054B50, whose end record holds its own signature in its offset field
+// (the bytes in front of the entries are a hole of the file).
+TEST_F(ProjectArchive, ArchivesOfWindowsToolsImportUnderTheNamesTheReadersList) {
+  struct CASE {
+    const char* kind;
+    QString listed;  // as Python lists it
+    QString file;    // below the new project's folder
+    QByteArray content;
+  };
+  QByteArray bytes400;
+  for (int i = 0; i < 400; ++i) bytes400.append(static_cast<char>(i % 200));
+  const std::vector<CASE> cases = {
+      {"unicode-path", QString::fromUtf8("Load/Prüfung.TML"), QString::fromUtf8("Load/Prüfung.TML"), "a load recording"},
+      {"folder-bit", "/Load/notes.TML", "Load/notes.TML", bytes400},
+      {"end-offset", "/Load/a.TML", "Load/a.TML", "a load recording"},
+  };
+  for (const CASE& c : cases) {
+    const QString archive = Temp("windows.cpf");
+    QString why;
+    ASSERT_TRUE(MakeWindowsZip(c.kind, archive, DataFile("8;NAME;Windows@\n"), why)) << c.kind << ": " << qPrintable(why);
+    EXPECT_TRUE(PythonListsNames(archive).contains(c.listed)) << c.kind;
+    PROJECTIMPORTRESULT result;
+    EXPECT_TRUE(CProjectArchive::ImportProject(m_db, archive, result)) << c.kind << ": " << qPrintable(result.error);
+    const QFileInfo file(ProjectPath(result.DataID) + "/" + c.file);
+    EXPECT_TRUE(file.isFile()) << c.kind;
+    EXPECT_EQ(ReadFile(file.filePath()), c.content) << c.kind;
+    EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "Windows") << c.kind;
+    QFile::remove(archive);
+  }
+}
+
+// Archives that the ZIP readers take differently, or that this system cannot unpack, are
+// refused before anything is written, with the reason in the UI language: a Unicode Path field
+// naming another file (unzip and the library list "Load/Andere.TML", Python the stored name)
+// or written for another name; two directories that differ only in an entry's method, and a
+// local header stating another method than the directory (Python unpacks other bytes than
+// unzip); a folder entry holding data; a file packed with LZMA.
+TEST_F(ProjectArchive, ArchivesThatReadersTakeDifferentlyAreRefusedWithTheReason) {
+  const QString archive = Temp("windows.cpf");
+  struct CASE {
+    const char* kind;
+    const char* english;
+    const char* german;
+  };
+  const std::vector<CASE> cases = {
+      {"unicode-path-other",
+       "The entry \"Load/Prüfung.TML\" is refused: its Unicode name field names another file (Load/Andere.TML), so ZIP "
+       "programs list it under different names.",
+       "Der Eintrag „Load/Prüfung.TML“ wird abgewiesen: sein Unicode-Namensfeld nennt eine andere Datei (Load/Andere.TML), "
+       "daher führen ZIP-Programme ihn unter verschiedenen Namen."},
+      {"unicode-path-stale",
+       "The entry \"Load/Prüfung.TML\" is refused: its Unicode name field belongs to another name, so ZIP programs list "
+       "it under different names.",
+       "Der Eintrag „Load/Prüfung.TML“ wird abgewiesen: sein Unicode-Namensfeld gehört zu einem anderen Namen, daher "
+       "führen ZIP-Programme ihn unter verschiedenen Namen."},
+      {"method",
+       "%1 cannot be read: the archive holds more than one directory, and not every ZIP program reads the same one",
+       "%1 kann nicht gelesen werden: das Archiv enthält mehr als ein Verzeichnis, und nicht jedes ZIP-Programm liest "
+       "dasselbe"},
+      {"local-method",
+       "The entry \"/Load/a.TML\" is refused: its local header states another compression method than the archive's "
+       "directory.",
+       "Der Eintrag „/Load/a.TML“ wird abgewiesen: sein lokaler Kopf nennt ein anderes Kompressionsverfahren als das "
+       "Verzeichnis des Archivs."},
+      {"folder-with-data", "The entry \"/Load/\" is refused: it names a folder but holds data.",
+       "Der Eintrag „/Load/“ wird abgewiesen: sein Name bezeichnet einen Ordner, er enthält aber Daten."},
+      {"lzma",
+       "The entry \"JORPATAD.DAT\" is refused: it is packed with a compression method this system cannot read (LZMA).",
+       "Der Eintrag „JORPATAD.DAT“ wird abgewiesen: er ist mit einem Kompressionsverfahren gepackt, das dieses System "
+       "nicht lesen kann (LZMA)."},
+  };
+  for (const char* language : {"en", "de"}) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(language));
+    for (const CASE& c : cases) {
+      QString why;
+      ASSERT_TRUE(MakeWindowsZip(c.kind, archive, DataFile("8;NAME;Refused@\n"), why)) << c.kind << ": " << qPrintable(why);
+      const auto before = Tree(m_root.path());
+      PROJECTIMPORTRESULT result;
+      EXPECT_FALSE(CProjectArchive::ImportProject(m_db, archive, result)) << c.kind;
+      QString expected = QString::fromUtf8(std::string(language) == "en" ? c.english : c.german);
+      if (expected.contains("%1")) expected = expected.arg(archive);
+      EXPECT_EQ(result.error.toStdString(), expected.toStdString()) << c.kind;
+      EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.kind;
+      EXPECT_EQ(Tree(m_root.path()), before) << c.kind;
+    }
   }
 }
 
