@@ -196,17 +196,92 @@ TEST_F(NadrHydLive, ASensorPulledOutDuringARecordingEndsItWithAMessageAndListsWh
   ASSERT_TRUE(WaitFor([&] { return Stored('E').size() == 2; }));
 }
 
+// Closed while recording, or at once after the stop while the recording is still being
+// stored: either way it is stored and listed at the next opening.
 TEST_F(NadrHydLive, ClosingDuringARecordingStoresItForTheNextOpening) {
-  CNADRHydViewDlg* view = OpenLive(25000);
-  ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(StartRecording(view, 3));
-  CloseTab();
-  ASSERT_TRUE(WaitFor([&] { return !ViewIsOpen(); }));
-  ASSERT_TRUE(WaitFor([&] { return Stored('C').size() == 1; }));
-  EXPECT_TRUE(WaitFor([&] { return !m_sensor.Streaming(); }));
+  const struct {
+    int menuId;
+    std::uint8_t kind;
+    bool stopFirst;
+  } cases[] = {{3, NADRTEST_HAND_PUMP_RELIEF_VALVE, false}, {4, NADRTEST_RELEVELLING, true}};
+  for (const auto& c : cases) {
+    CNADRHydViewDlg* view = OpenLive(25000);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StartRecording(view, c.menuId));
+    if (c.stopFirst) {
+      Record(view)->click();
+      EXPECT_FALSE(Record(view)->isEnabled());  // back once the recording is stored
+    }
+    CloseTab();
+    ASSERT_TRUE(WaitFor([&] { return !ViewIsOpen(); }));
+    ASSERT_TRUE(WaitFor([&] { return Stored(c.kind).size() == 1; })) << c.kind;
+    EXPECT_TRUE(WaitFor([&] { return !m_sensor.Streaming(); }));
+  }
 
   CNADRHydViewDlg* again = OpenLive(25000);
   ASSERT_NE(again, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return again->TestList()->GetItemCount() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return again->TestList()->GetItemCount() == 2; }));
+}
+
+// Record pressed again as soon as the button allows it, round after round: each recording is
+// filed on its own, under the kind chosen for it, with what it recorded.
+TEST_F(NadrHydLive, RecordingsStartedAsSoonAsTheButtonAllowsAreEachFiledUnderTheirKind) {
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  const int rows = view->TestList()->GetItemCount();
+  // Relief valve of the hand pump, re-levelling, rupture valve.
+  const struct {
+    int menuId;
+    std::uint8_t kind;
+  } kinds[] = {{3, NADRTEST_HAND_PUMP_RELIEF_VALVE}, {4, NADRTEST_RELEVELLING}, {5, NADRTEST_RUPTURE_VALVE}};
+  for (int round = 0; round < 3; ++round)
+    for (const auto& k : kinds) {
+      ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled() && Record(view)->text() == "New measurement"; }));
+      view->SetKindMenuRunner([&k](QMenu&, const QPoint&) { return k.menuId; });
+      Record(view)->click();
+      ASSERT_EQ(Record(view)->text(), "Stop") << round << " " << k.kind;
+      ASSERT_TRUE(WaitFor([&] { return Points(view, kLiveTestPressure) >= 3; }));
+      Record(view)->click();
+    }
+  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 9; }));
+  for (const auto& k : kinds) {
+    const QStringList files = Stored(k.kind);
+    EXPECT_EQ(files, (QStringList{"00000000.TML", "00000001.TML", "00000002.TML"})) << k.kind;
+    for (const QString& name : files) {
+      CTMLFileBQ1 file;
+      ASSERT_TRUE(file.Load(QDir(NadrTestFolderPath(m_folder, k.kind)).filePath(name), kTMLAllRecords));
+      // At least the records of the three live points waited for (one every tenth record).
+      EXPECT_GE(file.m_Measurement.GetLength(), 21u * 45) << k.kind << " " << name.toStdString();
+    }
+  }
+}
+
+// The sensor gone while the test-kind menu is open: the choice starts nothing, and the view
+// says why.
+TEST_F(NadrHydLive, ASensorGoneWhileTheMenuIsOpenRecordsNothingAndSaysWhy) {
+  QStringList boxes;
+  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    return IDOK;
+  });
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
+  view->SetKindMenuRunner([&](QMenu&, const QPoint&) {
+    m_sensor.Disconnect();
+    EXPECT_TRUE(WaitFor([&] { return !Record(view)->isEnabled(); }));
+    return 4;
+  });
+  Record(view)->click();
+  EXPECT_EQ(boxes, QStringList{UiTextOfId(807)});
+  EXPECT_FALSE(view->Recording());
+  EXPECT_EQ(Record(view)->text(), "New measurement");
+  EXPECT_FALSE(Record(view)->isEnabled());
+  EXPECT_TRUE(view->TestList()->isEnabled());
+  m_sensor.Reconnect();
+  ASSERT_TRUE(StartRecording(view, 4));
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return Stored(NADRTEST_RELEVELLING).size() == 1; }));
+  EXPECT_EQ(boxes.size(), 1);
 }
 }  // namespace

@@ -101,8 +101,8 @@ protected:
   }
   void Stop() {
     if (!m_shared) return;
+    m_shared->StopRecording();
     m_shared->run = false;
-    m_shared->recording = false;
     m_pressure.join();
     m_optical.join();
     m_shared->SetReceiver(nullptr);
@@ -113,8 +113,10 @@ protected:
   }
   // Starts a recording of `kind` and waits until `frames` records are stored.
   bool RecordFrames(std::uint8_t kind, std::uint32_t frames) {
-    m_shared->testKind = kind;
-    m_shared->recording = true;
+    return m_shared->RequestRecording(kind) && WaitFrames(frames);
+  }
+  // Waits until the running recording has stored `frames` records.
+  bool WaitFrames(std::uint32_t frames) {
     return m_receiver.WaitFor([&] {
       const LIVEMESSAGE* value = m_receiver.Last(WM_PRESSURE_VALUE);
       return value != nullptr && value->lParam >= static_cast<LPARAM>(frames * kLiveTestFrame);
@@ -122,7 +124,7 @@ protected:
   }
   // Stops the recording and waits for the stored file's message.
   const LIVEMESSAGE* StopAndWaitStored() {
-    m_shared->recording = false;
+    if (!m_shared->StopRecording()) return nullptr;
     if (!m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; })) return nullptr;
     return m_receiver.Last(WM_PRESSURE_FILE);
   }
@@ -256,7 +258,7 @@ TEST_F(NadrLiveRecording, ABoxMissingForPartOfTheRecordingLeavesNoWords) {
   ASSERT_TRUE(m_receiver.WaitFor([this] { return m_pBox.load() != nullptr; }));
   m_pBox.load()->SetOpenFails(false);
   ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->opticalPresent.load(); }));
-  ASSERT_TRUE(RecordFrames(NADRTEST_STATIC_PRESSURE, 60));
+  ASSERT_TRUE(WaitFrames(60));
   const LIVEMESSAGE* stored = StopAndWaitStored();
   ASSERT_NE(stored, nullptr);
   ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
@@ -288,8 +290,7 @@ TEST_F(NadrLiveRecording, AStartWithoutEchoStoresARecordingWithoutFrames) {
   Start(false);
   ASSERT_TRUE(WaitReady());
   m_sensor.SetIgnoreStart(true);
-  m_shared->testKind = NADRTEST_OVER_PRESSURE_SWITCH;
-  m_shared->recording = true;
+  ASSERT_TRUE(m_shared->RequestRecording(NADRTEST_OVER_PRESSURE_SWITCH));
   ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
   const LIVEMESSAGE* stored = m_receiver.Last(WM_PRESSURE_FILE);
   ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
@@ -359,7 +360,7 @@ TEST_F(NadrLiveRecording, ASensorPulledOutDuringARecordingEndsItAndStoresWhatCam
   ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
   const LIVEMESSAGE* stored = m_receiver.Last(WM_PRESSURE_FILE);
   ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
-  EXPECT_FALSE(m_shared->recording.load());
+  EXPECT_EQ(m_shared->recording.load(), NADRLIVEREC::Idle);
   const auto lost = std::find_if(m_receiver.messages.begin(), m_receiver.messages.end(), [](const LIVEMESSAGE& m) {
     return m.message == WM_DEVICE_STATE && m.wParam == static_cast<WPARAM>(NADRLIVE_LOST);
   });
@@ -373,14 +374,14 @@ TEST_F(NadrLiveRecording, ASensorPulledOutDuringARecordingEndsItAndStoresWhatCam
   // The simulated sensor takes the program's stop in a thread of its own: waited for, not read
   // at once; no new recording starts.
   EXPECT_TRUE(m_receiver.WaitFor([this] { return !m_sensor.Streaming(); }));
-  EXPECT_FALSE(m_shared->recording.load());
+  EXPECT_EQ(m_shared->recording.load(), NADRLIVEREC::Idle);
 }
 
 TEST_F(NadrLiveRecording, EndingTheThreadsDuringARecordingStoresIt) {
   Start(true);
   ASSERT_TRUE(WaitReady());
   ASSERT_TRUE(RecordFrames(NADRTEST_PIPE_RUPTURE_SAFETY, 20));
-  m_shared->run = false;  // as the view's close does, with the recording flag still set
+  m_shared->run = false;  // with the recording still going on
   ASSERT_TRUE(m_shared->WaitFinished(2, 5000));
   ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
   const LIVEMESSAGE* stored = m_receiver.Last(WM_PRESSURE_FILE);
@@ -388,5 +389,52 @@ TEST_F(NadrLiveRecording, EndingTheThreadsDuringARecordingStoresIt) {
   CTMLFileBQ1 file;
   ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
   EXPECT_GE(file.m_Measurement.GetLength(), 20 * kLiveTestFrame);
+}
+
+// A stop's tail (frames still coming) is no time for the next recording: asked for then, it
+// is refused; asked for once the first is filed, it becomes a file of its own kind.
+TEST_F(NadrLiveRecording, TheNextRecordingIsTakenOnlyOnceThePreviousIsFiled) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_HAND_PUMP_RELIEF_VALVE, 20));
+  m_sensor.SetFramesAfterStop(80);
+  ASSERT_TRUE(m_shared->StopRecording());
+  EXPECT_FALSE(m_shared->RequestRecording(NADRTEST_RELEVELLING));
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
+  const LIVEMESSAGE first = *m_receiver.Last(WM_PRESSURE_FILE);
+  EXPECT_EQ(first.wParam, WPARAM(NADRTEST_HAND_PUMP_RELIEF_VALVE));
+  ASSERT_EQ(first.lParam, NADRLIVE_STORED);
+  m_receiver.messages.clear();
+  ASSERT_TRUE(RecordFrames(NADRTEST_RELEVELLING, 20));
+  const LIVEMESSAGE* second = StopAndWaitStored();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->wParam, WPARAM(NADRTEST_RELEVELLING));
+  ASSERT_EQ(second->lParam, NADRLIVE_STORED);
+  EXPECT_EQ(second->text, QDir(NadrTestFolderPath(m_measurement, NADRTEST_RELEVELLING)).filePath("00000000.TML"));
+  CTMLFileBQ1 file;
+  ASSERT_TRUE(file.Load(first.text, kTMLAllRecords));
+  EXPECT_GE(file.m_Measurement.GetLength(), 20 * kLiveTestFrame);
+}
+
+// A recording withdrawn before the thread took it (the sensor was away meanwhile) is not
+// begun later: the stop says nothing was recorded, and no file comes.
+TEST_F(NadrLiveRecording, ARecordingStoppedBeforeTheThreadTookItIsNeverBegun) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  m_sensor.Disconnect();
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->deviceState == NADRLIVE_NO_SENSOR; }));
+  ASSERT_TRUE(m_shared->RequestRecording(NADRTEST_RUPTURE_VALVE));
+  EXPECT_FALSE(m_shared->StopRecording());
+  m_receiver.messages.clear();
+  m_sensor.Reconnect();
+  ASSERT_TRUE(WaitReady());
+  // Idle values after the connection: the thread went on idle, not into a recording.
+  ASSERT_TRUE(m_receiver.WaitFor([this] {
+    const LIVEMESSAGE* value = m_receiver.Last(WM_PRESSURE_VALUE);
+    return value != nullptr && value->lParam == 0;
+  }));
+  EXPECT_EQ(m_receiver.Last(WM_PRESSURE_FILE), nullptr);
+  EXPECT_FALSE(m_sensor.Streaming());
+  EXPECT_EQ(m_shared->recording.load(), NADRLIVEREC::Idle);
 }
 }  // namespace

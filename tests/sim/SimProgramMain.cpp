@@ -9,7 +9,7 @@
 // disconnect fault) is plugged in again at once on a new terminal; its lines are printed
 // again and the profile is written again. A line "plug-in FAMILY" on standard input plugs in
 // again a device of that family that was pulled out until asked (the pressure sensor's
-// unplug:N fault).
+// unplug:N fault); "pull-out FAMILY" pulls it out now, until asked.
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -138,8 +138,10 @@ public:
   // A request read from standard input; unknown ones are named on standard error.
   void Request(const QString& line) {
     const QStringList words = line.simplified().split(' ', Qt::SkipEmptyParts);
-    const auto family = words.size() == 2 && words[0] == "plug-in" ? m_families.find(words[1]) : m_families.end();
-    if (family == m_families.end() || !family->second->AskPlugIn())
+    const bool plugIn = words.size() == 2 && words[0] == "plug-in";
+    const bool pullOut = words.size() == 2 && words[0] == "pull-out";
+    const auto family = plugIn || pullOut ? m_families.find(words[1]) : m_families.end();
+    if (family == m_families.end() || !(plugIn ? family->second->AskPlugIn() : family->second->AskPullOut()))
       std::fprintf(stderr, "quillon-sim: request not taken: %s\n", qPrintable(line));
   }
 

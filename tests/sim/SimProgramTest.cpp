@@ -391,6 +391,24 @@ TEST(SimProgramFaults, APressureSensorPulledOutUntilAskedComesBackOnRequest) {
   EXPECT_NEAR(back.ReadPressure(), 24.9981, 1e-4);
 }
 
+// "pull-out bq1" pulls the idle sensor out at once (at a walk's moment of choice), until the
+// line "plug-in bq1" comes.
+TEST(SimProgramFaults, APressureSensorPulledOutOnRequestComesBackOnRequest) {
+  CSimProgramProcess sim;
+  ASSERT_TRUE(sim.Start({"--bq1", "10212"}).contains("ready\n"));
+  ASSERT_GE(CBQ1Device().FindDevice(), 0);
+  sim.Request("pull-out bq1");
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return CBQ1Device().FindDevice() < 0; }))
+      << "the sensor was not pulled out";
+  sim.Request("plug-in bq1");
+  CBQ1Device back;
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return back.FindDevice() >= 0; }))
+      << "the sensor did not come back";
+  ASSERT_TRUE(back.Open(back.FindDevice()));
+  testsupport::CAnsweredClockScope answered;  // the reading starts the measurement
+  EXPECT_NEAR(back.ReadPressure(), 24.9981, 1e-4);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, SimProgramFamily,
     ::testing::Values(SIMFAMILYCASE{"load", {"--load"}, IdentifyLoadDevice},

@@ -7,12 +7,15 @@ quillon-sim runs the pressure sensor at a fixed pressure (it prints the last sam
 frame mean's pressure) and the optical input box with inputs 1 and 3 on, its modem lines
 reached through the stand-in ioctl of quillon-e2e; the sensor is pulled out once it has
 streamed 100 frames of a recording and plugged in again when the walk has seen the view show
-it gone (the walk asks the simulator on its standard input). One run on a fresh profile
+it gone (the walk asks the simulator on its standard input); later the walk pulls it out
+while the test-kind menu is open. One run on a fresh profile
 and a project: the project's inspection folder makes a new hydraulic test; the rated load and
 the piston area are typed into its panel; the view shows the sensor's live pressure. A
 static-pressure recording is started; the sensor drops out: the view says so in a message,
 shows no pressure, ends the recording and files and lists what came until then. Once the
-sensor is back the live value returns and a second recording is made: its file holds one
+sensor is back the live value returns. The sensor pulled out while the test-kind menu is
+open: the choice starts nothing and a box says why; plugged in again, the live value returns
+and a second recording is made: its file holds one
 optical input word per sample, each the box's inputs; evaluated, its panel shows the mean of
 the sensor's samples and the measured static pressure (the rated load's share plus the mean).
 Then the user picks each of the three standards in turn: its radio stays checked, the list's
@@ -45,6 +48,8 @@ TEXT_STOP = 298
 TEXT_STATIC_PRESSURE = 574
 TEXT_AVERAGE_PRESSURE = 1032
 TEXT_SENSOR_LOST = 806
+TEXT_NOT_RECORDED = 807
+TEXT_RELEVELLING = 591
 TEXT_MEASURED = 1029
 TEXT_PRINT = 195
 TEXT_PASSED = 423
@@ -197,6 +202,26 @@ class HydraulicWalk(FamilyWalk):
             self.log(f"cut recording filed: {os.path.relpath(files[0], self.project_folder())}, "
                      f"{os.path.getsize(files[0])} bytes")
         self.live("sensor-back")
+
+    def refused_recording(self):
+        with self.step("sensor-gone-in-the-menu"):
+            d = self.desktop
+            before = self.recordings()
+            button = self.record_button(self.texts[TEXT_RECORD])
+            d._scroll_into_view(button, 20)
+            menu = d.open_menu(lambda: d.click(button), WORK_TIMEOUT)
+            self.sim.send("pull-out bq1")
+            wait_for(lambda: not any(PRESSURE.match(label.name or "") for label in d.all(self.main, "label")),
+                     WORK_TIMEOUT, "the view to show the sensor gone")
+            d.pick_menu_item(menu, self.texts[TEXT_RELEVELLING])
+            box = d.message_box(self.app, self.texts[TEXT_NOT_RECORDED], WORK_TIMEOUT)
+            self.shot("nothing-recorded")
+            self.record_button_named(self.texts[TEXT_RECORD])
+            self.sim.send("plug-in bq1")
+            d.press(d.find(box, "push button", "OK"))
+            if self.recordings() != before:
+                raise WalkError("a recording was filed although none started")
+        self.live("sensor-back-again")
 
     def recording(self):
         with self.step("recording"):
@@ -380,6 +405,7 @@ class HydraulicWalk(FamilyWalk):
         self.type_lift_data()
         self.live("live-pressure")
         self.unplugged_recording()
+        self.refused_recording()
         self.recording()
         self.evaluated()
         self.standards()

@@ -382,7 +382,7 @@ void CNADRHydViewDlg::OnHydDetails() {
 void CNADRHydViewDlg::StopRecording() {
   if (!m_live) return;
   // A running recording ends as a stop ends it and is stored; the threads post no more.
-  m_live->recording = false;
+  m_live->StopRecording();
   m_live->run = false;
   m_live->SetReceiver(nullptr);
   const int threads = (m_pressureThread.joinable() ? 1 : 0) + (m_opticalThread.joinable() ? 1 : 0);

@@ -107,12 +107,15 @@ public:
   // The record button: chooses a test kind and starts, or stops the running recording.
   void OnRecord();
   // Ends the view's side of a running recording: the button, the list and the chart's range.
+  // The button stays disabled until the recording is stored and the sensor is ready again.
   void EndLiveRecording();
   // The test-kind menu at the record button; a choice starts the recording.
   void ChooseTestKind();
   // Prepares the test chart for the live points of a recording of test kind `kind`.
   void SetupRecordChart(std::uint8_t kind);
   bool Recording() const noexcept { return m_bChartLive; }
+  // A stopped recording is still being stored.
+  bool StoringRecording() const noexcept { return m_bStoring; }
   std::uint8_t RecordingKind() const noexcept { return m_live ? m_live->testKind.load() : 0; }
   // Replaces the menu's modal run (tests): answers the chosen command id (1..10, 0 none).
   using KindMenuRunner = std::function<int(QMenu&, const QPoint&)>;
@@ -152,6 +155,11 @@ private:
   LRESULT OnOpticalInputs(WPARAM wParam, LPARAM lParam);
   LRESULT OnDeviceState(WPARAM wParam, LPARAM lParam);
   void StartLiveThreads();
+  // Enables the record button while a recording runs, or when none is being stored and the
+  // sensor is ready.
+  void UpdateRecordButton();
+  // The stopped recording's WM_PRESSURE_FILE has come (stored or not).
+  void OnRecordingStored();
   // Seconds of the recording at a byte count of the pressure thread.
   static double LiveSeconds(LPARAM bytes);
 
@@ -168,6 +176,7 @@ private:
   std::thread m_opticalThread;
   QString m_liveFolder;
   bool m_bChartLive = false;
+  bool m_bStoring = false;  // stopped, its WM_PRESSURE_FILE not yet come
   KindMenuRunner m_kindMenuRunner;
   std::map<int, QWidget*> m_hydControls;
   QTimer m_saveTimer;

@@ -29,6 +29,7 @@ constexpr double kLiveSecondsPerRecord = 0.01;
 constexpr double kLiveWindowSeconds = 10.0;
 constexpr int kLiveKinds = 10;
 constexpr int kHydLiveTextSensorLost = 806;
+constexpr int kHydLiveTextNotRecorded = 807;
 // Series of the live chart, in the order they are made.
 enum LIVESERIES { LIVE_OPTICAL_FIRST = 0, LIVE_PRESSURE = 4, LIVE_LOAD, LIVE_GIVEN, LIVE_MEASURED, LIVE_SERIES };
 
@@ -124,15 +125,22 @@ LRESULT CNADRHydViewDlg::OnDeviceState(WPARAM wParam, LPARAM) {
   if (!ready)
     for (int id : {int(IDC_LIVE_PRESSURE), int(IDC_GIVEN_FACTOR), int(IDC_MEASURED_FACTOR)})
       static_cast<CColorStatic*>(HydControl(id))->setText(QStringLiteral("-/-"));
-  // A running recording keeps its button: it is the only way to stop it.
-  HydControl(IDC_RECORD)->setEnabled(ready || m_bChartLive);
+  UpdateRecordButton();
   // Last, so that the view already shows the sensor gone while the message waits for the user.
   if (lost) ShowMessageBox(this, UiTextOfId(kHydLiveTextSensorLost), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
   return 0;
 }
 
+void CNADRHydViewDlg::UpdateRecordButton() {
+  // A running recording keeps its button: it is the only way to stop it. A stopped one gives
+  // it back once it is stored and the sensor is ready again.
+  const bool ready = m_live && !m_bStoring && m_live->deviceState == NADRLIVE_READY;
+  HydControl(IDC_RECORD)->setEnabled(m_bChartLive || ready);
+}
+
 void CNADRHydViewDlg::OnRecord() {
-  if (m_bClosing || !m_live) return;
+  // The button is disabled while a stopped recording is being stored.
+  if (m_bClosing || !m_live || m_bStoring) return;
   ClearResultPanel();
   if (!m_bChartLive) {
     ChooseTestKind();
@@ -141,8 +149,14 @@ void CNADRHydViewDlg::OnRecord() {
   EndLiveRecording();
 }
 
+void CNADRHydViewDlg::OnRecordingStored() {
+  m_bStoring = false;
+  if (!m_bClosing) UpdateRecordButton();
+}
+
 void CNADRHydViewDlg::EndLiveRecording() {
-  m_live->recording = false;
+  // Stored unless the thread never began it (the sensor went away first).
+  m_bStoring = m_live->StopRecording();
   m_bChartLive = false;
   TestList()->setEnabled(true);
   static_cast<QPushButton*>(HydControl(IDC_RECORD))->setText(UiTextOfId(374));
@@ -153,6 +167,9 @@ void CNADRHydViewDlg::EndLiveRecording() {
     chart->RefreshCtrl();  // drawn once, when redraw resumes
     chart->EnableRefresh(true);
   }
+  UpdateRecordButton();
+  if (!m_bStoring)
+    ShowMessageBox(this, UiTextOfId(kHydLiveTextNotRecorded), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
 }
 
 void CNADRHydViewDlg::ChooseTestKind() {
@@ -171,13 +188,17 @@ void CNADRHydViewDlg::ChooseTestKind() {
   }
   if (id < 1 || id > kLiveKinds || m_bClosing || !m_live) return;
   const auto kind = static_cast<std::uint8_t>('A' + id - 1);
+  // The sensor may have gone while the menu was open. The thread's first values are handled
+  // after this returns, when the chart below is ready for them.
+  if (m_bStoring || m_live->deviceState != NADRLIVE_READY || !m_live->RequestRecording(kind)) {
+    UpdateRecordButton();
+    ShowMessageBox(this, UiTextOfId(kHydLiveTextNotRecorded), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
+    return;
+  }
   m_bChartLive = true;
   TestList()->setEnabled(false);
   static_cast<QPushButton*>(button)->setText(UiTextOfId(298));
   SetupRecordChart(kind);
-  m_live->testKind = kind;
-  // Last: the threads begin when they see it.
-  m_live->recording = true;
 }
 
 void CNADRHydViewDlg::SetupRecordChart(std::uint8_t kind) {

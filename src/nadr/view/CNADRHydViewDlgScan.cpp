@@ -50,6 +50,7 @@ void CNADRHydViewDlg::LoadTestThread() {
 
 LRESULT CNADRHydViewDlg::OnPressureFile(PROGRAMMESSAGE& msg) {
   const std::optional<QString> path = msg.TakePayload<QString>();
+  OnRecordingStored();
   if (!path || m_bClosing) return 0;
   // The pressure thread could not store a recording: the payload says why.
   if (msg.lParam == NADRLIVE_STORE_FAILED) {

@@ -110,7 +110,7 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
     const SI_HANDLE handle = device.Handle();
     std::optional<std::int64_t> stopSince;
     for (;;) {
-      if (!shared.recording || !shared.run) {
+      if (!shared.RecordingGoesOn() || !shared.run) {
         // The first turn after the stop was asked for always stops the sensor; then every
         // turn that finds bytes waiting repeats the stop, and an empty queue ends it.
         const std::int64_t now = CClock::Get().TickMs();
@@ -155,26 +155,29 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
     }
   }
   device.StopMeasurement();
-  if (lost) {
-    // Cleared here, so that the sensor plugged in again is not taken straight into a recording.
-    shared.recording = false;
+  // Not ready until the next connection: the view offers a new recording only then.
+  if (lost)
     PostDeviceState(shared, NADRLIVE_LOST);
-  }
+  else
+    shared.deviceState = NADRLIVE_STORING;
   const QString path = shared.temporaryPath;
+  // The recording is over when its message goes out; only then may the view ask for the next.
+  const auto tell = [&shared, kind](LPARAM outcome, const QString& text) {
+    shared.RecordingEnded();
+    shared.Post(WM_PRESSURE_FILE, kind, outcome, MakeMessagePayload(text));
+  };
   if (writeFailed || !file.m_DateTime.Rewrite(file) || !file.EndStreamingSave(bytes)) {
     file.Abort();
-    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORE_FAILED,
-                MakeMessagePayload(QStringLiteral("Failed to store BQ1 data file!")));
+    tell(NADRLIVE_STORE_FAILED, QStringLiteral("Failed to store BQ1 data file!"));
     return;
   }
   RegisterPressureSensors(path);
   if (shared.opticalPresent) AddOpticalWords(path, words, bytes);
   QString stored, error;
   if (StoreNadrPressureRecording(path, shared.measurementFolder, kind, stored, error))
-    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORED, MakeMessagePayload(stored));
+    tell(NADRLIVE_STORED, stored);
   else
-    shared.Post(WM_PRESSURE_FILE, kind, NADRLIVE_STORE_FAILED,
-                MakeMessagePayload(error + QLatin1Char('\n') + QDir::toNativeSeparators(KeepUnstoredLiveRecording(path))));
+    tell(NADRLIVE_STORE_FAILED, error + QLatin1Char('\n') + QDir::toNativeSeparators(KeepUnstoredLiveRecording(path)));
 }
 
 // Steps of one connection: found, opened, described, file begun, idle, recording.
@@ -203,17 +206,18 @@ void PressureCycle(NADRLIVESHARED& shared) {
   if (!file.BeginStreamingSave(shared.temporaryPath)) return;
   PostDeviceState(shared, NADRLIVE_READY);
 
-  while (!shared.recording) {
+  // A recording the view withdrew before it was taken leaves the thread idle.
+  while (!shared.TakeRecording()) {
     if (!shared.run) {
       file.Abort();
       return;
     }
     float pressure = kLiveNoPressure;
     // A recording that is wanted meanwhile begins at once; the misses then count for nothing.
-    for (int attempt = 0; attempt < kLiveReadAttempts && pressure == kLiveNoPressure && shared.run && !shared.recording;
-         ++attempt)
+    for (int attempt = 0;
+         attempt < kLiveReadAttempts && pressure == kLiveNoPressure && shared.run && !shared.RecordingWanted(); ++attempt)
       pressure = device.ReadPressure();
-    if (!shared.run || (shared.recording && pressure == kLiveNoPressure)) continue;
+    if (!shared.run || (shared.RecordingWanted() && pressure == kLiveNoPressure)) continue;
     if (pressure == kLiveNoPressure) {
       PostDeviceState(shared, NADRLIVE_NO_SENSOR);
       file.Abort();
@@ -225,6 +229,28 @@ void PressureCycle(NADRLIVESHARED& shared) {
   RecordPressure(shared, device, file);
 }
 }  // namespace
+
+bool NADRLIVESHARED::RequestRecording(std::uint8_t kind) {
+  if (recording != NADRLIVEREC::Idle) return false;
+  // The kind first: the thread reads it once it has taken the recording.
+  testKind = kind;
+  NADRLIVEREC idle = NADRLIVEREC::Idle;
+  return recording.compare_exchange_strong(idle, NADRLIVEREC::Wanted);
+}
+
+bool NADRLIVESHARED::StopRecording() {
+  NADRLIVEREC state = NADRLIVEREC::Wanted;
+  if (recording.compare_exchange_strong(state, NADRLIVEREC::Idle)) return false;
+  // Taken: the thread stops. Anything else: the thread has already ended it on its own.
+  state = NADRLIVEREC::Taken;
+  recording.compare_exchange_strong(state, NADRLIVEREC::Stopping);
+  return true;
+}
+
+bool NADRLIVESHARED::TakeRecording() {
+  NADRLIVEREC wanted = NADRLIVEREC::Wanted;
+  return recording.compare_exchange_strong(wanted, NADRLIVEREC::Taken);
+}
 
 void NADRLIVESHARED::Post(unsigned message, WPARAM wParam, LPARAM lParam, MessagePayloadPtr payload) {
   std::lock_guard lock(m_lock);
@@ -278,7 +304,7 @@ void RunNadrOpticalInputThread(std::shared_ptr<NADRLIVESHARED> shared) {
     box->Wake();
     bool reopen = false;
     while (s.run && !reopen) {
-      if (!s.recording) {
+      if (!s.RecordingActive()) {
         const int inputs = box->ReadInputs();
         s.opticalPresent = inputs != COmbr4::kNoPort;
         if (inputs == COmbr4::kNoPort) {
@@ -291,7 +317,7 @@ void RunNadrOpticalInputThread(std::shared_ptr<NADRLIVESHARED> shared) {
         continue;
       }
       // Back to back while recording, so that the stored word is as fresh as it can be.
-      while (s.run && s.recording) {
+      while (s.run && s.RecordingActive()) {
         const int inputs = box->ReadInputs();
         s.opticalPresent = inputs != COmbr4::kNoPort;
         if (inputs == COmbr4::kNoPort) break;

@@ -13,6 +13,11 @@
 // first free "%08X.TML" in the folder of its test kind inside the measurement folder. A
 // recording that the view's close ends is stored the same way (the view lists it when it is
 // opened next).
+//
+// A recording is handed between the view and the pressure thread in steps (wanted, taken,
+// stopping, back to idle once its WM_PRESSURE_FILE is posted), so that a new recording can
+// only be asked for when the previous one is stored: a stop's tail never runs on into the
+// next recording, and a stop of a recording the thread never began is known as such.
 #include <QObject>
 #include <QString>
 
@@ -35,6 +40,17 @@ inline constexpr int NADRLIVE_FOUND = 3;
 // cleared) and what came until then is stored. Posted with the state as wParam, since the
 // state moves on at once.
 inline constexpr int NADRLIVE_LOST = 4;
+// A recording has ended and is being stored; the sensor is then closed and found again. Not
+// posted: it only keeps the state from reading ready until the next connection.
+inline constexpr int NADRLIVE_STORING = 5;
+
+// Steps of one recording between the view and the pressure thread.
+enum class NADRLIVEREC : int {
+  Idle,      // none wanted; the view may ask for one
+  Wanted,    // the view asked; the thread begins it at its next turn
+  Taken,     // the thread records
+  Stopping,  // the view stopped it; the thread takes the tail and stores the file
+};
 
 // lParam of WM_PRESSURE_FILE: stored (payload the path), or a failure (payload its text).
 inline constexpr LPARAM NADRLIVE_STORED = 0;
@@ -42,8 +58,8 @@ inline constexpr LPARAM NADRLIVE_STORE_FAILED = 1;
 
 struct NADRLIVESHARED {
   std::atomic<bool> run{true};
-  std::atomic<bool> recording{false};
-  std::atomic<std::uint8_t> testKind{0};
+  std::atomic<NADRLIVEREC> recording{NADRLIVEREC::Idle};
+  std::atomic<std::uint8_t> testKind{0};  // of the recording asked for last
   std::atomic<int> deviceState{NADRLIVE_NO_SENSOR};
   std::atomic<bool> opticalPresent{false};
   std::atomic<std::uint32_t> opticalWord{0};
@@ -53,6 +69,24 @@ struct NADRLIVESHARED {
   QString measurementFolder;  // the folder of the inspection measurement
   int opticalPort = 1;        // COM number of the optical input box
   std::function<std::unique_ptr<COmbr4>()> makeOpticalBox;
+
+  // The view's side of a recording. RequestRecording asks for a recording of test kind
+  // `kind`; refused while the previous one has not been stored. StopRecording answers whether
+  // the thread had begun the recording (its WM_PRESSURE_FILE then follows, or has already
+  // been posted); false when it never began, so nothing was recorded.
+  bool RequestRecording(std::uint8_t kind);
+  bool StopRecording();
+  // The pressure thread's side: takes a wanted recording, records while it goes on, and marks
+  // it ended just before its WM_PRESSURE_FILE is posted.
+  bool TakeRecording();
+  bool RecordingWanted() const { return recording == NADRLIVEREC::Wanted; }
+  bool RecordingGoesOn() const { return recording == NADRLIVEREC::Taken; }
+  void RecordingEnded() { recording = NADRLIVEREC::Idle; }
+  // Wanted or being recorded (the optical inputs are then read back to back).
+  bool RecordingActive() const {
+    const NADRLIVEREC state = recording;
+    return state == NADRLIVEREC::Wanted || state == NADRLIVEREC::Taken;
+  }
 
   // Posts to the receiver unless the view has let go of it.
   void Post(unsigned message, WPARAM wParam, LPARAM lParam, MessagePayloadPtr payload = nullptr);

@@ -3,7 +3,8 @@
 // mean of a frame's samples in bar (they fall by 37 counts each towards the last).
 // The fault unplug:N:MS pulls the sensor out once it has streamed N frames of a recording
 // and plugs it in again MS milliseconds (real time) later; unplug:N keeps it out until asked
-// (AskPlugIn), so that a walk can look at the program while the sensor is surely out.
+// (AskPlugIn), so that a walk can look at the program while the sensor is surely out; a
+// walk may also pull it out at a moment of its choosing (AskPullOut).
 // Like a sensor from the factory it carries a serial (0116 00214711), a production date
 // (2 March 2025) and a calibration date (14 September 2026) that the program reads and prints.
 #include <array>
@@ -84,6 +85,14 @@ public:
   bool AskPlugIn() override {
     if (!m_unplugged || m_unplugFor) return false;
     m_bPlugInAsked = true;
+    return true;
+  }
+
+  bool AskPullOut() override {
+    if (m_unplugged) return false;
+    m_sensor.Unplug();
+    m_unplugged = std::chrono::steady_clock::now();
+    m_unplugFor.reset();
     return true;
   }
 

@@ -46,6 +46,9 @@ public:
   // Asked on standard input ("plug-in NAME"): a device pulled out until asked is plugged in
   // again on the next turn. False when the family has none waiting.
   virtual bool AskPlugIn() { return false; }
+  // Asked on standard input ("pull-out NAME"): the device is pulled out now and stays out
+  // until asked to plug in. False when the family has none to pull out.
+  virtual bool AskPullOut() { return false; }
 };
 
 // A family as the command line names it.
