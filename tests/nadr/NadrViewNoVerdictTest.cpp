@@ -80,7 +80,11 @@ protected:
   void PanelShot(const char* kind, int row) {
     if (qEnvironmentVariable("QUILLON_SHOT_KIND") != kind) return;
     m_main->show();
-    m_main->resize(1366, 768);
+    // The first resize of a window just shown may be taken back by its own showing.
+    for (int i = 0; i < 2; ++i) {
+      m_main->resize(1366, 768);
+      QCoreApplication::processEvents();
+    }
     m_view->OnTestActivate(row);
     ShotOf(kind);
   }
