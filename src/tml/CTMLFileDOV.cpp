@@ -61,7 +61,8 @@ void CTMLFileDOV::OnEndOfFile(TMLRecordFlag) {
 bool CTMLFileDOV::Save(const QString& path) {
   return SaveRecords(path, {{&m_Version, true},
                             {&m_TimeOffset, false},
-                            {&m_Parameters, false},
+                            // A damaged block is the unit's all the same: kept as it was read.
+                            {&m_Parameters, false, true},
                             {&m_DateTime, true},
                             {&m_ProjectData, true},
                             {&m_TestData, false},

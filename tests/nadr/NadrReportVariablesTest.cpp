@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "NadrViewReportFixture.h"
+#include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
@@ -234,12 +235,13 @@ TEST_F(NadrReportVariables, TheStandardNamesTheCodeAndTheSafeties) {
   EXPECT_EQ(value("data.elevatorData.SafetyComponents.Safeties"), "Type B");
   Close();
 
-  // Without a parameter block: no code, no safeties; the chain counts in lbs/ft.
+  // Without a parameter block: the code says that none could be read, no safeties; the chain
+  // counts in lbs/ft.
   ASSERT_TRUE(SimRemoveRecord(NadrProjectFilePath(m_measurement.m_folder), "Parameters"));
   m_project.typeCompensation = 1;
   m_project.chainWeight = 2.0;
   value = Define();
-  EXPECT_EQ(value("data.testHeader.Code"), "");
+  EXPECT_EQ(value("data.testHeader.Code"), UiTextOfId(1693));
   EXPECT_EQ(value("data.elevatorData.SafetyComponents.Safeties"), "-");
   EXPECT_EQ(value("data.elevatorData.Compensation.Weight.unit"), "lbs/ft");
   Close();

@@ -220,7 +220,7 @@ struct FAILCASE {
 TEST_F(SafetiesTexts, RedLinesFollowTheStandardsChecks) {
   const FAILCASE cases[] = {
       {"all good", NADRSTANDARD_EN81, 0, [](NADRSAFETIESRESULT&) {}, false, false, false, false},
-      {"no standard", 9, 0, [](NADRSAFETIESRESULT&) {}, true, true, true, true},
+      {"no standard, nothing judged", 9, 0, [](NADRSAFETIESRESULT& r) { r.measuredDeceleration = 1.47; r.estDecelFreeFall = -0.49; }, false, false, false, false},
       {"EN 81, weak gear", NADRSTANDARD_EN81, 0, [](NADRSAFETIESRESULT& r) { r.measuredDeceleration = 1.47; r.estDecelFreeFall = -0.49; }, true, false, true, false},
       {"A17 Tiller beyond the table", NADRSTANDARD_A17, 3, [](NADRSAFETIESRESULT& r) { r.stoppingDistance = 410.0; }, false, true, false, false},
       {"A17 Type A without estimate", NADRSTANDARD_A17, 0, [](NADRSAFETIESRESULT& r) { r.estDecelRopesIntact = kNaN; }, false, true, false, false},
@@ -237,18 +237,19 @@ TEST_F(SafetiesTexts, RedLinesFollowTheStandardsChecks) {
     EXPECT_EQ(f.line5, c.line5) << c.what;
     EXPECT_EQ(f.line6, c.line6) << c.what;
   }
-  // Without the car's weight the estimates are not judged: the weak gear's measured
-  // deceleration stays red, its estimates do not, under a standard or none.
-  for (int standard : {int(NADRSTANDARD_EN81), 9}) {
+  // Without the car's weight, or without a safeties force, the estimates are not judged:
+  // the weak gear's measured deceleration stays red, its estimates do not.
+  for (const bool noForce : {false, true}) {
     CNadrEval eval = PassingSafeties(0);
-    eval.weightCar = 0.0;
+    if (noForce) eval.safeties.noSafetiesForce = true;
+    else eval.weightCar = 0.0;
     eval.safeties.measuredDeceleration = 1.47;
     eval.safeties.estDecelFreeFall = -0.49;
     eval.safeties.estDecelRopesIntact = 0.0;
-    const NADRSAFETIESFAILS f = NadrSafetiesFailedLines(eval, standard);
-    EXPECT_TRUE(f.line3) << standard;
-    EXPECT_FALSE(f.line4) << standard;
-    EXPECT_FALSE(f.line5) << standard;
+    const NADRSAFETIESFAILS f = NadrSafetiesFailedLines(eval, NADRSTANDARD_EN81);
+    EXPECT_TRUE(f.line3) << noForce;
+    EXPECT_FALSE(f.line4) << noForce;
+    EXPECT_FALSE(f.line5) << noForce;
   }
 }
 

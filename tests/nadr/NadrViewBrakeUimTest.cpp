@@ -96,9 +96,9 @@ TEST(NadrKindLines, BrakeLinesInTheirUnitsAndColours) {
       // ft/s² shows decelerations in g with two decimals.
       {"ft/s²", BrakeEval(-9312.99, -2.0, 0.39667, 1.2605), NADRSTANDARD_EN81, LOAD_KG, ACC_FTS2, DIST_IN,
        {"992", "1213", "2094"}, "lbf", {"0.20", "0.04"}, "g", {"9.8", "49.6"}, "in.", false, false},
-      // No standard: both judged lines red.
-      {"no standard", BrakeEval(-9312.99, -2.0, 0.39667, 1.2605), NADRSTANDARD_NONE, LOAD_KG, ACC_MS2, DIST_M,
-       {"4413", "5394", "9313"}, "N", {"2.0", "0.4"}, "m/s²", {"0.25", "1.26"}, "m", true, true},
+      // No standard: nothing judged, nothing red, even a brake that cannot hold 125 %.
+      {"no standard", BrakeEval(-9312.99, -2.0, -0.39667, 1.2605), NADRSTANDARD_NONE, LOAD_KG, ACC_MS2, DIST_M,
+       {"4413", "5394", "9313"}, "N", {"2.0", "-0.4"}, "m/s²", {"0.25", "1.26"}, "m", false, false},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +184,7 @@ TEST(NadrKindLines, UimLinesInTheirUnitsAndColours) {
        "fps", {"12.3", "15.2", "36.1"}, "in.", false},
       {"in.", UimEval(0.313, 0.915724), NADRSTANDARD_EN81, SPEED_KMH, DIST_IN, "2094", "lbf",
        {"1.800", "1.927", "2.497"}, "km/h", {"12.3", "15.2", "36.1"}, "in.", false},
-      // Outside 0 .. 1.22 m: red under A17 only, always without a standard.
+      // Outside 0 .. 1.22 m: red under A17 only, never without a standard.
       {"A17 outside", UimEval(-0.01, 1.5), NADRSTANDARD_A17, SPEED_MS, DIST_MM, "9313", "N", {"0.50", "0.54", "0.69"},
        "m/s", {"-10", "387", "1500"}, "mm", true},
       {"EN 81 outside", UimEval(-0.01, 1.5), NADRSTANDARD_EN81, SPEED_MS, DIST_MM, "9313", "N",
@@ -225,10 +225,9 @@ TEST(NadrKindLines, UimLinesInTheirUnitsAndColours) {
     for (std::size_t i = 0; i < kNadrReportLines; ++i)
       EXPECT_EQ(lines.color[i], c.red && (i == 2 || i == 7) ? kNadrReportRed : 0) << i;
   }
-  // Without a standard the three distance lines are red, whatever their values.
+  // Without a standard nothing is judged: no distance line is red, whatever its value.
   const NADRREPORTLINES none = NadrUimLines(UimEval(0.313, 0.915724), NADRSTANDARD_NONE);
-  for (std::size_t i = 0; i < kNadrReportLines; ++i)
-    EXPECT_EQ(none.color[i], i == 2 || i == 5 || i == 7 ? kNadrReportRed : 0) << i;
+  for (std::size_t i = 0; i < kNadrReportLines; ++i) EXPECT_EQ(none.color[i], 0) << i;
 }
 
 // The generated measurement under A17: an emergency-brake and a machine-brake test (1 m/s

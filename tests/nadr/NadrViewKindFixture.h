@@ -1,6 +1,8 @@
 #pragma once
 // The inspection test view with a kind's result panel in front: the panel's texts, shown
 // controls and label colours, the profile's units for the time of a test, and a window shot.
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -10,6 +12,9 @@
 #include "NadrViewFixture.h"
 #include "controls/CColorStatic.h"
 #include "core/Profile.h"
+#include "platform/report/CReportDocument.h"
+#include "reports/ReportTemplates.h"
+#include "support/PdfText.h"
 
 namespace nadrviewtest {
 
@@ -79,6 +84,32 @@ protected:
   // With QUILLON_SHOT_KIND naming the kind, the window is saved to QUILLON_SHOT.
   void ShotOf(const char* kind) {
     if (qEnvironmentVariable("QUILLON_SHOT_KIND") == kind) Shot(m_main.get());
+  }
+};
+
+// The kind panels with the report templates of the source tree, and the view's report as text.
+class NadrViewKindReport : public NadrViewKindPanel {
+protected:
+  void SetUp() override {
+    NadrViewKindPanel::SetUp();
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  }
+  void TearDown() override {
+    SetReportTemplateFolder({});
+    NadrViewKindPanel::TearDown();
+  }
+  // Prints the view's report into `name` beside the measurement and reads its text (kept as
+  // QUILLON_REPORT_PDF when set).
+  QString PrintText(const QString& name, const testsupport::PDFCHECK& check = {}) {
+    const QString pdf = QDir(m_folder).filePath("../" + name);
+    QFile::remove(pdf);
+    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+    m_view->OnPrintReport();
+    if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
+      QFile::remove(keep);
+      QFile::copy(pdf, keep);
+    }
+    return testsupport::PdfText(pdf, check).simplified();
   }
 };
 

@@ -29,16 +29,8 @@ namespace {
 
 using namespace nadrviewtest;
 
-class NadrViewMissingWeight : public NadrViewKindPanel {
+class NadrViewMissingWeight : public NadrViewKindReport {
 protected:
-  void SetUp() override {
-    NadrViewKindPanel::SetUp();
-    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
-  }
-  void TearDown() override {
-    SetReportTemplateFolder({});
-    NadrViewKindPanel::TearDown();
-  }
   // The traction slip, an emergency-brake run (1 m/s, braked at 2 m/s²), a safeties test
   // braked at 0.6 g and an unintended movement, of a lift with counterweight 1500 kg and rated
   // load 1000 kg and the car weight `car`, evaluated by the view.
@@ -64,17 +56,7 @@ protected:
   const CNadrEval& EvalOfRow(int row) const {
     return *m_view->Runner().Eval(static_cast<int>(m_view->TestList()->GetItemData(row)));
   }
-  QString PrintText(const testsupport::PDFCHECK& check = {}) {
-    const QString pdf = QDir(m_folder).filePath("../weights.pdf");
-    QFile::remove(pdf);
-    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
-    m_view->OnPrintReport();
-    if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
-      QFile::remove(keep);
-      QFile::copy(pdf, keep);
-    }
-    return testsupport::PdfText(pdf, check).simplified();
-  }
+  QString PrintText(const testsupport::PDFCHECK& check = {}) { return NadrViewKindReport::PrintText("weights.pdf", check); }
   static constexpr std::uint8_t kCodes[] = {NADRTEST_TRACTION, NADRTEST_EMERGENCY_BRAKE, NADRTEST_SAFETIES, NADRTEST_UIM};
 };
 

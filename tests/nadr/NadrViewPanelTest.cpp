@@ -13,6 +13,7 @@
 #include "../support/FileSizeQuota.h"
 #include "NadrViewFixture.h"
 #include "controls/CColorStatic.h"
+#include "core/LanguageStrings.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/CFileSaver.h"
 #include "projects/CDbUse.h"
@@ -149,7 +150,8 @@ TEST_F(NadrViewPanels, ActivatingATestHandsThePanelToItsKindOrClearsIt) {
   EXPECT_FALSE(PanelShown());
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
 
-  // A previous test's failing line, then the activation of tests whose evaluation failed.
+  // A previous test's failing line, then the activation of tests whose evaluation failed:
+  // their kind's lines with "-" for every figure, nothing red, and the reason below.
   const int buffer = RowOfCode(NADRTEST_BUFFER);
   ASSERT_EQ(Cell(buffer, 2), "Error");
   for (std::uint8_t code : {NADRTEST_BUFFER, NADRTEST_MACHINE_BRAKE}) {
@@ -158,8 +160,12 @@ TEST_F(NadrViewPanels, ActivatingATestHandsThePanelToItsKindOrClearsIt) {
     m_view->ShowPanelText(1215, "1.25");
     m_view->SetPanelLabelColor(1214, CNADRA17ViewDlg::FailColor());
     emit m_view->TestList()->RowActivated(RowOfCode(code));
-    EXPECT_FALSE(PanelShown());
+    EXPECT_TRUE(PanelShown());
+    EXPECT_NE(Text(1214), "Stopping distance");
+    EXPECT_EQ(Text(1215), "-");
+    EXPECT_TRUE(m_view->Control(1216)->isHidden());
     EXPECT_EQ(LabelColor(1214), m_view->palette().color(QPalette::WindowText));
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), UiTextOfId(1692));
   }
   // Rows and data out of range change nothing.
   m_view->ShowPanelText(1214, "kept");
@@ -247,8 +253,8 @@ TEST_F(NadrViewPanels, ARadioCheckedWithoutAClickTakesItsStandard) {
   EXPECT_EQ(FileFacts().standard, NADRSTANDARD_A17);
 }
 
-// Without a parameter block no standard is set and every verdict fails; the standard the
-// user picks is stored all the same (the file gets a block), and the verdicts follow it.
+// Without a parameter block no standard is set and no test is judged; the standard the user
+// picks is stored all the same (the file gets a block), and the verdicts follow it.
 TEST_F(NadrViewPanels, WithoutParameterBlockThePickedStandardIsStoredAndTaken) {
   WriteSet(NADRSTANDARD_EN81, 0);
   ASSERT_TRUE(SimRemoveRecord(QDir(m_folder).filePath("DOV/PROJDATA.TML"), "Parameters"));
@@ -257,7 +263,7 @@ TEST_F(NadrViewPanels, WithoutParameterBlockThePickedStandardIsStoredAndTaken) {
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   EXPECT_EQ(CheckedRadio(), -1);
   EXPECT_EQ(m_view->TestList()->headerItem()->text(3), "Results");
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(row, 3), "failed") << row;
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(row, 3), "-") << row;
   ASSERT_TRUE(Pick(NADRSTANDARD_A17));
   EXPECT_EQ(m_view->Standard(), NADRSTANDARD_A17);
   EXPECT_EQ(CheckedRadio(), NADRSTANDARD_A17);

@@ -145,11 +145,10 @@ protected:
     m_job = CReportJob::Open();
     ASSERT_GT(m_job, 0);
     NADRREPORTSECTIONARGS args;
-    args.job = m_job;
     args.eval = m_eval;
     args.standard = standard;
     args.safetyGearType = viewGearType;
-    NadrReportSafetiesSection(args);
+    ASSERT_TRUE(DefineNadrReportLines(m_job, NadrReportSafetiesSection(args)));
   }
   void TearDown() override {
     if (m_job > 0) CReportJob::Close(m_job);

@@ -76,7 +76,7 @@ TEST_F(NadrView, AGeneratedSetIsLoadedEvaluatedAndShownWithItsVerdicts) {
   EXPECT_TRUE(static_cast<QRadioButton*>(m_view->Control(CNADRA17ViewDlg::IDC_EN81))->isChecked());
 }
 
-TEST_F(NadrView, VerdictsFollowTheStandardAndAFailedEvaluationShowsError) {
+TEST_F(NadrView, VerdictsFollowTheStandardAndAFailedEvaluationShowsErrorWithoutVerdict) {
   struct CASE {
     int standard;  // -1: no parameter block
     int gearType;
@@ -86,7 +86,7 @@ TEST_F(NadrView, VerdictsFollowTheStandardAndAFailedEvaluationShowsError) {
   const CASE cases[] = {
       {NADRSTANDARD_A17, 3, "-", "failed"},           // A17 gives a gear of type 3 no verdict
       {NADRSTANDARD_EN81, 3, "passed", "passed"},
-      {-1, 0, "failed", "failed"},                     // no standard: every verdict failed
+      {-1, 0, "-", "-"},                               // no standard: nothing judged
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.standard);
@@ -111,9 +111,10 @@ TEST_F(NadrView, VerdictsFollowTheStandardAndAFailedEvaluationShowsError) {
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
     EXPECT_EQ(Cell(0, 3), c.safeties);
     EXPECT_EQ(Cell(1, 3), c.traction);
+    // Without a result: no verdict, and printed all the same (with the reason).
     EXPECT_EQ(Cell(2, 2), "Error");
-    EXPECT_EQ(Cell(2, 3), "");
-    EXPECT_FALSE(m_view->TestList()->GetCheck(2));
+    EXPECT_EQ(Cell(2, 3), "-");
+    EXPECT_TRUE(m_view->TestList()->GetCheck(2));
     CloseTab();
   }
 }

@@ -65,8 +65,9 @@ TEST(NadrKindLines, TractionLinesInTheLoadUnitWithHeadingsAndFailingHalves) {
       {1.6, NADRSTANDARD_EN81, LOAD_KG, "1400", "1300", "kg", false, false},
       {1.6, NADRSTANDARD_A17, LOAD_KN, "13.73", "12.75", "kN", false, false},
       {1.6, NADRSTANDARD_SS550, LOAD_LBS, "3086", "2865", "lbs", false, false},
-      // No standard: every value line red, whatever the factors.
-      {1.6, NADRSTANDARD_NONE, LOAD_KG, "1400", "1300", "kg", true, true},
+      // No standard: nothing judged, no line red, whatever the factors.
+      {1.6, NADRSTANDARD_NONE, LOAD_KG, "1400", "1300", "kg", false, false},
+      {50.0, NADRSTANDARD_NONE, LOAD_KG, "74000", "51554", "kg", false, false},
       // T = 50 fails the static check only.
       {50.0, NADRSTANDARD_EN81, LOAD_KG, "74000", "51554", "kg", true, false},
   };
@@ -122,8 +123,9 @@ TEST(NadrKindLines, BufferLinesInTheSpeedAndAccelerationUnits) {
        false, false},
       {"over the limits", BufferEval(-1.0, 9.81, 0.0401), NADRSTANDARD_SS550, 0, 0, "1.00", "m/s", "9.8", "m/s²",
        "40.1", true, true},
-      {"no standard", BufferEval(-1.0, 1.0, 0.0), NADRSTANDARD_NONE, 0, 0, "1.00", "m/s", "1.0", "m/s²", "0.0", true,
-       true},
+      // Without a standard nothing is judged: nothing red, even over the limits.
+      {"no standard", BufferEval(-1.0, 9.81, 0.0401), NADRSTANDARD_NONE, 0, 0, "1.00", "m/s", "9.8", "m/s²", "40.1",
+       false, false},
       // Gal shows m/s² with one decimal; mg, g and ft/s² show g with two.
       {"Gal", BufferEval(1.25, 7.0, 0.01), NADRSTANDARD_EN81, 4, 3, "4.500", "km/h", "7.0", "m/s²", "10.0", false,
        false},

@@ -135,7 +135,7 @@ TEST_F(TMLFileDOV, ReadAndSavedAgainIsTheSameBytesForEveryCharacterSet) {
 TEST_F(TMLFileDOV, SaveWritesItsOwnOrderAndLeavesOutWhatIsNotValid) {
   // Records of another writer's order, an unknown record, no test data and a parameter
   // block with a bad checksum: the file still loads, and Save writes the valid records in
-  // its own order.
+  // its own order. The damaged block is the unit's all the same: it goes back as it was read.
   QByteArray badParams = ParamRecord();
   badParams[1555] = static_cast<char>(badParams[1555] ^ 0x40);
   const QByteArray bytes = Record("Comment", Utf16("c")) + Record("ProjectData", ProjectRecord()) +
@@ -149,8 +149,9 @@ TEST_F(TMLFileDOV, SaveWritesItsOwnOrderAndLeavesOutWhatIsNotValid) {
   EXPECT_EQ(file.m_arrSensors.GetSize(), 0);
   EXPECT_FALSE(file.m_bSensorsRead);
   ASSERT_TRUE(file.Save(Path()));
-  EXPECT_EQ(ReadFile(Path()), kDOVVersion122 + Record("DateTime", Digits("240301101530")) +
-                                  Record("ProjectData", ProjectRecord()) + Record("Comment", Utf16("c")) + kEndRecord);
+  EXPECT_EQ(ReadFile(Path()), kDOVVersion122 + Record("Parameters", badParams) +
+                                  Record("DateTime", Digits("240301101530")) + Record("ProjectData", ProjectRecord()) +
+                                  Record("Comment", Utf16("c")) + kEndRecord);
 }
 
 TEST_F(TMLFileDOV, SaveWithoutAMandatoryRecordCreatesNoFile) {

@@ -162,7 +162,8 @@ public:
   // emergency-stop peak and the plausibility flags into `result`; the verdict bytes when the
   // result is valid. Rows 0, 6 and 7 are corrected in place. True with result.valid 0 for a
   // run that cannot be analysed; false when the load rows do not reach the samples the
-  // analysis needs or the safeties force is not positive.
+  // analysis needs. A safeties force that is not positive (or a car weight of 0) leaves the
+  // measured figures only: valid, without forces, estimates or verdict bytes.
   bool AnalyseSafetiesRun(const SAFETIESROWS& rows, NADRSAFETIESRESULT& result, double massCar, double massCW,
                           double ratedMass, double massAux, double speedRated);
   // Whether the reported stopping distance meets `standard` (NADRSTANDARD) for the safety

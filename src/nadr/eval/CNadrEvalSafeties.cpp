@@ -122,6 +122,7 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
                                    double Q, double massAux, double vR) {
   constexpr double g = kSafetiesG;
   res.valid = false;
+  res.noSafetiesForce = false;
 
   // Platform level: the inclination of channel 1 in the first and the last second.
   if (r.tilt17 != nullptr && r.tiltCount > 0 && r.dtTilt != 0.0) {
@@ -340,9 +341,12 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
   res.tripIndex = itrip;
   res.stopIndex = istop;
   // Without the car's mass (never entered) the safeties forces and the estimates with rated
-  // load mean nothing: the measured braking, the rope load, the level and the peak stand
-  // alone, and the test gets no verdict.
-  if (NadrWeightMissing(P)) {
+  // load mean nothing; nor do they when the ropes held more than the car's mass, so that the
+  // safety gear took no force. The measured braking, the rope load, the level and the peak
+  // stand alone, and the test gets no verdict.
+  const bool noForce = !NadrWeightMissing(P) && (!(fMean * g > 0.0) || !(fpeak * g > 0.0));
+  if (NadrWeightMissing(P) || noForce) {
+    res.noSafetiesForce = noForce;
     res.measuredDeceleration = c;
     res.meanSafetiesForce = res.maxSafetiesForce = 0.0;
     res.estDecelRopesIntact = res.estDecelFreeFall = res.stoppingDistance = 0.0;
@@ -352,7 +356,6 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
     SafetiesEStopPeak(res, a0 + itrip, istop - itrip, dt);
     return true;
   }
-  if (!(fMean * g > 0.0) || !(fpeak * g > 0.0)) return false;
 
   // The force where it holds more than the car's mass.
   for (int i = itrip; i < istop; ++i)

@@ -44,6 +44,9 @@ struct NADRSAFETIESRESULT {
   double outOfLevelAtRails = 0.0;  // mm between the guide rails
   double estopPeak = 0.0;          // signed, m/s²
   double estopPeakDuration = 0.0;
+  // The ropes held more than the car's mass while braking: no positive safeties force, so the
+  // forces and the estimates with rated load are not known and the test has no verdict.
+  bool noSafetiesForce = false;
 };
 
 // The brake run analysis: per-run arrays indexed by run number (only the first run's values

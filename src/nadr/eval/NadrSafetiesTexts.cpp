@@ -17,6 +17,8 @@ constexpr int kNadrSafetiesTextOutOfLevel = 442;
 constexpr int kNadrSafetiesTextPeakDuration = 617;
 // "[<Hz> Hz LP filt.]", the low-pass filter the peak was taken behind.
 constexpr int kNadrSafetiesTextLowPass = 1562;
+// Why a test without a positive safeties force has no forces, estimates or verdict.
+constexpr int kNadrSafetiesTextNoForce = 1691;
 
 // The catalogue texts of the remarks: single ones, and pairs of a finding and what to do.
 constexpr int kNadrRemarkSensorOverflow = 1036;
@@ -53,6 +55,12 @@ bool SafetiesDecelerationFails(double a) { return !(a >= 1.96133 && a <= 9.80665
 
 bool IsSafetiesStandard(int standard) {
   return standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_A17 || standard == NADRSTANDARD_SS550;
+}
+
+// Whether the figures of line weights `needs` (a force or an estimate when not 0) are known:
+// the weights are there and the safety gear took a force.
+bool SafetiesFiguresKnown(const CNadrEval& eval, unsigned needs) {
+  return NadrHasWeights(eval, needs) && (needs == 0 || !eval.safeties.noSafetiesForce);
 }
 
 }  // namespace
@@ -95,7 +103,7 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
   NADRSAFETIESTEXTS t = NadrSafetiesTexts(eval.safeties);
   for (std::size_t i = 0; i < static_cast<std::size_t>(kNadrSafetiesLines); ++i) {
     const unsigned needs = kNadrSafetiesLineWeights[i] | (kNadrSafetiesLineFromLoad[i] ? eval.loadWeights : 0u);
-    if (NadrHasWeights(eval, needs)) continue;
+    if (SafetiesFiguresKnown(eval, needs)) continue;
     t.value1[i] = QStringLiteral("-");
     t.unit1[i].clear();
     if (!t.value2[i].isEmpty()) {
@@ -106,12 +114,14 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
   return t;
 }
 
-QString NadrSafetiesWeightNote(const CNadrEval& eval) {
-  return NadrMissingWeightNote(eval, NadrVerdictWeights(NADRTEST_SAFETIES) | NADRWEIGHT_CAR | eval.loadWeights);
+QString NadrSafetiesNote(const CNadrEval& eval) {
+  QString note = NadrMissingWeightNote(eval, NadrVerdictWeights(NADRTEST_SAFETIES) | NADRWEIGHT_CAR | eval.loadWeights);
+  if (eval.safeties.noSafetiesForce) note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + UiTextOfId(kNadrSafetiesTextNoForce);
+  return note;
 }
 
 QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType) {
-  if (!NadrHasWeights(eval, kNadrSafetiesEstimateWeights)) return {};
+  if (!SafetiesFiguresKnown(eval, kNadrSafetiesEstimateWeights)) return {};
   return NadrResultRemarks(eval.safeties, safetyGearType);
 }
 
@@ -147,12 +157,9 @@ NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard) {
   const NADRSAFETIESRESULT& r = eval.safeties;
   const int type = eval.safetyGearType;
   NADRSAFETIESFAILS f;
-  const bool estimated = NadrHasWeights(eval, kNadrSafetiesEstimateWeights);
-  if (!IsSafetiesStandard(standard)) {
-    f.line3 = f.line6 = true;
-    f.line4 = f.line5 = estimated;
-    return f;
-  }
+  const bool estimated = SafetiesFiguresKnown(eval, kNadrSafetiesEstimateWeights);
+  // Without a standard nothing is judged.
+  if (!IsSafetiesStandard(standard)) return f;
   const bool ropesIntactJudged = (standard == NADRSTANDARD_A17 && (type == 0 || type == 2)) ||
                                  (standard == NADRSTANDARD_EN81 && type == 1) ||
                                  (standard == NADRSTANDARD_SS550 && type == 1);

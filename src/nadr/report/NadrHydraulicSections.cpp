@@ -8,7 +8,7 @@
 #include "projects/ProjectRecord.h"
 
 namespace {
-void NadrReportHydraulicSection(const NADRREPORTSECTIONARGS& args, std::uint8_t code) {
+NADRREPORTLINES NadrReportHydraulicSection(const NADRREPORTSECTIONARGS& args, std::uint8_t code) {
   NADRREPORTLINES lines;
   if (args.eval != nullptr && args.project != nullptr) {
     const NADRHYDLINES hydraulic = NadrHydraulicLines(code, *args.eval, *args.project, NadrHydraulicUnitsOfProfile());
@@ -20,17 +20,17 @@ void NadrReportHydraulicSection(const NADRREPORTSECTIONARGS& args, std::uint8_t 
       lines.val1Unit[i] = hydraulic[i].unit;
     }
   }
-  DefineNadrReportLines(args.job, lines);
+  return lines;
 }
 }  // namespace
 
-void NadrReportOverPressureSwitchSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_OVER_PRESSURE_SWITCH); }
-void NadrReportPressureReliefValveSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_PRESSURE_RELIEF_VALVE); }
-void NadrReportHandPumpReliefValveSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_HAND_PUMP_RELIEF_VALVE); }
-void NadrReportRelevellingSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_RELEVELLING); }
-void NadrReportRuptureValveSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_RUPTURE_VALVE); }
-void NadrReportOneWayRestrictorSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_ONE_WAY_RESTRICTOR); }
-void NadrReportPipeRuptureSafetySection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_PIPE_RUPTURE_SAFETY); }
-void NadrReportSystemPressureSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_SYSTEM_PRESSURE); }
-void NadrReportStaticPressureSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_STATIC_PRESSURE); }
-void NadrReportWeightByPressureSection(const NADRREPORTSECTIONARGS& args) { NadrReportHydraulicSection(args, NADRTEST_WEIGHT_BY_PRESSURE); }
+NADRREPORTLINES NadrReportOverPressureSwitchSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_OVER_PRESSURE_SWITCH); }
+NADRREPORTLINES NadrReportPressureReliefValveSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_PRESSURE_RELIEF_VALVE); }
+NADRREPORTLINES NadrReportHandPumpReliefValveSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_HAND_PUMP_RELIEF_VALVE); }
+NADRREPORTLINES NadrReportRelevellingSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_RELEVELLING); }
+NADRREPORTLINES NadrReportRuptureValveSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_RUPTURE_VALVE); }
+NADRREPORTLINES NadrReportOneWayRestrictorSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_ONE_WAY_RESTRICTOR); }
+NADRREPORTLINES NadrReportPipeRuptureSafetySection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_PIPE_RUPTURE_SAFETY); }
+NADRREPORTLINES NadrReportSystemPressureSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_SYSTEM_PRESSURE); }
+NADRREPORTLINES NadrReportStaticPressureSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_STATIC_PRESSURE); }
+NADRREPORTLINES NadrReportWeightByPressureSection(const NADRREPORTSECTIONARGS& args) { return NadrReportHydraulicSection(args, NADRTEST_WEIGHT_BY_PRESSURE); }

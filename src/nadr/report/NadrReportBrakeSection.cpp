@@ -67,8 +67,10 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
     lines.val2Value[4 + i] = NadrUiNumber(distances[i] * distanceFactor, distanceDecimals);
     lines.val2Unit[4 + i] = distanceName;
   }
-  if (!eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
-  if (!BrakeLinesJudged(standard) || r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
+  // Without a standard nothing is judged, so nothing is red.
+  const bool judged = BrakeLinesJudged(standard);
+  if (judged && !eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
+  if (judged && r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
   // The forces come from the moving masses (car and counterweight), the static force with rated
   // load and the braking with 125 % load from the rated load too; the measured braking upward
   // needs no weight. The force check of line 3 compares with the static force with rated load.
@@ -79,6 +81,6 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   return lines;
 }
 
-void NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args) {
-  DefineNadrReportLines(args.job, args.eval != nullptr ? NadrBrakeLines(*args.eval, args.standard) : NADRREPORTLINES{});
+NADRREPORTLINES NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args) {
+  return args.eval != nullptr ? NadrBrakeLines(*args.eval, args.standard) : NADRREPORTLINES{};
 }

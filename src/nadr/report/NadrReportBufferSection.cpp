@@ -47,12 +47,13 @@ NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
       NadrUiNumber(std::abs(result.impactSpeed) * GetSpeedUnitFactor(SPEED_MS, speedUnit), BufferSpeedDecimals(speedUnit));
   lines.val1Unit[1] = GetSpeedUnitName(speedUnit);
   lines.text[2] = UiTextOfId(kBufferTextDeceleration);
-  lines.color[2] = judged && result.meanRetardation <= kBufferLineMaxRetardation ? 0 : kNadrReportRed;
+  // Red only where judged against a standard's limit.
+  lines.color[2] = judged && !(result.meanRetardation <= kBufferLineMaxRetardation) ? kNadrReportRed : 0;
   lines.val1Value[2] =
       NadrUiNumber(result.meanRetardation * GetAccUnitFactor(ACC_MS2, accelerationUnit), inG ? 2 : 1);
   lines.val1Unit[2] = GetAccUnitName(accelerationUnit);
   lines.text[3] = UiTextOfId(kBufferTextPeakDuration);
-  lines.color[3] = judged && result.peakDuration <= kBufferLineMaxPeak ? 0 : kNadrReportRed;
+  lines.color[3] = judged && !(result.peakDuration <= kBufferLineMaxPeak) ? kNadrReportRed : 0;
   lines.val1Value[3] = NadrUiNumber(result.peakDuration * 1000.0, 1);
   lines.val1Unit[3] = QStringLiteral("ms");
   // Its figures come from the acceleration alone; a load curve left out for want of the
@@ -61,6 +62,6 @@ NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
   return lines;
 }
 
-void NadrReportBufferSection(const NADRREPORTSECTIONARGS& args) {
-  DefineNadrReportLines(args.job, args.eval != nullptr ? NadrBufferLines(*args.eval, args.standard) : NADRREPORTLINES{});
+NADRREPORTLINES NadrReportBufferSection(const NADRREPORTSECTIONARGS& args) {
+  return args.eval != nullptr ? NadrBufferLines(*args.eval, args.standard) : NADRREPORTLINES{};
 }

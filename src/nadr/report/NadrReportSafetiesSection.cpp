@@ -9,17 +9,15 @@ namespace {
 constexpr int kNadrReportOrange = 0x0080ff;  // RGB 255, 128, 0 as 0x00BBGGRR
 }  // namespace
 
-void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
+NADRREPORTLINES NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
   NADRREPORTLINES lines;
   lines.show.fill(1);
-  if (args.eval == nullptr) {
-    DefineNadrReportLines(args.job, lines);
-    return;
-  }
+  if (args.eval == nullptr) return lines;
   const NADRSAFETIESRESULT result = args.eval->safeties;
   const NADRSAFETIESTEXTS texts = NadrSafetiesTexts(*args.eval);
 
-  if (result.levelValid) {
+  // A run that gave no result has no level, remark or peak of its own.
+  if (result.levelValid && result.valid) {
     lines.text[6] = texts.label[6];
     lines.val1Value[6] = texts.value1[6];
     lines.val1Unit[6] = texts.unit1[6];
@@ -32,7 +30,9 @@ void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
   }
 
   const QString remarks = NadrResultRemarks(*args.eval, args.safetyGearType);
-  if (!remarks.isEmpty()) {
+  if (!result.valid) {
+    lines.show[7] = 0;
+  } else if (!remarks.isEmpty()) {
     lines.text[7] = remarks;
     lines.color[7] = kNadrReportOrange;
   } else if (result.estopPeak > 0.0) {
@@ -57,6 +57,6 @@ void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
   }
   lines.val2Value[4] = texts.value2[4];
   lines.val2Unit[4] = texts.unit2[4];
-  lines.note = NadrSafetiesWeightNote(*args.eval);
-  DefineNadrReportLines(args.job, lines);
+  lines.note = NadrSafetiesNote(*args.eval);
+  return lines;
 }

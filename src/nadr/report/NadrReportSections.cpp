@@ -2,12 +2,17 @@
 
 #include <utility>
 
+#include "core/LanguageStrings.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrLiftWeights.h"
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/files/NadrTestTypes.h"
 
 namespace {
+// Why a test has no verdict: its recordings gave no result; no standard was read.
+constexpr int kNadrTextNoResult = 1692;
+constexpr int kNadrTextNoStandard = 1694;
+
 const std::pair<std::uint8_t, NadrReportSection> kNadrReportSections[] = {
     {NADRTEST_EMERGENCY_BRAKE, &NadrReportBrakeSection},
     {NADRTEST_MACHINE_BRAKE, &NadrReportBrakeSection},
@@ -38,6 +43,7 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
   // The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
   if (code >= NADRTEST_OVER_PRESSURE_SWITCH) return -1;
   if (!NadrHasWeights(eval, NadrVerdictWeights(code))) return -1;
+  if (code == NADRTEST_SAFETIES && eval.safeties.noSafetiesForce) return -1;
   switch (standard) {
     case NADRSTANDARD_EN81: return eval.verdictEN81 ? 1 : 0;
     case NADRSTANDARD_A17:
@@ -48,3 +54,26 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
   }
 }
 
+
+QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult) {
+  if (!hasResult) return UiTextOfId(kNadrTextNoResult);
+  // The hydraulic tests are measured, never judged: a standard changes nothing for them.
+  if (code < NADRTEST_OVER_PRESSURE_SWITCH && NadrStandardName(standard).empty()) return UiTextOfId(kNadrTextNoStandard);
+  return {};
+}
+
+void NadrLinesWithoutResult(NADRREPORTLINES& lines) {
+  for (std::size_t i = 0; i < lines.val1Value.size(); ++i) {
+    for (auto [value, unit] : {std::pair{&lines.val1Value[i], &lines.val1Unit[i]}, std::pair{&lines.val2Value[i], &lines.val2Unit[i]}})
+      if (!value->isEmpty()) {
+        *value = QStringLiteral("-");
+        unit->clear();
+      }
+    if (lines.color[i] == kNadrReportRed) lines.color[i] = 0;
+  }
+}
+
+void NadrAddNoteReason(NADRREPORTLINES& lines, const QString& reason) {
+  if (reason.isEmpty()) return;
+  lines.note = lines.note.isEmpty() ? reason : reason + QLatin1Char('\n') + lines.note;
+}

@@ -1,8 +1,12 @@
 #pragma once
 // The report record of one test, apart from its chart picture: the verdict field by standard,
-// and the report section of each test kind, which fills the nine result lines
-// (NadrReportLines.h).
+// and the report section of each test kind, which makes the nine result lines
+// (NadrReportLines.h) that the record defines.
+#include <QString>
+
 #include <cstdint>
+
+#include "nadr/report/NadrReportLines.h"
 
 class CNadrEval;
 struct PROJECTRECORD;
@@ -10,7 +14,6 @@ struct PROJECTRECORD;
 // What a section may need besides the evaluation: the view's safety-gear type (safeties) and
 // project record (hydraulic kinds).
 struct NADRREPORTSECTIONARGS {
-  int job = 0;
   const CNadrEval* eval = nullptr;
   int standard = 0;
   bool chainImperial = false;
@@ -18,29 +21,39 @@ struct NADRREPORTSECTIONARGS {
   const PROJECTRECORD* project = nullptr;
 };
 
-using NadrReportSection = void (*)(const NADRREPORTSECTIONARGS& args);
+using NadrReportSection = NADRREPORTLINES (*)(const NADRREPORTSECTIONARGS& args);
 
 // The section of a test code (2 and 32 share the brake section); null for a code without one.
 NadrReportSection NadrReportSectionOf(std::uint8_t code);
 
 // "results.passed": 1 passed, 0 failed, -1 no verdict: a standard the view has not, a
 // hydraulic test (measured, never judged against a limit), a test whose verdict needs a lift
-// weight the project lacks, or a safeties test of a type-3 safety gear under A17. The list
-// and the report read the verdict here.
+// weight the project lacks, a safeties test whose gear took no force, or a safeties test of
+// a type-3 safety gear under A17. The list and the report read the verdict here.
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard);
 
-void NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportTractionSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportBufferSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportUimSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportOverPressureSwitchSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportPressureReliefValveSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportHandPumpReliefValveSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportRelevellingSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportRuptureValveSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportOneWayRestrictorSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportPipeRuptureSafetySection(const NADRREPORTSECTIONARGS& args);
-void NadrReportSystemPressureSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportStaticPressureSection(const NADRREPORTSECTIONARGS& args);
-void NadrReportWeightByPressureSection(const NADRREPORTSECTIONARGS& args);
+// Why a test of kind `code` judged under `standard` has no verdict besides its own lines'
+// notes: its evaluation gave no result (`hasResult` false), or no standard was read for the
+// measurement (a kind that is judged against a limit only). Empty otherwise.
+QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult);
+// The lines of a test whose evaluation gave no result: every figure "-" without a unit,
+// nothing red (nothing was judged).
+void NadrLinesWithoutResult(NADRREPORTLINES& lines);
+// Adds `reason` (when not empty) in front of the note of `lines`.
+void NadrAddNoteReason(NADRREPORTLINES& lines, const QString& reason);
+
+NADRREPORTLINES NadrReportBrakeSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportTractionSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportBufferSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportUimSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportOverPressureSwitchSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportPressureReliefValveSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportHandPumpReliefValveSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportRelevellingSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportRuptureValveSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportOneWayRestrictorSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportPipeRuptureSafetySection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportSystemPressureSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportStaticPressureSection(const NADRREPORTSECTIONARGS& args);
+NADRREPORTLINES NadrReportWeightByPressureSection(const NADRREPORTSECTIONARGS& args);

@@ -79,14 +79,21 @@ void NadrAddControlUnit(CSensorReportList& list, const QString& measurementFolde
   CTMLFileDOV file;
   if (!file.Load(NadrProjectFilePath(measurementFolder), kTMLAllRecords)) return;
   const bool valid = file.m_Parameters.IsValid();
+  const QDateTime recorded = file.m_DateTime.GetDateTime().ToQDateTime();
+  // A damaged parameter block still came from the unit, which made the tests: it is listed,
+  // with its serial and calibration unknown ("-").
+  if (!file.m_Parameters.HasBuffer()) return;
+  if (!valid) {
+    AddSensorReportItemWithLabel(list, QStringLiteral("-"), QDateTime(), QDateTime(), recorded, QString(), model,
+                                 NadrPeriod(false));
+    return;
+  }
   // A block without a serial was written by the program for the standard of a measurement
   // made without the unit (a hydraulic test): it names no unit.
   const std::array<std::uint8_t, 6>& serial = file.m_Parameters.m_Parameters.bySerial;
-  if (valid && std::all_of(serial.begin(), serial.end(), [](std::uint8_t b) { return b == 0; })) return;
-  AddSensorReportItemFloatVersion(list, file.m_Parameters.GetSerialText(),
-                                  valid ? file.m_Parameters.GetCalibDate().ToQDateTime() : QDateTime(),
-                                  valid ? file.m_Parameters.GetProdDate().ToQDateTime() : QDateTime(),
-                                  file.m_DateTime.GetDateTime().ToQDateTime(),
+  if (std::all_of(serial.begin(), serial.end(), [](std::uint8_t b) { return b == 0; })) return;
+  AddSensorReportItemFloatVersion(list, file.m_Parameters.GetSerialText(), file.m_Parameters.GetCalibDate().ToQDateTime(),
+                                  file.m_Parameters.GetProdDate().ToQDateTime(), recorded,
                                   file.m_Version.IsValid() ? file.m_Version.GetVersion() : -1.0f,
                                   NadrPeriod(file.m_Parameters.HasTwoYearCalibration()), model);
 }

@@ -44,8 +44,8 @@ NADRREPORTLINES NadrTractionLines(const CNadrEval& eval, int standard) {
     lines.val1Value[heading + 2] = NadrUiNumber(payload * factor, decimals);
     lines.val1Unit[heading + 2] = GetLoadUnitName(unit);
   };
-  // Without the weights of the required factor nothing is judged.
-  const bool judged = NadrHasWeights(eval, NadrVerdictWeights(NADRTEST_TRACTION));
+  // Without the weights of the required factor, or without a standard, nothing is judged.
+  const bool judged = NadrHasWeights(eval, NadrVerdictWeights(NADRTEST_TRACTION)) && !NadrStandardName(standard).empty();
   half(1, kTractionTextStatic, result.staticTractionFactor, result.staticMaxPayload,
        !judged || eval.CheckStaticTraction(standard));
   half(4, kTractionTextDynamic, result.dynamicTractionFactor, result.dynamicMaxPayload,
@@ -59,6 +59,6 @@ NADRREPORTLINES NadrTractionLines(const CNadrEval& eval, int standard) {
   return lines;
 }
 
-void NadrReportTractionSection(const NADRREPORTSECTIONARGS& args) {
-  DefineNadrReportLines(args.job, args.eval != nullptr ? NadrTractionLines(*args.eval, args.standard) : NADRREPORTLINES{});
+NADRREPORTLINES NadrReportTractionSection(const NADRREPORTSECTIONARGS& args) {
+  return args.eval != nullptr ? NadrTractionLines(*args.eval, args.standard) : NADRREPORTLINES{};
 }

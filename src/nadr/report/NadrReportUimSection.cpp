@@ -19,14 +19,10 @@ constexpr int kUimLineTextIds[] = {978, 981, 982, 983, 984, 985, 986, 987};
 
 const double kUimLinesMaxDistance = static_cast<double>(1.22f);  // m
 
-// Whether a stopping distance line is red under `standard`.
+// Whether a stopping distance line is red under `standard`: only A17 limits it (no standard
+// judges nothing).
 bool UimDistanceFails(double distance, int standard) {
-  switch (standard) {
-    case NADRSTANDARD_EN81:
-    case NADRSTANDARD_SS550: return false;
-    case NADRSTANDARD_A17: return !(distance >= 0.0 && distance <= kUimLinesMaxDistance);
-    default: return true;
-  }
+  return standard == NADRSTANDARD_A17 && !(distance >= 0.0 && distance <= kUimLinesMaxDistance);
 }
 
 }  // namespace
@@ -73,6 +69,6 @@ NADRREPORTLINES NadrUimLines(const CNadrEval& eval, int standard) {
   return lines;
 }
 
-void NadrReportUimSection(const NADRREPORTSECTIONARGS& args) {
-  DefineNadrReportLines(args.job, args.eval != nullptr ? NadrUimLines(*args.eval, args.standard) : NADRREPORTLINES{});
+NADRREPORTLINES NadrReportUimSection(const NADRREPORTSECTIONARGS& args) {
+  return args.eval != nullptr ? NadrUimLines(*args.eval, args.standard) : NADRREPORTLINES{};
 }

@@ -32,6 +32,8 @@
 namespace {
 constexpr int kNadrReportSensorBlocks = 15;
 constexpr double kNadrNoPercent = 999.99;
+// The test header's code when the project file holds no standard.
+constexpr int kNadrTextStandardUnread = 1693;
 
 // The definitions of one job; ok turns false at the first refused definition, the rest are
 // still made.
@@ -166,7 +168,9 @@ void NadrTestHeader(CNadrVariables& v, const CTMLFileDOV& file) {
       {"ConductorCert2", &file.m_ConductorCertLine2}, {"ConductorCert3", &file.m_ConductorCertLine3},
   };
   for (const auto& [name, record] : lines) v.Text(prefix, QLatin1String(name), record->Get());
-  v.Text(prefix, QStringLiteral("Code"), NadrStandardCode(file.m_Parameters.GetStandard()));
+  // Without a standard the heading says that none could be read (and so nothing is judged).
+  const QString code = NadrStandardCode(file.m_Parameters.GetStandard());
+  v.Text(prefix, QStringLiteral("Code"), code.isEmpty() ? UiTextOfId(kNadrTextStandardUnread) : code);
 }
 
 void NadrSensors(CNadrVariables& v, const CSensorReportList& sensors) {

@@ -373,14 +373,13 @@ int CNADRA17ViewDlg::RowOfTest(int index) const {
 
 QString CNADRA17ViewDlg::VerdictText(int index) const {
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
-  // A hydraulic test is measured, never judged.
-  if (test.type >= NADRTEST_OVER_PRESSURE_SWITCH) return QStringLiteral("-");
-  // The list shows the verdict the report prints, by the gear type in effect now: A17 gives a
-  // safety gear without an A17 verdict none, a lift without the weights a verdict needs gives
-  // none. Without a valid standard every verdict fails.
+  // The list shows the verdict the report prints, by the gear type in effect now: none for a
+  // hydraulic test (measured, never judged), without a standard, for a test without a
+  // result, for a safety gear without an A17 verdict under A17 and for a lift without the
+  // weights a verdict needs.
   const CNadrEval* eval = m_runner.Eval(index);
-  const int printed = eval != nullptr ? NadrReportPassed(*eval, test.type, m_standard) : 0;
-  if (printed < 0 && !NadrStandardName(m_standard).empty()) return QStringLiteral("-");
+  const int printed = eval != nullptr && test.hasResult ? NadrReportPassed(*eval, test.type, m_standard) : -1;
+  if (printed < 0) return QStringLiteral("-");
   return UiTextOfId(printed > 0 ? kNadrTextPassed : kNadrTextFailed);
 }
 
@@ -389,8 +388,12 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   if (static_cast<std::size_t>(index) < m_evaluatedArrived.size()) m_evaluatedArrived[static_cast<std::size_t>(index)] = true;
   const int row = RowOfTest(index);
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
+  // A test without a result stays checked: the report prints it, with why it has no verdict.
   if (!test.hasResult) {
     m_pList->SetItemText(row, kNadrColumnProgress, UiTextOfId(kNadrTextError));
+    m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
+    m_pList->SetCheck(row, true);
+    m_pList->viewport()->update();
     return;
   }
   if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = true;

@@ -257,6 +257,13 @@ private:
   void SetControlText(int id, const QString& text);
   // Whether test `index` has a result the view may read (its evaluated state has arrived).
   bool ResultReady(int index) const;
+  // Whether test `index` was evaluated without a result (its evaluated state has arrived).
+  bool EvaluatedWithoutResult(int index) const;
+  // The panel of a test evaluated without a result: its kind's lines with "-" for every
+  // figure, and why.
+  void ShowLinesWithoutResult(int index);
+  // Puts `reason` (when not empty) in front of the panel's note.
+  void AddPanelNoteReason(const QString& reason);
   // The verdict word of test `index` under the view's standard.
   QString VerdictText(int index) const;
   void OnTestEvaluated(int index);

@@ -114,8 +114,9 @@ bool CNADRA17ViewDlg::AddSafetiesForceSeries(CChartCtrl* chart, int index) {
   if (chart == nullptr || eval == nullptr || !RowsSettled(index)) return false;
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
   if (!test.evaluated || !test.dataValid || !eval->safeties.valid) return false;
-  // The safeties force holds the car's mass; without it there is no force to draw.
-  if (!NadrHasWeights(*eval, NADRWEIGHT_CAR)) return false;
+  // The safeties force holds the car's mass; without it, or when the gear took no force,
+  // there is no force to draw.
+  if (!NadrHasWeights(*eval, NADRWEIGHT_CAR) || eval->safeties.noSafetiesForce) return false;
   return AddNadrChartSeries(*chart, *eval, NadrSafetiesForceSeries(*eval));
 }
 

@@ -129,6 +129,8 @@ void CNADRA17ViewDlg::LayOut() {
       if (id != 0) results->addWidget(Control(id), line, column);
     }
   }
+  // The note (why a test has no verdict, the braking's peak) wraps as the captions do.
+  NadrWrapLabel(static_cast<QLabel*>(Control(IDC_RESULT_NOTE)));
   results->addWidget(Control(IDC_RESULT_NOTE), 8, 0, 1, 5);
   results->setColumnStretch(0, 1);
 

@@ -126,7 +126,8 @@ void NadrReportTestFields(CNADRA17ViewDlg& view, int job, const SINGLENADRTESTIT
                              ? QStringLiteral("%1 - %2").arg(uim, test.name)
                              : test.name;
   ReportDefineTextVariable(job, prefix, QStringLiteral("header"), header);
-  const int passed = NadrReportPassed(eval, test.type, standard);
+  // A test whose evaluation gave no result is printed all the same, without a verdict.
+  const int passed = test.hasResult ? NadrReportPassed(eval, test.type, standard) : -1;
   ReportDefineIntVariable(job, prefix, QStringLiteral("passed"), passed);
   if (passed > 0) ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("passed"), QStringLiteral("1"));
   if (passed == 0) ReportDefineTextVariable(job, QStringLiteral("shown"), QStringLiteral("failed"), QStringLiteral("1"));
@@ -152,14 +153,23 @@ void NadrReportTestFields(CNADRA17ViewDlg& view, int job, const SINGLENADRTESTIT
       ReportDefineTextVariable(job, prefix, QStringLiteral("chart"), path);
   }
 
+  if (NadrReportSectionOf(test.type) != nullptr)
+    DefineNadrReportLines(job, NadrTestLines(view, test, eval, standard, chainImperial));
+}
+
+NADRREPORTLINES NadrTestLines(const CNADRA17ViewDlg& view, const SINGLENADRTESTITEM& test, const CNadrEval& eval,
+                              int standard, bool chainImperial) {
+  NADRREPORTLINES lines;
   if (const NadrReportSection section = NadrReportSectionOf(test.type)) {
     NADRREPORTSECTIONARGS args;
-    args.job = job;
     args.eval = &eval;
     args.standard = standard;
     args.chainImperial = chainImperial;
     args.safetyGearType = view.SafetyGearType();
     args.project = &view.Measurement().project;
-    section(args);
+    lines = section(args);
   }
+  if (!test.hasResult) NadrLinesWithoutResult(lines);
+  NadrAddNoteReason(lines, NadrNoVerdictReason(test.type, standard, test.hasResult));
+  return lines;
 }

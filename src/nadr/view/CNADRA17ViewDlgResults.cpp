@@ -8,7 +8,10 @@
 
 #include "controls/CColorStatic.h"
 #include "controls/CListCtrl_Category_Groups.h"
+#include "nadr/report/NadrReportSections.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
+#include "nadr/view/NadrPanelLines.h"
+#include "nadr/view/NadrReportJob.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/DialogUnits.h"
 
@@ -95,6 +98,30 @@ bool CNADRA17ViewDlg::ResultReady(int index) const {
          m_resultReady[static_cast<std::size_t>(index)] && m_runner.Eval(index) != nullptr;
 }
 
+bool CNADRA17ViewDlg::EvaluatedWithoutResult(int index) const {
+  return index >= 0 && static_cast<std::size_t>(index) < m_evaluatedArrived.size() &&
+         m_evaluatedArrived[static_cast<std::size_t>(index)] && !ResultReady(index) && m_runner.Eval(index) != nullptr;
+}
+
+void CNADRA17ViewDlg::ShowLinesWithoutResult(int index) {
+  ClearResultPanel();
+  const NADRREPORTLINES lines =
+      NadrTestLines(*this, m_runner.Tests()[static_cast<std::size_t>(index)], *m_runner.Eval(index), m_standard, ChainImperial());
+  // Line 0 heads the panel in the title row.
+  if (!lines.text[0].isEmpty()) {
+    ShowPanelText(IDC_RESULT_TITLE, lines.text[0]);
+    if (!lines.val1Value[0].isEmpty()) ShowPanelText(IDC_RESULT_TITLE + 1, lines.val1Value[0]);
+  }
+  ShowNadrPanelLines(*this, lines);
+}
+
+void CNADRA17ViewDlg::AddPanelNoteReason(const QString& reason) {
+  if (reason.isEmpty()) return;
+  const auto* note = qobject_cast<QLabel*>(Control(IDC_RESULT_NOTE));
+  const QString shown = note == nullptr || note->isHidden() ? QString() : note->text();
+  ShowPanelText(IDC_RESULT_NOTE, shown.isEmpty() ? reason : reason + QLatin1Char('\n') + shown);
+}
+
 void CNADRA17ViewDlg::OnTestActivate(int row) {
   if (row < 0 || row >= m_pList->GetItemCount()) return;
   const std::intptr_t data = m_pList->GetItemData(row);
@@ -103,7 +130,15 @@ void CNADRA17ViewDlg::OnTestActivate(int row) {
   ShowTestChart(index);
   // A test's result is read only once its evaluated state has arrived: until then the
   // evaluation thread may still be writing it.
-  const PanelFunction function = PanelFunctionOf(m_runner.Tests()[static_cast<std::size_t>(index)].type);
-  if (function != nullptr && ResultReady(index)) (this->*function)(index);
-  else ClearResultPanel();
+  const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
+  const PanelFunction function = PanelFunctionOf(test.type);
+  if (function != nullptr && ResultReady(index)) {
+    (this->*function)(index);
+    // Why the test has no verdict although it has a result (no standard), as the report says.
+    AddPanelNoteReason(NadrNoVerdictReason(test.type, m_standard, true));
+  } else if (function != nullptr && EvaluatedWithoutResult(index)) {
+    ShowLinesWithoutResult(index);
+  } else {
+    ClearResultPanel();
+  }
 }

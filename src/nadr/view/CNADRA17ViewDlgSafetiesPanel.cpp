@@ -48,7 +48,7 @@ void CNADRA17ViewDlg::ShowSafetiesResult(int index) {
 
   // The note names the weights the project lacks, above the braking's peak.
   QStringList note;
-  if (const QString weights = NadrSafetiesWeightNote(*eval); !weights.isEmpty()) note << weights;
+  if (const QString weights = NadrSafetiesNote(*eval); !weights.isEmpty()) note << weights;
   if (result.estopPeak > 0.0) note << NadrEStopText(result);
   if (!note.isEmpty()) ShowPanelText(IDC_RESULT_NOTE, note.join(QLatin1Char('\n')));
 }

@@ -4,6 +4,8 @@
 // tests (row checked, an evaluation object, valid data) in the order of the list on screen.
 #include <cstdint>
 
+#include "nadr/report/NadrReportLines.h"
+
 class CNADRA17ViewDlg;
 class CNadrEval;
 struct SINGLENADRTESTITEM;
@@ -24,3 +26,8 @@ bool NadrReportCleanup(int user, void* owner);
 // job's folder ("chart" stays undefined when it cannot be saved), and its kind's nine lines.
 void NadrReportTestFields(CNADRA17ViewDlg& view, int job, const SINGLENADRTESTITEM& test, const CNadrEval& eval,
                           int standard, bool chainImperial);
+// The nine lines of test `test` as the report and the result panel show them: its kind's
+// lines; every figure "-" when its evaluation gave no result; in front of the note, why it
+// has no verdict (no result, no standard read).
+NADRREPORTLINES NadrTestLines(const CNADRA17ViewDlg& view, const SINGLENADRTESTITEM& test, const CNadrEval& eval,
+                              int standard, bool chainImperial);

@@ -1,0 +1,228 @@
+// Tests without a verdict stay in the list, the panel and the report, each saying why: a
+// safeties test whose safety gear took no force (the ropes held more than the car's mass), a
+// test whose evaluation gave no result, and every test of a set whose project file holds no
+// readable standard.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "NadrSafetiesRecording.h"
+#include "NadrViewKindFixture.h"
+#include "core/LanguageStrings.h"
+#include "nadr/eval/CNadrEval.h"
+#include "nadr/files/NadrTestFiles.h"
+#include "nadr/files/NadrTestTypes.h"
+#include "nadr/report/NadrReportSections.h"
+#include "platform/report/CReportDocument.h"
+#include "reports/ReportTemplates.h"
+#include "sim/SimNadrKindScripts.h"
+#include "support/PdfText.h"
+
+namespace {
+
+using namespace nadrviewtest;
+
+// Catalogue texts of the reasons.
+constexpr int kNoVerdictNoSafetiesForce = 1691;
+constexpr int kNoVerdictNoResult = 1692;
+constexpr int kNoVerdictStandardUnread = 1693;
+constexpr int kNoVerdictNoStandard = 1694;
+// Line captions: average and max. safeties force, measured deceleration, the two estimates.
+constexpr int kNoVerdictMeanForce = 1023;
+constexpr int kNoVerdictMaxForce = 1024;
+constexpr int kNoVerdictRopesIntact = 1025;
+
+struct NOVERDICTLIFT {
+  double car, counterweight, rated;
+};
+
+class NadrViewNoVerdict : public NadrViewKindReport {
+protected:
+  static bool German() { return LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")); }
+  // The traction slip, an emergency-brake run and a safeties test braked at 0.6 g with the
+  // ropes holding 800 kg (650 kg while braked).
+  static CSimNadrTestSet ThreeKinds() {
+    CSimNadrTestSet set;
+    set.AddRecordedTest(NADRTEST_TRACTION, {}, SimTractionLoad(SIMTRACTIONPULL{}, 1000.0, 3));
+    set.AddTest(NADRTEST_EMERGENCY_BRAKE, NadrBrakeScript(1.0, 3.0));
+    set.AddTest(NADRTEST_SAFETIES, nadrsafetiestest::SafetiesScript(0.6));
+    return set;
+  }
+  void OpenEvaluated(const NOVERDICTLIFT& lift) {
+    ASSERT_NE(Open([lift](PROJECTRECORD& r) {
+                NadrKindLift(r, lift.car, lift.counterweight);
+                r.ratedLoad = lift.rated;
+              }),
+              nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  }
+  QString PrintText(const testsupport::PDFCHECK& check = {}) { return NadrViewKindReport::PrintText("noverdict.pdf", check); }
+  // Every row checked (printed) and the verdict column as the report prints it.
+  void ExpectEveryRowPrinted() const {
+    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) {
+      EXPECT_TRUE(m_view->TestList()->GetCheck(row)) << row;
+      EXPECT_TRUE(m_view->IsReportableRow(row)) << row;
+    }
+  }
+  // The parts in this order in `text`.
+  static void ExpectInOrder(const QString& text, const QStringList& parts) {
+    qsizetype at = 0;
+    for (const QString& part : parts) {
+      const qsizetype next = text.indexOf(part, at);
+      ASSERT_GE(next, 0) << part.toStdString() << "\n" << text.toStdString();
+      at = next + part.size();
+    }
+  }
+  static QString Line(int textId, const QString& values) { return UiTextOfId(textId) + QLatin1Char(' ') + values; }
+  // With QUILLON_SHOT_KIND naming `kind`, the window at 1366 x 768 with the panel of `row`
+  // goes to QUILLON_SHOT.
+  void PanelShot(const char* kind, int row) {
+    if (qEnvironmentVariable("QUILLON_SHOT_KIND") != kind) return;
+    m_main->show();
+    // The first resize of a window just shown may be taken back by its own showing.
+    for (int i = 0; i < 2; ++i) {
+      m_main->resize(1366, 768);
+      QCoreApplication::processEvents();
+    }
+    m_view->OnTestActivate(row);
+    ShotOf(kind);
+  }
+};
+
+// Car 300 kg under ropes that hold 650 to 800 kg: the gear took no force. The measured braking
+// and rope load stay, forces and estimates read "-", and the test has no verdict but the
+// line saying why, in the list, the panel and the report alike.
+TEST_F(NadrViewNoVerdict, ASafetiesTestWithoutForceKeepsItsMeasuredFiguresAndSaysWhy) {
+  for (const NOVERDICTLIFT& lift : {NOVERDICTLIFT{300, 530, 400}, NOVERDICTLIFT{300, 550, 400}, NOVERDICTLIFT{301, 300, 400}}) {
+    SCOPED_TRACE(lift.car);
+    SCOPED_TRACE(lift.counterweight);
+    QDir(m_folder).removeRecursively();
+    ASSERT_TRUE(Write(ThreeKinds()));
+    OpenEvaluated(lift);
+    const int row = RowOfCode(NADRTEST_SAFETIES);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Cell(row, 2), "100 %");
+    EXPECT_EQ(Cell(row, 3), "-");
+    ExpectEveryRowPrinted();
+    const CNadrEval& eval = *m_view->Runner().Eval(static_cast<int>(m_view->TestList()->GetItemData(row)));
+    EXPECT_TRUE(eval.safeties.noSafetiesForce);
+    for (int standard : {NADRSTANDARD_EN81, NADRSTANDARD_A17, NADRSTANDARD_SS550})
+      EXPECT_EQ(NadrReportPassed(eval, NADRTEST_SAFETIES, standard), -1) << standard;
+
+    m_view->OnTestActivate(row);
+    const QString measured = Text(CNADRA17ViewDlg::ResultId(3, 1));
+    EXPECT_EQ(measured, UiNumberText("0.60"));
+    EXPECT_NE(Text(1265), "-");  // the rope load holds the car
+    for (int line : {1, 2, 4, 5}) EXPECT_EQ(Text(CNADRA17ViewDlg::ResultId(line, 1)), "-") << line;
+    EXPECT_EQ(Text(CNADRA17ViewDlg::ResultId(4, 3)), "-");
+    EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).startsWith(UiTextOfId(kNoVerdictNoSafetiesForce)))
+        << Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).toStdString();
+
+    PanelShot("noforce", row);
+    const QString text = PrintText();
+    for (const char* header : {"Traction", "Emergency Brake", "Safeties"}) EXPECT_TRUE(text.contains(header)) << header;
+    ExpectInOrder(text, {Line(kNoVerdictMeanForce, "-"), Line(kNoVerdictMaxForce, "-"), measured + " g",
+                         Line(kNoVerdictRopesIntact, "- -"), UiTextOfId(kNoVerdictNoSafetiesForce)});
+    CloseTab();
+  }
+}
+
+TEST_F(NadrViewNoVerdict, InGermanTheReportSaysWhyInGerman) {
+  ASSERT_TRUE(German());
+  ASSERT_TRUE(Write(ThreeKinds()));
+  OpenEvaluated({300, 530, 400});
+  const int row = RowOfCode(NADRTEST_SAFETIES);
+  EXPECT_EQ(Cell(row, 3), "-");
+  EXPECT_TRUE(m_view->TestList()->GetCheck(row));
+  PanelShot("noforce-de", row);
+  const QString text = PrintText({.bGermanTexts = true});
+  EXPECT_EQ(text.count(UiTextOfId(kNoVerdictNoSafetiesForce)), 1) << text.toStdString();
+  EXPECT_TRUE(text.contains(Line(kNoVerdictMeanForce, "-"))) << text.toStdString();
+}
+
+// A test whose evaluation gives no result is printed with its kind's lines, every figure "-",
+// no verdict and the reason; its row stays checked, its panel shows the same lines.
+TEST_F(NadrViewNoVerdict, ATestWithoutResultStaysWithItsLinesAndTheReason) {
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    if (german) ASSERT_TRUE(German());
+    QDir(m_folder).removeRecursively();
+    ASSERT_TRUE(Write(ThreeKinds()));
+    ASSERT_NE(Open(), nullptr);
+    m_view->Runner().SetEvaluator(KindDoubles(true, true, {NADRTEST_EMERGENCY_BRAKE}));
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    const int row = RowOfCode(NADRTEST_EMERGENCY_BRAKE);
+    EXPECT_EQ(Cell(row, 2), UiTextOfId(292));  // "Error"
+    EXPECT_EQ(Cell(row, 3), "-");
+    ExpectEveryRowPrinted();
+
+    m_view->OnTestActivate(row);
+    for (int line = 1; line <= 5; ++line) {
+      EXPECT_EQ(Text(CNADRA17ViewDlg::ResultId(line, 1)), "-") << line;
+      EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::ResultId(line, 2))->isHidden()) << line;
+      EXPECT_EQ(LabelColor(CNADRA17ViewDlg::ResultId(line, 0)), m_view->palette().color(QPalette::WindowText)) << line;
+    }
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), UiTextOfId(kNoVerdictNoResult));
+    PanelShot(german ? "noresult-de" : "noresult", row);
+
+    const QString text = PrintText({.bGermanTexts = german});
+    // The other two tests pass; the brake test is printed without a verdict.
+    EXPECT_EQ(text.count(UiTextOfId(423)), 2) << text.toStdString();
+    EXPECT_EQ(text.count(UiTextOfId(424)), 0) << text.toStdString();
+    ExpectInOrder(text, {UiTextOfId(976) + " -", UiTextOfId(977) + " -", UiTextOfId(978) + " -",
+                         UiTextOfId(979) + " - -", UiTextOfId(980) + " - -", UiTextOfId(kNoVerdictNoResult)});
+    CloseTab();
+  }
+}
+
+// One byte of the project file's parameter block damaged: no standard is read. No test is
+// judged in the list, the panel or the report, nothing is red, the report says the standard
+// could not be read, and its equipment still lists the test-control unit.
+TEST_F(NadrViewNoVerdict, WithoutAReadableStandardNoTestIsJudged) {
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    if (german) ASSERT_TRUE(German());
+    QDir(m_folder).removeRecursively();
+    ASSERT_TRUE(Write(ThreeKinds()));
+    const QString project = NadrProjectFilePath(m_folder);
+    QFile file(project);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype block = bytes.indexOf("Parameters>") + 11;
+    ASSERT_GT(block, 11);
+    bytes[block + 223] = static_cast<char>(bytes[block + 223] ^ 0x01);  // the standard byte
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    ASSERT_NE(Open(), nullptr);
+    m_view->Runner().SetEvaluator(KindDoubles(true, true));
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    ASSERT_EQ(m_view->Standard(), NADRSTANDARD_NONE);
+    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) {
+      EXPECT_EQ(Cell(row, 2), "100 %") << row;
+      EXPECT_EQ(Cell(row, 3), "-") << row;
+    }
+    ExpectEveryRowPrinted();
+    for (std::uint8_t code : {NADRTEST_TRACTION, NADRTEST_EMERGENCY_BRAKE, NADRTEST_SAFETIES}) {
+      SCOPED_TRACE(int(code));
+      m_view->OnTestActivate(RowOfCode(code));
+      EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).startsWith(UiTextOfId(kNoVerdictNoStandard)))
+          << Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).toStdString();
+      for (int line = 1; line <= 7; ++line)
+        EXPECT_NE(LabelColor(CNADRA17ViewDlg::ResultId(line, 0)), CNADRA17ViewDlg::FailColor()) << line;
+    }
+    PanelShot(german ? "nostandard-de" : "nostandard", RowOfCode(NADRTEST_EMERGENCY_BRAKE));
+
+    const QString text = PrintText({.bGermanTexts = german});
+    EXPECT_FALSE(text.contains(UiTextOfId(423))) << text.toStdString();
+    EXPECT_FALSE(text.contains(UiTextOfId(424))) << text.toStdString();
+    EXPECT_TRUE(text.contains(UiTextOfId(450) + " " + UiTextOfId(kNoVerdictStandardUnread))) << text.toStdString();
+    EXPECT_EQ(text.count(UiTextOfId(kNoVerdictNoStandard)), 3) << text.toStdString();
+    EXPECT_TRUE(text.contains("DOV -")) << text.toStdString();
+    CloseTab();
+  }
+}
+
+}  // namespace
