@@ -104,6 +104,7 @@ PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJE
   auto converted = [&](PROJECTFIELD field, const QString& text, double factor) {
     std::optional<float> value = ParseFieldNumber(text);
     if (value) value = static_cast<float>(*value * factor);
+    if (value && !std::isfinite(*value)) value.reset();  // beyond single precision in stored units
     return number(field, text, value, false);
   };
   e.Name = f.Name;
