@@ -140,11 +140,9 @@ void AddRow(QGridLayout* grid, std::initializer_list<QWidget*> cells) {
 
 // A number in the form: the user's format or the C format.
 bool ParseInput(const QString& text, double* value) {
-  bool ok = false;
-  const QString trimmed = text.trimmed();
-  *value = UiLanguageLocale().toDouble(trimmed, &ok);
-  if (!ok) *value = QLocale::c().toDouble(trimmed, &ok);
-  return ok;
+  const std::optional<double> read = ReadUiNumber(text);
+  if (read) *value = *read;
+  return read.has_value();
 }
 }  // namespace
 

@@ -34,15 +34,9 @@ constexpr int kGroupItemType = QTreeWidgetItem::UserType + 2;
 // Two cells that both read as numbers (in the user's format or the C format) compare by
 // value, any others by their text without regard to case.
 int CompareCells(const QString& a, const QString& b) {
-  auto number = [](const QString& text, double& value) {
-    bool ok = false;
-    value = UiLanguageLocale().toDouble(text.trimmed(), &ok);
-    if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
-  };
-  double x = 0.0;
-  double y = 0.0;
-  if (number(a, x) && number(b, y)) return x < y ? -1 : (x > y ? 1 : 0);
+  const std::optional<double> x = ReadUiNumber(a);
+  const std::optional<double> y = ReadUiNumber(b);
+  if (x && y) return *x < *y ? -1 : (*x > *y ? 1 : 0);
   return QString::compare(a, b, Qt::CaseInsensitive);
 }
 

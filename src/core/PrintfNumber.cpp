@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 
 QString PrintfFixed(double value, int decimals) { return QString::fromStdString(PrintfFixedString(value, decimals)); }
 
@@ -15,6 +16,15 @@ QLocale UiLanguageLocale() {
 QString UserDecimalSeparator() {
   const QString separator = UiLanguageLocale().decimalPoint();
   return separator.isEmpty() ? QStringLiteral(".") : separator;
+}
+
+std::optional<double> ReadUiNumber(const QString& text) {
+  const QString trimmed = text.trimmed();
+  bool ok = false;
+  double value = UiLanguageLocale().toDouble(trimmed, &ok);
+  if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 QString PrintfFixedForUser(double value, int decimals) {

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
 #include <string>
 
 #include "platform/PrintfFixedText.h"
@@ -26,6 +27,11 @@ QString PrintfFixed(double value, int decimals);
 QLocale UiLanguageLocale();
 // The UI language's decimal separator; "." when the language names none.
 QString UserDecimalSeparator();
+// A number a user typed, read as the UI language writes numbers (German "1.260" is 1260 and
+// "1,26" is 1.26; English "1,260" is 1260) and, failing that, in the C form ("1.6" under
+// German); blanks around it are allowed. Nothing for any other text (also "12a" and an empty
+// one) and for a value that is not finite.
+std::optional<double> ReadUiNumber(const QString& text);
 // "%.<decimals>f" of value as above, its point replaced by the UI language's decimal
 // separator: a figure shown on screen or printed in a report.
 QString PrintfFixedForUser(double value, int decimals);

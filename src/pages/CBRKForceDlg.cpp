@@ -39,13 +39,7 @@ constexpr int kForceUiConnection = 105;
 
 // A number typed by the user: the user's locale first, then the C locale; nothing when it is
 // neither or not finite.
-std::optional<double> ForceParseEdit(const QString& text) {
-  bool ok = false;
-  double value = UiLanguageLocale().toDouble(text.trimmed(), &ok);
-  if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> ForceParseEdit(const QString& text) { return ReadUiNumber(text); }
 
 int ForceClampToInt(double value) {
   if (std::isnan(value)) return 0;

@@ -44,14 +44,7 @@ std::optional<int> PV12TenthsIn(const QLineEdit* edit, double low, double high) 
 }
 }  // namespace
 
-std::optional<double> CPV12Dlg::ParseUiNumber(const QString& text) {
-  const QString trimmed = text.trimmed();
-  bool ok = false;
-  double value = UiLanguageLocale().toDouble(trimmed, &ok);
-  if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> CPV12Dlg::ParseUiNumber(const QString& text) { return ReadUiNumber(text); }
 
 void CPV12Dlg::SetSensorType(int code) {
   m_pTypes->setExclusive(false);

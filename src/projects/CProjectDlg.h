@@ -33,6 +33,7 @@
 #include "projects/ProjectRecord.h"
 
 class CColumnTreeCtrl;
+struct PROJECTFIELDREFUSED;
 class CComboBoxFind;
 class CCustomTreeChildCtrl;
 class IChartReportPrinter;
@@ -146,8 +147,11 @@ public:
   // A tracked edit (text fields, limit set).
   void OnFieldChanged();
   void OnNewProject();
-  // The Save button: the edited fields, into the project they show.
+  // The Save button: the edited fields, into the project they show, which then show what was
+  // stored; a number field that cannot be stored refuses the save and nothing is written.
   void OnSave();
+  // Names a number field Save refused, why, and takes the focus to it.
+  void RefuseFieldValue(const PROJECTFIELDREFUSED& refused);
   LRESULT OnTreeDeleteProject(WPARAM wParam, LPARAM lParam);
   LRESULT OnSaveProjectData(PROGRAMMESSAGE& msg);
   LRESULT OnUnitSpeedChanged(WPARAM wParam, LPARAM lParam);

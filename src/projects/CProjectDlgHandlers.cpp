@@ -38,6 +38,26 @@
 
 // --- Saving -----------------------------------------------------------------------------------
 
+namespace {
+// A number field of the page: its edit and the catalogue text of its caption.
+struct PROJECTNUMBERFIELD {
+  PROJECTFIELD field;
+  int editId;
+  int captionId;
+};
+constexpr PROJECTNUMBERFIELD kProjectNumberFields[] = {
+    {PROJECTFIELD::RatedSpeed, CProjectDlg::IDC_RATED_SPEED, 348},
+    {PROJECTFIELD::Inclination, CProjectDlg::IDC_INCLINATION, 498},
+    {PROJECTFIELD::RatedLoad, CProjectDlg::IDC_RATED_LOAD, 187},
+    {PROJECTFIELD::EscalatorLength, CProjectDlg::IDC_ESC_LENGTH, 500},
+    {PROJECTFIELD::EscalatorWidth, CProjectDlg::IDC_ESC_WIDTH, 499},
+    {PROJECTFIELD::RopeDiameter, CProjectDlg::IDC_ROPE_DIA, 472},
+    {PROJECTFIELD::RailDistance, CProjectDlg::IDC_RAIL_DISTANCE, 443},
+};
+constexpr int kTextFieldNotANumber = 1695;
+constexpr int kTextFieldNegative = 1696;
+}  // namespace
+
 bool CProjectDlg::SaveProjectRecord(const PROJECTRECORD& record, int mask) {
   if (!CProjectRecordWriter::SaveProjectRecord(m_db, record, mask)) return false;
   if (mask & PROJSAVE_ALL) {
@@ -80,7 +100,13 @@ void CProjectDlg::OnSave() {
   f.upButton = checked(IDC_DIR_UP);
   f.downButton = checked(IDC_DIR_DOWN);
   f.bothButton = checked(IDC_DIR_BOTH);
-  const PROJECTEDITS edits = ProjectEditsFromFields(f, PROJECTFIELDUNITS::FromProfile(), stored);
+  const PROJECTFIELDSREAD read = ProjectEditsFromFields(f, PROJECTFIELDUNITS::FromProfile(), stored);
+  if (read.refused) {
+    // Nothing is written: the edits stay, the field is named and taken to.
+    RefuseFieldValue(*read.refused);
+    return;
+  }
+  const PROJECTEDITS& edits = read.edits;
 
   if (!CProjectRecordWriter::SaveEditedFields(m_db, DataID, edits)) {
     // Nothing was written: the edits stay, and so does the way to save them.
@@ -97,10 +123,23 @@ void CProjectDlg::OnSave() {
     }
   }
   Control(IDC_SAVE)->setEnabled(false);
-  // The device pages name the project on their move buttons: they get the saved record.
+  // The fields show what was stored, in the UI language's form; the device pages, which name
+  // the project on their move buttons, get the saved record with it.
   PROJECTRECORD saved;
-  if (CProjectTable::LoadProjectRecord(m_db, DataID, saved))
-    PostMessage(MainWindow(), WM_PROJECT_SELECTED, 0, saved.DataID, MakeMessagePayload(saved));
+  if (CProjectTable::LoadProjectRecord(m_db, DataID, saved)) ShowProjectRecord(saved);
+}
+
+void CProjectDlg::RefuseFieldValue(const PROJECTFIELDREFUSED& refused) {
+  for (const PROJECTNUMBERFIELD& field : kProjectNumberFields) {
+    if (field.field != refused.field) continue;
+    const int textId = refused.reason == PROJECTFIELDREFUSAL::Negative ? kTextFieldNegative : kTextFieldNotANumber;
+    ShowMessageBox(this, UiTextOfId(textId).arg(UiTextOfId(field.captionId), refused.text.trimmed()), QString(),
+                   MB_OK | MB_ICONWARNING);
+    QLineEdit* edit = Edit(field.editId);
+    edit->setFocus();
+    edit->selectAll();
+    return;
+  }
 }
 
 LRESULT CProjectDlg::OnSaveProjectData(PROGRAMMESSAGE& msg) {

@@ -33,7 +33,7 @@ constexpr std::array<KINDFOLDERNODE, 15> kKindFolderNodes{{
     {385, nullptr, false, MEASKIND_NADR},
     {451, nullptr, false, MEASKIND_CALDRIX},
     {0, "BRKForce", false, MEASKIND_FORCE},
-    {0, "Buffer", false, MEASKIND_BUFFER},
+    {397, nullptr, false, MEASKIND_BUFFER},
     {0, "Ostrel", false, MEASKIND_OSTREL},
     {0, "Fenwyn", false, MEASKIND_FENWYN},
 }};

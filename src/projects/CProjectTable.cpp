@@ -39,6 +39,10 @@ bool CProjectTable::LoadProjectRecord(CProjectDatabase& db, int DataID, PROJECTR
     read.DataID = DataID;
     if (!ReadRow(query.record(), read)) return false;
   }
+  // A negative weight (from an older database or an imported data file) was never a real one:
+  // it reads as not entered, so that no figure or verdict is computed from it.
+  for (double* kg : {&read.weightCar, &read.weightCW, &read.ratedLoad})
+    if (*kg < 0.0) *kg = 0.0;
   read.limitSet.Clear();
   CLimitTable::ReadLimitSet(db, read.limitID, read.limitSet);
   record = read;

@@ -13,7 +13,8 @@ public:
   // table Limits as stored. True when the row was found and read; a missing limit set leaves
   // limitSet empty and still answers true. No row or a database error answers false and
   // leaves record unchanged. Empty (NULL) columns read as 0 or an empty text; '@' and 'µ' are
-  // removed from the comment.
+  // removed from the comment. A negative car weight, counterweight or rated load reads as 0,
+  // not entered.
   static bool LoadProjectRecord(CProjectDatabase& db, int DataID, PROJECTRECORD& record);
 
   // Adds the row of a new project and returns its DataID, or -1 when nothing was added. The

@@ -25,7 +25,7 @@ constexpr std::array<MEASKINDINFO, 21> kKinds{{
     {MEASKIND_OSTREL_REMOTE, "MEASKIND_OSTREL_REMOTE", nullptr, 0, nullptr, -1},
     {MEASKIND_LOAD_TRACTION, "MEASKIND_LOAD_TRACTION", "Load/TRACTION", 396, nullptr, 6},
     {MEASKIND_FENWYN, "MEASKIND_FENWYN", "Fenwyn", 0, "Fenwyn", 22},
-    {MEASKIND_BUFFER, "MEASKIND_BUFFER", "Buffer", 0, "Buffer", 7},
+    {MEASKIND_BUFFER, "MEASKIND_BUFFER", "Buffer", 397, nullptr, 7},
     {MEASKIND_LOAD_COMBPLATE, "MEASKIND_LOAD_COMBPLATE", "Load/COMBPLAT", 763, nullptr, 23},
 }};
 }  // namespace

@@ -1,9 +1,6 @@
 #include "projects/ProjectFieldValues.h"
 
-#include <QLocale>
-
 #include <cmath>
-#include <string>
 
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
@@ -11,33 +8,6 @@
 #include "core/UnitSystem.h"
 
 namespace {
-// The number at the start of text in C form: the user's decimal separator becomes a point.
-std::optional<double> LeadingNumber(const QString& text) {
-  const QString separator = QLocale().decimalPoint();
-  int i = 0;
-  while (i < text.size() && text.at(i).isSpace()) ++i;
-  std::string number;
-  if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-')) number += static_cast<char>(text.at(i++).unicode());
-  bool digits = false, point = false;
-  while (i < text.size()) {
-    const QChar c = text.at(i);
-    if (c >= u'0' && c <= u'9') {
-      number += static_cast<char>(c.unicode());
-      digits = true;
-    } else if (!point && (c == u'.' || QString(c) == separator)) {
-      number += '.';
-      point = true;
-    } else {
-      break;
-    }
-    ++i;
-  }
-  if (!digits) return std::nullopt;
-  const double value = QLocale::c().toDouble(QString::fromStdString(number == "." ? "0" : number));
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 // A whole number at the start of text (after an optional sign), as "%d" reads it.
 std::optional<int> LeadingInt(const QString& text, int& pos) {
   int i = pos;
@@ -57,7 +27,7 @@ std::optional<int> LeadingInt(const QString& text, int& pos) {
 }  // namespace
 
 std::optional<float> ParseFieldNumber(const QString& text) {
-  const auto value = LeadingNumber(text);
+  const std::optional<double> value = ReadUiNumber(text);
   if (!value) return std::nullopt;
   const float single = static_cast<float>(*value);
   if (!std::isfinite(single)) return std::nullopt;
@@ -72,7 +42,7 @@ std::optional<float> ParseInchFractionMm(const QString& text) {
   if (!numerator || pos >= compact.size() || compact.at(pos) != u'/') return std::nullopt;
   ++pos;
   const auto denominator = LeadingInt(compact, pos);
-  if (!denominator || *denominator == 0) return std::nullopt;
+  if (!denominator || *denominator == 0 || pos != compact.size()) return std::nullopt;
   const float inches = static_cast<float>(*numerator) / static_cast<float>(*denominator);
   return static_cast<float>(inches * GetMmPerInch());
 }
@@ -95,14 +65,48 @@ PROJECTFIELDUNITS PROJECTFIELDUNITS::FromProfile() {
   return units;
 }
 
-PROJECTEDITS ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJECTFIELDUNITS& units,
-                                    const PROJECTRECORD& stored) {
-  auto converted = [](const QString& text, double factor) -> std::optional<float> {
-    const auto value = ParseFieldNumber(text);
-    if (!value) return std::nullopt;
-    return static_cast<float>(*value * factor);
+namespace {
+// The fields of one installation type: the lift's rated load, rope diameter and rail
+// distance, the escalator's length and width.
+bool ProjectFieldOfOtherType(PROJECTFIELD field, int installationType) {
+  switch (field) {
+    case PROJECTFIELD::RatedLoad:
+    case PROJECTFIELD::RopeDiameter:
+    case PROJECTFIELD::RailDistance: return installationType != 0;
+    case PROJECTFIELD::EscalatorLength:
+    case PROJECTFIELD::EscalatorWidth: return installationType != 1;
+    default: return false;
+  }
+}
+}  // namespace
+
+PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJECTFIELDUNITS& units,
+                                         const PROJECTRECORD& stored) {
+  PROJECTFIELDSREAD read;
+  PROJECTEDITS& e = read.edits;
+  e.Installation_Type = (!f.liftButton && f.escalatorButton) ? 1 : 0;
+  // One number field in stored units: empty is 0 (not entered); a text that is no number, or
+  // a negative value where only zero or more makes sense, refuses the save. A field of the
+  // other installation type is hidden: what it cannot give leaves its column as stored.
+  auto number = [&](PROJECTFIELD field, const QString& text, const std::optional<float>& value,
+                    bool negativeAllowed) -> std::optional<float> {
+    if (text.trimmed().isEmpty()) return 0.0f;
+    std::optional<PROJECTFIELDREFUSAL> refusal;
+    if (!value)
+      refusal = PROJECTFIELDREFUSAL::NotANumber;
+    else if (!negativeAllowed && *value < 0.0f)
+      refusal = PROJECTFIELDREFUSAL::Negative;
+    if (!refusal) return value;
+    if (!ProjectFieldOfOtherType(field, e.Installation_Type) && !read.refused)
+      read.refused = PROJECTFIELDREFUSED{field, *refusal, text};
+    return std::nullopt;
   };
-  PROJECTEDITS e;
+  auto converted = [&](PROJECTFIELD field, const QString& text, double factor) {
+    std::optional<float> value = ParseFieldNumber(text);
+    if (value) value = static_cast<float>(*value * factor);
+    if (value && !std::isfinite(*value)) value.reset();  // beyond single precision in stored units
+    return number(field, text, value, false);
+  };
   e.Name = f.Name;
   e.aFabriknummer = f.aFabriknummer;
   e.aStrasse = f.aStrasse;
@@ -110,20 +114,20 @@ PROJECTEDITS ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJECTFIE
   e.aOrt = f.aOrt;
   e.aCountry = f.aCountry;
   e.Bemerkung = f.Bemerkung;
-  e.ratedSpeed = converted(f.ratedSpeed, GetSpeedUnitFactor(units.speed, SPEED_MS));
-  e.ratedLoad = converted(f.ratedLoad, GetLoadUnitFactor(units.load, LOAD_KG));
-  e.stichmass = converted(f.stichmass, GetDiameterUnitFactor(units.diameter, DIA_MM));
-  if (units.ropeDiameter == ROPEDIA_MM)
-    e.ropeDia_mm = ParseFieldNumber(f.ropeDia).value_or(0.0f);
-  else if (units.ropeDiameter == ROPEDIA_IN)
-    e.ropeDia_mm = ParseInchFractionMm(f.ropeDia).value_or(0.0f);
-  e.limitID = f.limitID;
-  e.Installation_Type = (!f.liftButton && f.escalatorButton) ? 1 : 0;
-  e.Elevator_Type = stored.Elevator_Type;
-  e.escalator_angle = ParseFieldNumber(f.escalatorAngle);
+  // In the order of the page, so that the first refused field is the topmost.
+  e.ratedSpeed = converted(PROJECTFIELD::RatedSpeed, f.ratedSpeed, GetSpeedUnitFactor(units.speed, SPEED_MS));
+  e.escalator_angle = number(PROJECTFIELD::Inclination, f.escalatorAngle, ParseFieldNumber(f.escalatorAngle), true);
+  e.ratedLoad = converted(PROJECTFIELD::RatedLoad, f.ratedLoad, GetLoadUnitFactor(units.load, LOAD_KG));
   const double distance = GetDistanceUnitFactor(units.distance, DIST_M);
-  e.escalator_length = converted(f.escalatorLength, distance);
-  e.escalator_width = converted(f.escalatorWidth, distance);
+  e.escalator_length = converted(PROJECTFIELD::EscalatorLength, f.escalatorLength, distance);
+  e.escalator_width = converted(PROJECTFIELD::EscalatorWidth, f.escalatorWidth, distance);
+  if (units.ropeDiameter == ROPEDIA_MM)
+    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseFieldNumber(f.ropeDia), false);
+  else if (units.ropeDiameter == ROPEDIA_IN)
+    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseInchFractionMm(f.ropeDia), false);
+  e.stichmass = converted(PROJECTFIELD::RailDistance, f.stichmass, GetDiameterUnitFactor(units.diameter, DIA_MM));
+  e.limitID = f.limitID;
+  e.Elevator_Type = stored.Elevator_Type;
   e.escalator_direction = f.upButton ? 0 : f.downButton ? 1 : f.bothButton ? 2 : 0;
-  return e;
+  return read;
 }

@@ -1,21 +1,21 @@
 #pragma once
 // Numbers typed into the project page's fields: reading them into stored units, and turning
-// them over to another display unit. Fields follow the user's locale: its decimal separator
-// and the point are both taken, group separators are not; reading stops at the first
-// character that does not belong to the number, so a leading number is enough.
+// them over to another display unit. A field is read whole, as the UI language writes numbers
+// and failing that in the point form (ReadUiNumber): German "1.260" is 1260, "1,26" 1.26 and
+// "1.6" 1.6.
 #include <QString>
 
 #include <optional>
 
 #include "projects/CProjectRecordWriter.h"
 
-// The leading number of text, or none when text does not begin with one (blanks before it
-// are skipped). Only finite values count.
+// The number text holds (blanks around it allowed), or none when it holds anything else. Only
+// finite single-precision values count.
 std::optional<float> ParseFieldNumber(const QString& text);
 
 // A rope diameter typed as an inch fraction "n/d" (blanks anywhere are ignored), in mm:
-// (n / d) x 25.4 in single precision. None when the text does not give both numbers or the
-// denominator is 0.
+// (n / d) x 25.4 in single precision. None when the text is not two whole numbers around a
+// slash or the denominator is 0.
 std::optional<float> ParseInchFractionMm(const QString& text);
 
 // value with `decimals` decimals, in the user's locale, without group separators.
@@ -47,9 +47,26 @@ struct PROJECTFIELDTEXTS {
   bool upButton = false, downButton = false, bothButton = false;
 };
 
-// The values the Save command writes: numbers in stored units; a number field that holds no
-// number leaves its column alone. The rope diameter is written in any case (0 when it does not
-// read) for the units mm and inch; with any other unit index it is left as stored.
-// Elevator_Type is taken from the stored row.
-PROJECTEDITS ProjectEditsFromFields(const PROJECTFIELDTEXTS& fields, const PROJECTFIELDUNITS& units,
-                                    const PROJECTRECORD& stored);
+// The number fields of the page, for naming one that could not be saved.
+enum class PROJECTFIELD { RatedSpeed, Inclination, RatedLoad, EscalatorLength, EscalatorWidth, RopeDiameter, RailDistance };
+enum class PROJECTFIELDREFUSAL { NotANumber, Negative };
+struct PROJECTFIELDREFUSED {
+  PROJECTFIELD field;
+  PROJECTFIELDREFUSAL reason;
+  QString text;  // as typed
+};
+
+// What the Save command writes, or why it writes nothing.
+struct PROJECTFIELDSREAD {
+  PROJECTEDITS edits;
+  std::optional<PROJECTFIELDREFUSED> refused;  // the topmost field refused; nothing is saved then
+};
+
+// The values the Save command writes: numbers in stored units. An empty number field stores 0,
+// a value not entered. A field that holds no number, or a negative speed, load, length or
+// diameter (the inclination may be negative), is refused. A field of the installation type
+// not chosen is hidden and is never refused: what it cannot give leaves its column as stored.
+// The rope diameter is read for the units mm and inch fraction; with any other unit index it is
+// left as stored. Elevator_Type is taken from the stored row.
+PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& fields, const PROJECTFIELDUNITS& units,
+                                         const PROJECTRECORD& stored);

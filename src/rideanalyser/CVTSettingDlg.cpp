@@ -87,10 +87,9 @@ const std::vector<VTFRAME>& VtFrames() {
 
 // A number typed in the user's locale, or in the C locale.
 bool VtParse(const QString& text, double& value) {
-  bool ok = false;
-  value = UiLanguageLocale().toDouble(text.trimmed(), &ok);
-  if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
-  return ok && std::isfinite(value);
+  const std::optional<double> read = ReadUiNumber(text);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 }  // namespace

@@ -63,7 +63,6 @@ TEST(MeasKind, MeasurementKindsLeaveOutGroupsAndUnassignedCodes) {
 
 TEST(MeasKind, LiteralFolderNamesStayUntranslated) {
   EXPECT_EQ(MeasKindFolderText(16), "BRKForce");
-  EXPECT_EQ(MeasKindFolderText(23), "Buffer");
   EXPECT_EQ(MeasKindFolderText(17), "Ostrel");
   EXPECT_EQ(MeasKindFolderText(21), "Fenwyn");
   EXPECT_TRUE(MeasKindFolderText(12).isEmpty());

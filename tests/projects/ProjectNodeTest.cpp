@@ -14,6 +14,7 @@
 #include "support/WithoutFileOverride.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CProjectTable.h"
+#include "projects/MeasKind.h"
 
 namespace {
 // The 18 folders of a new project, below its project folder.
@@ -32,7 +33,7 @@ const std::vector<KINDNODE> kLiftKindFolders = {
     {"#145", "", 2},         {"#136", "#145", 3},    {"#135", "#145", 4},  {"#137", "#145", 5},
     {"#396", "#145", 20},    {"#763", "#145", 24},   {"#138", "#145", 6},  {"#278", "", 7},
     {"#380", "", 8},         {"#385", "", 9},        {"#451", "", 11},     {"BRKForce", "", 16},
-    {"Buffer", "", 23},      {"Ostrel", "", 17},     {"Fenwyn", "", 21},
+    {"#397", "", 23},        {"Ostrel", "", 17},     {"Fenwyn", "", 21},
 };
 
 class ProjectNode : public ProjectDbFixture {
@@ -154,6 +155,21 @@ TEST_F(ProjectNode, ANewProjectWhoseFolderCannotBeMadeIsRefusedWithTheReason) {
   EXPECT_EQ(CProjectNodeBuilder::CreateProject(m_db, m_tree, &node, &refusal), 2);
   EXPECT_TRUE(refusal.isEmpty());
   EXPECT_TRUE(QFileInfo(ProjectPath("projdt2") + "/ACC/VR3").isDir());
+}
+
+// The buffer folder of the tree carries the name the inspection test list gives the buffer
+// test, in each UI language.
+TEST_F(ProjectNode, TheBufferFolderIsNamedAsTheTestListNamesTheBufferTest) {
+  for (const auto& [catalogue, name] : {std::pair{".en.txt", "Buffer"}, std::pair{".de.txt", "Puffer"}}) {
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", catalogue)));
+    IProjectTree::Node node = 0;
+    ASSERT_GT(CProjectNodeBuilder::CreateProject(m_db, m_tree, &node), 0);
+    QStringList buffers;
+    for (const auto& [text, parent, kind] : KindFolders(node))
+      if (kind == MEASKIND_BUFFER) buffers << text;
+    EXPECT_EQ(buffers, QStringList{name}) << catalogue;
+    EXPECT_EQ(MeasKindFolderText(MEASKIND_BUFFER), name) << catalogue;
+  }
 }
 
 TEST_F(ProjectNode, LiftNodeIsFilledFromEveryKindFolderInOrder) {

@@ -186,7 +186,7 @@ TEST_F(ProjectPageHandlers, SaveStoresTheEditedFieldsInStoredUnitsAndNamesTheNod
   EXPECT_TRUE(Column(1, "aFabriknummer").isNull());
   EXPECT_EQ(QString::asprintf("%f", Column(1, "ratedSpeed").toDouble()), "96.012001");
   EXPECT_EQ(QString::asprintf("%f", Column(1, "ropeDia_mm").toDouble()), "9.525000");
-  EXPECT_DOUBLE_EQ(Column(1, "stichmass").toDouble(), 1500.0);  // an empty field keeps the stored value
+  EXPECT_EQ(Column(1, "stichmass").toDouble(), 0.0);  // an emptied field: a value not entered
   EXPECT_EQ(Tree().GetItemText(Node(1)), "O'Brien's lift");
   EXPECT_FALSE(SaveEnabled());
   EXPECT_FALSE(m_page->IsModified());
@@ -198,6 +198,132 @@ TEST_F(ProjectPageHandlers, SaveStoresTheEditedFieldsInStoredUnitsAndNamesTheNod
   ASSERT_TRUE(selected.back().record.has_value());
   EXPECT_EQ(selected.back().record->DataID, 1);
   EXPECT_EQ(selected.back().record->Name, "O'Brien's lift");
+}
+
+// A rated load typed as people type it, in each UI language: read as that language writes
+// numbers, then in the point form; stored and shown again in the language's form, or refused
+// with the field named and nothing saved (the name typed with it stays as stored).
+TEST_F(ProjectPageHandlers, TypedNumbersAreReadAsTheUiLanguageWritesThem) {
+  constexpr int kNoNumber = 1695, kNegative = 1696;
+  struct OUTCOME {
+    double kg;         // stored
+    const char* shown;  // the field after the save
+    int refusal;       // the catalogue text of the refusal; 0 when stored
+  };
+  constexpr auto Kg = [](double kg, const char* shown) { return OUTCOME{kg, shown, 0}; };
+  constexpr auto Refused = [](int text) { return OUTCOME{500.0, nullptr, text}; };
+  struct TYPED {
+    const char* text;
+    OUTCOME english, german;
+  } const cases[] = {
+      {"1.260", Kg(1.26, "1"), Kg(1260, "1260")},
+      {"1,26", Refused(kNoNumber), Kg(1.26, "1")},
+      {"1.6", Kg(1.6, "2"), Kg(1.6, "2")},
+      {"1,260", Kg(1260, "1260"), Kg(1.26, "1")},
+      {" 630 ", Kg(630, "630"), Kg(630, "630")},
+      {"-400", Refused(kNegative), Refused(kNegative)},
+      {"12a", Refused(kNoNumber), Refused(kNoNumber)},
+      {"1260 kg", Refused(kNoNumber), Refused(kNoNumber)},
+      {"", Kg(0, "0"), Kg(0, "0")},  // emptied: a load not entered
+  };
+  struct LANGUAGE {
+    QLocale locale;
+    const char* catalogue;
+    const char* caption;  // of the rated-load field
+    bool german;
+  } const languages[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), ".en.txt", "Rated load", false},
+      {QLocale(QLocale::German, QLocale::Germany), ".de.txt", "Nennlast", true},
+  };
+  AddProject(1, "Alpha");
+  Open();
+  Select(1);
+  for (const LANGUAGE& language : languages) {
+    QLocale::setDefault(language.locale);
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", language.catalogue)));
+    for (const TYPED& c : cases) {
+      const OUTCOME& expected = language.german ? c.german : c.english;
+      SCOPED_TRACE(language.locale.name().toStdString() + " \"" + c.text + "\"");
+      ASSERT_TRUE(Exec("UPDATE Projekte SET Name = 'Alpha', ratedLoad = 500 WHERE DataID = 1"));
+      m_boxes.clear();
+      Edit(CProjectDlg::IDC_NAME)->setText("Renamed");
+      Edit(CProjectDlg::IDC_RATED_LOAD)->setText(c.text);
+      ASSERT_TRUE(SaveEnabled());
+      Button(CProjectDlg::IDC_SAVE)->click();
+
+      EXPECT_FLOAT_EQ(static_cast<float>(Column(1, "ratedLoad").toDouble()), static_cast<float>(expected.kg));
+      if (expected.refusal == 0) {
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(Column(1, "Name").toString(), "Renamed");
+        EXPECT_EQ(Edit(CProjectDlg::IDC_RATED_LOAD)->text(), expected.shown);
+        EXPECT_FALSE(SaveEnabled());
+      } else {
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].strText, UiTextOfId(expected.refusal).arg(language.caption, QString(c.text).trimmed()));
+        EXPECT_EQ(Column(1, "Name").toString(), "Alpha");
+        // The edits stay, and so does the way to save them once mended.
+        EXPECT_EQ(Edit(CProjectDlg::IDC_RATED_LOAD)->text(), c.text);
+        EXPECT_TRUE(SaveEnabled());
+        EXPECT_TRUE(m_page->IsModified());
+      }
+    }
+  }
+}
+
+// Every number field of the page is refused by its own name; a field of the installation type
+// not chosen is hidden, never refused, and keeps its column when it does not read.
+TEST_F(ProjectPageHandlers, EachNumberFieldIsRefusedByItsNameAndHiddenFieldsNever) {
+  AddProject(1, "Alpha");
+  Open();
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  Select(1);
+  struct FIELD {
+    int edit;
+    const char* caption;
+    const char* negative;  // refused as negative; nullptr: a negative value is stored
+  } const fields[] = {
+      {CProjectDlg::IDC_RATED_SPEED, "Nenngeschwindigkeit", "-1,6"},
+      {CProjectDlg::IDC_INCLINATION, "Neigung", nullptr},
+      {CProjectDlg::IDC_RATED_LOAD, "Nennlast", "-630"},
+      {CProjectDlg::IDC_ROPE_DIA, "Seildurchmesser", "-8"},
+      {CProjectDlg::IDC_RAIL_DISTANCE, "Abstand der Führungsschienen", "-1.500"},
+  };
+  for (const FIELD& field : fields) {
+    SCOPED_TRACE(field.caption);
+    const QString before = Edit(field.edit)->text();
+    for (const char* text : {"x", field.negative}) {
+      if (text == nullptr) continue;
+      m_boxes.clear();
+      Edit(field.edit)->setText(text);
+      Button(CProjectDlg::IDC_SAVE)->click();
+      ASSERT_EQ(m_boxes.size(), 1u) << text;
+      EXPECT_TRUE(m_boxes[0].strText.contains(QStringLiteral("„%1“").arg(field.caption))) << m_boxes[0].strText.toStdString();
+    }
+    Edit(field.edit)->setText(before);
+  }
+  m_boxes.clear();
+  Edit(CProjectDlg::IDC_INCLINATION)->setText("-2,5");
+  Button(CProjectDlg::IDC_SAVE)->click();
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(Column(1, "escalator_angle").toDouble()), -2.5f);
+
+  // An escalator whose stored rail distance is negative (an older database): its hidden lift
+  // fields do not stop the save of what the user sees.
+  ASSERT_TRUE(Exec("UPDATE Projekte SET Installation_Type = 1, stichmass = -5 WHERE DataID = 1"));
+  m_page->OnTreeSelectProject(0, -1);  // shown again from the database
+  Select(1);
+  ASSERT_TRUE(Checked(CProjectDlg::IDC_ESCALATOR));
+  Edit(CProjectDlg::IDC_ESC_LENGTH)->setText("12,5");
+  Button(CProjectDlg::IDC_SAVE)->click();
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_FLOAT_EQ(static_cast<float>(Column(1, "escalator_length").toDouble()), 12.5f);
+  EXPECT_DOUBLE_EQ(Column(1, "stichmass").toDouble(), -5.0);
+  // Its own fields are refused as the lift's are.
+  Edit(CProjectDlg::IDC_ESC_WIDTH)->setText("-1");
+  Button(CProjectDlg::IDC_SAVE)->click();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_TRUE(m_boxes[0].strText.contains("„Breite“")) << m_boxes[0].strText.toStdString();
 }
 
 TEST_F(ProjectPageHandlers, AFailedSaveKeepsTheEditsAndSaveAndTellsTheUser) {

@@ -147,17 +147,19 @@ protected:
   void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-TEST_F(FieldValues, NumbersReadTheirLeadingPartWithPointOrUserSeparator) {
+TEST_F(FieldValues, NumbersReadWholeAsTheUiLanguageWritesThemThenWithAPoint) {
   EXPECT_EQ(ParseFieldNumber("1.6"), 1.6f);
-  EXPECT_EQ(ParseFieldNumber(" 315 fps"), 315.0f);
-  EXPECT_EQ(ParseFieldNumber("1,6"), 1.0f);
+  EXPECT_EQ(ParseFieldNumber(" 315 "), 315.0f);
+  EXPECT_EQ(ParseFieldNumber("1,260"), 1260.0f);
   EXPECT_EQ(ParseFieldNumber("-0.5"), -0.5f);
-  EXPECT_FALSE(ParseFieldNumber(""));
-  EXPECT_FALSE(ParseFieldNumber("abc"));
-  EXPECT_FALSE(ParseFieldNumber("."));
+  for (const char* text : {"", "abc", ".", "315 fps", "12a", "1,6", "1e40", "nan"})
+    EXPECT_FALSE(ParseFieldNumber(text)) << text;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   EXPECT_EQ(ParseFieldNumber("1,6"), 1.6f);
   EXPECT_EQ(ParseFieldNumber("1.6"), 1.6f);
+  EXPECT_EQ(ParseFieldNumber("1.260"), 1260.0f);
+  EXPECT_EQ(ParseFieldNumber("1,260"), 1.26f);
+  EXPECT_FALSE(ParseFieldNumber("1,6 m"));
   EXPECT_EQ(FormatFieldNumber(1234.5, 1), "1234,5");
 }
 
@@ -166,8 +168,8 @@ TEST_F(FieldValues, InchFractions) {
     const char* text;
     std::optional<float> mm;
   } const cases[] = {
-      {"3 / 8", 9.525f}, {"3/8", 9.525f}, {"1/2", 12.7f}, {"3/0", std::nullopt}, {"3", std::nullopt},
-      {"/8", std::nullopt}, {"", std::nullopt}, {"3/x", std::nullopt},
+      {"3 / 8", 9.525f}, {"3/8", 9.525f}, {"1/2", 12.7f}, {"-3/8", -9.525f}, {"3/0", std::nullopt},
+      {"3", std::nullopt}, {"/8", std::nullopt}, {"", std::nullopt}, {"3/x", std::nullopt}, {"3/8 in", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseInchFractionMm(c.text), c.mm) << c.text;
 }
@@ -187,8 +189,8 @@ TEST_F(ProjectSave, EditedFieldsAreStoredInBaseUnits) {
   PROJECTFIELDTEXTS f;
   f.Name = "It's new";
   f.ratedSpeed = "315";   // fps
-  f.ratedLoad = "";       // left as stored
-  f.stichmass = "x";      // left as stored
+  f.ratedLoad = "";       // emptied: not entered
+  f.stichmass = "x";      // a hidden lift field of an escalator: left as stored
   f.ropeDia = "3 / 8";    // inch fraction
   f.escalatorButton = true;
   f.escalatorAngle = "30";
@@ -197,27 +199,45 @@ TEST_F(ProjectSave, EditedFieldsAreStoredInBaseUnits) {
   units.speed = 1;
   units.ropeDiameter = 1;
   units.distance = 1;
-  ASSERT_TRUE(CProjectRecordWriter::SaveEditedFields(m_db, m_id, ProjectEditsFromFields(f, units, stored)));
+  PROJECTFIELDSREAD read = ProjectEditsFromFields(f, units, stored);
+  ASSERT_FALSE(read.refused);
+  ASSERT_TRUE(CProjectRecordWriter::SaveEditedFields(m_db, m_id, read.edits));
   const PROJECTRECORD r = Stored();
   EXPECT_EQ(r.Name, "It's new");
   EXPECT_NEAR(r.ratedSpeed, 96.012001, 1e-6);
   EXPECT_NEAR(r.ropeDia_mm, 9.525, 1e-5);
-  EXPECT_EQ(r.ratedLoad, 630.0);
+  EXPECT_EQ(r.ratedLoad, 0.0);
   EXPECT_EQ(r.stichmass, 1500.0);
   EXPECT_EQ(r.limitID, 3);
   EXPECT_EQ(r.Elevator_Type, 2);
   EXPECT_EQ(r.Installation_Type, 1);
   EXPECT_NEAR(r.escalator_length, 3.048, 1e-5);
+  EXPECT_EQ(r.escalator_width, 0.0);
   EXPECT_EQ(r.escalator_direction, 0);
   EXPECT_TRUE(Value("SELECT aFabriknummer IS NULL FROM Projekte WHERE DataID = ?", {m_id}).toBool());
 
-  f.ropeDia = "3/0";  // no division by zero: written as a diameter that did not read
   f.limitID = 7;
   f.bothButton = true;
-  ASSERT_TRUE(CProjectRecordWriter::SaveEditedFields(m_db, m_id, ProjectEditsFromFields(f, units, stored)));
-  EXPECT_EQ(Stored().ropeDia_mm, 0.0);
+  ASSERT_TRUE(CProjectRecordWriter::SaveEditedFields(m_db, m_id, ProjectEditsFromFields(f, units, stored).edits));
   EXPECT_EQ(Stored().limitID, 7);
   EXPECT_EQ(Stored().escalator_direction, 2);
+
+  // As a lift the same fields are shown: the rail distance is refused, and so is a fraction
+  // with no denominator (no division by zero); the first of them is named.
+  f.liftButton = true;
+  f.escalatorButton = false;
+  f.ropeDia = "3/0";
+  read = ProjectEditsFromFields(f, units, stored);
+  ASSERT_TRUE(read.refused);
+  EXPECT_EQ(read.refused->field, PROJECTFIELD::RopeDiameter);
+  EXPECT_EQ(read.refused->reason, PROJECTFIELDREFUSAL::NotANumber);
+  EXPECT_EQ(read.refused->text, "3/0");
+  f.ropeDia = "3/8";
+  read = ProjectEditsFromFields(f, units, stored);
+  ASSERT_TRUE(read.refused);
+  EXPECT_EQ(read.refused->field, PROJECTFIELD::RailDistance);
+  f.stichmass = "-1500";
+  EXPECT_EQ(ProjectEditsFromFields(f, units, stored).refused->reason, PROJECTFIELDREFUSAL::Negative);
   QLocale::setDefault(QLocale::system());
 }
 

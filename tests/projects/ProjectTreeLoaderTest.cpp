@@ -210,7 +210,7 @@ TEST_F(TreeLoader, UndeletedProjectsComeByNameWithUnnamedForAnEmptyName) {
   EXPECT_TRUE(nodes.at(alpha).children.empty());
   EXPECT_TRUE(nodes.at(mid).children.empty());
   EXPECT_EQ(m_tree.Count(zeta), 16);  // the project and its 15 kind folders
-  EXPECT_EQ(m_tree.ChildTexts(zeta), QStringList({"#145", "#278", "#380", "#385", "#451", "BRKForce", "Buffer", "Ostrel",
+  EXPECT_EQ(m_tree.ChildTexts(zeta), QStringList({"#145", "#278", "#380", "#385", "#451", "BRKForce", "#397", "Ostrel",
                                                   "Fenwyn"}));
   // The row is not changed.
   EXPECT_TRUE(Value("SELECT Name FROM Projekte WHERE DataID = 3").isNull());

@@ -33,7 +33,8 @@ TEST(RopeDiameterUnitTest, TextsFollowTheUnit) {
       {"0.375", 1, 0, ""},      // not a fraction
       {"", 1, 0, ""},
       {"9.5", 0, 1, "3/8"},
-      {"12.7mm", 0, 1, "1/2"},  // the leading number counts
+      {"12.7", 0, 1, "1/2"},
+      {"12.7mm", 0, 1, ""},     // no number
       {"0", 0, 1, ""},          // no fraction for 0
       {"", 0, 1, ""},
       {"abc", 0, 1, ""},
@@ -60,7 +61,7 @@ TEST(DistanceUnitTest, TextsFollowTheUnitWithItsDecimals) {
       {"1", 0, 1, "3.3"},
       {"12", 3, 1, "1.0"},
       {"1", 1, 3, "12.0"},
-      {"  2.25 m", 0, 0, "2.25"},
+      {"  2.25 ", 0, 0, "2.25"},
       {"+0.5", 0, 2, "500"},
   };
   for (const Case& c : cases) {
@@ -71,6 +72,7 @@ TEST(DistanceUnitTest, TextsFollowTheUnitWithItsDecimals) {
   // A text that does not read stays as it is.
   EXPECT_FALSE(ConvertDistanceText("", 0, 2).has_value());
   EXPECT_FALSE(ConvertDistanceText("long", 0, 2).has_value());
+  EXPECT_FALSE(ConvertDistanceText("2.25 m", 0, 2).has_value());
 }
 
 TEST(UnitFieldsTest, TheUsersDecimalSeparatorReads) {
@@ -78,6 +80,7 @@ TEST(UnitFieldsTest, TheUsersDecimalSeparatorReads) {
   EXPECT_EQ(ConvertRopeDiameterText("9,5", 0, 1), "3/8");
   EXPECT_EQ(ConvertDistanceText("1,5", 0, 2).value_or("none"), "1500");
   EXPECT_EQ(ConvertDistanceText("1500", 2, 0).value_or("none"), "1,50");
+  EXPECT_EQ(ConvertDistanceText("1.500", 2, 0).value_or("none"), "1,50");
   EXPECT_EQ(ConvertRopeDiameterText("3/8", 1, 0), "9,5");
   EXPECT_EQ(ConvertRopeDiameterText("9.5", 0, 1), "3/8");
 }

@@ -79,7 +79,7 @@ WALK_RECORDINGS = "walks/recordings"
 # project node down: catalogue ids, or literal names where the node has no catalogue text.
 LIFT_FOLDERS = [
     [145, 136], [145, 135], [145, 137], [145, 396], [145, 763], [145, 138],
-    [278], [380], [385], [451], ["BRKForce"], ["Buffer"], ["Ostrel"], ["Fenwyn"],
+    [278], [380], [385], [451], ["BRKForce"], [397], ["Ostrel"], ["Fenwyn"],
 ]
 # The load-device kinds whose recordings open as a report preview rather than a view.
 REPORT_FOLDERS = [[145, 136], [145, 135], [145, 137], [145, 396], [145, 763]]

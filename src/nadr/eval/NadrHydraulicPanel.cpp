@@ -39,14 +39,7 @@ NADRHYDPANELUNITS NadrHydPanelUnitsFromProfile() {
 
 QString NadrHydNumberText(double value, int decimals) { return PrintfFixedForUser(value, decimals); }
 
-std::optional<double> ParseNadrHydNumber(const QString& text) {
-  const QString trimmed = text.trimmed();
-  bool ok = false;
-  double value = UiLanguageLocale().toDouble(trimmed, &ok);
-  if (!ok) value = QLocale::c().toDouble(trimmed, &ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> ParseNadrHydNumber(const QString& text) { return ReadUiNumber(text); }
 
 std::optional<int> ParseNadrHydInteger(const QString& text) {
   const QString trimmed = text.trimmed();

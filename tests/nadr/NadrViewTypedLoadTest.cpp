@@ -1,0 +1,103 @@
+// The rated load as a user types it on the German project page, saved and printed on the
+// inspection report: "1.260" is 1260 kg there too. An emptied field, and a negative load that
+// an older database holds, are a load not entered: "-", the line naming it, no verdict.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QPushButton>
+
+#include "NadrViewKindFixture.h"
+#include "NadrViewReportFixture.h"
+#include "core/UiTextsForTest.h"
+#include "projects/CProjectRecordWriter.h"
+#include "sim/SimNadrKindScripts.h"
+
+namespace {
+
+using namespace nadrviewtest;
+
+class NadrViewTypedLoad : public NadrViewReport {
+protected:
+  void SetUp() override {
+    NadrViewReport::SetUp();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+    // The traction slip and an emergency-brake run: both judged with every weight.
+    CSimNadrTestSet set;
+    set.AddRecordedTest(NADRTEST_TRACTION, {}, SimTractionLoad(SIMTRACTIONPULL{}, 1000.0, 3));
+    set.AddTest(NADRTEST_EMERGENCY_BRAKE, NadrBrakeScript(1.0, 3.0));
+    ASSERT_TRUE(Write(set));
+  }
+  void TearDown() override {
+    NadrViewReport::TearDown();
+    QLocale::setDefault(QLocale::system());
+  }
+  // Types `text` into the rated-load field of the project page and saves it.
+  void TypeRatedLoad(const QString& text) {
+    m_page->OnTreeSelectProject(0, m_DataID);
+    m_page->Edit(CProjectDlg::IDC_RATED_LOAD)->setText(text);
+    static_cast<QPushButton*>(m_page->Control(CProjectDlg::IDC_SAVE))->click();
+  }
+  // The report of the set, evaluated for the lift with car 1000 kg, counterweight 1500 kg and
+  // the rated load as stored.
+  QString PrintedReport() {
+    const double stored = Stored().ratedLoad;
+    EXPECT_NE(Open([stored](PROJECTRECORD& r) {
+                NadrKindLift(r, 1000, 1500);
+                r.ratedLoad = stored;
+              }),
+              nullptr);
+    EXPECT_TRUE(WaitForState(NADREVAL_DONE));
+    m_pdf = QDir(m_folder).filePath("../typed.pdf");
+    m_view->SetReportPreview([this](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(m_pdf, "Report")); });
+    return PrintText({.bGermanTexts = true}).simplified();
+  }
+};
+
+TEST_F(NadrViewTypedLoad, TheLoadTypedInGermanIsTheLoadPrinted) {
+  TypeRatedLoad("1.260");
+  ASSERT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+  EXPECT_EQ(Stored().ratedLoad, 1260.0);
+  const QString text = PrintedReport();
+  ASSERT_FALSE(text.isEmpty());
+  EXPECT_TRUE(text.contains("Nennlast 1260 kg")) << text.toStdString();
+  // (1500 - 1000) / 1260 = 39.7 %.
+  EXPECT_TRUE(text.contains("Gegengewichtsausgleich 40 %")) << text.toStdString();
+  EXPECT_TRUE(text.contains("bestanden")) << text.toStdString();
+  EXPECT_FALSE(text.contains("fehlt in den Projektdaten")) << text.toStdString();
+}
+
+TEST_F(NadrViewTypedLoad, AnEmptiedFieldAndANegativeStoredLoadAreNotEntered) {
+  struct CASE {
+    const char* what;
+    std::function<void()> enter;
+  } const cases[] = {
+      {"emptied on the page",
+       [this] {
+         TypeRatedLoad("1.260");
+         TypeRatedLoad("");
+       }},
+      {"negative in an older database",
+       [this] {
+         PROJECTRECORD record = Stored();
+         record.ratedLoad = -400;
+         ASSERT_TRUE(CProjectRecordWriter::SaveProjectColumns(m_page->Database(), record, {"ratedLoad"}));
+       }},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.enter();
+    ASSERT_TRUE(m_boxes.isEmpty()) << m_boxes.join("\n").toStdString();
+    EXPECT_EQ(Stored().ratedLoad, 0.0);
+    const QString text = PrintedReport();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.contains("Nennlast -")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Gegengewichtsausgleich -")) << text.toStdString();
+    EXPECT_EQ(text.count("Nennlast fehlt in den Projektdaten"), 2) << text.toStdString();
+    EXPECT_FALSE(text.contains("bestanden")) << text.toStdString();
+    EXPECT_FALSE(text.contains("-400")) << text.toStdString();
+    CloseTab();
+  }
+}
+
+}  // namespace
