@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/LocalZoneOfThread.h"
+
 namespace {
 
 constexpr int kTwoDigitYearsBack = 80;  // the window's first year: today's year - 80
@@ -150,26 +152,34 @@ QDate ReadDateText(const QString& text, const QLocale& processLocale, const QDat
   return read && read->rest.isEmpty() ? read->date : QDate();
 }
 
+QDateTime ReadIsoDateTimeText(const QString& text) {
+  // Date and time taken apart from the zone: Qt would read a local time the zone skips as
+  // none, and a local midnight it skips as the day's first hour.
+  static const QRegularExpression iso(QStringLiteral(
+      "^\\s*(\\d{4}-\\d{2}-\\d{2})(?:(?:T|\\s+)(\\d{2}:\\d{2}(?::\\d{2}(?:[.,]\\d+)?)?)(?:Z|[+-]\\d{2}(?::?\\d{2})?)?)?\\s*$"));
+  const QRegularExpressionMatch match = iso.match(text);
+  if (!match.hasMatch()) return {};
+  const QDate date = QDate::fromString(match.captured(1), Qt::ISODate);
+  const QTime time = match.hasCaptured(2) ? QTime::fromString(match.captured(2), Qt::ISODateWithMs) : QTime(0, 0);
+  return date.isValid() && time.isValid() ? LocalDateTime(date, time) : QDateTime();
+}
+
 QDateTime ReadDateTimeText(const QString& text, const QLocale& processLocale, const QDate& today) {
-  // ISO with a zone or an offset ("2026-12-17T14:05:00Z"): its wall-clock date
-  // and time.
-  QString iso = text.trimmed();
-  if (iso.size() > 10 && iso.at(10) == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
-  if (const QDateTime dateTime = QDateTime::fromString(iso, Qt::ISODateWithMs); dateTime.isValid())
-    return QDateTime(dateTime.date(), dateTime.time());
+  if (const QDateTime dateTime = ReadIsoDateTimeText(text); dateTime.isValid()) return dateTime;
   const std::optional<DATEANDREST> read = ReadDateAndRest(text, processLocale, today);
   if (read) {
     const QTime time = read->rest.isEmpty() ? QTime(0, 0) : ReadTimeText(read->rest, processLocale);
-    if (time.isValid()) return QDateTime(read->date, time);
+    if (time.isValid()) return LocalDateTime(read->date, time);
   }
   // The forms with names and their time ("17 Dec 2026 14:05:00", "Thursday, 17 December 2026
   // 14:05:00").
   for (const QLocale& locale : ReadingLocales(processLocale))
     for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
       const QString format = WithoutZone(locale.dateTimeFormat(type));
+      // A time the zone skips reads as an invalid date-time that still holds what was read.
       const QDateTime dateTime = locale.toDateTime(text.trimmed(), format);
       const QDate date = WithYearInWindow(dateTime.date(), format, today.year());
-      if (date.isValid()) return QDateTime(date, dateTime.time());
+      if (date.isValid()) return LocalDateTime(date, dateTime.time());
     }
   return {};
 }

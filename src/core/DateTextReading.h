@@ -29,6 +29,12 @@ QDate ReadDateText(const QString& text, const QLocale& processLocale = QLocale::
 
 // A date with or without a time after it ("17.12.26 14:05", "12/17/26 2:05 PM",
 // the long forms with their time, ISO); a date alone is its midnight. A local
-// time; invalid when the text reads in none of the forms.
+// time with the date and time read (LocalDateTime: one the zone skips stays as
+// written); invalid when the text reads in none of the forms.
 QDateTime ReadDateTimeText(const QString& text, const QLocale& processLocale = QLocale::system(),
                            const QDate& today = QDate::currentDate());
+
+// ISO alone: a date ("2026-12-17", its midnight) or a date and time ("2026-12-17T14:05",
+// "2026-12-17 14:05:00.250"), an offset or "Z" after the time ignored. The date and time as
+// written, as a local time (LocalDateTime); invalid for any other text.
+QDateTime ReadIsoDateTimeText(const QString& text);

@@ -54,8 +54,9 @@ bool SameDate(const QDateTime& given, const QDateTime& entry) {
   return diff > -500 && diff < 500;
 }
 
+// Whether a given date of use is later than an entry's: a use not known is older than any.
 bool IsLater(const QDateTime& a, const QDateTime& b) {
-  return a.isValid() && b.isValid() && WallClockMsecs(a) > WallClockMsecs(b);
+  return a.isValid() && (!b.isValid() || WallClockMsecs(a) > WallClockMsecs(b));
 }
 
 void ComputeWeeksToCalibration(SENSORREPORTITEM& item) {

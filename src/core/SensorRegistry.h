@@ -24,7 +24,8 @@ bool UpdateSensorRegistry(const QString& serial, const QDateTime& calibDate,
                           bool uploaded, int calibPeriod);
 
 // Adds or updates the entry of a sensor met in a file. False (nothing changed) when the serial
-// without blanks is not 12 characters.
+// without blanks is not 12 characters. A later date of use updates the entry; an entry whose
+// last use is not known takes any.
 bool AddSensorReportItem(CSensorReportList& list, const QString& serial,
                          const QDateTime& calibDate, const QDateTime& prodDate,
                          const QDateTime& lastUseDate, const QString& version, int calibPeriod);

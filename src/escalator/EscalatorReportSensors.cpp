@@ -7,6 +7,7 @@
 #include "core/SensorRegistry.h"
 #include "escalator/EscalatorReportRows.h"
 #include "escalator/EscalatorSoundCheck.h"
+#include "platform/LocalZoneOfThread.h"
 #include "tml/CTMLFileEscalatorSound.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
@@ -41,8 +42,7 @@ void AddEscalatorSoundMeter(CSensorReportList& list, const CTMLItemStringEx& ser
 }  // namespace
 
 QDateTime EscalatorSoundCalibDate(const QString& text) {
-  const QDate date = ReadDateText(text);
-  return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+  return LocalMidnight(ReadDateText(text));
 }
 
 void CollectEscalatorReportSensors(CSensorReportList& list, const std::vector<ESCALATOR_EVAL_TYPE>& records,

@@ -15,6 +15,7 @@
 #include "pages/OnlineStreams.h"
 #include "platform/CClock.h"
 #include "platform/COleDateTime.h"
+#include "platform/LocalZoneOfThread.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "tml/CTMLFileVR3.h"
@@ -63,7 +64,7 @@ void PublishAccelDevice(MEASSHARED& page, CVR3Device& device) {
   page.rings.Prepare(dev.nominalRate, dev.secondRate, offsets, gains);
   std::array<uint8_t, 6> id{};
   std::copy_n(device.m_Params.begin() + CVR3Device::kDeviceIdOffset, id.size(), id.begin());
-  page.SetTexts(MEAS_DEV_ACCEL, date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime(),
+  page.SetTexts(MEAS_DEV_ACCEL, LocalMidnight(date),
                 device.GetDeviceIdText().left(12), id);
   PostMessage(page.receiver, WM_DEVICE_STATE, MEAS_DEV_ACCEL, 0);
 }

@@ -35,6 +35,8 @@ QDateTime LocalDateTime(QDate date, QTime time) {
   return QDateTime(date, time, Qt::OffsetFromUTC, dayBefore.isValid() ? dayBefore.offsetFromUtc() : 0);
 }
 
+QDateTime LocalMidnight(QDate date) { return date.isValid() ? LocalDateTime(date, QTime(0, 0)) : QDateTime(); }
+
 QDateTime LocalNow() {
   return t_zone ? QDateTime::currentDateTimeUtc().toTimeZone(*t_zone) : QDateTime::currentDateTime();
 }

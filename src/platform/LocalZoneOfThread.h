@@ -31,5 +31,8 @@ private:
 // stays the date and time given, at the zone's distance from UTC before the gap: a device's
 // clock reading shows as recorded.
 QDateTime LocalDateTime(QDate date, QTime time);
+// A date as a local time: its midnight, the same way (a midnight the zone skips stays 00:00 of
+// that date). Invalid for an invalid date.
+QDateTime LocalMidnight(QDate date);
 // The current local date and time, the same way.
 QDateTime LocalNow();

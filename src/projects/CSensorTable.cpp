@@ -5,15 +5,17 @@
 #include <QSqlRecord>
 
 #include "core/SensorRegistry.h"
+#include "platform/LocalZoneOfThread.h"
 #include "projects/CDbUse.h"
 #include "projects/SqlColumn.h"
 #include "projects/SqlInsert.h"
 
 namespace {
-// A date for binding: its wall-clock fields; an invalid date is stored as NULL.
+// A date for binding: its wall-clock fields as a local time, one the zone skips (a device's
+// reading in a spring-forward hour) as recorded; an invalid date is stored as NULL.
 QVariant DateValue(const QDateTime& date) {
   if (!date.isValid()) return QVariant(QMetaType::fromType<QDateTime>());
-  return QDateTime(date.date(), date.time());
+  return LocalDateTime(date.date(), date.time());
 }
 
 // The eleven written columns, in the order of the statements below.

@@ -8,6 +8,7 @@
 
 #include "core/DateTextReading.h"
 #include "core/LanguageStrings.h"
+#include "platform/LocalZoneOfThread.h"
 
 namespace {
 // Why a line is not taken, in the UI language: "no ';'", "the type code does not read", "no
@@ -127,8 +128,8 @@ bool ProjectDataValueText(int type, const QVariant& value, QString& text) {
       return true;
     }
     case PROJECTDATA_DATETIME: {
-      QDateTime dt = value.toDateTime();
-      if (!dt.isValid() && value.metaType().id() == QMetaType::QDate) dt = QDateTime(value.toDate(), QTime(0, 0));
+      // A date is its own midnight (Qt would take a midnight the zone skips as the day's first hour).
+      const QDateTime dt = value.metaType().id() == QMetaType::QDate ? LocalMidnight(value.toDate()) : value.toDateTime();
       text = dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("Invalid DateTime");
       return true;
     }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/DateTextReading.h"
+#include "platform/LocalZoneOfThread.h"
+
 namespace {
 int IntFromDouble(double value) {
   if (!std::isfinite(value)) return 0;
@@ -25,22 +28,15 @@ QDateTime DateTimeFromSql(const QVariant& value) {
   if (value.isNull()) return {};
   switch (value.metaType().id()) {
     case QMetaType::QDateTime: {
+      // The fields as stored; a local time the zone skips comes as an invalid date-time that
+      // still holds them.
       const QDateTime dt = value.toDateTime();
-      return dt.isValid() ? QDateTime(dt.date(), dt.time()) : QDateTime();
+      return dt.date().isValid() && dt.time().isValid() ? LocalDateTime(dt.date(), dt.time()) : QDateTime();
     }
-    case QMetaType::QDate: {
-      const QDate d = value.toDate();
-      return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-    }
-    case QMetaType::QString: {
-      QString text = value.toString().trimmed();
-      if (text.size() > 10 && text.at(10) == QLatin1Char(' ')) text[10] = QLatin1Char('T');
-      // An offset or "Z" would shift the wall-clock value: only the fields are taken.
-      const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-      if (dt.isValid()) return QDateTime(dt.date(), dt.time());
-      const QDate d = QDate::fromString(text, Qt::ISODate);
-      return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
-    }
+    case QMetaType::QDate:
+      return LocalMidnight(value.toDate());
+    case QMetaType::QString:
+      return ReadIsoDateTimeText(value.toString());
     default:
       return {};
   }

@@ -13,9 +13,10 @@ int IntFromSql(const QVariant& value);
 double DoubleFromSql(const QVariant& value);
 
 // A date and time from a date or date-time column, as a wall-clock value (its date and time
-// fields, local time, no time-zone conversion); text in the ISO form ("2024-05-17",
-// "2024-05-17T08:30:00", "2024-05-17 08:30:00.000") is read as well. NULL, and anything that
-// is no date, reads as an invalid QDateTime.
+// fields as a local time, LocalDateTime: one the zone skips stays as stored; no time-zone
+// conversion); text in the ISO form ("2024-05-17", "2024-05-17T08:30:00",
+// "2024-05-17 08:30:00.000", an offset ignored) is read as well. NULL, and anything that is no
+// date, reads as an invalid QDateTime.
 QDateTime DateTimeFromSql(const QVariant& value);
 
 // Each returns false, leaving out unchanged, when row has no column of that name.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/LanguageStrings.h"
+#include "platform/LocalZoneOfThread.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "wearmonitor/CCloudClient.h"
@@ -160,7 +161,7 @@ void CQVReportDlg::UpdateData(bool save) {
   for (const auto& [edit, value] : dates) {
     if (save) {
       const QTime time = value->ToQDateTime().time();
-      *value = COleDateTime::FromQDateTime(QDateTime(edit->date(), time.isValid() ? time : QTime(0, 0)));
+      *value = COleDateTime::FromQDateTime(LocalDateTime(edit->date(), time.isValid() ? time : QTime(0, 0)));
     } else {
       edit->setDate(QvReportDateOf(*value));
     }

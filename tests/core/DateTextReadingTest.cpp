@@ -12,6 +12,7 @@
 
 #include "UiTextsForTest.h"
 #include "core/DateTextReading.h"
+#include "support/TimeZoneScope.h"
 
 namespace {
 
@@ -143,4 +144,41 @@ TEST_F(DateTextReading, DatesWithATimeInEveryUiLanguageAndProcessLocale) {
         EXPECT_TRUE(!read.isValid() || read.timeSpec() == Qt::LocalTime) << text.toStdString();  // a wall-clock time
         return read.toString(Qt::ISODate);
       });
+}
+
+// A day whose midnight the zone skips (Santiago's clocks spring from 00:00 to 01:00 on 6
+// September 2026) and a time in the hour Berlin skips on 29 March 2026: each reads as typed,
+// a valid date and time with the fields typed.
+TEST_F(DateTextReading, DatesAndTimesThatTheZoneSkipsReadAsTyped) {
+  const auto asTyped = [](const QString& text, const QLocale& processLocale) {
+    const QDateTime read = ReadDateTimeText(text, processLocale, kToday);
+    return read.isValid() ? read.date().toString(Qt::ISODate) + QLatin1Char('T') + read.time().toString(Qt::ISODate)
+                          : QString();
+  };
+  {
+    const TimeZoneScope zone("America/Santiago");
+    const char* const midnight = "2026-09-06T00:00:00";
+    ExpectInEverySetting(
+        {
+            {"06.09.2026", {midnight, midnight, midnight, midnight}},
+            {"6.9.26", {midnight, midnight, midnight, midnight}},
+            {"9/6/2026", {midnight, midnight, midnight, midnight}},
+            {"2026-09-06", {midnight, midnight, midnight, midnight}},
+            {"Sunday, September 6, 2026", {midnight, midnight, midnight, midnight}},
+            {"06.09.2026 00:30", {"2026-09-06T00:30:00", "2026-09-06T00:30:00", "2026-09-06T00:30:00", "2026-09-06T00:30:00"}},
+        },
+        asTyped);
+  }
+  {
+    const TimeZoneScope zone("Europe/Berlin");
+    const char* const skipped = "2026-03-29T02:30:00";
+    ExpectInEverySetting(
+        {
+            {"29.03.2026 02:30", {skipped, skipped, skipped, skipped}},
+            {"3/29/26 2:30 AM", {skipped, skipped, skipped, skipped}},
+            {"2026-03-29T02:30:00", {skipped, skipped, skipped, skipped}},
+            {"2026-03-29 02:30:00+01:00", {skipped, skipped, skipped, skipped}},
+        },
+        asTyped);
+  }
 }

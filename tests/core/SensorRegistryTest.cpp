@@ -178,6 +178,17 @@ TEST(SensorRegistry, EntryWithoutCalibrationDateTakesAValidOne) {
   EXPECT_EQ(Entry(list, 0).calibDate, kCalib);
 }
 
+// An entry whose last use is not known takes any use as a later one; a file without a date of
+// use changes nothing.
+TEST(SensorRegistry, EntryWithoutLastUseTakesAnyUse) {
+  CSensorReportList list;
+  ASSERT_TRUE(AddSensorReportItem(list, "003600000001", kCalib, kProd, kNone, "1.00", 365));
+  ASSERT_TRUE(AddSensorReportItem(list, "003600000001", kCalib, kProd, kNone, "1.00", 365));
+  EXPECT_FALSE(Entry(list, 0).lastUseDate.isValid());
+  ASSERT_TRUE(AddSensorReportItem(list, "003600000001", kCalib, kProd, kUse, "1.00", 365));
+  EXPECT_EQ(Entry(list, 0).lastUseDate, kUse);
+}
+
 TEST(SensorRegistry, FloatVersionTexts) {
   struct Case {
     float version;

@@ -27,6 +27,7 @@
 #include "reports/ReportTemplates.h"
 #include "reports/ReportValueFormat.h"
 #include "support/PdfText.h"
+#include "support/TimeZoneScope.h"
 #include "tml/CTMLFileEscalator.h"
 #include "support/WaitUntil.h"
 
@@ -116,6 +117,21 @@ protected:
     for (const auto& [name, value] : CReportJob::Find(job)->Variables().Items()) values[name] = value.strContents;
     CReportJob::Close(job);
     return values;
+  }
+  // Types the sound meter's calibration `typed` on the sound tab, prints the ISO report under the
+  // UI language `catalogue` ("en", "de") and expects the meter's row to show `printed`; answers
+  // the report's text. QUILLON_ESCALATOR_REPORT_DIR keeps the PDF as `keepStem` + catalogue.
+  QString ExpectCalibrationPrinted(const char* catalogue, const char* typed, const char* printed, const char* keepStem) {
+    EXPECT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", QStringLiteral(".%1.txt").arg(catalogue))));
+    WriteSoundMethod0(QString::fromUtf8(typed));
+    OpenEvaluated();
+    const testsupport::PDFCHECK check{.bGermanTexts = QLatin1String(catalogue) == "de", .keepPoint = {"1.00", "1.2"}};
+    const std::string keep = std::string(keepStem) + catalogue + ".pdf";
+    const QString text = Print(&Dlg::PrintIsoReport, keep.c_str(), check);
+    EXPECT_EQ(Variables(ESCALATOR_REPORT_ISO).at("data.Sensor2.LastCalib").toStdString(), printed) << typed;
+    EXPECT_TRUE(text.contains(QStringLiteral("SLM-0815 ") + QString::fromUtf8(printed))) << catalogue << " " << typed << "\n" << text.toStdString();
+    tab.reset();
+    return text;
   }
   static QStringList Lines(const std::vector<ESCALATOR_REPORT_ENTRY>& rows) {
     QStringList lines;
@@ -224,17 +240,24 @@ TEST_F(EscalatorCampaignReport, TheMetersCalibrationTypedWithTwoOrFourYearDigits
   WriteTwoStepRunsAndAHandrailRun(0);
   SetCampaignName(QStringLiteral("Halle 7"));  // not the English texts' "unnamed"
   for (const auto& c : cases) {
-    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", QStringLiteral(".%1.txt").arg(c.catalogue))));
-    WriteSoundMethod0(QString::fromUtf8(c.typed));
-    OpenEvaluated();
-    const testsupport::PDFCHECK check{.bGermanTexts = QLatin1String(c.catalogue) == "de", .keepPoint = {"1.00", "1.2"}};
-    const std::string keep = std::string("escalator-iso-calibration-") + c.catalogue + ".pdf";
-    const QString text = Print(&Dlg::PrintIsoReport, keep.c_str(), check);
-    EXPECT_EQ(Variables(ESCALATOR_REPORT_ISO).at("data.Sensor2.LastCalib").toStdString(), c.printed) << c.typed;
-    EXPECT_TRUE(text.contains(QStringLiteral("SLM-0815 ") + QString::fromUtf8(c.printed))) << c.catalogue << " " << c.typed << "\n" << text.toStdString();
+    const QString text = ExpectCalibrationPrinted(c.catalogue, c.typed, c.printed, "escalator-iso-calibration-");
     EXPECT_FALSE(text.contains(QLatin1String("1926"))) << c.catalogue << " " << c.typed;
-    tab.reset();
   }
+  EXPECT_TRUE(boxes.empty());
+}
+
+// Santiago's clocks spring from 00:00 to 01:00 on 6 September 2026: that day is still a date,
+// printed in the UI language's form whichever form it was typed in.
+TEST_F(EscalatorCampaignReport, TheMetersCalibrationOnADayWhoseMidnightTheZoneSkipsPrintsAsADate) {
+  const TimeZoneScope zone("America/Santiago");
+  const struct {
+    const char* catalogue;
+    const char* typed;
+    const char* printed;
+  } cases[] = {{"en", "06.09.2026", "9/6/2026"}, {"de", "9/6/26", "06.09.2026"}};
+  WriteTwoStepRunsAndAHandrailRun(0);
+  SetCampaignName(QStringLiteral("Halle 7"));
+  for (const auto& c : cases) ExpectCalibrationPrinted(c.catalogue, c.typed, c.printed, "escalator-iso-calibration-skipped-midnight-");
   EXPECT_TRUE(boxes.empty());
 }
 

@@ -17,6 +17,7 @@
 #include "platform/WindowMessages.h"
 #include "sim/CSimFileSystem.h"
 #include "sim/CSimNadrScenario.h"
+#include "support/TimeZoneScope.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
@@ -43,6 +44,25 @@ protected:
     return m_page->List()->isEnabled() && m_page->Button(CNadrDOVDlg::IDC_READ_ALL_USB)->isEnabled() &&
            m_page->Button(CNadrDOVDlg::IDC_READ_INDIVIDUALLY)->isEnabled() &&
            m_page->Button(CNadrDOVDlg::IDC_READ_ALL_BLUETOOTH)->isEnabled();
+  }
+  // Recordings started a second before the zone's clocks spring forward, the units' clocks not
+  // set forward: a test whose window starts a second and a half in is dated with the units'
+  // reading at the window's start (whole seconds), inside the skipped hour, in both its files.
+  void ExpectATestDatedInTheSkippedHour(const COleDateTime& recordingStart, const QDate& day, const QTime& testStart) {
+    CSimNadrScenario scenario;
+    scenario.SetRecordingStart(recordingStart);
+    scenario.AddProject("P1").tests = {{4, 3.5, 1.5}};
+    Fill(scenario);
+    ConnectAndDownload();
+    CTMLFileVR3 accel;
+    ASSERT_TRUE(accel.Load(Temp("P1/SEITEFAS/ACCEL000.TML"), kTMLAllRecords));
+    CTMLFileTAVContinousData load;
+    ASSERT_TRUE(load.Load(Temp("P1/SEITEFAS/LOAD0000.TML"), kTMLAllRecords));
+    for (const COleDateTime& dated : {accel.m_DateTime.GetDateTime(), load.m_DateTime.GetDateTime()}) {
+      EXPECT_EQ(QDate(dated.GetYear(), dated.GetMonth(), dated.GetDay()), day);
+      EXPECT_EQ(QTime(dated.GetHour(), dated.GetMinute(), dated.GetSecond()), testStart);
+      EXPECT_EQ(dated.ToQDateTime().time(), testStart);  // as the tree and the reports show it
+    }
   }
 };
 
@@ -110,6 +130,18 @@ TEST_F(DownloadPage, RecordingsAreCutIntoTestFilesAndAFailedTestKeepsTheRowNotRe
   EXPECT_EQ(Cell("P2", 5), "100 %");
   EXPECT_TRUE(NadrRowReady(Record("P2")));
   EXPECT_TRUE(PageIsIdle());
+}
+
+// Berlin's clocks spring from 02:00 to 03:00 on 29 March 2026.
+TEST_F(DownloadPage, ATestStartingInBerlinsSkippedHourIsDatedWithTheUnitsReading) {
+  const TimeZoneScope zone("Europe/Berlin");
+  ExpectATestDatedInTheSkippedHour(COleDateTime(2026, 3, 29, 1, 59, 59), QDate(2026, 3, 29), QTime(2, 0));
+}
+
+// Santiago's clocks spring from midnight to 01:00 on 6 September 2026.
+TEST_F(DownloadPage, ATestStartingInSantiagosSkippedHourIsDatedWithTheUnitsReading) {
+  const TimeZoneScope zone("America/Santiago");
+  ExpectATestDatedInTheSkippedHour(COleDateTime(2026, 9, 5, 23, 59, 59), QDate(2026, 9, 6), QTime(0, 0));
 }
 
 TEST_F(DownloadPage, NoRowNeedsEitherUnitSoThePageIsBackAtOnce) {

@@ -3,8 +3,10 @@
 
 #include "ProjectDbFixture.h"
 #include "core/SensorRegistry.h"
+#include "platform/COleDateTime.h"
 #include "projects/CProjectSchema.h"
 #include "projects/CSensorTable.h"
+#include "support/TimeZoneScope.h"
 
 namespace {
 QDateTime At(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
@@ -105,6 +107,54 @@ TEST_F(SensorTable, DatesNotKnownStayUnknown) {
   ASSERT_EQ(g_arrSensors.GetSize(), 1);
   EXPECT_FALSE(g_arrSensors.GetAt(0)->calibDate.isValid());
   EXPECT_FALSE(g_arrSensors.GetAt(0)->lastUseDate.isValid());
+}
+
+// Recordings of the night Berlin's clocks spring from 02:00 to 03:00, dated as the files date
+// them: a use at the device's 02:30 is stored as recorded and read back so, and a later
+// recording still counts as a later use.
+TEST_F(SensorTable, AUseInTheSkippedHourIsStoredAsRecorded) {
+  const TimeZoneScope zone("Europe/Berlin");
+  const auto recorded = [](int day, int hour, int minute) { return COleDateTime(2026, 3, day, hour, minute, 0).ToQDateTime(); };
+  AddRow("003600001234", 10, 365);
+  ASSERT_TRUE(CSensorTable::LoadSensorRegistry(m_db));
+  const SENSORREPORTITEM stored = *g_arrSensors.GetAt(0);
+  const auto use = [&](const QDateTime& when) {
+    ASSERT_TRUE(AddSensorReportItem(g_arrSensors, stored.serial, stored.calibDate, stored.prodDate, when, stored.version, 365));
+    ASSERT_TRUE(CSensorTable::SaveSensorRegistry(m_db));
+    g_arrSensors.RemoveAll();
+    ASSERT_TRUE(CSensorTable::LoadSensorRegistry(m_db));
+    ASSERT_EQ(g_arrSensors.GetSize(), 1);
+  };
+  const auto lastUse = [] { return g_arrSensors.GetAt(0)->lastUseDate; };
+
+  use(recorded(29, 2, 30));
+  EXPECT_FALSE(Value("SELECT lastUseDate FROM Sensors").isNull());
+  EXPECT_TRUE(lastUse().isValid());
+  EXPECT_EQ(lastUse().date(), QDate(2026, 3, 29));
+  EXPECT_EQ(lastUse().time(), QTime(2, 30));
+
+  use(recorded(29, 2, 10));  // earlier: no change
+  EXPECT_EQ(lastUse().time(), QTime(2, 30));
+  use(recorded(29, 3, 10));
+  EXPECT_EQ(lastUse().time(), QTime(3, 10));
+}
+
+// A last use stored as unknown (as a recording in the skipped hour left it) is older than any
+// use: the next recording sets it again.
+TEST_F(SensorTable, AnUnknownLastUseIsSetByTheNextRecording) {
+  const TimeZoneScope zone("Europe/Berlin");
+  AddRow("003600001234", 10, 365);
+  ASSERT_TRUE(Exec("UPDATE Sensors SET lastUseDate = NULL"));
+  ASSERT_TRUE(CSensorTable::LoadSensorRegistry(m_db));
+  const SENSORREPORTITEM stored = *g_arrSensors.GetAt(0);
+  ASSERT_FALSE(stored.lastUseDate.isValid());
+  ASSERT_TRUE(AddSensorReportItem(g_arrSensors, stored.serial, stored.calibDate, stored.prodDate, At(2026, 4, 2, 9, 15),
+                                  stored.version, 365));
+  ASSERT_TRUE(CSensorTable::SaveSensorRegistry(m_db));
+  g_arrSensors.RemoveAll();
+  ASSERT_TRUE(CSensorTable::LoadSensorRegistry(m_db));
+  ASSERT_EQ(g_arrSensors.GetSize(), 1);
+  EXPECT_EQ(g_arrSensors.GetAt(0)->lastUseDate, At(2026, 4, 2, 9, 15));
 }
 
 TEST_F(SensorTable, AnEntryWhoseRowWasRemovedIsStoredAgain) {

@@ -199,7 +199,7 @@ bool CSimNadrScenario::Fill(CSimFileSystem& control, CSimFileSystem& sensor, CSi
     if (!dov.m_Version.SetVersion(1.22f) || !dov.m_Parameters.SetParameters(SimControlParameters(0)) ||
         !dov.m_ProjectData.SetProjectData(record) || !dov.m_ProjectData.SetProjectName(project.projectName) ||
         !dov.m_ProjectData.SetLiftSerialNo(project.liftSerial) ||
-        !dov.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) ||
+        !dov.m_DateTime.SetDateTime(m_recordingStart) ||
         (!tests.isEmpty() && (!dov.m_TestData.SetPayload(tests.constData(), static_cast<std::uint32_t>(tests.size())) ||
                               !dov.m_TestData.Decode())) ||
         !dov.m_CompanyLine1.Set(QStringLiteral("Simulated Lifts Ltd")) ||
@@ -241,7 +241,7 @@ bool CSimNadrScenario::Fill(CSimFileSystem& control, CSimFileSystem& sensor, CSi
     // ---- sensor unit: acc_data.tml, one record per tick of its counter
     CTMLFileVR3 accel;
     if (!accel.m_Version.SetVersion(1.10f) || !accel.m_Parameters.SetParameters(SimAccelParameters(4)) ||
-        !accel.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) || !accel.m_ID.SetID(QStringLiteral("KL2")) ||
+        !accel.m_DateTime.SetDateTime(m_recordingStart) || !accel.m_ID.SetID(QStringLiteral("KL2")) ||
         !accel.BeginStreamingSave(work.filePath(QStringLiteral("acc.TML"))) || !accel.EndStreamingSave(0))
       return fail(QStringLiteral("acceleration header of ") + project.name);
     const QByteArray accelHeader = PaddedHeader(take("acc.TML"), kAccelHeaderSize);
@@ -298,7 +298,7 @@ bool CSimNadrScenario::Fill(CSimFileSystem& control, CSimFileSystem& sensor, CSi
                                       0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     // The recording starts at scenario time 0, as the other units' do.
     if (!SimSetLoadHeader(loadFile, m_fLoadFirmware, m_nRopes, false, true) ||
-        !loadFile.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 0, 0)) ||
+        !loadFile.m_DateTime.SetDateTime(m_recordingStart) ||
         !loadFile.m_ID.SetPayload(blankId, sizeof blankId) || !loadFile.m_ID.Decode() ||
         !loadFile.BeginStreamingSave(work.filePath(QStringLiteral("load.TML"))) || !loadFile.EndStreamingSave(0))
       return fail(QStringLiteral("load header of ") + project.name);

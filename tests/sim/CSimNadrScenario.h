@@ -36,6 +36,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/COleDateTime.h"
+
 class CSimFileSystem;
 
 enum SIMNADRUNIT : int { SIMUNIT_CONTROL = 0, SIMUNIT_SENSOR = 1, SIMUNIT_LOAD = 2 };
@@ -108,6 +110,8 @@ public:
   void SetFirstAccelTick(std::optional<std::uint32_t> tick) { m_firstAccelTick = tick; }
   // The rope channels of the load device.
   void SetRopes(int ropes) { m_nRopes = ropes; }
+  // The units' clock reading at scenario time 0, the date of every file they write.
+  void SetRecordingStart(const COleDateTime& start) { m_recordingStart = start; }
 
   SIMSCENARIOPROJECT& AddProject(const QString& d);
   const std::vector<SIMSCENARIOPROJECT>& Projects() const { return m_projects; }
@@ -137,4 +141,5 @@ private:
   float m_fLoadFirmware = 3.74f;
   std::optional<std::uint32_t> m_firstAccelTick;
   int m_nRopes = 4;
+  COleDateTime m_recordingStart{2026, 11, 3, 9, 0, 0};
 };

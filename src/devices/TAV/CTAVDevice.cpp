@@ -15,6 +15,7 @@
 #include "devices/DeviceFormats.h"
 #include "platform/CClock.h"
 #include "platform/Endian.h"
+#include "platform/LocalZoneOfThread.h"
 #include "platform/Messaging.h"
 #include "platform/PathNoCase.h"
 #include "platform/WallClock.h"
@@ -306,9 +307,7 @@ QString CTAVDevice::GetDeviceIdText() {
 }
 
 QDateTime CTAVDevice::DateFromBytes(uint8_t day, uint8_t month, uint8_t year) {
-  const QDate date(year + 2000, month, day);
-  if (!date.isValid()) return {};
-  return QDateTime(date, QTime(0, 0));
+  return LocalMidnight(QDate(year + 2000, month, day));
 }
 
 QDateTime CTAVDevice::GetCalibrationDate() {

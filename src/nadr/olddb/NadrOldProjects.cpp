@@ -13,6 +13,7 @@
 
 #include "core/LanguageStrings.h"
 #include "nadr/olddb/NadrOldFields.h"
+#include "projects/SqlColumn.h"
 #include "core/PrintfNumber.h"
 
 namespace {
@@ -45,18 +46,6 @@ double OldRealField(const QVariant& v) {
 
 QString OldTextField(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
-QDateTime OldDateField(const QVariant& v) {
-  if (v.isNull()) return {};
-  if (v.typeId() == QMetaType::QString) {
-    const QString text = v.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
-    if (!dt.isValid()) dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-    return dt;
-  }
-  return v.toDateTime();
-}
-
 }  // namespace
 
 std::optional<std::vector<OLDNADRLISTROW>> ListOldProjects(const QSqlDatabase& db) {
@@ -73,7 +62,7 @@ std::optional<std::vector<OLDNADRLISTROW>> ListOldProjects(const QSqlDatabase& d
     row.DataID = OldIntField(r.value(QStringLiteral("DataID")));
     row.Name = OldTextField(r.value(QStringLiteral("Name")));
     row.aFabriknummer = OldTextField(r.value(QStringLiteral("aFabriknummer")));
-    row.created = OldDateField(r.value(QStringLiteral("AnlageDatum")));
+    row.created = DateTimeFromSql(r.value(QStringLiteral("AnlageDatum")));
     row.ids[OLDTEST_SAFETIES] = OldIntField(r.value(QStringLiteral("messid_fang")));
     row.ids[OLDTEST_TRACTION] = OldIntField(r.value(QStringLiteral("messid_treib")));
     row.ids[OLDTEST_MACHINE_BRAKE] = OldIntField(r.value(QStringLiteral("messid_trieb")));
@@ -149,7 +138,7 @@ bool ReadOldProject(const QSqlDatabase& db, int oldId, const QString& dataFolder
     return false;
   const QSqlRecord p = q.record();
   const auto field = [&p](const char* name) { return p.value(QLatin1String(name)); };
-  out.created = OldDateField(field("AnlageDatum"));
+  out.created = DateTimeFromSql(field("AnlageDatum"));
   const QString oldDataDir = OldTextField(field("DataDir"));
   record.DataID = -1;
   record.DataDir.clear();

@@ -27,6 +27,7 @@
 #include "pages/CTAVDlg.h"
 #include "pages/LinkPlaceTexts.h"
 #include "platform/DialogUnits.h"
+#include "platform/LocalZoneOfThread.h"
 #include "platform/MessageBox.h"
 #include "platform/TabOrder.h"
 #include "platform/WallClock.h"
@@ -445,7 +446,7 @@ void CNadrDOVDlg::ShowDeviceInfo(NADRUNIT unit, LPARAM read) {
       const auto& p = m_units.m_KL2.m_Params;
       const int offset = CVR3Device::kCalibrationDayOffset;
       const QDate date(2000 + p[offset + 2], p[offset + 1], p[offset]);
-      if (date.isValid()) calibrated = QDateTime(date, QTime(0, 0));
+      calibrated = LocalMidnight(date);
       break;
     }
     default:

@@ -10,6 +10,7 @@
 
 #include "nadr/units/NadrChannelFit.h"
 #include "nadr/units/NadrProjectRow.h"
+#include "platform/LocalZoneOfThread.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
@@ -28,7 +29,8 @@ void CutPadTo(std::vector<std::int16_t>& samples, std::size_t count) {
   samples.resize(count, samples.empty() ? std::int16_t{0} : samples.back());
 }
 
-// The date record moved by whole seconds (UTC arithmetic: no daylight-saving jumps).
+// The date record moved by whole seconds (UTC arithmetic: no daylight-saving jumps); a reading
+// the zone skips (the unit's clock was not set forward) stays as recorded.
 template <class DATEITEM>
 void CutMoveDate(DATEITEM& item, std::uint64_t firstRecord, double rate) {
   if (!item.IsValid() || rate <= 0.0) return;
@@ -36,7 +38,7 @@ void CutMoveDate(DATEITEM& item, std::uint64_t firstRecord, double rate) {
   if (!local.isValid()) return;
   const auto seconds = static_cast<qint64>(std::floor(static_cast<double>(firstRecord) / rate));
   const QDateTime moved = QDateTime(local.date(), local.time(), QTimeZone::utc()).addSecs(seconds);
-  item.SetDateTime(COleDateTime::FromQDateTime(QDateTime(moved.date(), moved.time())));
+  item.SetDateTime(COleDateTime::FromQDateTime(LocalDateTime(moved.date(), moved.time())));
 }
 
 }  // namespace

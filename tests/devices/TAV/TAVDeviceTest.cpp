@@ -29,6 +29,7 @@
 #include "sim/CSimPty.h"
 #include "sim/CSimTAVDevice.h"
 #include "support/AnsweredClock.h"
+#include "support/TimeZoneScope.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -510,24 +511,29 @@ TEST(TAVIdentity, IdentityBytesAndTheirText) {
   EXPECT_FALSE(device.GetDeviceId(nullptr));
 }
 
+// In any zone: 6 September 2026 is a day whose midnight Santiago's clocks skip.
 TEST(TAVIdentity, CalibrationDateFromDayMonthAndYear) {
   struct {
     uint8_t day, month, year;
     QDate date;
   } const cases[] = {
-      {15, 3, 25, QDate(2025, 3, 15)}, {29, 2, 24, QDate(2024, 2, 29)}, {29, 2, 25, QDate()},
+      {15, 3, 25, QDate(2025, 3, 15)}, {29, 2, 24, QDate(2024, 2, 29)},   {29, 2, 25, QDate()},
       {0, 0, 0, QDate()},              {31, 12, 255, QDate(2255, 12, 31)}, {1, 13, 20, QDate()},
+      {6, 9, 26, QDate(2026, 9, 6)},
   };
-  for (const auto& c : cases) {
-    CTAVDevice device;
-    device.m_Params[261] = c.day;
-    device.m_Params[262] = c.month;
-    device.m_Params[263] = c.year;
-    const QDateTime when = device.GetCalibrationDate();
-    EXPECT_EQ(when.isValid(), c.date.isValid()) << int(c.day) << "." << int(c.month) << "." << int(c.year);
-    if (c.date.isValid()) {
-      EXPECT_EQ(when.date(), c.date);
-      EXPECT_EQ(when.time(), QTime(0, 0));
+  for (const char* zoneName : {"UTC", "Europe/Berlin", "America/Santiago"}) {
+    const TimeZoneScope zone(zoneName);
+    for (const auto& c : cases) {
+      CTAVDevice device;
+      device.m_Params[261] = c.day;
+      device.m_Params[262] = c.month;
+      device.m_Params[263] = c.year;
+      const QDateTime when = device.GetCalibrationDate();
+      EXPECT_EQ(when.isValid(), c.date.isValid()) << int(c.day) << "." << int(c.month) << "." << int(c.year) << " " << zoneName;
+      if (c.date.isValid()) {
+        EXPECT_EQ(when.date(), c.date) << zoneName;
+        EXPECT_EQ(when.time(), QTime(0, 0)) << zoneName;
+      }
     }
   }
 }
