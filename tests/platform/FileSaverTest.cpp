@@ -365,6 +365,18 @@ TEST(FileSaverLinks, ALinkInALinkedFolderIsReadFromTheFolderItLiesIn) {
   EXPECT_TRUE(QFileInfo(base + "/real/sub/link").isSymLink());
 }
 
+// A save through a link that names a folder is refused in words, and the folder stays as it was.
+TEST(FileSaverLinks, ALinkToAFolderIsRefusedAsAFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("folder"));
+  ASSERT_EQ(::symlink("folder", QFile::encodeName(dir.filePath("link.TML")).constData()), 0);
+  QString reason;
+  EXPECT_FALSE(SaveFileBytes(dir.filePath("link.TML"), "lost", &reason));
+  EXPECT_EQ(reason.toStdString(), "it is a folder, not a file");
+  EXPECT_TRUE(AllEntries(dir.filePath("folder")).isEmpty());
+  EXPECT_EQ(AllEntries(dir.path()), (QStringList{"folder", "link.TML"}));
+}
+
 // A name whose ".." follows a linked folder ("base/alias/../x.txt", "alias" -> "real/sub") is
 // saved where the system's own open puts it, in "real", with its temporary beside it there,
 // not in "base", where folding ".." as text leads and which the user may not write. A copy
