@@ -23,8 +23,8 @@ struct FILEPLACERESULT {
 };
 
 // Moves the file or folder `from` to `to`, never replacing an existing `to` (not even an
-// empty folder); what is moved keeps its mode. With `forceCopy` the copy path is taken even on one file system (callers
-// that test it).
+// empty folder); what is moved keeps its mode. With `forceCopy` the copy path is taken even
+// on one file system (callers that test it).
 FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy = false);
 
 // Copies the file `from` to the new file `to`, flushed to disk, with the usual mode of a new

@@ -249,7 +249,7 @@ QString CProjectTreeFileCommands::Store(HTREEITEM folder, const QString& source,
 
 void CProjectTreeFileCommands::ImportTml(HTREEITEM folder, int kind, const QString& target, const QStringList& files) {
   for (const QString& file : files) {
-    if (Store(folder, file, kind, target, file).isEmpty()) return;
+    if (RefuseUnreadable(file) || Store(folder, file, kind, target, file).isEmpty()) return;
   }
 }
 
@@ -395,6 +395,7 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
 void CProjectTreeFileCommands::ImportInspectionDevice(HTREEITEM folder, int DataID, const QString& target,
                                                       const QStringList& files) {
   for (const QString& file : files) {
+    if (RefuseUnreadable(file)) continue;
     const QString stored = Store(folder, file, MEASKIND_CALDRIX, target, file);
     if (stored.isEmpty()) continue;
     // The page compares the file's project data with the stored project.

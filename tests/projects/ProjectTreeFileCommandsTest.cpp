@@ -470,6 +470,7 @@ TEST_F(ProjectTreeFileCommands, AChosenFileThatCannotBeReadIsNamedWithTheReason)
       {7, "LOCKED.TML", "access is denied"},
       {7, "FOLDER.TML", "it is a folder, not a file"},
       {3, "PIPE.TML", "it is a device or a pipe, not a file"},
+      {11, "PIPE.TML", "it is a device or a pipe, not a file"},
       {17, "PIPE.TML", "it is a device or a pipe, not a file"},
   };
   const CWithoutFileOverride user;
@@ -479,12 +480,12 @@ TEST_F(ProjectTreeFileCommands, AChosenFileThatCannotBeReadIsNamedWithTheReason)
     m_boxes.clear();
     Import(m_folders[c.kind], {User(c.name)});
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_TRUE(m_boxes[0].strText.startsWith(User(c.name) + " could not be read: " + c.reason))
-        << m_boxes[0].strText.toStdString();
+    EXPECT_EQ(m_boxes[0].strText.toStdString(), (User(c.name) + " could not be read: " + c.reason).toStdString());
     EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
   }
   EXPECT_TRUE(Files("ACC/VR3").isEmpty());
   EXPECT_TRUE(Files("Load/SINGLE").isEmpty());
+  EXPECT_TRUE(Files("YX").isEmpty());
   EXPECT_TRUE(Files("OSTREL").isEmpty());
 }
 
