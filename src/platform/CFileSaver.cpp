@@ -175,7 +175,7 @@ bool CFileSaver::Commit() {
     return false;
   }
   m_strTemporary.clear();
-  SyncSaverFolder(QFileInfo(m_strTarget).absolutePath());
+  SyncSaverFolder(SystemFolderOf(m_strTarget));
   QIODevice::close();
   return true;
 }
@@ -226,6 +226,32 @@ QString SaveFailureReason(int error) {
     case ENAMETOOLONG: return PlatformText(1666, "the name is too long");
     case ENOENT:
     case ENOTDIR: return PlatformText(1417, "the folder does not exist");
+    case EISDIR: return PlatformText(1633, "it is a folder, not a file");
+    case ENODEV: return PlatformText(1601, "the device is not available");
+    case ENXIO: return PlatformText(1602, "the device is not connected or not ready");
+    case ETXTBSY: return PlatformText(1603, "a running program uses the file");
+    case EBUSY: return PlatformText(1604, "the file or the device is in use");
+    case EAGAIN: return PlatformText(1605, "the file is in use; try again later");
+    case EMFILE:
+    case ENFILE: return PlatformText(1606, "too many files are open");
+    case ENOMEM: return PlatformText(1607, "not enough memory is free");
+    case EINVAL: return PlatformText(1608, "the file system does not allow this name or this operation");
+    case EOPNOTSUPP: return PlatformText(1609, "the file system does not support this");
+    case EMLINK: return PlatformText(1610, "the folder cannot take another entry");
+    case ENOTEMPTY: return PlatformText(1611, "the folder is not empty");
+    case EXDEV: return PlatformText(1612, "the file would have to move to another disk");
+    case ESTALE: return PlatformText(1613, "the file on the network drive is no longer there");
+    case ETIMEDOUT: return PlatformText(1614, "the network drive did not answer in time");
+    case ENOTCONN:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH: return PlatformText(1615, "the network drive cannot be reached");
+    case EOVERFLOW: return PlatformText(1616, "the file is too large for this program");
+    case EBADF: return PlatformText(1617, "the file is not open");
+    case EUCLEAN: return PlatformText(1618, "the file system is damaged");
     case 0: return PlatformText(1418, "the disk kept fewer bytes than were written");
     default: return PlatformText(1419, "the system refused it (error %1)").arg(error);
   }

@@ -1,6 +1,7 @@
 #include "platform/FileMove.h"
 
 #include "platform/CFileSaver.h"
+#include "platform/LinkChain.h"
 #include "platform/PathNoCase.h"
 #include "platform/PlatformTexts.h"
 #include "platform/SaveTemporary.h"
@@ -25,7 +26,7 @@ QString MoveWriteFailure(const QString& path, int error) { return FileNotWritten
 // A rename that the folder `to` goes into refuses names that folder and why; any other names
 // the file moved.
 QString MoveRenameFailure(const QString& from, const QString& to, int error) {
-  const QString folder = QFileInfo(to).absolutePath();
+  const QString folder = SystemFolderOf(to);
   if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
     return FileNotWrittenText(folder, SaveFailureReason(errno));
   return PlatformText(1668, "%1 could not be moved: %2").arg(ShownMovePath(from), SaveFailureReason(error));
@@ -134,10 +135,27 @@ int OpenCopySource(const QString& from, FILEPLACERESULT& error, mode_t* mode = n
   return in;
 }
 
+// Why the existing name `to` is not copied over: a file of that name exists, or, for a link
+// that leads nowhere, where it leads and what is wrong.
+QString CopyTargetExists(const QString& to, const struct stat& existing) {
+  struct stat named {};
+  if (S_ISLNK(existing.st_mode) && ::stat(QFile::encodeName(to).constData(), &named) != 0) {
+    QString end;
+    const int error = FollowLinkChain(to, end);
+    // A link into a folder that is missing as well names the place it names itself.
+    if (error == ENOENT || error == ENOTDIR) end = QFileInfo(to).symLinkTarget();
+    else if (error != 0) return MoveWriteFailure(to, error);
+    return FileNotWrittenText(to, PlatformText(1600, "it is a link to %1, which does not exist").arg(ShownMovePath(end)));
+  }
+  return MoveWriteFailure(to, EEXIST);
+}
+
 // Copies the file `from` to the new file `to`: the bytes go to a temporary file beside `to`,
-// which takes the name only once it is whole and flushed, refusing an existing file. A copy
-// that is killed leaves only a temporary that the folder scans remove.
-FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
+// which takes the name only once it is whole and flushed, refusing an existing name (also a
+// link, whether or not it leads to a file). A copy that is killed leaves only a temporary
+// that the folder scans remove. A move keeps the source's mode; a copy is a new file and
+// gets the usual mode of one (that of the umask), as a save makes it.
+FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool keepMode) {
   FILEPLACERESULT failure;
   mode_t mode = 0;
   const int in = OpenCopySource(from, failure, &mode);
@@ -145,10 +163,10 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to) {
   struct stat existing {};
   if (::lstat(QFile::encodeName(to).constData(), &existing) == 0) {
     ::close(in);
-    return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
+    return {FILEPLACE::Exists, CopyTargetExists(to, existing)};
   }
   QString temporary;
-  const int out = CreateSaveTemporary(to, mode & 0777, temporary);
+  const int out = CreateSaveTemporary(to, keepMode ? mode & 0777 : 0666, temporary);
   if (out < 0) {
     const int err = errno;
     ::close(in);
@@ -205,7 +223,7 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
       else
         result = CopyFolderContent(entry.filePath(), target);
     } else if (S_ISREG(es.st_mode)) {
-      result = CopyBytes(entry.filePath(), target);
+      result = CopyBytes(entry.filePath(), target, true);
     } else {
       result = {FILEPLACE::Failed, MoveNeitherFileNorFolder(entry.filePath())};
     }
@@ -259,7 +277,7 @@ FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
 
 }  // namespace
 
-FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to) { return CopyBytes(from, to); }
+FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to) { return CopyBytes(from, to, false); }
 
 FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to) { return CopyBytesReplacing(from, to); }
 
@@ -280,7 +298,7 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
   if (err != EXDEV) return {FILEPLACE::Failed, MoveRenameFailure(from, to, err)};
   if (S_ISDIR(st.st_mode)) return MoveFolderByCopy(from, to);
   if (!S_ISREG(st.st_mode)) return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
-  FILEPLACERESULT copied = CopyBytes(from, to);
+  FILEPLACERESULT copied = CopyBytes(from, to, true);
   if (!copied.ok()) return copied;
   if (::unlink(src.constData()) != 0) {
     const int unlinkErr = errno;
@@ -292,10 +310,29 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
 }
 
 QString FileNotReadText(const QString& path, int error) {
-  const QString reason = error == ENOENT   ? PlatformText(1672, "the file does not exist")
-                         : error == EISDIR ? PlatformText(1633, "it is a folder, not a file")
-                                           : SaveFailureReason(error);
+  const QString reason = error == ENOENT ? PlatformText(1672, "the file does not exist") : SaveFailureReason(error);
   return PlatformText(1667, "%1 could not be read: %2").arg(ShownMovePath(path), reason);
+}
+
+QString FileReadRefusal(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) return FileNotReadText(path, errno);
+  if (S_ISDIR(st.st_mode)) return FileNotReadText(path, EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    return PlatformText(1667, "%1 could not be read: %2")
+        .arg(ShownMovePath(path), PlatformText(1619, "it is a device or a pipe, not a file"));
+  }
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return FileNotReadText(path, errno);
+  char first = 0;
+  ssize_t got = -1;
+  do {
+    got = ::pread(fd, &first, 1, 0);
+  } while (got < 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  return got < 0 ? FileNotReadText(path, error) : QString();
 }
 
 QString NumberedPath(const QString& path, int counter) {

@@ -23,11 +23,14 @@ struct FILEPLACERESULT {
 };
 
 // Moves the file or folder `from` to `to`, never replacing an existing `to` (not even an
-// empty folder). With `forceCopy` the copy path is taken even on one file system (callers
-// that test it).
+// empty folder); what is moved keeps its mode. With `forceCopy` the copy path is taken even
+// on one file system (callers that test it).
 FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy = false);
 
-// Copies the file `from` to the new file `to`, flushed to disk; Exists when `to` exists.
+// Copies the file `from` to the new file `to`, flushed to disk, with the usual mode of a new
+// file (not the source's: a write-protected source makes no write-protected copy). Exists
+// when the name `to` is taken, also by a link; one that leads to no file is named with where
+// it leads, or why it cannot be followed.
 FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
 
 // Copies the file `from` to `to` as a save writes it (CFileSaver): an existing file is replaced
@@ -39,6 +42,11 @@ FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to);
 
 // "<path> could not be read: <reason>" in the UI language, for the system's error number `error`.
 QString FileNotReadText(const QString& path, int error);
+
+// Empty when `path` is a file whose first byte can be read; else the FileNotReadText of why
+// not (missing, a folder, a device or a pipe, no access, a read error). A pipe is not waited
+// for.
+QString FileReadRefusal(const QString& path);
 
 // `path` with "_%02d" of `counter` inserted before the last '.' of its last component, or
 // appended when that component has no '.' (or only a leading one). Counter 0 gives `path`.

@@ -1,6 +1,7 @@
 #include "platform/LinkChain.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -65,4 +66,10 @@ int FollowLinkChain(const QString& path, QString& end) {
   }
   end = QFile::decodeName(name);
   return 0;
+}
+
+QString SystemFolderOf(const QString& path) {
+  const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+  const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+  return slash <= 0 ? QStringLiteral("/") : absolute.left(slash);
 }

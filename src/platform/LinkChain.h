@@ -10,3 +10,9 @@
 // for a chain of more than 40 links, as the system counts, or a folder that cannot be
 // resolved).
 int FollowLinkChain(const QString& path, QString& end);
+
+// The folder that holds `path` as the system reads it: the text before the last '/' (after the
+// current folder for a relative path), never folded, so that a ".." behind a linked folder
+// leads where the system's open leads ("base/alias/../x" lies in the folder above the one
+// "alias" names, not in "base").
+QString SystemFolderOf(const QString& path);

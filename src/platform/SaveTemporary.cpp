@@ -1,5 +1,7 @@
 #include "platform/SaveTemporary.h"
 
+#include "platform/LinkChain.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,7 +29,8 @@ const QLatin1String kTemporarySuffix(".tmp");
 // this process.
 const qint64 kProcessStart = static_cast<qint64>(std::time(nullptr));
 
-QString TemporaryFolderOf(const QString& target) { return QFileInfo(target).absolutePath(); }
+// The folder as the system reads it: ".." is resolved by the system, not folded as text.
+QString TemporaryFolderOf(const QString& target) { return SystemFolderOf(target); }
 
 // A temporary name in the folder of `target` (not yet taken, most likely).
 QByteArray CandidateBeside(const QString& target) {

@@ -1,16 +1,23 @@
 #include "projects/CProjectNodeBuilder.h"
 
+#include <QDir>
+#include <QSqlError>
+
 #include <array>
 
 #include "core/LanguageStrings.h"
 #include "platform/PathNoCase.h"
+#include "projects/CProjectDatabase.h"
 #include "projects/CProjectTable.h"
+#include "projects/DbErrorText.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectRecord.h"
 
 namespace {
 constexpr int kUnnamedProjectTextId = 151;
+// "The new project could not be added to the project database:\n<file>\n\n<reason>".
+constexpr int kRowNotAddedTextId = 1620;
 
 struct KINDFOLDERNODE {
   int textId;            // UI text id; 0 when the literal is shown
@@ -123,8 +130,14 @@ QString CProjectNodeBuilder::ProjectNodeText(const QString& name) {
 int CProjectNodeBuilder::CreateProject(CProjectDatabase& db, IProjectTree& tree, Node* node, QString* refusal) {
   if (node) *node = 0;
   if (refusal) refusal->clear();
-  const int DataID = CProjectTable::CreateProjectRow(db, UiTextOfId(kUnnamedProjectTextId));
-  if (DataID < 0) return -1;
+  QSqlError rowError;
+  const int DataID = CProjectTable::CreateProjectRow(db, UiTextOfId(kUnnamedProjectTextId), &rowError);
+  if (DataID < 0) {
+    // The database file and why it took no row (a write-protected file, a full disk, ...).
+    if (refusal)
+      *refusal = UiTextOfId(kRowNotAddedTextId).arg(QDir::toNativeSeparators(db.DatabaseName()), DbErrorText(rowError));
+    return -1;
+  }
   PROJECTRECORD record;
   if (!CProjectTable::LoadProjectNodeRecord(db, DataID, record)) return DataID;
   const QString projectFolder = ProjectFolderOfDataDir(record.DataDir);

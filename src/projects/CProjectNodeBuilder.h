@@ -34,9 +34,9 @@ public:
   // that name exist). Returns the new DataID, or -1 when no row was added; the database then
   // holds nothing of it. When the row was added but could not be read back, the DataID is
   // returned without folders or node. When the project folder cannot be made, the row is
-  // marked deleted and -1 returned, with the folder and the system's reason in `refusal`
-  // (empty for every other failure). `node`, when given, receives the project node (0 for
-  // none).
+  // marked deleted and -1 returned, with the folder and the system's reason in `refusal`;
+  // a row the database refuses is named there with the database file and the reason.
+  // `node`, when given, receives the project node (0 for none).
   static int CreateProject(CProjectDatabase& db, IProjectTree& tree, Node* node = nullptr, QString* refusal = nullptr);
 
   // Builds, or rebuilds, the node of the undeleted project DataID from its row and folder:

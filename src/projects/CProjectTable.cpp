@@ -1,5 +1,6 @@
 #include "projects/CProjectTable.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -49,19 +50,23 @@ bool CProjectTable::LoadProjectRecord(CProjectDatabase& db, int DataID, PROJECTR
   return true;
 }
 
-int CProjectTable::CreateProjectRow(CProjectDatabase& db, const QString& name) {
+int CProjectTable::CreateProjectRow(CProjectDatabase& db, const QString& name, QSqlError* error) {
+  const auto fail = [error](const QSqlError& failure) {
+    if (error) *error = failure;
+    return -1;
+  };
   CDbUse use(db);
-  if (!use.IsOpen()) return -1;
+  if (!use.IsOpen()) return fail(use.Connection().lastError());
   QSqlDatabase connection = use.Connection();
   CDbTransaction transaction(connection);
-  if (!transaction.Began()) return -1;
+  if (!transaction.Began()) return fail(transaction.Error());
   QSqlQuery insert(connection);
   if (!insert.prepare(QStringLiteral(
           "INSERT INTO Projekte (Name, SuspIn, SuspOut, GearIn, GearOut, ropeCount, typeCompensation, "
           "typeRope, ropeDiaZaehl, ropeDiaNenn, typeBelt, tiedownRopeCount, tiedownropeDiaZaehl, "
           "tiedownropeDiaNenn, typeEmergencyBrake, typeSafeties, Installation_Type, bGeloescht, limitID) "
           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-    return -1;
+    return fail(insert.lastError());
   insert.addBindValue(name);
   for (const int value : {1, 1, 1, 1,      // SuspIn, SuspOut, GearIn, GearOut
                           0, 0, 0, 0, 1,   // ropeCount, typeCompensation, typeRope, ropeDiaZaehl, ropeDiaNenn
@@ -71,13 +76,14 @@ int CProjectTable::CreateProjectRow(CProjectDatabase& db, const QString& name) {
                           0, 0, -1})       // Installation_Type, bGeloescht, limitID
     insert.addBindValue(value);
   const int DataID = ExecInsertReadId(connection, insert, "Projekte", "DataID");
-  if (DataID < 0) return -1;
+  if (DataID < 0) return fail(insert.lastError().isValid() ? insert.lastError() : connection.lastError());
   QSqlQuery update(connection);
-  if (!update.prepare(QStringLiteral("UPDATE Projekte SET DataDir = ? WHERE DataID = ?"))) return -1;
+  if (!update.prepare(QStringLiteral("UPDATE Projekte SET DataDir = ? WHERE DataID = ?"))) return fail(update.lastError());
   update.addBindValue(ProjectDataDirName(DataID));
   update.addBindValue(DataID);
-  if (!update.exec() || update.numRowsAffected() == 0) return -1;
-  return transaction.Commit() ? DataID : -1;
+  if (!update.exec() || update.numRowsAffected() == 0) return fail(update.lastError());
+  if (!transaction.Commit()) return fail(transaction.Error());
+  return DataID;
 }
 
 bool CProjectTable::LoadProjectNodeRecord(CProjectDatabase& db, int DataID, PROJECTRECORD& record) {

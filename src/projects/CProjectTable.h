@@ -1,5 +1,6 @@
 #pragma once
 // Reading project rows of table Projekte.
+#include <QSqlError>
 #include <QString>
 
 #include "projects/ProjectRecord.h"
@@ -22,8 +23,10 @@ public:
   // fractions 0/1, belt type 255, safeties type 1, every other count and type 0, installation
   // type 0 (lift), not deleted, no limit set (-1) and DataDir "projdt<DataID>"; every other
   // column keeps the database's default. The row and its DataDir are written in one
-  // transaction, so the row exists completely or not at all.
-  static int CreateProjectRow(CProjectDatabase& db, const QString& name);
+  // transaction, so the row exists completely or not at all. On failure `error` (when given)
+  // receives the driver's error of what failed: the connection, the begin, a statement or
+  // the commit.
+  static int CreateProjectRow(CProjectDatabase& db, const QString& name, QSqlError* error = nullptr);
 
   // Reads what the project tree needs of project DataID (DataID, Name, DataDir,
   // Installation_Type, Elevator_Type) into a fresh record; the other fields keep their

@@ -173,6 +173,12 @@ void CProjectTreeFileCommands::ShowError(const QString& text) {
   ShowMessageBox(m_tree, text, UiTextOfId(kTextError), MB_OK | MB_ICONERROR);
 }
 
+bool CProjectTreeFileCommands::RefuseUnreadable(const QString& file) {
+  const QString refusal = FileReadRefusal(file);
+  if (!refusal.isEmpty()) ShowError(refusal);
+  return !refusal.isEmpty();
+}
+
 QStringList CProjectTreeFileCommands::AskOpenFiles(const QString& filter, const QString& extension) {
   FILEDIALOGREQUEST request;
   request.pOwner = m_tree;
@@ -243,7 +249,7 @@ QString CProjectTreeFileCommands::Store(HTREEITEM folder, const QString& source,
 
 void CProjectTreeFileCommands::ImportTml(HTREEITEM folder, int kind, const QString& target, const QStringList& files) {
   for (const QString& file : files) {
-    if (Store(folder, file, kind, target, file).isEmpty()) return;
+    if (RefuseUnreadable(file) || Store(folder, file, kind, target, file).isEmpty()) return;
   }
 }
 
@@ -285,6 +291,7 @@ void CProjectTreeFileCommands::ImportRides(HTREEITEM folder, int DataID, const Q
   QTemporaryDir work;
   for (int i = 0; i < files.size(); ++i) {
     const QString& file = files[i];
+    if (RefuseUnreadable(file)) return;
     QString source = file;
     if (!ReadMeasurementItem(file, MEASKIND_RIDE)) {
       // Older instruments' files are converted, each in its own folder.
@@ -336,6 +343,7 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
   }
   for (int i = 0; i < files.size(); ++i) {
     const QString& file = files[i];
+    if (RefuseUnreadable(file)) return;
     const QString folderOfFile = work.filePath(QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')));
     QDir().mkpath(folderOfFile);
     // The recording is marked and saved, so it is prepared as a copy: the user's file stays
@@ -387,6 +395,7 @@ void CProjectTreeFileCommands::ImportEscalator(HTREEITEM folder, int DataID, con
 void CProjectTreeFileCommands::ImportInspectionDevice(HTREEITEM folder, int DataID, const QString& target,
                                                       const QStringList& files) {
   for (const QString& file : files) {
+    if (RefuseUnreadable(file)) continue;
     const QString stored = Store(folder, file, MEASKIND_CALDRIX, target, file);
     if (stored.isEmpty()) continue;
     // The page compares the file's project data with the stored project.
@@ -397,6 +406,7 @@ void CProjectTreeFileCommands::ImportInspectionDevice(HTREEITEM folder, int Data
 void CProjectTreeFileCommands::ImportWearMonitor(HTREEITEM folder, const QString& target, const QStringList& files) {
   QTemporaryDir work;
   for (const QString& file : files) {
+    if (RefuseUnreadable(file)) continue;
     QString source = file;
     if (IsPackedWearMonitorFile(file)) {
       if (!work.isValid()) {
@@ -421,6 +431,7 @@ void CProjectTreeFileCommands::ImportWearMonitor(HTREEITEM folder, const QString
 
 void CProjectTreeFileCommands::ImportBuffer(HTREEITEM folder, const QString& target, const QStringList& files) {
   for (const QString& file : files) {
+    if (RefuseUnreadable(file)) continue;
     const MEASFILERESULT stored = ImportBufferText(file, target);
     if (!stored.ok) {
       ShowError(QStringLiteral("%1\n%2").arg(stored.error, Native(file)));

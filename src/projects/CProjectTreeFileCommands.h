@@ -92,6 +92,10 @@ private:
   void ExportAllRides(int DataID);
   void Rename(HTREEITEM node, const PROJECTMEASLISTITEM& entry);
   void ShowError(const QString& text);
+  // Shows why the chosen `file` cannot be read (missing, a folder, a device or pipe, no
+  // access) and answers true; false for a file that reads. An unreadable file is never taken
+  // for one of another format.
+  bool RefuseUnreadable(const QString& file);
   // The file dialogs, owned by the tree and starting on the desktop.
   QStringList AskOpenFiles(const QString& filter, const QString& extension);
   QString AskSaveFile(const QString& filter, const QString& name, const QString& extension);

@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cerrno>
-
 #include "core/LanguageStrings.h"
 #include "platform/CFileSaver.h"
 #include "platform/FileMove.h"
@@ -53,12 +51,9 @@ QString RideImportFailureText(RIDEIMPORTFAILURE failure, const QString& file) {
 
 MEASFILERESULT ImportMeasurementFile(const QString& source, int kind, const QString& targetFolder) {
   MEASFILERESULT result;
-  // Only a file is copied (opening a pipe or a device would wait for a writer).
-  const QFileInfo info(source);
-  if (!info.isFile()) {
-    result.error = FileNotReadText(source, info.isDir() ? EISDIR : info.exists() ? ENODEV : ENOENT);
-    return result;
-  }
+  // Only a file that reads is copied (opening a pipe or a device would wait for a writer).
+  result.error = FileReadRefusal(source);
+  if (!result.error.isEmpty()) return result;
   result = CopyIntoFolder(source, targetFolder);
   if (!result.ok) return result;
   QString syncCopy;

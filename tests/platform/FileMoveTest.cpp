@@ -224,6 +224,96 @@ TEST(FileMoveCopy, ACopyOverAFileFollowsLinksAndKeepsTheFilesMode) {
             (QStringList{"export.TML", "link.TML", "private.TML", "real.TML", "ride.TML"}));
 }
 
+// A copy to a new name is a new file: it gets the usual mode of one (what the umask leaves of
+// 0666), not the source's, so a write-protected recording makes no write-protected copy. A
+// move, also one that copies across file systems, keeps the mode of what it moves.
+TEST(FileMoveCopy, ANewCopyGetsTheUsualModeAndAMoveKeepsItsOwn) {
+  QTemporaryDir dir;
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  Write(dir.filePath("ride.TML"), "ride");
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("ride.TML")).constData(), 0444), 0);
+  const FILEPLACERESULT copied = CopyFileNoReplace(dir.filePath("ride.TML"), dir.filePath("copy.TML"));
+  ASSERT_TRUE(copied.ok()) << copied.error.toStdString();
+  EXPECT_EQ(modeOf(dir.filePath("copy.TML")), 0666u & ~mask);
+  for (const bool forceCopy : {false, true}) {
+    const QString moved = dir.filePath(forceCopy ? "moved-by-copy.TML" : "moved.TML");
+    ASSERT_TRUE(MoveFileNoReplace(dir.filePath("ride.TML"), moved, forceCopy).ok());
+    EXPECT_EQ(modeOf(moved), 0444u) << forceCopy;
+    ASSERT_TRUE(MoveFileNoReplace(moved, dir.filePath("ride.TML")).ok());
+  }
+}
+
+// A name taken by a link that leads to no file is not copied over, and the refusal names the
+// link and what is wrong with it: where it leads, or that its links lead round in a circle.
+TEST(FileMoveCopy, ALinkToNoFileIsNamedWithWhatIsWrongWithIt) {
+  QTemporaryDir dir;
+  const QString real = QFileInfo(dir.path()).canonicalFilePath();
+  Write(dir.filePath("ride.TML"), "ride");
+  ASSERT_EQ(::symlink("gone/ride.TML", QFile::encodeName(dir.filePath("dangling.TML")).constData()), 0);
+  ASSERT_EQ(::symlink("loop-b.TML", QFile::encodeName(dir.filePath("loop-a.TML")).constData()), 0);
+  ASSERT_EQ(::symlink("loop-a.TML", QFile::encodeName(dir.filePath("loop-b.TML")).constData()), 0);
+  const struct {
+    const char* name;
+    QString error;
+  } cases[] = {
+      {"dangling.TML", FileNotWrittenText(dir.filePath("dangling.TML"),
+                                          "it is a link to " + real + "/gone/ride.TML, which does not exist")},
+      {"loop-a.TML", FileNotWrittenText(dir.filePath("loop-a.TML"), SaveFailureReason(ELOOP))},
+  };
+  for (const auto& c : cases) {
+    const FILEPLACERESULT result = CopyFileNoReplace(dir.filePath("ride.TML"), dir.filePath(c.name));
+    EXPECT_EQ(result.status, FILEPLACE::Exists) << c.name;
+    EXPECT_EQ(result.error.toStdString(), c.error.toStdString());
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"dangling.TML", "loop-a.TML", "loop-b.TML", "ride.TML"}));
+  EXPECT_TRUE(QFileInfo(dir.filePath("dangling.TML")).isSymLink());
+}
+
+// Only a file whose bytes can be read passes; everything else is named with its reason, a
+// pipe without waiting for a writer.
+TEST(FileMoveRead, AFileThatCannotBeReadIsNamedWithItsReason) {
+  QTemporaryDir dir;
+  Write(dir.filePath("ride.TML"), "ride");
+  Write(dir.filePath("locked.TML"), "ride");
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("locked.TML")).constData(), 0), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.TML")).constData(), 0644), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkpath("folder.TML"));
+  const struct {
+    QString path;
+    QString refusal;
+  } cases[] = {
+      {dir.filePath("ride.TML"), {}},
+      {dir.filePath("missing.TML"), dir.filePath("missing.TML") + " could not be read: the file does not exist"},
+      {dir.filePath("folder.TML"), dir.filePath("folder.TML") + " could not be read: it is a folder, not a file"},
+      {dir.filePath("pipe.TML"), dir.filePath("pipe.TML") + " could not be read: it is a device or a pipe, not a file"},
+      {"/dev/null", "/dev/null could not be read: it is a device or a pipe, not a file"},
+      {dir.filePath("locked.TML"), dir.filePath("locked.TML") + " could not be read: access is denied"},
+  };
+  const CWithoutFileOverride user;
+  if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+  for (const auto& c : cases) EXPECT_EQ(FileReadRefusal(c.path), c.refusal);
+}
+
+// Every reason a user can meet has words of its own; none is left as a bare error number.
+TEST(FileMoveReasons, EveryReasonAUserCanMeetHasWords) {
+  const int errors[] = {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, EIO, EFBIG, EEXIST, ELOOP, ENAMETOOLONG, ENOENT, ENOTDIR,
+                        EISDIR, ENODEV, ENXIO, ETXTBSY, EBUSY, EAGAIN, EMFILE, ENFILE, ENOMEM, EINVAL, EOPNOTSUPP, EMLINK,
+                        ENOTEMPTY, EXDEV, ESTALE, ETIMEDOUT, ENOTCONN, EHOSTDOWN, EHOSTUNREACH, ENETDOWN, ENETUNREACH,
+                        ECONNRESET, ECONNREFUSED, EOVERFLOW, EBADF, EUCLEAN};
+  for (const int error : errors) {
+    const QString reason = SaveFailureReason(error);
+    EXPECT_FALSE(reason.contains(QString::number(error))) << error << ": " << reason.toStdString();
+  }
+  EXPECT_EQ(SaveFailureReason(EISDIR), "it is a folder, not a file");
+  EXPECT_EQ(SaveFailureReason(ENODEV), "the device is not available");
+}
+
 TEST(FileMoveNames, NumberedPathActsOnTheLastComponentOnly) {
   struct Row {
     const char* path;

@@ -9,17 +9,32 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Under AddressSanitizer the heap is the sanitizer's, and it tells what it holds.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_SAVER_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_SAVER_TEST_ASAN 1
+#endif
+#endif
+#if defined(QUILLON_SAVER_TEST_ASAN)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 #include "platform/CFileSaver.h"
+#include "platform/FileMove.h"
 #include "platform/FileSizeSignal.h"
 #include "platform/SaveTemporary.h"
 #include "support/FullDisk.h"
 #include "support/ProcessBytesRead.h"
 #include "support/SaveUnderFileSizeLimit.h"
+#include "support/TempHome.h"
 #include "support/WithoutFileOverride.h"
 
 namespace {
@@ -53,16 +68,15 @@ unsigned ModeOf(const QString& path) {
 QStringList AllEntries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
-// The process's anonymous memory in use (the line "RssAnon:" of /proc/self/status), in bytes.
-double AnonymousResidentBytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  double kilobytes = 0.0;
-  while (status >> key) {
-    if (key == "RssAnon:") return status >> kilobytes ? kilobytes * 1024.0 : 0.0;
-    status.ignore(1 << 10, '\n');
-  }
-  return 0.0;
+// The bytes the process's heap holds for its callers now (the sanitizer's allocator when it
+// runs, else the C library's).
+double HeapBytesInUse() {
+#if defined(QUILLON_SAVER_TEST_ASAN)
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = ::mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+#endif
 }
 }  // namespace
 
@@ -154,20 +168,21 @@ TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
 
 // A large write (a recording's sample record behind its few header bytes) reaches the system
 // from the caller's bytes, behind the bytes collected before it: the saver takes no copy of
-// it, and the file holds both in their places.
+// it (a copy of the 1 MiB record would hold at least as many bytes more on the heap), and the
+// file holds both in their places.
 TEST(FileSaver, ALargeWriteIsNotCopied) {
   QTemporaryDir dir;
   const QString path = dir.filePath("ride.TML");
   const QByteArray header = Pieces(137, 2);
-  const QByteArray record = Pieces(1 << 20, 12);
+  const QByteArray record = Pieces(1 << 16, 16);
   CFileSaver saver(path);
   ASSERT_TRUE(saver.Open());
   ASSERT_TRUE(saver.Write(header));
-  const double before = AnonymousResidentBytes();
+  const double before = HeapBytesInUse();
   ASSERT_TRUE(saver.Write(record));
-  const double grown = AnonymousResidentBytes() - before;
+  const double grown = HeapBytesInUse() - before;
   ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
-  EXPECT_LT(grown, 3.0 * 1048576.0) << "of a record of " << record.size() << " bytes";
+  EXPECT_LT(grown, 0.125 * record.size()) << "bytes more on the heap while writing a record of " << record.size() << " bytes";
   EXPECT_EQ(SaverRead(path), header + record);
 }
 
@@ -242,46 +257,59 @@ TEST(FileSaver, AFullDiskKeepsTheOldFileAndSaysWhy) {
 
 // A file the user may not write (the user's own without write permission, or another user's)
 // is refused with the reason and stays as it was; the folder's permission, which the rename
-// alone needs, does not suffice. A file the user may write is saved as before. "Another user"
-// is any user but the one running the test, whoever that is.
-TEST(FileSaverRights, AFileTheUserMayNotWriteIsRefusedAndStays) {
-  struct CASE {
-    const char* name;
-    unsigned mode;
-    uid_t owner;
-    bool saved;
+// alone needs, does not suffice. A file the user may write is saved as before. Each case is
+// saved by its name and through a link to it.
+namespace {
+struct SAVERRIGHTSCASE {
+  const char* name;
+  unsigned mode;
+  uid_t owner;
+  bool saved;
+  QString reason;
+};
+
+void ExpectSaverRights(const SAVERRIGHTSCASE& c) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("PROJDATA.TML");
+  SaverWrite(path, "old");
+  ASSERT_TRUE(QFile::link(path, dir.filePath("link.TML")));
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+  ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, static_cast<gid_t>(-1)), 0);
+  for (const char* name : {"PROJDATA.TML", "link.TML"}) {
     QString reason;
-  };
-  const uid_t other = ::geteuid() + 1;
-  const CASE cases[] = {
-      {"own, read-only", 0444, ::geteuid(), false, WriteProtectedReason()},
-      {"another user's", 0644, other, false, SaveFailureReason(EACCES)},
-      {"another user's, writable for all", 0666, other, true, {}},
-      {"own, writable", 0644, ::geteuid(), true, {}},
-  };
-  for (const CASE& c : cases) {
-    if (c.owner != ::geteuid() && ::geteuid() != 0) continue;  // only root gives a file away
-    QTemporaryDir dir;
-    const QString path = dir.filePath("PROJDATA.TML");
-    SaverWrite(path, "old");
-    ASSERT_TRUE(QFile::link(path, dir.filePath("link.TML")));
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, static_cast<gid_t>(-1)), 0);
-    for (const char* name : {"PROJDATA.TML", "link.TML"}) {
-      QString reason;
-      bool saved = false;
-      {
-        const CWithoutFileOverride user;
-        if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
-        saved = SaveFileBytes(dir.filePath(name), "new", &reason);
-      }
-      EXPECT_EQ(saved, c.saved) << c.name << " " << name;
-      EXPECT_EQ(reason, c.reason) << c.name << " " << name;
-      EXPECT_EQ(SaverRead(path), c.saved ? "new" : "old") << c.name << " " << name;
-      EXPECT_EQ(ModeOf(path), c.mode) << c.name << " " << name;
-      EXPECT_EQ(AllEntries(dir.path()), (QStringList{"link.TML", "PROJDATA.TML"})) << c.name << " " << name;
-      if (c.saved) SaverWrite(path, "old");  // a refused save left it as it was
+    bool saved = false;
+    {
+      const CWithoutFileOverride user;
+      if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+      saved = SaveFileBytes(dir.filePath(name), "new", &reason);
     }
+    EXPECT_EQ(saved, c.saved) << c.name << " " << name;
+    EXPECT_EQ(reason, c.reason) << c.name << " " << name;
+    EXPECT_EQ(SaverRead(path), c.saved ? "new" : "old") << c.name << " " << name;
+    EXPECT_EQ(ModeOf(path), c.mode) << c.name << " " << name;
+    EXPECT_EQ(AllEntries(dir.path()), (QStringList{"link.TML", "PROJDATA.TML"})) << c.name << " " << name;
+    if (c.saved) SaverWrite(path, "old");  // a refused save left it as it was
+  }
+}
+}  // namespace
+
+TEST(FileSaverRights, AFileOfTheUsersOwnIsSavedOnlyWhenItsModeLetsIt) {
+  for (const SAVERRIGHTSCASE& c : {SAVERRIGHTSCASE{"own, read-only", 0444, ::geteuid(), false, WriteProtectedReason()},
+                                   SAVERRIGHTSCASE{"own, writable", 0644, ::geteuid(), true, {}}}) {
+    ExpectSaverRights(c);
+    if (::testing::Test::IsSkipped()) return;
+  }
+}
+
+// "Another user" is any user but the one running the test; only root can give a file away.
+TEST(FileSaverRights, AnotherUsersFileIsSavedOnlyWhenItIsWritableForAll) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "not checked: only root can make a file of another user, and this test runs as user " << ::geteuid();
+  const uid_t other = ::geteuid() + 1;
+  for (const SAVERRIGHTSCASE& c : {SAVERRIGHTSCASE{"another user's", 0644, other, false, SaveFailureReason(EACCES)},
+                                   SAVERRIGHTSCASE{"another user's, writable for all", 0666, other, true, {}}}) {
+    ExpectSaverRights(c);
+    if (::testing::Test::IsSkipped()) return;
   }
 }
 
@@ -337,13 +365,60 @@ TEST(FileSaverLinks, ALinkInALinkedFolderIsReadFromTheFolderItLiesIn) {
   EXPECT_TRUE(QFileInfo(base + "/real/sub/link").isSymLink());
 }
 
+// A save through a link that names a folder is refused in words, and the folder stays as it was.
+TEST(FileSaverLinks, ALinkToAFolderIsRefusedAsAFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("folder"));
+  ASSERT_EQ(::symlink("folder", QFile::encodeName(dir.filePath("link.TML")).constData()), 0);
+  QString reason;
+  EXPECT_FALSE(SaveFileBytes(dir.filePath("link.TML"), "lost", &reason));
+  EXPECT_EQ(reason.toStdString(), "it is a folder, not a file");
+  EXPECT_TRUE(AllEntries(dir.filePath("folder")).isEmpty());
+  EXPECT_EQ(AllEntries(dir.path()), (QStringList{"folder", "link.TML"}));
+}
+
+// A name whose ".." follows a linked folder ("base/alias/../x.txt", "alias" -> "real/sub") is
+// saved where the system's own open puts it, in "real", with its temporary beside it there,
+// not in "base", where folding ".." as text leads and which the user may not write. A copy
+// takes the same place.
+TEST(FileSaverLinks, ADotDotBehindALinkedFolderLeadsWhereTheSystemGoes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("base"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("real/sub"));
+  const QString base = dir.filePath("base");
+  ASSERT_EQ(::symlink("../real/sub", QFile::encodeName(base + "/alias").constData()), 0);
+  SaverWrite(dir.filePath("source.TML"), "copied");
+  ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0555), 0);
+  QString reason;
+  bool saved = false;
+  FILEPLACERESULT copied;
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    saved = SaveFileBytes(base + "/alias/../x.txt", "saved", &reason);
+    copied = CopyFileNoReplace(dir.filePath("source.TML"), base + "/alias/../copy.TML");
+  }
+  ::chmod(QFile::encodeName(base).constData(), 0755);
+  EXPECT_TRUE(saved) << reason.toStdString();
+  EXPECT_TRUE(copied.ok()) << copied.error.toStdString();
+  EXPECT_EQ(SaverRead(dir.filePath("real/x.txt")), "saved");
+  EXPECT_EQ(SaverRead(dir.filePath("real/copy.TML")), "copied");
+  EXPECT_EQ(AllEntries(dir.filePath("real")), (QStringList{"copy.TML", "sub", "x.txt"}));
+  EXPECT_EQ(AllEntries(base), QStringList{"alias"});
+}
+
 // Under a limit on the size of a file (ulimit -f), a save past it fails with the reason and
 // keeps the old file, once the signal that the limit raises is ignored (the program does so
 // at its start); by default that signal would end the process in the middle of the save.
 TEST(FileSaverLimits, ASavePastTheFileSizeLimitIsRefusedWithItsReason) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QStringList homeBefore = AllEntries(testsupport::TempHome());
   EXPECT_EXIT(testsupport::SaveUnderFileSizeLimit([] { IgnoreFileSizeSignal(); }), ::testing::ExitedWithCode(0),
               "refused: " + SaveFailureReason(EFBIG).toStdString());
+  // The child, which ends without cleaning up, kept its private home below this process's,
+  // which goes when this process ends; it left nothing in the folder of temporary files.
+  const QStringList homeAfter = AllEntries(testsupport::TempHome());
+  EXPECT_EQ(homeAfter.size(), homeBefore.size() + 1) << homeAfter.join(' ').toStdString();
 }
 
 // Every name the file system takes can be saved, up to its longest (255 bytes, also of

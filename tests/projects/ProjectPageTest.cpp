@@ -202,6 +202,39 @@ TEST_F(ProjectPageOnOldDatabase, ADatabaseOutgrowingTheFileSizeLimitIsNamedWithI
   }
 }
 
+// New project on a database file that takes no row (write-protected after the page came up):
+// the box names the file and the reason in the UI language; no project is made.
+TEST_F(ProjectPage, ANewProjectTheDatabaseRefusesNamesTheFileAndTheReason) {
+  const CPlatformTextsOfCatalogue platformTexts;
+  const QString file = m_root.filePath("QuillonDB.sqlite");
+  const struct {
+    const char* language;
+    QString text;
+  } languages[] = {
+      {"en", "The new project could not be added to the project database:\n" + file +
+                 "\n\nthe project database failed: the file is write-protected"},
+      {"de", QString::fromUtf8("Das neue Projekt konnte nicht in die Projektdatenbank aufgenommen werden:\n") + file +
+                 QString::fromUtf8("\n\ndie Projektdatenbank hat einen Fehler gemeldet: die Datei ist schreibgeschützt")},
+  };
+  Open();
+  ASSERT_TRUE(m_boxes.empty());
+  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+  for (const auto& l : languages) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(l.language));
+    m_boxes.clear();
+    {
+      const CWithoutFileOverride user;
+      if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+      static_cast<QAbstractButton*>(m_page->Control(CProjectDlg::IDC_NEW_PROJECT))->click();
+    }
+    ASSERT_EQ(m_boxes.size(), 1u) << l.language;
+    EXPECT_EQ(m_boxes[0].strText, l.text);
+    EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
+  }
+  EXPECT_EQ(Tree().GetCount(), 0);
+  EXPECT_TRUE(QDir(m_root.filePath("Projects")).isEmpty());
+}
+
 TEST_F(ProjectPage, FieldsShowTheRecordInTheChosenUnits) {
   Open();
   struct CASE {

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -337,13 +339,13 @@ TEST_F(ProjectTreeFileCommands, OlderRecordingsSayWhatFailedAndHowManyValuesWere
   struct CASE {
     const char* name;
     std::optional<QByteArray> bytes;  // none: a folder of that name
-    const char* text;
+    QString text;
   };
   const CASE cases[] = {
-      {"folder.dld", std::nullopt, "The file cannot be read:\n"},
-      {"empty.dld", QByteArray(), "The file is too short to hold a recording:\n"},
-      {"cut.dld", whole.left(100), "The file is too short to hold a recording:\n"},
-      {"mark.dld", wrongMark, "The file is not laid out as a recording of this kind:\n"},
+      {"folder.dld", std::nullopt, User("folder.dld") + " could not be read: it is a folder, not a file"},
+      {"empty.dld", QByteArray(), "The file is too short to hold a recording:\n" + User("empty.dld")},
+      {"cut.dld", whole.left(100), "The file is too short to hold a recording:\n" + User("cut.dld")},
+      {"mark.dld", wrongMark, "The file is not laid out as a recording of this kind:\n" + User("mark.dld")},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -351,7 +353,7 @@ TEST_F(ProjectTreeFileCommands, OlderRecordingsSayWhatFailedAndHowManyValuesWere
     m_boxes.clear();
     Import(m_folders[7], {User(c.name)});
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_EQ(m_boxes[0].strText, c.text + User(c.name));
+    EXPECT_EQ(m_boxes[0].strText.toStdString(), c.text.toStdString());
   }
   EXPECT_TRUE(Files("ACC/VR3").isEmpty());
 
@@ -452,7 +454,105 @@ TEST_F(ProjectTreeFileCommands, BufferTextsBecomeSimulationsAndABadTextIsReporte
   EXPECT_TRUE(m_boxes[0].strText.contains("bad.txt"));
 }
 
+// A chosen file that cannot be read is named with the reason: not taken for a file of another
+// format (a ride import tries to convert what it does not read), not left to the system's
+// error number, and a pipe is not waited for. Nothing is stored.
+TEST_F(ProjectTreeFileCommands, AChosenFileThatCannotBeReadIsNamedWithTheReason) {
+  ASSERT_TRUE(WriteRide(User("LOCKED.TML"), "Car 1"));
+  ASSERT_TRUE(QFile::setPermissions(User("LOCKED.TML"), {}));
+  ASSERT_TRUE(QDir().mkpath(User("FOLDER.TML")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(User("PIPE.TML")).constData(), 0644), 0);
+  struct CASE {
+    int kind;
+    const char* name;
+    const char* reason;
+  } const cases[] = {
+      {7, "LOCKED.TML", "access is denied"},
+      {7, "FOLDER.TML", "it is a folder, not a file"},
+      {3, "PIPE.TML", "it is a device or a pipe, not a file"},
+      {11, "PIPE.TML", "it is a device or a pipe, not a file"},
+      {17, "PIPE.TML", "it is a device or a pipe, not a file"},
+  };
+  const CWithoutFileOverride user;
+  if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.clear();
+    Import(m_folders[c.kind], {User(c.name)});
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText.toStdString(), (User(c.name) + " could not be read: " + c.reason).toStdString());
+    EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
+  }
+  EXPECT_TRUE(Files("ACC/VR3").isEmpty());
+  EXPECT_TRUE(Files("Load/SINGLE").isEmpty());
+  EXPECT_TRUE(Files("YX").isEmpty());
+  EXPECT_TRUE(Files("OSTREL").isEmpty());
+}
+
 // --- Exports -------------------------------------------------------------------------------
+
+// A recording stored write-protected exports as a new file of the usual mode (what the umask
+// leaves of 0666), with its sync file, so the next export over it (the dialog asked) replaces
+// it instead of being refused as write-protected; the replaced file keeps its mode.
+TEST_F(ProjectTreeFileCommands, AWriteProtectedRecordingExportsAsAFileThatCanBeExportedOverAgain) {
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  const QString ride = Project("ACC/VR3/0000002D.TML");
+  ASSERT_TRUE(WriteRide(ride, "Car 4"));
+  ASSERT_TRUE(WriteFile(Project("ACC/VR3/0000002D.SNC"), "sync"));
+  for (const QString& path : {ride, Project("ACC/VR3/0000002D.SNC")}) ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+  const HTREEITEM node = Tree().AddMeasurementItem(m_folders[7], ride, 7, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+
+  m_save = User("Car 4.tml");
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    Tree().RunMenuCommand(TREECMD::Export, node);
+    EXPECT_EQ(modeOf(User("Car 4.tml")), 0666u & ~mask);
+    EXPECT_EQ(modeOf(User("Car 4.SNC")), 0666u & ~mask);
+    ASSERT_TRUE(WriteFile(User("Car 4.tml"), "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(User("Car 4.tml")).constData(), 0640), 0);
+    Tree().RunMenuCommand(TREECMD::Export, node);
+  }
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().strText.toStdString();
+  EXPECT_EQ(ReadFile(User("Car 4.tml")), ReadFile(ride));
+  EXPECT_EQ(modeOf(User("Car 4.tml")), 0640u);
+  EXPECT_EQ(ReadFile(User("Car 4.SNC")), "sync");
+}
+
+// An export to a name taken by a link that leads to no file (one that is dangling, links that
+// lead round in a circle) is refused, and the box names the link and what is wrong with it.
+TEST_F(ProjectTreeFileCommands, AnExportOntoALinkToNoFileNamesTheLinkAndWhatIsWrong) {
+  const QString ride = Project("ACC/VR3/0000002E.TML");
+  ASSERT_TRUE(WriteRide(ride, "Car 5"));
+  const HTREEITEM node = Tree().AddMeasurementItem(m_folders[7], ride, 7, nullptr, 0, true);
+  ASSERT_NE(node, 0u);
+  const QString real = QFileInfo(User("")).canonicalFilePath();
+  ASSERT_EQ(::symlink("gone/car.tml", QFile::encodeName(User("dangling.tml")).constData()), 0);
+  ASSERT_EQ(::symlink("loop-b.tml", QFile::encodeName(User("loop-a.tml")).constData()), 0);
+  ASSERT_EQ(::symlink("loop-a.tml", QFile::encodeName(User("loop-b.tml")).constData()), 0);
+  const struct {
+    QString chosen;
+    QString reason;
+  } cases[] = {
+      {User("dangling.tml"), "it is a link to " + real + "/gone/car.tml, which does not exist"},
+      {User("loop-a.tml"), "the links lead round in a circle"},
+  };
+  for (const auto& c : cases) {
+    m_boxes.clear();
+    m_save = c.chosen;
+    Tree().RunMenuCommand(TREECMD::Export, node);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, "File could not be created!\n" + c.chosen + "\n" + c.chosen + " could not be written: " + c.reason);
+  }
+  EXPECT_EQ(QDir(User("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{"dangling.tml", "loop-a.tml", "loop-b.tml"}));
+}
 
 TEST_F(ProjectTreeFileCommands, OneMeasurementExportsAsTmlWithItsSyncFileOrAsDld) {
   const QString ride = Project("ACC/VR3/0000002A.TML");

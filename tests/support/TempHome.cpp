@@ -1,6 +1,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -8,6 +9,9 @@
 
 namespace testsupport {
 namespace {
+// The home of the test program that started this one, if any.
+constexpr char kParentHomeVariable[] = "QUILLON_TEST_PARENT_HOME";
+
 std::unique_ptr<QTemporaryDir>& HomeDir() {
   static std::unique_ptr<QTemporaryDir> dir;
   return dir;
@@ -17,8 +21,14 @@ std::unique_ptr<QTemporaryDir>& HomeDir() {
 QString TempHome() { return HomeDir() ? HomeDir()->path() : QString(); }
 
 void RedirectHome() {
-  HomeDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/quillon-test-XXXXXX");
+  // A test program started by another one (a death test's child, a child that is killed)
+  // keeps its home below its parent's: what such a child cannot clean up at its end goes
+  // with the parent's home, and nothing is left in the folder of temporary files.
+  const QString parent = qEnvironmentVariable(kParentHomeVariable);
+  const QString below = !parent.isEmpty() && QFileInfo(parent).isDir() ? parent : QDir::tempPath();
+  HomeDir() = std::make_unique<QTemporaryDir>(below + "/quillon-test-XXXXXX");
   const QByteArray home = HomeDir()->path().toLocal8Bit();
+  qputenv(kParentHomeVariable, home);
   qputenv("HOME", home);
   qputenv("XDG_CONFIG_HOME", home + "/.config");
   qputenv("XDG_DATA_HOME", home + "/.local/share");
