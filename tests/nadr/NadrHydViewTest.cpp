@@ -468,8 +468,9 @@ TEST_F(NadrHydView, ShowsARefusedRatedLoadAt1366x768) {
     r.Elevator_Type = 2;
   });
   ASSERT_NE(view, nullptr);
-  m_main->resize(1366, 768);
   m_main->show();
+  m_main->resize(1366, 768);
+  QCoreApplication::processEvents();
   QLineEdit* load = EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD);
   QStringList boxes;
   SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
