@@ -54,8 +54,6 @@ constexpr PROJECTNUMBERFIELD kProjectNumberFields[] = {
     {PROJECTFIELD::RopeDiameter, CProjectDlg::IDC_ROPE_DIA, 472},
     {PROJECTFIELD::RailDistance, CProjectDlg::IDC_RAIL_DISTANCE, 443},
 };
-constexpr int kTextFieldNotANumber = 1695;
-constexpr int kTextFieldNegative = 1696;
 }  // namespace
 
 bool CProjectDlg::SaveProjectRecord(const PROJECTRECORD& record, int mask) {
@@ -132,8 +130,7 @@ void CProjectDlg::OnSave() {
 void CProjectDlg::RefuseFieldValue(const PROJECTFIELDREFUSED& refused) {
   for (const PROJECTNUMBERFIELD& field : kProjectNumberFields) {
     if (field.field != refused.field) continue;
-    const int textId = refused.reason == PROJECTFIELDREFUSAL::Negative ? kTextFieldNegative : kTextFieldNotANumber;
-    ShowMessageBox(this, UiTextOfId(textId).arg(UiTextOfId(field.captionId), refused.text.trimmed()), QString(),
+    ShowMessageBox(this, FieldRefusalText(refused.reason, UiTextOfId(field.captionId), refused.text), QString(),
                    MB_OK | MB_ICONWARNING);
     QLineEdit* edit = Edit(field.editId);
     edit->setFocus();

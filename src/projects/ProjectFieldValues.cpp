@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
 #include "core/SettingDefaults.h"
@@ -55,6 +56,29 @@ QString ConvertFieldText(const QString& text, double factor, int decimals) {
   return FormatFieldNumber(static_cast<float>(*value * factor), decimals);
 }
 
+namespace {
+// The catalogue texts of the refusals: "is not a number" and "is negative".
+constexpr int kFieldTextNotANumber = 1695;
+constexpr int kFieldTextNegative = 1696;
+}  // namespace
+
+PROJECTFIELDNUMBER JudgeFieldNumber(const QString& text, std::optional<double> value, bool negativeAllowed) {
+  PROJECTFIELDNUMBER judged;
+  if (text.trimmed().isEmpty()) return judged;
+  if (!value)
+    judged.refusal = PROJECTFIELDREFUSAL::NotANumber;
+  else if (!negativeAllowed && *value < 0.0)
+    judged.refusal = PROJECTFIELDREFUSAL::Negative;
+  else
+    judged.value = *value;
+  return judged;
+}
+
+QString FieldRefusalText(PROJECTFIELDREFUSAL reason, const QString& caption, const QString& text) {
+  const int textId = reason == PROJECTFIELDREFUSAL::Negative ? kFieldTextNegative : kFieldTextNotANumber;
+  return UiTextOfId(textId).arg(caption, text.trimmed());
+}
+
 PROJECTFIELDUNITS PROJECTFIELDUNITS::FromProfile() {
   PROJECTFIELDUNITS units;
   units.speed = ReadSettingInt("Units", "Speed");
@@ -90,15 +114,10 @@ PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJE
   // other installation type is hidden: what it cannot give leaves its column as stored.
   auto number = [&](PROJECTFIELD field, const QString& text, const std::optional<float>& value,
                     bool negativeAllowed) -> std::optional<float> {
-    if (text.trimmed().isEmpty()) return 0.0f;
-    std::optional<PROJECTFIELDREFUSAL> refusal;
-    if (!value)
-      refusal = PROJECTFIELDREFUSAL::NotANumber;
-    else if (!negativeAllowed && *value < 0.0f)
-      refusal = PROJECTFIELDREFUSAL::Negative;
-    if (!refusal) return value;
+    const PROJECTFIELDNUMBER judged = JudgeFieldNumber(text, value, negativeAllowed);
+    if (!judged.refusal) return static_cast<float>(judged.value);
     if (!ProjectFieldOfOtherType(field, e.Installation_Type) && !read.refused)
-      read.refused = PROJECTFIELDREFUSED{field, *refusal, text};
+      read.refused = PROJECTFIELDREFUSED{field, *judged.refusal, text};
     return std::nullopt;
   };
   auto converted = [&](PROJECTFIELD field, const QString& text, double factor) {

@@ -56,6 +56,19 @@ struct PROJECTFIELDREFUSED {
   QString text;  // as typed
 };
 
+// One typed number field judged by the rule of the project's numbers, `value` being what its
+// text reads as (nothing when it holds no number): an empty text gives 0, a value not entered;
+// a text that holds no number, or a negative value where only zero or more makes sense, is
+// refused. The inspection views' panels type project numbers by the same rule.
+struct PROJECTFIELDNUMBER {
+  double value = 0.0;
+  std::optional<PROJECTFIELDREFUSAL> refusal;
+};
+PROJECTFIELDNUMBER JudgeFieldNumber(const QString& text, std::optional<double> value, bool negativeAllowed);
+// The message that refuses `text` typed into the field captioned `caption`; it says that
+// nothing was saved.
+QString FieldRefusalText(PROJECTFIELDREFUSAL reason, const QString& caption, const QString& text);
+
 // What the Save command writes, or why it writes nothing.
 struct PROJECTFIELDSREAD {
   PROJECTEDITS edits;

@@ -103,6 +103,10 @@ TEST(CHydDetailsDlg, TotalByEachMethod) {
     Click(setup.dlg, CHydDetailsDlg::IDC_PISTON_AREA_MODE);
     DetailsEdit(setup.dlg, CHydDetailsDlg::IDC_PISTON_AREA)->setText("1500");
     EXPECT_EQ(setup.Total(), "6000");
+    // Emptied: an area not entered, no error.
+    DetailsEdit(setup.dlg, CHydDetailsDlg::IDC_PISTON_AREA)->clear();
+    EXPECT_EQ(setup.Total(), "0");
+    EXPECT_TRUE(setup.messages.isEmpty()) << setup.messages.join("|").toStdString();
   }
 }
 
@@ -116,8 +120,8 @@ TEST(CHydDetailsDlg, BadEntriesAreReportedAndStopTheReading) {
       {"0", "1500", "Enter an integer between 1 and 100."},
       {"101", "1500", "Enter an integer between 1 and 100."},
       {"x", "1500", "Enter an integer."},
-      {"2", "abc", "Enter a number."},
-      {"2", "-5", "Enter a number."},  // a negative area is no size
+      {"2", "abc", "\"abc\" in the field \"Piston area\" is not a number.\nNothing was saved."},
+      {"2", "-5", "\"-5\" in the field \"Piston area\" is negative; only zero or more can be saved.\nNothing was saved."},
   };
   for (const CASE& c : cases) {
     DetailsSetup setup(0);

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLocale>
+#include <QMessageBox>
 #include <QRadioButton>
+#include <QTest>
 
 #include <map>
 
@@ -38,6 +40,7 @@
 #include "platform/report/CReportDocument.h"
 #include "reports/ReportTemplates.h"
 #include "platform/CPaneContainer.h"
+#include "projects/ProjectFieldValues.h"
 
 namespace {
 
@@ -308,8 +311,9 @@ TEST_F(NadrHydView, PanelShowsAndStoresValuesInTheDisplayUnits) {
       {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "abc", 4125},      // no number: unchanged
       {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "inf", 4125},      // not finite
       {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "1e300", 4125},    // beyond the int range
-      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "", 4125},
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "", 0},            // emptied: not entered
       {CNADRHydViewDlg::IDC_STATIC_PRESSURE, " 12.5 ", 1250},
+      {CNADRHydViewDlg::IDC_STATIC_PRESSURE, "-3", 1250},       // negative: unchanged
   };
   if (germanPoint) cases.push_back({CNADRHydViewDlg::IDC_STATIC_PRESSURE, "41,25", 4125});
   for (const CASE& c : cases) {
@@ -324,6 +328,166 @@ TEST_F(NadrHydView, PanelShowsAndStoresValuesInTheDisplayUnits) {
   }
   Type(view, CNADRHydViewDlg::IDC_PISTON_AREA, NadrHydNumberText(200.5, 2));
   EXPECT_EQ(view->Measurement().project.hyd_eff_area_total, 20050);
+}
+
+// The UI language of one test: Qt's default locale and the catalogue, English again at its end.
+class UiLanguageOfTest {
+public:
+  UiLanguageOfTest() = default;
+  ~UiLanguageOfTest() {
+    QLocale::setDefault(QLocale::system());
+    EXPECT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  }
+  bool Use(bool german) {
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
+    return LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", german ? ".de.txt" : ".en.txt"));
+  }
+};
+
+// Replaces the text of an edit key by key, as the user does, and ends with Enter; an empty
+// text clears it.
+void TypeAndEnter(QLineEdit* edit, const QString& text) {
+  edit->selectAll();
+  if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
+  else QTest::keyClicks(edit, text);
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// A weight typed into the panel as people type it, in each UI language: read as the language
+// writes numbers, then in the point form, taken into the record the evaluation and the report
+// use and shown as stored; or refused with the field named, the field and the record keeping
+// the value from before. An emptied field is a weight not entered.
+TEST_F(NadrHydView, TypedWeightsAreReadAsTheUiLanguageWritesThemOrRefusedByName) {
+  constexpr int kNoNumber = 1695, kNegative = 1696;
+  struct OUTCOME {
+    double kg;          // in the record
+    const char* shown;  // the field once done
+    int refusal;        // the catalogue text of the refusal; 0 when taken
+  };
+  constexpr auto Kg = [](double kg, const char* shown) { return OUTCOME{kg, shown, 0}; };
+  constexpr auto Refused = [](int text) { return OUTCOME{500.0, "500", text}; };
+  struct TYPED {
+    const char* text;
+    OUTCOME english, german;
+  } const cases[] = {
+      {"1.260", Kg(1.26, "1"), Kg(1260, "1260")},
+      {"1,26", Refused(kNoNumber), Kg(1.26, "1")},
+      {"1,260", Kg(1260, "1260"), Kg(1.26, "1")},
+      {"-400", Refused(kNegative), Refused(kNegative)},
+      {"12a", Refused(kNoNumber), Refused(kNoNumber)},
+      {"", Kg(0, "0"), Kg(0, "0")},
+  };
+  struct LANGUAGE {
+    bool german;
+    const char* ratedLoad;  // the captions that name the fields
+    const char* carWeight;
+    const char* staticPressure;
+  } const languages[] = {{false, "Rated load", "Car weight", "Static pressure at rated load"},
+                         {true, "Nennlast", "Kabinengewicht", "Statischer Druck bei Nennlast"}};
+  std::vector<QString> boxes;
+  SetMessageBoxHandler([&boxes](const MESSAGEBOXREQUEST& request) {
+    boxes.push_back(request.strText);
+    return IDOK;
+  });
+  UiLanguageOfTest ui;
+  WriteSet({});
+  for (const LANGUAGE& language : languages) {
+    SCOPED_TRACE(language.ratedLoad);
+    ASSERT_TRUE(ui.Use(language.german));
+    CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+      r.ratedLoad = 500.0;
+      r.weightCar = 800.0;
+      r.hyd_static_pressure = 4000;
+      r.Elevator_Type = 2;
+    });
+    ASSERT_NE(view, nullptr);
+    QLineEdit* load = EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD);
+    for (const TYPED& c : cases) {
+      SCOPED_TRACE(std::string("\"") + c.text + "\"");
+      const OUTCOME& expected = language.german ? c.german : c.english;
+      TypeAndEnter(load, "500");
+      boxes.clear();
+      TypeAndEnter(load, QString::fromLatin1(c.text));
+      EXPECT_FLOAT_EQ(static_cast<float>(view->Measurement().project.ratedLoad), static_cast<float>(expected.kg));
+      EXPECT_EQ(load->text(), expected.shown);
+      if (expected.refusal == 0) {
+        EXPECT_TRUE(boxes.empty());
+      } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], UiTextOfId(expected.refusal).arg(language.ratedLoad, QString::fromLatin1(c.text)));
+      }
+    }
+    // The other number fields are refused by their own names.
+    struct FIELD {
+      int id;
+      const char* caption;
+      const char* text;
+      int refusal;
+    } const fields[] = {{CNADRHydViewDlg::IDC_CAR_WEIGHT, language.carWeight, "-1600", kNegative},
+                        {CNADRHydViewDlg::IDC_STATIC_PRESSURE, language.staticPressure, "-0.5", kNegative},
+                        {CNADRHydViewDlg::IDC_STATIC_PRESSURE, language.staticPressure, "4000 kPa", kNoNumber}};
+    for (const FIELD& field : fields) {
+      boxes.clear();
+      TypeAndEnter(EditOf(view, field.id), QString::fromLatin1(field.text));
+      ASSERT_EQ(boxes.size(), 1u) << field.text;
+      EXPECT_EQ(boxes[0], UiTextOfId(field.refusal).arg(field.caption, QString::fromLatin1(field.text)));
+    }
+    EXPECT_EQ(view->Measurement().project.weightCar, 800.0);
+    EXPECT_EQ(view->Measurement().project.hyd_static_pressure, 4000);
+
+    // A rated load that is no number, still being typed when the tab closes, is refused and
+    // never saved; a recording that comes meanwhile is evaluated with the load taken.
+    TypeAndEnter(load, "630");
+    boxes.clear();
+    QTest::keyClicks(load, "-");  // "630-": no number
+    WriteRecording("REVO/00000000.TML", 2000.0);
+    PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(QDir(m_folder).filePath("REVO/00000000.TML")));
+    QCoreApplication::sendPostedEvents(view);
+    ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() >= 1 && !view->Runner().IsRunning(); }));
+    ASSERT_NE(view->Runner().Eval(0), nullptr);
+    EXPECT_EQ(view->Runner().Eval(0)->ratedLoad, 630.0);
+    CloseTab();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], UiTextOfId(kNoNumber).arg(language.ratedLoad, "630-"));
+    EXPECT_EQ(Stored().ratedLoad, 630.0);
+    QFile::remove(QDir(m_folder).filePath("REVO/00000000.TML"));
+  }
+}
+
+// A negative rated load refused in the program window of 1366 x 768, for a look at the view
+// and the box (QUILLON_SHOT, QUILLON_SHOT_BOX); German with QUILLON_SHOT_GERMAN.
+TEST_F(NadrHydView, ShowsARefusedRatedLoadAt1366x768) {
+  UiLanguageOfTest ui;
+  ASSERT_TRUE(ui.Use(qEnvironmentVariableIsSet("QUILLON_SHOT_GERMAN")));
+  WriteSet({{"REVO/00000000.TML", 2000.0}});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.ratedLoad = 1260.0;
+    r.weightCar = 1600.0;
+    r.hyd_static_pressure = 3900;
+    r.hyd_eff_area_total = 11349;
+    r.Elevator_Type = 2;
+  });
+  ASSERT_NE(view, nullptr);
+  m_main->show();
+  m_main->resize(1366, 768);
+  QCoreApplication::processEvents();
+  QLineEdit* load = EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD);
+  QStringList boxes;
+  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillon"), request.strText, QMessageBox::Ok, m_main.get());
+    box.show();
+    QCoreApplication::processEvents();
+    if (const QString path = qEnvironmentVariable("QUILLON_SHOT_BOX"); !path.isEmpty()) EXPECT_TRUE(box.grab().save(path));
+    Shot(m_main.get());
+    return IDOK;
+  });
+  load->setFocus();
+  TypeAndEnter(load, "-400");
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(load->text(), "1260");
+  EXPECT_EQ(view->Measurement().project.ratedLoad, 1260.0);
+  Shot(m_main.get());
 }
 
 TEST_F(NadrHydView, TimerSavesTheHydraulicColumnsAndTheCloseEverythingElse) {

@@ -13,11 +13,15 @@
 #include "core/LanguageStrings.h"
 #include "nadr/eval/NadrHydraulicPanel.h"
 #include "platform/MessageBox.h"
+#include "projects/ProjectFieldValues.h"
 #include "core/PrintfNumber.h"
 
 namespace {
 constexpr int kHydJacksMin = 1;
 constexpr int kHydJacksMax = 100;
+// The captions that name the piston area and the piston diameter.
+constexpr int kHydAreaCaption = 582;
+constexpr int kHydDiameterCaption = 885;
 
 // A double in an edit as the dialog first shows it: up to 15 significant digits.
 QString HydDetailsNumberText(double value) {
@@ -136,14 +140,24 @@ bool CHydDetailsDlg::ReadControls() {
     return false;
   }
   m_nJacks = *jacks;
-  // An area or a diameter is a size: a negative one is refused like a text.
-  for (auto [edit, member] : {std::pair{m_pArea, &m_dPistonArea}, std::pair{m_pDiameter, &m_dPistonDiameter}}) {
-    const std::optional<double> value = ParseNadrHydNumber(edit->text());
-    if (!value || *value < 0.0) {
-      ShowMessageBox(this, UiTextOfId(1065), QString(), MB_OK | MB_ICONWARNING);
+  // An area or a diameter is a size, read by the rule of the project's numbers: an emptied
+  // field is 0, not entered; a text that is no number, or a negative size, is refused by the
+  // field's name.
+  struct SIZEFIELD {
+    QLineEdit* edit;
+    double* member;
+    int captionId;
+  };
+  for (const SIZEFIELD& field : {SIZEFIELD{m_pArea, &m_dPistonArea, kHydAreaCaption},
+                                 SIZEFIELD{m_pDiameter, &m_dPistonDiameter, kHydDiameterCaption}}) {
+    const QString text = field.edit->text();
+    const PROJECTFIELDNUMBER judged = JudgeFieldNumber(text, ParseNadrHydNumber(text), false);
+    if (judged.refusal) {
+      ShowMessageBox(this, FieldRefusalText(*judged.refusal, UiTextOfId(field.captionId), text), QString(),
+                     MB_OK | MB_ICONWARNING);
       return false;
     }
-    *member = *value;
+    *field.member = judged.value;
   }
   m_nMethod = METHOD_NONE;
   for (int m = 0; m < 3; ++m)

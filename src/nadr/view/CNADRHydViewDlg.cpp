@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "controls/CColorStatic.h"
@@ -86,6 +87,26 @@ constexpr const char* kHydTimerColumns[] = {"Elevator_Type",     "hyd_static_pre
 constexpr int kHydTimerMask = PROJSAVE_HYDRAULIC | PROJSAVE_WEIGHTS;
 
 constexpr std::size_t kHydUserIdLength = 16;
+
+// The number fields of the panel: the catalogue text of the caption that names a field in a
+// refusal, and the column it edits.
+struct HYDNUMBERFIELD {
+  int id;
+  int captionId;
+  const char* column;
+};
+constexpr HYDNUMBERFIELD kHydNumberFields[] = {
+    {CNADRHydViewDlg::IDC_RATED_LOAD, 187, "ratedLoad"},
+    {CNADRHydViewDlg::IDC_CAR_WEIGHT, 185, "weightCar"},
+    {CNADRHydViewDlg::IDC_STATIC_PRESSURE, 574, "hyd_static_pressure"},
+    {CNADRHydViewDlg::IDC_PISTON_AREA, 890, "hyd_eff_area_total"},
+};
+
+const HYDNUMBERFIELD* HydNumberFieldOf(int id) {
+  for (const HYDNUMBERFIELD& field : kHydNumberFields)
+    if (field.id == id) return &field;
+  return nullptr;
+}
 
 // A value typed in display units as stored in a double column (kg): single precision.
 double HydStoredDouble(double display, double factor) { return static_cast<float>(display / factor); }
@@ -178,6 +199,8 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
   for (int id : {int(IDC_RATED_LOAD), int(IDC_CAR_WEIGHT), int(IDC_STATIC_PRESSURE), int(IDC_PISTON_AREA),
                  int(IDC_SUSP_IN), int(IDC_SUSP_OUT)})
     connect(Edit(id), &QLineEdit::textChanged, this, [this, id] { OnValueEdit(id); });
+  for (const HYDNUMBERFIELD& field : kHydNumberFields)
+    connect(Edit(field.id), &QLineEdit::editingFinished, this, [this, id = field.id] { OnNumberFieldDone(id, true); });
   connect(Edit(IDC_USER_ID), &QLineEdit::textChanged, this, [this] { OnUserIdChanged(); });
   connect(static_cast<QRadioButton*>(HydControl(IDC_DIRECT)), &QRadioButton::clicked, this, [this] { OnElevatorType(1); });
   connect(static_cast<QRadioButton*>(HydControl(IDC_INDIRECT)), &QRadioButton::clicked, this, [this] { OnElevatorType(2); });
@@ -240,10 +263,11 @@ void CNADRHydViewDlg::LoadHydraulicPanel() {
   static_cast<QRadioButton*>(HydControl(IDC_INDIRECT))->setChecked(!direct);
   EnableSuspension(!direct);
   // The shown values are rounded: filling the edits must not store them back.
-  SetEditText(IDC_RATED_LOAD, NadrHydNumberText(r.ratedLoad * m_units.loadFactor, m_units.loadDecimals));
-  SetEditText(IDC_CAR_WEIGHT, NadrHydNumberText(r.weightCar * m_units.loadFactor, m_units.loadDecimals));
-  SetEditText(IDC_STATIC_PRESSURE, NadrHydNumberText(r.hyd_static_pressure * m_units.pressureFactor, m_units.pressureDecimals));
-  SetEditText(IDC_PISTON_AREA, NadrHydNumberText(r.hyd_eff_area_total * m_units.areaFactor, m_units.areaDecimals));
+  for (const HYDNUMBERFIELD& field : kHydNumberFields) SetEditText(field.id, NumberFieldText(field.id));
+  m_doneValues = {{IDC_RATED_LOAD, r.ratedLoad},
+                  {IDC_CAR_WEIGHT, r.weightCar},
+                  {IDC_STATIC_PRESSURE, r.hyd_static_pressure},
+                  {IDC_PISTON_AREA, r.hyd_eff_area_total}};
   SetEditText(IDC_SUSP_IN, QString::number(r.SuspIn));
   SetEditText(IDC_SUSP_OUT, QString::number(r.SuspOut));
 }
@@ -253,53 +277,112 @@ void CNADRHydViewDlg::EnableSuspension(bool enable) {
   HydControl(IDC_SUSP_OUT)->setEnabled(enable);
 }
 
-void CNADRHydViewDlg::OnValueEdit(int id) {
-  if (m_bFilling || m_bClosing) return;
-  PROJECTRECORD& r = Project();
+PROJECTFIELDNUMBER CNADRHydViewDlg::ReadNumberField(int id) const {
   const QString text = Edit(id)->text();
-  const char* column = nullptr;
-  bool changed = false;
-  auto storeInt = [&changed](int& field, int value) {
-    changed = field != value;
-    field = value;
-  };
-  auto storeDouble = [&changed](double& field, double value) {
-    changed = field != value;
-    field = value;
-  };
-  if (id == IDC_SUSP_IN || id == IDC_SUSP_OUT) {
-    // A ratio of 0 or less means nothing; the evaluation would set it to 1 again.
-    const std::optional<int> value = ParseNadrHydInteger(text);
-    if (!value || *value < 1) return;
-    column = id == IDC_SUSP_IN ? "SuspIn" : "SuspOut";
-    storeInt(id == IDC_SUSP_IN ? r.SuspIn : r.SuspOut, *value);
-  } else {
-    const std::optional<double> value = ParseNadrHydNumber(text);
-    if (!value) return;
+  std::optional<double> value = ParseNadrHydNumber(text);
+  if (value) {
     switch (id) {
       case IDC_RATED_LOAD:
-        column = "ratedLoad";
-        storeDouble(r.ratedLoad, HydStoredDouble(*value, m_units.loadFactor));
-        break;
       case IDC_CAR_WEIGHT:
-        column = "weightCar";
-        storeDouble(r.weightCar, HydStoredDouble(*value, m_units.loadFactor));
+        // Beyond single precision in kg it is no number that can be stored.
+        value = HydStoredDouble(*value, m_units.loadFactor);
+        if (!std::isfinite(*value)) value.reset();
         break;
       case IDC_STATIC_PRESSURE:
       case IDC_PISTON_AREA: {
-        const bool pressure = id == IDC_STATIC_PRESSURE;
-        const std::optional<int> stored = NadrHydTruncated(*value / (pressure ? m_units.pressureFactor : m_units.areaFactor));
-        if (!stored) return;
-        column = pressure ? "hyd_static_pressure" : "hyd_eff_area_total";
-        storeInt(pressure ? r.hyd_static_pressure : r.hyd_eff_area_total, *stored);
+        // Judged before the cut to a whole number, so that "-0.5" stays negative.
+        const double base = *value / (id == IDC_STATIC_PRESSURE ? m_units.pressureFactor : m_units.areaFactor);
+        if (NadrHydTruncated(base)) value = base;
+        else value.reset();
         break;
       }
-      default: return;
+      default: value.reset(); break;
     }
   }
-  if (!changed) return;
-  MarkChanged({column});
+  PROJECTFIELDNUMBER judged = JudgeFieldNumber(text, value, false);
+  if (!judged.refusal && (id == IDC_STATIC_PRESSURE || id == IDC_PISTON_AREA))
+    judged.value = NadrHydTruncated(judged.value).value_or(0);
+  return judged;
+}
+
+QString CNADRHydViewDlg::NumberFieldText(int id) const {
+  const PROJECTRECORD& r = Measurement().project;
+  switch (id) {
+    case IDC_RATED_LOAD: return NadrHydNumberText(r.ratedLoad * m_units.loadFactor, m_units.loadDecimals);
+    case IDC_CAR_WEIGHT: return NadrHydNumberText(r.weightCar * m_units.loadFactor, m_units.loadDecimals);
+    case IDC_STATIC_PRESSURE:
+      return NadrHydNumberText(r.hyd_static_pressure * m_units.pressureFactor, m_units.pressureDecimals);
+    case IDC_PISTON_AREA: return NadrHydNumberText(r.hyd_eff_area_total * m_units.areaFactor, m_units.areaDecimals);
+    default: return QString();
+  }
+}
+
+bool CNADRHydViewDlg::StoreNumberField(int id, double value) {
+  PROJECTRECORD& r = Project();
+  auto store = [](auto& field, double stored) {
+    const auto typed = static_cast<std::remove_reference_t<decltype(field)>>(stored);
+    const bool changed = field != typed;
+    field = typed;
+    return changed;
+  };
+  bool changed = false;
+  switch (id) {
+    case IDC_RATED_LOAD: changed = store(r.ratedLoad, value); break;
+    case IDC_CAR_WEIGHT: changed = store(r.weightCar, value); break;
+    case IDC_STATIC_PRESSURE: changed = store(r.hyd_static_pressure, value); break;
+    case IDC_PISTON_AREA: changed = store(r.hyd_eff_area_total, value); break;
+    default: return false;
+  }
+  if (changed) {
+    MarkChanged({HydNumberFieldOf(id)->column});
+    if (m_bInitialised) RestartSaveTimer();
+  }
+  return changed;
+}
+
+void CNADRHydViewDlg::OnValueEdit(int id) {
+  if (m_bFilling || m_bClosing) return;
+  if (HydNumberFieldOf(id) != nullptr) {
+    // Each text that reads is taken at once; one that does not waits, unstored, until the
+    // user is done with the field.
+    const PROJECTFIELDNUMBER judged = ReadNumberField(id);
+    if (!judged.refusal) StoreNumberField(id, judged.value);
+    return;
+  }
+  if (id != IDC_SUSP_IN && id != IDC_SUSP_OUT) return;
+  // A ratio of 0 or less means nothing; the evaluation would set it to 1 again.
+  const std::optional<int> value = ParseNadrHydInteger(Edit(id)->text());
+  if (!value || *value < 1) return;
+  int& field = id == IDC_SUSP_IN ? Project().SuspIn : Project().SuspOut;
+  if (field == *value) return;
+  field = *value;
+  MarkChanged({id == IDC_SUSP_IN ? "SuspIn" : "SuspOut"});
   if (m_bInitialised) RestartSaveTimer();
+}
+
+void CNADRHydViewDlg::OnNumberFieldDone(int id, bool takeFocus) {
+  const HYDNUMBERFIELD* field = HydNumberFieldOf(id);
+  if (field == nullptr || m_bFilling || m_bRefusing) return;
+  const PROJECTFIELDNUMBER judged = ReadNumberField(id);
+  if (!judged.refusal) {
+    // The field shows what was stored, in the UI language's form.
+    StoreNumberField(id, judged.value);
+    SetEditText(id, NumberFieldText(id));
+    m_doneValues[id] = judged.value;
+    return;
+  }
+  // Nothing of what was typed since is kept: the value from before goes back.
+  const QString typed = Edit(id)->text();
+  const auto before = m_doneValues.find(id);
+  if (before != m_doneValues.end()) StoreNumberField(id, before->second);
+  SetEditText(id, NumberFieldText(id));
+  m_bRefusing = true;
+  ShowMessageBox(this, FieldRefusalText(*judged.refusal, UiTextOfId(field->captionId), typed), QString(),
+                 MB_OK | MB_ICONWARNING);
+  m_bRefusing = false;
+  if (!takeFocus) return;
+  Edit(id)->setFocus();
+  Edit(id)->selectAll();
 }
 
 void CNADRHydViewDlg::OnElevatorType(int type) {
@@ -374,6 +457,7 @@ void CNADRHydViewDlg::OnHydDetails() {
   r.hyd_eff_area_total = total;
   // The edit shows the total rounded; the stored total is the computed one.
   SetEditText(IDC_PISTON_AREA, NadrHydNumberText(dlg.m_dTotalArea, m_units.areaDecimals));
+  m_doneValues[IDC_PISTON_AREA] = total;
   if (!changed) return;
   MarkChanged({"hyd_noof_pistons", "hyd_eff_area_piston", "hyd_dia_piston", "hyd_eff_area_total"});
   if (m_bInitialised) RestartSaveTimer();
@@ -400,6 +484,8 @@ void CNADRHydViewDlg::StopRecording() {
 }
 
 LRESULT CNADRHydViewDlg::OnHydTabClose(WPARAM wParam, LPARAM lParam) {
+  // A text still being typed is judged before the record is saved.
+  for (const HYDNUMBERFIELD& field : kHydNumberFields) OnNumberFieldDone(field.id, false);
   m_bClosing = true;
   m_saveTimer.stop();
   StopRecording();

@@ -5,7 +5,11 @@
 // catalogue), the three live labels and the record button of the live pressure recording,
 // and a test list made of the pressure recordings stored in the ten hydraulic test folders.
 //
-// The panel's edits change the view's project record at once. One second (program clock)
+// The panel's edits change the view's project record at once, each number read by the
+// project page's rule: a text that reads (an emptied field is 0, not entered) is taken as
+// typed; one that is no number, or a negative value, is not, and when the user is done with
+// the field (Enter, the focus leaves it, the tab closes) it is refused by the field's name and
+// the field and the record go back to the value from before. One second (program clock)
 // after the last change the lift type, the hydraulic columns and the car weight that changed
 // are posted to the main window with WM_SAVE_PROJECT_DATA; the rest is saved with every
 // changed column when the tab closes. The user ID goes into DOV/PROJDATA.TML and the project
@@ -29,6 +33,7 @@
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/eval/NadrHydraulicPanel.h"
 #include "nadr/view/NadrLiveRecording.h"
+#include "projects/ProjectFieldValues.h"
 
 class CHydDetailsDlg;
 class COmbr4;
@@ -137,6 +142,16 @@ private:
   QLineEdit* Edit(int id) const;
   void SetEditText(int id, const QString& text);
   void OnValueEdit(int id);
+  // A number field of the panel read by the rule of the project's numbers, in stored units.
+  PROJECTFIELDNUMBER ReadNumberField(int id) const;
+  // The stored value of a number field, as the field shows it.
+  QString NumberFieldText(int id) const;
+  // Stores a number field's value into the record; true when it changed.
+  bool StoreNumberField(int id, double value);
+  // The user is done with a number field (Enter, or the focus left it, or the tab closes): a
+  // text that reads is kept and shown as stored; a refused one is named in a message, and the
+  // field and the record go back to the value it held before.
+  void OnNumberFieldDone(int id, bool takeFocus);
   void OnElevatorType(int type);
   void OnUserIdChanged();
   void RestartSaveTimer();
@@ -168,6 +183,9 @@ private:
   bool m_bInitialised = false;
   bool m_bFilling = false;   // the panel is being filled: edits change nothing
   bool m_bClosing = false;   // the close handshake has begun
+  bool m_bRefusing = false;  // a refusal is being shown
+  // The value of each number field when the user was last done with it (stored units).
+  std::map<int, double> m_doneValues;
   int m_nNotListed = 0;      // recordings beyond the test slots
   // The live recording: the flags shared with its two threads, the threads, and the
   // private folder of its temporary file.
