@@ -275,12 +275,12 @@ TEST_F(NadrHydView, MoreRecordingsThanTestSlotsAreCountedNotListed) {
   view->Runner().SetEvaluator([](CNadrEval&, std::uint8_t) { return false; });
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   EXPECT_EQ(view->Runner().Tests().size(), static_cast<std::size_t>(kNadrMaxTests));
-  EXPECT_TRUE(view->StatusText().startsWith("2 recording(s) not listed")) << view->StatusText().toStdString();
+  EXPECT_TRUE(view->StatusText().startsWith("Recordings not listed: 2 ")) << view->StatusText().toStdString();
   // A new recording finds no slot either.
   PostMessage(view, WM_PRESSURE_FILE, 'A', 0, MakeMessagePayload(QDir(m_folder).filePath("REVO/00000000.TML")));
   QCoreApplication::sendPostedEvents(view);
   EXPECT_EQ(view->Runner().Tests().size(), static_cast<std::size_t>(kNadrMaxTests));
-  EXPECT_TRUE(view->StatusText().startsWith("3 recording(s) not listed"));
+  EXPECT_TRUE(view->StatusText().startsWith("Recordings not listed: 3 "));
 }
 
 // ---- the panel

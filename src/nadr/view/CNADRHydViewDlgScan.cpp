@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controls/CListCtrl_Category_Groups.h"
+#include "core/LanguageStrings.h"
 #include "nadr/view/CNADRHydViewDlg.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrHydraulicScan.h"
@@ -12,8 +13,10 @@
 #include "platform/MessageBox.h"
 
 namespace {
+constexpr int kHydTextNotListed = 1673;
+
 QString HydNotListedText(int count) {
-  return QStringLiteral("%1 recording(s) not listed: a measurement shows at most %2 tests.").arg(count).arg(kNadrMaxTests);
+  return UiTextOfId(kHydTextNotListed).arg(count).arg(kNadrMaxTests);
 }
 }  // namespace
 
