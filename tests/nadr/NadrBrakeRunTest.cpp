@@ -129,7 +129,8 @@ TEST(NadrBrakeRun, WeakBrakeGivesNoStoppingDistanceAt125Percent) {
   LIFTMASSES m;
   m.rated = 2000.0;  // (2500 + 1000 - 1450) g = 20103.6 N > 9312.99 N
   ASSERT_TRUE(f.Analyse(m));
-  EXPECT_EQ(f.eval.brake.stoppingDistance125[0], 9999.0);
+  EXPECT_LT(f.eval.brake.deceleration125[0], 0.0);
+  EXPECT_TRUE(std::isnan(f.eval.brake.stoppingDistance125[0]));
 }
 
 TEST(NadrBrakeRun, BalancedRatedLoadPassesTheForceTest) {

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 #include "NadrViewKindFixture.h"
+#include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/report/NadrBrakeLines.h"
@@ -19,6 +23,8 @@ namespace {
 using namespace nadrviewtest;
 
 constexpr double kBrakeViewG = 9.80665;
+// The stopping distance of a car the brake would not stop.
+constexpr double kNoDistance = std::numeric_limits<double>::quiet_NaN();
 
 // The brake block of the worked example (car 1000, CW 1450, rated 1000 kg, 1 m/s, braked at
 // 2 m/s²) with the deceleration and distance at 125 % given.
@@ -87,12 +93,12 @@ TEST(NadrKindLines, BrakeLinesInTheirUnitsAndColours) {
        {"4413", "5394", "4690"}, "N", {"2.0", "0.1"}, "m/s²", {"0.25", "4.00"}, "m", true, false},
       {"SS 550 weak force", BrakeEval(held, -2.0, 0.1, 4.0), NADRSTANDARD_SS550, LOAD_KG, ACC_MS2, DIST_M,
        {"4413", "5394", "4690"}, "N", {"2.0", "0.1"}, "m/s²", {"0.25", "4.00"}, "m", false, false},
-      // Cannot hold 125 %: line 5 red, the distance 9999 converted like any distance.
-      {"no stop at 125 %", BrakeEval(-9312.99, -2.0, -0.3, 9999.0), NADRSTANDARD_EN81, LOAD_KG, ACC_MS2, DIST_M,
-       {"4413", "5394", "9313"}, "N", {"2.0", "-0.3"}, "m/s²", {"0.25", "9999.00"}, "m", false, true},
+      // Cannot hold 125 %: line 5 red, and no stopping distance ("-" without a unit).
+      {"no stop at 125 %", BrakeEval(-9312.99, -2.0, -0.3, kNoDistance), NADRSTANDARD_EN81, LOAD_KG, ACC_MS2, DIST_M,
+       {"4413", "5394", "9313"}, "N", {"2.0", "-0.3"}, "m/s²", {"0.25", "-"}, "m", false, true},
       // ft: forces in lbf; the accelerations stay in m/s².
-      {"ft", BrakeEval(-9312.99, -2.0, 0.39667, 9999.0), NADRSTANDARD_EN81, LOAD_KG, ACC_MS2, DIST_FT,
-       {"992", "1213", "2094"}, "lbf", {"2.0", "0.4"}, "m/s²", {"0.8", "32805.1"}, "ft", false, false},
+      {"ft", BrakeEval(-9312.99, -2.0, 0.39667, 1.2605), NADRSTANDARD_EN81, LOAD_KG, ACC_MS2, DIST_FT,
+       {"992", "1213", "2094"}, "lbf", {"2.0", "0.4"}, "m/s²", {"0.8", "4.1"}, "ft", false, false},
       // ft/s² shows decelerations in g with two decimals.
       {"ft/s²", BrakeEval(-9312.99, -2.0, 0.39667, 1.2605), NADRSTANDARD_EN81, LOAD_KG, ACC_FTS2, DIST_IN,
        {"992", "1213", "2094"}, "lbf", {"0.20", "0.04"}, "g", {"9.8", "49.6"}, "in.", false, false},
@@ -120,7 +126,7 @@ TEST(NadrKindLines, BrakeLinesInTheirUnitsAndColours) {
       EXPECT_EQ(lines.val1Value[i], UiNumberText(c.decelerations[i - 4])) << i;
       EXPECT_EQ(lines.val1Unit[i], QString::fromUtf8(c.accelerationUnit)) << i;
       EXPECT_EQ(lines.val2Value[i], UiNumberText(c.distances[i - 4])) << i;
-      EXPECT_EQ(lines.val2Unit[i], c.distanceUnit) << i;
+      EXPECT_EQ(lines.val2Unit[i], c.distances[i - 4] == std::string_view("-") ? "" : c.distanceUnit) << i;
     }
     for (std::size_t i = 0; i < kNadrReportLines; ++i) {
       const bool red = (i == 3 && c.line3Red) || (i == 5 && c.line5Red);
@@ -357,6 +363,76 @@ TEST_F(NadrViewBrakes, TheReportPrintsTheResultLines) {
   EXPECT_EQ(text.count("req. static force for car empty"), 2);
   // The movement test's heading names its kind once.
   EXPECT_FALSE(text.contains("UIM - UIM")) << text.toStdString();
+}
+
+// A brake too weak for 125 % load (car 1000 kg, counterweight 1500 kg, rated load 1260 kg,
+// braked at 2 m/s² from 1 m/s upward): with the test load the car would speed up downward.
+// The estimated deceleration is printed as negative and fails the test; the stopping
+// distance it would give does not exist and reads "-" with the reason, in list, panel and
+// report alike.
+class NadrViewWeakBrake : public NadrViewKindReport {
+protected:
+  void OpenEvaluated() {
+    CSimNadrTestSet set;
+    set.SetStandard(NADRSTANDARD_EN81);
+    set.AddTest(NADRTEST_EMERGENCY_BRAKE, NadrBrakeScript(1.0, 3.0));
+    ASSERT_TRUE(Write(set));
+    ASSERT_NE(Open([](PROJECTRECORD& r) { NadrKindLift(r, 1000, 1500, 1260); }), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  }
+  // The estimate with 125 % load and the note below the lines in the printed report.
+  void ExpectPrinted(const QString& text, const QString& line5, const QString& failed) {
+    const QString note = UiTextOfId(1697);
+    ASSERT_FALSE(note.isEmpty());
+    const QStringList expected = {failed, line5 + " " + WithUiDecimalSeparator("-0.2") + " m/s² -", note};
+    qsizetype at = 0;
+    for (const QString& part : expected) {
+      const qsizetype next = text.indexOf(part, at);
+      ASSERT_GE(next, 0) << part.toStdString() << "\n" << text.toStdString();
+      at = next + part.size();
+    }
+    for (const char* sentinel : {"9999", "-0,00 m", "-0.00 m"}) EXPECT_FALSE(text.contains(sentinel)) << sentinel;
+  }
+};
+
+TEST_F(NadrViewWeakBrake, TheStoppingDistanceThatDoesNotExistReadsDash) {
+  CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
+  m_main->show();
+  OpenEvaluated();
+  m_main->resize(1366, 768);
+  const int row = RowOfCode(NADRTEST_EMERGENCY_BRAKE);
+  ASSERT_GE(row, 0);
+  const CNadrEval& eval = *m_view->Runner().Eval(static_cast<int>(m_view->TestList()->GetItemData(row)));
+  // (1575 + 1000 - 1500) kg × g is more than the brake's 2500 kg × 2 m/s² + 500 kg × g.
+  EXPECT_NEAR(eval.brake.deceleration125[0], -0.157, 0.05);
+  EXPECT_FALSE(std::isfinite(eval.brake.stoppingDistance125[0]));
+  EXPECT_EQ(Cell(row, 3), "failed");
+
+  m_view->OnTestActivate(row);
+  EXPECT_EQ(Text(1235), WithUiDecimalSeparator("-0.2"));
+  EXPECT_EQ(Text(1236), "m/s²");
+  EXPECT_EQ(Text(1237), "-");
+  EXPECT_TRUE(m_view->Control(1238)->isHidden());
+  EXPECT_EQ(LabelColor(1234), NadrReportLineColor(kNadrReportRed));
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), UiTextOfId(1697));
+  ShotOf("weakbrake");
+
+  ExpectPrinted(PrintText("weakbrake.pdf"), "est. deceleration down, 125% rated load", "failed");
+}
+
+TEST_F(NadrViewWeakBrake, WithTheGermanTextsTheStoppingDistanceReadsDash) {
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+  CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
+  m_main->show();
+  OpenEvaluated();
+  m_main->resize(1366, 768);
+  m_view->OnTestActivate(RowOfCode(NADRTEST_EMERGENCY_BRAKE));
+  EXPECT_EQ(Text(1235), "-0,2");
+  EXPECT_EQ(Text(1237), "-");
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), UiTextOfId(1697));
+  ShotOf("weakbrake-de");
+  ExpectPrinted(PrintText("weakbrake.pdf", {.bGermanTexts = true}), "gesch. Verzögerung abwärts, 125% Nennlast",
+                "nicht bestanden");
 }
 
 }  // namespace

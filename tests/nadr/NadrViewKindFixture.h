@@ -45,12 +45,12 @@ inline SIMKINEMATICS NadrBrakeScript(double speed, double runTime) {
   return script;
 }
 
-// The lift of the kinds' worked examples: car and counterweight as given, rated load 1000 kg,
-// 1 m/s, four ropes, 1:1.
-inline void NadrKindLift(PROJECTRECORD& r, double car, double counterweight) {
+// The lift of the kinds' worked examples: car and counterweight as given, rated load 1000 kg
+// unless given, 1 m/s, four ropes, 1:1.
+inline void NadrKindLift(PROJECTRECORD& r, double car, double counterweight, double rated = 1000) {
   r.weightCar = car;
   r.weightCW = counterweight;
-  r.ratedLoad = 1000;
+  r.ratedLoad = rated;
   r.ratedSpeed = 1.0;
   r.ropeCount = 4;
   r.SuspIn = 1;

@@ -216,11 +216,7 @@ TEST_F(NadrViewMissingWeight, WithTheGermanTextsTheMovementsBrakeForceNeedsNoRat
   CSimNadrTestSet set;
   set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
   ASSERT_TRUE(Write(set));
-  ASSERT_NE(Open([](PROJECTRECORD& r) {
-              NadrKindLift(r, 1000, 1500);
-              r.ratedLoad = 0;
-            }),
-            nullptr);
+  ASSERT_NE(Open([](PROJECTRECORD& r) { NadrKindLift(r, 1000, 1500, 0); }), nullptr);
   ASSERT_TRUE(WaitForState(NADREVAL_DONE));
   const double own = EvalOfRow(RowOfCode(NADRTEST_UIM)).brake.brakeForce.at(0);
   const QString text = PrintText({.bGermanTexts = true});

@@ -3,6 +3,7 @@
 // static forces.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr double kBrakeRunG = 9.80665;
-constexpr double kBrakeRunNoStop = 9999.0;  // stopping distance 125 % when the brake cannot stop
+constexpr double kBrakeRunNoStop = std::numeric_limits<double>::quiet_NaN();
 
 // dt × running sum of x into out.
 void BrakeRunIntegrate(const double* x, double* out, int n, double dt) {
@@ -176,9 +177,8 @@ bool CNadrEval::AnalyseBrakeRun(const double* a0, double* a7, double* a6, double
     const double holding = vb > 0.0 ? -force : force;
     const double decel125 = (holding - testMass * kBrakeRunG) / (loadFactor * ratedMass + massCar + massCW + massTie);
     result.deceleration125[j] = decel125;
-    result.stoppingDistance125[j] = std::fabs(force) > std::fabs(testMass * kBrakeRunG)
-                                        ? 0.5 * speedRated * speedRated / decel125
-                                        : kBrakeRunNoStop;
+    // Without a positive deceleration the car would not stop: there is no distance.
+    result.stoppingDistance125[j] = decel125 > 0.0 ? 0.5 * speedRated * speedRated / decel125 : kBrakeRunNoStop;
   }
 
   // Second pass over the velocity as now zeroed; the forces keep the first pass's value.

@@ -70,7 +70,7 @@ struct NADRBRAKERESULT {
   std::vector<double> brakeForce;   // N, signed dynamic brake force of each run
   NADRRUNVALUES stoppingDistance{};
   NADRRUNVALUES deceleration125{};  // downward with the test load in the car
-  NADRRUNVALUES stoppingDistance125{};  // 9999 when the brake cannot hold the test load
+  NADRRUNVALUES stoppingDistance125{};  // not a number when the brake cannot stop the test load
   double staticForceEmpty = 0.0;
   double staticForceRated = 0.0;
 };

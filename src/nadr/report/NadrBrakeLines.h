@@ -12,6 +12,7 @@ class CNadrEval;
 // force, the measured deceleration upward with its stopping distance, and the estimated
 // deceleration downward with 125 % load with its stopping distance. Line 3 red when the force
 // fails `standard`, line 5 when the brake cannot hold 125 % load (always for no standard).
+// A car that would not stop with 125 % load has no stopping distance: "-" and a note why.
 NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard);
 
 // Line 0 the brake force used, lines 1..7 the measured movement and the speeds and stopping

@@ -18,6 +18,8 @@ constexpr double kBrakeLinesLbfPerN = 0.2248089430997105;
 
 // Catalogue ids of the five line texts.
 constexpr int kBrakeLineTextIds[] = {976, 977, 978, 979, 980};
+// Why the braking with 125 % load has no stopping distance.
+constexpr int kBrakeLinesNoStopText = 1697;
 
 bool BrakeLinesJudged(int standard) {
   return standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_A17 || standard == NADRSTANDARD_SS550;
@@ -64,8 +66,10 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   for (std::size_t i = 0; i < 2; ++i) {
     lines.val1Value[4 + i] = NadrUiNumber(decelerations[i] * accelerationFactor, accelerationDecimals);
     lines.val1Unit[4 + i] = accelerationName;
-    lines.val2Value[4 + i] = NadrUiNumber(distances[i] * distanceFactor, distanceDecimals);
-    lines.val2Unit[4 + i] = distanceName;
+    // A car that would not stop has no stopping distance.
+    const bool stops = std::isfinite(distances[i]);
+    lines.val2Value[4 + i] = stops ? NadrUiNumber(distances[i] * distanceFactor, distanceDecimals) : QStringLiteral("-");
+    lines.val2Unit[4 + i] = stops ? distanceName : QString();
   }
   // Without a standard nothing is judged, so nothing is red.
   const bool judged = BrakeLinesJudged(standard);
@@ -78,6 +82,8 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   if (!NadrHasWeights(eval, kNadrAllWeights) && lines.color[3] == kNadrReportRed) lines.color[3] = 0;
   NadrLinesWithoutMissingWeights(lines, eval, {0, kForce, kNadrAllWeights, kForce, 0, kNadrAllWeights, 0, 0, 0},
                                  NadrVerdictWeights(NADRTEST_EMERGENCY_BRAKE));
+  if (NadrHasWeights(eval, kNadrAllWeights) && !std::isfinite(r.stoppingDistance125[0]))
+    NadrAddNoteReason(lines, UiTextOfId(kBrakeLinesNoStopText));
   return lines;
 }
 
