@@ -28,7 +28,11 @@ std::optional<double> ReadUiNumber(const QString& text) {
 }
 
 QString PrintfFixedForUser(double value, int decimals) {
-  return PrintfFixed(value, decimals).replace(QLatin1Char('.'), UserDecimalSeparator());
+  QString text = PrintfFixed(value, decimals);
+  // A small negative figure that rounds to zero ("-0", "-0.0") is zero on paper: no sign.
+  static const QRegularExpression negativeZero(QStringLiteral("^-0(\\.0*)?$"));
+  if (negativeZero.match(text).hasMatch()) text.remove(0, 1);
+  return text.replace(QLatin1Char('.'), UserDecimalSeparator());
 }
 
 QString WithUiDecimalSeparator(QString text) {

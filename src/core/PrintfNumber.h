@@ -33,7 +33,8 @@ QString UserDecimalSeparator();
 // one) and for a value that is not finite.
 std::optional<double> ReadUiNumber(const QString& text);
 // "%.<decimals>f" of value as above, its point replaced by the UI language's decimal
-// separator: a figure shown on screen or printed in a report.
+// separator: a figure shown on screen or printed in a report. A negative figure that rounds to
+// zero prints as zero, without a sign.
 QString PrintfFixedForUser(double value, int decimals);
 // A text written with points between digits (a formula such as "fNLx0.9"), each such point
 // replaced by the UI language's decimal separator.

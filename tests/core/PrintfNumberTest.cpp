@@ -50,6 +50,11 @@ TEST(PrintfNumber, TiesRoundToEvenAsPrintfDoes) {
   // For the user: the same digits with the user's decimal separator.
   EXPECT_EQ(PrintfFixedForUser(1.25, 1), "1" + UserDecimalSeparator() + "2");
   EXPECT_EQ(PrintfFixedForUser(-5472.5, 0), QStringLiteral("-5472"));
+  // A negative figure that rounds to zero has no sign on screen or paper; a file keeps printf's.
+  EXPECT_EQ(PrintfFixedForUser(-0.04, 1), "0" + UserDecimalSeparator() + "0");
+  EXPECT_EQ(PrintfFixedForUser(-0.4, 0), QStringLiteral("0"));
+  EXPECT_EQ(PrintfFixedForUser(-0.06, 1), "-0" + UserDecimalSeparator() + "1");
+  EXPECT_EQ(PrintfFixed(-0.04, 1), QStringLiteral("-0.0"));
 }
 
 TEST(PrintfNumber, TheTextKeepsThePointAndSpellsNanAndInfAsPrintf) {
