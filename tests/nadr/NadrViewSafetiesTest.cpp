@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "NadrSafetiesRecording.h"
 #include "NadrViewFixture.h"
@@ -36,7 +37,7 @@ protected:
   }
   // A safeties test braked at 0.6 g and a traction test under `standard`, safety gear
   // `gearType`, evaluated by the view; the rails 1500 mm apart.
-  void OpenEvaluated(int standard, int gearType) {
+  void OpenEvaluated(int standard, int gearType, int ratedLoad = 630) {
     CSimNadrTestSet set;
     set.SetStandard(static_cast<std::uint8_t>(standard));
     SIMKINEMATICS script = nadrsafetiestest::SafetiesScript(0.6);
@@ -51,9 +52,9 @@ protected:
       project.byFlags = 4;
       file.m_ProjectData.SetProjectData(project);
     }));
-    ASSERT_NE(Open([](PROJECTRECORD& r) {
+    ASSERT_NE(Open([ratedLoad](PROJECTRECORD& r) {
                 r.weightCar = 3000;
-                r.ratedLoad = 630;
+                r.ratedLoad = ratedLoad;
                 r.ratedSpeed = 1.0;
                 r.stichmass = 1500;
               }),
@@ -246,6 +247,24 @@ TEST_F(NadrViewSafeties, TheReportPrintsTheSectionBesideItsLabels) {
   EXPECT_TRUE(text.contains("Platform out of level 0 mm/m")) << text.toStdString();
   EXPECT_TRUE(text.contains("(>" + UiNumberText("2.50") + " g)")) << text.toStdString();
   EXPECT_TRUE(text.contains("[40 Hz LP filt.]")) << text.toStdString();
+}
+
+// A rated load heavier than the safety gear's force could stop: the estimated deceleration is
+// negative, as the formula gives it, and there is no stopping distance to print.
+TEST_F(NadrViewSafeties, ARatedLoadTheGearCouldNotStopHasNoStoppingDistance) {
+  OpenEvaluated(NADRSTANDARD_A17, 1, 5000);
+  ASSERT_TRUE(m_eval->safeties.valid);
+  m_view->ShowSafetiesResult(m_index);
+  EXPECT_TRUE(Text(Id(4, 1)).startsWith("-0")) << Text(Id(4, 1)).toStdString();
+  EXPECT_EQ(Text(Id(4, 3)), "-");
+  EXPECT_EQ(Text(Id(4, 4)), "");
+  EXPECT_FALSE(m_eval->CheckSafeties(NADRSTANDARD_A17));
+  const QString pdf = QDir(m_folder).filePath("../report.pdf");
+  m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+  m_view->OnPrintReport();
+  const QString text = testsupport::PdfText(pdf).simplified();
+  EXPECT_TRUE(text.contains("est. deceleration with rated load and ropes intact")) << text.toStdString();
+  EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("-\\d+ mm")))) << text.toStdString();
 }
 
 // With QUILLON_SHOT set, the view with the safeties test's chart and result panel.

@@ -407,6 +407,10 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
     res.estDecelRopesIntact = vR * vR / (2.0 * chosen);
   }
 
+  // With rated load the safety gear would not stop the car (the estimated deceleration is not
+  // positive): there is no stopping distance, and the distance checks fail on "not a number".
+  if (!(res.stoppingDistance > 0.0)) res.stoppingDistance = std::numeric_limits<double>::quiet_NaN();
+
   // Plausibility flags; set here, never cleared.
   if (istop != itrip && static_cast<double>(cF) / (istop - itrip) < 0.6) res.lowForceShare = true;
   SafetiesSpeedFlags(res, -v[itrip], vR);

@@ -84,7 +84,7 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& r) {
     t.unit1[3 + i] = g;
   }
   t.value2[4] = imperial ? SafetiesNumber(r.stoppingDistance / GetMmPerInch(), 1) : SafetiesNumber(r.stoppingDistance, 0);
-  t.unit2[4] = GetDistanceUnitName(imperial ? DIST_IN : DIST_MM);
+  if (std::isfinite(r.stoppingDistance)) t.unit2[4] = GetDistanceUnitName(imperial ? DIST_IN : DIST_MM);
   if (imperial) {
     t.value1[6] = SafetiesNumber(r.outOfLevel * 0.3048 / 25.4, 2);
     t.unit1[6] = QStringLiteral("in./ft");
