@@ -284,4 +284,23 @@ TEST_F(NadrHydLive, ASensorGoneWhileTheMenuIsOpenRecordsNothingAndSaysWhy) {
   ASSERT_TRUE(WaitFor([&] { return Stored(NADRTEST_RELEVELLING).size() == 1; }));
   EXPECT_EQ(boxes.size(), 1);
 }
+
+// A sensor that does not take the start command: the pressure thread ends the recording on its
+// own and stores what came (nothing). The view ends it with the file, so that Record comes back
+// and the next recording is filed as well.
+TEST_F(NadrHydLive, ARecordingTheSensorDidNotStartEndsWithItsFileAndGivesRecordBack) {
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
+  m_sensor.SetIgnoreStart(true);
+  view->SetKindMenuRunner([](QMenu&, const QPoint&) { return 4; });
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return Stored(NADRTEST_RELEVELLING).size() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Record(view)->text() == "New measurement"; }));
+  EXPECT_TRUE(view->TestList()->isEnabled());
+  m_sensor.SetIgnoreStart(false);
+  ASSERT_TRUE(StartRecording(view, 4));
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return Stored(NADRTEST_RELEVELLING).size() == 2; }));
+}
 }  // namespace

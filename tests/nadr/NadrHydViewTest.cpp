@@ -357,6 +357,24 @@ void TypeAndEnter(QLineEdit* edit, const QString& text) {
 // writes numbers, then in the point form, taken into the record the evaluation and the report
 // use and shown as stored; or refused with the field named, the field and the record keeping
 // the value from before. An emptied field is a weight not entered.
+// A field the user leaves without typing keeps the stored value, which its text shows rounded:
+// Enter in it and the tab's close store nothing.
+TEST_F(NadrHydView, AFieldLeftAsShownKeepsTheStoredValueBehindItsRoundedText) {
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.ratedLoad = 630.4;
+    r.hyd_static_pressure = 4000;
+  });
+  ASSERT_NE(view, nullptr);
+  QLineEdit* load = EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD);
+  ASSERT_EQ(load->text(), "630");
+  QTest::keyClick(load, Qt::Key_Return);
+  EXPECT_EQ(view->Measurement().project.ratedLoad, 630.4);
+  EXPECT_TRUE(view->ChangedColumns().isEmpty());
+  CloseTab();
+  EXPECT_NE(Stored().ratedLoad, 630.0) << "the close stored the rounded text";
+}
+
 TEST_F(NadrHydView, TypedWeightsAreReadAsTheUiLanguageWritesThemOrRefusedByName) {
   constexpr int kNoNumber = 1695, kNegative = 1696;
   struct OUTCOME {

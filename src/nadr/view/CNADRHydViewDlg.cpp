@@ -264,10 +264,8 @@ void CNADRHydViewDlg::LoadHydraulicPanel() {
   EnableSuspension(!direct);
   // The shown values are rounded: filling the edits must not store them back.
   for (const HYDNUMBERFIELD& field : kHydNumberFields) SetEditText(field.id, NumberFieldText(field.id));
-  m_doneValues = {{IDC_RATED_LOAD, r.ratedLoad},
-                  {IDC_CAR_WEIGHT, r.weightCar},
-                  {IDC_STATIC_PRESSURE, r.hyd_static_pressure},
-                  {IDC_PISTON_AREA, r.hyd_eff_area_total}};
+  m_doneValues.clear();
+  for (const HYDNUMBERFIELD& field : kHydNumberFields) m_doneValues[field.id] = StoredNumberField(field.id);
   SetEditText(IDC_SUSP_IN, QString::number(r.SuspIn));
   SetEditText(IDC_SUSP_OUT, QString::number(r.SuspOut));
 }
@@ -303,6 +301,17 @@ PROJECTFIELDNUMBER CNADRHydViewDlg::ReadNumberField(int id) const {
   if (!judged.refusal && (id == IDC_STATIC_PRESSURE || id == IDC_PISTON_AREA))
     judged.value = NadrHydTruncated(judged.value).value_or(0);
   return judged;
+}
+
+double CNADRHydViewDlg::StoredNumberField(int id) const {
+  const PROJECTRECORD& r = Measurement().project;
+  switch (id) {
+    case IDC_RATED_LOAD: return r.ratedLoad;
+    case IDC_CAR_WEIGHT: return r.weightCar;
+    case IDC_STATIC_PRESSURE: return r.hyd_static_pressure;
+    case IDC_PISTON_AREA: return r.hyd_eff_area_total;
+    default: return 0.0;
+  }
 }
 
 QString CNADRHydViewDlg::NumberFieldText(int id) const {
@@ -363,6 +372,12 @@ void CNADRHydViewDlg::OnValueEdit(int id) {
 void CNADRHydViewDlg::OnNumberFieldDone(int id, bool takeFocus) {
   const HYDNUMBERFIELD* field = HydNumberFieldOf(id);
   if (field == nullptr || m_bFilling || m_bRefusing) return;
+  // A field that still shows the stored value, rounded for the display, is left alone: read
+  // back, the rounded text would replace the stored value.
+  if (Edit(id)->text() == NumberFieldText(id)) {
+    m_doneValues[id] = StoredNumberField(id);
+    return;
+  }
   const PROJECTFIELDNUMBER judged = ReadNumberField(id);
   if (!judged.refusal) {
     // The field shows what was stored, in the UI language's form.

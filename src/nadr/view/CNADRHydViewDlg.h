@@ -114,6 +114,8 @@ public:
   // Ends the view's side of a running recording: the button, the list and the chart's range.
   // The button stays disabled until the recording is stored and the sensor is ready again.
   void EndLiveRecording();
+  // The view's side of a recording's end: the chart whole, the test list and Record back.
+  void ShowLiveRecordingEnded();
   // The test-kind menu at the record button; a choice starts the recording.
   void ChooseTestKind();
   // Prepares the test chart for the live points of a recording of test kind `kind`.
@@ -144,6 +146,8 @@ private:
   void OnValueEdit(int id);
   // A number field of the panel read by the rule of the project's numbers, in stored units.
   PROJECTFIELDNUMBER ReadNumberField(int id) const;
+  // The record's value behind number field `id`.
+  double StoredNumberField(int id) const;
   // The stored value of a number field, as the field shows it.
   QString NumberFieldText(int id) const;
   // Stores a number field's value into the record; true when it changed.

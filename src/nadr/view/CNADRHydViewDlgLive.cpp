@@ -157,6 +157,12 @@ void CNADRHydViewDlg::OnRecordingStored() {
 void CNADRHydViewDlg::EndLiveRecording() {
   // Stored unless the thread never began it (the sensor went away first).
   m_bStoring = m_live->StopRecording();
+  ShowLiveRecordingEnded();
+  if (!m_bStoring)
+    ShowMessageBox(this, UiTextOfId(kHydLiveTextNotRecorded), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
+}
+
+void CNADRHydViewDlg::ShowLiveRecordingEnded() {
   m_bChartLive = false;
   TestList()->setEnabled(true);
   static_cast<QPushButton*>(HydControl(IDC_RECORD))->setText(UiTextOfId(374));
@@ -168,8 +174,6 @@ void CNADRHydViewDlg::EndLiveRecording() {
     chart->EnableRefresh(true);
   }
   UpdateRecordButton();
-  if (!m_bStoring)
-    ShowMessageBox(this, UiTextOfId(kHydLiveTextNotRecorded), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
 }
 
 void CNADRHydViewDlg::ChooseTestKind() {

@@ -55,6 +55,9 @@ LRESULT CNADRHydViewDlg::OnPressureFile(PROGRAMMESSAGE& msg) {
   const std::optional<QString> path = msg.TakePayload<QString>();
   OnRecordingStored();
   if (!path || m_bClosing) return 0;
+  // The pressure thread ended the recording on its own (its file could not be written): the
+  // view ends it too, so that Stop is not waited on for a file that has already come.
+  if (m_bChartLive) ShowLiveRecordingEnded();
   // The pressure thread could not store a recording: the payload says why.
   if (msg.lParam == NADRLIVE_STORE_FAILED) {
     ShowMessageBox(this, *path, QStringLiteral("Quillon"), MB_OK | MB_ICONERROR);
