@@ -27,6 +27,7 @@
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "platform/CFile.h"
+#include "platform/LinkChain.h"
 #include "platform/PathNoCase.h"
 #include "platform/SaveTemporary.h"
 #include "projects/ArchiveDeflateAhead.h"
@@ -116,6 +117,10 @@ struct EXPORTWALK {
     QString path;
   };
   std::vector<FOLDER> folders;
+  // The project's own wear-monitor settings file, by device and inode, so that a link naming
+  // it under another name leaves it out too; device 0 and inode 0 when there is none.
+  dev_t excludedDevice = 0;
+  ino_t excludedInode = 0;
 };
 
 // The wear monitor's connection settings hold a password or AppKey that is only obscured;
@@ -193,6 +198,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
     } else if (S_ISREG(target.st_mode)) {
       if (!walk.skipPath.isEmpty() && entry.canonicalFilePath() == walk.skipPath) continue;
       if (IsArchiveExcludedFile(name)) continue;
+      if (walk.excludedInode != 0 && target.st_dev == walk.excludedDevice && target.st_ino == walk.excludedInode) continue;
       if (!entry.isReadable()) {
         walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), SaveFailureReason(EACCES));
         return false;
@@ -378,7 +384,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   }
   // What an export killed before its end left beside the archive (the saver's temporary, which
   // no running save holds) goes; the folder may lie outside the data root's clean-up.
-  RemoveLeftoverTemporaries(QFileInfo(saver.TargetPath()).absolutePath());
+  RemoveLeftoverTemporaries(SystemFolderOf(saver.TargetPath()));
   zip_error_t openError;
   zip_error_init(&openError);
   zip_source_t* target = CreateSaverZipSource(saver, &openError);
@@ -391,6 +397,12 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   }
   zip_error_fini(&openError);
   EXPORTWALK walk{archive.get(), &deflater, QFileInfo(archivePath).canonicalFilePath(), 0, {}, {}};
+  struct stat settings {};
+  const QString settingsPath = FindPathNoCase(QDir(folder).filePath(QStringLiteral("OSTREL/qvset.dat")));
+  if (!settingsPath.isEmpty() && ::stat(QFile::encodeName(settingsPath).constData(), &settings) == 0) {
+    walk.excludedDevice = settings.st_dev;
+    walk.excludedInode = settings.st_ino;
+  }
   if (!AddFolderContent(walk, folder, QStringLiteral("/"))) {
     SetError(error, walk.error);
     return false;  // the archive is discarded; a file already at archivePath stays as it was

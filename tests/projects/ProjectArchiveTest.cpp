@@ -412,6 +412,23 @@ TEST_F(ProjectArchive, WearMonitorConnectionSettingsStayWithTheInstallation) {
   EXPECT_EQ(imported.count("Load/qvset.dat"), 1u);
 }
 
+// The settings file stays behind under any name a link in the project gives it.
+TEST_F(ProjectArchive, WearMonitorConnectionSettingsStayBehindLinksToThem) {
+  const int id = MakeProject();
+  WriteFile(ProjectPath(id) + "/OSTREL/qvset.dat", "encrypted credentials");
+  WriteFile(ProjectPath(id) + "/OSTREL/qv.ini", "[control]\nsamplerate=400\n");
+  ASSERT_TRUE(QFile::link(ProjectPath(id) + "/OSTREL", ProjectPath(id) + "/Backup"));
+  ASSERT_TRUE(QFile::link(ProjectPath(id) + "/OSTREL/qvset.dat", ProjectPath(id) + "/settings.dat"));
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("wear.cpf"), id));
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("wear.cpf"), result)) << qPrintable(result.error);
+  const auto imported = Tree(ProjectPath(result.DataID));
+  EXPECT_EQ(imported.count("Backup/qv.ini"), 1u);
+  EXPECT_EQ(imported.count("Backup/qvset.dat"), 0u);
+  EXPECT_EQ(imported.count("settings.dat"), 0u);
+  EXPECT_EQ(imported.count("OSTREL/qvset.dat"), 0u);
+}
+
 // What a killed save or copy left (a temporary file, a temporary folder of a folder copy)
 // never travels in an archive; every other file does, also hidden ones of the user whose
 // names look like the temporaries of the saver of earlier versions.
