@@ -82,7 +82,7 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   if (!NadrHasWeights(eval, kNadrAllWeights) && lines.color[3] == kNadrReportRed) lines.color[3] = 0;
   NadrLinesWithoutMissingWeights(lines, eval, {0, kForce, kNadrAllWeights, kForce, 0, kNadrAllWeights, 0, 0, 0},
                                  NadrVerdictWeights(NADRTEST_EMERGENCY_BRAKE));
-  if (NadrHasWeights(eval, kNadrAllWeights) && !std::isfinite(r.stoppingDistance125[0]))
+  if (r.valid && NadrHasWeights(eval, kNadrAllWeights) && !std::isfinite(r.stoppingDistance125[0]))
     NadrAddNoteReason(lines, UiTextOfId(kBrakeLinesNoStopText));
   return lines;
 }
