@@ -249,6 +249,18 @@ TEST_F(NadrViewSafeties, TheReportPrintsTheSectionBesideItsLabels) {
   EXPECT_TRUE(text.contains("[40 Hz LP filt.]")) << text.toStdString();
 }
 
+// A type-3 gear under A17 gets no verdict: the panel paints no line red, as list and report.
+TEST_F(NadrViewSafeties, ATypeThreeGearUnderA17HasNoRedLineInThePanel) {
+  OpenEvaluated(NADRSTANDARD_A17, 3);
+  ASSERT_TRUE(m_eval->safeties.valid);
+  m_eval->safeties.stoppingDistance = 450.0;  // beyond A17's 406.4 mm at 1.0 m/s
+  m_eval->safeties.outOfLevel = 31.0;
+  m_eval->safeties.levelValid = true;
+  m_view->ShowSafetiesResult(m_index);
+  EXPECT_EQ(NadrReportPassed(*m_eval, NADRTEST_SAFETIES, NADRSTANDARD_A17), -1);
+  for (int line = 3; line <= 6; ++line) EXPECT_EQ(LabelColor(Id(line, 0)), m_view->palette().color(QPalette::WindowText)) << line;
+}
+
 // A rated load heavier than the safety gear's force could stop: the estimated deceleration is
 // negative, as the formula gives it, and there is no stopping distance to print.
 TEST_F(NadrViewSafeties, ARatedLoadTheGearCouldNotStopHasNoStoppingDistance) {

@@ -51,3 +51,6 @@ struct NADRSAFETIESFAILS {
   bool line6 = false;
 };
 NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard);
+// False where the safeties test gets no verdict and so no red line in list, panel and report
+// although a standard is chosen: a type-3 gear under A17.
+bool NadrSafetiesLinesJudged(const CNadrEval& eval, int standard);

@@ -41,8 +41,7 @@ NADRREPORTLINES NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
     lines.show[7] = 0;
   }
 
-  // A type-3 gear under A17 gets no verdict in the report and so no red lines.
-  if (!(args.standard == NADRSTANDARD_A17 && args.eval->safetyGearType == 3)) {
+  if (NadrSafetiesLinesJudged(*args.eval, args.standard)) {
     const NADRSAFETIESFAILS fails = NadrSafetiesFailedLines(*args.eval, args.standard);
     if (fails.line3) lines.color[3] = kNadrReportRed;
     if (fails.line4) lines.color[4] = kNadrReportRed;

@@ -5,6 +5,7 @@
 #include "core/LanguageStrings.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrSafetiesTexts.h"
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/files/NadrTestTypes.h"
 
@@ -47,7 +48,7 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
   switch (standard) {
     case NADRSTANDARD_EN81: return eval.verdictEN81 ? 1 : 0;
     case NADRSTANDARD_A17:
-      if (code == NADRTEST_SAFETIES && eval.safetyGearType == 3) return -1;
+      if (code == NADRTEST_SAFETIES && !NadrSafetiesLinesJudged(eval, standard)) return -1;
       return eval.verdictA17 ? 1 : 0;
     case NADRSTANDARD_SS550: return eval.verdictSS550 ? 1 : 0;
     default: return -1;
