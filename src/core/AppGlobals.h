@@ -7,9 +7,9 @@ extern int g_nDefaultCalibDays;
 // Display scale: logical vertical dots per inch of the primary screen / 96.
 extern double g_dDpiScale;
 
-// UI string table: 1624 slots of 862 UTF-16 code units, each NUL-terminated.
+// UI string table: 1824 slots of 862 UTF-16 code units, each NUL-terminated.
 // Slot k holds the string of id LanguageSlotToId(k) (see LanguageStrings.h).
-inline constexpr int kLanguageSlotCount = 1624;
+inline constexpr int kLanguageSlotCount = 1824;
 inline constexpr int kLanguageSlotWidth = 862;
 extern char16_t g_szLanguageStrings[kLanguageSlotCount][kLanguageSlotWidth];
 

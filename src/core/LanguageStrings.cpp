@@ -23,7 +23,7 @@ constexpr std::array<SlotRun, 34> kRuns{{
     // The page texts added to the table: download problems of the load-device page.
     {702, 804, 2},
     // The program's own texts.
-    {704, 806, 900},
+    {704, 806, 1100},
 }};
 }  // namespace
 

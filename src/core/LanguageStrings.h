@@ -1,13 +1,13 @@
 #pragma once
-// The fixed assignment of UI string ids 102..1705 to the slots 0..1603 of
+// The fixed assignment of UI string ids 102..1905 to the slots 0..1803 of
 // g_szLanguageStrings. Readers name a text by its slot; the ids are the container's.
 // Ids above 803 are the program's own texts added after the original table.
-// Ids 806..1705 are kept for the program's own texts; unused ones read "(reserved)".
+// Ids 806..1905 are kept for the program's own texts; unused ones read "(reserved)".
 #include <QString>
 
 inline constexpr int kFirstLanguageStringId = 102;
-inline constexpr int kLastLanguageStringId = 1705;
-inline constexpr int kLoadedLanguageSlots = 1604;  // slots 0..1603
+inline constexpr int kLastLanguageStringId = 1905;
+inline constexpr int kLoadedLanguageSlots = 1804;  // slots 0..1803
 inline constexpr int kLanguageStringLoadLimit = 520;  // code units including the terminator
 
 // Id held by slot (0..703); -1 for a slot outside the loaded range.

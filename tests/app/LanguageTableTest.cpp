@@ -44,7 +44,7 @@ void WriteContainer(const QString& folder, const QString& tag, const std::vector
 
 std::vector<std::pair<int, QString>> AllIds(int except = -1) {
   std::vector<std::pair<int, QString>> texts;
-  for (int id = 102; id <= 1705; ++id) {
+  for (int id = 102; id <= 1905; ++id) {
     if (id != except) texts.emplace_back(id, QStringLiteral("id %1").arg(id));
   }
   return texts;
@@ -69,25 +69,25 @@ protected:
   std::vector<MESSAGEBOXREQUEST> messages;
 };
 
-TEST(LanguageSlotMap, IsOneToOneOverIds102To1705) {
+TEST(LanguageSlotMap, IsOneToOneOverIds102To1905) {
   std::set<int> ids;
-  for (int slot = 0; slot < 1604; ++slot) {
+  for (int slot = 0; slot < 1804; ++slot) {
     const int id = LanguageSlotToId(slot);
     ASSERT_GE(id, 102);
-    ASSERT_LE(id, 1705);
+    ASSERT_LE(id, 1905);
     ASSERT_EQ(LanguageIdToSlot(id), slot);
     ids.insert(id);
   }
-  EXPECT_EQ(ids.size(), 1604u);
-  EXPECT_EQ(LanguageSlotToId(1604), -1);
+  EXPECT_EQ(ids.size(), 1804u);
+  EXPECT_EQ(LanguageSlotToId(1804), -1);
   EXPECT_EQ(LanguageIdToSlot(101), -1);
-  EXPECT_EQ(LanguageIdToSlot(1706), -1);
+  EXPECT_EQ(LanguageIdToSlot(1906), -1);
 }
 
 TEST(LanguageSlotMap, SlotsThatBreakTheRunOfIds) {
   const std::pair<int, int> cases[] = {{0, 102}, {52, 154}, {53, 160}, {67, 155}, {107, 194}, {119, 218},
                                        {161, 242}, {179, 280}, {243, 328}, {294, 390}, {361, 460},
-                                       {398, 500}, {684, 778}, {701, 803}, {702, 804}, {703, 805}, {704, 806}, {1003, 1105}, {1103, 1205}, {1303, 1405}, {1503, 1605}, {1603, 1705}};
+                                       {398, 500}, {684, 778}, {701, 803}, {702, 804}, {703, 805}, {704, 806}, {1003, 1105}, {1103, 1205}, {1303, 1405}, {1503, 1605}, {1603, 1705}, {1703, 1805}, {1803, 1905}};
   for (const auto& [slot, id] : cases) EXPECT_EQ(LanguageSlotToId(slot), id) << "slot " << slot;
 }
 
@@ -105,8 +105,9 @@ TEST_F(LanguageTable, EverySlotHoldsItsIdsText) {
   EXPECT_EQ(UiText(1303), "id 1405");
   EXPECT_EQ(UiText(1503), "id 1605");
   EXPECT_EQ(UiText(1603), "id 1705");
-  EXPECT_EQ(UiText(1604), "LanguageString_1604");
-  EXPECT_EQ(UiText(1623), "LanguageString_1623");
+  EXPECT_EQ(UiText(1803), "id 1905");
+  EXPECT_EQ(UiText(1804), "LanguageString_1804");
+  EXPECT_EQ(UiText(1823), "LanguageString_1823");
 }
 
 TEST_F(LanguageTable, LongStringIsCutTo519Characters) {
