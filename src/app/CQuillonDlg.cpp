@@ -647,12 +647,16 @@ bool CQuillonDlg::StopProjectWorkers() {
     return false;
   }
   // A bounded wait: workers that do not finish refuse the close instead of hanging the
-  // program. Messages keep flowing meanwhile (user input excepted), so that a worker that
-  // reports to this thread before it ends is not blocked by the wait.
+  // program, and the page takes up its work again. Messages keep flowing meanwhile (user input
+  // excepted), so that a worker that reports to this thread before it ends is not blocked by
+  // the wait.
   const CClock& clock = CClock::Get();
   const int64_t deadline = clock.TickMs() + kWorkerWaitMs;
   while (!project->WorkersFinished()) {
-    if (clock.TickMs() >= deadline) return false;
+    if (clock.TickMs() >= deadline) {
+      project->ResumeWorkers();
+      return false;
+    }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     clock.SleepMs(10);
   }

@@ -1,5 +1,6 @@
 #include "core/CIniEx.h"
 #include "core/LanguageStrings.h"
+#include "platform/ReadableFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -74,7 +75,7 @@ bool CIniEx::Open(const QString& path) {
   if (!m_strPath.isEmpty()) ResetContent();
   // Read only: the file is never written, and a write-protected file must load as well.
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!OpenFileForReading(file)) return false;
 
   m_strPath = path;
   AddSection(0);

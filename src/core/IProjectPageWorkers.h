@@ -12,6 +12,9 @@ public:
   // Clears the page's run flag: every worker ends at its next check; a running archive export
   // or import ends as its Cancel does.
   virtual void StopWorkers() = 0;
+  // Takes a StopWorkers back after a close that was refused: the page takes exports and
+  // imports again, and a tree load that the stop ended is made anew.
+  virtual void ResumeWorkers() {}
   // True when no cloud job and no download runs any more.
   virtual bool WorkersFinished() const = 0;
   // True while work runs whose progress box holds an event loop of its own on the

@@ -1,4 +1,5 @@
 #include "core/WearReportCatalogue.h"
+#include "platform/ReadableFile.h"
 
 #include <QFile>
 
@@ -19,7 +20,7 @@ int HexPair(char high, char low) {
 
 bool ReadWearReportCatalogue(const QString& path, QString* table) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!OpenFileForReading(file)) return false;
   while (!file.atEnd()) {
     QByteArray line = file.readLine();
     while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "platform/PathNoCase.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 constexpr uint8_t kTypeData = 0x00;
@@ -86,7 +87,7 @@ bool CIntelHexImage::Parse(const QByteArray& text, QString* error) {
 
 bool CIntelHexImage::Load(const QString& path, QString* error) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (!OpenFileForReading(file)) {
     if (error) *error = QStringLiteral("cannot open %1").arg(path);
     return false;
   }

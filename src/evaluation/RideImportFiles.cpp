@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/LanguageStrings.h"
+#include "platform/ReadableFile.h"
 #include "platform/Endian.h"
 #include "tml/CTMLFileSound.h"
 #include "tml/CTMLFileSync.h"
@@ -32,7 +33,7 @@ int HexDigit(char c) noexcept {
 std::uint32_t ReadFileInfo(const QString& path, COleDateTime& date) {
   const QFileInfo info(path);
   QFile file(path);
-  if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return 0;
+  if (!OpenFileForReading(file)) return 0;
   const QDateTime born = info.birthTime();
   date = COleDateTime::FromQDateTime(born.isValid() ? born : info.lastModified());
   return static_cast<std::uint32_t>(static_cast<quint64>(info.size()) & 0xFFFFFFFFu);
@@ -42,8 +43,9 @@ bool ReadRideImportSource(const QString& path, RIDEIMPORTSOURCE& source, QString
   // Its size is checked below in full, not only its low 32 bits.
   ReadFileInfo(path, source.date);
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("\"%1\" cannot be read: %2").arg(path, file.errorString());
+  QString reason;
+  if (!OpenFileForReading(file, &reason)) {
+    error = QStringLiteral("\"%1\" cannot be read: %2").arg(path, reason);
     return false;
   }
   const qint64 size = file.size();

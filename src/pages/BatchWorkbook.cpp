@@ -12,6 +12,7 @@
 
 #include "pages/BatchReportLine.h"
 #include "platform/CFileSaver.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ bool CBatchWorkbook::Save() {
   m_pSheet = nullptr;
   if (closed != LXW_NO_ERROR) return FailWith(errno);
   QFile working(m_strWorking);
-  if (!working.open(QIODevice::ReadOnly)) return FailWith(EIO);
+  if (!OpenFileForReading(working)) return FailWith(EIO);
   const QByteArray bytes = working.readAll();
   if (working.error() != QFileDevice::NoError) return FailWith(EIO);
   working.close();

@@ -27,6 +27,7 @@
 #include "platform/WindowMessages.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
+#include "platform/ReadableFile.h"
 
 QObject* CBatchProcessingDlg::MainWindow() const {
   if (m_pMainWindow) return m_pMainWindow;
@@ -58,7 +59,7 @@ bool BatchPathInFolder(const QString& path, const QString& folder) {
 // from outside the project that an earlier run has already filed there.
 bool BatchFolderHoldsCopyOf(const QString& path, const QString& folder) {
   QFile file(path);
-  if (folder.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
+  if (folder.isEmpty() || !OpenFileForReading(file)) return false;
   const qint64 size = file.size();
   QByteArray bytes;
   const QFileInfoList candidates =
@@ -66,7 +67,7 @@ bool BatchFolderHoldsCopyOf(const QString& path, const QString& folder) {
   for (const QFileInfo& candidate : candidates) {
     if (candidate.size() != size || candidate.canonicalFilePath() == QFileInfo(path).canonicalFilePath()) continue;
     QFile other(candidate.filePath());
-    if (!other.open(QIODevice::ReadOnly)) continue;
+    if (!OpenFileForReading(other)) continue;
     if (bytes.isEmpty()) bytes = file.readAll();
     if (other.readAll() == bytes) return true;
   }

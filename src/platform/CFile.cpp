@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/CFileSaver.h"
+#include "platform/ReadableFile.h"
 
 CFile::CFile() = default;
 
@@ -17,10 +18,7 @@ bool CFile::OpenRead(const QString& path) {
   m_strError.clear();
   auto file = std::make_unique<QFile>(path);
   // Unbuffered: this class buffers itself, and skipped records must not be read ahead.
-  if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-    m_strError = file->errorString();
-    return false;
-  }
+  if (!OpenFileForReading(*file, &m_strError, QIODevice::Unbuffered)) return false;
   m_strFilePath = path;
   m_nLength = file->size();
   m_pDevice = std::move(file);

@@ -25,7 +25,8 @@ public:
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
-  // Opens an existing file for reading; false when it cannot be opened.
+  // Opens an existing regular file for reading; false when it cannot be opened, or is a FIFO,
+  // a socket or a device (never waited for), with the reason in ErrorString().
   bool OpenRead(const QString& path);
   // Creates or replaces `path` for writing (see above); false when the temporary file
   // cannot be created.

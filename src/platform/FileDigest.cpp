@@ -1,4 +1,5 @@
 #include "platform/FileDigest.h"
+#include "platform/ReadableFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,7 +16,7 @@ namespace {
 // Reads the whole file into the hash; false when it cannot be opened or read to its end.
 bool DigestFileContent(const QString& path, QCryptographicHash& hash) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!OpenFileForReading(file)) return false;
   if (!hash.addData(&file)) return false;
   return file.atEnd() && file.error() == QFileDevice::NoError;
 }

@@ -4,6 +4,7 @@
 #include "platform/LinkChain.h"
 #include "platform/PathNoCase.h"
 #include "platform/PlatformTexts.h"
+#include "platform/ReadableFile.h"
 #include "platform/SaveTemporary.h"
 
 #include <QDir>
@@ -120,15 +121,17 @@ QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
 // Opens the regular file `from` for a copy: its descriptor and its mode, or -1 with the
 // failure in `error`.
 int OpenCopySource(const QString& from, FILEPLACERESULT& error, mode_t* mode = nullptr) {
-  const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+  int openError = 0;
+  const int in = OpenFileForReading(from, &openError);
   if (in < 0) {
-    error = {FILEPLACE::Failed, MoveReadFailure(from, errno)};
+    const bool noFile = openError == kNotARegularFile || openError == EISDIR;
+    error = {FILEPLACE::Failed, noFile ? MoveNeitherFileNorFolder(from) : MoveReadFailure(from, openError)};
     return -1;
   }
   struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(in, &st) != 0) {
+    error = {FILEPLACE::Failed, MoveReadFailure(from, errno)};
     ::close(in);
-    error = {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
     return -1;
   }
   if (mode) *mode = st.st_mode;
@@ -310,21 +313,13 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
 }
 
 QString FileNotReadText(const QString& path, int error) {
-  const QString reason = error == ENOENT ? PlatformText(1672, "the file does not exist") : SaveFailureReason(error);
-  return PlatformText(1667, "%1 could not be read: %2").arg(ShownMovePath(path), reason);
+  return PlatformText(1667, "%1 could not be read: %2").arg(ShownMovePath(path), FileReadFailureReason(error));
 }
 
 QString FileReadRefusal(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  struct stat st {};
-  if (::stat(name.constData(), &st) != 0) return FileNotReadText(path, errno);
-  if (S_ISDIR(st.st_mode)) return FileNotReadText(path, EISDIR);
-  if (!S_ISREG(st.st_mode)) {
-    return PlatformText(1667, "%1 could not be read: %2")
-        .arg(ShownMovePath(path), PlatformText(1619, "it is a device or a pipe, not a file"));
-  }
-  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return FileNotReadText(path, errno);
+  int openError = 0;
+  const int fd = OpenFileForReading(path, &openError);
+  if (fd < 0) return FileNotReadText(path, openError);
   char first = 0;
   ssize_t got = -1;
   do {

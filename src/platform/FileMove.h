@@ -40,7 +40,8 @@ FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
 // stays as it was.
 FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to);
 
-// "<path> could not be read: <reason>" in the UI language, for the system's error number `error`.
+// "<path> could not be read: <reason>" in the UI language, for the system's error number `error`
+// or an error of OpenFileForReading.
 QString FileNotReadText(const QString& path, int error);
 
 // Empty when `path` is a file whose first byte can be read; else the FileNotReadText of why

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/PathNoCase.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 QString Unescape(QStringView text) {
@@ -46,7 +47,7 @@ QStringList CStringContainer::LanguageTags(const QLocale& uiLanguage) {
 
 bool CStringContainer::ReadFile(const QString& path, QHash<unsigned, QString>& into) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (!OpenFileForReading(file)) return false;
   const QByteArray data = file.readAll();
   const QString text = QString::fromUtf8(data);
   for (QStringView line : QStringView(text).split(u'\n')) {

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/ReadableFile.h"
+
 namespace {
 struct ARCHIVEFILESTATE {
   int fd = -1;
@@ -77,10 +79,11 @@ zip_int64_t ArchiveFileCallback(void* userdata, void* data, zip_uint64_t length,
 }  // namespace
 
 zip_source_t* CreateArchiveFileSource(const QString& path, std::shared_ptr<ARCHIVEREADS> reads, zip_error_t& error) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  int openError = 0;
+  const int fd = OpenFileForReading(path, &openError);
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) {
-    zip_error_set(&error, ZIP_ER_OPEN, errno);
+    zip_error_set(&error, ZIP_ER_OPEN, fd < 0 ? openError : errno);
     if (fd >= 0) ::close(fd);
     return nullptr;
   }

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "core/LanguageStrings.h"
+#include "platform/ReadableFile.h"
 #include "projects/ArchiveEntryName.h"
 #include "projects/CProjectArchive.h"
 #include "projects/ZipHelpers.h"
@@ -73,9 +74,10 @@ public:
   explicit CArchiveLayoutReader(const QString& path) : m_file(path) {}
 
   bool Read(std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error) {
-    const int fd = ::open(QFile::encodeName(m_file.fileName()).constData(), O_RDONLY | O_CLOEXEC);
+    int openError = 0;
+    const int fd = OpenFileForReading(m_file.fileName(), &openError);
     if (fd < 0) {
-      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), ArchiveReadReason(errno));
+      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), FileReadFailureReason(openError));
       return false;
     }
     if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

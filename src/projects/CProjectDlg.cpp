@@ -444,6 +444,22 @@ void CProjectDlg::StopWorkers() {
   if (m_pCloudJobs) m_pCloudJobs->StopWorkers();
 }
 
+void CProjectDlg::ResumeWorkers() {
+  m_bRun = true;
+  m_bArchiveCancel = false;
+  if (m_pLoader && !m_pLoader->Resume()) RestartTreeLoader();
+}
+
+void CProjectDlg::RestartTreeLoader() {
+  m_pLoader->Join();  // it has ended its load
+  m_pInsertTimer->stop();
+  m_pendingBatches.clear();
+  m_nNextOp = 0;
+  m_batchNodes.clear();
+  Tree().DeleteAllItems();
+  StartTreeLoader();
+}
+
 bool CProjectDlg::WorkersFinished() const {
   return (!m_pLoader || m_pLoader->IsFinished()) && (!m_pCloudJobs || m_pCloudJobs->WorkersFinished()) &&
          m_bArchiveDone;

@@ -94,6 +94,7 @@ public:
 
   // IProjectPageWorkers
   void StopWorkers() override;
+  void ResumeWorkers() override;
   bool WorkersFinished() const override;
   bool RunsNestedWork() const override { return !m_bArchiveDone; }
 
@@ -216,6 +217,8 @@ private:
   void InitTreeImages();
   void LayoutControls(bool record);
   void StartTreeLoader();
+  // Empties the tree and loads it anew (a load that a stop ended).
+  void RestartTreeLoader();
   // Inserts the loader's nodes for at most kInsertSliceMs; enables the page when the load has
   // ended and every node is in.
   void InsertLoadedNodes();

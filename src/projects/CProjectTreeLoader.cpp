@@ -42,9 +42,19 @@ void CProjectTreeLoader::Start() {
     if (!m_bDone) return;
     m_thread.join();
   }
-  m_bRun = true;
+  m_run = kRunning;
   m_bDone = false;  // before the thread exists, so that nobody sees a finished load in between
   m_thread = std::thread([this] { Run(); });
+}
+
+void CProjectTreeLoader::Stop() noexcept {
+  int running = kRunning;
+  m_run.compare_exchange_strong(running, kStopAsked);
+}
+
+bool CProjectTreeLoader::Resume() noexcept {
+  int asked = kStopAsked;
+  return m_run.compare_exchange_strong(asked, kRunning) || asked != kStopped;
 }
 
 void CProjectTreeLoader::Join() {
@@ -84,7 +94,8 @@ QString CProjectTreeLoader::Run() {
         QElapsedTimer age;
         age.start();
         while (query.next()) {
-          if (!m_bRun) {
+          int asked = kStopAsked;
+          if (m_run.compare_exchange_strong(asked, kStopped)) {
             stopped = true;
             break;
           }

@@ -37,7 +37,10 @@ public:
   // Starts the load on a new thread; nothing while one runs.
   void Start();
   // Asks the load to end before its next project row.
-  void Stop() noexcept { m_bRun = false; }
+  void Stop() noexcept;
+  // Takes back a Stop the load has not acted on: true when the load goes on (or ended on its
+  // own), false when it ended because of the stop and has to be started anew.
+  bool Resume() noexcept;
   // Waits until the thread has ended.
   void Join();
   // True when no load runs (also before the first start).
@@ -55,7 +58,10 @@ private:
 
   CProjectDatabase& m_db;
   QObject* m_pReceiver;  // outlives the thread
-  std::atomic<bool> m_bRun{true};
+  // Running, asked to stop, or stopped by the ask (one value, so that a Resume and the load's
+  // look at it cannot cross).
+  enum RUNSTATE : int { kRunning, kStopAsked, kStopped };
+  std::atomic<int> m_run{kRunning};
   std::atomic<bool> m_bDone{true};
   std::mutex m_mutex;
   std::deque<std::unique_ptr<CProjectTreeBatch>> m_batches;

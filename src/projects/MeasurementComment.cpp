@@ -22,6 +22,7 @@
 #include "tml/CTMLFileTAVWeight.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordSplice.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 constexpr std::uint32_t kDeviceRecords = 0xFFFF;
@@ -34,7 +35,7 @@ constexpr int kTwoRecordsText = 1705;
 // one comment record (the file stays as it was).
 std::optional<bool> SpliceComment(const QString& path, const CTMLItemStringEx& comment, QString& reason) {
   QFile source(path);
-  if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!OpenFileForReading(source)) return std::nullopt;
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return std::nullopt;
   source.close();

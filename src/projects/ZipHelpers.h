@@ -12,6 +12,7 @@
 
 #include "core/LanguageStrings.h"
 #include "platform/CFileSaver.h"
+#include "platform/ReadableFile.h"
 
 inline constexpr zip_uint32_t kZipFolderAttribute = 0x10;  // MS-DOS folder attribute, low byte
 inline constexpr zip_uint32_t kZipUnixTypeMask = 0170000;   // in the high 16 bits
@@ -43,8 +44,10 @@ inline ZipPtr OpenZipFile(const QString& path, int flags, zip_error_t& error) {
 }
 
 // Why a file could not be read for system error number `error`, in the UI language: the
-// saver's reasons, and that the file is not there (UI text 1679).
+// saver's reasons, that the file is not there (UI text 1679), and that it is no regular file
+// (an error of OpenFileForReading).
 inline QString ArchiveReadReason(int error) {
+  if (error == kNotARegularFile) return FileReadFailureReason(error);
   return error == ENOENT ? UiTextOfId(1679) : SaveFailureReason(error);
 }
 

@@ -11,6 +11,7 @@
 #include "reports/LoadReportFields.h"
 #include "reports/LoadReportVariables.h"
 #include "reports/ReportTemplates.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ QString LoadPrintError(int code) {
 bool CLoadReportPrinter::WriteReportResource(int id, const QString& type, const QString& path) {
   if (type != QLatin1String("REPORT")) return false;
   QFile source(ReportTemplatePath(id));
-  if (!source.open(QIODevice::ReadOnly)) return false;
+  if (!OpenFileForReading(source)) return false;
   const QByteArray bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return false;
   return SaveFileBytes(path, bytes);

@@ -10,6 +10,7 @@
 #include "platform/COleDateTime.h"
 #include "platform/Windows1252.h"
 #include "tml/TMLText.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 constexpr double kGravity = 9.80665;
@@ -116,8 +117,9 @@ bool CTMLFileBufferSimulation::Save(const QString& path) {
 
 bool CTMLFileBufferSimulation::ImportText(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    SetLastError(QStringLiteral("%1: %2").arg(path, file.errorString()));
+  QString reason;
+  if (!OpenFileForReading(file, &reason)) {
+    SetLastError(QStringLiteral("%1: %2").arg(path, reason));
     return false;
   }
   return ImportFrom(file);

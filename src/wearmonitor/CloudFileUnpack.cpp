@@ -17,6 +17,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/CFileSaver.h"
 #include "platform/PathNoCase.h"
+#include "platform/ReadableFile.h"
 #include "platform/SaveTemporary.h"
 #include "projects/WearMonitorUnpack.h"
 #include "wearmonitor/CloudFailureTexts.h"
@@ -25,6 +26,14 @@ namespace {
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
+};
+
+// A descriptor closed with the object.
+struct OPENFILE {
+  int fd = -1;
+  ~OPENFILE() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 // Replaces `target` by `source` in one step (both in the same folder tree).
@@ -80,10 +89,12 @@ QString CloudLocalName(const QString& listedName) {
 
 bool ExtractTarGzMember(const QString& archivePath, const QString& member, const QString& target,
                         std::uint64_t maxBytes, QString& error, bool* writeFailed) {
+  // Declared before the reader, so that the file is closed after the reader is freed.
+  const OPENFILE file{OpenFileForReading(archivePath)};
   std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
   archive_read_support_filter_gzip(reader.get());
   archive_read_support_format_tar(reader.get());
-  if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
+  if (file.fd < 0 || archive_read_open_fd(reader.get(), file.fd, 64 * 1024) != ARCHIVE_OK) {
     // The library's own reason is English: the box names the archive instead.
     error = UiTextOfId(1284).arg(QFileInfo(archivePath).fileName());
     return false;

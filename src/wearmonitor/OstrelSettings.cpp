@@ -10,6 +10,7 @@
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
 #include "wearmonitor/CCloudClient.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 // The built-in pass phrase, the default of the setting (32 characters).
@@ -102,7 +103,7 @@ bool ReadOstrelSettingsFile(const QString& path, OSTRELSETTINGS& s) {
   MFC::CCrypto crypto;
   if (!crypto.DeriveKey(OstrelSettingsPassPhrase())) return false;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kOstrelMaxFileBytes) return false;
+  if (!OpenFileForReading(file) || file.size() > kOstrelMaxFileBytes) return false;
   const QByteArray bytes = file.readAll();
   file.close();
   QString record;

@@ -59,6 +59,7 @@ public:
       });
     }
   }
+  void ResumeWorkers() override { *m_log += "resume "; }
   bool WorkersFinished() const override {
     const bool finished = m_bFinished;
     if (!finished) m_bFoundRunning = true;
@@ -150,7 +151,8 @@ TEST_F(MainWindowClose, WorkersThatNeverFinishRefuseTheCloseInsteadOfHanging) {
   project.m_end = WorkersEnd::Never;
   const testsupport::CManualClockScope manual;  // the close's bound on the wait passes without real time
   EXPECT_FALSE(dlg->CanClose());
-  EXPECT_EQ(log, "TAV0 VR30 NADR0 NADR1 NADR2 PV120 stop ");
+  // The refused close gives the page its work back.
+  EXPECT_EQ(log, "TAV0 VR30 NADR0 NADR1 NADR2 PV120 stop resume ");
   // The window stays; a later try succeeds once the workers have ended.
   project.m_bFinished = true;
   EXPECT_TRUE(dlg->CanClose());

@@ -27,6 +27,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "support/MessageRecorder.h"
+#include "support/TestFifo.h"
 #include "support/WaitUntil.h"
 
 using namespace batchtest;
@@ -253,6 +254,27 @@ TEST_F(BatchPage, ClosingWhileRowsEvaluateLeavesNoThreadRunning) {
   for (int i = 0; i < page->RowCount(); ++i) EXPECT_FALSE(page->Row(i)->evaluator.m_bBusy) << i;
   page->AddFile(RidePath());
   EXPECT_FALSE(page->IsConverterBusy()) << "a closing page converts nothing more";
+  page.reset();
+}
+
+// A FIFO dropped as a ride is refused by its type: its row settles as failed at once, the
+// converter never waits on it, the other row is converted, and the page closes.
+TEST_F(BatchPage, AFifoDroppedAsARideIsRefusedWithoutBeingWaitedOn) {
+  auto page = NewPage();
+  const testsupport::CTestFifo fifo(Path("fifo.TML"));
+  ASSERT_TRUE(fifo.IsMade());
+  const QString ride = Path("a.TML");
+  ASSERT_TRUE(QFile::copy(RidePath(), ride));
+  Drop(*page, {fifo.Path(), ride});
+  EXPECT_TRUE(testsupport::UntilWithoutWaitingOn({&fifo}, [&] { return AllSettled(*page); }));
+  ASSERT_EQ(page->RowCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const BATCHARRAYDEF& row = *page->Row(i);
+    const bool isFifo = row.strSourcePath == fifo.Path();
+    EXPECT_TRUE(row.bConverted) << i;
+    EXPECT_EQ(row.bConversionOk, !isFifo) << i;
+    EXPECT_EQ(page->List()->GetItemText(page->FindItem(i), CBatchProcessingDlg::COL_IMPORT), isFifo ? "#377" : "OK");
+  }
   page.reset();
 }
 

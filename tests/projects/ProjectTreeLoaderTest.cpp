@@ -23,6 +23,7 @@
 #include "projects/CProjectTreeBatch.h"
 #include "projects/CProjectTreeLoader.h"
 #include "projects/ProjectFolders.h"
+#include "support/TestFifo.h"
 #include "tml/CTMLFileSound.h"
 
 namespace {
@@ -280,6 +281,56 @@ TEST_F(TreeLoader, AThreadedLoadFinishesAndCanBeStoppedAtOnce) {
   m_loader.Stop();
   m_loader.Join();
   EXPECT_TRUE(m_loader.IsFinished());
+}
+
+// A close that was refused takes its stop back: a load that has not acted on the stop goes on
+// (also one that has ended on its own); one that has must be started anew.
+TEST_F(TreeLoader, AStopIsTakenBackUnlessTheLoadHasActedOnIt) {
+  AddProject(1, "A", 0);
+  AddProject(2, "B", 0);
+  m_loader.Stop();
+  EXPECT_TRUE(m_loader.Resume());
+  EXPECT_TRUE(Load().isEmpty());
+  EXPECT_EQ(m_tree.RootTexts(), QStringList({"A", "B"}));
+  EXPECT_EQ(m_receiver.Take().size(), 2u) << "the load posted its end";
+  m_loader.Stop();
+  EXPECT_TRUE(m_loader.Resume()) << "a load that has ended on its own";
+
+  m_loader.Stop();
+  Load();
+  EXPECT_EQ(m_tree.RootTexts().size(), 2) << "the stopped load added nothing";
+  EXPECT_FALSE(m_loader.Resume());
+}
+
+// A FIFO among the recordings is left out as any file that cannot be read is: the load never
+// waits on it, ends, and enables the page.
+TEST_F(TreeLoader, AFifoAmongTheRecordingsIsLeftOutWithoutBeingWaitedOn) {
+  AddProject(1, "Lift", 0);
+  AddProject(2, "Next", 0);
+  ASSERT_TRUE(QDir().mkpath(ProjectPath(1) + "/ACC/VR3"));
+  ASSERT_TRUE(QDir().mkpath(ProjectPath(1) + "/Load/MEAS"));
+  WriteSoundFile(ProjectPath(1) + "/Sound/00000001.TML", "HEARD");
+  const testsupport::CTestFifo ride(ProjectPath(1) + "/ACC/VR3/00000009.TML");
+  const testsupport::CTestFifo load(ProjectPath(1) + "/Load/MEAS/00000002.TML");
+  ASSERT_TRUE(ride.IsMade() && load.IsMade());
+
+  m_loader.Start();
+  EXPECT_TRUE(testsupport::UntilWithoutWaitingOn({&ride, &load}, [&] { return m_loader.IsFinished(); }));
+  m_loader.Join();
+  for (auto& batch : m_loader.TakeBatches()) {
+    std::vector<IProjectTree::Node> nodes;
+    ReplayBatch(*batch, m_tree, nodes);
+  }
+  EXPECT_EQ(m_tree.RootTexts(), QStringList({"Lift", "Next"}));
+  const IProjectTree::Node lift = m_tree.m_roots.at(0);
+  EXPECT_TRUE(m_tree.ChildTexts(m_tree.FindChild(lift, 7)).isEmpty());
+  EXPECT_TRUE(m_tree.ChildTexts(m_tree.FindChild(lift, 6)).isEmpty());
+  ASSERT_EQ(m_tree.ChildTexts(m_tree.FindChild(lift, 8)).size(), 1);
+  EXPECT_TRUE(m_tree.ChildTexts(m_tree.FindChild(lift, 8))[0].endsWith("ID: HEARD"));
+  const std::vector<CReceiver::POSTED> posted = m_receiver.Take();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[1].lParam, 1);
+  EXPECT_TRUE(posted[1].failure.isEmpty());
 }
 
 TEST_F(TreeLoader, ADatabaseFailureEndsTheLoadWithAMessage) {

@@ -19,6 +19,7 @@
 #include "platform/Messaging.h"
 #include "platform/PathNoCase.h"
 #include "platform/WallClock.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 // Reply deadlines, in milliseconds of program time.
@@ -378,7 +379,7 @@ bool CTAVDevice::UploadFile(const QString& localPath, const QString& name, uint3
   if (!PrepareCommand()) return false;
   const QString deviceName = name.toUpper();
   QFile local(localPath);
-  if (!local.open(QIODevice::ReadOnly)) return false;
+  if (!::OpenFileForReading(local)) return false;
   const qint64 length = local.size();
   if (length > qint64(std::numeric_limits<uint32_t>::max()) || !CreateFile(deviceName) || !OpenFileForWriting(deviceName)) return false;
   bool ok = true;
@@ -660,7 +661,7 @@ int CTAVDevice::ReadImageVersion() {
   }
   QFile local(path);
   uint8_t bytes[kImageVersionSize] = {};
-  if (!local.open(QIODevice::ReadOnly) ||
+  if (!::OpenFileForReading(local) ||
       local.read(reinterpret_cast<char*>(bytes), kImageVersionSize) != kImageVersionSize)
     return failed(UiTextOfId(1060));
   return endian::LoadI32LE(bytes);

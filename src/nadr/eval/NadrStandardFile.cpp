@@ -9,6 +9,7 @@
 #include "tml/CTMLFileDOV.h"
 #include "tml/TMLRecordFlags.h"
 #include "tml/TMLRecordSplice.h"
+#include "platform/ReadableFile.h"
 
 namespace {
 constexpr std::uint32_t kNadrSafetyGearOffset = 65;
@@ -38,7 +39,7 @@ NADRFILEWRITE SpliceItem(QByteArray& bytes, const CTMLItem& item) {
 // The file's bytes and its records as this program reads them; false when it cannot be read.
 bool ReadProjectFile(const QString& path, QByteArray& bytes, CTMLFileDOV& file) {
   QFile source(path);
-  if (!source.open(QIODevice::ReadOnly)) return false;
+  if (!OpenFileForReading(source)) return false;
   bytes = source.readAll();
   if (source.error() != QFileDevice::NoError) return false;
   return file.ParseBytes(bytes, kTMLAllRecords) && file.m_Version.IsValid();

@@ -1,11 +1,12 @@
 #include "nadr/units/NadrRecordingCopy.h"
+#include "platform/ReadableFile.h"
 
 bool CNadrRecordingCopy::Fill(const std::function<bool(const QString& path)>& fill) {
   if (!m_dir.isValid()) return false;
   const QString path = m_dir.filePath(QStringLiteral("recording.tml"));
   if (!fill(path)) return false;
   m_file.setFileName(path);
-  return m_file.open(QIODevice::ReadOnly);
+  return OpenFileForReading(m_file);
 }
 
 bool CNadrRecordingCopy::Seek(std::uint32_t position) {

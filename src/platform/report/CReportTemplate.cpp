@@ -8,6 +8,7 @@
 #include <kainjow/mustache.hpp>
 
 #include "platform/report/CReportValues.h"
+#include "platform/ReadableFile.h"
 
 namespace mustache = kainjow::mustache;
 
@@ -143,7 +144,7 @@ bool ParseSettings(const QString& attributes, CReportTemplate& tmpl, QPageSize& 
 
 std::optional<CReportTemplate> CReportTemplate::Load(const QString& path, QString* error) {
   QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+  if (!QFileInfo(path).isFile() || !OpenFileForReading(file)) {
     if (error) *error = QStringLiteral("cannot read %1").arg(path);
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QTextBlock>
@@ -18,6 +19,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/ReadableFile.h"
 
 namespace {
 
@@ -125,7 +128,9 @@ QImage ReadReportPicture(const QString& path) {
     for (const auto& [k, image] : kept)
       if (k == key) return image;
   }
-  QImageReader reader(path);
+  QFile file(path);
+  if (!OpenFileForReading(file)) return QImage();
+  QImageReader reader(&file);
   reader.setDecideFormatFromContent(true);
   const QImage image = AsPixmapHoldsIt(reader.read());
   const std::lock_guard lock(mutex);
