@@ -40,6 +40,23 @@ QString DecodeArchiveEntryName(const QByteArray& raw) {
   return DecodeWindows1252(raw);
 }
 
+QString ShownArchiveEntryName(const QString& name) {
+  QString shown;
+  shown.reserve(name.size());
+  for (const QChar c : name) {
+    if (c.category() != QChar::Other_Control) {
+      shown += c;
+    } else if (c.unicode() == 0) {
+      shown += QLatin1String("\\0");
+    } else {
+      shown += QLatin1String("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+  }
+  return shown;
+}
+
+QString ShownArchiveEntryName(const QByteArray& raw) { return ShownArchiveEntryName(DecodeArchiveEntryName(raw)); }
+
 QString DecodeCodePage437(const QByteArray& raw) {
   QString text;
   text.reserve(raw.size());

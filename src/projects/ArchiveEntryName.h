@@ -11,6 +11,12 @@
 // The name as text: UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
 QString DecodeArchiveEntryName(const QByteArray& raw);
 
+// A name as a message may show it: every control character written as an escape ("\0",
+// "\x1B"), so that a NUL byte cannot end the text and a line feed cannot break it.
+QString ShownArchiveEntryName(const QString& name);
+// The same for stored name bytes, decoded as DecodeArchiveEntryName decodes them.
+QString ShownArchiveEntryName(const QByteArray& raw);
+
 // Bytes in code page 437, in which ZIP writers on Windows (Info-ZIP, WinZip) store names that
 // are not flagged as UTF-8, and in which unzip, Python's zipfile and the ZIP library read them.
 QString DecodeCodePage437(const QByteArray& raw);

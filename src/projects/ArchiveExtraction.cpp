@@ -41,6 +41,7 @@ constexpr int kExtractArchiveExpansionText = 1467;  // the files would expand to
 constexpr int kExpansionRefusedText = 1389;
 constexpr int kExtractFolderWithDataText = 1702;  // it names a folder but holds data
 constexpr int kExtractMethodText = 1703;          // it is packed with a compression method ... (%1)
+constexpr int kExtractEncryptedText = 1756;       // it is encrypted
 
 bool IsInside(const QString& root, const QString& path) {
   const QString cleanRoot = QDir::cleanPath(root) + QLatin1Char('/');
@@ -145,11 +146,17 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
       error = UiTextOfId(kExtractCannotReadText).arg(i).arg(ZipReadReason(zip_get_error(archive)));
       return false;
     }
-    const QString name = DecodeArchiveEntryName(QByteArray(raw));
+    const QString decoded = DecodeArchiveEntryName(QByteArray(raw));
+    const QString name = ShownArchiveEntryName(decoded);
     IMPORTENTRY entry{i, {}, 0, {}};
     QString why;
-    if (!SplitArchiveEntryName(name, entry.path, why)) {
+    if (!SplitArchiveEntryName(decoded, entry.path, why)) {
       error = UiTextOfId(kExtractEntryRefusedText).arg(name, why);
+      return false;
+    }
+    // Without the password the libraries cannot read it; nothing of the project is encrypted.
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
+      error = EntryRefused(name, kExtractEncryptedText);
       return false;
     }
     zip_uint8_t system = 0;
@@ -232,7 +239,7 @@ QString CArchiveExtraction::Folder(const QStringList& parts, qsizetype count, QS
     const auto made = m_made.constFind(key);
     if (made != m_made.constEnd()) {
       if (made->isEmpty()) {
-        error = UiTextOfId(kExtractNameTakenText).arg(parts.mid(0, i + 1).join('/'));
+        error = UiTextOfId(kExtractNameTakenText).arg(ShownArchiveEntryName(parts.mid(0, i + 1).join('/')));
         return {};
       }
       folder = *made;
@@ -240,7 +247,7 @@ QString CArchiveExtraction::Folder(const QStringList& parts, qsizetype count, QS
     }
     const QString next = QDir(folder).filePath(parts.at(i));
     if (::mkdir(QFile::encodeName(next).constData(), 0777) != 0) {
-      error = FolderNotMadeText(next, errno);
+      error = FolderNotMadeText(ShownArchiveEntryName(next), errno);
       return {};
     }
     folder = next;
@@ -255,7 +262,7 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
     return false;
   }
   const QStringList& parts = entry.path.parts;
-  const QString shown = parts.join(QLatin1Char('/'));
+  const QString shown = ShownArchiveEntryName(parts.join(QLatin1Char('/')));
   if (entry.path.folder) return !Folder(parts, parts.size(), error).isEmpty();
   const QString parent = Folder(parts, parts.size() - 1, error);
   if (parent.isEmpty()) return false;

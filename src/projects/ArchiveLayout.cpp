@@ -30,9 +30,12 @@ constexpr int kLayoutCannotReadText = 1462;
 constexpr int kLayoutBeyondFileText = 1469;
 constexpr int kLayoutTooManyEntriesText = 1452;
 // "its Unicode name field names another file (%1), so ZIP programs list it under different
-// names", "its Unicode name field belongs to another name, ...".
+// names", "its Unicode name field belongs to another name, ...", "it carries more than one
+// Unicode name field, ...", "its Unicode name field is not valid UTF-8, ...".
 constexpr int kLayoutUnicodeOtherFileText = 1700;
 constexpr int kLayoutUnicodeStaleText = 1701;
+constexpr int kLayoutUnicodeTwiceText = 1754;
+constexpr int kLayoutUnicodeNotUtf8Text = 1755;
 
 constexpr char kEndSignatureBytes[] = {'P', 'K', 5, 6};
 constexpr quint32 kZip64EndSignature = 0x06064b50;
@@ -48,6 +51,7 @@ constexpr qint64 kEndSearchSize = (1 << 16) + kEndSize;  // Python's zipfile loo
 constexpr quint16 kZip64ExtraId = 0x0001;
 constexpr quint16 kUnicodePathExtraId = 0x7075;
 constexpr quint16 kUtf8NameFlag = 0x0800;
+constexpr quint16 kDataDescriptorFlag = 0x0008;
 constexpr quint16 kMax16 = 0xFFFF;
 constexpr quint32 kMax32 = 0xFFFFFFFF;
 
@@ -55,11 +59,61 @@ quint16 Le16(const char* at) { return qFromLittleEndian<quint16>(at); }
 quint32 Le32(const char* at) { return qFromLittleEndian<quint32>(at); }
 quint64 Le64(const char* at) { return qFromLittleEndian<quint64>(at); }
 
-// An entry name as the user may read it, a NUL byte shown as "\0".
-QString ShownEntryName(const QByteArray& raw) {
-  QByteArray shown = raw;
-  shown.replace('\0', "\\0");
-  return DecodeArchiveEntryName(shown);
+// The first extra field of `id` in `extra`, and how many there are.
+int FindExtraField(const QByteArray& extra, quint16 id, QByteArray& field) {
+  int found = 0;
+  for (qsizetype at = 0; at + 4 <= extra.size();) {
+    const qsizetype length = Le16(extra.constData() + at + 2);
+    if (at + 4 + length > extra.size()) break;
+    if (Le16(extra.constData() + at) == id && found++ == 0) field = extra.mid(at + 4, length);
+    at += 4 + length;
+  }
+  return found;
+}
+
+bool IsAscii(const QByteArray& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsUtf8(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  (void)utf8(bytes);
+  return !utf8.hasError();
+}
+
+// Whether the sizes a local header states agree with the directory's. A size at its 32-bit
+// maximum stands in the local zip64 extra field: the unpacked size first, then the packed one,
+// as APPNOTE and the ZIP library read it; unzip takes the figures one after the other for the
+// sizes at their maximum, so a packed size alone at its maximum is read from either place, and
+// both must agree.
+template <typename AGREE>
+bool LocalSizesAgree(const char* header, const QByteArray& extra, const ARCHIVELAYOUTENTRY& entry, const AGREE& agree) {
+  const quint32 packed = Le32(header + 18);
+  const quint32 size = Le32(header + 22);
+  if (packed != kMax32 && size != kMax32) return agree(packed, entry.packed) && agree(size, entry.size);
+  QByteArray field;
+  FindExtraField(extra, kZip64ExtraId, field);
+  const auto slot = [&](qsizetype index, quint64 central) {
+    return field.size() >= (index + 1) * 8 && agree(Le64(field.constData() + index * 8), central);
+  };
+  if (size == kMax32) return slot(0, entry.size) && (packed == kMax32 ? slot(1, entry.packed) : agree(packed, entry.packed));
+  return agree(size, entry.size) && slot(0, entry.packed) && (field.size() < 16 || slot(1, entry.packed));
+}
+
+// Where the local header (30 bytes) with its name and extra field disagrees with the entry of
+// the directory. With a data descriptor (flag bit 3) the CRC and sizes follow the data, and
+// the local header may state 0 in their place.
+LOCALHEADERFIELD LocalHeaderDisagreement(const char* header, const QByteArray& name, const QByteArray& extra,
+                                         const ARCHIVELAYOUTENTRY& entry) {
+  if (Le16(header + 8) != entry.method) return LOCALHEADERFIELD::Method;
+  if (name != entry.storedName) return LOCALHEADERFIELD::Name;
+  const quint16 flags = Le16(header + 6);
+  if (flags != entry.flags) return LOCALHEADERFIELD::Flags;
+  const bool described = (flags & kDataDescriptorFlag) != 0;
+  const auto agree = [described](quint64 local, quint64 central) { return local == central || (described && local == 0); };
+  if (!LocalSizesAgree(header, extra, entry, agree)) return LOCALHEADERFIELD::Size;
+  if (!agree(Le32(header + 14), entry.crc)) return LOCALHEADERFIELD::Crc;
+  return LOCALHEADERFIELD::None;
 }
 
 // What the end record states about the directory, the zip64 figures applied.
@@ -97,7 +151,8 @@ public:
               [](const ARCHIVELAYOUTENTRY* a, const ARCHIVELAYOUTENTRY* b) { return a->offset < b->offset; });
     for (size_t i = 1; i < byOffset.size(); ++i) {
       if (byOffset[i - 1]->dataOffset + byOffset[i - 1]->packed <= byOffset[i]->offset) continue;
-      error = UiTextOfId(kLayoutOverlapText).arg(ShownEntryName(byOffset[i - 1]->name), ShownEntryName(byOffset[i]->name));
+      error = UiTextOfId(kLayoutOverlapText)
+                  .arg(ShownArchiveEntryName(byOffset[i - 1]->name), ShownArchiveEntryName(byOffset[i]->name));
       return false;
     }
     entries = std::move(m_entries);
@@ -193,7 +248,7 @@ private:
       const QByteArray name = m_file.read(nameSize);
       const QByteArray extra = m_file.read(extraSize);
       if (name.size() != nameSize || extra.size() != extraSize || m_file.skip(commentSize) != commentSize) return false;
-      ARCHIVELAYOUTENTRY entry{name, Le32(h + 42), 0, Le32(h + 20), Le32(h + 24)};
+      ARCHIVELAYOUTENTRY entry{name, name, Le32(h + 42), 0, Le32(h + 20), Le32(h + 24)};
       entry.method = Le16(h + 10);
       entry.flags = Le16(h + 8);
       entry.crc = Le32(h + 16);
@@ -201,7 +256,7 @@ private:
       entry.attributes = Le32(h + 38);
       if (!ApplyUnicodePath(extra, entry, error)) return false;
       if (entry.name.contains('\0')) {
-        error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownEntryName(entry.name), UiTextOfId(kLayoutNulNameText));
+        error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownArchiveEntryName(entry.name), UiTextOfId(kLayoutNulNameText));
         return false;
       }
       if (!ApplyZip64Extra(extra, entry)) return false;
@@ -215,40 +270,40 @@ private:
 
   // The name from an Info-ZIP Unicode Path extra field, which Info-ZIP and WinZip add to a name
   // they store in code page 437 (or as it is on Unix): the ZIP library and unzip list the
-  // entry under the field's name whenever the field's CRC is that of the stored name, and
-  // ignore the field otherwise; Python's zipfile lists the stored name. The field is taken
+  // entry under the field's name whenever the field's CRC is that of the stored name and the
+  // field names something, and ignore the field otherwise; of two fields the library takes
+  // the first, unzip the last; Python's zipfile lists the stored name. The field is taken
   // when it names the stored name in UTF-8; refused, with the reason, when the readers would
-  // list the entry under different names: the field names another file, or its CRC belongs
-  // to another name (unzip then writes the stored bytes as they are).
+  // list the entry under different names: a second field, a field that names another file or
+  // is no UTF-8 (unzip writes its bytes as they are), or one whose CRC belongs to another name
+  // while the stored name is read differently by the readers (unzip writes its bytes as they
+  // are, the others read them in code page 437).
   static bool ApplyUnicodePath(const QByteArray& extra, ARCHIVELAYOUTENTRY& entry, QString& error) {
     QByteArray field;
-    bool found = false;
-    for (qsizetype at = 0; at + 4 <= extra.size() && !found;) {
-      const qsizetype length = Le16(extra.constData() + at + 2);
-      if (at + 4 + length > extra.size()) break;
-      if (Le16(extra.constData() + at) == kUnicodePathExtraId) {
-        field = extra.mid(at + 4, length);
-        found = true;
-      }
-      at += 4 + length;
-    }
-    // The readers pass over a field of another version, or too short to carry a CRC.
-    if (!found || field.size() < 5 || field.at(0) != 1) return true;
-    const QByteArray listed = field.mid(5);
+    const int found = FindExtraField(extra, kUnicodePathExtraId, field);
     const bool utf8Flag = (entry.flags & kUtf8NameFlag) != 0;
-    const QString stored = utf8Flag ? QString::fromUtf8(entry.name) : DecodeCodePage437(entry.name);
+    const QString storedText = utf8Flag ? QString::fromUtf8(entry.name) : DecodeCodePage437(entry.name);
+    const QString stored = ShownArchiveEntryName(storedText);
+    const auto refuse = [&error](const QString& shown, const QString& why) {
+      error = UiTextOfId(kLayoutEntryRefusedText).arg(shown, why);
+      return false;
+    };
+    if (found > 1) return refuse(stored, UiTextOfId(kLayoutUnicodeTwiceText));
+    // The readers pass over a field of another version, too short to carry a CRC, or empty.
+    if (found == 0 || field.size() <= 5 || field.at(0) != 1) return true;
+    const QByteArray listed = field.mid(5);
     const auto crc = static_cast<quint32>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.name.constData()),
                                                 static_cast<uInt>(entry.name.size())));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString listedText = utf8(listed);
-    if (Le32(field.constData() + 1) != crc || listed.isEmpty() || utf8.hasError()) {
-      error = UiTextOfId(kLayoutEntryRefusedText).arg(stored, UiTextOfId(kLayoutUnicodeStaleText));
-      return false;
+    if (Le32(field.constData() + 1) != crc) {
+      if (IsAscii(entry.name) || (utf8Flag && IsUtf8(entry.name))) return true;
+      return refuse(stored, UiTextOfId(kLayoutUnicodeStaleText));
     }
-    if (listed != entry.name && (utf8Flag || listedText != stored)) {
-      error = UiTextOfId(kLayoutEntryRefusedText).arg(stored, UiTextOfId(kLayoutUnicodeOtherFileText).arg(listedText));
-      return false;
-    }
+    if (utf8.hasError()) return refuse(stored, UiTextOfId(kLayoutUnicodeNotUtf8Text));
+    if (listed.contains('\0')) return refuse(ShownArchiveEntryName(listedText), UiTextOfId(kLayoutNulNameText));
+    if (listed != entry.name && (utf8Flag || listedText != storedText))
+      return refuse(stored, UiTextOfId(kLayoutUnicodeOtherFileText).arg(ShownArchiveEntryName(listedText)));
     entry.name = listed;
     return true;
   }
@@ -277,7 +332,8 @@ private:
   }
 
   // Each entry: the local header with its name and extra field and the packed data after it,
-  // which must end before the central directory.
+  // which must end before the central directory; where the local header disagrees with the
+  // directory is recorded.
   // Offsets are stated from the archive's first byte; from here on they count from the file's.
   bool ReadLocalHeaders(QString& error) {
     const quint64 directory = m_begin + m_end.directoryOffset;
@@ -286,12 +342,18 @@ private:
       entry.offset += m_begin;
       QByteArray header;
       if (!ReadAt(entry.offset, kLocalSize, header) || Le32(header.constData()) != kLocalSignature) return false;
-      entry.localMethod = Le16(header.constData() + 8);
-      entry.dataOffset = entry.offset + kLocalSize + Le16(header.constData() + 26) + Le16(header.constData() + 28);
+      const qint64 nameSize = Le16(header.constData() + 26);
+      const qint64 extraSize = Le16(header.constData() + 28);
+      entry.dataOffset = entry.offset + kLocalSize + nameSize + extraSize;
       if (entry.dataOffset > directory || entry.packed > directory - entry.dataOffset) {
-        error = UiTextOfId(kLayoutBeyondFileText).arg(ShownEntryName(entry.name));
+        error = UiTextOfId(kLayoutBeyondFileText).arg(ShownArchiveEntryName(entry.name));
         return false;
       }
+      const QByteArray nameAndExtra = m_file.read(nameSize + extraSize);
+      if (nameAndExtra.size() != nameSize + extraSize) return false;
+      const QByteArray localName = nameAndExtra.left(nameSize);
+      entry.localDisagrees = LocalHeaderDisagreement(header.constData(), localName, nameAndExtra.mid(nameSize), entry);
+      if (entry.localDisagrees == LOCALHEADERFIELD::Name) entry.localName = localName;
     }
     return true;
   }

@@ -10,9 +10,16 @@
 
 #include <vector>
 
+// The first field, in this order, that an entry's local header states otherwise than the
+// directory: unzip follows the local header's method and, for a stored entry, its sizes and
+// CRC; Python refuses another name or UTF-8 flag; the ZIP library and Python follow the
+// directory.
+enum class LOCALHEADERFIELD : quint8 { None, Method, Name, Flags, Size, Crc };
+
 // One entry as the archive's central directory states it, the zip64 figures applied.
 struct ARCHIVELAYOUTENTRY {
   QByteArray name;         // as the readers list it: as stored, or the Unicode Path field's name
+  QByteArray storedName;   // as stored in the directory
   quint64 offset = 0;      // the local header
   quint64 dataOffset = 0;  // the packed data, after the local header's name and extra field
   quint64 packed = 0;      // stated packed size
@@ -22,7 +29,8 @@ struct ARCHIVELAYOUTENTRY {
   quint32 crc = 0;
   quint8 system = 0;       // the system that made the entry (high byte of "version made by")
   quint32 attributes = 0;  // external attributes
-  quint16 localMethod = 0;  // compression method of the local header
+  LOCALHEADERFIELD localDisagrees = LOCALHEADERFIELD::None;
+  QByteArray localName;  // the local header's name when it is another
 };
 
 // Reads the directory of the ZIP file at path into entries, in directory order, and checks it:
@@ -31,11 +39,14 @@ struct ARCHIVELAYOUTENTRY {
 // is whole, describes one disk and points at a directory whose entries fill its stated size;
 // every entry's name holds no NUL byte; an Info-ZIP Unicode Path extra field (0x7075) that the
 // readers take (its CRC is that of the stored name) gives the name, which must then be the
-// stored one in UTF-8 or code page 437: a field that names another file, or whose CRC belongs
-// to another name, makes the readers list the entry under different names; every entry's
-// local header and packed data lie in the file before the central directory, overlapping no
-// other entry's. Bytes in front of the
-// archive (another archive, say) shift its offsets as they do for unzip and Python; the
-// offsets in entries count from the file's first byte. False with error (a UI text naming
-// the entry) at the first fault, and when the file or its directory cannot be read.
+// stored one in UTF-8 or code page 437: a field that names another file, or a second field,
+// makes the readers list the entry under different names, and so does a field whose CRC
+// belongs to another name unless the stored name reads alike everywhere (ASCII, or flagged as
+// UTF-8); an empty field is passed over as the readers pass over it; every entry's local
+// header and packed data lie in the file before the central directory, overlapping no other
+// entry's; where the local header disagrees with the directory is recorded in the entry, not
+// refused here (ArchiveOpen.h refuses it once the ZIP library has read the same directory).
+// Bytes in front of the archive (another archive, say) shift its offsets as they do for unzip
+// and Python; the offsets in entries count from the file's first byte. False with error (a UI
+// text naming the entry) at the first fault, and when the file or its directory cannot be read.
 bool ReadArchiveLayout(const QString& path, std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error);

@@ -16,9 +16,28 @@ constexpr zip_uint16_t kZipEncryptedFlag = 0x0001;
 constexpr int kOpenCannotReadText = 1462;
 constexpr int kOpenTwoDirectoriesText = 1678;
 // "The entry "%1" is refused: %2", "its local header states another compression method than
-// the archive's directory".
+// the archive's directory", "... names another file (%1)", "... states other flags ...",
+// "... another size ...", "... another CRC ...".
 constexpr int kOpenEntryRefusedText = 1445;
 constexpr int kOpenLocalMethodText = 1704;
+constexpr int kOpenLocalNameText = 1750;
+constexpr int kOpenLocalFlagsText = 1751;
+constexpr int kOpenLocalSizeText = 1752;
+constexpr int kOpenLocalCrcText = 1753;
+
+// Why the local header of `entry` is refused, in the UI language; empty when it agrees with
+// the directory.
+QString LocalHeaderReason(const ARCHIVELAYOUTENTRY& entry) {
+  switch (entry.localDisagrees) {
+    case LOCALHEADERFIELD::None: return {};
+    case LOCALHEADERFIELD::Method: return UiTextOfId(kOpenLocalMethodText);
+    case LOCALHEADERFIELD::Name: return UiTextOfId(kOpenLocalNameText).arg(ShownArchiveEntryName(entry.localName));
+    case LOCALHEADERFIELD::Flags: return UiTextOfId(kOpenLocalFlagsText);
+    case LOCALHEADERFIELD::Size: return UiTextOfId(kOpenLocalSizeText);
+    case LOCALHEADERFIELD::Crc: return UiTextOfId(kOpenLocalCrcText);
+  }
+  return {};
+}
 
 // Whether the library reads the packed data of every entry where the layout places it: the
 // first byte of each entry, read raw, must come from the entry's data offset. An entry the
@@ -78,10 +97,11 @@ ZipPtr OpenImportArchive(const QString& path, QString& error) {
     error = UiTextOfId(kOpenCannotReadText).arg(path, UiTextOfId(kOpenTwoDirectoriesText));
     return {};
   }
-  // unzip unpacks by the local header's method, Python and the library by the directory's.
+  // unzip unpacks by the local header, Python and the library by the directory.
   for (const ARCHIVELAYOUTENTRY& entry : layout) {
-    if (entry.localMethod == entry.method) continue;
-    error = UiTextOfId(kOpenEntryRefusedText).arg(DecodeArchiveEntryName(entry.name), UiTextOfId(kOpenLocalMethodText));
+    const QString why = LocalHeaderReason(entry);
+    if (why.isEmpty()) continue;
+    error = UiTextOfId(kOpenEntryRefusedText).arg(ShownArchiveEntryName(entry.name), why);
     return {};
   }
   return archive;

@@ -19,7 +19,7 @@ bool ZipListsLayout(zip_t* archive, const std::vector<ARCHIVELAYOUTENTRY>& layou
 
 // Reads the layout of the archive at path, then opens it with the library, which must list
 // the same entries (ZipListsLayout) and find each entry's packed data at the layout's data
-// offset; every entry's local header must state the directory's compression method (unzip
-// unpacks by the local one). Null with error (a UI text) when either refuses the file or they
-// disagree.
+// offset; every entry's local header must state what the directory states (unzip unpacks by
+// the local header: its method and, for a stored entry, its sizes). Null with error (a UI
+// text) when either refuses the file or they disagree.
 ZipPtr OpenImportArchive(const QString& path, QString& error);

@@ -694,6 +694,10 @@ TEST_F(ProjectArchive, ImportReasonsAreInTheUiLanguage) {
        QString::fromUtf8("Der Eintrag „/../evil.TML“ wird abgewiesen: sein Name ist kein Pfad unterhalb des Projektordners.")},
       {{{"/JORPATAD.DAT", data}, {"/Load//x.tml", "x"}},
        QString::fromUtf8("Der Eintrag „/Load//x.tml“ wird abgewiesen: sein Name ist leer oder hat einen leeren Teil.")},
+      // Control characters are written out, so that the message keeps its lines and its end.
+      {{{"/JORPATAD.DAT", data}, {"/../evil\n\x1B[2J.TML", "x"}},
+       QString::fromUtf8("Der Eintrag „/../evil\\x0A\\x1B[2J.TML“ wird abgewiesen: sein Name ist kein Pfad unterhalb des "
+                         "Projektordners.")},
       {{{"/JORPATAD.DAT", data}, {"/Load", "../..", false, 0120777}},
        QString::fromUtf8("Der Eintrag „/Load“ wird abgewiesen: er ist eine Verknüpfung.")},
       {{{"/Load/a.tml", "x"}}, QString::fromUtf8("Das Archiv enthält keine Projektdatendatei.")},
@@ -1067,15 +1071,28 @@ QStringList PythonListsNames(const QString& archive) {
   return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The names unzip lists in the archive; empty when unzip is not installed.
+QStringList UnzipListsNames(const QString& archive) {
+  const QString unzip = QStandardPaths::findExecutable("unzip");
+  if (unzip.isEmpty()) return {};
+  QProcess process;
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(unzip, {"-Z1", archive});
+  process.waitForFinished(30000);
+  return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 // Archives as ZIP writers on Windows make them, each imported under the names unzip, Python
 // and the ZIP library list: a name in code page 437 with Info-ZIP's Unicode Path field, a file
 // whose attributes carry the folder bit (a folder is what ends in '/'), and a directory
 // starting at byte 0x06054B50, whose end record holds its own signature in its offset field
-// (the bytes in front of the entries are a hole of the file).
+// (the bytes in front of the entries are a hole of the file). A Unicode Path field that the
+// readers pass over, written for another name before the entry was renamed or naming nothing,
+// leaves the stored name, which they all read alike.
 TEST_F(ProjectArchive, ArchivesOfWindowsToolsImportUnderTheNamesTheReadersList) {
   struct CASE {
     const char* kind;
-    QString listed;  // as Python lists it
+    QString listed;  // as Python and unzip list it
     QString file;    // below the new project's folder
     QByteArray content;
   };
@@ -1083,14 +1100,18 @@ TEST_F(ProjectArchive, ArchivesOfWindowsToolsImportUnderTheNamesTheReadersList) 
   for (int i = 0; i < 400; ++i) bytes400.append(static_cast<char>(i % 200));
   const std::vector<CASE> cases = {
       {"unicode-path", QString::fromUtf8("Load/Prüfung.TML"), QString::fromUtf8("Load/Prüfung.TML"), "a load recording"},
+      {"unicode-path-stale-ascii", "Load/a.TML", "Load/a.TML", "a load recording"},
+      {"unicode-path-empty", "Load/a.TML", "Load/a.TML", "a load recording"},
       {"folder-bit", "/Load/notes.TML", "Load/notes.TML", bytes400},
       {"end-offset", "/Load/a.TML", "Load/a.TML", "a load recording"},
   };
+  const bool unzipInstalled = !QStandardPaths::findExecutable("unzip").isEmpty();
   for (const CASE& c : cases) {
     const QString archive = Temp("windows.cpf");
     QString why;
     ASSERT_TRUE(MakeWindowsZip(c.kind, archive, DataFile("8;NAME;Windows@\n"), why)) << c.kind << ": " << qPrintable(why);
     EXPECT_TRUE(PythonListsNames(archive).contains(c.listed)) << c.kind;
+    if (unzipInstalled) EXPECT_TRUE(UnzipListsNames(archive).contains(c.listed)) << c.kind;
     PROJECTIMPORTRESULT result;
     EXPECT_TRUE(CProjectArchive::ImportProject(m_db, archive, result)) << c.kind << ": " << qPrintable(result.error);
     const QFileInfo file(ProjectPath(result.DataID) + "/" + c.file);
@@ -1106,7 +1127,13 @@ TEST_F(ProjectArchive, ArchivesOfWindowsToolsImportUnderTheNamesTheReadersList) 
 // naming another file (unzip and the library list "Load/Andere.TML", Python the stored name)
 // or written for another name; two directories that differ only in an entry's method, and a
 // local header stating another method than the directory (Python unpacks other bytes than
-// unzip); a folder entry holding data; a file packed with LZMA.
+// unzip); a folder entry holding data; a file packed with LZMA. A local header that states
+// other sizes (unzip -p gives 3,963 bytes of a stored entry, Python and the library 100; a
+// local zip64 field of 5 bytes against 4,108), another CRC (unzip -t fails), another name
+// (Python refuses it) or other flags than the directory; two Unicode Path fields (unzip lists
+// the second, "../../evil11.TML", the others the first); a field whose name is no UTF-8 (unzip
+// lists its bytes) or holds a NUL byte, shown with the NUL written out; an encrypted entry,
+// which no reader unpacks without its password, is named as encrypted.
 TEST_F(ProjectArchive, ArchivesThatReadersTakeDifferentlyAreRefusedWithTheReason) {
   const QString archive = Temp("windows.cpf");
   struct CASE {
@@ -1114,6 +1141,10 @@ TEST_F(ProjectArchive, ArchivesThatReadersTakeDifferentlyAreRefusedWithTheReason
     const char* english;
     const char* german;
   };
+  const std::pair<const char*, const char*> localSize = {
+      "The entry \"/Load/a.TML\" is refused: its local header states another size than the archive's directory.",
+      "Der Eintrag „/Load/a.TML“ wird abgewiesen: sein lokaler Kopf nennt eine andere Größe als das Verzeichnis des "
+      "Archivs."};
   const std::vector<CASE> cases = {
       {"unicode-path-other",
        "The entry \"Load/Prüfung.TML\" is refused: its Unicode name field names another file (Load/Andere.TML), so ZIP "
@@ -1140,6 +1171,35 @@ TEST_F(ProjectArchive, ArchivesThatReadersTakeDifferentlyAreRefusedWithTheReason
        "The entry \"JORPATAD.DAT\" is refused: it is packed with a compression method this system cannot read (LZMA).",
        "Der Eintrag „JORPATAD.DAT“ wird abgewiesen: er ist mit einem Kompressionsverfahren gepackt, das dieses System "
        "nicht lesen kann (LZMA)."},
+      {"local-size", localSize.first, localSize.second},
+      {"local-size-zip64", localSize.first, localSize.second},
+      {"local-zip64-short", localSize.first, localSize.second},
+      {"local-crc",
+       "The entry \"/Load/a.TML\" is refused: its local header states another CRC than the archive's directory.",
+       "Der Eintrag „/Load/a.TML“ wird abgewiesen: sein lokaler Kopf nennt eine andere CRC-Prüfsumme als das Verzeichnis "
+       "des Archivs."},
+      {"local-name", "The entry \"/Load/a.TML\" is refused: its local header names another file (/Load/b.TML).",
+       "Der Eintrag „/Load/a.TML“ wird abgewiesen: sein lokaler Kopf nennt eine andere Datei (/Load/b.TML)."},
+      {"local-flags",
+       "The entry \"/Load/a.TML\" is refused: its local header states other flags than the archive's directory.",
+       "Der Eintrag „/Load/a.TML“ wird abgewiesen: sein lokaler Kopf nennt andere Kennzeichen als das Verzeichnis des "
+       "Archivs."},
+      {"unicode-path-twice",
+       "The entry \"Load/a.TML\" is refused: it carries more than one Unicode name field, so ZIP programs list it under "
+       "different names.",
+       "Der Eintrag „Load/a.TML“ wird abgewiesen: er trägt mehr als ein Unicode-Namensfeld, daher führen ZIP-Programme "
+       "ihn unter verschiedenen Namen."},
+      {"unicode-path-not-utf8",
+       "The entry \"Load/a.TML\" is refused: its Unicode name field is not valid UTF-8, so ZIP programs list it under "
+       "different names.",
+       "Der Eintrag „Load/a.TML“ wird abgewiesen: sein Unicode-Namensfeld ist kein gültiges UTF-8, daher führen "
+       "ZIP-Programme ihn unter verschiedenen Namen."},
+      {"unicode-path-nul", "The entry \"Load/a.TML\\0/../../evil.TML\" is refused: its name holds a NUL byte.",
+       "Der Eintrag „Load/a.TML\\0/../../evil.TML“ wird abgewiesen: sein Name enthält ein NUL-Byte."},
+      {"encrypted", "The entry \"/Load/a.TML\" is refused: it is encrypted.",
+       "Der Eintrag „/Load/a.TML“ wird abgewiesen: er ist verschlüsselt."},
+      {"encrypted-aes", "The entry \"/Load/a.TML\" is refused: it is encrypted.",
+       "Der Eintrag „/Load/a.TML“ wird abgewiesen: er ist verschlüsselt."},
   };
   for (const char* language : {"en", "de"}) {
     ASSERT_TRUE(LoadUiTextsOfLanguage(language));

@@ -27,6 +27,35 @@ form KIND:
                         offset field holds the end record's signature; the bytes in front of
                         the entries are a hole of the file, which takes no disk space
     lzma                Python's zipfile with LZMA
+
+Archives whose local header and directory disagree ("/Load/a.TML", stored), which unzip reads
+by the local header and Python and the ZIP library by the directory:
+
+    local-size          the directory states 100 bytes and their CRC, the local header all 3,963
+                        bytes that follow it and their CRC
+    local-size-zip64    the same, the local header's figures in its zip64 extra field
+    local-zip64-short   the directory states the 4,108 bytes that follow, the local header's zip64
+                        extra field 5
+    local-crc           the local header states another CRC
+    local-name          the local header names "/Load/b.TML"
+    local-flags         the local header flags the name as UTF-8, the directory does not
+
+Entries whose Unicode Path field the readers take differently, or all alike:
+
+    unicode-path-twice  "Load/a.TML" with two Unicode Path fields carrying its CRC: the first
+                        names it, the second "../../evil11.TML"
+    unicode-path-nul    "Load/a.TML" whose Unicode Path field names "Load/a.TML", a NUL byte and
+                        "/../../evil.TML"
+    unicode-path-not-utf8  "Load/a.TML" whose Unicode Path field carries its CRC and a name that is
+                        no UTF-8 (unzip lists the field's bytes, the others the stored name)
+    unicode-path-stale-ascii  "Load/a.TML" whose Unicode Path field carries the CRC of another
+                        name (the readers list "Load/a.TML")
+    unicode-path-empty  "Load/a.TML" whose Unicode Path field carries its CRC and no name
+
+Encrypted entries:
+
+    encrypted           "/Load/a.TML" flagged as encrypted with the traditional PKWARE cipher
+    encrypted-aes       "/Load/a.TML" encrypted with AES as WinZip writes it (method 99)
 """
 import struct
 import sys
@@ -38,8 +67,11 @@ FOLDER_ATTRIBUTE = 0x10
 
 
 class Entry:
+    """One entry; `local` gives what its local header states otherwise than the directory (name,
+    flags, crc, size, packed_size, extra)."""
+
     def __init__(self, name, data=b"", method=0, packed=None, extra=b"", attributes=0, flags=0, made_by=0x0B14,
-                 crc=None, size=None, local_method=None):
+                 crc=None, size=None, local_method=None, packed_size=None, local=None):
         self.name = name
         self.data = data
         self.method = method
@@ -50,18 +82,24 @@ class Entry:
         self.made_by = made_by  # NTFS, 2.0, as Info-ZIP for Windows writes it
         self.crc = zlib.crc32(data) if crc is None else crc
         self.size = len(data) if size is None else size
+        self.packed_size = len(self.packed) if packed_size is None else packed_size
         self.offset = 0
         self.local_method = method if local_method is None else local_method
+        self.local = {"name": name, "flags": flags, "crc": self.crc, "size": self.size, "packed_size": self.packed_size,
+                      "extra": extra}
+        self.local.update(local or {})
 
 
 def local_header(entry):
-    return struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, entry.flags, entry.local_method, 0, DOS_DATE, entry.crc,
-                       len(entry.packed), entry.size, len(entry.name), len(entry.extra)) + entry.name + entry.extra
+    local = entry.local
+    return struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, local["flags"], entry.local_method, 0, DOS_DATE, local["crc"],
+                       local["packed_size"], local["size"], len(local["name"]),
+                       len(local["extra"])) + local["name"] + local["extra"]
 
 
 def central_header(entry):
     return struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, entry.made_by, 20, entry.flags, entry.method, 0, DOS_DATE,
-                       entry.crc, len(entry.packed), entry.size, len(entry.name), len(entry.extra), 0, 0, 0,
+                       entry.crc, entry.packed_size, entry.size, len(entry.name), len(entry.extra), 0, 0, 0,
                        entry.attributes, entry.offset) + entry.name + entry.extra
 
 
@@ -92,6 +130,52 @@ def plain(path, entries, start=0):
 def unicode_path_field(utf8_name, crc_of):
     body = struct.pack("<BI", 1, zlib.crc32(crc_of)) + utf8_name
     return struct.pack("<HH", 0x7075, len(body)) + body
+
+
+def zip64_local_field(size, packed_size):
+    return struct.pack("<HHQQ", 0x0001, 16, size, packed_size)
+
+
+def local_disagrees(path, data_file, **local):
+    """ "/Load/a.TML" stored, its local header stating `local` otherwise than the directory."""
+    content = bytes(range(256)) * 16
+    plain(path, [data_entry(data_file), Entry(b"/Load/a.TML", content[:1000], local=local)])
+
+
+def local_size(path, data_file, zip64, central_size=100, local_size=3963):
+    """ "/Load/a.TML" stored, followed by `local_size` bytes; the directory states the first
+    `central_size` of them, the local header all."""
+    content = (bytes(range(256)) * 20)[:max(central_size, local_size)]
+    stated, crc = content[:central_size], zlib.crc32(content[:local_size])
+    if zip64:
+        local = {"size": 0xFFFFFFFF, "packed_size": 0xFFFFFFFF, "extra": zip64_local_field(local_size, local_size),
+                 "crc": crc}
+    else:
+        local = {"size": local_size, "packed_size": local_size, "crc": crc}
+    plain(path, [data_entry(data_file), Entry(b"/Load/a.TML", stated, packed=content, packed_size=central_size,
+                                              local=local)])
+
+
+def unicode_fields(path, data_file, *fields):
+    """ "Load/a.TML" carrying `fields` (Unicode Path field bodies after the version and CRC), each
+    with the CRC of the stored name, or given as (name, crc_of)."""
+    raw = b"Load/a.TML"
+    extra = b"".join(unicode_path_field(*(field if isinstance(field, tuple) else (field, raw))) for field in fields)
+    plain(path, [data_entry(data_file), Entry(b"Load/", attributes=FOLDER_ATTRIBUTE),
+                 Entry(raw, b"a load recording", extra=extra)])
+
+
+def encrypted(path, data_file, aes):
+    """ "/Load/a.TML" flagged as encrypted: 12 bytes of the traditional cipher's header before the
+    data, or AES as WinZip writes it (method 99, its extra field naming AES-256 and deflate)."""
+    content = bytes(range(64))
+    if aes:
+        extra = struct.pack("<HHH2sBH", 0x9901, 7, 2, b"AE", 3, 8)
+        packed = bytes(16 + 2) + content + bytes(10)  # salt, verifier, data, authentication code
+        entry = Entry(b"/Load/a.TML", content, method=99, packed=packed, extra=extra, flags=0x0001, crc=0)
+    else:
+        entry = Entry(b"/Load/a.TML", content, packed=bytes(12) + content, flags=0x0001)
+    plain(path, [data_entry(data_file), entry])
 
 
 def data_entry(data_file):
@@ -167,6 +251,32 @@ def main():
         entries = [Entry(b"/JORPATAD.DAT", data_file), Entry(b"/Load/a.TML", b"a load recording")]
         length = sum(30 + len(e.name) + len(e.packed) for e in entries)
         plain(path, entries, start=0x06054B50 - length)
+    elif kind == "local-size":
+        local_size(path, data_file, zip64=False)
+    elif kind == "local-size-zip64":
+        local_size(path, data_file, zip64=True)
+    elif kind == "local-zip64-short":
+        local_size(path, data_file, zip64=True, central_size=4108, local_size=5)
+    elif kind == "local-crc":
+        local_disagrees(path, data_file, crc=0x12345678)
+    elif kind == "local-name":
+        local_disagrees(path, data_file, name=b"/Load/b.TML")
+    elif kind == "local-flags":
+        local_disagrees(path, data_file, flags=0x0800)
+    elif kind == "unicode-path-twice":
+        unicode_fields(path, data_file, b"Load/a.TML", b"../../evil11.TML")
+    elif kind == "unicode-path-nul":
+        unicode_fields(path, data_file, b"Load/a.TML\0/../../evil.TML")
+    elif kind == "unicode-path-not-utf8":
+        unicode_fields(path, data_file, b"Load/\xfc.TML")
+    elif kind == "unicode-path-stale-ascii":
+        unicode_fields(path, data_file, ("Load/Prüfung.TML".encode("utf-8"), b"Load/Pruefung.TML"))
+    elif kind == "unicode-path-empty":
+        unicode_fields(path, data_file, b"")
+    elif kind == "encrypted":
+        encrypted(path, data_file, aes=False)
+    elif kind == "encrypted-aes":
+        encrypted(path, data_file, aes=True)
     elif kind == "lzma":
         with zipfile.ZipFile(path, "w", zipfile.ZIP_LZMA) as archive:
             archive.writestr("JORPATAD.DAT", data_file)
