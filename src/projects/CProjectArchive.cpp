@@ -115,6 +115,7 @@ struct EXPORTWALK {
     dev_t device;
     ino_t inode;
     QString path;
+    bool linked;  // reached through a link
   };
   std::vector<FOLDER> folders;
   // The project's own wear-monitor settings file, by device and inode, so that a link naming
@@ -165,7 +166,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
     walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(EACCES));
     return false;
   }
-  walk.folders.push_back({own.st_dev, own.st_ino, folder});
+  walk.folders.push_back({own.st_dev, own.st_ino, folder, QFileInfo(folder).isSymLink()});
   const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                                   QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
@@ -184,8 +185,24 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
         return f.device == target.st_dev && f.inode == target.st_ino;
       });
       if (holder != walk.folders.end()) {
-        walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), UiTextOfId(kExportLinkBackText).arg(holder->path));
+        // Named is the link that leads round: this entry, or the last link on the way down from
+        // the folder that holds it (a link to a folder whose content leads back).
+        QString link = entry.filePath();
+        const auto pastHolder = std::make_reverse_iterator(holder + 1);
+        const auto linked = std::find_if(walk.folders.rbegin(), pastHolder, [](const EXPORTWALK::FOLDER& f) { return f.linked; });
+        if (!entry.isSymLink() && linked != pastHolder) link = linked->path;
+        walk.error = UiTextOfId(kCannotReadText).arg(link, UiTextOfId(kExportLinkBackText).arg(holder->path));
         return false;
+      }
+      // A link to a folder above the project holds the project again, and other projects.
+      if (entry.isSymLink()) {
+        const QString into = entry.canonicalFilePath();
+        const QString from = QFileInfo(entry.path()).canonicalFilePath();
+        const QString above = into.endsWith(QLatin1Char('/')) ? into : into + QLatin1Char('/');
+        if (!into.isEmpty() && (from == into || from.startsWith(above))) {
+          walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), UiTextOfId(kExportLinkBackText).arg(into));
+          return false;
+        }
       }
       const QByteArray entryName = (name + QLatin1Char('/')).toUtf8();
       const zip_int64_t index = zip_dir_add(walk.archive, entryName.constData(), ZIP_FL_ENC_UTF_8);

@@ -371,6 +371,13 @@ TEST_F(ProjectArchive, LinksThatCannotBeFollowedRefuseTheExportByName) {
        },
        "%1 cannot be read: the link leads back to %2, a folder that holds it",
        "%1 kann nicht gelesen werden: die Verknüpfung führt zurück zu %2, einem Ordner, der sie enthält"},
+      {"a folder link to the folder above the project",
+       [&](const QString& folder) {
+         ::symlink("../..", QFile::encodeName(folder + "/Load/up2").constData());
+         return folder + "/Load/up2";
+       },
+       "%1 cannot be read: the link leads back to %2, a folder that holds it",
+       "%1 kann nicht gelesen werden: die Verknüpfung führt zurück zu %2, einem Ordner, der sie enthält"},
       {"a pipe",
        [&](const QString& folder) {
          EXPECT_EQ(::mkfifo(QFile::encodeName(folder + "/Sound/pipe.TML").constData(), 0600), 0);
@@ -378,9 +385,12 @@ TEST_F(ProjectArchive, LinksThatCannotBeFollowedRefuseTheExportByName) {
        },
        "%1 is neither a file nor a folder", "%1 ist weder eine Datei noch ein Ordner"},
   };
-  // The second place a reason names: the link's target, the folder that holds the link.
+  // The second place a reason names: the link's target, the folder that holds the link and
+  // that the walk reaches again.
   const auto second = [&](const CASE& c, const QString& folder) {
-    return std::string(c.what) == "dangling link" ? Temp("gone.TML") : folder + "/Load";
+    const std::string what = c.what;
+    if (what == "dangling link") return Temp("gone.TML");
+    return what == "a folder link to the folder above the project" ? QFileInfo(folder).canonicalPath() : folder + "/Load";
   };
   for (const char* language : {"en", "de"}) {
     ASSERT_TRUE(LoadUiTextsOfLanguage(language));
