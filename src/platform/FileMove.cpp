@@ -175,7 +175,9 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool keepMode)
     ::close(in);
     return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
   }
-  QString error = CopyOpenFile(in, from, out, to);
+  // The mode given to the new file is cut by the umask; a move sets it whole.
+  QString error = keepMode && ::fchmod(out, mode & 0777) != 0 ? MoveWriteFailure(to, errno) : QString();
+  if (error.isEmpty()) error = CopyOpenFile(in, from, out, to);
   if (::close(out) != 0 && error.isEmpty()) error = MoveWriteFailure(to, errno);
   ::close(in);
   if (!error.isEmpty()) {
@@ -207,10 +209,10 @@ FILEPLACERESULT CopyBytesReplacing(const QString& from, const QString& to) {
   return {FILEPLACE::Done, {}};
 }
 
-// Copies the content of the folder tree `from` into the existing folder `to`: every file
-// copied and flushed, every folder flushed. Links and special files are refused, so the copy
-// never reaches outside the tree.
-FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
+// Copies the content of the folder tree `from` into the existing folder `to`, which then takes
+// `mode` (not cut by the umask): every file copied with its mode and flushed, every folder
+// flushed. Links and special files are refused, so the copy never reaches outside the tree.
+FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to, mode_t mode) {
   const QFileInfoList entries =
       QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& entry : entries) {
@@ -221,10 +223,10 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
     if (::lstat(source.constData(), &es) != 0) {
       result = {FILEPLACE::Failed, MoveReadFailure(entry.filePath(), errno)};
     } else if (S_ISDIR(es.st_mode)) {
-      if (::mkdir(QFile::encodeName(target).constData(), (es.st_mode & 0777) | 0700) != 0)
+      if (::mkdir(QFile::encodeName(target).constData(), 0700) != 0)
         result = {FILEPLACE::Failed, MoveWriteFailure(target, errno)};
       else
-        result = CopyFolderContent(entry.filePath(), target);
+        result = CopyFolderContent(entry.filePath(), target, (es.st_mode & 0777) | 0700);
     } else if (S_ISREG(es.st_mode)) {
       result = CopyBytes(entry.filePath(), target, true);
     } else {
@@ -234,7 +236,7 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to) {
     if (!result.ok()) return {FILEPLACE::Failed, result.error};
   }
   const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+  const bool flushed = fd >= 0 && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   const int err = errno;
   if (fd >= 0) ::close(fd);
   if (!flushed) return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
@@ -251,7 +253,7 @@ FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
   QString temporary;
   const int fd = CreateSaveTemporaryFolder(to, (st.st_mode & 0777) | 0700, temporary);
   if (fd < 0) return {FILEPLACE::Failed, MoveWriteFailure(to, errno)};
-  const FILEPLACERESULT copied = CopyFolderContent(from, temporary);
+  const FILEPLACERESULT copied = CopyFolderContent(from, temporary, (st.st_mode & 0777) | 0700);
   ::close(fd);
   if (!copied.ok()) {
     QDir(temporary).removeRecursively();

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "platform/CFileSaver.h"
 #include "platform/FileMove.h"
@@ -245,6 +247,51 @@ TEST(FileMoveCopy, ANewCopyGetsTheUsualModeAndAMoveKeepsItsOwn) {
     ASSERT_TRUE(MoveFileNoReplace(dir.filePath("ride.TML"), moved, forceCopy).ok());
     EXPECT_EQ(modeOf(moved), 0444u) << forceCopy;
     ASSERT_TRUE(MoveFileNoReplace(moved, dir.filePath("ride.TML")).ok());
+  }
+}
+
+// What a move copies keeps all its mode bits, also those the umask would cut from a new file
+// (a group-writable recording stays group-writable): files and folder trees, by the copy the
+// move forces and across a real file-system boundary where the test can reach one.
+TEST(FileMoveCopy, AMoveByCopyKeepsModeBitsTheUmaskWouldCut) {
+  QTemporaryDir dir;
+  const auto modeOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  const auto deviceOf = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t{0};
+  };
+  std::vector<std::pair<const char*, QString>> places = {{"forced copy", dir.filePath("moved")}};
+  QTemporaryDir other(QStringLiteral("/dev/shm/quillon-move-XXXXXX"));
+  if (other.isValid() && deviceOf(other.path()) != deviceOf(dir.path())) places.emplace_back("other file system", other.path());
+  struct UMASK {
+    const mode_t old = ::umask(022);
+    ~UMASK() { ::umask(old); }
+  } umask022;
+  for (const auto& [what, place] : places) {
+    // Across the boundary the rename fails and the move copies on its own.
+    const bool forced = place == dir.filePath("moved");
+    ASSERT_TRUE(QDir().mkpath(place));
+    for (const mode_t mode : {0664u, 0666u, 0620u}) {
+      const QString name = QStringLiteral("ride%1.TML").arg(mode, 0, 8);
+      Write(dir.filePath(name), "ride");
+      ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(name)).constData(), mode), 0);
+      const FILEPLACERESULT moved = MoveFileNoReplace(dir.filePath(name), place + "/" + name, forced);
+      ASSERT_TRUE(moved.ok()) << what << ": " << moved.error.toStdString();
+      EXPECT_EQ(modeOf(place + "/" + name), mode) << what << " " << name.toStdString();
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkpath("set/inner"));
+    Write(dir.filePath("set/inner/x.snc"), "sync");
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("set/inner/x.snc")).constData(), 0664), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("set/inner")).constData(), 0775), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("set")).constData(), 0770), 0);
+    const FILEPLACERESULT moved = MoveFileNoReplace(dir.filePath("set"), place + "/set", forced);
+    ASSERT_TRUE(moved.ok()) << what << ": " << moved.error.toStdString();
+    EXPECT_EQ(modeOf(place + "/set"), 0770u) << what;
+    EXPECT_EQ(modeOf(place + "/set/inner"), 0775u) << what;
+    EXPECT_EQ(modeOf(place + "/set/inner/x.snc"), 0664u) << what;
   }
 }
 
