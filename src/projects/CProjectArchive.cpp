@@ -12,7 +12,10 @@
 #include <QStorageInfo>
 #include <QThread>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/FileHelpers.h"
@@ -88,6 +92,19 @@ constexpr int kExportNeitherFileNorFolderText = 1670;
 constexpr int kExportLinkNowhereText = 1698;
 constexpr int kExportLinkBackText = 1699;
 constexpr int kExportLinkCircleText = 1665;
+// Why the export refuses the project: "the project holds more than %1 files and folders ...",
+// "the project's files are larger than %1 GB together ...", "%1 cannot be exported: it is
+// the wear monitor's connection settings file %2 ...", "%1 cannot be exported: its name is not
+// valid UTF-8 ...", "%1 cannot be exported: another program changed it while the export read it".
+constexpr int kExportTooManyEntriesText = 1730;
+constexpr int kExportTooLargeText = 1731;
+constexpr int kExportOtherSettingsText = 1732;
+constexpr int kExportNameNotUtf8Text = 1733;
+constexpr int kExportChangedText = 1734;
+// The wear monitor's folder in a project and its connection settings file, which holds a
+// password or AppKey that is only obscured.
+constexpr char kWearMonitorFolder[] = "OSTREL";
+constexpr char kWearMonitorSettings[] = "qvset.dat";
 // The files are deflated on up to this many threads, at most this many bytes ahead of the
 // archive being written; larger files are deflated while they are written.
 constexpr int kExportDeflateThreads = 4;
@@ -106,7 +123,9 @@ bool IsColumn(const QString& name, const char* column) {
 struct EXPORTWALK {
   zip_t* archive;
   CArchiveDeflateAhead* deflater;
-  QString skipPath;  // the archive being written, when it lies inside the project folder
+  // The archive being written, by device and inode, when it lies inside the project folder.
+  dev_t skipDevice = 0;
+  ino_t skipInode = 0;
   qint64 totalBytes = 0;
   QString error;
   // The folders from the project folder down to the one being added, by device and inode: a
@@ -122,12 +141,123 @@ struct EXPORTWALK {
   // it under another name leaves it out too; device 0 and inode 0 when there is none.
   dev_t excludedDevice = 0;
   ino_t excludedInode = 0;
+  QString projectFolder;  // as the system resolves it
+  // Every entry as it was listed, in archive order: its name, its path and what stat told,
+  // so that the end can tell whether another program changed a file meanwhile (its bytes are
+  // read while libzip writes, possibly long after the listing).
+  struct LISTEDENTRY {
+    QString name;
+    QString path;
+    bool folder;
+    struct stat st;
+  };
+  std::vector<LISTEDENTRY> listed;
+  // The connection settings files of every project, by device and inode, looked up when a
+  // file with further hard links is met.
+  struct SETTINGSFILE {
+    dev_t device;
+    ino_t inode;
+    QString path;
+    QString project;  // its project folder as the system resolves it
+  };
+  std::optional<std::vector<SETTINGSFILE>> allSettings;
 };
 
 // The wear monitor's connection settings hold a password or AppKey that is only obscured;
 // they stay with the installation and never travel in an archive.
 bool IsArchiveExcludedFile(const QString& name) {
-  return name.compare(QLatin1String("/OSTREL/qvset.dat"), Qt::CaseInsensitive) == 0;
+  return name.compare(QStringLiteral("/%1/%2").arg(QLatin1String(kWearMonitorFolder), QLatin1String(kWearMonitorSettings)),
+                      Qt::CaseInsensitive) == 0;
+}
+
+bool IsSettingsPath(const QString& path) {
+  const QFileInfo file(path);
+  return file.fileName().compare(QLatin1String(kWearMonitorSettings), Qt::CaseInsensitive) == 0 &&
+         QFileInfo(file.path()).fileName().compare(QLatin1String(kWearMonitorFolder), Qt::CaseInsensitive) == 0;
+}
+
+// The settings files of every project folder, in every case spelling of their names.
+std::vector<EXPORTWALK::SETTINGSFILE> AllProjectSettings() {
+  std::vector<EXPORTWALK::SETTINGSFILE> found;
+  const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+  for (const QFileInfo& project : QDir(ProjectsFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& folder : QDir(project.filePath()).entryInfoList(all)) {
+      if (!folder.isDir() || folder.fileName().compare(QLatin1String(kWearMonitorFolder), Qt::CaseInsensitive) != 0) continue;
+      for (const QFileInfo& file : QDir(folder.filePath()).entryInfoList(all)) {
+        struct stat st {};
+        if (file.fileName().compare(QLatin1String(kWearMonitorSettings), Qt::CaseInsensitive) == 0 &&
+            ::stat(QFile::encodeName(file.filePath()).constData(), &st) == 0 && S_ISREG(st.st_mode))
+          found.push_back({st.st_dev, st.st_ino, file.filePath(), project.canonicalFilePath()});
+      }
+    }
+  }
+  return found;
+}
+
+enum class SETTINGSKIND { None, Own, Other };
+
+// Whether the regular file `entry` (`target` as stat tells it) is a wear monitor's connection
+// settings file, whatever name or link leads to it: by what the system resolves it to (a file
+// of that name in a folder of the wear monitor's name, in any case spelling) and, for a file
+// with further hard links, by the settings files of every project. The project's own file
+// stays out as always; `settingsPath` names any other.
+SETTINGSKIND SettingsFileKind(EXPORTWALK& walk, const QFileInfo& entry, const struct stat& target, QString& settingsPath) {
+  const bool named = entry.fileName().compare(QLatin1String(kWearMonitorSettings), Qt::CaseInsensitive) == 0;
+  if (!named && !entry.isSymLink() && target.st_nlink <= 1) return SETTINGSKIND::None;
+  const QString resolved = entry.canonicalFilePath();
+  if (!resolved.isEmpty() && IsSettingsPath(resolved)) {
+    settingsPath = resolved;
+    return QFileInfo(QFileInfo(resolved).path()).path() == walk.projectFolder ? SETTINGSKIND::Own : SETTINGSKIND::Other;
+  }
+  if (target.st_nlink <= 1) return SETTINGSKIND::None;
+  if (!walk.allSettings) walk.allSettings = AllProjectSettings();
+  for (const EXPORTWALK::SETTINGSFILE& settings : *walk.allSettings) {
+    if (settings.device != target.st_dev || settings.inode != target.st_ino) continue;
+    settingsPath = settings.path;
+    return settings.project == walk.projectFolder ? SETTINGSKIND::Own : SETTINGSKIND::Other;
+  }
+  return SETTINGSKIND::None;
+}
+
+// The names in `folder` that the folder listings of the framework pass over: bytes that are no
+// valid UTF-8 do not come back from its text as they were.
+QByteArrayList NamesNotCarried(const QString& folder) {
+  QByteArrayList names;
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const QByteArray name(entry->d_name);
+    if (QFile::encodeName(QFile::decodeName(name)) != name) names << name;
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Whether one more entry stays within what the import takes; else the walk's error names the
+// limit.
+bool CountExportEntry(EXPORTWALK& walk) {
+  if (static_cast<qint64>(walk.listed.size()) < CProjectArchive::kMaxEntries) return true;
+  walk.error = UiTextOfId(kExportTooManyEntriesText).arg(UiLanguageLocale().toString(CProjectArchive::kMaxEntries));
+  return false;
+}
+
+// Whether every file added is still the file that was listed, unchanged: same file, size,
+// modification and change time. False with the walk's error naming the first that is not.
+bool ExportedFilesUnchanged(EXPORTWALK& walk) {
+  for (const EXPORTWALK::LISTEDENTRY& file : walk.listed) {
+    if (file.folder) continue;
+    struct stat now {};
+    const struct stat& was = file.st;
+    const bool same = ::stat(QFile::encodeName(file.path).constData(), &now) == 0 && now.st_dev == was.st_dev &&
+                      now.st_ino == was.st_ino && now.st_size == was.st_size &&
+                      now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
+                      now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
+    if (!same) {
+      walk.error = UiTextOfId(kExportChangedText).arg(file.path);
+      return false;
+    }
+  }
+  return true;
 }
 
 // What a link in the project folder names, followed as the project tree follows it; false with
@@ -164,6 +294,11 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
   }
   if (!dir.isReadable()) {
     walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(EACCES));
+    return false;
+  }
+  // Nothing is left out without a word: a name the listing below would pass over refuses.
+  if (const QByteArrayList notCarried = NamesNotCarried(folder); !notCarried.isEmpty()) {
+    walk.error = UiTextOfId(kExportNameNotUtf8Text).arg(dir.filePath(QString::fromUtf8(notCarried.front())));
     return false;
   }
   walk.folders.push_back({own.st_dev, own.st_ino, folder, QFileInfo(folder).isSymLink()});
@@ -204,45 +339,72 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
           return false;
         }
       }
-      const QByteArray entryName = (name + QLatin1Char('/')).toUtf8();
-      const zip_int64_t index = zip_dir_add(walk.archive, entryName.constData(), ZIP_FL_ENC_UTF_8);
-      if (index < 0 || zip_file_set_external_attributes(walk.archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                                        ((kZipUnixFolder | 0755) << 16) | kZipFolderAttribute) < 0) {
-        walk.error = FileNotWrittenText(name, ZipFailureReason(zip_get_error(walk.archive)));
-        return false;
-      }
+      if (!CountExportEntry(walk)) return false;
+      walk.listed.push_back({name + QLatin1Char('/'), entry.filePath(), true, target});
       if (!AddFolderContent(walk, entry.filePath(), name + QLatin1Char('/'))) return false;
     } else if (S_ISREG(target.st_mode)) {
-      if (!walk.skipPath.isEmpty() && entry.canonicalFilePath() == walk.skipPath) continue;
+      if (walk.skipInode != 0 && target.st_dev == walk.skipDevice && target.st_ino == walk.skipInode) continue;
       if (IsArchiveExcludedFile(name)) continue;
       if (walk.excludedInode != 0 && target.st_dev == walk.excludedDevice && target.st_ino == walk.excludedInode) continue;
+      QString settingsPath;
+      const SETTINGSKIND settings = SettingsFileKind(walk, entry, target, settingsPath);
+      if (settings == SETTINGSKIND::Own) continue;
+      if (settings == SETTINGSKIND::Other) {
+        walk.error = UiTextOfId(kExportOtherSettingsText).arg(entry.filePath(), settingsPath);
+        return false;
+      }
+      if (!CountExportEntry(walk)) return false;
+      if (target.st_size > CProjectArchive::kMaxTotalBytes - walk.totalBytes) {
+        walk.error = UiTextOfId(kExportTooLargeText)
+                         .arg(PrintfFixedForUser(static_cast<double>(CProjectArchive::kMaxTotalBytes) / 1e9, 1));
+        return false;
+      }
       if (!entry.isReadable()) {
         walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), SaveFailureReason(EACCES));
         return false;
       }
-      zip_source_t* source = walk.deflater->AddFile(walk.archive, entry.filePath(), static_cast<std::uint64_t>(target.st_size));
-      if (!source) {
-        walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), ZipFailureReason(zip_get_error(walk.archive)));
-        return false;
-      }
-      const QByteArray entryName = name.toUtf8();
-      const zip_int64_t index = zip_file_add(walk.archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
-      if (index < 0) {
-        zip_source_free(source);
-        walk.error = FileNotWrittenText(name, ZipFailureReason(zip_get_error(walk.archive)));
-        return false;
-      }
-      if (zip_set_file_compression(walk.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kExportDeflateLevel) < 0) {
-        walk.error = FileNotWrittenText(name, ZipFailureReason(zip_get_error(walk.archive)));
-        return false;
-      }
       walk.totalBytes += target.st_size;
+      walk.listed.push_back({name, entry.filePath(), false, target});
     } else {
       walk.error = UiTextOfId(kExportNeitherFileNorFolderText).arg(entry.filePath());
       return false;
     }
   }
   walk.folders.pop_back();
+  return true;
+}
+
+// Adds what the walk listed to the archive, in its order: a folder entry stored with the
+// folder attribute, a file deflated ahead. Only a complete listing gets here, so that an
+// export refused on the way has read no file.
+bool AddListedEntries(EXPORTWALK& walk) {
+  for (const EXPORTWALK::LISTEDENTRY& listed : walk.listed) {
+    const QByteArray entryName = listed.name.toUtf8();
+    if (listed.folder) {
+      const zip_int64_t index = zip_dir_add(walk.archive, entryName.constData(), ZIP_FL_ENC_UTF_8);
+      if (index < 0 || zip_file_set_external_attributes(walk.archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                                        ((kZipUnixFolder | 0755) << 16) | kZipFolderAttribute) < 0) {
+        walk.error = FileNotWrittenText(listed.name, ZipFailureReason(zip_get_error(walk.archive)));
+        return false;
+      }
+      continue;
+    }
+    zip_source_t* source = walk.deflater->AddFile(walk.archive, listed.path, static_cast<std::uint64_t>(listed.st.st_size));
+    if (!source) {
+      walk.error = UiTextOfId(kCannotReadText).arg(listed.path, ZipFailureReason(zip_get_error(walk.archive)));
+      return false;
+    }
+    const zip_int64_t index = zip_file_add(walk.archive, entryName.constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(source);
+      walk.error = FileNotWrittenText(listed.name, ZipFailureReason(zip_get_error(walk.archive)));
+      return false;
+    }
+    if (zip_set_file_compression(walk.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kExportDeflateLevel) < 0) {
+      walk.error = FileNotWrittenText(listed.name, ZipFailureReason(zip_get_error(walk.archive)));
+      return false;
+    }
+  }
   return true;
 }
 
@@ -404,7 +566,15 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   RemoveLeftoverTemporaries(SystemFolderOf(saver.TargetPath()));
   zip_error_t openError;
   zip_error_init(&openError);
-  zip_source_t* target = CreateSaverZipSource(saver, &openError);
+  // Before the archive, whose target asks it before the archive takes its name.
+  EXPORTWALK walk{};
+  walk.deflater = &deflater;
+  if (struct stat old {}; ::stat(QFile::encodeName(archivePath).constData(), &old) == 0) {
+    walk.skipDevice = old.st_dev;
+    walk.skipInode = old.st_ino;
+  }
+  walk.projectFolder = QFileInfo(folder).canonicalFilePath();
+  zip_source_t* target = CreateSaverZipSource(saver, &openError, [&walk] { return ExportedFilesUnchanged(walk); });
   ZipPtr archive(target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
     if (target) zip_source_free(target);
@@ -413,14 +583,14 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     return false;
   }
   zip_error_fini(&openError);
-  EXPORTWALK walk{archive.get(), &deflater, QFileInfo(archivePath).canonicalFilePath(), 0, {}, {}};
+  walk.archive = archive.get();
   struct stat settings {};
   const QString settingsPath = FindPathNoCase(QDir(folder).filePath(QStringLiteral("OSTREL/qvset.dat")));
   if (!settingsPath.isEmpty() && ::stat(QFile::encodeName(settingsPath).constData(), &settings) == 0) {
     walk.excludedDevice = settings.st_dev;
     walk.excludedInode = settings.st_ino;
   }
-  if (!AddFolderContent(walk, folder, QStringLiteral("/"))) {
+  if (!AddFolderContent(walk, folder, QStringLiteral("/")) || !AddListedEntries(walk)) {
     SetError(error, walk.error);
     return false;  // the archive is discarded; a file already at archivePath stays as it was
   }
@@ -435,6 +605,8 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     // The saver's own reason where it failed (it names a write-protected file, a short write).
     const QString reason = saver.Failed() ? saver.Reason() : ZipFailureReason(zip_get_error(archive.get()));
     SetError(error, cancelled ? UiTextOfId(kExportCancelledText) : FileNotWrittenText(archivePath, reason));
+    // A file that another program changed or removed meanwhile is named, whatever failed.
+    if (!cancelled && (!walk.error.isEmpty() || !ExportedFilesUnchanged(walk))) SetError(error, walk.error);
     // The callbacks' state goes first.
     zip_register_progress_callback_with_state(archive.get(), 0, nullptr, nullptr, nullptr);
     zip_register_cancel_callback_with_state(archive.get(), nullptr, nullptr, nullptr);
@@ -606,6 +778,17 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
 }
 
 namespace {
+// Flushes every file and folder written below `folder` in one call, as many as an import
+// extracts (the file system's sync, which also reports a write that failed on the way); 0 or
+// the system's error number.
+int FlushFileSystemOf(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int refused = ::syncfs(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return refused;
+}
+
 // Whether the row of an import that failed stays deleted, marking it so when it is not; a
 // row that is gone is fine. False with why when the database cannot tell or change it.
 bool ConfirmDeleted(CProjectDatabase& db, int DataID, QString& why) {
@@ -706,6 +889,9 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
     return rollBack(error);
   }
   archive.reset();
+  // What was extracted is on the disk before the project shows.
+  if (const int refused = FlushFileSystemOf(folder); refused != 0)
+    return rollBack(FileNotWrittenText(folder, SaveFailureReason(refused)));
 
   const QString dataFile = JoinPathNoCase(folder, QLatin1String(kProjectDataFileName));
   if (!ApplyImportedProject(db, DataID, dataFile, &result.skipped, error)) {

@@ -1,6 +1,7 @@
 #include "projects/ZipSaverSource.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/CFileSaver.h"
 
@@ -8,6 +9,7 @@ namespace {
 struct SAVERZIPSOURCE {
   CFileSaver* saver;
   zip_error_t error;
+  std::function<bool()> beforeCommit;
 };
 
 // The saver's failure as libzip's error `code` with the system's error number.
@@ -45,6 +47,10 @@ zip_int64_t SaverZipSourceCallback(void* state, void* data, zip_uint64_t length,
     case ZIP_SOURCE_TELL_WRITE:
       return saver.pos();
     case ZIP_SOURCE_COMMIT_WRITE:
+      if (source.beforeCommit && !source.beforeCommit()) {
+        zip_error_set(&source.error, ZIP_ER_CHANGED, 0);
+        return -1;
+      }
       return saver.Commit() ? 0 : SaverSourceFails(source, ZIP_ER_WRITE);
     case ZIP_SOURCE_ROLLBACK_WRITE:
       saver.Cancel();
@@ -68,8 +74,8 @@ zip_int64_t SaverZipSourceCallback(void* state, void* data, zip_uint64_t length,
 }
 }  // namespace
 
-zip_source_t* CreateSaverZipSource(CFileSaver& saver, zip_error_t* error) {
-  auto* source = new SAVERZIPSOURCE{&saver, {}};
+zip_source_t* CreateSaverZipSource(CFileSaver& saver, zip_error_t* error, std::function<bool()> beforeCommit) {
+  auto* source = new SAVERZIPSOURCE{&saver, {}, std::move(beforeCommit)};
   zip_error_init(&source->error);
   zip_source_t* made = zip_source_function_create(SaverZipSourceCallback, source, error);
   if (!made) {

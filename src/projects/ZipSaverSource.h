@@ -8,9 +8,13 @@
 // archive to read (an archive opened on it with ZIP_CREATE starts empty).
 #include <zip.h>
 
+#include <functional>
+
 class CFileSaver;
 
 // A source over `saver`, which must outlive it and is not yet open (the source opens it when
 // libzip begins to write, commits it when libzip commits and cancels it on a rollback). Null,
-// with `error` set, when libzip cannot make the source.
-zip_source_t* CreateSaverZipSource(CFileSaver& saver, zip_error_t* error);
+// with `error` set, when libzip cannot make the source. `beforeCommit` (may be empty) is asked
+// once the whole archive is written: false keeps the old file, and the close fails with
+// ZIP_ER_CHANGED.
+zip_source_t* CreateSaverZipSource(CFileSaver& saver, zip_error_t* error, std::function<bool()> beforeCommit = {});

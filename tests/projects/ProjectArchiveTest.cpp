@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -25,12 +26,15 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <utility>
 
+#include "FileSystemSyncs.h"
 #include "HandMadeZip.h"
 #include "ProjectDbFixture.h"
 #include "Utf16Bytes.h"
 #include "core/AppGlobals.h"
 #include "core/UiTextsForTest.h"
+#include "platform/CFileSaver.h"
 #include "platform/PlatformTexts.h"
 #include "platform/SaveTemporary.h"
 #include "support/FileSizeQuota.h"
@@ -1650,5 +1654,268 @@ for i in z.infolist():
   listed.sort(Qt::CaseInsensitive);
   expected.sort(Qt::CaseInsensitive);
   EXPECT_EQ(listed, expected);
+}
+}  // namespace
+
+namespace {
+// The names an archive lists, as stored.
+QStringList ArchiveNames(const QString& path) {
+  QStringList names;
+  int code = 0;
+  const ZipPtr archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code));
+  if (!archive) return {"<no archive>"};
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive.get(), 0); ++i)
+    names << QString::fromUtf8(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+  return names;
+}
+
+// No wear monitor's connection settings file goes into an archive, whoever's it is and under
+// whatever name or link it is met: the project's own, in any case spelling of its folder, stays
+// out as always; another's, reached through a link to it, a link to its folder, a link to a
+// second folder of another case spelling or a hard link, refuses the export with the link and
+// the file it leads to named; the old archive stays.
+TEST_F(ProjectArchive, NoWearMonitorSettingsFileOfAnyProjectGoesIntoAnArchive) {
+  const int other = MakeProject();
+  const QString beta = ProjectPath(other);
+  WriteFile(beta + "/OSTREL/qvset.dat", "Beta's cloud password");
+  WriteFile(beta + "/Ostrel/QVSET.DAT", "Beta's older password");
+  WriteFile(Temp("elsewhere/ostrel/QvSet.dat"), "a copied password");
+  const QString betaSettings = QFileInfo(beta + "/OSTREL/qvset.dat").canonicalFilePath();
+  const QString betaSecond = QFileInfo(beta + "/Ostrel/QVSET.DAT").canonicalFilePath();
+  struct CASE {
+    const char* what;
+    std::function<QString(const QString& folder)> make;  // the path the refusal names
+    QString settings;                                    // the settings file it names
+  };
+  const std::vector<CASE> cases = {
+      {"a link to another project's settings file",
+       [&](const QString& folder) {
+         EXPECT_EQ(::symlink(QFile::encodeName("../../../" + QFileInfo(beta).fileName() + "/OSTREL/qvset.dat").constData(),
+                             QFile::encodeName(folder + "/Load/MEAS/00000009.TML").constData()), 0);
+         return folder + "/Load/MEAS/00000009.TML";
+       },
+       betaSettings},
+      {"a link to its wear-monitor folder",
+       [&](const QString& folder) {
+         EXPECT_TRUE(QFile::link(beta + "/OSTREL", folder + "/Backup"));
+         return folder + "/Backup/qvset.dat";
+       },
+       betaSettings},
+      {"a link to its second folder of another case spelling",
+       [&](const QString& folder) {
+         EXPECT_TRUE(QFile::link(beta + "/Ostrel", folder + "/Load/Ostrel"));
+         return folder + "/Load/Ostrel/QVSET.DAT";
+       },
+       betaSecond},
+      {"a hard link to its settings file",
+       [&](const QString& folder) {
+         EXPECT_EQ(::link(QFile::encodeName(beta + "/OSTREL/qvset.dat").constData(),
+                          QFile::encodeName(folder + "/ACC/VR3/00000010.TML").constData()), 0);
+         return folder + "/ACC/VR3/00000010.TML";
+       },
+       betaSettings},
+      {"a link to a settings file outside any project",
+       [&](const QString& folder) {
+         EXPECT_TRUE(QFile::link(Temp("elsewhere/ostrel/QvSet.dat"), folder + "/Sound/x.TML"));
+         return folder + "/Sound/x.TML";
+       },
+       QFileInfo(Temp("elsewhere/ostrel/QvSet.dat")).canonicalFilePath()},
+  };
+  for (const CASE& c : cases) {
+    const int id = MakeProject();
+    const QString named = c.make(ProjectPath(id));
+    WriteFile(Temp("old.cpf"), "old archive");
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), id, {}, &error)) << c.what;
+    EXPECT_EQ(error.toStdString(), QString("%1 cannot be exported: it is the wear monitor's connection settings file %2, "
+                                           "which never leaves its project.")
+                                       .arg(named, c.settings)
+                                       .toStdString())
+        << c.what;
+    EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive") << c.what;
+  }
+  ASSERT_TRUE(LoadUiTextsOfLanguage("de"));
+  const int id = MakeProject();
+  const QString named = cases.front().make(ProjectPath(id));
+  QString error;
+  EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("de.cpf"), id, {}, &error));
+  EXPECT_EQ(error.toStdString(), QString::fromUtf8("%1 kann nicht exportiert werden: Es ist die Datei der "
+                                                   "Verbindungseinstellungen des Verschleißmonitors %2, die ihr Projekt "
+                                                   "nie verlässt.")
+                                     .arg(named, betaSettings)
+                                     .toStdString());
+
+  // The project's own, in both case spellings of its folder and behind a link to it, stays out
+  // without a word; the other files of those folders travel.
+  const QString alpha = ProjectPath(id);
+  QFile::remove(named);
+  WriteFile(alpha + "/OSTREL/qvset.dat", "Alpha's password");
+  WriteFile(alpha + "/Ostrel/qvset.dat", "Alpha's older password");
+  WriteFile(alpha + "/Ostrel/qv.ini", "[control]\n");
+  ASSERT_TRUE(QFile::link(alpha + "/Ostrel/qvset.dat", alpha + "/Load/old-settings.dat"));
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("own.cpf"), id, {}, &error)) << qPrintable(error);
+  const QStringList names = ArchiveNames(Temp("own.cpf"));
+  EXPECT_TRUE(names.contains("/Ostrel/qv.ini")) << qPrintable(names.join(' '));
+  for (const QString& name : names) EXPECT_FALSE(name.contains("qvset", Qt::CaseInsensitive)) << qPrintable(name);
+  EXPECT_FALSE(names.contains("/Load/old-settings.dat"));
+}
+
+// A file whose name the framework cannot carry (bytes that are no UTF-8, as unzip writes the
+// names of Windows archives) is never left out without a word: the export is refused, naming
+// it, in a kind folder and below a folder of such a name alike.
+TEST_F(ProjectArchive, AFileWhoseNameIsNoUtf8RefusesTheExportByName) {
+  const struct {
+    QByteArray path;  // below the project folder, as stored on disk
+    QString named;    // as the refusal names it below the project folder
+  } cases[] = {
+      {"/Load/MEAS/M\xFCSPV12.TML", QString::fromUtf8("/Load/MEAS/M\xEF\xBF\xBDSPV12.TML")},
+      {"/Sound/Pr\xFC" "fung/x.TML", QString::fromUtf8("/Sound/Pr\xEF\xBF\xBD" "fung")},
+  };
+  for (const auto& c : cases) {
+    const int id = MakeProject();
+    const QByteArray path = QFile::encodeName(ProjectPath(id)) + c.path;
+    ASSERT_EQ(::mkdir(path.left(path.lastIndexOf('/')).constData(), 0777) == 0 || errno == EEXIST, true);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, "ride", 4), 4);
+    ::close(fd);
+    WriteFile(Temp("old.cpf"), "old archive");
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), id, {}, &error)) << c.path.constData();
+    EXPECT_EQ(error.toStdString(),
+              QString("%1 cannot be exported: its name is not valid UTF-8 (please rename it).").arg(ProjectPath(id) + c.named).toStdString());
+    EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
+    // The framework cannot remove what it cannot name.
+    EXPECT_EQ(::unlink(path.constData()), 0);
+    ::rmdir(path.left(path.lastIndexOf('/')).constData());
+  }
+}
+
+// A file that another program changes while the export runs (shortened, grown, replaced or
+// removed after the listing, whether it was read before or after) refuses the export, naming
+// the file; the old archive stays and nothing is left beside it. Also a file larger than what is
+// deflated ahead, which is read while the archive is written.
+TEST_F(ProjectArchive, AFileChangedWhileTheExportReadsItRefusesTheExport) {
+  const struct {
+    const char* what;
+    const char* name;
+    int size;
+    std::function<void(const QString& path)> change;
+  } cases[] = {
+      {"shortened", "/Load/MEAS/00000005.TML", 3 << 20, [](const QString& path) { QFile(path).resize(1 << 20); }},
+      {"grown", "/Load/MEAS/00000005.TML", 1 << 20,
+       [](const QString& path) {
+         QFile file(path);
+         ASSERT_TRUE(file.open(QIODevice::Append));
+         file.write("more");
+       }},
+      {"replaced by a file of the same size", "/ACC/VR3/00000006.TML", 1 << 20,
+       [&](const QString& path) {
+         WriteFile(path + ".new", Noise(1 << 20, 8));
+         ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+       }},
+      {"removed", "/Sound/00000007.TML", 1 << 20, [](const QString& path) { QFile::remove(path); }},
+      {"larger than what is deflated ahead, shortened", "/Load/big.TML", 40 << 20,
+       [](const QString& path) { QFile(path).resize(63 << 10); }},
+  };
+  for (const auto& c : cases) {
+    const int id = MakeProject();
+    const QString path = ProjectPath(id) + c.name;
+    WriteFile(path, c.size > (8 << 20) ? QByteArray(c.size, 'b') : Noise(c.size, 7));
+    WriteFile(Temp("out/old.cpf"), "old archive");
+    bool changed = false;
+    QString error;
+    const bool ok = CProjectArchive::ExportProject(
+        m_db, Temp("out/old.cpf"), id,
+        [&](qint64, qint64) {
+          if (!std::exchange(changed, true)) c.change(path);
+        },
+        &error);
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_EQ(error.toStdString(),
+              QString("%1 cannot be exported: another program changed it while the export read it.").arg(path).toStdString())
+        << c.what;
+    EXPECT_EQ(ReadFile(Temp("out/old.cpf")), "old archive") << c.what;
+    EXPECT_EQ(QDir(Temp("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"old.cpf"})
+        << c.what;
+  }
+}
+
+// The export refuses what its own import would refuse, naming the limit in the UI language:
+// more entries than an archive may hold (here through a chain of links to folders, each
+// counting what it leads to) and more bytes together (a sparse file that only states its size).
+TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
+  // chain/F0 holds 1,000 empty files; each further level holds 10 links to the level below it.
+  for (int i = 0; i < 1000; ++i) WriteFile(Temp("chain/F0/%1.TML").arg(i), {});
+  for (int level = 1; level <= 2; ++level) {
+    ASSERT_TRUE(QDir().mkpath(Temp("chain/F%1").arg(level)));
+    for (int i = 0; i < 10; ++i)
+      ASSERT_TRUE(QFile::link(Temp("chain/F%1").arg(level - 1), Temp("chain/F%1/l%2").arg(level).arg(i)));
+  }
+  const int many = MakeProject();
+  ASSERT_TRUE(QFile::link(Temp("chain/F2"), ProjectPath(many) + "/Load/chain"));
+  const int large = MakeProject();
+  {
+    QFile sparse(ProjectPath(large) + "/Load/huge.TML");
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(CProjectArchive::kMaxTotalBytes + 1));
+  }
+  const struct {
+    const char* language;
+    int DataID;
+    const char* error;
+  } cases[] = {
+      {"en", many,
+       "The project holds more than 100000 files and folders, the most an archive may hold (a link to a folder counts "
+       "everything in it)."},
+      {"en", large, "The project's files are larger than 68.7 GB together, the most an archive may hold."},
+      {"de", large, "Die Dateien des Projekts sind zusammen größer als 68,7 GB, mehr als ein Archiv enthalten darf."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(LoadUiTextsOfLanguage(c.language));
+    WriteFile(Temp("old.cpf"), "old archive");
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), c.DataID, {}, &error));
+    EXPECT_EQ(error.toStdString(), c.error);
+    EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
+  }
+}
+
+// What an import extracted is flushed to the disk (the whole new folder in one sync) while the
+// project is still marked deleted; a sync that fails, as on a disk that lost a write, fails the
+// import with the folder and the reason named, and it is rolled back.
+TEST_F(ProjectArchive, AnImportFlushesWhatItExtractedBeforeTheProjectShows) {
+  BuildZip(Temp("p.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;Flushed@\n")}, {"/Load/a.TML", "ride"}});
+  struct SEEN {
+    QString folder;
+    int visible = -1;
+    QByteArray file;
+  };
+  std::vector<SEEN> seen;
+  PROJECTIMPORTRESULT result;
+  {
+    const CFileSystemSyncs syncs([&](const QString& folder) {
+      SEEN at;
+      at.folder = folder;
+      at.visible = Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt();
+      at.file = ReadFile(folder + "/Load/a.TML");
+      seen.push_back(at);
+    });
+    ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("p.cpf"), result)) << qPrintable(result.error);
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen.front().folder, QFileInfo(ProjectPath(result.DataID)).canonicalFilePath());
+  EXPECT_EQ(seen.front().visible, 0);
+  EXPECT_EQ(seen.front().file, "ride");
+
+  const int shown = Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt();
+  const QString folder = ProjectPath(result.DataID + 1);
+  {
+    const CFileSystemSyncs failing({}, EIO);
+    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, Temp("p.cpf"), result));
+  }
+  EXPECT_EQ(result.error.toStdString(), FileNotWrittenText(folder, SaveFailureReason(EIO)).toStdString());
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), shown);
+  EXPECT_FALSE(QFileInfo::exists(folder));
 }
 }  // namespace
