@@ -69,8 +69,14 @@ bool CQuillonApp::InitInstance() {
   // A write past the file-size limit fails with its reason instead of ending the program.
   IgnoreFileSizeSignal();
   // SIGTERM (at logout) closes the windows as the user's close does, so that the program ends
-  // through its close check and every destructor runs.
-  const CTerminationSignal termination([] { QApplication::closeAllWindows(); });
+  // through its close check and every destructor runs; the main window's close leaves behind
+  // project workers that do not end in time (one waiting on a file), so the program ends.
+  const CTerminationSignal termination([] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* main = qobject_cast<CQuillonDlg*>(window); main != nullptr && main->isVisible()) main->Terminate();
+    }
+    QApplication::closeAllWindows();
+  });
   QCoreApplication::setOrganizationName(QStringLiteral("Quillon"));
   QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
   if (m_strContainerFolder.isEmpty()) m_strContainerFolder = QCoreApplication::applicationDirPath() + "/lang";

@@ -601,6 +601,12 @@ void CQuillonDlg::done(int /*result*/) {
   if (CanClose()) QDialog::done(QDialog::Accepted);
 }
 
+void CQuillonDlg::Terminate() {
+  m_bTerminating = true;
+  close();
+  m_bTerminating = false;
+}
+
 bool CQuillonDlg::CanClose() {
   if (m_bClosing) return false;  // a close already being checked
   m_bClosing = true;
@@ -654,6 +660,10 @@ bool CQuillonDlg::StopProjectWorkers() {
   const int64_t deadline = clock.TickMs() + kWorkerWaitMs;
   while (!project->WorkersFinished()) {
     if (clock.TickMs() >= deadline) {
+      if (m_bTerminating) {
+        project->AbandonWorkers();
+        return true;
+      }
       project->ResumeWorkers();
       return false;
     }

@@ -15,6 +15,9 @@ public:
   // Takes a StopWorkers back after a close that was refused: the page takes exports and
   // imports again, and a tree load that the stop ended is made anew.
   virtual void ResumeWorkers() {}
+  // The program ends without the workers that have not finished: the page, when it goes,
+  // leaves them running instead of waiting for them.
+  virtual void AbandonWorkers() {}
   // True when no cloud job and no download runs any more.
   virtual bool WorkersFinished() const = 0;
   // True while work runs whose progress box holds an event loop of its own on the

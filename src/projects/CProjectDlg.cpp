@@ -201,6 +201,12 @@ CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
 
 CProjectDlg::~CProjectDlg() {
   StopWorkers();
+  // Workers the program ends without (they did not end in time) are left running: never
+  // destroyed, so never waited for.
+  if (m_bAbandonWorkers) {
+    if (m_pCloudJobs && !m_pCloudJobs->WorkersFinished()) (void)m_pCloudJobs.release();
+    if (m_pLoader && !m_pLoader->IsFinished()) m_pLoader.release()->Abandon();
+  }
   // The cloud jobs use the tree and the database: they go first.
   m_pCloudJobs.reset();
   if (m_pLoader) m_pLoader->Join();

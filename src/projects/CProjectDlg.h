@@ -95,6 +95,7 @@ public:
   // IProjectPageWorkers
   void StopWorkers() override;
   void ResumeWorkers() override;
+  void AbandonWorkers() override { m_bAbandonWorkers = true; }
   bool WorkersFinished() const override;
   bool RunsNestedWork() const override { return !m_bArchiveDone; }
 
@@ -267,6 +268,7 @@ private:
 
   // Run flag of the workers; the wear-monitor jobs keep their own (m_pCloudJobs).
   std::atomic<bool> m_bRun{true};
+  bool m_bAbandonWorkers = false;  // the page goes without waiting for unfinished workers
   std::unique_ptr<IProjectCloudJobs> m_pCloudJobs;
   std::atomic<bool> m_bArchiveDone{true};  // no export or import runs
   std::atomic<bool> m_bArchiveCancel{false};  // the running export or import is to end

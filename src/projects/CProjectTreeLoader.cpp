@@ -61,6 +61,11 @@ void CProjectTreeLoader::Join() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+void CProjectTreeLoader::Abandon() {
+  std::lock_guard lock(m_mutex);
+  m_bAbandoned = true;
+}
+
 std::deque<std::unique_ptr<CProjectTreeBatch>> CProjectTreeLoader::TakeBatches() {
   std::lock_guard lock(m_mutex);
   return std::exchange(m_batches, {});
@@ -119,11 +124,15 @@ QString CProjectTreeLoader::Run() {
         Queue(std::move(batch));
       }
     }
-    m_db.Close();
+    std::lock_guard lock(m_mutex);
+    if (!m_bAbandoned) m_db.Close();
   }
-  if (!stopped) {
-    PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, 1,
-                failure.isEmpty() ? nullptr : MakeMessagePayload(failure));
+  {
+    std::lock_guard lock(m_mutex);
+    if (!stopped && !m_bAbandoned) {
+      PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, 1,
+                  failure.isEmpty() ? nullptr : MakeMessagePayload(failure));
+    }
   }
   m_bDone = true;
   return failure;

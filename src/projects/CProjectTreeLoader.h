@@ -43,6 +43,9 @@ public:
   bool Resume() noexcept;
   // Waits until the thread has ended.
   void Join();
+  // The owner goes without waiting for the load (the program ends): from now on the load
+  // touches neither the database object nor the receiver. The object is then never destroyed.
+  void Abandon();
   // True when no load runs (also before the first start).
   bool IsFinished() const noexcept { return m_bDone.load(); }
 
@@ -63,7 +66,8 @@ private:
   enum RUNSTATE : int { kRunning, kStopAsked, kStopped };
   std::atomic<int> m_run{kRunning};
   std::atomic<bool> m_bDone{true};
-  std::mutex m_mutex;
+  std::mutex m_mutex;  // also orders Abandon with the load's last uses of its owner's objects
+  bool m_bAbandoned = false;  // guarded by m_mutex
   std::deque<std::unique_ptr<CProjectTreeBatch>> m_batches;
   std::thread m_thread;
 };

@@ -60,6 +60,7 @@ public:
     }
   }
   void ResumeWorkers() override { *m_log += "resume "; }
+  void AbandonWorkers() override { *m_log += "abandon "; }
   bool WorkersFinished() const override {
     const bool finished = m_bFinished;
     if (!finished) m_bFoundRunning = true;
@@ -156,6 +157,26 @@ TEST_F(MainWindowClose, WorkersThatNeverFinishRefuseTheCloseInsteadOfHanging) {
   // The window stays; a later try succeeds once the workers have ended.
   project.m_bFinished = true;
   EXPECT_TRUE(dlg->CanClose());
+}
+
+// SIGTERM's close ends the program also when the project page's workers never finish (one
+// waiting on a file): the page is told to go without them. A busy device still keeps it open.
+TEST_F(MainWindowClose, TerminationGoesWithoutWorkersThatNeverFinish) {
+  project.m_end = WorkersEnd::Never;
+  const testsupport::CManualClockScope manual;  // the close's bound on the wait passes without real time
+  dlg->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  vr3.m_busy[0] = true;
+  dlg->Terminate();
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(log, "TAV0 ");
+
+  vr3.m_busy[0] = false;
+  log.clear();
+  dlg->Terminate();
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(log, "TAV0 VR30 NADR0 NADR1 NADR2 PV120 stop abandon ");
 }
 
 // A close reached from inside an export's or import's progress loop (SIGTERM, the close box)
