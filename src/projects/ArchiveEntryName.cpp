@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include "core/LanguageStrings.h"
 #include "platform/Windows1252.h"
 
@@ -41,10 +43,13 @@ QString DecodeArchiveEntryName(const QByteArray& raw) {
 }
 
 QString ShownArchiveEntryName(const QString& name) {
+  // The control characters: U+0000 to U+001F and U+007F to U+009F.
+  const auto control = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
+  if (std::none_of(name.begin(), name.end(), control)) return name;
   QString shown;
-  shown.reserve(name.size());
+  shown.reserve(name.size() + 8);
   for (const QChar c : name) {
-    if (c.category() != QChar::Other_Control) {
+    if (!control(c)) {
       shown += c;
     } else if (c.unicode() == 0) {
       shown += QLatin1String("\\0");

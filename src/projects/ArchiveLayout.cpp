@@ -103,10 +103,10 @@ bool LocalSizesAgree(const char* header, const QByteArray& extra, const ARCHIVEL
 // Where the local header (30 bytes) with its name and extra field disagrees with the entry of
 // the directory. With a data descriptor (flag bit 3) the CRC and sizes follow the data, and
 // the local header may state 0 in their place.
-LOCALHEADERFIELD LocalHeaderDisagreement(const char* header, const QByteArray& name, const QByteArray& extra,
+LOCALHEADERFIELD LocalHeaderDisagreement(const char* header, QByteArrayView name, const QByteArray& extra,
                                          const ARCHIVELAYOUTENTRY& entry) {
   if (Le16(header + 8) != entry.method) return LOCALHEADERFIELD::Method;
-  if (name != entry.storedName) return LOCALHEADERFIELD::Name;
+  if (name != QByteArrayView(entry.storedName)) return LOCALHEADERFIELD::Name;
   const quint16 flags = Le16(header + 6);
   if (flags != entry.flags) return LOCALHEADERFIELD::Flags;
   const bool described = (flags & kDataDescriptorFlag) != 0;
@@ -281,6 +281,7 @@ private:
   static bool ApplyUnicodePath(const QByteArray& extra, ARCHIVELAYOUTENTRY& entry, QString& error) {
     QByteArray field;
     const int found = FindExtraField(extra, kUnicodePathExtraId, field);
+    if (found == 0) return true;
     const bool utf8Flag = (entry.flags & kUtf8NameFlag) != 0;
     const QString storedText = utf8Flag ? QString::fromUtf8(entry.name) : DecodeCodePage437(entry.name);
     const QString stored = ShownArchiveEntryName(storedText);
@@ -290,7 +291,7 @@ private:
     };
     if (found > 1) return refuse(stored, UiTextOfId(kLayoutUnicodeTwiceText));
     // The readers pass over a field of another version, too short to carry a CRC, or empty.
-    if (found == 0 || field.size() <= 5 || field.at(0) != 1) return true;
+    if (field.size() <= 5 || field.at(0) != 1) return true;
     const QByteArray listed = field.mid(5);
     const auto crc = static_cast<quint32>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.name.constData()),
                                                 static_cast<uInt>(entry.name.size())));
@@ -340,20 +341,23 @@ private:
     for (ARCHIVELAYOUTENTRY& entry : m_entries) {
       if (entry.offset > directory - m_begin) return false;
       entry.offset += m_begin;
-      QByteArray header;
-      if (!ReadAt(entry.offset, kLocalSize, header) || Le32(header.constData()) != kLocalSignature) return false;
-      const qint64 nameSize = Le16(header.constData() + 26);
-      const qint64 extraSize = Le16(header.constData() + 28);
+      // One buffer for every header, its name and its extra field, each at most 64 KiB.
+      char* const header = m_local.data();
+      if (entry.offset > m_size || kLocalSize > m_size - entry.offset || !m_file.seek(static_cast<qint64>(entry.offset)) ||
+          m_file.read(header, kLocalSize) != kLocalSize || Le32(header) != kLocalSignature)
+        return false;
+      const qint64 nameSize = Le16(header + 26);
+      const qint64 extraSize = Le16(header + 28);
       entry.dataOffset = entry.offset + kLocalSize + nameSize + extraSize;
       if (entry.dataOffset > directory || entry.packed > directory - entry.dataOffset) {
         error = UiTextOfId(kLayoutBeyondFileText).arg(ShownArchiveEntryName(entry.name));
         return false;
       }
-      const QByteArray nameAndExtra = m_file.read(nameSize + extraSize);
-      if (nameAndExtra.size() != nameSize + extraSize) return false;
-      const QByteArray localName = nameAndExtra.left(nameSize);
-      entry.localDisagrees = LocalHeaderDisagreement(header.constData(), localName, nameAndExtra.mid(nameSize), entry);
-      if (entry.localDisagrees == LOCALHEADERFIELD::Name) entry.localName = localName;
+      if (m_file.read(header + kLocalSize, nameSize + extraSize) != nameSize + extraSize) return false;
+      const QByteArrayView localName(header + kLocalSize, nameSize);
+      const QByteArray extra = QByteArray::fromRawData(header + kLocalSize + nameSize, extraSize);
+      entry.localDisagrees = LocalHeaderDisagreement(header, localName, extra, entry);
+      if (entry.localDisagrees == LOCALHEADERFIELD::Name) entry.localName = localName.toByteArray();
     }
     return true;
   }
@@ -363,6 +367,7 @@ private:
   quint64 m_begin = 0;  // the bytes in front of the archive
   ENDRECORD m_end;
   std::vector<ARCHIVELAYOUTENTRY> m_entries;
+  std::vector<char> m_local = std::vector<char>(kLocalSize + 2 * kMax16);
 };
 }  // namespace
 

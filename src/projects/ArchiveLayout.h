@@ -30,7 +30,7 @@ struct ARCHIVELAYOUTENTRY {
   quint8 system = 0;       // the system that made the entry (high byte of "version made by")
   quint32 attributes = 0;  // external attributes
   LOCALHEADERFIELD localDisagrees = LOCALHEADERFIELD::None;
-  QByteArray localName;  // the local header's name when it is another
+  QByteArray localName = {};  // the local header's name when it is another
 };
 
 // Reads the directory of the ZIP file at path into entries, in directory order, and checks it:
