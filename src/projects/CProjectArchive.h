@@ -79,7 +79,11 @@ public:
   // followed, as the project tree and `zip` follow them: a linked file travels as the file it
   // names, a linked folder as a folder. A link that leads nowhere, round in a circle or back
   // to a folder that holds it, and anything that is neither a file nor a folder, fail the
-  // export with its name and the reason: nothing is left out without a word.
+  // export with its name and the reason: nothing is left out without a word. So do a name
+  // that is no UTF-8, a file another program changed between the listing and the end of the
+  // writing, more than kMaxEntries entries or kMaxTotalBytes (what the import would refuse).
+  // The project's own wear-monitor settings file stays out; any other one, whatever name or
+  // link leads to it, fails the export naming the link and the file.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
                             const ProjectArchiveProgress& progress = {}, QString* error = nullptr,
                             const std::atomic<bool>* cancel = nullptr);
@@ -122,7 +126,8 @@ public:
   // than the disk has free, a file that would expand beyond kMaxExpansionRatio (named in the
   // error), and an archive without JORPATAD.DAT are refused. Entries are streamed and may not
   // grow beyond their stated size; the writing stops before the bytes written in all would
-  // pass the expansion bound or the free space. Every reason is a UI text. On any failure, and when `cancel` (may be null) is set during the
+  // pass the expansion bound or the free space; what was extracted is flushed to the disk
+  // before the row is unmarked. Every reason is a UI text. On any failure, and when `cancel` (may be null) is set during the
   // extraction, the new folder is removed and the row is checked to stay deleted (the error
   // says so when it cannot be). True when the project was created completely; result tells
   // the DataID, the error or the skipped data file lines.
