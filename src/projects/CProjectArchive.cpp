@@ -344,15 +344,15 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
       if (!AddFolderContent(walk, entry.filePath(), name + QLatin1Char('/'))) return false;
     } else if (S_ISREG(target.st_mode)) {
       if (walk.skipInode != 0 && target.st_dev == walk.skipDevice && target.st_ino == walk.skipInode) continue;
-      if (IsArchiveExcludedFile(name)) continue;
-      if (walk.excludedInode != 0 && target.st_dev == walk.excludedDevice && target.st_ino == walk.excludedInode) continue;
+      // Another's settings are named even where the project's own would lie.
       QString settingsPath;
       const SETTINGSKIND settings = SettingsFileKind(walk, entry, target, settingsPath);
-      if (settings == SETTINGSKIND::Own) continue;
       if (settings == SETTINGSKIND::Other) {
         walk.error = UiTextOfId(kExportOtherSettingsText).arg(entry.filePath(), settingsPath);
         return false;
       }
+      if (settings == SETTINGSKIND::Own || IsArchiveExcludedFile(name)) continue;
+      if (walk.excludedInode != 0 && target.st_dev == walk.excludedDevice && target.st_ino == walk.excludedInode) continue;
       if (!CountExportEntry(walk)) return false;
       if (target.st_size > CProjectArchive::kMaxTotalBytes - walk.totalBytes) {
         walk.error = UiTextOfId(kExportTooLargeText)

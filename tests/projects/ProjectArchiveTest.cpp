@@ -1707,6 +1707,13 @@ TEST_F(ProjectArchive, NoWearMonitorSettingsFileOfAnyProjectGoesIntoAnArchive) {
          return folder + "/Load/Ostrel/QVSET.DAT";
        },
        betaSecond},
+      {"a link in the place of the project's own wear-monitor folder",
+       [&](const QString& folder) {
+         EXPECT_TRUE(QDir(folder + "/OSTREL").removeRecursively());
+         EXPECT_TRUE(QFile::link(beta + "/OSTREL", folder + "/Ostrel"));
+         return folder + "/Ostrel/qvset.dat";
+       },
+       betaSettings},
       {"a hard link to its settings file",
        [&](const QString& folder) {
          EXPECT_EQ(::link(QFile::encodeName(beta + "/OSTREL/qvset.dat").constData(),
