@@ -12,8 +12,8 @@ public:
   // Clears the page's run flag: every worker ends at its next check; a running archive export
   // or import ends as its Cancel does.
   virtual void StopWorkers() = 0;
-  // Takes a StopWorkers back after a close that was refused: the page takes exports and
-  // imports again, and a tree load that the stop ended is made anew.
+  // Takes a StopWorkers back after a close that was refused: the page takes exports, imports
+  // and cloud downloads again, and a tree load that the stop ended is made anew.
   virtual void ResumeWorkers() {}
   // The program ends without the workers that have not finished: the page, when it goes,
   // leaves them running instead of waiting for them.

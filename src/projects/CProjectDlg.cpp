@@ -454,6 +454,7 @@ void CProjectDlg::ResumeWorkers() {
   m_bRun = true;
   m_bArchiveCancel = false;
   if (m_pLoader && !m_pLoader->Resume()) RestartTreeLoader();
+  if (m_pCloudJobs) m_pCloudJobs->ResumeWorkers();
 }
 
 void CProjectDlg::RestartTreeLoader() {

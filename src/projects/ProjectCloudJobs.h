@@ -21,6 +21,8 @@ public:
   virtual LRESULT OnMessage(PROGRAMMESSAGE& msg) = 0;
   // Every job and the download worker stop at once; requests in progress are aborted.
   virtual void StopWorkers() = 0;
+  // Takes a StopWorkers back (a close that was refused): the jobs and downloads run again.
+  virtual void ResumeWorkers() = 0;
   // True when no job and no download worker runs.
   virtual bool WorkersFinished() const = 0;
 };

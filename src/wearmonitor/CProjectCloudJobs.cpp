@@ -96,15 +96,16 @@ struct CProjectCloudJobs::CLOUDLISTINSERT {
   std::size_t next = 0;  // the first entry not inserted yet
 };
 
-CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page) : m_page(page) {
-  for (int i = 0; i < kParallelDownloads; ++i) m_downloaders.emplace_back([this] { CloudDownloadThread(); });
-  for (int i = 0; i < kParallelUnpacks; ++i) m_unpackers.emplace_back([this] { CloudUnpackThread(); });
+CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page)
+    : m_page(page), m_downloaders(kParallelDownloads), m_unpackers(kParallelUnpacks) {
+  for (WORKER& w : m_downloaders) w.thread = std::thread([this, &w] { CloudDownloadThread(w); });
+  for (WORKER& w : m_unpackers) w.thread = std::thread([this, &w] { CloudUnpackThread(w); });
 }
 
 CProjectCloudJobs::~CProjectCloudJobs() {
   StopWorkers();
-  for (std::thread& downloader : m_downloaders) downloader.join();
-  for (std::thread& unpacker : m_unpackers) unpacker.join();
+  for (WORKER& downloader : m_downloaders) downloader.thread.join();
+  for (WORKER& unpacker : m_unpackers) unpacker.thread.join();
   std::lock_guard lock(m_jobsLock);
   for (JOB& job : m_jobs) {
     if (job.thread.joinable()) job.thread.join();
@@ -134,6 +135,37 @@ void CProjectCloudJobs::StopWorkers() {
   // Taken once, so that the unpacking worker cannot miss the stop between its test and its wait.
   { const std::lock_guard lock(m_unpackLock); }
   m_unpackWake.notify_all();
+}
+
+void CProjectCloudJobs::ResumeWorkers() {
+  std::lock_guard lock(m_unpackLock);
+  // The queue first: a worker that sees the run flag again takes entries at once.
+  m_queue.Resume();
+  m_bRun = true;
+  for (WORKER& w : m_downloaders) {
+    if (!w.ended) continue;
+    w.thread.join();
+    w.ended = false;
+    ++m_nDownloadersLeft;
+    ++m_nDownloadWorkers;
+    w.thread = std::thread([this, &w] { CloudDownloadThread(w); });
+  }
+  for (WORKER& w : m_unpackers) {
+    if (!w.ended) continue;
+    w.thread.join();
+    w.ended = false;
+    ++m_nDownloadWorkers;
+    w.thread = std::thread([this, &w] { CloudUnpackThread(w); });
+  }
+}
+
+bool CProjectCloudJobs::EndWorker(WORKER& self, bool downloader) {
+  std::lock_guard lock(m_unpackLock);
+  if (m_bRun) return false;
+  self.ended = true;
+  if (downloader) --m_nDownloadersLeft;
+  --m_nDownloadWorkers;
+  return true;
 }
 
 bool CProjectCloudJobs::WorkersFinished() const { return m_nRunningJobs == 0 && m_nDownloadWorkers == 0; }
@@ -371,26 +403,23 @@ LRESULT CProjectCloudJobs::OnOstrelQueueRemove(WPARAM, LPARAM lParam) {
   return 0;
 }
 
-void CProjectCloudJobs::CloudDownloadThread() {
+void CProjectCloudJobs::CloudDownloadThread(WORKER& self) {
   CCloudFileFetcher fetcher;
-  while (const std::optional<TAKENDOWNLOAD> taken = m_queue.TakeNextDownload()) {
-    UNPACKJOB job = DownloadEntry(*taken, fetcher);
-    m_queue.Downloaded(taken->item.hItem);
-    {
-      std::lock_guard lock(m_unpackLock);
-      m_unpackJobs.push_back(std::move(job));
+  do {
+    while (const std::optional<TAKENDOWNLOAD> taken = m_queue.TakeNextDownload()) {
+      UNPACKJOB job = DownloadEntry(*taken, fetcher);
+      m_queue.Downloaded(taken->item.hItem);
+      {
+        std::lock_guard lock(m_unpackLock);
+        m_unpackJobs.push_back(std::move(job));
+      }
+      m_unpackWake.notify_all();
+      if (!m_bRun) break;
+      // An idle worker keeps no connection open.
+      if (!m_queue.HasQueued()) fetcher.Close();
     }
-    m_unpackWake.notify_all();
-    if (!m_bRun) break;
-    // An idle worker keeps no connection open.
-    if (!m_queue.HasQueued()) fetcher.Close();
-  }
-  {
-    std::lock_guard lock(m_unpackLock);
-    --m_nDownloadersLeft;
-  }
+  } while (!EndWorker(self, true));
   m_unpackWake.notify_all();
-  --m_nDownloadWorkers;
 }
 
 std::optional<CProjectCloudJobs::UNPACKJOB> CProjectCloudJobs::TakeUnpackJob() {
@@ -402,38 +431,39 @@ std::optional<CProjectCloudJobs::UNPACKJOB> CProjectCloudJobs::TakeUnpackJob() {
   return job;
 }
 
-void CProjectCloudJobs::CloudUnpackThread() {
-  while (const std::optional<UNPACKJOB> job = TakeUnpackJob()) {
-    QString result;
-    QString failure = job->failure;
-    if (!job->localName.isEmpty()) {
-      const CLOUDUNPACKRESULT unpacked = UnpackCloudFile(job->folder, job->localName);
-      if (unpacked.ok)
-        result = unpacked.path;
-      else
-        failure = UiTextOfId(unpacked.writeFailed ? kFailNotWrittenText : kFailUnpackText).arg(unpacked.error);
-    }
-    const bool wanted = m_queue.Finish(job->item.hItem);
-    if (!m_bRun) break;
-    const HTREEITEM node = job->item.hItem;
-    const int DataID = job->item.nDataID;
-    const QString name = job->item.strFileName;
-    OnGuiThread([this, node, DataID, result, wanted, name, failure] {
-      PostQueueStatus();
-      CCustomTreeChildCtrl& tree = m_page.Tree();
-      const HTREEITEM folderNode = result.isEmpty() ? 0 : FolderNode(DataID);
-      if (folderNode && tree.AddMeasurementItem(folderNode, result, MEASKIND_OSTREL, nullptr, 0, true)) {
-        tree.DeleteItem(node);
-      } else if (wanted || !result.isEmpty()) {
-        // A download the user cancelled shows the cloud file as listed again.
-        tree.SetItemImage(node, kImageCloudFailed, kImageCloudFailed);
-        m_failedDownloads << QStringLiteral("%1: %2").arg(name, failure.isEmpty() ? UiTextOfId(kFailUnpackText).arg(result) : failure);
+void CProjectCloudJobs::CloudUnpackThread(WORKER& self) {
+  do {
+    while (const std::optional<UNPACKJOB> job = TakeUnpackJob()) {
+      QString result;
+      QString failure = job->failure;
+      if (!job->localName.isEmpty()) {
+        const CLOUDUNPACKRESULT unpacked = UnpackCloudFile(job->folder, job->localName);
+        if (unpacked.ok)
+          result = unpacked.path;
+        else
+          failure = UiTextOfId(unpacked.writeFailed ? kFailNotWrittenText : kFailUnpackText).arg(unpacked.error);
       }
-      // Once nothing is left to download, the user hears of every file that failed.
-      if (!m_failedDownloads.isEmpty() && m_queue.Counts().nFiles == 0) PostResult(0, OSTREL_RESULT_DOWNLOADS_FAILED);
-    });
-  }
-  --m_nDownloadWorkers;
+      const bool wanted = m_queue.Finish(job->item.hItem);
+      if (!m_bRun) break;
+      const HTREEITEM node = job->item.hItem;
+      const int DataID = job->item.nDataID;
+      const QString name = job->item.strFileName;
+      OnGuiThread([this, node, DataID, result, wanted, name, failure] {
+        PostQueueStatus();
+        CCustomTreeChildCtrl& tree = m_page.Tree();
+        const HTREEITEM folderNode = result.isEmpty() ? 0 : FolderNode(DataID);
+        if (folderNode && tree.AddMeasurementItem(folderNode, result, MEASKIND_OSTREL, nullptr, 0, true)) {
+          tree.DeleteItem(node);
+        } else if (wanted || !result.isEmpty()) {
+          // A download the user cancelled shows the cloud file as listed again.
+          tree.SetItemImage(node, kImageCloudFailed, kImageCloudFailed);
+          m_failedDownloads << QStringLiteral("%1: %2").arg(name, failure.isEmpty() ? UiTextOfId(kFailUnpackText).arg(result) : failure);
+        }
+        // Once nothing is left to download, the user hears of every file that failed.
+        if (!m_failedDownloads.isEmpty() && m_queue.Counts().nFiles == 0) PostResult(0, OSTREL_RESULT_DOWNLOADS_FAILED);
+      });
+    }
+  } while (!EndWorker(self, false));
 }
 
 CProjectCloudJobs::UNPACKJOB CProjectCloudJobs::DownloadEntry(const TAKENDOWNLOAD& taken, CCloudFileFetcher& fetcher) {

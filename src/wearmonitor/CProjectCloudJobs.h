@@ -79,6 +79,9 @@ public:
 
   LRESULT OnMessage(PROGRAMMESSAGE& msg) override;
   void StopWorkers() override;
+  // Takes a stop back: the download and unpacking workers that the stop ended start again, one
+  // still at work goes on, and the queue takes entries again.
+  void ResumeWorkers() override;
   bool WorkersFinished() const override;
 
   LRESULT OnOstrelSettings(WPARAM wParam, LPARAM lParam);
@@ -112,8 +115,16 @@ private:
   // One of the download workers: each takes the next queued entry, downloads it over its own
   // connection and hands it to the unpacking workers, which unpack the files while the
   // downloads go on.
-  void CloudDownloadThread();
-  void CloudUnpackThread();
+  // A download or unpacking worker's thread; `ended` once it has ended on a stop (guarded by
+  // m_unpackLock).
+  struct WORKER {
+    std::thread thread;
+    bool ended = false;
+  };
+  void CloudDownloadThread(WORKER& self);
+  void CloudUnpackThread(WORKER& self);
+  // Ends the calling worker after a stop; false when the jobs were resumed meanwhile (it goes on).
+  bool EndWorker(WORKER& self, bool downloader);
   // Downloads one entry into the project's folder; the job carries the file, or no name.
   UNPACKJOB DownloadEntry(const TAKENDOWNLOAD& taken, CCloudFileFetcher& fetcher);
   // The next job for an unpacking worker; nothing once the downloads have ended or a stop came.
@@ -160,6 +171,6 @@ private:
   // "name: why" of every file whose download failed since the user last heard of failures;
   // on the user-interface thread only.
   QStringList m_failedDownloads;
-  std::vector<std::thread> m_downloaders;
-  std::vector<std::thread> m_unpackers;
+  std::vector<WORKER> m_downloaders;  // sized once: a worker's place never moves
+  std::vector<WORKER> m_unpackers;
 };

@@ -166,6 +166,14 @@ void CCloudDownloadQueue::Stop() {
   m_wake.notify_all();
 }
 
+void CCloudDownloadQueue::Resume() {
+  {
+    std::lock_guard lock(m_lock);
+    m_bStopped = false;
+  }
+  m_wake.notify_all();
+}
+
 DOWNLOADCOUNTS CCloudDownloadQueue::Counts() const {
   std::lock_guard lock(m_lock);
   return m_counts;

@@ -89,6 +89,8 @@ public:
 
   // Ends the waits of TakeNext and cancels the running downloads; Add refuses from then on.
   void Stop();
+  // Takes a Stop back: entries are added and taken again (the downloads it cancelled stay so).
+  void Resume();
 
   DOWNLOADCOUNTS Counts() const;
   // Queued entries, the running ones included (tests).

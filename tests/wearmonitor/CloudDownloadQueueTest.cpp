@@ -85,6 +85,12 @@ TEST(CloudDownloadQueue, StopEndsTheWaitAndRefusesNewEntries) {
   queue.Stop();
   EXPECT_FALSE(waiting.get().has_value());
   EXPECT_FALSE(queue.Add(Item(1, 1)));
+  // A stop taken back (a close that was refused): entries come and go again.
+  queue.Resume();
+  EXPECT_TRUE(queue.Add(Item(1, 1)));
+  const std::optional<FTPDOWNLOADITEM> taken = queue.TakeNext();
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->hItem, 1u);
 }
 
 // --- Several downloads at once -------------------------------------------------------------------

@@ -475,6 +475,26 @@ TEST_F(ProjectCloudDownloadTest, CloseWhileIdleEndsTheWorkerAtOnce) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
 }
 
+// A close that stopped the workers and was then refused gives the page its downloads back: a
+// file queued afterwards is downloaded and shown as usual.
+TEST_F(ProjectCloudDownloadTest, DownloadsRunAgainAfterARefusedClose) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  const QByteArray recording = Recording();
+  ListFiles({{"1700000001.TXT", static_cast<quint32>(recording.size()), false, recording}});
+  m_page->StopWorkers();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
+  m_page->ResumeWorkers();
+  EXPECT_FALSE(m_page->WorkersFinished()) << "the download workers wait for work again";
+  Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode("1700000001.TXT"));
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  EXPECT_EQ(LocalFiles(), QStringList({"1700000001.TXT", "qv.ini", "qvset.dat"}));
+  EXPECT_EQ(Entries(MEASKIND_OSTREL).size(), 1u);
+  m_page->StopWorkers();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
+}
+
 TEST_F(ProjectCloudDownloadTest, CloseDuringADelayedDownloadAbortsIt) {
   AddWearProject(1, "Shop", true);
   OpenPage();
