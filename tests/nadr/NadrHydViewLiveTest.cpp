@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <span>
 
 #include "NadrViewFixture.h"
 #include "charts/CChartCtrl.h"
@@ -37,6 +38,13 @@ using namespace nadrviewtest;
 constexpr int kLiveTestPressure = 4;
 constexpr int kLiveTestLoad = 5;
 constexpr int kLiveTestGiven = 6;
+// Entries of the test-kind menu and their kinds: relief valve of the hand pump, re-levelling,
+// rupture valve.
+struct LIVEKIND {
+  int menuId;
+  std::uint8_t kind;
+};
+constexpr LIVEKIND kLiveKinds[] = {{3, NADRTEST_HAND_PUMP_RELIEF_VALVE}, {4, NADRTEST_RELEVELLING}, {5, NADRTEST_RUPTURE_VALVE}};
 
 class NadrHydLive : public NadrView {
 protected:
@@ -83,17 +91,30 @@ protected:
     CChartCtrl* chart = view->TestChart();
     return chart->GetSeriesCount() > series ? chart->GetSeries(series)->dataCount() : 0;
   }
-  // Chooses menu entry `id` (1..10) and waits for live points on the chart.
+  // Chooses menu entry `id` (1..10) and waits for live points on the chart; false as soon as
+  // the recording ends before.
   bool StartRecording(CNADRHydViewDlg* view, int id) {
     view->SetKindMenuRunner([id](QMenu&, const QPoint&) { return id; });
     if (!WaitFor([&] { return Record(view)->isEnabled(); })) return false;
     Record(view)->click();
-    return WaitFor([&] { return Points(view, kLiveTestPressure) >= 3; });
+    const auto shown = [&] { return Points(view, kLiveTestPressure) >= 3; };
+    return WaitFor([&] { return shown() || !view->Recording(); }) && shown();
   }
   QStringList Stored(std::uint8_t kind) const {
     return QDir(NadrTestFolderPath(m_folder, kind)).entryList({QStringLiteral("*.TML")}, QDir::Files);
   }
   using NadrView::Stored;
+  // The kind's stored files are `names`, each with at least the records of the three live
+  // points waited for (one every tenth record).
+  void ExpectFiledWithLivePoints(std::uint8_t kind, const QStringList& names) {
+    const QStringList files = Stored(kind);
+    EXPECT_EQ(files, names) << kind;
+    for (const QString& name : files) {
+      CTMLFileBQ1 file;
+      ASSERT_TRUE(file.Load(QDir(NadrTestFolderPath(m_folder, kind)).filePath(name), kTMLAllRecords));
+      EXPECT_GE(file.m_Measurement.GetLength(), 21u * 45) << kind << " " << name.toStdString();
+    }
+  }
 
   CClockSpeedScope m_speed{4.0};
   CSimBQ1Sensor m_sensor;
@@ -229,13 +250,8 @@ TEST_F(NadrHydLive, RecordingsStartedAsSoonAsTheButtonAllowsAreEachFiledUnderThe
   CNADRHydViewDlg* view = OpenLive(25000);
   ASSERT_NE(view, nullptr);
   const int rows = view->TestList()->GetItemCount();
-  // Relief valve of the hand pump, re-levelling, rupture valve.
-  const struct {
-    int menuId;
-    std::uint8_t kind;
-  } kinds[] = {{3, NADRTEST_HAND_PUMP_RELIEF_VALVE}, {4, NADRTEST_RELEVELLING}, {5, NADRTEST_RUPTURE_VALVE}};
   for (int round = 0; round < 3; ++round)
-    for (const auto& k : kinds) {
+    for (const LIVEKIND& k : kLiveKinds) {
       ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled() && Record(view)->text() == "New measurement"; }));
       view->SetKindMenuRunner([&k](QMenu&, const QPoint&) { return k.menuId; });
       Record(view)->click();
@@ -244,16 +260,7 @@ TEST_F(NadrHydLive, RecordingsStartedAsSoonAsTheButtonAllowsAreEachFiledUnderThe
       Record(view)->click();
     }
   ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 9; }));
-  for (const auto& k : kinds) {
-    const QStringList files = Stored(k.kind);
-    EXPECT_EQ(files, (QStringList{"00000000.TML", "00000001.TML", "00000002.TML"})) << k.kind;
-    for (const QString& name : files) {
-      CTMLFileBQ1 file;
-      ASSERT_TRUE(file.Load(QDir(NadrTestFolderPath(m_folder, k.kind)).filePath(name), kTMLAllRecords));
-      // At least the records of the three live points waited for (one every tenth record).
-      EXPECT_GE(file.m_Measurement.GetLength(), 21u * 45) << k.kind << " " << name.toStdString();
-    }
-  }
+  for (const LIVEKIND& k : kLiveKinds) ExpectFiledWithLivePoints(k.kind, {"00000000.TML", "00000001.TML", "00000002.TML"});
 }
 
 // The sensor gone while the test-kind menu is open: the choice starts nothing, and the view
@@ -285,22 +292,70 @@ TEST_F(NadrHydLive, ASensorGoneWhileTheMenuIsOpenRecordsNothingAndSaysWhy) {
   EXPECT_EQ(boxes.size(), 1);
 }
 
-// A sensor that does not take the start command: the pressure thread ends the recording on its
-// own and stores what came (nothing). The view ends it with the file, so that Record comes back
-// and the next recording is filed as well.
-TEST_F(NadrHydLive, ARecordingTheSensorDidNotStartEndsWithItsFileAndGivesRecordBack) {
+// A recording that never began files nothing: a sensor that does not take the start command,
+// a sensor pulled out at once, and a Stop at once after Record. The view ends the recording,
+// says why, lists nothing, and Record comes back for a recording that is filed.
+TEST_F(NadrHydLive, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
+  enum class Cause { StartRefused, PulledOut, StoppedAtOnce };
+  const struct {
+    Cause cause;
+    int menuId;
+    std::uint8_t kind;
+    int text;
+  } cases[] = {{Cause::StartRefused, 4, NADRTEST_RELEVELLING, 1831},
+               {Cause::PulledOut, 3, NADRTEST_HAND_PUMP_RELIEF_VALVE, 1833},
+               {Cause::StoppedAtOnce, 5, NADRTEST_RUPTURE_VALVE, 1830}};
+  QStringList boxes;
+  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    return IDOK;
+  });
   CNADRHydViewDlg* view = OpenLive(25000);
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
-  m_sensor.SetIgnoreStart(true);
-  view->SetKindMenuRunner([](QMenu&, const QPoint&) { return 4; });
-  Record(view)->click();
-  ASSERT_TRUE(WaitFor([&] { return Stored(NADRTEST_RELEVELLING).size() == 1; }));
-  ASSERT_TRUE(WaitFor([&] { return Record(view)->text() == "New measurement"; }));
-  EXPECT_TRUE(view->TestList()->isEnabled());
-  m_sensor.SetIgnoreStart(false);
-  ASSERT_TRUE(StartRecording(view, 4));
-  Record(view)->click();
-  ASSERT_TRUE(WaitFor([&] { return Stored(NADRTEST_RELEVELLING).size() == 2; }));
+  for (const auto& c : cases) {
+    boxes.clear();
+    const int rows = view->TestList()->GetItemCount();
+    ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); })) << c.text;
+    m_sensor.SetIgnoreStart(c.cause == Cause::StartRefused);
+    view->SetKindMenuRunner([&c](QMenu&, const QPoint&) { return c.menuId; });
+    Record(view)->click();
+    if (c.cause == Cause::PulledOut) m_sensor.Unplug();
+    if (c.cause == Cause::StoppedAtOnce) Record(view)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); })) << c.text;
+    EXPECT_EQ(boxes, QStringList{UiTextOfId(c.text)});
+    EXPECT_FALSE(view->Recording());
+    EXPECT_EQ(Record(view)->text(), "New measurement");
+    EXPECT_TRUE(view->TestList()->isEnabled());
+    m_sensor.SetIgnoreStart(false);
+    if (c.cause == Cause::PulledOut) m_sensor.Reconnect();
+    ASSERT_TRUE(StartRecording(view, c.menuId)) << c.text;
+    Record(view)->click();
+    ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 1; })) << c.text;
+    EXPECT_EQ(Stored(c.kind), QStringList{"00000000.TML"});
+    EXPECT_EQ(boxes.size(), 1);
+  }
+}
+
+// A sensor that lags behind sends a long tail after every stop (also after each idle reading):
+// Record pressed during a tail, and again at once after a stop, records and files each time.
+TEST_F(NadrHydLive, ASensorStillSendingAfterAStopCostsNoRecording) {
+  QStringList boxes;
+  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    return IDOK;
+  });
+  m_sensor.SetFramesAfterStop(150);
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  const int rows = view->TestList()->GetItemCount();
+  const std::span<const LIVEKIND> kinds = std::span(kLiveKinds).first(2);
+  for (const LIVEKIND& k : kinds) {
+    ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled() && Record(view)->text() == "New measurement"; }));
+    ASSERT_TRUE(StartRecording(view, k.menuId)) << k.kind;
+    Record(view)->click();
+  }
+  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 2; }));
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+  for (const LIVEKIND& k : kinds) ExpectFiledWithLivePoints(k.kind, {"00000000.TML"});
 }
 }  // namespace

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+#include "core/LanguageStrings.h"
 #include "core/UiTextsForTest.h"
 #include "devices/Ombr4/COmbr4.h"
 #include "nadr/view/NadrLiveRecording.h"
@@ -58,6 +59,10 @@ public:
   template <class Pred>
   bool WaitFor(Pred done) {
     return testsupport::WaitUntil(done);
+  }
+  std::size_t Count(unsigned message) const {
+    return static_cast<std::size_t>(
+        std::count_if(messages.begin(), messages.end(), [message](const LIVEMESSAGE& m) { return m.message == message; }));
   }
   const LIVEMESSAGE* Last(unsigned message) const {
     for (auto it = messages.rbegin(); it != messages.rend(); ++it)
@@ -115,12 +120,15 @@ protected:
   bool RecordFrames(std::uint8_t kind, std::uint32_t frames) {
     return m_shared->RequestRecording(kind) && WaitFrames(frames);
   }
-  // Waits until the running recording has stored `frames` records.
+  // Waits until the running recording has stored `frames` records; false as soon as a
+  // recording ends before.
   bool WaitFrames(std::uint32_t frames) {
-    return m_receiver.WaitFor([&] {
+    const std::size_t files = m_receiver.Count(WM_PRESSURE_FILE);
+    const auto reached = [&] {
       const LIVEMESSAGE* value = m_receiver.Last(WM_PRESSURE_VALUE);
       return value != nullptr && value->lParam >= static_cast<LPARAM>(frames * kLiveTestFrame);
-    });
+    };
+    return m_receiver.WaitFor([&] { return reached() || m_receiver.Count(WM_PRESSURE_FILE) > files; }) && reached();
   }
   // Stops the recording and waits for the stored file's message.
   const LIVEMESSAGE* StopAndWaitStored() {
@@ -286,18 +294,66 @@ TEST_F(NadrLiveRecording, FramesWithBadEndsAreDropped) {
   for (std::uint32_t f = 0; f < frames; ++f) EXPECT_EQ(file.m_Measurement.GetData()[f * kLiveTestFrame + 43], 0x0D);
 }
 
-TEST_F(NadrLiveRecording, AStartWithoutEchoStoresARecordingWithoutFrames) {
+// A recording the sensor never began files nothing, and its message says why: a start the
+// sensor does not answer, the sensor pulled out or the recording stopped while the start waits
+// for its answer.
+TEST_F(NadrLiveRecording, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
+  enum class AtStart { Nothing, Unplug, Stop };
+  const struct {
+    AtStart atStart;
+    int text;
+  } cases[] = {{AtStart::Nothing, 1831}, {AtStart::Unplug, 1833}, {AtStart::Stop, 1830}};
+  Start(true);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WaitReady()) << c.text;
+    m_sensor.SetIgnoreStart(true);
+    m_receiver.messages.clear();
+    const auto starts = [this] {
+      const std::string commands = m_sensor.Commands();
+      return std::count(commands.begin(), commands.end(), 'S');
+    };
+    const auto before = starts();
+    ASSERT_TRUE(m_shared->RequestRecording(NADRTEST_OVER_PRESSURE_SWITCH));
+    // Idle readings start the stream too; the recording's start is one after it was taken.
+    ASSERT_TRUE(m_receiver.WaitFor([&] { return m_shared->recording == NADRLIVEREC::Taken && starts() > before; }));
+    if (c.atStart == AtStart::Unplug) m_sensor.Unplug();
+    if (c.atStart == AtStart::Stop) EXPECT_TRUE(m_shared->StopRecording());
+    ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
+    const LIVEMESSAGE told = *m_receiver.Last(WM_PRESSURE_FILE);
+    EXPECT_EQ(told.wParam, WPARAM(NADRTEST_OVER_PRESSURE_SWITCH));
+    EXPECT_EQ(told.lParam, NADRLIVE_NOT_RECORDED) << told.text.toStdString();
+    EXPECT_EQ(told.text, UiTextOfId(c.text));
+    EXPECT_EQ(m_shared->recording.load(), NADRLIVEREC::Idle);
+    EXPECT_FALSE(QDir(NadrTestFolderPath(m_measurement, NADRTEST_OVER_PRESSURE_SWITCH)).exists());
+    m_sensor.SetIgnoreStart(false);
+    if (c.atStart == AtStart::Unplug) m_sensor.Reconnect();
+  }
+  // The sensor records again, into the kind's first file.
+  ASSERT_TRUE(WaitReady());
+  m_receiver.messages.clear();
+  ASSERT_TRUE(RecordFrames(NADRTEST_OVER_PRESSURE_SWITCH, 20));
+  const LIVEMESSAGE* stored = StopAndWaitStored();
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
+  EXPECT_EQ(stored->text, QDir(NadrTestFolderPath(m_measurement, NADRTEST_OVER_PRESSURE_SWITCH)).filePath("00000000.TML"));
+}
+
+// A sensor that lags behind sends a long tail after every stop, also after each idle reading:
+// a recording asked for meanwhile begins once the tail is over and records.
+TEST_F(NadrLiveRecording, ARecordingAskedForDuringAStopTailBeginsOnceItIsOver) {
   Start(false);
   ASSERT_TRUE(WaitReady());
-  m_sensor.SetIgnoreStart(true);
-  ASSERT_TRUE(m_shared->RequestRecording(NADRTEST_OVER_PRESSURE_SWITCH));
-  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
-  const LIVEMESSAGE* stored = m_receiver.Last(WM_PRESSURE_FILE);
-  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
+  m_sensor.SetFramesAfterStop(150);
+  // An idle reading's tail is under way (a reading itself takes a frame or two).
+  const int sent = m_sensor.FramesSent();
+  ASSERT_TRUE(m_receiver.WaitFor([&] { return m_sensor.FramesSent() > sent + 50; }));
+  ASSERT_TRUE(RecordFrames(NADRTEST_RUPTURE_VALVE, 20));
+  const LIVEMESSAGE* stored = StopAndWaitStored();
+  ASSERT_NE(stored, nullptr);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
   CTMLFileBQ1 file;
   ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
-  EXPECT_EQ(file.m_Measurement.GetLength(), 0u);
-  EXPECT_FALSE(file.m_Ombr4.IsValid());
+  EXPECT_GE(file.m_Measurement.GetLength(), 20 * kLiveTestFrame);
 }
 
 // A recording the measurement folder cannot take stays whole under a name of its own, which

@@ -30,6 +30,7 @@ constexpr double kLiveWindowSeconds = 10.0;
 constexpr int kLiveKinds = 10;
 constexpr int kHydLiveTextSensorLost = 806;
 constexpr int kHydLiveTextNotRecorded = 807;
+constexpr int kHydLiveTextStoppedBeforeStart = 1830;
 // Series of the live chart, in the order they are made.
 enum LIVESERIES { LIVE_OPTICAL_FIRST = 0, LIVE_PRESSURE = 4, LIVE_LOAD, LIVE_GIVEN, LIVE_MEASURED, LIVE_SERIES };
 
@@ -155,11 +156,15 @@ void CNADRHydViewDlg::OnRecordingStored() {
 }
 
 void CNADRHydViewDlg::EndLiveRecording() {
-  // Stored unless the thread never began it (the sensor went away first).
+  // The thread's message follows unless it never took the recording: stopped before its next
+  // turn with the sensor ready, or the sensor went away first.
   m_bStoring = m_live->StopRecording();
   ShowLiveRecordingEnded();
   if (!m_bStoring)
-    ShowMessageBox(this, UiTextOfId(kHydLiveTextNotRecorded), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
+    ShowMessageBox(this,
+                   UiTextOfId(m_live->deviceState == NADRLIVE_READY ? kHydLiveTextStoppedBeforeStart
+                                                                    : kHydLiveTextNotRecorded),
+                   QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);
 }
 
 void CNADRHydViewDlg::ShowLiveRecordingEnded() {

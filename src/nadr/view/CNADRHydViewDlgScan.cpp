@@ -55,12 +55,13 @@ LRESULT CNADRHydViewDlg::OnPressureFile(PROGRAMMESSAGE& msg) {
   const std::optional<QString> path = msg.TakePayload<QString>();
   OnRecordingStored();
   if (!path || m_bClosing) return 0;
-  // The pressure thread ended the recording on its own (its file could not be written): the
+  // The pressure thread ended the recording on its own (no file, or none written): the
   // view ends it too, so that Stop is not waited on for a file that has already come.
   if (m_bChartLive) ShowLiveRecordingEnded();
-  // The pressure thread could not store a recording: the payload says why.
-  if (msg.lParam == NADRLIVE_STORE_FAILED) {
-    ShowMessageBox(this, *path, QStringLiteral("Quillon"), MB_OK | MB_ICONERROR);
+  // The pressure thread could not store a recording, or had nothing to file: the payload says why.
+  if (msg.lParam == NADRLIVE_STORE_FAILED || msg.lParam == NADRLIVE_NOT_RECORDED) {
+    ShowMessageBox(this, *path, QStringLiteral("Quillon"),
+                   MB_OK | (msg.lParam == NADRLIVE_STORE_FAILED ? MB_ICONERROR : MB_ICONWARNING));
     return 0;
   }
   m_pending.push_back(PENDINGRECORDING{static_cast<std::uint8_t>(msg.wParam), *path});

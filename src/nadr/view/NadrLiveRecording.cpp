@@ -49,6 +49,16 @@ constexpr std::int64_t kLiveEmptySearchPauseMs = 10;
 // Frames still coming after a stop are taken for at most this long; a sensor that never
 // stops cannot hold the recording (or the view's close) open.
 constexpr std::int64_t kLiveStopTailMs = 1000;
+// A sensor is quiet when nothing came for this long; one still sending is waited for at most
+// kLiveDrainMs at a time, and a recording's start is tried for at most kLiveStartMs.
+constexpr std::int64_t kLiveQuietMs = 30;
+constexpr std::int64_t kLiveDrainMs = 1000;
+constexpr std::int64_t kLiveStartMs = 3000;
+// Why a recording that never began files nothing.
+constexpr int kLiveTextStoppedBeforeStart = 1830;
+constexpr int kLiveTextStartRefused = 1831;
+constexpr int kLiveTextStoppedBeforeValue = 1832;
+constexpr int kLiveTextLostBeforeValue = 1833;
 constexpr int kLiveOpticalOpenPauseMs = 20;
 constexpr int kLiveOpticalIdlePauseMs = 100;
 
@@ -79,6 +89,46 @@ bool FindFrameStart(SI_HANDLE handle) {
   return false;
 }
 
+// A sensor still sending after a stop (a lagging sensor drains its backlog) answers no command
+// until it is done: while bytes come they are dropped and the stop is repeated, until nothing
+// has come for kLiveQuietMs. False when it sends on for longer than kLiveDrainMs, when its
+// queue can no longer be asked (pulled out), or as soon as `giveUp` holds. The sensor is opened
+// when closed (its description reads close it).
+bool LetSensorFallQuiet(CBQ1Device& device, const std::function<bool()>& giveUp) {
+  if (!device.IsOpen() && !device.Open(device.FindDevice())) return false;
+  const SI_HANDLE handle = device.Handle();
+  const std::int64_t since = CClock::Get().TickMs();
+  for (;;) {
+    if (giveUp()) return false;
+    std::optional<std::uint32_t> queued = LiveQueued(handle);
+    if (queued && *queued == 0) {
+      CClock::Get().SleepMs(kLiveQuietMs);
+      queued = LiveQueued(handle);
+      if (queued && *queued == 0) return true;
+    }
+    if (!queued || CClock::Get().TickMs() - since > kLiveDrainMs) return false;
+    device.StopMeasurement();
+    SI_FlushBuffers(handle, true, true);
+    CClock::Get().SleepMs(kLiveEmptySearchPauseMs);
+  }
+}
+
+enum class LIVESTART { Started, Stopped, Refused, Gone };
+
+// Starts the stream of a recording once the sensor is quiet. A start the sensor did not answer
+// is tried again for kLiveStartMs: a backlog that went on after a pause hides the answer.
+LIVESTART StartRecordingStream(NADRLIVESHARED& shared, CBQ1Device& device) {
+  const auto stopped = [&shared] { return !shared.RecordingGoesOn() || !shared.run; };
+  const std::int64_t since = CClock::Get().TickMs();
+  for (;;) {
+    const bool quiet = LetSensorFallQuiet(device, stopped);
+    if (stopped()) return LIVESTART::Stopped;
+    if (!LiveQueued(device.Handle())) return LIVESTART::Gone;
+    if (quiet && device.StartMeasurement()) return LIVESTART::Started;
+    if (CClock::Get().TickMs() - since > kLiveStartMs) return LIVESTART::Refused;
+  }
+}
+
 void RegisterPressureSensors(const QString& path) {
   CTMLFileBQ1 file;
   if (!file.Load(path, kTMLAllRecords)) return;
@@ -98,15 +148,40 @@ void AddOpticalWords(const QString& path, const std::vector<std::uint32_t>& word
   file.Save(path);
 }
 
-// One recording on the open sensor, from the start command to the stored file.
+// One recording on the open sensor, from the start command to the stored file. A recording
+// that got no frame files nothing: its message says why.
 void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& file) {
   const std::uint8_t kind = shared.testKind;
+  // The recording is over when its message goes out; only then may the view ask for the next.
+  const auto tell = [&shared, kind](LPARAM outcome, const QString& text) {
+    shared.RecordingEnded();
+    shared.Post(WM_PRESSURE_FILE, kind, outcome, MakeMessagePayload(text));
+  };
+  // Not ready until the next connection: the view offers a new recording only then.
+  const auto nothingRecorded = [&](bool gone, int text) {
+    file.Abort();
+    if (gone)
+      PostDeviceState(shared, NADRLIVE_NO_SENSOR);
+    else
+      shared.deviceState = NADRLIVE_STORING;
+    tell(NADRLIVE_NOT_RECORDED, UiTextOfId(text));
+  };
+  const LIVESTART start = StartRecordingStream(shared, device);
+  if (start == LIVESTART::Gone) {
+    nothingRecorded(true, kLiveTextLostBeforeValue);
+    return;
+  }
+  if (start != LIVESTART::Started) {
+    device.StopMeasurement();
+    nothingRecorded(false, start == LIVESTART::Stopped ? kLiveTextStoppedBeforeStart : kLiveTextStartRefused);
+    return;
+  }
   file.m_DateTime.SetDateTime(COleDateTime::GetCurrentTime());
   std::uint32_t bytes = 0;
   std::vector<std::uint32_t> words;
   bool writeFailed = false;
   bool lost = false;
-  if (device.StartMeasurement()) {
+  {
     const SI_HANDLE handle = device.Handle();
     std::optional<std::int64_t> stopSince;
     for (;;) {
@@ -155,17 +230,16 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
     }
   }
   device.StopMeasurement();
+  if (bytes == 0 && !writeFailed) {
+    nothingRecorded(lost, lost ? kLiveTextLostBeforeValue : kLiveTextStoppedBeforeValue);
+    return;
+  }
   // Not ready until the next connection: the view offers a new recording only then.
   if (lost)
     PostDeviceState(shared, NADRLIVE_LOST);
   else
     shared.deviceState = NADRLIVE_STORING;
   const QString path = shared.temporaryPath;
-  // The recording is over when its message goes out; only then may the view ask for the next.
-  const auto tell = [&shared, kind](LPARAM outcome, const QString& text) {
-    shared.RecordingEnded();
-    shared.Post(WM_PRESSURE_FILE, kind, outcome, MakeMessagePayload(text));
-  };
   if (writeFailed || !file.m_DateTime.Rewrite(file) || !file.EndStreamingSave(bytes)) {
     file.Abort();
     tell(NADRLIVE_STORE_FAILED, QStringLiteral("Failed to store BQ1 data file!"));
@@ -191,6 +265,8 @@ void PressureCycle(NADRLIVESHARED& shared) {
   }
   PostDeviceState(shared, NADRLIVE_FOUND);
   if (!device.Open(index)) return;
+  // The tail of a stream the sensor still sends would garble the description read next.
+  if (!LetSensorFallQuiet(device, [&shared] { return !shared.run; })) return;
   const COleDateTime calibration = device.GetCalibrationDate();
   const COleDateTime production = device.GetProductionDate();
   const QString serial = device.GetSerialNumber();
@@ -214,9 +290,10 @@ void PressureCycle(NADRLIVESHARED& shared) {
     }
     float pressure = kLiveNoPressure;
     // A recording that is wanted meanwhile begins at once; the misses then count for nothing.
-    for (int attempt = 0;
-         attempt < kLiveReadAttempts && pressure == kLiveNoPressure && shared.run && !shared.RecordingWanted(); ++attempt)
-      pressure = device.ReadPressure();
+    // Each read waits for the tail of the one before (a read starts and stops the stream).
+    const auto wanted = [&shared] { return !shared.run || shared.RecordingWanted(); };
+    for (int attempt = 0; attempt < kLiveReadAttempts && pressure == kLiveNoPressure && !wanted(); ++attempt)
+      if (LetSensorFallQuiet(device, wanted)) pressure = device.ReadPressure();
     if (!shared.run || (shared.RecordingWanted() && pressure == kLiveNoPressure)) continue;
     if (pressure == kLiveNoPressure) {
       PostDeviceState(shared, NADRLIVE_NO_SENSOR);

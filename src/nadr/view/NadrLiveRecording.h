@@ -12,7 +12,7 @@
 // A recording is written to the view's own temporary file and stored, when it ends, as the
 // first free "%08X.TML" in the folder of its test kind inside the measurement folder. A
 // recording that the view's close ends is stored the same way (the view lists it when it is
-// opened next).
+// opened next). A recording the sensor never started, or that got no value, files nothing.
 //
 // A recording is handed between the view and the pressure thread in steps (wanted, taken,
 // stopping, back to idle once its WM_PRESSURE_FILE is posted), so that a new recording can
@@ -40,8 +40,8 @@ inline constexpr int NADRLIVE_FOUND = 3;
 // cleared) and what came until then is stored. Posted with the state as wParam, since the
 // state moves on at once.
 inline constexpr int NADRLIVE_LOST = 4;
-// A recording has ended and is being stored; the sensor is then closed and found again. Not
-// posted: it only keeps the state from reading ready until the next connection.
+// A recording has ended (and is being stored, if anything came); the sensor is then closed and
+// found again. Not posted: it only keeps the state from reading ready until the next connection.
 inline constexpr int NADRLIVE_STORING = 5;
 
 // Steps of one recording between the view and the pressure thread.
@@ -52,9 +52,11 @@ enum class NADRLIVEREC : int {
   Stopping,  // the view stopped it; the thread takes the tail and stores the file
 };
 
-// lParam of WM_PRESSURE_FILE: stored (payload the path), or a failure (payload its text).
+// lParam of WM_PRESSURE_FILE: stored (payload the path), a failure (payload its text), or a
+// recording that never began or got no value, so nothing was filed (payload why).
 inline constexpr LPARAM NADRLIVE_STORED = 0;
 inline constexpr LPARAM NADRLIVE_STORE_FAILED = 1;
+inline constexpr LPARAM NADRLIVE_NOT_RECORDED = 2;
 
 struct NADRLIVESHARED {
   std::atomic<bool> run{true};
