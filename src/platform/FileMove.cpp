@@ -2,6 +2,7 @@
 
 #include "platform/CFileSaver.h"
 #include "platform/LinkChain.h"
+#include "platform/NamesNotCarried.h"
 #include "platform/PathNoCase.h"
 #include "platform/PlatformTexts.h"
 #include "platform/ReadableFile.h"
@@ -213,6 +214,12 @@ FILEPLACERESULT CopyBytesReplacing(const QString& from, const QString& to) {
 // `mode` (not cut by the umask): every file copied with its mode and flushed, every folder
 // flushed. Links and special files are refused, so the copy never reaches outside the tree.
 FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to, mode_t mode) {
+  // A file the listing below would pass over refuses the copy: a move would leave it behind.
+  if (const QByteArrayList notCarried = NamesNotCarried(from); !notCarried.isEmpty()) {
+    return {FILEPLACE::Failed, PlatformText(1668, "%1 could not be moved: %2")
+                                   .arg(ShownMovePath(ShownNotCarriedPath(from, notCarried.front())),
+                                        PlatformText(1735, "its name is not valid UTF-8 (please rename it)"))};
+  }
   const QFileInfoList entries =
       QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& entry : entries) {

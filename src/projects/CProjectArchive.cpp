@@ -12,7 +12,6 @@
 #include <QStorageInfo>
 #include <QThread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +31,7 @@
 #include "core/PrintfNumber.h"
 #include "platform/CFile.h"
 #include "platform/LinkChain.h"
+#include "platform/NamesNotCarried.h"
 #include "platform/PathNoCase.h"
 #include "platform/SaveTemporary.h"
 #include "projects/ArchiveDeflateAhead.h"
@@ -219,20 +219,6 @@ SETTINGSKIND SettingsFileKind(EXPORTWALK& walk, const QFileInfo& entry, const st
   return SETTINGSKIND::None;
 }
 
-// The names in `folder` that the folder listings of the framework pass over: bytes that are no
-// valid UTF-8 do not come back from its text as they were.
-QByteArrayList NamesNotCarried(const QString& folder) {
-  QByteArrayList names;
-  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const QByteArray name(entry->d_name);
-    if (QFile::encodeName(QFile::decodeName(name)) != name) names << name;
-  }
-  ::closedir(dir);
-  return names;
-}
-
 // Whether one more entry stays within what the import takes; else the walk's error names the
 // limit.
 bool CountExportEntry(EXPORTWALK& walk) {
@@ -298,7 +284,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
   }
   // Nothing is left out without a word: a name the listing below would pass over refuses.
   if (const QByteArrayList notCarried = NamesNotCarried(folder); !notCarried.isEmpty()) {
-    walk.error = UiTextOfId(kExportNameNotUtf8Text).arg(dir.filePath(QString::fromUtf8(notCarried.front())));
+    walk.error = UiTextOfId(kExportNameNotUtf8Text).arg(ShownNotCarriedPath(folder, notCarried.front()));
     return false;
   }
   walk.folders.push_back({own.st_dev, own.st_ino, folder, QFileInfo(folder).isSymLink()});

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -145,6 +147,36 @@ TEST_P(FileMoveFolders, ACopyThatFailsLeavesTheSetAtTheSourceAndNothingAtTheTarg
     EXPECT_TRUE(MoveFileNoReplace(P("set"), P("target/set")).ok());
     ExpectSetAt(P("target/set"));
   }
+}
+
+// A file whose name the framework cannot carry (bytes that are no UTF-8) is never left behind
+// by a move: the rename takes the whole tree; the copy across file systems is refused, naming
+// it, and the set stays whole where it was.
+TEST_P(FileMoveFolders, AFileWhoseNameIsNoUtf8IsNeverLeftBehind) {
+  const bool forceCopy = GetParam();
+  MakeSet();
+  const QByteArray odd = QFile::encodeName(P("set/inner")) + "/M\xFCSPV12.TML";
+  const int fd = ::open(odd.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "ride", 4), 4);
+  ::close(fd);
+  const FILEPLACERESULT moved = MoveFileNoReplace(P("set"), P("target/set"), forceCopy);
+  const QByteArray left = forceCopy ? odd : QFile::encodeName(P("target/set/inner")) + "/M\xFCSPV12.TML";
+  if (forceCopy) {
+    EXPECT_EQ(moved.status, FILEPLACE::Failed);
+    EXPECT_EQ(moved.error.toStdString(),
+              (P("set/inner") + QString::fromUtf8("/M\xEF\xBF\xBDSPV12.TML could not be moved: its name is not valid "
+                                                  "UTF-8 (please rename it)")).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(P("target/set")));
+    ExpectSetAt(P("set"));
+  } else {
+    ASSERT_TRUE(moved.ok()) << moved.error.toStdString();
+  }
+  struct stat st {};
+  EXPECT_EQ(::stat(left.constData(), &st), 0);
+  EXPECT_EQ(st.st_size, 4);
+  // The framework cannot remove what it cannot name.
+  ::unlink(left.constData());
 }
 
 INSTANTIATE_TEST_SUITE_P(RenameAndCopy, FileMoveFolders, ::testing::Values(false, true));
