@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlError>
 
 #include <utility>
 
@@ -106,9 +107,11 @@ void CProjectDlg::OnSave() {
   }
   const PROJECTEDITS& edits = read.edits;
 
-  if (!CProjectRecordWriter::SaveEditedFields(m_db, DataID, edits)) {
-    // Nothing was written: the edits stay, and so does the way to save them.
-    ShowProjectSaveError(this);
+  QSqlError saveError;
+  if (!CProjectRecordWriter::SaveEditedFields(m_db, DataID, edits, &saveError)) {
+    // Nothing was written: the edits stay, and so does the way to save them; the box names the
+    // database file and why it took nothing.
+    ShowProjectSaveError(this, m_db, saveError);
     return;
   }
   m_bModified = false;

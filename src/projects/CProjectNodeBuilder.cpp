@@ -135,7 +135,8 @@ int CProjectNodeBuilder::CreateProject(CProjectDatabase& db, IProjectTree& tree,
   if (DataID < 0) {
     // The database file and why it took no row (a write-protected file, a full disk, ...).
     if (refusal)
-      *refusal = UiTextOfId(kRowNotAddedTextId).arg(QDir::toNativeSeparators(db.DatabaseName()), DbErrorText(rowError));
+      *refusal = UiTextOfId(kRowNotAddedTextId)
+                     .arg(QDir::toNativeSeparators(db.DatabaseName()), DbErrorText(rowError, db.DatabaseName()));
     return -1;
   }
   PROJECTRECORD record;

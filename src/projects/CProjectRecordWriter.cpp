@@ -1,5 +1,6 @@
 #include "projects/CProjectRecordWriter.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -30,22 +31,27 @@ void AddTexts(std::vector<ColumnValue>& out, const Texts& t) {
 
 // Runs "UPDATE Projekte SET <column> = ? WHERE DataID = ?" for each column in order, all in one
 // transaction. The column names are the program's own, never outside input.
-bool WriteColumns(CProjectDatabase& db, int DataID, const std::vector<ColumnValue>& columns) {
+// False with the failure in `error` (when given).
+bool WriteColumns(CProjectDatabase& db, int DataID, const std::vector<ColumnValue>& columns, QSqlError* error = nullptr) {
+  const auto fail = [error](const QSqlError& why) {
+    if (error) *error = why;
+    return false;
+  };
   CDbUse use(db);
-  if (!use.IsOpen()) return false;
+  if (!use.IsOpen()) return fail(use.Connection().lastError());
   if (columns.empty()) return true;
   QSqlDatabase connection = use.Connection();
   CDbTransaction transaction(connection);
-  if (!transaction.Began()) return false;
+  if (!transaction.Began()) return fail(transaction.Error());
   QSqlQuery update(connection);
   for (const auto& [column, value] : columns) {
     if (!update.prepare(QStringLiteral("UPDATE Projekte SET %1 = ? WHERE DataID = ?").arg(QLatin1String(column))))
-      return false;
+      return fail(update.lastError());
     update.addBindValue(value);
     update.addBindValue(DataID);
-    if (!update.exec()) return false;
+    if (!update.exec()) return fail(update.lastError());
   }
-  return transaction.Commit();
+  return transaction.Commit() || fail(transaction.Error());
 }
 }  // namespace
 
@@ -130,7 +136,7 @@ bool CProjectRecordWriter::SaveProjectColumns(CProjectDatabase& db, const PROJEC
   return WriteColumns(db, r.DataID, columns);
 }
 
-bool CProjectRecordWriter::SaveEditedFields(CProjectDatabase& db, int DataID, const PROJECTEDITS& e) {
+bool CProjectRecordWriter::SaveEditedFields(CProjectDatabase& db, int DataID, const PROJECTEDITS& e, QSqlError* error) {
   std::vector<ColumnValue> columns;
   AddTexts(columns, e);
   // Single-precision values are stored as the double of that float, as they were typed.
@@ -148,5 +154,5 @@ bool CProjectRecordWriter::SaveEditedFields(CProjectDatabase& db, int DataID, co
   addOptional("escalator_length", e.escalator_length);
   addOptional("escalator_width", e.escalator_width);
   columns.emplace_back("escalator_direction", e.escalator_direction);
-  return WriteColumns(db, DataID, columns);
+  return WriteColumns(db, DataID, columns, error);
 }

@@ -10,6 +10,7 @@
 #include "projects/ProjectRecord.h"
 
 class CProjectDatabase;
+class QSqlError;
 
 // The payload of WM_SAVE_PROJECT_DATA from a view that saves only the columns it changed;
 // lParam is then ignored.
@@ -56,6 +57,7 @@ public:
   // nothing another window saved meanwhile. False as above; no name writes nothing.
   static bool SaveProjectColumns(CProjectDatabase& db, const PROJECTRECORD& record, const QStringList& columns);
 
-  // Writes the page's edited fields into row DataID, in one transaction; false as above.
-  static bool SaveEditedFields(CProjectDatabase& db, int DataID, const PROJECTEDITS& edits);
+  // Writes the page's edited fields into row DataID, in one transaction; false as above, with
+  // the failure in `error` (when given).
+  static bool SaveEditedFields(CProjectDatabase& db, int DataID, const PROJECTEDITS& edits, QSqlError* error = nullptr);
 };

@@ -1,5 +1,8 @@
 #include "projects/DbErrorText.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <optional>
 
@@ -12,6 +15,9 @@ namespace {
 constexpr int kDbLockedText = 1657;
 constexpr int kDbFailedText = 1658;
 constexpr int kDbFailedBecauseText = 1635;
+// "the folder %1 is write-protected", "the folder of the project database is write-protected".
+constexpr int kDbFolderWriteProtectedText = 1770;
+constexpr int kDbSomeFolderWriteProtectedText = 1771;
 // SQLite's primary result codes (extended codes keep them in their low byte).
 constexpr int kSqlitePerm = 3;
 constexpr int kSqliteBusy = 5;
@@ -19,6 +25,9 @@ constexpr int kSqliteLocked = 6;
 constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteIoErr = 10;
 constexpr int kSqliteFull = 13;
+// The extended code of a database that is read-only because its folder takes no new file
+// (the journal SQLite makes beside it for every change).
+constexpr int kSqliteReadOnlyDirectory = kSqliteReadOnly | (6 << 8);
 
 // The driver's numeric code, or nothing when it gave none.
 std::optional<int> NativeCode(const QSqlError& error) {
@@ -28,7 +37,12 @@ std::optional<int> NativeCode(const QSqlError& error) {
 }
 
 // The reason of a failure the saver names as well, in the UI language; empty for the others.
-QString SqliteReason(int code) {
+// `database`: the database file, whose folder a write-protected folder names; may be empty.
+QString SqliteReason(int code, const QString& database) {
+  if (code == kSqliteReadOnlyDirectory)
+    return database.isEmpty() ? UiTextOfId(kDbSomeFolderWriteProtectedText)
+                              : UiTextOfId(kDbFolderWriteProtectedText)
+                                    .arg(QDir::toNativeSeparators(QFileInfo(database).absolutePath()));
   switch (code & 0xFF) {
     case kSqliteFull: return SaveFailureReason(ENOSPC);
     case kSqliteIoErr: return SaveFailureReason(EIO);
@@ -46,12 +60,12 @@ bool IsDatabaseLocked(const QSqlError& error) {
   return error.text().contains(QLatin1String("locked"), Qt::CaseInsensitive);
 }
 
-QString DbErrorText(const QSqlError& error) {
+QString DbErrorText(const QSqlError& error, const QString& database) {
   if (IsDatabaseLocked(error)) return UiTextOfId(kDbLockedText);
   const QString failed = UiTextOfId(kDbFailedText);
   // SQLite's texts are English: its code is named in the UI language instead.
   if (const std::optional<int> code = NativeCode(error)) {
-    const QString reason = SqliteReason(*code);
+    const QString reason = SqliteReason(*code, database);
     return reason.isEmpty() ? QStringLiteral("%1 (%2)").arg(failed).arg(*code)
                             : UiTextOfId(kDbFailedBecauseText).arg(reason);
   }

@@ -1,12 +1,19 @@
 #include "projects/ProjectPageCommands.h"
 
+#include <QDir>
+
 #include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
+#include "projects/CProjectDatabase.h"
+#include "projects/DbErrorText.h"
 #include "projects/DeviceProjectData.h"
 #include "projects/ProjectPageFiles.h"
 #include "projects/TreeImportExport.h"
 
 namespace {
+// "The project data could not be saved in the project database:\n%1\n\n%2" (file, reason).
+constexpr int kProjectNotSavedText = 1772;
+
 // A UI string, or its English text when no language is loaded.
 QString Text(int id, const char* english) {
   const QString text = UiTextOfId(id);
@@ -45,4 +52,9 @@ void ShowPageError(QWidget* owner, const QString& text) {
 
 void ShowProjectSaveError(QWidget* owner) {
   ShowPageError(owner, UiTextOfId(1249));
+}
+
+void ShowProjectSaveError(QWidget* owner, CProjectDatabase& db, const QSqlError& error) {
+  const QString database = db.DatabaseName();
+  ShowPageError(owner, UiTextOfId(kProjectNotSavedText).arg(QDir::toNativeSeparators(database), DbErrorText(error, database)));
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QSqlError;
 class QWidget;
 class CProjectDatabase;
 class IProjectDataChooser;
@@ -33,3 +34,5 @@ void ShowPageError(QWidget* owner, const QString& text);
 
 // "The project data could not be saved.": a write to the project database failed.
 void ShowProjectSaveError(QWidget* owner);
+// The same naming the database file of `db` and why it took no change (`error`).
+void ShowProjectSaveError(QWidget* owner, CProjectDatabase& db, const QSqlError& error);

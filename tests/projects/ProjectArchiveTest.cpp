@@ -821,7 +821,7 @@ TEST_F(ProjectArchive, SqliteFailuresAreNamedInTheUiLanguage) {
   } const cases[] = {
       {"13", "database or disk is full Unable to fetch row", failed + QString::fromUtf8(": auf dem Datenträger ist kein Platz mehr frei")},
       {"8", "attempt to write a readonly database Unable to fetch row", failed + QString::fromUtf8(": die Datei ist schreibgeschützt")},
-      {"1544", "attempt to write a readonly database", failed + QString::fromUtf8(": die Datei ist schreibgeschützt")},
+      {"1544", "attempt to write a readonly database", failed + QString::fromUtf8(": der Ordner der Projektdatenbank ist schreibgeschützt")},
       {"10", "disk I/O error Unable to fetch row", failed + QString::fromUtf8(": der Datenträger meldete einen Lese- oder Schreibfehler")},
       {"522", "disk I/O error", failed + QString::fromUtf8(": der Datenträger meldete einen Lese- oder Schreibfehler")},
       {"3", "access permission denied", failed + QString::fromUtf8(": der Zugriff wurde verweigert")},

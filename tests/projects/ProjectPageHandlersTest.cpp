@@ -45,6 +45,8 @@
 #include "projects/MeasurementItemReader.h"
 #include "support/FullDisk.h"
 #include "support/MessageRecorder.h"
+#include "support/PlatformTextsOfCatalogue.h"
+#include "support/WithoutFileOverride.h"
 #include "projects/MeasurementRef.h"
 #include "tml/CTMLFileEscalator.h"
 #include "tml/CTMLFileEscalatorSound.h"
@@ -326,23 +328,61 @@ TEST_F(ProjectPageHandlers, EachNumberFieldIsRefusedByItsNameAndHiddenFieldsNeve
   EXPECT_TRUE(m_boxes[0].strText.contains("„Breite“")) << m_boxes[0].strText.toStdString();
 }
 
+// A save the database refuses keeps the edits and the way to save them, and the box names the
+// database file and why, in the UI language.
 TEST_F(ProjectPageHandlers, AFailedSaveKeepsTheEditsAndSaveAndTellsTheUser) {
+  const CPlatformTextsOfCatalogue platformTexts;
+  const QString file = CProjectDatabase().DatabaseName();
+  const struct {
+    const char* what;
+    bool writeProtected;  // else a trigger refuses the change
+    const char* language;
+    QString text;
+  } cases[] = {
+      {"a refused change", false, "en",
+       "The project data could not be saved in the project database:\n" + file +
+           "\n\nthe project database failed (1811)"},
+      {"a write-protected file", true, "en",
+       "The project data could not be saved in the project database:\n" + file +
+           "\n\nthe project database failed: the file is write-protected"},
+      {"a write-protected file", true, "de",
+       QString::fromUtf8("Die Projektdaten konnten nicht in der Projektdatenbank gespeichert werden:\n") + file +
+           QString::fromUtf8("\n\ndie Projektdatenbank hat einen Fehler gemeldet: die Datei ist schreibgeschützt")},
+  };
   AddProject(1, "Alpha");
   Open();
   Select(1);
-  ASSERT_TRUE(Exec("CREATE TRIGGER refuse BEFORE UPDATE ON Projekte BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-  Edit(CProjectDlg::IDC_NAME)->setText("Beta");
-  Edit(CProjectDlg::IDC_RATED_SPEED)->setText("2.5");
-  Button(CProjectDlg::IDC_SAVE)->click();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + c.language);
+    ASSERT_TRUE(LoadUiTextsOfLanguage(c.language));
+    m_boxes.clear();
+    Edit(CProjectDlg::IDC_NAME)->setText("Beta");
+    Edit(CProjectDlg::IDC_RATED_SPEED)->setText("2.5");
+    if (c.writeProtected) {
+      const QFile::Permissions before = QFile::permissions(file);
+      ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+      {
+        const CWithoutFileOverride user;
+        if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+        Button(CProjectDlg::IDC_SAVE)->click();
+      }
+      ASSERT_TRUE(QFile::setPermissions(file, before));
+    } else {
+      ASSERT_TRUE(Exec("CREATE TRIGGER refuse BEFORE UPDATE ON Projekte BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+      Button(CProjectDlg::IDC_SAVE)->click();
+      ASSERT_TRUE(Exec("DROP TRIGGER refuse"));
+    }
 
-  ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].strText, "#1249");
-  EXPECT_TRUE(SaveEnabled());
-  EXPECT_TRUE(m_page->IsModified());
-  EXPECT_EQ(Tree().GetItemText(Node(1)), "Alpha");
-  EXPECT_EQ(Column(1, "Name").toString(), "Alpha");
-  EXPECT_DOUBLE_EQ(Column(1, "ratedSpeed").toDouble(), 1.0);
-  EXPECT_EQ(Edit(CProjectDlg::IDC_NAME)->text(), "Beta");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, c.text);
+    EXPECT_EQ(m_boxes[0].nType, MB_ICONERROR);
+    EXPECT_TRUE(SaveEnabled());
+    EXPECT_TRUE(m_page->IsModified());
+    EXPECT_EQ(Tree().GetItemText(Node(1)), "Alpha");
+    EXPECT_EQ(Column(1, "Name").toString(), "Alpha");
+    EXPECT_DOUBLE_EQ(Column(1, "ratedSpeed").toDouble(), 1.0);
+    EXPECT_EQ(Edit(CProjectDlg::IDC_NAME)->text(), "Beta");
+  }
 }
 
 TEST_F(ProjectPageHandlers, SwitchingTheInstallationTypeRebuildsTheNode) {

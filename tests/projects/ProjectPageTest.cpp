@@ -202,33 +202,49 @@ TEST_F(ProjectPageOnOldDatabase, ADatabaseOutgrowingTheFileSizeLimitIsNamedWithI
   }
 }
 
-// New project on a database file that takes no row (write-protected after the page came up):
-// the box names the file and the reason in the UI language; no project is made.
+// New project on a database that takes no row (write-protected after the page came up): the
+// box names the file and the reason in the UI language, a write-protected file or the folder
+// that takes no new file beside it (SQLite makes its journal there); no project is made.
 TEST_F(ProjectPage, ANewProjectTheDatabaseRefusesNamesTheFileAndTheReason) {
   const CPlatformTextsOfCatalogue platformTexts;
   const QString file = m_root.filePath("QuillonDB.sqlite");
+  const QString folder = m_root.path();
   const struct {
+    const char* what;
+    QString path;  // made read-only
     const char* language;
     QString text;
-  } languages[] = {
-      {"en", "The new project could not be added to the project database:\n" + file +
-                 "\n\nthe project database failed: the file is write-protected"},
-      {"de", QString::fromUtf8("Das neue Projekt konnte nicht in die Projektdatenbank aufgenommen werden:\n") + file +
-                 QString::fromUtf8("\n\ndie Projektdatenbank hat einen Fehler gemeldet: die Datei ist schreibgeschützt")},
+  } cases[] = {
+      {"file", file, "en",
+       "The new project could not be added to the project database:\n" + file +
+           "\n\nthe project database failed: the file is write-protected"},
+      {"file", file, "de",
+       QString::fromUtf8("Das neue Projekt konnte nicht in die Projektdatenbank aufgenommen werden:\n") + file +
+           QString::fromUtf8("\n\ndie Projektdatenbank hat einen Fehler gemeldet: die Datei ist schreibgeschützt")},
+      {"folder", folder, "en",
+       "The new project could not be added to the project database:\n" + file +
+           "\n\nthe project database failed: the folder " + folder + " is write-protected"},
+      {"folder", folder, "de",
+       QString::fromUtf8("Das neue Projekt konnte nicht in die Projektdatenbank aufgenommen werden:\n") + file +
+           QString::fromUtf8("\n\ndie Projektdatenbank hat einen Fehler gemeldet: der Ordner ") + folder +
+           QString::fromUtf8(" ist schreibgeschützt")},
   };
   Open();
   ASSERT_TRUE(m_boxes.empty());
-  ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-  for (const auto& l : languages) {
-    ASSERT_TRUE(LoadUiTextsOfLanguage(l.language));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + c.language);
+    ASSERT_TRUE(LoadUiTextsOfLanguage(c.language));
+    const QFile::Permissions before = QFile::permissions(c.path);
+    ASSERT_TRUE(QFile::setPermissions(c.path, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther)));
     m_boxes.clear();
     {
       const CWithoutFileOverride user;
       if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
       static_cast<QAbstractButton*>(m_page->Control(CProjectDlg::IDC_NEW_PROJECT))->click();
     }
-    ASSERT_EQ(m_boxes.size(), 1u) << l.language;
-    EXPECT_EQ(m_boxes[0].strText, l.text);
+    ASSERT_TRUE(QFile::setPermissions(c.path, before));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].strText, c.text);
     EXPECT_EQ(m_boxes[0].nType, MB_OK | MB_ICONERROR);
   }
   EXPECT_EQ(Tree().GetCount(), 0);
