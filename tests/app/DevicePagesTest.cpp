@@ -13,6 +13,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "app/CQuillonDlg.h"
 #include "app/ProgramViews.h"
@@ -149,24 +153,45 @@ TEST_F(DevicePages, TheCloseCheckClosesTheTwelveChannelUnitAndRefusesWhileItReco
 
 // Work folders in TMPDIR that the twelve-channel unit's page of a killed run left go at the
 // program's start, removed off the user-interface thread beside the data root's clean-up; a
-// user's folder of a like name stays.
+// user's folder of a like name stays. The start's clean-ups run in the order of the pages: one
+// of a page before the unit's holds them until the window is built, so a folder gone by then
+// was removed on the window's thread.
 TEST_F(DevicePages, TheStartRemovesWorkFoldersOfKilledRunsOffTheUserInterfaceThread) {
   const testsupport::CKilledRunTmpDir tmp;
   ASSERT_TRUE(tmp.IsValid());
   const QString killed = tmp.FilePath(QStringLiteral("quillon-pv12-%1-AbC123").arg(tmp.DeadPid()));
   const QString users = tmp.FilePath(QStringLiteral("quillon-pv12-%1-notes").arg(tmp.DeadPid()));
   for (const QString& folder : {killed, users}) ASSERT_TRUE(QDir().mkpath(folder + "/inner"));
-  // One more page's clean-up, which tells the thread it runs on.
-  std::atomic<QThread*> ranOn{nullptr};
+  struct GATE {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<QThread*> ranOn{nullptr};
+    void Open() {
+      {
+        std::lock_guard guard(lock);
+        open = true;
+      }
+      opened.notify_all();
+    }
+  };
+  const auto gate = std::make_shared<GATE>();
+  const std::unique_ptr<GATE, void (*)(GATE*)> openAtEnd(gate.get(), [](GATE* g) { g->Open(); });
   CViewRegistry& program = CViewRegistry::Program();
-  program.RegisterPage(CQuillonDlg::PAGE_VR3, *program.FindPage(CQuillonDlg::PAGE_VR3),
-                       [&ranOn] { ranOn = QThread::currentThread(); });
+  program.RegisterPage(CQuillonDlg::PAGE_TAV, *program.FindPage(CQuillonDlg::PAGE_TAV), [gate] {
+    gate->ranOn = QThread::currentThread();
+    std::unique_lock lock(gate->lock);
+    gate->opened.wait_for(lock, std::chrono::milliseconds(testsupport::kHangTimeoutMs), [&gate] { return gate->open; });
+  });
   {
     CQuillonDlg dlg;
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return ranOn != nullptr && !QFileInfo::exists(killed); }));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return gate->ranOn != nullptr; }));
+    EXPECT_TRUE(QFileInfo::exists(killed)) << "removed while the window was built";
+    gate->Open();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !QFileInfo::exists(killed); }));
   }
   RegisterProgramViews();
-  EXPECT_NE(ranOn.load(), nullptr);
-  EXPECT_NE(ranOn.load(), QCoreApplication::instance()->thread());
+  EXPECT_NE(gate->ranOn.load(), nullptr);
+  EXPECT_NE(gate->ranOn.load(), QCoreApplication::instance()->thread());
   EXPECT_TRUE(QFileInfo::exists(users + "/inner"));
 }

@@ -353,10 +353,6 @@ void TypeAndEnter(QLineEdit* edit, const QString& text) {
   QTest::keyClick(edit, Qt::Key_Return);
 }
 
-// A weight typed into the panel as people type it, in each UI language: read as the language
-// writes numbers, then in the point form, taken into the record the evaluation and the report
-// use and shown as stored; or refused with the field named, the field and the record keeping
-// the value from before. An emptied field is a weight not entered.
 // A field the user leaves without typing keeps the stored value, which its text shows rounded:
 // Enter in it and the tab's close store nothing.
 TEST_F(NadrHydView, AFieldLeftAsShownKeepsTheStoredValueBehindItsRoundedText) {
@@ -375,6 +371,10 @@ TEST_F(NadrHydView, AFieldLeftAsShownKeepsTheStoredValueBehindItsRoundedText) {
   EXPECT_NE(Stored().ratedLoad, 630.0) << "the close stored the rounded text";
 }
 
+// A weight typed into the panel as people type it, in each UI language: read as the language
+// writes numbers, then in the point form, taken into the record the evaluation and the report
+// use and shown as stored; or refused with the field named, the field and the record keeping
+// the value from before. An emptied field is a weight not entered.
 TEST_F(NadrHydView, TypedWeightsAreReadAsTheUiLanguageWritesThemOrRefusedByName) {
   constexpr int kNoNumber = 1695, kNegative = 1696;
   struct OUTCOME {
