@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlDriver>
 #include <QSqlField>
@@ -35,6 +36,7 @@
 #include "platform/PathNoCase.h"
 #include "platform/SaveTemporary.h"
 #include "projects/ArchiveDeflateAhead.h"
+#include "projects/ArchiveEntryName.h"
 #include "projects/ArchiveExtraction.h"
 #include "projects/ArchiveOpen.h"
 #include "projects/CDbTransaction.h"
@@ -101,6 +103,10 @@ constexpr int kExportTooLargeText = 1731;
 constexpr int kExportOtherSettingsText = 1732;
 constexpr int kExportNameNotUtf8Text = 1733;
 constexpr int kExportChangedText = 1734;
+// "%1 cannot be exported: the import would refuse its name: %2", "%1 cannot be exported: its
+// name differs from %2 only in case, and the import takes each name only once".
+constexpr int kExportNameRefusedText = 1736;
+constexpr int kExportNameTwiceText = 1737;
 // The wear monitor's folder in a project and its connection settings file, which holds a
 // password or AppKey that is only obscured.
 constexpr char kWearMonitorFolder[] = "OSTREL";
@@ -219,6 +225,24 @@ SETTINGSKIND SettingsFileKind(EXPORTWALK& walk, const QFileInfo& entry, const st
   return SETTINGSKIND::None;
 }
 
+// Whether the import takes the entry `name` (of the file or folder at `path`) beside the names
+// of its folder so far, folded to one case in `taken`; else the walk's error names it and why.
+bool ImportTakesName(EXPORTWALK& walk, QHash<QString, QString>& taken, const QString& path, const QString& name) {
+  ARCHIVEENTRYPATH parts;
+  QString why;
+  if (!SplitArchiveEntryName(name, parts, why)) {
+    walk.error = UiTextOfId(kExportNameRefusedText).arg(path, why);
+    return false;
+  }
+  const QString folded = parts.parts.constLast().toCaseFolded();
+  if (const auto other = taken.constFind(folded); other != taken.constEnd()) {
+    walk.error = UiTextOfId(kExportNameTwiceText).arg(path, *other);
+    return false;
+  }
+  taken.insert(folded, path);
+  return true;
+}
+
 // Whether one more entry stays within what the import takes; else the walk's error names the
 // limit.
 bool CountExportEntry(EXPORTWALK& walk) {
@@ -288,6 +312,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
     return false;
   }
   walk.folders.push_back({own.st_dev, own.st_ino, folder, QFileInfo(folder).isSymLink()});
+  QHash<QString, QString> taken;  // the names of this folder's entries, folded to one case
   const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                                   QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
@@ -325,7 +350,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
           return false;
         }
       }
-      if (!CountExportEntry(walk)) return false;
+      if (!CountExportEntry(walk) || !ImportTakesName(walk, taken, entry.filePath(), name + QLatin1Char('/'))) return false;
       walk.listed.push_back({name + QLatin1Char('/'), entry.filePath(), true, target});
       if (!AddFolderContent(walk, entry.filePath(), name + QLatin1Char('/'))) return false;
     } else if (S_ISREG(target.st_mode)) {
@@ -339,7 +364,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
       }
       if (settings == SETTINGSKIND::Own || IsArchiveExcludedFile(name)) continue;
       if (walk.excludedInode != 0 && target.st_dev == walk.excludedDevice && target.st_ino == walk.excludedInode) continue;
-      if (!CountExportEntry(walk)) return false;
+      if (!CountExportEntry(walk) || !ImportTakesName(walk, taken, entry.filePath(), name)) return false;
       if (target.st_size > CProjectArchive::kMaxTotalBytes - walk.totalBytes) {
         walk.error = UiTextOfId(kExportTooLargeText)
                          .arg(PrintfFixedForUser(static_cast<double>(CProjectArchive::kMaxTotalBytes) / 1e9, 1));

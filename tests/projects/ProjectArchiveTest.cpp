@@ -1752,19 +1752,27 @@ TEST_F(ProjectArchive, NoWearMonitorSettingsFileOfAnyProjectGoesIntoAnArchive) {
                                      .arg(named, betaSettings)
                                      .toStdString());
 
-  // The project's own, in both case spellings of its folder and behind a link to it, stays out
-  // without a word; the other files of those folders travel.
+  // The project's own, in another case spelling of its folder and behind a link to it, stays
+  // out without a word; the other files of that folder travel.
   const QString alpha = ProjectPath(id);
   QFile::remove(named);
-  WriteFile(alpha + "/OSTREL/qvset.dat", "Alpha's password");
-  WriteFile(alpha + "/Ostrel/qvset.dat", "Alpha's older password");
-  WriteFile(alpha + "/Ostrel/qv.ini", "[control]\n");
-  ASSERT_TRUE(QFile::link(alpha + "/Ostrel/qvset.dat", alpha + "/Load/old-settings.dat"));
+  WriteFile(alpha + "/ostrel/QvSet.dat", "Alpha's password");
+  WriteFile(alpha + "/ostrel/qv.ini", "[control]\n");
+  ASSERT_TRUE(QFile::link(alpha + "/ostrel/QvSet.dat", alpha + "/Load/old-settings.dat"));
+  ASSERT_TRUE(LoadEnglishUiTexts());
   ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("own.cpf"), id, {}, &error)) << qPrintable(error);
   const QStringList names = ArchiveNames(Temp("own.cpf"));
-  EXPECT_TRUE(names.contains("/Ostrel/qv.ini")) << qPrintable(names.join(' '));
+  EXPECT_TRUE(names.contains("/ostrel/qv.ini")) << qPrintable(names.join(' '));
   for (const QString& name : names) EXPECT_FALSE(name.contains("qvset", Qt::CaseInsensitive)) << qPrintable(name);
   EXPECT_FALSE(names.contains("/Load/old-settings.dat"));
+  // A second folder of another case spelling beside it is refused by name, as the import
+  // would refuse the archive; the archive written before stays.
+  WriteFile(alpha + "/OSTREL/qvset.dat", "Alpha's older password");
+  EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("own.cpf"), id, {}, &error));
+  const QString twice = "%1 cannot be exported: its name differs from %2 only in case, and the import takes each name only once.";
+  EXPECT_TRUE(error == twice.arg(alpha + "/OSTREL", alpha + "/ostrel") || error == twice.arg(alpha + "/ostrel", alpha + "/OSTREL"))
+      << qPrintable(error);
+  EXPECT_EQ(ArchiveNames(Temp("own.cpf")), names);
 }
 
 // A file whose name the framework cannot carry (bytes that are no UTF-8, as unzip writes the
@@ -1850,7 +1858,8 @@ TEST_F(ProjectArchive, AFileChangedWhileTheExportReadsItRefusesTheExport) {
 
 // The export refuses what its own import would refuse, naming the limit in the UI language:
 // more entries than an archive may hold (here through a chain of links to folders, each
-// counting what it leads to) and more bytes together (a sparse file that only states its size).
+// counting what it leads to), more bytes together (a sparse file that only states its size),
+// and names the import cannot take.
 TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
   // chain/F0 holds 1,000 empty files; each further level holds 10 links to the level below it.
   for (int i = 0; i < 1000; ++i) WriteFile(Temp("chain/F0/%1.TML").arg(i), {});
@@ -1885,6 +1894,39 @@ TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
     EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), c.DataID, {}, &error));
     EXPECT_EQ(error.toStdString(), c.error);
     EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
+  }
+
+  // Names the import would refuse: two that differ only in case (files, or a file and a
+  // folder), and one with a backslash. Either of the pair may be named first.
+  ASSERT_TRUE(LoadEnglishUiTexts());
+  const struct {
+    const char* what;
+    std::vector<const char*> files;  // below the project folder
+    QStringList errors;              // %1: the project folder
+  } names[] = {
+      {"two files", {"/Load/MEAS/Ride.TML", "/Load/MEAS/RIDE.tml"},
+       {"%1/Load/MEAS/Ride.TML cannot be exported: its name differs from %1/Load/MEAS/RIDE.tml only in case, and the "
+        "import takes each name only once.",
+        "%1/Load/MEAS/RIDE.tml cannot be exported: its name differs from %1/Load/MEAS/Ride.TML only in case, and the "
+        "import takes each name only once."}},
+      {"a file and a folder", {"/Notes/a.TML", "/NOTES"},
+       {"%1/Notes cannot be exported: its name differs from %1/NOTES only in case, and the import takes each name only "
+        "once.",
+        "%1/NOTES cannot be exported: its name differs from %1/Notes only in case, and the import takes each name only "
+        "once."}},
+      {"a backslash", {"/Load/MEAS/a\\b.TML"},
+       {"%1/Load/MEAS/a\\b.TML cannot be exported: the import would refuse its name: its name is not a path below the "
+        "project folder."}},
+  };
+  for (const auto& c : names) {
+    const int id = MakeProject();
+    for (const char* file : c.files) WriteFile(ProjectPath(id) + file, "ride");
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("names.cpf"), id, {}, &error)) << c.what;
+    QStringList expected;
+    for (const QString& text : c.errors) expected << text.arg(ProjectPath(id));
+    EXPECT_TRUE(expected.contains(error)) << c.what << ": " << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(Temp("names.cpf"))) << c.what;
   }
 }
 
