@@ -34,6 +34,7 @@
 #include "platform/LinkChain.h"
 #include "platform/NamesNotCarried.h"
 #include "platform/PathNoCase.h"
+#include "platform/ReadableFile.h"
 #include "platform/SaveTemporary.h"
 #include "projects/ArchiveDeflateAhead.h"
 #include "projects/ArchiveEntryName.h"
@@ -714,7 +715,7 @@ bool CProjectArchive::ReadProjectDataFile(CProjectDatabase& db, int DataID, cons
     return false;
   }
   QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDataFileBytes) {
+  if (!OpenFileForReading(file) || file.size() > kMaxDataFileBytes) {
     SetError(error, UiTextOfId(kImportDataFileText));
     return false;
   }
