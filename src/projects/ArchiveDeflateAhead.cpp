@@ -1,4 +1,5 @@
 #include "projects/ArchiveDeflateAhead.h"
+#include "platform/ReadableFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -143,7 +144,7 @@ void CArchiveDeflateAhead::Work() {
 void CArchiveDeflateAhead::Deflate(FILEJOB& job) const {
   QFile file(job.path);
   job.failed = true;
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return;
+  if (!OpenFileForReading(file, nullptr, QIODevice::Unbuffered)) return;
   job.mtime = QFileInfo(file).lastModified().toSecsSinceEpoch();
   z_stream stream{};
   // Raw deflate (no zlib header), as a zip entry holds it; zip's own window and memory level.
