@@ -1,8 +1,8 @@
 #pragma once
 // A FIFO that a test puts where the program reads files, and the way out when the program waits
-// on it after all: opening its other end lets a reader waiting in open() go on, and closing it
-// again gives that reader the end of the data at once. A test that finds the program waiting
-// fails, but ends.
+// on it after all: opening its other end lets a reader waiting in open() go on, and bytes
+// written into it a reader waiting on a read. A test that finds the program waiting fails, but
+// ends.
 #include <QFile>
 #include <QString>
 
@@ -29,10 +29,15 @@ public:
   bool IsMade() const noexcept { return m_bMade; }
   const QString& Path() const noexcept { return m_path; }
 
-  // Lets every reader that waits on the FIFO go on, with nothing to read.
+  // Lets every reader that waits on the FIFO go on: one waiting in open(), and one waiting on a
+  // read (also one that holds a writing end itself), which gets a block of zero bytes, a
+  // file of no kind the program knows, and then the end.
   void Release() const {
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::close(fd);
+    if (fd < 0) return;
+    const char zeros[4096] = {};
+    [[maybe_unused]] const ssize_t written = ::write(fd, zeros, sizeof zeros);
+    ::close(fd);
   }
 
 private:
