@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSignalHelpers.h"
 #include "sim/CSimNadrTestSet.h"
 
@@ -131,8 +131,9 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
     int ropeCount;
     double suspension;
     double expectedFirstHalfSecond;
-    unsigned loadWeights = 0;  // the weights the load in kg rests on
+    unsigned loadNumbers = 0;  // the project numbers the load in kg rests on
     double car = 800.0;
+    bool inKg = true;
   };
   auto file = [](double seconds, double load, int ropes, bool flag, bool single = false) {
     SIMLOADFILE f;
@@ -147,12 +148,17 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
       {"fewer sensors, flag, long: first half second = empty car", file(2.0, 700.0, 2, true), 4, 2.0, 800.0,
        NADRWEIGHT_CAR},
       // Without the car's weight: the rope-count scale, not a load of 0 kg, and marked.
-      {"fewer sensors, flag, long, no car weight", file(2.0, 700.0, 2, true), 4, 2.0, 2800.0, NADRWEIGHT_CAR, 0.0},
-      {"fewer sensors, flag, short: ropes / sensors", file(0.3, 700.0, 2, true), 4, 2.0, 2800.0},
+      {"fewer sensors, flag, long, no car weight", file(2.0, 700.0, 2, true), 4, 2.0, 2800.0, NADRWEIGHT_CAR, 0.0,
+       false},
+      {"fewer sensors, flag, short: ropes / sensors", file(0.3, 700.0, 2, true), 4, 2.0, 2800.0,
+       NADRNUMBER_ROPE_COUNT},
+      // Without the number of ropes the scale is 0: no figure in kg.
+      {"fewer sensors, flag, short, no rope count", file(0.3, 700.0, 2, true), 0, 2.0, 0.0, NADRNUMBER_ROPE_COUNT,
+       800.0, false},
       {"fewer sensors without the flag: no correction", file(1.0, 700.0, 2, false), 4, 2.0, 1400.0},
       {"no sensor table: zero", file(1.0, 700.0, 0, true), 4, 2.0, 0.0},
       {"single channel of a recent device: all summed", file(1.0, 650.0, 1, false, true), 1, 1.0, 650.0},
-      {"suspension ratio 0: no refinement, no NaN", file(2.0, 700.0, 2, true), 4, 0.0, 0.0},
+      {"suspension ratio 0: no refinement, no NaN", file(2.0, 700.0, 2, true), 4, 0.0, 0.0, NADRNUMBER_ROPE_COUNT},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,10 +166,10 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
     eval.ropeCount = c.ropeCount;
     eval.suspensionRatio = c.suspension;
     eval.weightCar = c.car;
-    eval.loadWeights = 7;  // each load sets it anew
+    eval.loadNumbers = 7;  // each load sets it anew
     ASSERT_TRUE(eval.LoadLoadFile(Load(c.file), 1));
-    EXPECT_EQ(eval.loadWeights, c.loadWeights);
-    EXPECT_EQ(NadrLoadInKg(eval), c.car != 0.0 || c.loadWeights == 0);
+    EXPECT_EQ(eval.loadNumbers, c.loadNumbers);
+    EXPECT_EQ(NadrLoadInKg(eval), c.inKg);
     const int n = eval.channels.rowCount[1];
     EXPECT_EQ(n, static_cast<int>(c.file.load.size()));
     EXPECT_DOUBLE_EQ(eval.channels.rowInterval[1], 0.001);

@@ -197,6 +197,7 @@ TEST_F(SafetiesTexts, MetricAndImperialUnits) {
   EXPECT_EQ(t.value1[1] + t.unit1[1], QStringLiteral("47088N"));
   EXPECT_EQ(t.value1[3] + t.unit1[3], N("0.60g"));
   EXPECT_EQ(t.value1[5], QStringLiteral("-"));  // not finite
+  EXPECT_TRUE(t.unit1[5].isEmpty());            // and so without its unit
   EXPECT_EQ(t.value2[4] + t.unit2[4], QStringLiteral("131mm"));
   EXPECT_EQ(t.value1[6] + t.unit1[6] + t.value2[6] + t.unit2[6], QStringLiteral("32mm/m48mm"));
 

@@ -187,17 +187,10 @@ TEST(NadrUimRun, EndsWithoutResultWhereItCannotGoOn) {
   still.accel = 0.0;  // no velocity above 0: the maximum is its own start
   UIMLIFT noRatio;
   noRatio.ratio = 0.0;
-  UIMLIFT heavyCounterweight;  // rated load would not move the car down
-  heavyCounterweight.cw = 3000.0;
-  UIMLIFT balanced;  // the counterweight balances the whole rated load: the car stays put
-  balanced.cw = balanced.car + balanced.rated;
   const CASE cases[] = {
       {"suspension ratio 0", {}, noRatio, -9312.99},
       {"no upward movement", still, {}, -9312.99},
-      {"rated load pulled up", {}, heavyCounterweight, -9312.99},
-      {"rated load balanced", {}, balanced, -9312.99},
       {"no brake force", {}, {}, 500.0},
-      {"brake too weak for 125 %", {}, {}, -1000.0},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,6 +204,65 @@ TEST(NadrUimRun, EndsWithoutResultWhereItCannotGoOn) {
     for (double value : {eval.uim.speedRated, eval.uim.speed125, eval.uim.stoppingDistanceRated,
                          eval.uim.stoppingDistance125, eval.uim.measuredStoppingDistance})
       EXPECT_TRUE(std::isfinite(value));
+  }
+}
+
+// Weights with which the loaded car would not move down, or its brake would not stop it: the
+// measured movement and the brake force stand, each movement down the weights allow is
+// calculated, the others are not a number and say why, and the verdict bytes stay as they were.
+TEST(NadrUimRun, WeightsThatAllowNoMovementDownKeepTheMeasuredFigures) {
+  CNadrEval weighed;
+  ASSERT_TRUE(RunUim(weighed, UimRows({}), {}, 0.0, -9312.99));
+  struct CASE {
+    const char* name;
+    UIMLIFT lift;
+    double ownForce;
+    unsigned blocked;
+    bool ratedKnown, testKnown;  // speed down with rated / 125 % load calculated
+    bool ratedStops, testStops;  // and its stopping distance
+  };
+  // The own brake force the recording gives with the weights: (m_c + m_w) × -2 m/s² + (m_c - m_w) × g.
+  const auto own = [](double car, double cw) { return (car + cw) * -2.0 + (car - cw) * kUimTestG; };
+  UIMLIFT pulledUp;  // the counterweight outweighs car and 125 % load
+  pulledUp.cw = 3000.0;
+  UIMLIFT balanced;  // the counterweight balances car and rated load: only 125 % moves down
+  balanced.cw = balanced.car + balanced.rated;
+  UIMLIFT nearlyEven;  // car 301, counterweight 300, rated 400 kg: a brake force of some 1200 N
+  nearlyEven.car = 301.0;
+  nearlyEven.cw = 300.0;
+  nearlyEven.rated = 400.0;
+  UIMLIFT tinyRated;  // rated load 1.26 kg under a counterweight 630 kg above the car
+  tinyRated.car = 1600.0;
+  tinyRated.cw = 2230.0;
+  tinyRated.rated = 1.26;
+  const CASE cases[] = {
+      {"counterweight pulls the loaded car up", pulledUp, -9312.99, NADRUIM_NOT_DOWNWARD, false, false, false, false},
+      {"rated load balanced", balanced, -9312.99, NADRUIM_NOT_DOWNWARD, false, true, false, true},
+      {"brake too weak for rated and 125 %", {}, -1000.0, NADRUIM_NOT_STOPPED, true, true, false, false},
+      {"car 301, counterweight 300, rated 400", nearlyEven, own(301.0, 300.0), NADRUIM_NOT_STOPPED, true, true, false,
+       false},
+      {"car 1600, counterweight 2230, rated 1.26", tinyRated, own(1600.0, 2230.0), NADRUIM_NOT_DOWNWARD, false, false,
+       false, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    CNadrEval eval;
+    eval.verdictA17 = true;
+    eval.verdictEN81 = false;
+    EXPECT_TRUE(RunUim(eval, UimRows({}), c.lift, 0.0, c.ownForce));
+    const NADRUIMRESULT& r = eval.uim;
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.blocked, c.blocked);
+    EXPECT_EQ(r.maxSpeed, weighed.uim.maxSpeed);
+    EXPECT_EQ(r.reactionTime, weighed.uim.reactionTime);
+    EXPECT_EQ(r.measuredStoppingDistance, weighed.uim.measuredStoppingDistance);
+    EXPECT_EQ(r.brakeForceUsed, std::min(0.0, c.ownForce));
+    EXPECT_EQ(std::isfinite(r.speedRated), c.ratedKnown);
+    EXPECT_EQ(std::isfinite(r.speed125), c.testKnown);
+    EXPECT_EQ(std::isfinite(r.stoppingDistanceRated), c.ratedStops);
+    EXPECT_EQ(std::isfinite(r.stoppingDistance125), c.testStops);
+    EXPECT_TRUE(eval.verdictA17);
+    EXPECT_FALSE(eval.verdictEN81);
   }
 }
 

@@ -45,6 +45,16 @@ bool EditProjectFile(const QString& measurementFolder, F&& change) {
   return file.Save(path);
 }
 
+// Sets the safety gear type of the measurement's PROJDATA.TML and its option to show it.
+inline bool SetProjectSafetyGear(const QString& measurementFolder, int gearType) {
+  return EditProjectFile(measurementFolder, [gearType](CTMLFileDOV& file) {
+    DOVPROJECTDATA project = file.m_ProjectData.m_ProjectData;
+    project.byTypeSafeties = static_cast<std::uint8_t>(gearType);
+    project.byFlags = 4;
+    file.m_ProjectData.SetProjectData(project);
+  });
+}
+
 // A number as the panels show it: `text` written with '.', in the user's locale.
 inline QString UiNumberText(QString text) {
   return text.replace(QLatin1Char('.'), QLocale().decimalPoint());

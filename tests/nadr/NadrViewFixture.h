@@ -104,8 +104,8 @@ protected:
   }
   // Opens the view as the project tree does; returns it built, before any state arrived. The
   // lift has the weights of the worked example (car 1000, counterweight 1450, rated load
-  // 1000 kg) where the stored project has none, so that its tests are judged; `change` may
-  // take them away again.
+  // 1000 kg), a rated speed of 1 m/s and guide rails 1500 mm apart where the stored project
+  // has none, so that its tests are judged; `change` may take them away again.
   CNADRA17ViewDlg* Open(const std::function<void(PROJECTRECORD&)>& change = {}) {
     MEASUREMENTREF ref;
     ref.path = m_folder;
@@ -116,6 +116,8 @@ protected:
     for (auto [weight, kg] : {std::pair{&ref.project.weightCar, 1000.0}, std::pair{&ref.project.weightCW, 1450.0},
                               std::pair{&ref.project.ratedLoad, 1000.0}})
       if (*weight == 0) *weight = kg;
+    if (ref.project.ratedSpeed == 0) ref.project.ratedSpeed = 1.0;
+    if (ref.project.stichmass == 0) ref.project.stichmass = 1500.0;
     if (change) change(ref.project);
     SendMessage(m_main.get(), WM_OPEN_NADR_VIEW, 0, 0, MakeMessagePayload(ref));
     m_view = dynamic_cast<CNADRA17ViewDlg*>(CPaneContainer::CurrentWindow(m_main->RightPane()));

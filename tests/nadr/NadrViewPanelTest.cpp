@@ -58,12 +58,7 @@ protected:
     set.SetStandard(static_cast<std::uint8_t>(standard));
     for (std::uint8_t code : {NADRTEST_SAFETIES, NADRTEST_TRACTION, NADRTEST_MACHINE_BRAKE}) set.AddTest(code, ShortRun());
     ASSERT_TRUE(Write(set));
-    ASSERT_TRUE(EditProjectFile(m_folder, [&](CTMLFileDOV& file) {
-      DOVPROJECTDATA project = file.m_ProjectData.m_ProjectData;
-      project.byTypeSafeties = static_cast<std::uint8_t>(gearType);
-      project.byFlags = 4;
-      file.m_ProjectData.SetProjectData(project);
-    }));
+    ASSERT_TRUE(SetProjectSafetyGear(m_folder, gearType));
   }
   // Clicks the radio of `standard` and waits for the evaluation it starts.
   bool Pick(int standard) {

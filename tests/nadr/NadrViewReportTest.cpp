@@ -248,6 +248,7 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
     int gearType;
     int passed;
     double car = 1000.0, cw = 1450.0, rated = 1000.0;
+    double speed = 1.0, rails = 1.5;  // m/s, m
   };
   const CASE cases[] = {
       {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_EN81, 0, 1},
@@ -273,10 +274,26 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
       // ... and only such a weight: safeties need no counterweight, the buffer none at all.
       {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, 1, 1000.0, 0.0},
       {NADRTEST_BUFFER, NADRSTANDARD_EN81, 0, 1, 0.0, 0.0, 0.0},
+      // Without a rated speed: no verdict on the traction's dynamic half, nor on a safeties
+      // estimate with intact ropes or stopping distance; the brakes and EN 81 on a progressive
+      // gear (the decelerations) need none.
+      {NADRTEST_TRACTION, NADRSTANDARD_EN81, 0, -1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_UIM, NADRSTANDARD_SS550, 0, 1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_A17, 0, -1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_A17, 1, -1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 1, -1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_SS550, 0, -1, 1000.0, 1450.0, 1000.0, 0.0},
+      // Without the distance between the rails: no A17 verdict on a gear judged at the rails
+      // (its level), the others keep theirs.
+      {NADRTEST_SAFETIES, NADRSTANDARD_A17, 2, -1, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_A17, 0, 0, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 2, 1, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.code) << " " << c.standard << " " << c.gearType << " " << c.car << " "
-                                    << c.cw << " " << c.rated);
+                                    << c.cw << " " << c.rated << " " << c.speed << " " << c.rails);
     CNadrEval eval;
     eval.verdictEN81 = true;
     eval.verdictA17 = false;
@@ -285,6 +302,9 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
     eval.weightCar = c.car;
     eval.weightCW = c.cw;
     eval.ratedLoad = c.rated;
+    eval.ratedSpeed = c.speed;
+    eval.stichmass = c.rails;
+    eval.safeties.levelValid = true;
     EXPECT_EQ(NadrReportPassed(eval, c.code, c.standard), c.passed);
   }
 }

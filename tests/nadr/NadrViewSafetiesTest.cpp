@@ -46,12 +46,7 @@ protected:
     set.AddTest(NADRTEST_SAFETIES, script);
     set.AddTest(NADRTEST_TRACTION, ShortRun());
     ASSERT_TRUE(Write(set));
-    ASSERT_TRUE(EditProjectFile(m_folder, [&](CTMLFileDOV& file) {
-      DOVPROJECTDATA project = file.m_ProjectData.m_ProjectData;
-      project.byTypeSafeties = static_cast<std::uint8_t>(gearType);
-      project.byFlags = 4;
-      file.m_ProjectData.SetProjectData(project);
-    }));
+    ASSERT_TRUE(SetProjectSafetyGear(m_folder, gearType));
     ASSERT_NE(Open([ratedLoad](PROJECTRECORD& r) {
                 r.weightCar = 3000;
                 r.ratedLoad = ratedLoad;

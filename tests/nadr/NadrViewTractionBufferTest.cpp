@@ -11,7 +11,7 @@
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrBufferLines.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "nadr/report/NadrTractionLines.h"
@@ -156,7 +156,7 @@ TEST(NadrKindLines, BufferLinesInTheSpeedAndAccelerationUnits) {
   }
   // Its load scaled to a car whose weight was never entered is not drawn; the note says why.
   CNadrEval scaled = BufferEval(-1.0, 0.8 * kKindViewG, 0.030);
-  scaled.loadWeights = NADRWEIGHT_CAR;
+  scaled.loadNumbers = NADRWEIGHT_CAR;
   EXPECT_EQ(NadrBufferLines(scaled, NADRSTANDARD_EN81).note, "Car weight missing in the project data");
   scaled.weightCar = 1000.0;
   EXPECT_TRUE(NadrBufferLines(scaled, NADRSTANDARD_EN81).note.isEmpty());

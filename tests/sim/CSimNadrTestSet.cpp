@@ -408,6 +408,11 @@ bool CSimNadrTestSet::Write(const QString& folder, const QString& truthPath) con
       SIMACCELFILE file;
       file.vertical = recorded ? test.vertical : SimVerticalAcceleration(test.script, kFastRate, seed++);
       file.vertical.resize(file.vertical.size() / kFastPerRecord * kFastPerRecord);
+      if (!recorded && test.script.tilt != 0.0) {
+        file.lateral.assign(file.vertical.size() / kFastPerRecord, 0.0);
+        std::fill(file.lateral.begin() + static_cast<std::ptrdiff_t>(file.lateral.size() / 2), file.lateral.end(),
+                  test.script.tilt);
+      }
       if (!SimWriteAccelFile(Path(testFolder, QString::asprintf("ACCEL%03d.TML", accelCounter[sub]++)), file))
         return false;
     }

@@ -32,6 +32,9 @@ struct SIMKINEMATICS {
   // car is braked.
   double carLoad = 800.0;
   double loadDip = 150.0;
+  // Platform tilt: the lateral channels X and Y read this (m/s²) from the middle of the
+  // recording on, 0 before it (0.1 m/s² is a level changed by 32.046 mm/m).
+  double tilt = 0.0;
 };
 
 // What the script makes true; written to the ground-truth file.

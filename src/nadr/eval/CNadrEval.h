@@ -8,8 +8,8 @@
 //
 // Rows (units m/s², m/s³, kg, kPa, s, m/s, m):
 //   0  vertical acceleration (sensor channel 3), 1 g removed, offset removed
-//   1  load: used rope channels summed × suspensionRatio × correction (loadWeights tells
-//      the lift weights that correction took)
+//   1  load: used rope channels summed × suspensionRatio × correction (loadNumbers tells
+//      the project numbers that correction took)
 //   2  row 1 through the 1000 Hz low-pass     3, 4  value and slope of the 30 ms line
 //   5  time axis of row 1
 //   6  row 0 through the 6000 Hz low-pass     7, 8  value and slope of the 20 ms line
@@ -171,6 +171,11 @@ public:
   bool CheckSafeties(int standard) const;
   // The three verdict bytes from the safeties result.
   void UpdateSafetiesVerdicts();
+  // The project numbers (NADRLIFTNUMBER bits) the safeties verdict under `standard` is computed
+  // from for the gear of safetyGearType: the car and the rated load, the rated speed where the
+  // estimate with intact ropes or the stopping distance is judged, the rail distance where the
+  // level at the rails is.
+  unsigned SafetiesVerdictNumbers(int standard) const;
   // The traction test on the smoothed load row s and the load row r (n samples at dt): the
   // lowest load before the load rises again, the factors, payloads and verdict bytes
   // (CNadrEvalTraction.cpp). False, with valid 0 and the verdict bytes unchanged, when no
@@ -230,10 +235,11 @@ public:
   int safetyGearType = -1;
   double stichmass = 0.0;        // m
   double suspensionRatio = 0.0;
-  // The lift weights (NADRLIFTWEIGHT bits) the load rows in kg rest on, set by LoadLoadFile:
-  // the car's weight when fewer sensors than ropes were scaled to the empty car. Without that
-  // weight the rows keep only the rope-count scale, and no figure in kg comes from them.
-  unsigned loadWeights = 0;
+  // The project numbers (NADRLIFTNUMBER bits) the load rows in kg rest on, set by
+  // LoadLoadFile when fewer sensors than ropes were scaled up: the car's weight when the first
+  // half second was scaled to the empty car, the number of ropes otherwise. Without that
+  // number no figure in kg comes from the rows.
+  unsigned loadNumbers = 0;
 
 private:
   // Rows 0, 6, 7 and 8 as LoadAccelFile made them, kept by the first acceleration

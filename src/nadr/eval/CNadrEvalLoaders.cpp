@@ -5,7 +5,7 @@
 
 #include "evaluation/SignalStatistics.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSignalHelpers.h"
 #include "tml/CTMLFileBQ1.h"
 #include "tml/CTMLFileTAVContinousData.h"
@@ -120,7 +120,7 @@ bool CNadrEval::DeriveAccelRows(int row) {
 }
 
 bool CNadrEval::LoadLoadFile(const QString& path, int row) {
-  loadWeights = 0;
+  loadNumbers = 0;
   CTMLFileTAVContinousData file;
   if (!file.Load(path, kTMLAllRecords) || !file.m_Measurement.IsValid()) return false;
   const auto& data = file.m_Measurement;
@@ -152,6 +152,7 @@ bool CNadrEval::LoadLoadFile(const QString& path, int row) {
   double correction = 1.0;
   if (used != ropeCount && used > 0 && file.m_Parameters.HasFlag(kTAVFlagRopeCorrection)) {
     correction = static_cast<double>(ropeCount) / used;
+    loadNumbers = NADRNUMBER_ROPE_COUNT;
     const double halfSecond = rate * 0.5;
     // Without a suspension ratio the empty car cannot be matched (it would divide by 0).
     if (n > halfSecond && suspensionRatio != 0.0 && std::isfinite(suspensionRatio)) {
@@ -159,10 +160,10 @@ bool CNadrEval::LoadLoadFile(const QString& path, int row) {
       for (int j = 0; j < n && j < halfSecond; ++j) sum += channelSum(j);
       const double mean = sum / halfSecond;
       if (mean != 0.0) {
-        loadWeights = NADRWEIGHT_CAR;
+        loadNumbers = NADRWEIGHT_CAR;
         // Without the car's weight the rows keep the rope-count scale (their shape), not a
         // load of 0 kg; the figures from them read "-".
-        if (!NadrWeightMissing(weightCar)) correction = weightCar / mean / suspensionRatio;
+        if (!NadrNumberMissing(weightCar)) correction = weightCar / mean / suspensionRatio;
       }
     }
   }

@@ -11,7 +11,7 @@
 #include "core/SettingDefaults.h"
 #include "evaluation/FirFilter.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSafetiesTables.h"
 #include "nadr/eval/NadrSignalHelpers.h"
 
@@ -344,8 +344,8 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
   // load mean nothing; nor do they when the ropes held more than the car's mass, so that the
   // safety gear took no force. The measured braking, the rope load, the level and the peak
   // stand alone, and the test gets no verdict.
-  const bool noForce = !NadrWeightMissing(P) && (!(fMean * g > 0.0) || !(fpeak * g > 0.0));
-  if (NadrWeightMissing(P) || noForce) {
+  const bool noForce = !NadrNumberMissing(P) && (!(fMean * g > 0.0) || !(fpeak * g > 0.0));
+  if (NadrNumberMissing(P) || noForce) {
     res.noSafetiesForce = noForce;
     res.measuredDeceleration = c;
     res.meanSafetiesForce = res.maxSafetiesForce = 0.0;

@@ -1,5 +1,6 @@
 // The verdicts of a safeties test under the three standards.
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSafetiesTables.h"
 #include "tml/NadrCodes.h"
 
@@ -50,4 +51,22 @@ void CNadrEval::UpdateSafetiesVerdicts() {
   verdictA17 = a17;
   verdictEN81 = en81;
   verdictSS550 = ss550;
+}
+
+unsigned CNadrEval::SafetiesVerdictNumbers(int standard) const {
+  const int type = safetyGearType;
+  // The estimates with rated load in the car.
+  unsigned numbers = NADRWEIGHT_CAR | NADRWEIGHT_RATED_LOAD;
+  // The estimate with intact ropes and the stopping distance come from the rated speed.
+  bool speed = false;
+  switch (standard) {
+    case NADRSTANDARD_A17:
+      speed = type >= 0 && type <= 4;
+      if (safeties.levelValid && type != 0 && type != 1 && type != 3 && type != 4) numbers |= NADRNUMBER_RAIL_DISTANCE;
+      break;
+    case NADRSTANDARD_EN81: speed = type == 1; break;
+    case NADRSTANDARD_SS550: speed = type == 0 || type == 1; break;
+    default: break;
+  }
+  return speed ? numbers | NADRNUMBER_RATED_SPEED : numbers;
 }

@@ -4,14 +4,16 @@
 // derives the inertia of the rotating parts from the acceleration, and extrapolates speed and
 // stopping distance to the car moving downward with rated and with the test load.
 #include <cmath>
+#include <limits>
 
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrUimTiming.h"
 
 namespace {
 
 constexpr double kUimG = 9.80665;
+constexpr double kUimNaN = std::numeric_limits<double>::quiet_NaN();
 // Distances compared as the single-precision values the limits have always had.
 const double kUimDetectionDistance = static_cast<double>(0.075f);  // m
 const double kUimMaxStoppingDistance = static_cast<double>(1.22f);  // m
@@ -51,6 +53,7 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
                               double massCar, double massCW, double massTie, double ratedMass, double /*carLoad*/,
                               double /*speedRated*/, double loadFactor, double ratio) {
   result.valid = false;
+  result.blocked = 0;
   if (v == nullptr || x == nullptr || n < 1 || !(dt > 0.0)) return false;
 
   // The largest velocity (the last of equal maxima; sample 0 when none is positive).
@@ -99,7 +102,7 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
   // Without the lift's weights (never entered) neither the rotating parts nor the movements
   // downward can be calculated: the measured movement and the brake force (which needs car
   // and counterweight only) stand alone, without a verdict.
-  if (NadrWeightMissing(massCar) || NadrWeightMissing(massCW) || NadrWeightMissing(ratedMass)) {
+  if (NadrNumberMissing(massCar) || NadrNumberMissing(massCW) || NadrNumberMissing(ratedMass)) {
     result.speedRated = result.speed125 = result.stoppingDistanceRated = result.stoppingDistance125 = 0.0;
     takeOwnBrakeForce();
     result.valid = true;
@@ -108,41 +111,49 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
   const double moving = massCar + massCW + massTie;
   const double inertia = (massCW - massCar) * kUimG / alpha - moving;
 
-  // Accelerations downward with rated load and with the test load, including J.
+  // The movements down with rated load and with the test load, including J: speed and
+  // distance when braking starts, after the detection time from rest and the reaction time.
+  // Where the weights leave the loaded car at rest (or pulled up) there is no movement down
+  // to calculate: its figures are not a number.
   const double testMass = loadFactor * ratedMass;
-  double alphaRated = 0.0;
-  double alphaTest = 0.0;
-  if (!UimAcceleration(massCar + ratedMass - massCW, moving + ratedMass + inertia, alphaRated) || !(alphaRated > 0.0))
-    return false;
-  if (!UimAcceleration(testMass + massCar - massCW, moving + testMass + inertia, alphaTest) || !(alphaTest > 0.0))
-    return false;
-
-  // Speed and distance when braking starts: the detection time from rest plus the reaction time.
-  const double tauRated = NadrUimDetectionTime(alphaRated);
-  const double tauTest = NadrUimDetectionTime(alphaTest);
-  if (!std::isfinite(tauRated) || !std::isfinite(tauTest)) return false;
-  const double runRated = result.reactionTime + tauRated;
-  const double runTest = result.reactionTime + tauTest;
-  result.speedRated = runRated * alphaRated;
-  result.speed125 = runTest * alphaTest;
-  result.stoppingDistanceRated = 0.5 * alphaRated * runRated * runRated;
-  result.stoppingDistance125 = 0.5 * alphaTest * runTest * runTest;
+  const auto moveDown = [&](double load, double& speed, double& distance) {
+    double acceleration = 0.0;
+    const bool moves = UimAcceleration(load + massCar - massCW, moving + load + inertia, acceleration) &&
+                       acceleration > 0.0 && std::isfinite(NadrUimDetectionTime(acceleration));
+    if (!moves) {
+      speed = distance = kUimNaN;
+      result.blocked |= NADRUIM_NOT_DOWNWARD;
+      return;
+    }
+    const double run = result.reactionTime + NadrUimDetectionTime(acceleration);
+    speed = run * acceleration;
+    distance = 0.5 * acceleration * run * run;
+  };
+  moveDown(ratedMass, result.speedRated, result.stoppingDistanceRated);
+  moveDown(testMass, result.speed125, result.stoppingDistance125);
 
   takeOwnBrakeForce();
   if (result.brakeForceUsed == 0.0) return false;
 
-  // Decelerations by that force, without the rotating mass.
-  const double movingRated = moving + ratedMass;
-  const double movingTest = moving + testMass;
-  if (movingRated == 0.0 || movingTest == 0.0) return false;
-  const double betaRated = (-result.brakeForceUsed - (massCar + ratedMass - massCW) * kUimG) / movingRated;
-  if (!(betaRated > 0.0)) return false;
-  const double betaTest = (-result.brakeForceUsed - (testMass + massCar - massCW) * kUimG) / movingTest;
-  if (!(betaTest > 0.0)) return false;
+  // Decelerations by that force, without the rotating mass. A brake that would not decelerate
+  // the loaded car moving down gives no stopping distance.
+  const auto brakeDown = [&](double load, double speed, double& distance) {
+    const double mass = moving + load;
+    const double beta = mass == 0.0 ? 0.0 : (-result.brakeForceUsed - (load + massCar - massCW) * kUimG) / mass;
+    if (!std::isfinite(distance)) return;
+    if (!(beta > 0.0)) {
+      distance = kUimNaN;
+      result.blocked |= NADRUIM_NOT_STOPPED;
+      return;
+    }
+    distance += 0.5 * speed * speed / beta;
+  };
+  brakeDown(ratedMass, result.speedRated, result.stoppingDistanceRated);
+  brakeDown(testMass, result.speed125, result.stoppingDistance125);
 
   result.valid = true;
-  result.stoppingDistanceRated += 0.5 * result.speedRated * result.speedRated / betaRated;
-  result.stoppingDistance125 += 0.5 * result.speed125 * result.speed125 / betaTest;
+  // Judged only where every movement down was calculated.
+  if (result.blocked != 0) return true;
   verdictA17 = UimDistanceAllowed(result.measuredStoppingDistance) &&
                UimDistanceAllowed(result.stoppingDistanceRated) && UimDistanceAllowed(result.stoppingDistance125);
   verdictEN81 = true;

@@ -83,11 +83,22 @@ struct NADRBUFFERRESULT {
   double peakDuration = 0.0;     // longest stretch of the filtered acceleration at or above 2.5 g
 };
 
+// Why the unintended-movement analysis could not calculate a movement down from the project's
+// weights (bits of NADRUIMRESULT::blocked): with them the loaded car would not move down, or
+// the brake force would not stop it moving down.
+enum NADRUIMBLOCK : unsigned {
+  NADRUIM_NOT_DOWNWARD = 1u,
+  NADRUIM_NOT_STOPPED = 2u,
+};
+
 // The unintended-movement test. The brake force used starts from the smallest brake force of
 // the emergency-brake tests evaluated before the test (brakeForceUsedSet says whether one
-// was) and is lowered to the test's own brake force. Units N, m, s, m/s.
+// was) and is lowered to the test's own brake force. Units N, m, s, m/s. A speed or stopping
+// distance down that the weights do not allow to calculate is not a number, and `blocked`
+// says why; the measured figures stand all the same.
 struct NADRUIMRESULT {
   bool valid = false;
+  unsigned blocked = 0;  // NADRUIMBLOCK bits
   double brakeForceUsed = 0.0;  // N, signed
   bool brakeForceUsedSet = false;
   double measuredStoppingDistance = 0.0;  // from the start of the movement to the stop

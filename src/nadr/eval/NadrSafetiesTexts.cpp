@@ -6,7 +6,7 @@
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "tml/NadrCodes.h"
 
@@ -37,11 +37,13 @@ constexpr int kNadrSafetiesLabels[kNadrSafetiesLines] = {1022, 1023, 1024, 1020,
 
 constexpr double kNadrSafetiesLbfPerN = 0.2248089430997105;
 
-// The weights each line's figures need: the safeties forces hold the car's mass, the
-// estimates put the rated load into the car.
+// The project numbers each line's figures need: the safeties forces hold the car's mass, the
+// estimates put the rated load into the car, and the estimate with intact ropes and the
+// stopping distance (line 4) come from the rated speed.
 constexpr unsigned kNadrSafetiesEstimateWeights = NADRWEIGHT_CAR | NADRWEIGHT_RATED_LOAD;
+constexpr unsigned kNadrSafetiesDistanceNumbers = kNadrSafetiesEstimateWeights | NADRNUMBER_RATED_SPEED;
 constexpr unsigned kNadrSafetiesLineWeights[kNadrSafetiesLines] = {
-    0, NADRWEIGHT_CAR, NADRWEIGHT_CAR, 0, kNadrSafetiesEstimateWeights, kNadrSafetiesEstimateWeights, 0};
+    0, NADRWEIGHT_CAR, NADRWEIGHT_CAR, 0, kNadrSafetiesDistanceNumbers, kNadrSafetiesEstimateWeights, 0};
 // The lines computed from the rope load, which also need the weights the load rests on.
 constexpr bool kNadrSafetiesLineFromLoad[kNadrSafetiesLines] = {true, true, true, false, true, true, false};
 
@@ -60,7 +62,7 @@ bool IsSafetiesStandard(int standard) {
 // Whether the figures of line weights `needs` (a force or an estimate when not 0) are known:
 // the weights are there and the safety gear took a force.
 bool SafetiesFiguresKnown(const CNadrEval& eval, unsigned needs) {
-  return NadrHasWeights(eval, needs) && (needs == 0 || !eval.safeties.noSafetiesForce);
+  return NadrHasNumbers(eval, needs) && (needs == 0 || !eval.safeties.noSafetiesForce);
 }
 
 }  // namespace
@@ -96,13 +98,18 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& r) {
     t.value2[6] = SafetiesNumber(r.outOfLevelAtRails, 0);
     t.unit2[6] = GetDistanceUnitName(DIST_MM);
   }
+  // A figure that is not a number reads "-" alone, without its unit.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kNadrSafetiesLines); ++i) {
+    if (t.value1[i] == QStringLiteral("-")) t.unit1[i].clear();
+    if (t.value2[i] == QStringLiteral("-")) t.unit2[i].clear();
+  }
   return t;
 }
 
 NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
   NADRSAFETIESTEXTS t = NadrSafetiesTexts(eval.safeties);
   for (std::size_t i = 0; i < static_cast<std::size_t>(kNadrSafetiesLines); ++i) {
-    const unsigned needs = kNadrSafetiesLineWeights[i] | (kNadrSafetiesLineFromLoad[i] ? eval.loadWeights : 0u);
+    const unsigned needs = kNadrSafetiesLineWeights[i] | (kNadrSafetiesLineFromLoad[i] ? eval.loadNumbers : 0u);
     if (SafetiesFiguresKnown(eval, needs)) continue;
     t.value1[i] = QStringLiteral("-");
     t.unit1[i].clear();
@@ -111,17 +118,26 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
       t.unit2[i].clear();
     }
   }
+  // The level at the rails is the level over the distance between them.
+  if (!NadrHasNumbers(eval, NADRNUMBER_RAIL_DISTANCE)) {
+    t.value2[6] = QStringLiteral("-");
+    t.unit2[6].clear();
+  }
   return t;
 }
 
 QString NadrSafetiesNote(const CNadrEval& eval) {
-  QString note = NadrMissingWeightNote(eval, NadrVerdictWeights(NADRTEST_SAFETIES) | NADRWEIGHT_CAR | eval.loadWeights);
+  // The numbers of the lines shown, which include those of every verdict.
+  const bool level = eval.safeties.valid && eval.safeties.levelValid;
+  const unsigned numbers =
+      kNadrSafetiesDistanceNumbers | eval.loadNumbers | (level ? unsigned{NADRNUMBER_RAIL_DISTANCE} : 0u);
+  QString note = NadrMissingNumberNote(eval, numbers);
   if (eval.safeties.noSafetiesForce) note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + UiTextOfId(kNadrSafetiesTextNoForce);
   return note;
 }
 
 QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType) {
-  if (!SafetiesFiguresKnown(eval, kNadrSafetiesEstimateWeights)) return {};
+  if (!SafetiesFiguresKnown(eval, kNadrSafetiesDistanceNumbers)) return {};
   return NadrResultRemarks(eval.safeties, safetyGearType);
 }
 
@@ -161,19 +177,22 @@ NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard) {
   const NADRSAFETIESRESULT& r = eval.safeties;
   const int type = eval.safetyGearType;
   NADRSAFETIESFAILS f;
-  const bool estimated = SafetiesFiguresKnown(eval, kNadrSafetiesEstimateWeights);
+  const bool freeFallEstimated = SafetiesFiguresKnown(eval, kNadrSafetiesEstimateWeights);
+  const bool distanceEstimated = SafetiesFiguresKnown(eval, kNadrSafetiesDistanceNumbers);
   // Without a standard nothing is judged.
   if (!IsSafetiesStandard(standard)) return f;
   const bool ropesIntactJudged = (standard == NADRSTANDARD_A17 && (type == 0 || type == 2)) ||
                                  (standard == NADRSTANDARD_EN81 && type == 1) ||
                                  (standard == NADRSTANDARD_SS550 && type == 1);
-  f.line4 = estimated && ((ropesIntactJudged && !(r.estDecelRopesIntact > 0.0)) || !eval.CheckSafeties(standard));
+  f.line4 = distanceEstimated && ((ropesIntactJudged && !(r.estDecelRopesIntact > 0.0)) || !eval.CheckSafeties(standard));
   const bool en81Progressive = standard == NADRSTANDARD_EN81 && type == 0;
-  f.line5 = estimated && en81Progressive && SafetiesDecelerationFails(r.estDecelFreeFall);
+  f.line5 = freeFallEstimated && en81Progressive && SafetiesDecelerationFails(r.estDecelFreeFall);
   f.line3 = en81Progressive && SafetiesDecelerationFails(r.measuredDeceleration);
   if (standard == NADRSTANDARD_A17 && r.levelValid) {
     const bool limitByAngle = type == 0 || type == 1 || type == 3 || type == 4;
-    f.line6 = limitByAngle ? !(r.outOfLevel <= 30.0) : r.outOfLevelAtRails > 13.0;
+    // The level at the rails is judged only where the distance between them was entered.
+    f.line6 = limitByAngle ? !(r.outOfLevel <= 30.0)
+                           : NadrHasNumbers(eval, NADRNUMBER_RAIL_DISTANCE) && r.outOfLevelAtRails > 13.0;
   }
   return f;
 }

@@ -22,20 +22,21 @@ struct NADRSAFETIESTEXTS {
 };
 
 NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& result);
-// The texts of the safeties test of `eval`: those of its result, where a figure needs a lift
-// weight the project lacks (the forces the car's mass, the estimates with rated load the car
-// and the rated load, the lines from the rope load what the load rests on), or where the safety
-// gear took no force, "-" without a unit.
+// The texts of the safeties test of `eval`: those of its result, where a figure needs a project
+// number the project lacks (the forces the car's mass, the estimates with rated load the car
+// and the rated load, the estimate with intact ropes and the stopping distance also the rated
+// speed, the level at the rails the distance between them, the lines from the rope load what
+// the load rests on), or where the safety gear took no force, "-" without a unit.
 NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval);
-// The lines naming the weights the test needs and the project lacks, and the line saying that
-// the safety gear took no force; empty when none.
+// The lines naming the project numbers the test needs and the project lacks, and the line
+// saying that the safety gear took no force; empty when none.
 QString NadrSafetiesNote(const CNadrEval& eval);
 
 // The remarks, one per line ending in "\n"; empty unless the stopping distance failed the
 // A17 table and the safety gear type is 1 or 4.
 QString NadrResultRemarks(const NADRSAFETIESRESULT& result, int safetyGearType);
 // The remarks of the safeties test of `eval`; none while its stopping distance was not
-// estimated for want of a weight or of a safeties force.
+// estimated for want of a project number or of a safeties force.
 QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType);
 
 // "max. <peak> g, Max. peak duration <ms> ms (><limit> g) [<Hz> Hz LP filt.]".
@@ -43,7 +44,8 @@ QString NadrEStopText(const NADRSAFETIESRESULT& result);
 
 // Lines 3..6 whose label is red under `standard` for the gear type of the evaluation; none
 // for a value that is no standard (nothing is judged). Lines 4 and 5 are never red while
-// their estimates need a weight the project lacks or the safety gear took no force.
+// their estimates need a project number the project lacks or the safety gear took no force,
+// line 6 not for its level at the rails while the distance between them is missing.
 struct NADRSAFETIESFAILS {
   bool line3 = false;
   bool line4 = false;

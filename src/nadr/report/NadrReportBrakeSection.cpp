@@ -6,7 +6,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrBrakeLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
@@ -76,13 +76,15 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   if (judged && !eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
   if (judged && r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
   // The forces come from the moving masses (car and counterweight), the static force with rated
-  // load and the braking with 125 % load from the rated load too; the measured braking upward
-  // needs no weight. The force check of line 3 compares with the static force with rated load.
+  // load and the braking with 125 % load from the rated load too, and the stopping distance
+  // with 125 % load from the rated speed; the measured braking upward needs no project number.
+  // The force check of line 3 compares with the static force with rated load.
   constexpr unsigned kForce = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT;
-  if (!NadrHasWeights(eval, kNadrAllWeights) && lines.color[3] == kNadrReportRed) lines.color[3] = 0;
-  NadrLinesWithoutMissingWeights(lines, eval, {0, kForce, kNadrAllWeights, kForce, 0, kNadrAllWeights, 0, 0, 0},
-                                 NadrVerdictWeights(NADRTEST_EMERGENCY_BRAKE));
-  if (r.valid && NadrHasWeights(eval, kNadrAllWeights) && !std::isfinite(r.stoppingDistance125[0]))
+  if (!NadrHasNumbers(eval, kNadrAllWeights) && lines.color[3] == kNadrReportRed) lines.color[3] = 0;
+  NadrLinesWithoutMissingNumbers(lines, eval, {0, kForce, kNadrAllWeights, kForce, 0, kNadrAllWeights, 0, 0, 0},
+                                 NadrVerdictNumbers(eval, NADRTEST_EMERGENCY_BRAKE, standard),
+                                 {0, 0, 0, 0, 0, NADRNUMBER_RATED_SPEED, 0, 0, 0});
+  if (r.valid && NadrHasNumbers(eval, kNadrAllWeights) && !std::isfinite(r.stoppingDistance125[0]))
     NadrAddNoteReason(lines, UiTextOfId(kBrakeLinesNoStopText));
   return lines;
 }

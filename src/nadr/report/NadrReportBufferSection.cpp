@@ -4,7 +4,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrBufferLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
@@ -58,7 +58,7 @@ NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
   lines.val1Unit[3] = QStringLiteral("ms");
   // Its figures come from the acceleration alone; a load curve left out for want of the
   // weight its scale rests on is named below.
-  lines.note = NadrMissingWeightNote(eval, eval.loadWeights);
+  lines.note = NadrMissingNumberNote(eval, eval.loadNumbers);
   return lines;
 }
 

@@ -2,27 +2,33 @@
 
 #include <QColor>
 
+#include <tuple>
 #include <utility>
 
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "reports/ReportDefinitions.h"
 
 QColor NadrReportLineColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-void NadrLinesWithoutMissingWeights(NADRREPORTLINES& lines, const CNadrEval& eval,
-                                    const std::array<unsigned, kNadrReportLines>& needs, unsigned verdictNeeds) {
+void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRLINENEEDS& needs,
+                                    unsigned verdictNeeds, const NADRLINENEEDS& value2Needs) {
   unsigned all = verdictNeeds;
   for (std::size_t i = 0; i < needs.size(); ++i) {
-    all |= needs[i];
-    if (NadrHasWeights(eval, needs[i])) continue;
-    for (auto [value, unit] : {std::pair{&lines.val1Value[i], &lines.val1Unit[i]}, std::pair{&lines.val2Value[i], &lines.val2Unit[i]}})
-      if (!value->isEmpty()) {
+    const unsigned second = needs[i] | value2Needs[i];
+    all |= second;
+    const bool firstKnown = NadrHasNumbers(eval, needs[i]);
+    const bool secondKnown = NadrHasNumbers(eval, second);
+    if (firstKnown && secondKnown) continue;
+    for (auto [value, unit, known] : {std::tuple{&lines.val1Value[i], &lines.val1Unit[i], firstKnown},
+                                      std::tuple{&lines.val2Value[i], &lines.val2Unit[i], secondKnown}})
+      if (!known && !value->isEmpty()) {
         *value = QStringLiteral("-");
         unit->clear();
       }
-    if (lines.color[i] == kNadrReportRed) lines.color[i] = 0;
+    // A line is judged on its first value.
+    if (!firstKnown && lines.color[i] == kNadrReportRed) lines.color[i] = 0;
   }
-  lines.note = NadrMissingWeightNote(eval, all);
+  lines.note = NadrMissingNumberNote(eval, all);
 }
 
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines) {

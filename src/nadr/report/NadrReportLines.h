@@ -34,12 +34,14 @@ inline constexpr int kNadrReportBlue = 0xcc483f;
 // A line colour 0x00BBGGRR as a QColor.
 QColor NadrReportLineColor(int bgr);
 
-// Lines whose figures need a lift weight the project lacks: line i needs the weights
-// `needs[i]` (NADRLIFTWEIGHT bits). Each such line keeps its caption, shows "-" without a unit
-// for its values and is not red (nothing was judged); the note names the weights of every
-// line's needs and of `verdictNeeds` that are missing.
-void NadrLinesWithoutMissingWeights(NADRREPORTLINES& lines, const CNadrEval& eval,
-                                    const std::array<unsigned, kNadrReportLines>& needs, unsigned verdictNeeds);
+// Lines whose figures need a project number the project lacks: both values of line i need
+// the numbers `needs[i]` (NADRLIFTNUMBER bits), its second value also `value2Needs[i]`. A value
+// whose numbers are missing shows "-" without a unit, its line keeps its caption and, when its
+// first value is missing, is not red (nothing was judged); the note names the missing numbers of every line's needs and of
+// `verdictNeeds`.
+using NADRLINENEEDS = std::array<unsigned, kNadrReportLines>;
+void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRLINENEEDS& needs,
+                                    unsigned verdictNeeds, const NADRLINENEEDS& value2Needs = {});
 
 // Defines the fields of all nine lines in the current record; false when the engine refused one.
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines);

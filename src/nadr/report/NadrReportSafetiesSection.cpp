@@ -1,5 +1,6 @@
 // The report section of a safeties test: the panel's lines as the nine report lines.
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/report/NadrReportSections.h"
 #include "nadr/eval/NadrSafetiesTexts.h"
@@ -21,7 +22,8 @@ NADRREPORTLINES NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
     lines.text[6] = texts.label[6];
     lines.val1Value[6] = texts.value1[6];
     lines.val1Unit[6] = texts.unit1[6];
-    if (result.outOfLevelAtRails > 0.0) {
+    // The level at the rails: "-" while the distance between them was not entered.
+    if (result.outOfLevelAtRails > 0.0 || !NadrHasNumbers(*args.eval, NADRNUMBER_RAIL_DISTANCE)) {
       lines.val2Value[6] = texts.value2[6];
       lines.val2Unit[6] = texts.unit2[6];
     }

@@ -4,7 +4,7 @@
 
 #include "core/LanguageStrings.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSafetiesTexts.h"
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/files/NadrTestTypes.h"
@@ -43,8 +43,9 @@ NadrReportSection NadrReportSectionOf(std::uint8_t code) {
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
   // The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
   if (code >= NADRTEST_OVER_PRESSURE_SWITCH) return -1;
-  if (!NadrHasWeights(eval, NadrVerdictWeights(code))) return -1;
+  if (!NadrHasNumbers(eval, NadrVerdictNumbers(eval, code, standard))) return -1;
   if (code == NADRTEST_SAFETIES && eval.safeties.noSafetiesForce) return -1;
+  if (code == NADRTEST_UIM && eval.uim.blocked != 0) return -1;
   switch (standard) {
     case NADRSTANDARD_EN81: return eval.verdictEN81 ? 1 : 0;
     case NADRSTANDARD_A17:

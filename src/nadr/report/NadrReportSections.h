@@ -27,9 +27,10 @@ using NadrReportSection = NADRREPORTLINES (*)(const NADRREPORTSECTIONARGS& args)
 NadrReportSection NadrReportSectionOf(std::uint8_t code);
 
 // "results.passed": 1 passed, 0 failed, -1 no verdict: a standard the view has not, a
-// hydraulic test (measured, never judged against a limit), a test whose verdict needs a lift
-// weight the project lacks, a safeties test whose gear took no force, or a safeties test of
-// a type-3 safety gear under A17. The list and the report read the verdict here.
+// hydraulic test (measured, never judged against a limit), a test whose verdict needs a
+// project number the project lacks, a safeties test whose gear took no force, an
+// unintended-movement test whose weights allow no movement down to calculate, or a safeties
+// test of a type-3 safety gear under A17. The list and the report read the verdict here.
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard);
 
 // Why a test of kind `code` judged under `standard` has no verdict besides its own lines'

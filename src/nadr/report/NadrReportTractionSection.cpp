@@ -4,7 +4,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
 #include "nadr/report/NadrTractionLines.h"
@@ -16,7 +16,8 @@ constexpr int kTractionTextDynamic = 426;
 constexpr int kTractionTextFactor = 427;
 constexpr int kTractionTextPayload = 428;
 
-// The factors divide the counterweight by the lowest rope load; the payloads subtract the car.
+// The factors divide the counterweight by the lowest rope load; the payloads subtract the car;
+// the dynamic half takes the rated speed.
 constexpr unsigned kTractionFactorWeights = NADRWEIGHT_COUNTERWEIGHT;
 constexpr unsigned kTractionPayloadWeights = NADRWEIGHT_COUNTERWEIGHT | NADRWEIGHT_CAR;
 }  // namespace
@@ -44,18 +45,21 @@ NADRREPORTLINES NadrTractionLines(const CNadrEval& eval, int standard) {
     lines.val1Value[heading + 2] = NadrUiNumber(payload * factor, decimals);
     lines.val1Unit[heading + 2] = GetLoadUnitName(unit);
   };
-  // Without the weights of the required factor, or without a standard, nothing is judged.
-  const bool judged = NadrHasWeights(eval, NadrVerdictWeights(NADRTEST_TRACTION)) && !NadrStandardName(standard).empty();
+  // Without the numbers of the verdict, or without a standard, nothing is judged.
+  const unsigned verdictNumbers = NadrVerdictNumbers(eval, NADRTEST_TRACTION, standard);
+  const bool judged = NadrHasNumbers(eval, verdictNumbers) && !NadrStandardName(standard).empty();
   half(1, kTractionTextStatic, result.staticTractionFactor, result.staticMaxPayload,
        !judged || eval.CheckStaticTraction(standard));
   half(4, kTractionTextDynamic, result.dynamicTractionFactor, result.dynamicMaxPayload,
        !judged || eval.CheckDynamicTraction(standard));
   // Both come from the lowest rope load, and so need what the load rests on too.
-  const unsigned factorWeights = kTractionFactorWeights | eval.loadWeights;
-  const unsigned payloadWeights = kTractionPayloadWeights | eval.loadWeights;
-  NadrLinesWithoutMissingWeights(lines, eval,
-                                 {0, 0, factorWeights, payloadWeights, 0, factorWeights, payloadWeights, 0, 0},
-                                 NadrVerdictWeights(NADRTEST_TRACTION));
+  const unsigned factorNumbers = kTractionFactorWeights | eval.loadNumbers;
+  const unsigned payloadNumbers = kTractionPayloadWeights | eval.loadNumbers;
+  constexpr unsigned kSpeed = NADRNUMBER_RATED_SPEED;
+  NadrLinesWithoutMissingNumbers(
+      lines, eval,
+      {0, 0, factorNumbers, payloadNumbers, 0, factorNumbers | kSpeed, payloadNumbers | kSpeed, 0, 0},
+      verdictNumbers);
   return lines;
 }
 

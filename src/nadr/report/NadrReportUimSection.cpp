@@ -1,12 +1,13 @@
 // The result lines of the unintended-movement test and its report section.
 #include <cmath>
+#include <utility>
 
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrBrakeLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportSections.h"
@@ -16,6 +17,16 @@ namespace {
 
 // Catalogue ids of the eight line texts; the brake force line says what the brake lines say.
 constexpr int kUimLineTextIds[] = {978, 981, 982, 983, 984, 985, 986, 987};
+// Why a movement down was not calculated: the weights leave the loaded car at rest, or its
+// brake would not stop it.
+constexpr std::pair<unsigned, int> kUimBlockedTexts[] = {{NADRUIM_NOT_DOWNWARD, 1813}, {NADRUIM_NOT_STOPPED, 1814}};
+
+// A figure of the lines: "-" without a unit where it was not calculated.
+void UimFigure(NADRREPORTLINES& lines, std::size_t line, double value, int decimals, const QString& unit) {
+  const bool known = std::isfinite(value);
+  lines.val1Value[line] = known ? NadrUiNumber(value, decimals) : QStringLiteral("-");
+  lines.val1Unit[line] = known ? unit : QString();
+}
 
 const double kUimLinesMaxDistance = static_cast<double>(1.22f);  // m
 
@@ -44,28 +55,25 @@ NADRREPORTLINES NadrUimLines(const CNadrEval& eval, int standard) {
     lines.show[line] = 1;
     lines.text[line] = UiTextOfId(kUimLineTextIds[line]);
   }
-  lines.val1Value[0] = NadrUiNumber(std::fabs(r.brakeForceUsed) * force.factor, 0);
-  lines.val1Unit[0] = force.name;
-  lines.val1Value[3] = NadrUiNumber(r.reactionTime * 1000.0, 0);
-  lines.val1Unit[3] = QStringLiteral("ms");
+  UimFigure(lines, 0, std::fabs(r.brakeForceUsed) * force.factor, 0, force.name);
+  UimFigure(lines, 3, r.reactionTime * 1000.0, 0, QStringLiteral("ms"));
   const std::pair<std::size_t, double> speeds[] = {{1, r.maxSpeed}, {4, r.speedRated}, {6, r.speed125}};
-  for (const auto& [line, speed] : speeds) {
-    lines.val1Value[line] = NadrUiNumber(speed * speedFactor, speedDecimals);
-    lines.val1Unit[line] = GetSpeedUnitName(speedUnit);
-  }
+  for (const auto& [line, speed] : speeds) UimFigure(lines, line, speed * speedFactor, speedDecimals, GetSpeedUnitName(speedUnit));
   const std::pair<std::size_t, double> distances[] = {
       {2, r.measuredStoppingDistance}, {5, r.stoppingDistanceRated}, {7, r.stoppingDistance125}};
   for (const auto& [line, distance] : distances) {
-    lines.val1Value[line] = NadrUiNumber(distance * distanceFactor, distanceDecimals);
-    lines.val1Unit[line] = GetDistanceUnitName(distanceUnit);
-    if (UimDistanceFails(distance, standard)) lines.color[line] = kNadrReportRed;
+    UimFigure(lines, line, distance * distanceFactor, distanceDecimals, GetDistanceUnitName(distanceUnit));
+    // A test whose movements down were not all calculated is not judged.
+    if (r.blocked == 0 && UimDistanceFails(distance, standard)) lines.color[line] = kNadrReportRed;
   }
   // The brake force comes from the moving masses (car and counterweight); the calculated
   // movements downward from every weight. The measured movement needs none.
   constexpr unsigned kForce = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT;
-  NadrLinesWithoutMissingWeights(lines, eval,
+  NadrLinesWithoutMissingNumbers(lines, eval,
                                  {kForce, 0, 0, 0, kNadrAllWeights, kNadrAllWeights, kNadrAllWeights, kNadrAllWeights, 0},
-                                 NadrVerdictWeights(NADRTEST_UIM));
+                                 NadrVerdictNumbers(eval, NADRTEST_UIM, standard));
+  for (const auto& [block, textId] : kUimBlockedTexts)
+    if ((r.blocked & block) != 0) lines.note += (lines.note.isEmpty() ? QString() : QStringLiteral("\n")) + UiTextOfId(textId);
   return lines;
 }
 

@@ -8,7 +8,7 @@
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/SettingDefaults.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/view/NadrChartSeries.h"
 #include "nadr/files/NadrTestTypes.h"
@@ -116,7 +116,7 @@ bool CNADRA17ViewDlg::AddSafetiesForceSeries(CChartCtrl* chart, int index) {
   if (!test.evaluated || !test.dataValid || !eval->safeties.valid) return false;
   // The safeties force holds the car's mass; without it, or when the gear took no force,
   // there is no force to draw.
-  if (!NadrHasWeights(*eval, NADRWEIGHT_CAR) || eval->safeties.noSafetiesForce) return false;
+  if (!NadrHasNumbers(*eval, NADRWEIGHT_CAR) || eval->safeties.noSafetiesForce) return false;
   return AddNadrChartSeries(*chart, *eval, NadrSafetiesForceSeries(*eval));
 }
 

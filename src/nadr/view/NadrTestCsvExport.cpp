@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftWeights.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/SINGLENADRTESTITEM.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"

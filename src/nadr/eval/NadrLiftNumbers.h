@@ -1,0 +1,38 @@
+#pragma once
+// The project numbers the inspection tests' figures are computed from (the lift's weights, its
+// rated speed, the distance between its guide rails, its number of ropes), and which of them
+// the project lacks. A new project holds 0 in every number, and an emptied field stores 0: a
+// number of 0 was never entered. A figure or a verdict computed from it would describe another
+// lift, so it is shown as "-" and the test names the missing number.
+#include <QString>
+
+#include <cstdint>
+
+class CNadrEval;
+
+// Bits of the project numbers a figure needs.
+enum NADRLIFTNUMBER : unsigned {
+  NADRWEIGHT_CAR = 1u,            // empty car
+  NADRWEIGHT_COUNTERWEIGHT = 2u,
+  NADRWEIGHT_RATED_LOAD = 4u,
+  NADRNUMBER_RATED_SPEED = 8u,
+  NADRNUMBER_RAIL_DISTANCE = 16u,  // between the guide rails
+  NADRNUMBER_ROPE_COUNT = 32u,
+};
+inline constexpr unsigned kNadrAllWeights = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT | NADRWEIGHT_RATED_LOAD;
+
+// Whether a project number was never entered: 0 (or not a number).
+constexpr bool NadrNumberMissing(double value) noexcept { return !(value > 0.0 || value < 0.0); }
+// The project numbers of the evaluation object's lift parameters that are 0 (or not a number).
+unsigned NadrMissingNumbers(const CNadrEval& eval) noexcept;
+// Whether every number of `needs` is there.
+bool NadrHasNumbers(const CNadrEval& eval, unsigned needs) noexcept;
+// The numbers the verdict of a test of kind `code` under `standard` is computed from; 0 for a
+// kind whose verdict needs none (or that has none).
+unsigned NadrVerdictNumbers(const CNadrEval& eval, std::uint8_t code, int standard);
+// One line per number of `needs` that the evaluation object lacks, in the order car,
+// counterweight, rated load, rated speed, rail distance, ropes ("Car weight missing in the
+// project data"); empty when none is.
+QString NadrMissingNumberNote(const CNadrEval& eval, unsigned needs);
+// Whether the load rows read kilograms: every number they were scaled with is there.
+bool NadrLoadInKg(const CNadrEval& eval) noexcept;
