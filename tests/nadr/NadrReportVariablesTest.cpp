@@ -20,6 +20,7 @@
 #include "nadr/report/NadrReportVariables.h"
 #include "nadr/files/NadrTestFiles.h"
 #include "platform/report/CReportJob.h"
+#include "projects/HydraulicTestSet.h"
 #include "projects/ProjectRecord.h"
 #include "reports/ReportTemplates.h"
 #include "sim/SimNadrFileParts.h"
@@ -235,13 +236,23 @@ TEST_F(NadrReportVariables, TheStandardNamesTheCodeAndTheSafeties) {
   EXPECT_EQ(value("data.elevatorData.SafetyComponents.Safeties"), "Type B");
   Close();
 
-  // Without a parameter block: the code says that none could be read, no safeties; the chain
-  // counts in lbs/ft.
+  // A block that says no standard, as the program writes one before the user picks: none was
+  // chosen.
+  ASSERT_TRUE(EditProjectFile(m_measurement.m_folder, [](CTMLFileDOV& file) {
+    DOVPARAMETERS parameters = file.m_Parameters.m_Parameters;
+    parameters.byStandard = NADRSTANDARD_NONE;
+    file.m_Parameters.SetParameters(parameters);
+  }));
+  EXPECT_EQ(Define()("data.testHeader.Code"), UiTextOfId(1815));
+  Close();
+
+  // Without a parameter block (the file of a hydraulic test the program made): no standard was
+  // chosen, no safeties; the chain counts in lbs/ft.
   ASSERT_TRUE(SimRemoveRecord(NadrProjectFilePath(m_measurement.m_folder), "Parameters"));
   m_project.typeCompensation = 1;
   m_project.chainWeight = 2.0;
   value = Define();
-  EXPECT_EQ(value("data.testHeader.Code"), UiTextOfId(1693));
+  EXPECT_EQ(value("data.testHeader.Code"), UiTextOfId(1815));
   EXPECT_EQ(value("data.elevatorData.SafetyComponents.Safeties"), "-");
   EXPECT_EQ(value("data.elevatorData.Compensation.Weight.unit"), "lbs/ft");
   Close();
@@ -252,6 +263,24 @@ TEST_F(NadrReportVariables, TheStandardNamesTheCodeAndTheSafeties) {
   EXPECT_FALSE(DefineNadrReportVariables(job, m_source));
   EXPECT_EQ(CReportJob::Find(job)->Variables().Find("templ.Header"), nullptr);
   CReportJob::Close(job);
+}
+
+// The project file of a new hydraulic test, as the program writes it before any standard is
+// picked: the report's code says that none was chosen, in the user's language.
+TEST_F(NadrReportVariables, ANewHydraulicTestsReportSaysNoStandardWasChosen) {
+  ASSERT_TRUE(QFile::remove(NadrProjectFilePath(m_measurement.m_folder)));
+  ASSERT_TRUE(WriteHydraulicTestFile(m_measurement.m_folder, 0, m_project, "USER1", COleDateTime(2026, 11, 3, 10, 0, 0)));
+  const std::pair<const char*, const char*> languages[] = {
+      {".en.txt", "Code - (no standard was chosen for this measurement)"},
+      {".de.txt", "Code - (für diese Messung wurde keine Norm gewählt)"}};
+  for (const auto& [catalogue, code] : languages) {
+    SCOPED_TRACE(catalogue);
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", catalogue)));
+    const QString text = Printed(IDR_REPORT_NADR_HYD, {.bGermanTexts = QString(catalogue) == ".de.txt"});
+    EXPECT_TRUE(text.contains(QString::fromUtf8(code))) << text.toStdString();
+    EXPECT_FALSE(text.contains(UiTextOfId(1693))) << text.toStdString();
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
 }
 
 TEST_F(NadrReportVariables, TheRopeTensionsOfTheWeighingFiles) {

@@ -32,7 +32,9 @@
 namespace {
 constexpr int kNadrReportSensorBlocks = 15;
 constexpr double kNadrNoPercent = 999.99;
-// The test header's code when the project file holds no standard.
+// The test header's code when the project file holds no standard: none was chosen, or the
+// standard could not be read.
+constexpr int kNadrTextNoStandardChosen = 1815;
 constexpr int kNadrTextStandardUnread = 1693;
 
 // The definitions of one job; ok turns false at the first refused definition, the rest are
@@ -168,9 +170,15 @@ void NadrTestHeader(CNadrVariables& v, const CTMLFileDOV& file) {
       {"ConductorCert2", &file.m_ConductorCertLine2}, {"ConductorCert3", &file.m_ConductorCertLine3},
   };
   for (const auto& [name, record] : lines) v.Text(prefix, QLatin1String(name), record->Get());
-  // Without a standard the heading says that none could be read (and so nothing is judged).
-  const QString code = NadrStandardCode(file.m_Parameters.GetStandard());
-  v.Text(prefix, QStringLiteral("Code"), code.isEmpty() ? UiTextOfId(kNadrTextStandardUnread) : code);
+  // Without a standard the heading says why there is none (and so nothing is judged): none was
+  // chosen when the file has no parameter block (a hydraulic test the program made) or one
+  // that says none; a block that does not check out, or a code of no standard, was not read.
+  const CTMLDOVItemParameters& parameters = file.m_Parameters;
+  const QString code = NadrStandardCode(parameters.GetStandard());
+  const bool chosenNone =
+      parameters.IsValid() ? parameters.GetStandard() == NADRSTANDARD_NONE : !parameters.HasBuffer();
+  v.Text(prefix, QStringLiteral("Code"),
+         !code.isEmpty() ? code : UiTextOfId(chosenNone ? kNadrTextNoStandardChosen : kNadrTextStandardUnread));
 }
 
 void NadrSensors(CNadrVariables& v, const CSensorReportList& sensors) {
