@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include "core/LanguageStrings.h"
 #include "evaluation/DldImport.h"
 #include "evaluation/PmtImport.h"
 #include "platform/FileMove.h"
+#include "platform/ReadableFile.h"
 #include "tml/CTMLFileFenwyn.h"
 #include "tml/CTMLFileVR3.h"
 #include "tml/TMLRecordFlags.h"
@@ -48,6 +51,13 @@ QString RowFileName(int row) { return QStringLiteral("%1.TML").arg(row, 8, 10, Q
 }  // namespace
 
 BATCHCONVERSION ConvertBatchFile(const QString& source, const QString& folder, int row) {
+  if (int error = 0, fd = OpenFileForReading(source, &error); fd >= 0) {
+    ::close(fd);
+  } else {
+    BATCHCONVERSION refused;
+    refused.strNotReadReason = FileReadFailureReason(error);
+    return refused;
+  }
   {
     CTMLFileVR3 vr3;
     if (vr3.Load(source, 0xFFFF)) {

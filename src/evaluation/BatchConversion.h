@@ -20,11 +20,14 @@ struct BATCHCONVERSION {
   bool bOk = false;
   std::int32_t nFileType = BFT_NONE;  // set only when bOk
   QString strConvertedPath;           // set only when bOk
+  QString strNotReadReason;           // why the file could not be read, in the UI language; empty
+                                      // when it was read (and is of no format the batch takes)
 };
 
 // The first name from `name` (then numbered) under which neither the file nor one of its
 // companion files exists in `folder`.
 QString FreeBatchTarget(const QString& folder, const QString& name);
 
-// Converts `source`, the file of row `row`, into `folder`.
+// Converts `source`, the file of row `row`, into `folder`. A file that cannot be read (no
+// right to read it, a FIFO or a device) is tried in no format.
 BATCHCONVERSION ConvertBatchFile(const QString& source, const QString& folder, int row);

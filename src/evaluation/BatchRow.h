@@ -21,11 +21,13 @@ enum BATCHFILETYPE : std::int32_t {
 QString BatchFileTypeText(std::int32_t nFileType);
 
 // A row is created by the page, converted by the page's converter thread and then loaded and
-// evaluated on the page's thread. The converter writes strConvertedPath, bConversionOk and
-// nFileType and sets bConverted last; whoever reads those fields first reads bConverted.
+// evaluated on the page's thread. The converter writes strConvertedPath, strNotReadReason,
+// bConversionOk and nFileType and sets bConverted last; whoever reads those fields first reads
+// bConverted.
 struct BATCHARRAYDEF {
   QString strSourcePath;
   QString strConvertedPath;  // empty until the conversion succeeded
+  QString strNotReadReason;  // why the source could not be read (UI language); empty when it was
   QString strIdText;         // "<date time> ID: <id>", set when the evaluation starts
   std::atomic<bool> bConverted{false};
   bool bEvaluated = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -47,6 +48,9 @@ QIcon BatchItemIcon(const QStyle* style, int image) {
 
 // The image index kept with a list item.
 constexpr int kBatchImageRole = Qt::UserRole + 17;
+
+// "not available: %1 cannot be read: %2" (file name, reason).
+constexpr int kNotReadText = 1773;
 
 }  // namespace
 
@@ -263,6 +267,7 @@ void CBatchProcessingDlg::BatchConvertThread() {
         folder.isEmpty() ? BATCHCONVERSION{} : ConvertBatchFile(row->strSourcePath, folder, i);
     row->bConversionOk = result.bOk;
     row->strConvertedPath = result.strConvertedPath;
+    row->strNotReadReason = result.strNotReadReason;
     row->nFileType = result.nFileType;
     row->bConverted = true;
     HandOverRow(i);
@@ -316,8 +321,17 @@ LRESULT CBatchProcessingDlg::OnBatchFileConverted(WPARAM, LPARAM lParam) {
       m_pList->SetItemText(item, COL_IMPORT, QStringLiteral("OK"));
       StartRowEvaluation(r);
     } else {
-      m_pList->SetItemText(item, COL_IMPORT, UiTextOfId(377));
       SetItemImage(item, IMG_FAILED);
+      if (row->strNotReadReason.isEmpty()) {
+        m_pList->SetItemText(item, COL_IMPORT, UiTextOfId(377));
+      } else {
+        // A file that could not be read says why, "not available: <name> cannot be read:
+        // <reason>", in a column as wide as that takes and as the tip of the cell.
+        const QString text = UiTextOfId(kNotReadText).arg(QFileInfo(row->strSourcePath).fileName(), row->strNotReadReason);
+        m_pList->SetItemText(item, COL_IMPORT, text);
+        if (QTreeWidgetItem* tree = m_pList->RowItem(item)) tree->setToolTip(COL_IMPORT, text);
+        m_pList->resizeColumnToContents(COL_IMPORT);
+      }
     }
   }
   m_pList->GroupByColumn(COL_FILE_TYPE);

@@ -9,13 +9,21 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "BatchFixtures.h"
 #include "OlderRideFiles.h"
 #include "core/UiTextsForTest.h"
 #include "evaluation/BatchConversion.h"
 #include "evaluation/BatchRowLoad.h"
+#include "platform/CFileSaver.h"
+#include "platform/ReadableFile.h"
+#include "support/TestFifo.h"
+#include "support/WithoutFileOverride.h"
 #include "tml/CTMLFileFenwyn.h"
 #include "tml/TMLRecordFlags.h"
 #include "core/PrintfNumber.h"
@@ -96,6 +104,46 @@ TEST_F(BatchRowFiles, OlderFormatsAreImportedAndUnknownFilesFail) {
   EXPECT_EQ(unknown.nFileType, BFT_NONE);
   EXPECT_TRUE(unknown.strConvertedPath.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(QDir(Folder()).filePath("00000002.TML")));
+}
+
+// A file that cannot be read (a recording the user may not read, a FIFO) is tried in no format
+// and says why; a file that is read but of no format the batch takes has no such reason.
+TEST_F(BatchRowFiles, AFileThatCannotBeReadSaysWhy) {
+  const QString locked = Path("locked.TML");
+  ASSERT_TRUE(WriteRide(locked, RIDEFILE{}));
+  ASSERT_TRUE(QFile::setPermissions(locked, {}));
+  const testsupport::CTestFifo fifo(Path("fifo.TML"));
+  ASSERT_TRUE(fifo.IsMade());
+  ASSERT_TRUE(WriteBytes(Path("notes.txt"), "no recording"));
+  const struct {
+    QString path;
+    QString reason;
+  } cases[] = {
+      {locked, SaveFailureReason(EACCES)},
+      {fifo.Path(), FileReadFailureReason(kNotARegularFile)},
+      {Path("notes.txt"), QString()},
+  };
+  std::vector<BATCHCONVERSION> results;
+  std::atomic<bool> done{false};
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    // On a thread of its own, which keeps these rights, so that a wait on the FIFO can be ended.
+    std::thread converter([&] {
+      for (int row = 0; row < static_cast<int>(std::size(cases)); ++row)
+        results.push_back(ConvertBatchFile(cases[row].path, Folder(), row));
+      done = true;
+    });
+    EXPECT_TRUE(testsupport::UntilWithoutWaitingOn({&fifo}, [&] { return done.load(); })) << "the FIFO was waited on";
+    converter.join();
+  }
+  ASSERT_EQ(results.size(), std::size(cases));
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(cases[i].path.toStdString());
+    EXPECT_FALSE(results[i].bOk);
+    EXPECT_EQ(results[i].strNotReadReason, cases[i].reason);
+  }
+  EXPECT_TRUE(FolderFiles().isEmpty());
 }
 
 TEST_F(BatchRowFiles, RideAnalysisFilesKeepTheirNameNumberedOnAClash) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include "platform/WindowMessages.h"
 #include "support/MessageRecorder.h"
 #include "support/TestFifo.h"
+#include "support/WithoutFileOverride.h"
 #include "support/WaitUntil.h"
 
 using namespace batchtest;
@@ -57,6 +59,7 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     FillUiTextsWithIds();
+    SetUiText(1773, QStringLiteral("#1773 %1: %2"));  // a file not read: its name and the reason
     g_strAccFolder = m_dir.filePath("ACC");
     ASSERT_TRUE(QDir().mkpath(g_strAccFolder));
     ASSERT_FALSE(RidePath().isEmpty());
@@ -273,9 +276,33 @@ TEST_F(BatchPage, AFifoDroppedAsARideIsRefusedWithoutBeingWaitedOn) {
     const bool isFifo = row.strSourcePath == fifo.Path();
     EXPECT_TRUE(row.bConverted) << i;
     EXPECT_EQ(row.bConversionOk, !isFifo) << i;
-    EXPECT_EQ(page->List()->GetItemText(page->FindItem(i), CBatchProcessingDlg::COL_IMPORT), isFifo ? "#377" : "OK");
+    EXPECT_EQ(page->List()->GetItemText(page->FindItem(i), CBatchProcessingDlg::COL_IMPORT),
+              isFifo ? "#1773 fifo.TML: it is a device or a pipe, not a file" : "OK");
   }
   page.reset();
+}
+
+// A ride the user may not read settles as failed at once, and its import column names the file
+// and why.
+TEST_F(BatchPage, ARideTheUserMayNotReadSaysWhy) {
+  const QString ride = Path("locked.TML");
+  ASSERT_TRUE(QFile::copy(RidePath(), ride));
+  ASSERT_TRUE(QFile::setPermissions(ride, {}));
+  std::unique_ptr<CBatchProcessingDlg> page;
+  {
+    // The converter's thread, which starts with the file, keeps the rights of the one that starts it.
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    page = NewPage();
+    page->AddFile(ride);
+  }
+  ASSERT_TRUE(Until([&] { return AllSettled(*page); }));
+  ASSERT_EQ(page->RowCount(), 1);
+  EXPECT_FALSE(page->Row(0)->bConversionOk);
+  const int item = page->FindItem(0);
+  EXPECT_EQ(page->List()->GetItemText(item, CBatchProcessingDlg::COL_IMPORT), "#1773 locked.TML: access is denied");
+  EXPECT_EQ(page->ItemImage(item), CBatchProcessingDlg::IMG_FAILED);
+  EXPECT_TRUE(RunButton(*page)->isEnabled()) << "a settled row holds nothing back";
 }
 
 TEST_F(BatchPage, DestroyingThePageDuringAConversionWaitsForNothingForever) {
