@@ -18,6 +18,8 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "core/AppGlobals.h"
 #include "core/LanguageStrings.h"
@@ -167,9 +169,6 @@ QIcon TreeIcon(const TREEIMAGE& image, int size) {
 }
 
 int UnitSetting(const char* key) { return GetProfileInt(QStringLiteral("Units"), QString::fromLatin1(key), 0); }
-
-// A number with the decimals of its unit, in the user's locale (the fields read both separators).
-QString Number(double value, int decimals) { return FormatFieldNumber(value, decimals); }
 }  // namespace
 
 CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
@@ -552,37 +551,10 @@ void CProjectDlg::ShowProjectRecord(const PROJECTRECORD& record) {
   static_cast<QPlainTextEdit*>(Control(IDC_COMMENT))->setPlainText(record.Bemerkung);
   Control(IDC_SAVE)->setEnabled(false);
 
-  const int speedUnit = UnitSetting("Speed");
-  const int loadUnit = UnitSetting("Load");
-  const int diameterUnit = UnitSetting("Diameter");
-  const int ropeUnit = UnitSetting("RopeDiameter");
-
-  if (record.ropeDia_mm == 0.0) {
-    Edit(IDC_ROPE_DIA)->clear();
-  } else if (ropeUnit == ROPEDIA_MM) {
-    Edit(IDC_ROPE_DIA)->setText(Number(record.ropeDia_mm, 1));
-  } else if (ropeUnit == ROPEDIA_IN) {
-    int numerator = 0;
-    int denominator = 0;
-    if (RopeDiaToInchFraction(record.ropeDia_mm, numerator, denominator))
-      Edit(IDC_ROPE_DIA)->setText(QStringLiteral("%1/%2").arg(numerator).arg(denominator));
-    else
-      Edit(IDC_ROPE_DIA)->clear();
-  }
-  Edit(IDC_RAIL_DISTANCE)->setText(Number(record.stichmass * GetDiameterUnitFactor(DIA_MM, diameterUnit),
-                                          GetDiameterUnitDecimals(diameterUnit)));
-  Edit(IDC_RATED_SPEED)->setText(Number(record.ratedSpeed * GetSpeedUnitFactor(SPEED_MS, speedUnit),
-                                        GetSpeedUnitDecimals(speedUnit)));
-  Edit(IDC_RATED_LOAD)->setText(Number(record.ratedLoad * GetLoadUnitFactor(LOAD_KG, loadUnit),
-                                       GetLoadUnitDecimals(loadUnit)));
+  const PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  for (const NUMBERFIELD& field : kNumberFields) ShowNumberField(field, ProjectFieldStored(record, field.field), units);
   m_comboLimitSets->setCurrentIndex(m_comboLimitSets->findData(record.limitID));
   ShowInstallationTypeFields(record.Installation_Type);
-  Edit(IDC_INCLINATION)->setText(Number(record.escalator_angle, 2));
-  const int distanceUnit = UnitSetting("Distance");
-  const double distanceFactor = GetDistanceUnitFactor(DIST_M, distanceUnit);
-  const int distanceDecimals = GetDistanceUnitDecimals(distanceUnit);
-  Edit(IDC_ESC_WIDTH)->setText(Number(record.escalator_width * distanceFactor, distanceDecimals));
-  Edit(IDC_ESC_LENGTH)->setText(Number(record.escalator_length * distanceFactor, distanceDecimals));
   const int directions[] = {IDC_DIR_UP, IDC_DIR_DOWN, IDC_DIR_BOTH};
   for (int i = 0; i < 3; ++i)
     static_cast<QAbstractButton*>(Control(directions[i]))->setChecked(record.escalator_direction == i);
@@ -591,12 +563,34 @@ void CProjectDlg::ShowProjectRecord(const PROJECTRECORD& record) {
   m_bSuppressChange = false;
 }
 
+void CProjectDlg::ShowNumberField(const NUMBERFIELD& field, double stored, const PROJECTFIELDUNITS& units) {
+  const bool suppress = std::exchange(m_bSuppressChange, true);
+  const QString text = ProjectFieldShownText(field.field, stored, units);
+  Edit(field.editId)->setText(text);
+  m_shownNumbers.Show(field.editId, stored, text);
+  m_bSuppressChange = suppress;
+}
+
+bool CProjectDlg::ShowStoredNumberIn(int editId, const PROJECTFIELDUNITS& units) {
+  const std::optional<double> stored = m_shownNumbers.Behind(editId, Edit(editId)->text());
+  if (!stored) return false;
+  ShowNumberField(NumberFieldOf(editId), *stored, units);
+  return true;
+}
+
+const CProjectDlg::NUMBERFIELD& CProjectDlg::NumberFieldOf(int editId) {
+  for (const NUMBERFIELD& field : kNumberFields)
+    if (field.editId == editId) return field;
+  return kNumberFields[0];
+}
+
 void CProjectDlg::ClearProjectFields() {
   // Every field, so that no value of the project shown before can be saved into another.
   m_bSuppressChange = true;
   for (int id : {IDC_NAME, IDC_SERIAL, IDC_STREET, IDC_ZIP, IDC_CITY, IDC_COUNTRY, IDC_RATED_SPEED, IDC_INCLINATION,
                  IDC_RATED_LOAD, IDC_RAIL_DISTANCE, IDC_ROPE_DIA, IDC_ESC_LENGTH, IDC_ESC_WIDTH})
     Edit(id)->clear();
+  m_shownNumbers.Clear();
   static_cast<QPlainTextEdit*>(Control(IDC_COMMENT))->clear();
   Control(IDC_SAVE)->setEnabled(false);
   m_comboLimitSets->setCurrentIndex(-1);

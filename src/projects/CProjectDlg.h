@@ -11,7 +11,10 @@
 // When the page goes away it writes the sensor registry back to the table.
 //
 // The fields show numbers in the display units chosen in the settings; the page's own writes
-// never count as edits, a user's edit enables Save and marks the page modified.
+// never count as edits, a user's edit enables Save and marks the page modified. A number field
+// whose text is still the one it was given stands for the stored value behind its rounded text:
+// Save writes only the number fields the user changed, and a unit change shows the stored
+// value in the new unit.
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -30,7 +33,9 @@
 #include "projects/CProjectDatabase.h"
 #include "projects/CProjectTreeBatch.h"
 #include "projects/ProjectCloudJobs.h"
+#include "projects/ProjectFieldValues.h"
 #include "projects/ProjectRecord.h"
+#include "projects/ShownNumberFields.h"
 
 class CColumnTreeCtrl;
 struct PROJECTFIELDREFUSED;
@@ -82,6 +87,21 @@ public:
     IDC_ESCALATOR_ICON = 1270,
     IDC_ESCALATOR = 1273,
     IDC_SAVE = 1025,
+  };
+  // The number fields of the page: the value, its edit and the catalogue text of its caption.
+  struct NUMBERFIELD {
+    PROJECTFIELD field;
+    int editId;
+    int captionId;
+  };
+  static constexpr NUMBERFIELD kNumberFields[] = {
+      {PROJECTFIELD::RatedSpeed, IDC_RATED_SPEED, 348},
+      {PROJECTFIELD::Inclination, IDC_INCLINATION, 498},
+      {PROJECTFIELD::RatedLoad, IDC_RATED_LOAD, 187},
+      {PROJECTFIELD::EscalatorLength, IDC_ESC_LENGTH, 500},
+      {PROJECTFIELD::EscalatorWidth, IDC_ESC_WIDTH, 499},
+      {PROJECTFIELD::RopeDiameter, IDC_ROPE_DIA, 472},
+      {PROJECTFIELD::RailDistance, IDC_RAIL_DISTANCE, 443},
   };
   // Tree images: 25, in a fixed order that the tree and its measurement nodes refer to.
   static constexpr int kTreeImageCount = 25;
@@ -247,11 +267,20 @@ private:
   void AddStoredFile(PROGRAMMESSAGE& msg, int kind);
   // After a device's data were written: the node shows the stored name, the fields the row.
   void ShowSavedProject(int DataID);
-  // The unit label and number edit after a unit change; factor from the old to the new unit.
   // The printer of the load reports: the page's own, else the program's, else one that prints
   // nothing.
   IChartReportPrinter& LoadReportPrinter() const;
-  void ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals);
+  // The unit label and number edit after a unit change; factor from the old to the new unit. A
+  // field the user did not change shows its stored value in `units`; a changed text is
+  // converted, which counts as an edit.
+  void ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals,
+                        const PROJECTFIELDUNITS& units);
+  // Shows the stored value of a number field in `units` (not an edit) and keeps it behind the text.
+  void ShowNumberField(const NUMBERFIELD& field, double stored, const PROJECTFIELDUNITS& units);
+  // Shows a number field's stored value again in `units` when the field still stands for it;
+  // false when the user changed its text.
+  bool ShowStoredNumberIn(int editId, const PROJECTFIELDUNITS& units);
+  static const NUMBERFIELD& NumberFieldOf(int editId);
 
   std::map<int, QWidget*> m_controls;
   std::map<int, CTRLGEOMETRY> m_geometry;
@@ -264,6 +293,8 @@ private:
   CProjectDatabase m_db;
   bool m_bSuppressChange = false;
   bool m_bModified = false;
+  // The stored values behind the number fields' texts.
+  CShownNumberFields m_shownNumbers;
   int m_nCurrentProjectID = -1;
 
   // Run flag of the workers; the wear-monitor jobs keep their own (m_pCloudJobs).

@@ -39,24 +39,6 @@
 
 // --- Saving -----------------------------------------------------------------------------------
 
-namespace {
-// A number field of the page: its edit and the catalogue text of its caption.
-struct PROJECTNUMBERFIELD {
-  PROJECTFIELD field;
-  int editId;
-  int captionId;
-};
-constexpr PROJECTNUMBERFIELD kProjectNumberFields[] = {
-    {PROJECTFIELD::RatedSpeed, CProjectDlg::IDC_RATED_SPEED, 348},
-    {PROJECTFIELD::Inclination, CProjectDlg::IDC_INCLINATION, 498},
-    {PROJECTFIELD::RatedLoad, CProjectDlg::IDC_RATED_LOAD, 187},
-    {PROJECTFIELD::EscalatorLength, CProjectDlg::IDC_ESC_LENGTH, 500},
-    {PROJECTFIELD::EscalatorWidth, CProjectDlg::IDC_ESC_WIDTH, 499},
-    {PROJECTFIELD::RopeDiameter, CProjectDlg::IDC_ROPE_DIA, 472},
-    {PROJECTFIELD::RailDistance, CProjectDlg::IDC_RAIL_DISTANCE, 443},
-};
-}  // namespace
-
 bool CProjectDlg::SaveProjectRecord(const PROJECTRECORD& record, int mask) {
   if (!CProjectRecordWriter::SaveProjectRecord(m_db, record, mask)) return false;
   if (mask & PROJSAVE_ALL) {
@@ -86,16 +68,19 @@ void CProjectDlg::OnSave() {
   f.aOrt = Edit(IDC_CITY)->text();
   f.aCountry = Edit(IDC_COUNTRY)->text();
   f.Bemerkung = static_cast<QPlainTextEdit*>(Control(IDC_COMMENT))->toPlainText();
-  f.ratedSpeed = Edit(IDC_RATED_SPEED)->text();
-  f.ratedLoad = Edit(IDC_RATED_LOAD)->text();
-  f.stichmass = Edit(IDC_RAIL_DISTANCE)->text();
-  f.ropeDia = Edit(IDC_ROPE_DIA)->text();
+  // Only a number field the user changed is read: the others stand for the stored values
+  // behind their rounded texts, which are left as they are.
+  auto number = [this](int id) { return m_shownNumbers.Changed(id, Edit(id)->text()); };
+  f.ratedSpeed = number(IDC_RATED_SPEED);
+  f.ratedLoad = number(IDC_RATED_LOAD);
+  f.stichmass = number(IDC_RAIL_DISTANCE);
+  f.ropeDia = number(IDC_ROPE_DIA);
   if (m_comboLimitSets->currentIndex() >= 0) f.limitID = m_comboLimitSets->GetItemData(m_comboLimitSets->currentIndex());
   f.liftButton = checked(IDC_LIFT);
   f.escalatorButton = checked(IDC_ESCALATOR);
-  f.escalatorAngle = Edit(IDC_INCLINATION)->text();
-  f.escalatorLength = Edit(IDC_ESC_LENGTH)->text();
-  f.escalatorWidth = Edit(IDC_ESC_WIDTH)->text();
+  f.escalatorAngle = number(IDC_INCLINATION);
+  f.escalatorLength = number(IDC_ESC_LENGTH);
+  f.escalatorWidth = number(IDC_ESC_WIDTH);
   f.upButton = checked(IDC_DIR_UP);
   f.downButton = checked(IDC_DIR_DOWN);
   f.bothButton = checked(IDC_DIR_BOTH);
@@ -131,7 +116,7 @@ void CProjectDlg::OnSave() {
 }
 
 void CProjectDlg::RefuseFieldValue(const PROJECTFIELDREFUSED& refused) {
-  for (const PROJECTNUMBERFIELD& field : kProjectNumberFields) {
+  for (const NUMBERFIELD& field : kNumberFields) {
     if (field.field != refused.field) continue;
     ShowMessageBox(this, FieldRefusalText(refused.reason, UiTextOfId(field.captionId), refused.text), QString(),
                    MB_OK | MB_ICONWARNING);
@@ -192,10 +177,13 @@ LRESULT CProjectDlg::OnTreeDeleteProject(WPARAM wParam, LPARAM lParam) {
 
 // --- Units and limit sets ---------------------------------------------------------------------
 
-void CProjectDlg::ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals) {
+void CProjectDlg::ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals,
+                                   const PROJECTFIELDUNITS& units) {
   static_cast<QLabel*>(Control(labelId))->setText(unitName);
+  // The stored value in the new unit is no edit.
+  if (ShowStoredNumberIn(editId, units)) return;
   QLineEdit* edit = Edit(editId);
-  // Like a user's edit: the page counts as modified.
+  // A typed text is converted like a user's edit: the page counts as modified.
   const QString converted = ConvertFieldText(edit->text(), factor, decimals);
   if (converted != edit->text()) edit->setText(converted);
 }
@@ -203,21 +191,28 @@ void CProjectDlg::ConvertUnitField(int labelId, const QString& unitName, int edi
 // wParam the new unit, lParam the old one.
 LRESULT CProjectDlg::OnUnitSpeedChanged(WPARAM wParam, LPARAM lParam) {
   const auto [to, from] = std::pair(static_cast<int>(wParam), static_cast<int>(lParam));
+  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  units.speed = to;
   ConvertUnitField(IDC_SPEED_UNIT, GetSpeedUnitName(to), IDC_RATED_SPEED, GetSpeedUnitFactor(from, to),
-                   GetSpeedUnitDecimals(to));
+                   GetSpeedUnitDecimals(to), units);
   return 0;
 }
 
 LRESULT CProjectDlg::OnUnitLoadChanged(WPARAM wParam, LPARAM lParam) {
   const auto [to, from] = std::pair(static_cast<int>(wParam), static_cast<int>(lParam));
-  ConvertUnitField(IDC_LOAD_UNIT, GetLoadUnitName(to), IDC_RATED_LOAD, GetLoadUnitFactor(from, to), GetLoadUnitDecimals(to));
+  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  units.load = to;
+  ConvertUnitField(IDC_LOAD_UNIT, GetLoadUnitName(to), IDC_RATED_LOAD, GetLoadUnitFactor(from, to), GetLoadUnitDecimals(to),
+                   units);
   return 0;
 }
 
 LRESULT CProjectDlg::OnUnitDiameterChanged(WPARAM wParam, LPARAM lParam) {
   const auto [to, from] = std::pair(static_cast<int>(wParam), static_cast<int>(lParam));
+  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  units.diameter = to;
   ConvertUnitField(IDC_RAIL_DISTANCE_UNIT, GetDiameterUnitName(to), IDC_RAIL_DISTANCE, GetDiameterUnitFactor(from, to),
-                   GetDiameterUnitDecimals(to));
+                   GetDiameterUnitDecimals(to), units);
   return 0;
 }
 

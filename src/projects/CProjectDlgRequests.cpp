@@ -58,6 +58,9 @@ void CProjectDlg::OnEscalatorType() {
 LRESULT CProjectDlg::OnRopeDiameterUnitChanged(WPARAM wParam, LPARAM lParam) {
   const int newUnit = static_cast<int>(wParam);
   static_cast<QLabel*>(Control(IDC_ROPE_DIA_UNIT))->setText(GetRopeDiaUnitName(newUnit));
+  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  units.ropeDiameter = newUnit;
+  if (ShowStoredNumberIn(IDC_ROPE_DIA, units)) return 0;
   // The same value in another unit: no edit of the user's.
   const bool suppress = std::exchange(m_bSuppressChange, true);
   QLineEdit* field = Edit(IDC_ROPE_DIA);
@@ -71,8 +74,11 @@ LRESULT CProjectDlg::OnDistanceUnitChanged(WPARAM wParam, LPARAM lParam) {
   const QString name = GetDistanceUnitName(newUnit);
   static_cast<QLabel*>(Control(IDC_ESC_WIDTH_UNIT))->setText(name);
   static_cast<QLabel*>(Control(IDC_ESC_LENGTH_UNIT))->setText(name);
+  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  units.distance = newUnit;
   const bool suppress = std::exchange(m_bSuppressChange, true);
   for (int id : {IDC_ESC_LENGTH, IDC_ESC_WIDTH}) {
+    if (ShowStoredNumberIn(id, units)) continue;
     QLineEdit* field = Edit(id);
     if (const std::optional<QString> text = ConvertDistanceText(field->text(), static_cast<int>(lParam), newUnit))
       field->setText(*text);

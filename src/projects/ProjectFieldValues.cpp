@@ -89,6 +89,46 @@ PROJECTFIELDUNITS PROJECTFIELDUNITS::FromProfile() {
   return units;
 }
 
+QString ProjectFieldShownText(PROJECTFIELD field, double stored, const PROJECTFIELDUNITS& units) {
+  switch (field) {
+    case PROJECTFIELD::RatedSpeed:
+      return FormatFieldNumber(stored * GetSpeedUnitFactor(SPEED_MS, units.speed), GetSpeedUnitDecimals(units.speed));
+    case PROJECTFIELD::RatedLoad:
+      return FormatFieldNumber(stored * GetLoadUnitFactor(LOAD_KG, units.load), GetLoadUnitDecimals(units.load));
+    case PROJECTFIELD::RailDistance:
+      return FormatFieldNumber(stored * GetDiameterUnitFactor(DIA_MM, units.diameter),
+                               GetDiameterUnitDecimals(units.diameter));
+    case PROJECTFIELD::Inclination: return FormatFieldNumber(stored, 2);
+    case PROJECTFIELD::EscalatorLength:
+    case PROJECTFIELD::EscalatorWidth:
+      return FormatFieldNumber(stored * GetDistanceUnitFactor(DIST_M, units.distance),
+                               GetDistanceUnitDecimals(units.distance));
+    case PROJECTFIELD::RopeDiameter: {
+      if (stored == 0.0) return QString();
+      if (units.ropeDiameter == ROPEDIA_MM) return FormatFieldNumber(stored, 1);
+      int numerator = 0;
+      int denominator = 0;
+      if (units.ropeDiameter == ROPEDIA_IN && RopeDiaToInchFraction(stored, numerator, denominator))
+        return QStringLiteral("%1/%2").arg(numerator).arg(denominator);
+      return QString();
+    }
+  }
+  return QString();
+}
+
+double ProjectFieldStored(const PROJECTRECORD& record, PROJECTFIELD field) {
+  switch (field) {
+    case PROJECTFIELD::RatedSpeed: return record.ratedSpeed;
+    case PROJECTFIELD::Inclination: return record.escalator_angle;
+    case PROJECTFIELD::RatedLoad: return record.ratedLoad;
+    case PROJECTFIELD::EscalatorLength: return record.escalator_length;
+    case PROJECTFIELD::EscalatorWidth: return record.escalator_width;
+    case PROJECTFIELD::RopeDiameter: return record.ropeDia_mm;
+    case PROJECTFIELD::RailDistance: return record.stichmass;
+  }
+  return 0.0;
+}
+
 namespace {
 // The fields of one installation type: the lift's rated load, rope diameter and rail
 // distance, the escalator's length and width.
@@ -112,19 +152,23 @@ PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJE
   // One number field in stored units: empty is 0 (not entered); a text that is no number, or
   // a negative value where only zero or more makes sense, refuses the save. A field of the
   // other installation type is hidden: what it cannot give leaves its column as stored.
-  auto number = [&](PROJECTFIELD field, const QString& text, const std::optional<float>& value,
+  // A field the user did not change (no text) is not read.
+  auto number = [&](PROJECTFIELD field, const std::optional<QString>& text, auto parse,
                     bool negativeAllowed) -> std::optional<float> {
-    const PROJECTFIELDNUMBER judged = JudgeFieldNumber(text, value, negativeAllowed);
+    if (!text) return std::nullopt;
+    const PROJECTFIELDNUMBER judged = JudgeFieldNumber(*text, parse(*text), negativeAllowed);
     if (!judged.refusal) return static_cast<float>(judged.value);
     if (!ProjectFieldOfOtherType(field, e.Installation_Type) && !read.refused)
-      read.refused = PROJECTFIELDREFUSED{field, *judged.refusal, text};
+      read.refused = PROJECTFIELDREFUSED{field, *judged.refusal, *text};
     return std::nullopt;
   };
-  auto converted = [&](PROJECTFIELD field, const QString& text, double factor) {
-    std::optional<float> value = ParseFieldNumber(text);
-    if (value) value = static_cast<float>(*value * factor);
-    if (value && !std::isfinite(*value)) value.reset();  // beyond single precision in stored units
-    return number(field, text, value, false);
+  auto converted = [&](PROJECTFIELD field, const std::optional<QString>& text, double factor) {
+    return number(field, text, [factor](const QString& typed) {
+      std::optional<float> value = ParseFieldNumber(typed);
+      if (value) value = static_cast<float>(*value * factor);
+      if (value && !std::isfinite(*value)) value.reset();  // beyond single precision in stored units
+      return value;
+    }, false);
   };
   e.Name = f.Name;
   e.aFabriknummer = f.aFabriknummer;
@@ -135,15 +179,15 @@ PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJE
   e.Bemerkung = f.Bemerkung;
   // In the order of the page, so that the first refused field is the topmost.
   e.ratedSpeed = converted(PROJECTFIELD::RatedSpeed, f.ratedSpeed, GetSpeedUnitFactor(units.speed, SPEED_MS));
-  e.escalator_angle = number(PROJECTFIELD::Inclination, f.escalatorAngle, ParseFieldNumber(f.escalatorAngle), true);
+  e.escalator_angle = number(PROJECTFIELD::Inclination, f.escalatorAngle, ParseFieldNumber, true);
   e.ratedLoad = converted(PROJECTFIELD::RatedLoad, f.ratedLoad, GetLoadUnitFactor(units.load, LOAD_KG));
   const double distance = GetDistanceUnitFactor(units.distance, DIST_M);
   e.escalator_length = converted(PROJECTFIELD::EscalatorLength, f.escalatorLength, distance);
   e.escalator_width = converted(PROJECTFIELD::EscalatorWidth, f.escalatorWidth, distance);
   if (units.ropeDiameter == ROPEDIA_MM)
-    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseFieldNumber(f.ropeDia), false);
+    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseFieldNumber, false);
   else if (units.ropeDiameter == ROPEDIA_IN)
-    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseInchFractionMm(f.ropeDia), false);
+    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseInchFractionMm, false);
   e.stichmass = converted(PROJECTFIELD::RailDistance, f.stichmass, GetDiameterUnitFactor(units.diameter, DIA_MM));
   e.limitID = f.limitID;
   e.Elevator_Type = stored.Elevator_Type;

@@ -37,18 +37,26 @@ struct PROJECTFIELDUNITS {
   static PROJECTFIELDUNITS FromProfile();
 };
 
-// The texts and buttons of the project page that the Save command reads.
+// The texts and buttons of the project page that the Save command reads. A number field
+// without a text is one the user did not change: its column is left as stored.
 struct PROJECTFIELDTEXTS {
   QString Name, aFabriknummer, aStrasse, aPLZ, aOrt, aCountry, Bemerkung;
-  QString ratedSpeed, ratedLoad, stichmass, ropeDia;
+  std::optional<QString> ratedSpeed, ratedLoad, stichmass, ropeDia;
   std::optional<int> limitID;  // item data of the selected limit set
   bool liftButton = false, escalatorButton = false;
-  QString escalatorAngle, escalatorLength, escalatorWidth;
+  std::optional<QString> escalatorAngle, escalatorLength, escalatorWidth;
   bool upButton = false, downButton = false, bothButton = false;
 };
 
 // The number fields of the page, for naming one that could not be saved.
 enum class PROJECTFIELD { RatedSpeed, Inclination, RatedLoad, EscalatorLength, EscalatorWidth, RopeDiameter, RailDistance };
+
+// The text the page shows for the stored value `stored` of `field` in the display units: the
+// number with the decimals of its unit in the user's locale; a rope diameter in inch fractions
+// as "n/d", and none (empty) for 0 or a diameter unit of neither kind.
+QString ProjectFieldShownText(PROJECTFIELD field, double stored, const PROJECTFIELDUNITS& units);
+// The record's value behind `field`, in stored units.
+double ProjectFieldStored(const PROJECTRECORD& record, PROJECTFIELD field);
 enum class PROJECTFIELDREFUSAL { NotANumber, Negative };
 struct PROJECTFIELDREFUSED {
   PROJECTFIELD field;
@@ -75,7 +83,8 @@ struct PROJECTFIELDSREAD {
   std::optional<PROJECTFIELDREFUSED> refused;  // the topmost field refused; nothing is saved then
 };
 
-// The values the Save command writes: numbers in stored units. An empty number field stores 0,
+// The values the Save command writes: numbers in stored units; a number field the user did
+// not change leaves its column as stored. An empty number field stores 0,
 // a value not entered. A field that holds no number, or a negative speed, load, length or
 // diameter (the inclination may be negative), is refused. A field of the installation type
 // not chosen is hidden and is never refused: what it cannot give leaves its column as stored.

@@ -367,6 +367,15 @@ TEST_F(NadrHydView, AFieldLeftAsShownKeepsTheStoredValueBehindItsRoundedText) {
   QTest::keyClick(load, Qt::Key_Return);
   EXPECT_EQ(view->Measurement().project.ratedLoad, 630.4);
   EXPECT_TRUE(view->ChangedColumns().isEmpty());
+  // Typed over and back to the text it showed, the field stands for the stored value again.
+  load->selectAll();
+  QTest::keyClicks(load, "1000");
+  EXPECT_EQ(view->Measurement().project.ratedLoad, 1000.0);
+  load->selectAll();
+  QTest::keyClicks(load, "630");
+  EXPECT_EQ(view->Measurement().project.ratedLoad, 630.4);
+  QTest::keyClick(load, Qt::Key_Return);
+  EXPECT_EQ(view->Measurement().project.ratedLoad, 630.4);
   CloseTab();
   EXPECT_NE(Stored().ratedLoad, 630.0) << "the close stored the rounded text";
 }

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "core/LanguageStrings.h"
 #include "core/SensorRegistry.h"
 #include "core/UiTextsForTest.h"
+#include "core/UnitSystem.h"
 #include "platform/CFileSaver.h"
 #include "platform/COleDateTime.h"
 #include "platform/MessageBox.h"
@@ -66,6 +68,8 @@ constexpr unsigned kAddLoadFile = 0x8038;
 constexpr unsigned kDovProjectData = 0x8049;
 constexpr unsigned kUnitLoadChanged = 0x8052;
 constexpr unsigned kUnitDiameterChanged = 0x8055;
+constexpr unsigned kUnitDistanceChanged = 0x8054;
+constexpr unsigned kUnitRopeDiameterChanged = 0x805C;
 constexpr unsigned kCompareCaldrixData = 0x8056;
 constexpr unsigned kEditMeasComment = 0x805D;
 constexpr unsigned kOpenEscalatorCampaign = 0x806B;
@@ -549,6 +553,124 @@ TEST_F(ProjectPageHandlers, UnitChangesConvertTheFieldsAndCountAsEdits) {
     EXPECT_EQ(static_cast<QLabel*>(m_page->Control(c.label))->text(), c.unit) << c.before;
     EXPECT_EQ(SaveEnabled(), QString(c.before) != c.after) << c.before;
   }
+}
+
+// The number fields show the stored values rounded to their units' decimals. A Save that
+// changes only the street, in either UI language and with any display units, keeps every stored
+// number exactly: a field still showing its rounded text stands for the value behind it. A unit
+// changed while a project is shown shows the stored values in the new units, as the project
+// shown afresh in them, and is no edit.
+TEST_F(ProjectPageHandlers, ASaveOfTheStreetKeepsTheStoredNumbersBehindTheirRoundedTexts) {
+  struct NUMBERS {
+    const char* name;
+    int type;  // 0 lift, 1 escalator
+    double ratedSpeed, ratedLoad, ropeDia_mm, stichmass, angle, length, width;
+  } const projects[] = {
+      {"lift typed finely", 0, 1.625, 1.26, 10.25, 1500.5, 0, 0, 0},
+      {"lift 1.6 m/s 630 kg", 0, 1.6, 630, 8, 1500, 0, 0, 0},
+      {"escalator", 1, 0.5, 0, 0, 0, 30.125, 12.345, 1.0049},
+  };
+  // The unit settings and the messages of their changes.
+  static constexpr std::pair<const char*, unsigned> unitKeys[] = {{"Units/Speed", kUnitSpeedChanged},
+                                                                  {"Units/Load", kUnitLoadChanged},
+                                                                  {"Units/Diameter", kUnitDiameterChanged},
+                                                                  {"Units/RopeDiameter", kUnitRopeDiameterChanged},
+                                                                  {"Units/Distance", kUnitDistanceChanged}};
+  struct UNITS {
+    const char* name;
+    int units[std::size(unitKeys)];  // in the order of unitKeys
+    bool changedWhileShown;  // shown in the metric units first, then changed on the settings page
+  } const unitSets[] = {
+      {"metric", {SPEED_MS, LOAD_KG, DIA_MM, ROPEDIA_MM, DIST_M}, false},
+      {"fps, short tons, inches, ft", {SPEED_FPS, LOAD_TNSH, DIA_IN, ROPEDIA_IN, DIST_FT}, false},
+      {"fps, short tons, inches, ft changed while shown", {SPEED_FPS, LOAD_TNSH, DIA_IN, ROPEDIA_IN, DIST_FT}, true},
+  };
+  const int numberEdits[] = {CProjectDlg::IDC_RATED_SPEED, CProjectDlg::IDC_RATED_LOAD,  CProjectDlg::IDC_ROPE_DIA,
+                             CProjectDlg::IDC_RAIL_DISTANCE, CProjectDlg::IDC_INCLINATION, CProjectDlg::IDC_ESC_LENGTH,
+                             CProjectDlg::IDC_ESC_WIDTH};
+  auto setUnits = [](const UNITS& u) {
+    for (std::size_t i = 0; i < std::size(unitKeys); ++i) QSettings().setValue(unitKeys[i].first, u.units[i]);
+  };
+  AddProject(1, "Alpha");
+  Open();
+  for (const bool german : {false, true}) {
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(
+        QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", german ? ".de.txt" : ".en.txt")));
+    for (const NUMBERS& p : projects) {
+      for (const UNITS& u : unitSets) {
+        SCOPED_TRACE(std::string(german ? "German, " : "English, ") + p.name + ", " + u.name);
+        ASSERT_TRUE(Exec(QStringLiteral("UPDATE Projekte SET Installation_Type = %1, ratedSpeed = %2, ratedLoad = %3, "
+                                        "ropeDia_mm = %4, stichmass = %5, escalator_angle = %6, escalator_length = %7, "
+                                        "escalator_width = %8, aStrasse = NULL WHERE DataID = 1")
+                             .arg(p.type)
+                             .arg(p.ratedSpeed, 0, 'g', 17)
+                             .arg(p.ratedLoad, 0, 'g', 17)
+                             .arg(p.ropeDia_mm, 0, 'g', 17)
+                             .arg(p.stichmass, 0, 'g', 17)
+                             .arg(p.angle, 0, 'g', 17)
+                             .arg(p.length, 0, 'g', 17)
+                             .arg(p.width, 0, 'g', 17)));
+        // The project shown afresh in the units.
+        setUnits(u);
+        m_page->OnTreeSelectProject(0, -1);
+        Select(1);
+        std::map<int, QString> fresh;
+        for (int id : numberEdits) fresh[id] = Edit(id)->text();
+        if (u.changedWhileShown) {
+          setUnits(unitSets[0]);
+          m_page->OnTreeSelectProject(0, -1);
+          Select(1);
+          setUnits(u);
+          for (std::size_t i = 0; i < std::size(unitKeys); ++i)
+            Send(unitKeys[i].second, u.units[i], unitSets[0].units[i]);
+          for (int id : numberEdits) EXPECT_EQ(Edit(id)->text(), fresh[id]) << id;
+          EXPECT_FALSE(SaveEnabled());
+          EXPECT_FALSE(m_page->IsModified());
+        }
+        Edit(CProjectDlg::IDC_STREET)->setText("Hauptstrasse 1");
+        ASSERT_TRUE(SaveEnabled());
+        Button(CProjectDlg::IDC_SAVE)->click();
+
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(Column(1, "aStrasse").toString(), "Hauptstrasse 1");
+        EXPECT_EQ(Column(1, "ratedSpeed").toDouble(), p.ratedSpeed);
+        EXPECT_EQ(Column(1, "ratedLoad").toDouble(), p.ratedLoad);
+        EXPECT_EQ(Column(1, "ropeDia_mm").toDouble(), p.ropeDia_mm);
+        EXPECT_EQ(Column(1, "stichmass").toDouble(), p.stichmass);
+        EXPECT_EQ(Column(1, "escalator_angle").toDouble(), p.angle);
+        EXPECT_EQ(Column(1, "escalator_length").toDouble(), p.length);
+        EXPECT_EQ(Column(1, "escalator_width").toDouble(), p.width);
+        // The page shows what is stored, as it showed it before.
+        for (int id : numberEdits) EXPECT_EQ(Edit(id)->text(), fresh[id]) << id;
+        EXPECT_FALSE(SaveEnabled());
+      }
+    }
+  }
+  // The figures of the worked cases as the page shows them.
+  const std::pair<const char*, const char*> lift16[] = {{"5.2", "0.69"}, {"5,2", "0,69"}};
+  QSettings().remove("Units");
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_TRUE(Exec("UPDATE Projekte SET Installation_Type = 0, ratedSpeed = 1.625, ratedLoad = 1.26, ropeDia_mm = 10.25 "
+                   "WHERE DataID = 1"));
+  m_page->OnTreeSelectProject(0, -1);
+  Select(1);
+  EXPECT_EQ(Edit(CProjectDlg::IDC_RATED_LOAD)->text(), "1");
+  EXPECT_EQ(Edit(CProjectDlg::IDC_ROPE_DIA)->text(), "10,2");
+  ASSERT_TRUE(Exec("UPDATE Projekte SET ratedSpeed = 1.6, ratedLoad = 630 WHERE DataID = 1"));
+  for (const bool german : {false, true}) {
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
+    QSettings().remove("Units");
+    m_page->OnTreeSelectProject(0, -1);
+    Select(1);
+    QSettings().setValue("Units/Speed", SPEED_FPS);
+    QSettings().setValue("Units/Load", LOAD_TNSH);
+    Send(kUnitSpeedChanged, SPEED_FPS, SPEED_MS);
+    Send(kUnitLoadChanged, LOAD_TNSH, LOAD_KG);
+    EXPECT_EQ(Edit(CProjectDlg::IDC_RATED_SPEED)->text(), lift16[german].first);
+    EXPECT_EQ(Edit(CProjectDlg::IDC_RATED_LOAD)->text(), lift16[german].second);
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
 }
 
 TEST_F(ProjectPageHandlers, ChangedLimitSetsKeepTheSelectedSetOrNoneWhenItWasDeleted) {

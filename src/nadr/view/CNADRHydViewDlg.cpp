@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -263,9 +264,7 @@ void CNADRHydViewDlg::LoadHydraulicPanel() {
   static_cast<QRadioButton*>(HydControl(IDC_INDIRECT))->setChecked(!direct);
   EnableSuspension(!direct);
   // The shown values are rounded: filling the edits must not store them back.
-  for (const HYDNUMBERFIELD& field : kHydNumberFields) SetEditText(field.id, NumberFieldText(field.id));
-  m_doneValues.clear();
-  for (const HYDNUMBERFIELD& field : kHydNumberFields) m_doneValues[field.id] = StoredNumberField(field.id);
+  for (const HYDNUMBERFIELD& field : kHydNumberFields) ShowNumberField(field.id);
   SetEditText(IDC_SUSP_IN, QString::number(r.SuspIn));
   SetEditText(IDC_SUSP_OUT, QString::number(r.SuspOut));
 }
@@ -326,6 +325,12 @@ QString CNADRHydViewDlg::NumberFieldText(int id) const {
   }
 }
 
+void CNADRHydViewDlg::ShowNumberField(int id) {
+  const QString text = NumberFieldText(id);
+  SetEditText(id, text);
+  m_shownNumbers.Show(id, StoredNumberField(id), text);
+}
+
 bool CNADRHydViewDlg::StoreNumberField(int id, double value) {
   PROJECTRECORD& r = Project();
   auto store = [](auto& field, double stored) {
@@ -353,7 +358,11 @@ void CNADRHydViewDlg::OnValueEdit(int id) {
   if (m_bFilling || m_bClosing) return;
   if (HydNumberFieldOf(id) != nullptr) {
     // Each text that reads is taken at once; one that does not waits, unstored, until the
-    // user is done with the field.
+    // user is done with the field. The text the field was given stands for the value behind it.
+    if (const std::optional<double> kept = m_shownNumbers.Behind(id, Edit(id)->text())) {
+      StoreNumberField(id, *kept);
+      return;
+    }
     const PROJECTFIELDNUMBER judged = ReadNumberField(id);
     if (!judged.refusal) StoreNumberField(id, judged.value);
     return;
@@ -374,23 +383,21 @@ void CNADRHydViewDlg::OnNumberFieldDone(int id, bool takeFocus) {
   if (field == nullptr || m_bFilling || m_bRefusing) return;
   // A field that still shows the stored value, rounded for the display, is left alone: read
   // back, the rounded text would replace the stored value.
-  if (Edit(id)->text() == NumberFieldText(id)) {
-    m_doneValues[id] = StoredNumberField(id);
+  if (const std::optional<double> kept = m_shownNumbers.Behind(id, Edit(id)->text())) {
+    StoreNumberField(id, *kept);
     return;
   }
   const PROJECTFIELDNUMBER judged = ReadNumberField(id);
   if (!judged.refusal) {
     // The field shows what was stored, in the UI language's form.
     StoreNumberField(id, judged.value);
-    SetEditText(id, NumberFieldText(id));
-    m_doneValues[id] = judged.value;
+    ShowNumberField(id);
     return;
   }
   // Nothing of what was typed since is kept: the value from before goes back.
   const QString typed = Edit(id)->text();
-  const auto before = m_doneValues.find(id);
-  if (before != m_doneValues.end()) StoreNumberField(id, before->second);
-  SetEditText(id, NumberFieldText(id));
+  if (const std::optional<double> before = m_shownNumbers.Stored(id)) StoreNumberField(id, *before);
+  ShowNumberField(id);
   m_bRefusing = true;
   ShowMessageBox(this, FieldRefusalText(*judged.refusal, UiTextOfId(field->captionId), typed), QString(),
                  MB_OK | MB_ICONWARNING);
@@ -471,8 +478,9 @@ void CNADRHydViewDlg::OnHydDetails() {
   r.hyd_dia_piston = diameter;
   r.hyd_eff_area_total = total;
   // The edit shows the total rounded; the stored total is the computed one.
-  SetEditText(IDC_PISTON_AREA, NadrHydNumberText(dlg.m_dTotalArea, m_units.areaDecimals));
-  m_doneValues[IDC_PISTON_AREA] = total;
+  const QString totalText = NadrHydNumberText(dlg.m_dTotalArea, m_units.areaDecimals);
+  SetEditText(IDC_PISTON_AREA, totalText);
+  m_shownNumbers.Show(IDC_PISTON_AREA, total, totalText);
   if (!changed) return;
   MarkChanged({"hyd_noof_pistons", "hyd_eff_area_piston", "hyd_dia_piston", "hyd_eff_area_total"});
   if (m_bInitialised) RestartSaveTimer();

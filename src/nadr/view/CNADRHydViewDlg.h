@@ -34,6 +34,7 @@
 #include "nadr/eval/NadrHydraulicPanel.h"
 #include "nadr/view/NadrLiveRecording.h"
 #include "projects/ProjectFieldValues.h"
+#include "projects/ShownNumberFields.h"
 
 class CHydDetailsDlg;
 class COmbr4;
@@ -150,6 +151,8 @@ private:
   double StoredNumberField(int id) const;
   // The stored value of a number field, as the field shows it.
   QString NumberFieldText(int id) const;
+  // Shows the record's value in number field `id` and keeps it behind the text.
+  void ShowNumberField(int id);
   // Stores a number field's value into the record; true when it changed.
   bool StoreNumberField(int id, double value);
   // The user is done with a number field (Enter, or the focus left it, or the tab closes): a
@@ -188,8 +191,8 @@ private:
   bool m_bFilling = false;   // the panel is being filled: edits change nothing
   bool m_bClosing = false;   // the close handshake has begun
   bool m_bRefusing = false;  // a refusal is being shown
-  // The value of each number field when the user was last done with it (stored units).
-  std::map<int, double> m_doneValues;
+  // The value of each number field when the user was last done with it, with its text.
+  CShownNumberFields m_shownNumbers;
   int m_nNotListed = 0;      // recordings beyond the test slots
   // The live recording: the flags shared with its two threads, the threads, and the
   // private folder of its temporary file.
