@@ -302,7 +302,14 @@ CQuillonDlg::CQuillonDlg(QWidget* parent)
   }
 }
 
-CQuillonDlg::~CQuillonDlg() = default;
+CQuillonDlg::~CQuillonDlg() {
+  // The views end first, while this window still relays their messages and the pages take
+  // them: each saves what it changed as it goes, also when the program closes.
+  QList<QPointer<QWidget>> views;
+  for (const CPaneContainer::TABENTRY& tab : m_pContainer->TabList())
+    if (!IsPageId(tab.nCtrlId) && tab.pWnd != nullptr) views << tab.pWnd;
+  for (const QPointer<QWidget>& view : views) delete view.data();
+}
 
 void CQuillonDlg::OnTimer() {
   // Only the first tick offers the tip; not while the close check waits.

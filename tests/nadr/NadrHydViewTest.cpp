@@ -108,6 +108,18 @@ protected:
   bool WaitFor(Pred pred) {
     return testsupport::WaitUntil(pred);
   }
+  // Closes the program as the user does, with the view still open, and starts it again.
+  void CloseProgramAndStartAgain() {
+    m_recorder.reset();
+    m_view = nullptr;
+    m_main->done(QDialog::Rejected);
+    ASSERT_EQ(m_main->result(), QDialog::Accepted);  // the close check agreed
+    m_main.reset();
+    m_main = std::make_unique<CQuillonDlg>();
+    m_page = qobject_cast<CProjectDlg*>(m_main->Page(CQuillonDlg::PAGE_PROJECT));
+    ASSERT_NE(m_page, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([this] { return !m_page->IsLoading(); }));
+  }
   int TestEvaluatedStates() {
     int n = 0;
     for (const auto& m : m_recorder->Messages())
@@ -517,7 +529,9 @@ TEST_F(NadrHydView, ShowsARefusedRatedLoadAt1366x768) {
   Shot(m_main.get());
 }
 
-TEST_F(NadrHydView, TimerSavesTheHydraulicColumnsAndTheCloseEverythingElse) {
+// One second after the last change the columns changed since the last save are saved, the
+// rated load typed as well as the hydraulic columns; the tab's close saves what changed after.
+TEST_F(NadrHydView, TimerSavesTheChangedColumnsAndTheCloseWhatChangedSince) {
   CClockSpeedScope fast(50.0);  // the second after the last change passes in 20 ms
   WriteSet({});
   CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) { r.Elevator_Type = 1; });
@@ -539,15 +553,70 @@ TEST_F(NadrHydView, TimerSavesTheHydraulicColumnsAndTheCloseEverythingElse) {
   const PROJECTRECORD timed = Stored();
   EXPECT_EQ(timed.Elevator_Type, 2);
   EXPECT_EQ(timed.weightCar, 800.0);
-  EXPECT_NE(timed.ratedLoad, 1250.0);  // not a column of the timer's save
+  EXPECT_EQ(timed.ratedLoad, 1250.0);
+  EXPECT_TRUE(view->ChangedColumns().isEmpty());
 
   direct->click();
   EXPECT_FALSE(view->HydControl(CNADRHydViewDlg::IDC_SUSP_IN)->isEnabled());
   ASSERT_TRUE(WaitFor([&] { return Stored().Elevator_Type == 1; }));
 
+  Type(view, CNADRHydViewDlg::IDC_CAR_WEIGHT, "900");
   CloseTab();
   EXPECT_FALSE(ViewIsOpen());
   EXPECT_EQ(Stored().ratedLoad, 1250.0);
+  EXPECT_EQ(Stored().weightCar, 900.0);
+}
+
+// A rated load typed into the panel is kept when the program is closed with the view open
+// before the save's second is up: the main window ends its views while the project page still
+// takes their saves. Started again, the view shows it.
+TEST_F(NadrHydView, ARatedLoadTypedIsKeptWhenTheProgramClosesWithTheViewOpen) {
+  struct LANGUAGE {
+    bool german;
+    const char* typed;
+    double kg;
+  } const languages[] = {{false, "1,250", 1250.0}, {true, "1.300", 1300.0}};
+  UiLanguageOfTest ui;
+  WriteSet({});
+  for (const LANGUAGE& language : languages) {
+    SCOPED_TRACE(language.typed);
+    ASSERT_TRUE(ui.Use(language.german));
+    CNADRHydViewDlg* view = OpenHyd();
+    ASSERT_NE(view, nullptr);
+    TypeAndEnter(EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD), QString::fromLatin1(language.typed));
+    ASSERT_EQ(view->Measurement().project.ratedLoad, language.kg);
+    ASSERT_TRUE(view->SaveTimerPending());  // the close, not the timer, saves it
+    CloseProgramAndStartAgain();
+    EXPECT_EQ(Stored().ratedLoad, language.kg);
+    view = OpenHyd();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD)->text(), QString::number(language.kg));
+  }
+}
+
+// A column the view has saved is not sent again: a rated load saved on the project page since
+// stays in the database and on the page when the view's tab closes; what the view changed
+// after it is saved.
+TEST_F(NadrHydView, ARatedLoadSavedOnTheProjectPageSinceIsKeptWhenTheViewCloses) {
+  CClockSpeedScope fast(50.0);  // the second after the last change passes in 20 ms
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) { r.ratedLoad = 630.0; });
+  ASSERT_NE(view, nullptr);
+  Type(view, CNADRHydViewDlg::IDC_RATED_LOAD, "1000");
+  ASSERT_TRUE(WaitFor([&] { return Stored().ratedLoad == 1000.0; }));
+
+  m_page->OnTreeSelectProject(0, m_DataID);
+  QLineEdit* pageLoad = m_page->Edit(CProjectDlg::IDC_RATED_LOAD);
+  ASSERT_EQ(pageLoad->text(), "1000");
+  pageLoad->setText("1200");
+  static_cast<QPushButton*>(m_page->Control(CProjectDlg::IDC_SAVE))->click();
+  ASSERT_EQ(Stored().ratedLoad, 1200.0);
+
+  Type(view, CNADRHydViewDlg::IDC_CAR_WEIGHT, "900");
+  CloseTab();
+  EXPECT_EQ(Stored().ratedLoad, 1200.0);
+  EXPECT_EQ(Stored().weightCar, 900.0);
+  EXPECT_EQ(pageLoad->text(), "1200");
 }
 
 TEST_F(NadrHydView, UserIdGoesIntoTheProjectFileAndTheTreeText) {

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "charts/CChartCtrl.h"
 #include "controls/CColorStatic.h"
@@ -416,8 +417,7 @@ void CNADRA17ViewDlg::StoreMeasuredStaticPressure(const CNadrEval* staticPressur
   if (before.SuspIn != m_measurement.project.SuspIn || before.SuspOut != m_measurement.project.SuspOut)
     MarkChanged({"SuspIn", "SuspOut"});
   MarkChanged({"hyd_static_meas_pressure"});
-  PostMessage(window(), WM_SAVE_PROJECT_DATA, 0, PROJSAVE_HYDRAULIC,
-              MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
+  SaveChangedColumns(PROJSAVE_HYDRAULIC, true);
 }
 
 void CNADRA17ViewDlg::ReevaluateRemovedDependants() {
@@ -469,11 +469,13 @@ bool CNADRA17ViewDlg::SaveReportHeaderLines() {
   return result == NADRHEADERSAVE::Saved;
 }
 
-void CNADRA17ViewDlg::SendProjectColumns() {
+void CNADRA17ViewDlg::SaveChangedColumns(int mask, bool post) {
   QWidget* main = window();
-  if (main == nullptr || main == this) return;
-  SendMessage(main, WM_SAVE_PROJECT_DATA, 0, PROJSAVE_ALL,
-              MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, m_changedColumns}));
+  if (m_changedColumns.isEmpty() || main == nullptr || main == this) return;
+  MessagePayloadPtr payload =
+      MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, std::exchange(m_changedColumns, {})});
+  if (post) PostMessage(main, WM_SAVE_PROJECT_DATA, 0, mask, std::move(payload));
+  else SendMessage(main, WM_SAVE_PROJECT_DATA, 0, mask, std::move(payload));
 }
 
 void CNADRA17ViewDlg::SaveOnLeaving() {
@@ -481,7 +483,7 @@ void CNADRA17ViewDlg::SaveOnLeaving() {
   m_bLeft = true;
   m_runner.Stop();
   SaveReportHeaderLines();
-  SendProjectColumns();
+  SaveChangedColumns(PROJSAVE_ALL, false);
 }
 
 LRESULT CNADRA17ViewDlg::OnTabClose(WPARAM wParam, LPARAM lParam) {

@@ -93,7 +93,7 @@ public:
   QWidget* Control(int id) const;
   // The status line as shown ("" when hidden).
   QString StatusText() const;
-  // The project columns the view changed and sends on close.
+  // The project columns the view changed since it last saved them.
   const QStringList& ChangedColumns() const noexcept { return m_changedColumns; }
 
   // Shows the status area: the busy animation by `animate`, `text` when not empty, the icon
@@ -229,8 +229,14 @@ protected:
 
   // The view's project record (the derived view's panel edits it).
   PROJECTRECORD& Project() noexcept { return m_measurement.project; }
-  // Notes columns the view changed; they are saved when the view closes.
+  // Notes columns the view changed; they go with the view's next save, when it closes at the
+  // latest.
   void MarkChanged(std::initializer_list<const char*> columns);
+  // Hands the record with the columns changed since the last save to the project page (sent,
+  // or posted when `post`; `mask` as WM_SAVE_PROJECT_DATA's) and forgets them: a later save
+  // writes only what changed after it, never an older copy of a column saved elsewhere since.
+  // Nothing changed, nothing is sent.
+  void SaveChangedColumns(int mask, bool post);
   // Sizes the per-test states after tests were appended to the runner; existing states stay.
   void SyncTestStates();
   // A lasting remark for the status line, shown instead of the neutral texts.
@@ -276,7 +282,6 @@ private:
   void SaveOnLeaving();
   // Asks the project page for the project's archive at `path`; true when it was written.
   bool ExportProjectArchive(const QString& path);
-  void SendProjectColumns();
   int RowOfTest(int index) const;
   // Whether no thread may be writing test `index`'s rows and flags: no thread runs, or the
   // test's evaluated state has arrived.

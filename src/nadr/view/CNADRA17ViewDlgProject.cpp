@@ -114,6 +114,6 @@ void CNADRA17ViewDlg::SetStandard(std::uint8_t standard) {
     m_pList->SetItemText(row, 2, QStringLiteral("0 %"));
     m_pList->SetItemText(row, kNadrProjectResultsColumn, QString());
   }
-  SendProjectColumns();
+  SaveChangedColumns(PROJSAVE_ALL, false);
   m_runner.StartEvaluation();
 }

@@ -80,12 +80,8 @@ constexpr HYDVIEWCONTROL kHydViewControls[] = {
 // weights), which the hydraulic panel replaces.
 constexpr std::pair<int, int> kHydHiddenRanges[] = {{1185, 1203}, {1207, 1213}};
 
-// The columns the save timer writes (lift type, hydraulic values, weights); the others wait
-// for the close.
-constexpr const char* kHydTimerColumns[] = {"Elevator_Type",     "hyd_static_pressure", "hyd_static_meas_pressure",
-                                            "hyd_noof_pistons",  "hyd_eff_area_piston", "hyd_eff_area_total",
-                                            "hyd_dia_piston",    "weightCar",           "weightCW"};
-constexpr int kHydTimerMask = PROJSAVE_HYDRAULIC | PROJSAVE_WEIGHTS;
+// The column groups of the save timer's message (the columns it names are the ones written).
+constexpr int kHydTimerMask = PROJSAVE_HYDRAULIC | PROJSAVE_WEIGHTS | PROJSAVE_LOAD | PROJSAVE_SUSPENSION;
 
 constexpr std::size_t kHydUserIdLength = 16;
 
@@ -422,12 +418,8 @@ void CNADRHydViewDlg::RestartSaveTimer() {
 
 void CNADRHydViewDlg::OnTimer(int id) {
   if (id != kSaveTimer || m_bClosing) return;
-  QStringList columns;
-  for (const char* column : kHydTimerColumns)
-    if (ChangedColumns().contains(QLatin1String(column))) columns << QLatin1String(column);
-  QWidget* main = window();
-  if (columns.isEmpty() || main == nullptr || main == this) return;
-  PostMessage(main, WM_SAVE_PROJECT_DATA, 0, kHydTimerMask, MakeMessagePayload(PROJECTRECORDCOLUMNS{Project(), columns}));
+  // Sent, not posted: saved before anything else happens, the program's close included.
+  SaveChangedColumns(kHydTimerMask, false);
 }
 
 void CNADRHydViewDlg::OnUserIdChanged() {

@@ -9,11 +9,13 @@
 // project page's rule: a text that reads (an emptied field is 0, not entered) is taken as
 // typed; one that is no number, or a negative value, is not, and when the user is done with
 // the field (Enter, the focus leaves it, the tab closes) it is refused by the field's name and
-// the field and the record go back to the value from before. One second (program clock)
-// after the last change the lift type, the hydraulic columns and the car weight that changed
-// are posted to the main window with WM_SAVE_PROJECT_DATA; the rest is saved with every
-// changed column when the tab closes. The user ID goes into DOV/PROJDATA.TML and the project
-// tree's text of the measurement (WM_TREE_SET_ITEM_TEXT).
+// the field and the record go back to the value from before. A field whose text is still the
+// one it was given stands for the stored value behind its rounded text. One second (program
+// clock) after the last change the columns changed since the last save are sent to the main
+// window with WM_SAVE_PROJECT_DATA; what changed after that goes when the view ends (its tab
+// closed, or the program). A column saved is not sent again, so that a value saved elsewhere
+// since is kept. The user ID goes into DOV/PROJDATA.TML and the project tree's text of the
+// measurement (WM_TREE_SET_ITEM_TEXT).
 //
 // Tests: the scan lists the recordings and only this view's loader loads them (the base lists
 // none). A stored recording (WM_PRESSURE_FILE) becomes a new test that is loaded on the UI
