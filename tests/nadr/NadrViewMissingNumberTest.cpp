@@ -145,7 +145,7 @@ TEST_F(NadrViewMissingNumber, RatedSpeedZeroUnderEachStandard) {
     for (int id : {Id(4, 2), Id(4, 4)}) EXPECT_TRUE(Hidden(id)) << id;
     EXPECT_NE(LabelColor(Id(4, 0)), CNADRA17ViewDlg::FailColor());
     EXPECT_TRUE(Note().startsWith(missing)) << Note().toStdString();
-    if (c.standard == NADRSTANDARD_A17 && c.gearType == 1) PanelShot(c.german ? "speed-de" : "speed", safeties);
+    if ((c.standard == NADRSTANDARD_A17 && c.gearType == 1) || c.german) PanelShot(c.german ? "speed-de" : "speed", safeties);
 
     // The report.
     const QString text = PrintText({.bGermanTexts = c.german});
