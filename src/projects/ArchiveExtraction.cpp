@@ -55,10 +55,7 @@ QString Folded(const QStringList& parts, qsizetype count) {
 // Whether a file entry states a size far beyond what its packed data can honestly hold (the
 // extraction never writes more than the stated size, so this bounds what it writes).
 bool ExpandsTooFar(const zip_stat_t& stat) {
-  if (!(stat.valid & ZIP_STAT_COMP_SIZE)) return false;
-  const zip_uint64_t bound =
-      stat.comp_size * CProjectArchive::kMaxExpansionRatio + static_cast<zip_uint64_t>(CProjectArchive::kExpansionAllowance);
-  return stat.size > bound;
+  return (stat.valid & ZIP_STAT_COMP_SIZE) && CProjectArchive::EntryExpandsTooFar(stat.size, stat.comp_size);
 }
 
 // A compression method as ZIP programs name it, else its number.

@@ -108,6 +108,11 @@ constexpr int kExportChangedText = 1734;
 // name differs from %2 only in case, and the import takes each name only once".
 constexpr int kExportNameRefusedText = 1736;
 constexpr int kExportNameTwiceText = 1737;
+// "The project's files pack more than %1 times smaller together ...", "%1 cannot be exported:
+// it packs more than %2 times smaller than it is ..." (what the import refuses as made to fill
+// the disk).
+constexpr int kExportPacksTooSmallText = 1738;
+constexpr int kExportFilePacksTooSmallText = 1739;
 // The wear monitor's folder in a project and its connection settings file, which holds a
 // password or AppKey that is only obscured.
 constexpr char kWearMonitorFolder[] = "OSTREL";
@@ -241,6 +246,28 @@ bool ImportTakesName(EXPORTWALK& walk, QHash<QString, QString>& taken, const QSt
     return false;
   }
   taken.insert(folded, path);
+  return true;
+}
+
+// Whether the import takes the archive as written (`archiveBytes` in all): no file expands
+// beyond what it takes of one entry, the files together not beyond what it takes of an archive
+// of that size. A file's packed size is known where it was deflated ahead; libzip deflates
+// the largest files itself and does not tell. False with the walk's error.
+bool ImportTakesWrittenArchive(EXPORTWALK& walk, qint64 archiveBytes) {
+  for (std::size_t i = 0; i < walk.listed.size(); ++i) {
+    const EXPORTWALK::LISTEDENTRY& file = walk.listed[i];
+    zip_stat_t stat;
+    if (file.folder || zip_stat_index(walk.archive, i, 0, &stat) != 0) continue;
+    if ((stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE) &&
+        CProjectArchive::EntryExpandsTooFar(stat.size, stat.comp_size)) {
+      walk.error = UiTextOfId(kExportFilePacksTooSmallText).arg(file.path).arg(CProjectArchive::kMaxExpansionRatio);
+      return false;
+    }
+  }
+  if (walk.totalBytes > CProjectArchive::ExpansionBound(archiveBytes)) {
+    walk.error = UiTextOfId(kExportPacksTooSmallText).arg(CProjectArchive::kMaxExpansionRatio);
+    return false;
+  }
   return true;
 }
 
@@ -504,6 +531,10 @@ qint64 CProjectArchive::ExpansionBound(qint64 archiveBytes) {
   return archiveBytes * ratio + kArchiveExpansionAllowance;
 }
 
+bool CProjectArchive::EntryExpandsTooFar(quint64 size, quint64 packed) {
+  return size > packed * kMaxExpansionRatio + static_cast<quint64>(kExpansionAllowance);
+}
+
 QString CProjectArchive::GetProjectFolder(CProjectDatabase& db, int DataID) {
   PROJECTRECORD record;
   if (!CProjectTable::LoadProjectNodeRecord(db, DataID, record)) return {};
@@ -586,7 +617,9 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     walk.skipInode = old.st_ino;
   }
   walk.projectFolder = QFileInfo(folder).canonicalFilePath();
-  zip_source_t* target = CreateSaverZipSource(saver, &openError, [&walk] { return ExportedFilesUnchanged(walk); });
+  zip_source_t* target = CreateSaverZipSource(saver, &openError, [&walk, &saver] {
+    return ExportedFilesUnchanged(walk) && ImportTakesWrittenArchive(walk, saver.size());
+  });
   ZipPtr archive(target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
     if (target) zip_source_free(target);

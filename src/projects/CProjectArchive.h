@@ -57,6 +57,9 @@ public:
 
   // What an archive file of archiveBytes may write in all (at most kMaxTotalBytes).
   static qint64 ExpansionBound(qint64 archiveBytes);
+  // Whether a file entry of `size` bytes packed into `packed` bytes would expand beyond
+  // kMaxExpansionRatio times its packed size plus kExpansionAllowance.
+  static bool EntryExpandsTooFar(quint64 size, quint64 packed);
 
   // The folder of the undeleted project DataID (<data root>/Projects/<DataDir>); empty when
   // there is no such project, DataDir is no plain folder name, or the database fails.

@@ -1859,7 +1859,7 @@ TEST_F(ProjectArchive, AFileChangedWhileTheExportReadsItRefusesTheExport) {
 // The export refuses what its own import would refuse, naming the limit in the UI language:
 // more entries than an archive may hold (here through a chain of links to folders, each
 // counting what it leads to), more bytes together (a sparse file that only states its size),
-// and names the import cannot take.
+// files that pack too small, and names the import cannot take.
 TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
   // chain/F0 holds 1,000 empty files; each further level holds 10 links to the level below it.
   for (int i = 0; i < 1000; ++i) WriteFile(Temp("chain/F0/%1.TML").arg(i), {});
@@ -1896,9 +1896,34 @@ TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
     EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
   }
 
+  // Files that pack far smaller than real recordings do (runs of zeros), which the import
+  // takes for an archive made to fill the disk: one large file, and many small ones that pass
+  // one by one but not together.
+  ASSERT_TRUE(LoadEnglishUiTexts());
+  const int zeroFile = MakeProject();
+  WriteFile(ProjectPath(zeroFile) + "/Sound/silence.TML", QByteArray(4 << 20, '\0'));
+  const int zeroFiles = MakeProject();
+  for (int i = 0; i < 24; ++i) WriteFile(ProjectPath(zeroFiles) + QStringLiteral("/Sound/%1.TML").arg(i), QByteArray(1 << 20, '\0'));
+  const struct {
+    int DataID;
+    QString error;
+  } packing[] = {
+      {zeroFile, ProjectPath(zeroFile) + "/Sound/silence.TML cannot be exported: it packs more than 100 times smaller than "
+                                         "it is (long runs of equal bytes), and the import refuses such a file (it takes it "
+                                         "for one made to fill the disk)."},
+      {zeroFiles, "The project's files pack more than 100 times smaller together, and the import refuses such an archive "
+                  "(it takes it for one made to fill the disk)."},
+  };
+  for (const auto& c : packing) {
+    WriteFile(Temp("old.cpf"), "old archive");
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), c.DataID, {}, &error));
+    EXPECT_EQ(error.toStdString(), c.error.toStdString());
+    EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
+  }
+
   // Names the import would refuse: two that differ only in case (files, or a file and a
   // folder), and one with a backslash. Either of the pair may be named first.
-  ASSERT_TRUE(LoadEnglishUiTexts());
   const struct {
     const char* what;
     std::vector<const char*> files;  // below the project folder
