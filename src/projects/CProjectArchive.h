@@ -84,7 +84,9 @@ public:
   // to a folder that holds it, and anything that is neither a file nor a folder, fail the
   // export with its name and the reason: nothing is left out without a word. So do a name
   // that is no UTF-8, a file another program changed between the listing and the end of the
-  // writing, more than kMaxEntries entries or kMaxTotalBytes (what the import would refuse).
+  // writing, and what the import would refuse: more than kMaxEntries entries or kMaxTotalBytes,
+  // names that differ only in case or are no path for it, files deflated ahead that expand
+  // beyond EntryExpandsTooFar, all files beyond ExpansionBound of the archive's size.
   // The project's own wear-monitor settings file stays out; any other one, whatever name or
   // link leads to it, fails the export naming the link and the file.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
