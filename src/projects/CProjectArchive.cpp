@@ -135,7 +135,8 @@ bool IsColumn(const QString& name, const char* column) {
 struct EXPORTWALK {
   zip_t* archive;
   CArchiveDeflateAhead* deflater;
-  // The archive being written, by device and inode, when it lies inside the project folder.
+  // The archive file the export replaces, by device and inode, so that one lying inside the
+  // project folder does not go into itself.
   dev_t skipDevice = 0;
   ino_t skipInode = 0;
   qint64 totalBytes = 0;
