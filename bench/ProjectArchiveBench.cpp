@@ -5,8 +5,10 @@
 // pattern like a recording (slowly changing 16-bit samples), so deflate has work to do. The
 // counter PeakRSS_MB is the process's highest resident size so far: the archive code streams,
 // so it stays far below the size of the project. The export alone is also timed beside
-// `zip -r` at its default level 6 over the same folder (anchor_ms; speed_ratio above 1: the
-// export is faster).
+// `zip -r` at its default level 6 over the same folder, in the same run (anchor_ms; speed_ratio
+// above 1: the export is faster; *_cpu_ms: processor time of all threads; subject_first_ms: the
+// first export of the process, as a user's), for 10,000 files of 4 KiB (samples, and text
+// lines, which deflate faster), 2,000 of 512 KiB and 64 of 16 MiB.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,7 +21,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "BenchPaired.h"
 #include "core/AppGlobals.h"
@@ -35,6 +40,15 @@ double PeakRssMB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Processor time, user and system, of this process (`who` RUSAGE_SELF) or of its waited-for
+// children (RUSAGE_CHILDREN), in seconds.
+double ProcessorSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct BENCHPROJECT {
   QTemporaryDir root;
   PROJECTDBSETTINGS settings;
@@ -42,7 +56,11 @@ struct BENCHPROJECT {
   int DataID = -1;
 };
 
-bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes) {
+// What the files hold: slowly changing 16-bit samples like a recording, or numbered text
+// lines like the project's data and settings files, which deflate many times faster.
+enum class CONTENT { Recording, Text };
+
+bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes, CONTENT kind = CONTENT::Recording) {
   g_strDataRoot = project.root.path();
   project.settings.driver = "QSQLITE";
   project.settings.databaseName = project.root.filePath("QuillonDB.sqlite");
@@ -57,12 +75,22 @@ bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes) {
   QByteArray content(static_cast<qsizetype>(fileSize), '\0');
   for (int f = 0; f < files; ++f) {
     std::uint32_t state = 12345u + static_cast<std::uint32_t>(f);
-    std::int32_t sample = 0;
-    for (qsizetype i = 0; i + 1 < content.size(); i += 2) {
-      state = state * 1664525u + 1013904223u;
-      sample += static_cast<std::int32_t>((state >> 28) & 0x7) - 3;
-      content[i] = static_cast<char>(sample & 0xFF);
-      content[i + 1] = static_cast<char>((sample >> 8) & 0xFF);
+    if (kind == CONTENT::Text) {
+      QByteArray lines;
+      for (int line = 0; lines.size() < content.size(); ++line) {
+        state = state * 1664525u + 1013904223u;
+        lines += "8;FIELD" + QByteArray::number(line) + ";value " + QByteArray::number(state) + " of file " +
+                 QByteArray::number(f) + "@\n";
+      }
+      content = lines.left(content.size());
+    } else {
+      std::int32_t sample = 0;
+      for (qsizetype i = 0; i + 1 < content.size(); i += 2) {
+        state = state * 1664525u + 1013904223u;
+        sample += static_cast<std::int32_t>((state >> 28) & 0x7) - 3;
+        content[i] = static_cast<char>(sample & 0xFF);
+        content[i + 1] = static_cast<char>((sample >> 8) & 0xFF);
+      }
     }
     QFile file(folder + '/' + kinds[f % kinds.size()] + QStringLiteral("/%1.TML").arg(f, 8, 16, QLatin1Char('0')));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
@@ -107,23 +135,60 @@ bool ZipFolder(const QString& folder, const QString& archive) {
   return zip.waitForFinished(-1) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
 }
 
+// range(0) files of range(1) KiB each, holding samples (range(2) = 0) or text lines (1).
 void BM_ExportBesideZip(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
-  const qint64 bytes = state.range(1) << 20;
-  if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) return state.SkipWithError("no zip program");
+  const qint64 bytes = static_cast<qint64>(files) * (state.range(1) << 10);
+  const CONTENT content = state.range(2) == 1 ? CONTENT::Text : CONTENT::Recording;
   BENCHPROJECT project;
-  if (!MakeProject(project, files, bytes)) return state.SkipWithError("cannot make the project");
+  if (!MakeProject(project, files, bytes, content)) return state.SkipWithError("cannot make the project");
   const QString folder = project.root.filePath(QStringLiteral("Projects/projdt%1").arg(project.DataID));
   const QString archive = project.root.filePath("bench.cpf");
   const QString zipped = project.root.filePath("bench.zip");
-  benchpaired::Run(
-      state, [&] { return ZipFolder(folder, zipped); },
-      [&] { return CProjectArchive::ExportProject(*project.db, archive, project.DataID); }, static_cast<double>(bytes));
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> zipProcessor;
+  std::vector<double> exportProcessor;
+  std::vector<double> exportSeconds;
+  const auto exportProject = [&] {
+    const double before = ProcessorSeconds(RUSAGE_SELF);
+    const auto t0 = Clock::now();
+    const bool done = CProjectArchive::ExportProject(*project.db, archive, project.DataID);
+    exportSeconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    exportProcessor.push_back(ProcessorSeconds(RUSAGE_SELF) - before);
+    return done;
+  };
+  if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) {
+    // The export alone, without its anchor.
+    state.SetLabel("no zip program");
+    for (auto _ : state) {
+      if (!exportProject()) return state.SkipWithError("the export failed");
+      state.SetIterationTime(exportSeconds.back());
+    }
+    state.counters["subject_ms"] = benchpaired::Median(exportSeconds) * 1e3;
+  } else {
+    benchpaired::Run(
+        state,
+        [&] {
+          const double before = ProcessorSeconds(RUSAGE_CHILDREN);
+          const bool done = ZipFolder(folder, zipped);
+          zipProcessor.push_back(ProcessorSeconds(RUSAGE_CHILDREN) - before);
+          return done;
+        },
+        exportProject, static_cast<double>(bytes));
+    state.counters["zip_MB"] = static_cast<double>(QFileInfo(zipped).size()) / 1e6;
+    state.counters["anchor_cpu_ms"] = benchpaired::Median(zipProcessor) * 1e3;
+  }
+  state.counters["subject_cpu_ms"] = benchpaired::Median(exportProcessor) * 1e3;
+  // The first export of the process, which is what a user waits for, and the slowest.
+  if (!exportSeconds.empty()) {
+    state.counters["subject_first_ms"] = exportSeconds.front() * 1e3;
+    state.counters["subject_max_ms"] = *std::max_element(exportSeconds.begin(), exportSeconds.end()) * 1e3;
+  }
   state.counters["archive_MB"] = static_cast<double>(QFileInfo(archive).size()) / 1e6;
-  state.counters["zip_MB"] = static_cast<double>(QFileInfo(zipped).size()) / 1e6;
   state.counters["PeakRSS_MB"] = PeakRssMB();
 }
-BENCHMARK(BM_ExportBesideZip)->Args({2000, 1024})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(BM_ExportBesideZip)->Args({10000, 4, 0})->Args({10000, 4, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ExportBesideZip)->Args({2000, 512, 0})->Args({64, 16 << 10, 0})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 // range(0) files of a few bytes, in one folder (range(1) = 1) or in 80 folders.
 void BM_ImportSmallFiles(benchmark::State& state) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/LinkChain.h"
 #include "platform/PlatformTexts.h"
@@ -94,22 +95,33 @@ qint64 CFileSaver::readData(char*, qint64) { return -1; }
 qint64 CFileSaver::writeData(const char* data, qint64 size) {
   if (m_fd < 0 || Failed()) return -1;
   const qint64 start = pos();
+  // A write back into the block being collected (an archive writer filling in the head of an
+  // entry it has just written) changes the block where it is; the rest goes on at its end.
+  const qint64 pendingEnd = m_nPendingAt + static_cast<qint64>(m_pending.size());
+  qint64 inside = 0;
+  if (!m_pending.empty() && start >= m_nPendingAt && start < pendingEnd) {
+    inside = std::min(size, pendingEnd - start);
+    std::memcpy(m_pending.data() + (start - m_nPendingAt), data, static_cast<std::size_t>(inside));
+  }
+  if (inside < size && !Append(data + inside, size - inside, start + inside)) return -1;
+  m_nEnd = std::max(m_nEnd, start + size);
+  return size;
+}
+
+bool CFileSaver::Append(const char* data, qint64 size, qint64 start) {
   // A seek elsewhere ends the block being collected.
-  if (!m_pending.empty() && start != m_nPendingAt + static_cast<qint64>(m_pending.size()) && !FlushPending()) return -1;
+  if (!m_pending.empty() && start != m_nPendingAt + static_cast<qint64>(m_pending.size()) && !FlushPending()) return false;
   if (size >= kSaverBlock) {
     // A whole block already: it goes to the system from the caller's bytes, behind the bytes
     // collected before it in the same call, and is never copied.
     const qint64 at = m_pending.empty() ? start : m_nPendingAt;
     const bool written = WriteAt(m_pending.data(), static_cast<qint64>(m_pending.size()), data, size, at);
     m_pending.clear();
-    if (!written) return -1;
-  } else {
-    if (m_pending.empty()) m_nPendingAt = start;
-    m_pending.insert(m_pending.end(), data, data + size);
-    if (static_cast<qint64>(m_pending.size()) >= kSaverBlock && !FlushPending()) return -1;
+    return written;
   }
-  m_nEnd = std::max(m_nEnd, start + size);
-  return size;
+  if (m_pending.empty()) m_nPendingAt = start;
+  m_pending.insert(m_pending.end(), data, data + size);
+  return static_cast<qint64>(m_pending.size()) < kSaverBlock || FlushPending();
 }
 
 bool CFileSaver::WriteAt(const char* head, qint64 headSize, const char* data, qint64 size, qint64 offset) {

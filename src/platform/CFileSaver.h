@@ -69,6 +69,9 @@ private:
   // Writes `headSize` bytes from `head` and then `size` bytes from `data` at `offset` (in one
   // call where the system takes them all).
   bool WriteAt(const char* head, qint64 headSize, const char* data, qint64 size, qint64 offset);
+  // Writes `size` bytes from `data` at `start`, behind the block being collected or in a new
+  // one (a large write straight to the system); false when the system refused.
+  bool Append(const char* data, qint64 size, qint64 start);
   bool FlushPending();
 
   QString m_strTarget;

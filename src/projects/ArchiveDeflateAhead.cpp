@@ -2,17 +2,51 @@
 #include "platform/ReadableFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
-// Bytes of a file read and deflated at a time.
+// Bytes of a file read and deflated at a time, and of deflated bytes taken from zlib at a time.
 constexpr qint64 kDeflatePiece = 256 * 1024;
+constexpr std::size_t kDeflatedPiece = 64 * 1024;
 }  // namespace
+
+// What a worker keeps from file to file: its deflate stream, reset for each file, and the
+// buffers a file is read into and deflated into, made once and never cleared (each byte is
+// written before it is read). A fresh stream and fresh zeroed buffers for every file cost a
+// small file many times its deflate.
+class CArchiveDeflateAhead::Workspace {
+public:
+  explicit Workspace(int level)
+      : m_piece(std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(kDeflatePiece))),
+        m_deflated(std::make_unique_for_overwrite<unsigned char[]>(kDeflatedPiece)) {
+    // Raw deflate (no zlib header), as a zip entry holds it; zip's own window and memory level.
+    m_bReady = deflateInit2(&m_stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~Workspace() {
+    if (m_bReady) deflateEnd(&m_stream);
+  }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // The stream, ready for a new file; null when zlib could not make it.
+  z_stream* Stream() {
+    if (!m_bReady || deflateReset(&m_stream) != Z_OK) return nullptr;
+    return &m_stream;
+  }
+  unsigned char* Piece() { return m_piece.get(); }
+  unsigned char* Deflated() { return m_deflated.get(); }
+
+private:
+  z_stream m_stream{};
+  bool m_bReady = false;
+  std::unique_ptr<unsigned char[]> m_piece;
+  std::unique_ptr<unsigned char[]> m_deflated;
+};
 
 // The libzip source of one job: its deflated bytes, read once, in order.
 class CArchiveDeflateAhead::Source {
@@ -92,7 +126,8 @@ CArchiveDeflateAhead::~CArchiveDeflateAhead() {
     std::lock_guard lock(m_lock);
     m_bStop = true;
   }
-  m_wake.notify_all();
+  m_workWake.notify_all();
+  m_readyWake.notify_all();
   for (std::thread& worker : m_workers) worker.join();
 }
 
@@ -114,16 +149,17 @@ zip_source_t* CArchiveDeflateAhead::AddFile(zip_t* archive, const QString& path,
     Release(index);
     return nullptr;
   }
-  m_wake.notify_all();
+  m_workWake.notify_one();
   return source;
 }
 
 void CArchiveDeflateAhead::Work() {
+  Workspace space(m_nLevel);
   for (;;) {
     FILEJOB* job = nullptr;
     {
       std::unique_lock lock(m_lock);
-      m_wake.wait(lock, [this] {
+      m_workWake.wait(lock, [this] {
         return m_bStop || (m_nNext < m_jobs.size() &&
                            (m_nNext == m_nWritten || m_nAhead + m_jobs[m_nNext].size <= m_nBudget));
       });
@@ -132,75 +168,77 @@ void CArchiveDeflateAhead::Work() {
       job->budgeted = job->size;
       m_nAhead += job->budgeted;
     }
-    Deflate(*job);
+    Deflate(*job, space);
     {
       std::lock_guard lock(m_lock);
       job->ready = true;
     }
-    m_wake.notify_all();
+    m_readyWake.notify_all();
   }
 }
 
-void CArchiveDeflateAhead::Deflate(FILEJOB& job) const {
+void CArchiveDeflateAhead::Deflate(FILEJOB& job, Workspace& space) const {
   QFile file(job.path);
   job.failed = true;
   if (!OpenFileForReading(file, nullptr, QIODevice::Unbuffered)) return;
-  job.mtime = QFileInfo(file).lastModified().toSecsSinceEpoch();
-  z_stream stream{};
-  // Raw deflate (no zlib header), as a zip entry holds it; zip's own window and memory level.
-  if (deflateInit2(&stream, m_nLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  job.deflated.resize(deflateBound(&stream, static_cast<uLong>(job.size)) + 64);
-  std::vector<unsigned char> piece(static_cast<std::size_t>(kDeflatePiece));
+  // From what the open learnt of the file: no further look at it by name.
+  job.mtime = file.fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch();
+  z_stream* stream = space.Stream();
+  if (!stream) return;
+  // Grows as zlib hands out deflated bytes: a small file's entry takes no more room than it needs.
+  std::vector<unsigned char> deflated;
   uLong crc = crc32(0L, Z_NULL, 0);
   std::uint64_t read = 0;
   bool ok = true;
   int flush = Z_NO_FLUSH;
   do {
-    const qint64 got = file.read(reinterpret_cast<char*>(piece.data()), kDeflatePiece);
+    const qint64 got = file.read(reinterpret_cast<char*>(space.Piece()), kDeflatePiece);
     if (got < 0) {
       ok = false;
       break;
     }
     read += static_cast<std::uint64_t>(got);
-    crc = crc32(crc, piece.data(), static_cast<uInt>(got));
+    crc = crc32(crc, space.Piece(), static_cast<uInt>(got));
     flush = got < kDeflatePiece ? Z_FINISH : Z_NO_FLUSH;
-    stream.next_in = piece.data();
-    stream.avail_in = static_cast<uInt>(got);
+    stream->next_in = space.Piece();
+    stream->avail_in = static_cast<uInt>(got);
     int status = Z_OK;
     do {
-      // A file that grew since it was listed needs more room than its bound.
-      if (stream.total_out == job.deflated.size()) job.deflated.resize(job.deflated.size() * 2);
-      stream.next_out = job.deflated.data() + stream.total_out;
-      stream.avail_out = static_cast<uInt>(job.deflated.size() - stream.total_out);
-      status = deflate(&stream, flush);
-      if (status == Z_STREAM_ERROR) ok = false;
-    } while (ok && (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
+      stream->next_out = space.Deflated();
+      stream->avail_out = static_cast<uInt>(kDeflatedPiece);
+      status = deflate(stream, flush);
+      if (status == Z_STREAM_ERROR) {
+        ok = false;
+        break;
+      }
+      deflated.insert(deflated.end(), space.Deflated(), stream->next_out);
+    } while (stream->avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
   } while (ok && flush != Z_FINISH);
-  const std::size_t written = stream.total_out;
-  deflateEnd(&stream);
   if (!ok) return;
   // A file that changed its length since it was listed is written as it is now.
   job.size = read;
-  job.deflated.resize(written);
-  job.deflated.shrink_to_fit();
-  job.deflatedSize = written;
+  job.deflatedSize = deflated.size();
+  job.deflated = std::move(deflated);
   job.crc = static_cast<std::uint32_t>(crc);
   job.failed = false;
 }
 
 bool CArchiveDeflateAhead::WaitFor(std::size_t index) {
   std::unique_lock lock(m_lock);
-  m_wake.wait(lock, [&] { return m_bStop || m_jobs[index].ready; });
+  m_readyWake.wait(lock, [&] { return m_bStop || m_jobs[index].ready; });
   return m_jobs[index].ready && !m_jobs[index].failed;
 }
 
 void CArchiveDeflateAhead::Release(std::size_t index) {
+  bool waiting = false;
   {
     std::lock_guard lock(m_lock);
     FILEJOB& job = m_jobs[index];
     std::vector<unsigned char>().swap(job.deflated);
     m_nAhead -= job.budgeted;
     m_nWritten = std::max(m_nWritten, index + 1);
+    waiting = m_nNext < m_jobs.size();
   }
-  m_wake.notify_all();
+  // Workers wake only for the room in the budget when a job waits for them.
+  if (waiting) m_workWake.notify_all();
 }

@@ -46,10 +46,11 @@ private:
     std::int64_t mtime = 0;
   };
   class Source;
+  class Workspace;
 
   void Work();
-  // Deflates the job's file into it (outside the lock).
-  void Deflate(FILEJOB& job) const;
+  // Deflates the job's file into it (outside the lock) with the worker's stream and buffers.
+  void Deflate(FILEJOB& job, Workspace& space) const;
   // Waits until job `index` is deflated; false when it failed.
   bool WaitFor(std::size_t index);
   // The writer is done with job `index`: its bytes go and the workers may go on.
@@ -58,7 +59,8 @@ private:
   const int m_nLevel;
   const std::uint64_t m_nBudget;
   std::mutex m_lock;
-  std::condition_variable m_wake;
+  std::condition_variable m_workWake;   // workers: a job to take, or room in the budget
+  std::condition_variable m_readyWake;  // the writer: a job deflated
   std::deque<FILEJOB> m_jobs;  // stable references: workers fill a job outside the lock
   std::size_t m_nNext = 0;     // the next job a worker takes
   std::size_t m_nWritten = 0;  // jobs the writer has released

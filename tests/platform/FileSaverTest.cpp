@@ -121,7 +121,8 @@ TEST(FileSaver, SeekAndPatchWhileWriting) {
 
 // Many small writes reach the system in blocks: at most one write call for every block of
 // 32 KiB (one more where a seek back ends a block early), whatever the size of the
-// pieces, and the file holds every byte in its place.
+// pieces, and the file holds every byte in its place. A piece whose head is filled in right
+// behind it, as an archive writer does for each entry, costs no write of its own.
 TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
   if (!ProcessIoCounted()) GTEST_SKIP() << "the system keeps no write counts of a process (/proc/self/io)";
   struct Case {
@@ -129,12 +130,14 @@ TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
     int piece;
     int count;
     bool patchHead;  // seek back to the start and write 4 bytes before the commit
+    bool patchEach;  // the same for each piece, right after it
   } const cases[] = {
-      {"17-byte sample records", 17, 20000, false},
-      {"single bytes", 1, 100000, false},
-      {"pieces a little smaller than a block", 30000, 20, false},
-      {"pieces larger than a block", 70000, 5, false},
-      {"records with their head patched at the end", 17, 20000, true},
+      {"17-byte sample records", 17, 20000, false, false},
+      {"single bytes", 1, 100000, false, false},
+      {"pieces a little smaller than a block", 30000, 20, false, false},
+      {"pieces larger than a block", 70000, 5, false, false},
+      {"records with their head patched at the end", 17, 20000, true, false},
+      {"entries each with its head filled in behind it", 4126, 500, false, true},
   };
   // A first save outside the count: the undefined-behaviour checker writes to a pipe of its
   // own the first time it checks the type of an object of a class.
@@ -151,7 +154,17 @@ TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
     CFileSaver saver(path);
     ASSERT_TRUE(saver.Open());
     const std::uint64_t before = WriteCallsByProcess();
-    ASSERT_TRUE(WritePieces(saver, expected, c.piece));
+    if (c.patchEach) {
+      for (qsizetype at = 0; at < expected.size(); at += c.piece) {
+        ASSERT_TRUE(saver.Write(expected.mid(at, c.piece)));
+        ASSERT_TRUE(saver.seek(at));
+        ASSERT_TRUE(saver.Write(QByteArray("HEAD")));
+        ASSERT_TRUE(saver.seek(at + c.piece));
+        expected.replace(at, 4, "HEAD");
+      }
+    } else {
+      ASSERT_TRUE(WritePieces(saver, expected, c.piece));
+    }
     if (c.patchHead) {
       ASSERT_TRUE(saver.seek(0));
       ASSERT_TRUE(saver.Write(QByteArray("HEAD")));
@@ -161,7 +174,9 @@ TEST(FileSaver, SmallWritesReachTheSystemInBlocks) {
     ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
     const std::uint64_t calls = WriteCallsByProcess() - before;
     const qint64 written = expected.size() + (c.patchHead ? 4 : 0);
-    EXPECT_LE(calls, std::uint64_t((written + kWriteBlock - 1) / kWriteBlock + (c.patchHead ? 1 : 0)));
+    const std::uint64_t blocks = (written + kWriteBlock - 1) / kWriteBlock;
+    // A head whose piece closed a block goes out alone.
+    EXPECT_LE(calls, c.patchEach ? 2 * blocks : blocks + (c.patchHead ? 1 : 0));
     EXPECT_EQ(SaverRead(path), expected);
   }
 }

@@ -1617,16 +1617,23 @@ TEST_F(ProjectArchive, AnArchiveTheUserMayNotWriteIsNotReplaced) {
 
 namespace {
 // Files deflated ahead of the writer: empty, at and around the size read at a time, and
-// incompressible; each comes back whole through an ordinary zip reader, its CRC checked.
+// incompressible; and many small ones, which each worker deflates one after the other with the
+// stream and buffers it keeps; each comes back whole through an ordinary zip reader, its CRC
+// checked.
 TEST_F(ProjectArchive, FilesOfEverySizeReadBackThroughAnOrdinaryZipReader) {
   const int id = MakeProject();
   const QString folder = ProjectPath(id) + "/Sound/";
-  const std::map<QString, QByteArray> files = {
+  std::map<QString, QByteArray> files = {
       {"empty.TML", QByteArray()},
       {"piece.TML", QByteArray(256 * 1024, 'p')},
       {"piece1.TML", QByteArray(256 * 1024 + 1, 'q')},
       {"noise.TML", Noise(3 << 20, 9)},
   };
+  for (int i = 0; i < 60; ++i) {
+    const QByteArray noise = Noise(37 * i, static_cast<quint32>(i));
+    files[QStringLiteral("small%1.TML").arg(i, 2, 10, QLatin1Char('0'))] =
+        i % 2 ? noise : noise + QByteArray(4096, static_cast<char>(i));
+  }
   for (const auto& [name, bytes] : files) WriteFile(folder + name, bytes);
   const QString archive = Temp("sizes.cpf");
   QString error;
