@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -44,7 +45,8 @@ struct LIVEKIND {
   int menuId;
   std::uint8_t kind;
 };
-constexpr LIVEKIND kLiveKinds[] = {{3, NADRTEST_HAND_PUMP_RELIEF_VALVE}, {4, NADRTEST_RELEVELLING}, {5, NADRTEST_RUPTURE_VALVE}};
+constexpr LIVEKIND kLiveKinds[] = {
+    {3, NADRTEST_HAND_PUMP_RELIEF_VALVE}, {4, NADRTEST_RELEVELLING}, {5, NADRTEST_RUPTURE_VALVE}};
 
 class NadrHydLive : public NadrView {
 protected:
@@ -260,7 +262,8 @@ TEST_F(NadrHydLive, RecordingsStartedAsSoonAsTheButtonAllowsAreEachFiledUnderThe
       Record(view)->click();
     }
   ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 9; }));
-  for (const LIVEKIND& k : kLiveKinds) ExpectFiledWithLivePoints(k.kind, {"00000000.TML", "00000001.TML", "00000002.TML"});
+  for (const LIVEKIND& k : kLiveKinds)
+    ExpectFiledWithLivePoints(k.kind, {"00000000.TML", "00000001.TML", "00000002.TML"});
 }
 
 // The sensor gone while the test-kind menu is open: the choice starts nothing, and the view
@@ -293,8 +296,8 @@ TEST_F(NadrHydLive, ASensorGoneWhileTheMenuIsOpenRecordsNothingAndSaysWhy) {
 }
 
 // A recording that never began files nothing: a sensor that does not take the start command,
-// a sensor pulled out at once, and a Stop at once after Record. The view ends the recording,
-// says why, lists nothing, and Record comes back for a recording that is filed.
+// a sensor pulled out before it sent a value, and a Stop at once after Record. The view ends
+// the recording, says why, lists nothing, and Record comes back for a recording that is filed.
 TEST_F(NadrHydLive, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
   enum class Cause { StartRefused, PulledOut, StoppedAtOnce };
   const struct {
@@ -316,13 +319,22 @@ TEST_F(NadrHydLive, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
     boxes.clear();
     const int rows = view->TestList()->GetItemCount();
     ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); })) << c.text;
-    m_sensor.SetIgnoreStart(c.cause == Cause::StartRefused);
+    // The sensor leaves every start unanswered, so that no value can come, however late the
+    // test pulls it out or stops.
+    m_sensor.SetIgnoreStart(true);
+    const int before = m_sensor.CommandCount('S');
     view->SetKindMenuRunner([&c](QMenu&, const QPoint&) { return c.menuId; });
     Record(view)->click();
-    if (c.cause == Cause::PulledOut) m_sensor.Unplug();
     if (c.cause == Cause::StoppedAtOnce) Record(view)->click();
-    ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty(); })) << c.text;
+    if (c.cause == Cause::PulledOut) {
+      ASSERT_TRUE(WaitFor([&] { return m_sensor.CommandCount('S') > before; }));
+      m_sensor.Unplug();
+    }
+    // A test listed instead fails at once.
+    ASSERT_TRUE(WaitFor([&] { return !boxes.isEmpty() || view->TestList()->GetItemCount() > rows; })) << c.text;
     EXPECT_EQ(boxes, QStringList{UiTextOfId(c.text)});
+    EXPECT_EQ(view->TestList()->GetItemCount(), rows);
+    EXPECT_TRUE(Stored(c.kind).isEmpty()) << c.text;
     EXPECT_FALSE(view->Recording());
     EXPECT_EQ(Record(view)->text(), "New measurement");
     EXPECT_TRUE(view->TestList()->isEnabled());

@@ -308,21 +308,18 @@ TEST_F(NadrLiveRecording, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
     ASSERT_TRUE(WaitReady()) << c.text;
     m_sensor.SetIgnoreStart(true);
     m_receiver.messages.clear();
-    const auto starts = [this] {
-      const std::string commands = m_sensor.Commands();
-      return std::count(commands.begin(), commands.end(), 'S');
-    };
-    const auto before = starts();
+    const int before = m_sensor.CommandCount('S');
     ASSERT_TRUE(m_shared->RequestRecording(NADRTEST_OVER_PRESSURE_SWITCH));
     // Idle readings start the stream too; the recording's start is one after it was taken.
-    ASSERT_TRUE(m_receiver.WaitFor([&] { return m_shared->recording == NADRLIVEREC::Taken && starts() > before; }));
+    ASSERT_TRUE(m_receiver.WaitFor(
+        [&] { return m_shared->recording == NADRLIVEREC::Taken && m_sensor.CommandCount('S') > before; }));
     if (c.atStart == AtStart::Unplug) m_sensor.Unplug();
     if (c.atStart == AtStart::Stop) EXPECT_TRUE(m_shared->StopRecording());
     ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
     const LIVEMESSAGE told = *m_receiver.Last(WM_PRESSURE_FILE);
     EXPECT_EQ(told.wParam, WPARAM(NADRTEST_OVER_PRESSURE_SWITCH));
     EXPECT_EQ(told.lParam, NADRLIVE_NOT_RECORDED) << told.text.toStdString();
-    EXPECT_EQ(told.text, UiTextOfId(c.text));
+    EXPECT_EQ(told.text.toStdString(), UiTextOfId(c.text).toStdString());
     EXPECT_EQ(m_shared->recording.load(), NADRLIVEREC::Idle);
     EXPECT_FALSE(QDir(NadrTestFolderPath(m_measurement, NADRTEST_OVER_PRESSURE_SWITCH)).exists());
     m_sensor.SetIgnoreStart(false);
@@ -335,25 +332,30 @@ TEST_F(NadrLiveRecording, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
   const LIVEMESSAGE* stored = StopAndWaitStored();
   ASSERT_NE(stored, nullptr);
   ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
-  EXPECT_EQ(stored->text, QDir(NadrTestFolderPath(m_measurement, NADRTEST_OVER_PRESSURE_SWITCH)).filePath("00000000.TML"));
+  EXPECT_EQ(stored->text.toStdString(),
+            QDir(NadrTestFolderPath(m_measurement, NADRTEST_OVER_PRESSURE_SWITCH)).filePath("00000000.TML").toStdString());
 }
 
 // A sensor that lags behind sends a long tail after every stop, also after each idle reading:
-// a recording asked for meanwhile begins once the tail is over and records.
-TEST_F(NadrLiveRecording, ARecordingAskedForDuringAStopTailBeginsOnceItIsOver) {
+// a recording asked for during a tail, and the next one asked for at once after its file, each
+// begin once the tail is over and record.
+TEST_F(NadrLiveRecording, RecordingsAskedForDuringAStopTailBeginOnceItIsOver) {
   Start(false);
   ASSERT_TRUE(WaitReady());
   m_sensor.SetFramesAfterStop(150);
   // An idle reading's tail is under way (a reading itself takes a frame or two).
   const int sent = m_sensor.FramesSent();
   ASSERT_TRUE(m_receiver.WaitFor([&] { return m_sensor.FramesSent() > sent + 50; }));
-  ASSERT_TRUE(RecordFrames(NADRTEST_RUPTURE_VALVE, 20));
-  const LIVEMESSAGE* stored = StopAndWaitStored();
-  ASSERT_NE(stored, nullptr);
-  ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
-  CTMLFileBQ1 file;
-  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
-  EXPECT_GE(file.m_Measurement.GetLength(), 20 * kLiveTestFrame);
+  for (const std::uint8_t kind : {NADRTEST_RUPTURE_VALVE, NADRTEST_RELEVELLING}) {
+    m_receiver.messages.clear();
+    ASSERT_TRUE(RecordFrames(kind, 20)) << kind;
+    const LIVEMESSAGE* stored = StopAndWaitStored();
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
+    CTMLFileBQ1 file;
+    ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+    EXPECT_GE(file.m_Measurement.GetLength(), 20 * kLiveTestFrame);
+  }
 }
 
 // A recording the measurement folder cannot take stays whole under a name of its own, which

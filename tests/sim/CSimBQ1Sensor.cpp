@@ -1,5 +1,7 @@
 #include "sim/CSimBQ1Sensor.h"
 
+#include <algorithm>
+
 #include "platform/CClock.h"
 
 namespace {
@@ -69,6 +71,8 @@ void CSimBQ1Sensor::Unplug() {
     std::lock_guard lock(m_simLock);
     m_bStreaming = false;
     m_nTailLeft = 0;
+    m_afterTail.clear();
+    m_bStartAfterTail = false;
     m_pending.clear();
   }
   m_wake.notify_all();
@@ -88,6 +92,11 @@ int CSimBQ1Sensor::FramesSent() const {
 std::string CSimBQ1Sensor::Commands() const {
   std::lock_guard lock(m_simLock);
   return m_commands;
+}
+
+int CSimBQ1Sensor::CommandCount(char letter) const {
+  std::lock_guard lock(m_simLock);
+  return static_cast<int>(std::count(m_commands.begin(), m_commands.end(), letter));
 }
 
 void CSimBQ1Sensor::SetFixedCounter(std::optional<uint16_t> counter) {
@@ -123,7 +132,13 @@ void CSimBQ1Sensor::StreamLoop() {
     // frame sent after it.
     Send(FrameLocked());
     ++m_nFrames;
-    if (m_nTailLeft > 0 && --m_nTailLeft == 0) m_bStreaming = false;
+    if (m_nTailLeft > 0 && --m_nTailLeft == 0) {
+      if (!m_afterTail.empty()) Send(m_afterTail);
+      m_afterTail.clear();
+      m_bStreaming = m_bStartAfterTail;
+      if (m_bStartAfterTail) m_streamStartMs = CClock::Get().TickMs();
+      m_bStartAfterTail = false;
+    }
     // The tail after a stop is a backlog: it drains as fast as the link goes.
     const int64_t period = m_nTailLeft > 0 ? 1 : m_framePeriodMs;
     m_wake.wait_for(lock, CClock::Get().RealDuration(period), [this] { return m_bStop || !m_bStreaming; });
@@ -162,6 +177,7 @@ bool CSimBQ1Sensor::TakeCommandLocked() {
       } else {
         m_bStreaming = false;
       }
+      m_bStartAfterTail = false;
       reply = {'X', kCR, kLF};
       break;
     case 'Z': reply = {'Z', kCR, kLF}; break;
@@ -173,6 +189,11 @@ bool CSimBQ1Sensor::TakeCommandLocked() {
   if (letter == 'C' || letter == 'I' || letter == 'V' || letter == 'X' || letter == 'Z' || letter == 'S')
     m_commands.push_back(static_cast<char>(letter));
   m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
+  if (m_nTailLeft > 0) {
+    m_afterTail.insert(m_afterTail.end(), reply.begin(), reply.end());
+    if (letter == 'S' && !m_bIgnoreStart) m_bStartAfterTail = true;
+    return true;
+  }
   if (!reply.empty()) Send(reply);
   if (letter == 'S' && !m_bIgnoreStart) {
     m_nTailLeft = 0;

@@ -35,7 +35,8 @@ public:
   // started; replaces SetPressureCounts while set (an empty function ends it).
   void SetPressureProfile(std::function<uint16_t(int64_t)> profile);
   // After a stop command the stream goes on for this many frames, sent back to back (a
-  // sensor that lags behind with a backlog).
+  // sensor that lags behind with a backlog). The replies to commands that come meanwhile
+  // follow the backlog; a start among them starts the stream anew once it is sent.
   void SetFramesAfterStop(int frames);
   // The start command is neither answered nor followed by a stream.
   void SetIgnoreStart(bool ignore);
@@ -54,6 +55,8 @@ public:
   int FramesSent() const;
   // Letters of the one-letter commands received, in order ('C' once per register command).
   std::string Commands() const;
+  // How many of them were `letter`.
+  int CommandCount(char letter) const;
 
 protected:
   void OnReceive(std::span<const uint8_t> bytes) override;
@@ -81,6 +84,8 @@ private:
   int64_t m_streamStartMs = 0;
   int m_nFramesAfterStop = 0;
   int m_nTailLeft = 0;
+  std::vector<uint8_t> m_afterTail;  // replies waiting behind the backlog
+  bool m_bStartAfterTail = false;
   bool m_bIgnoreStart = false;
   uint8_t m_selectA = 0;
   uint8_t m_selectB = 0;
