@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <vector>
+
 #include "core/PrintfNumber.h"
 #include "core/UiTextsForTest.h"
 #include "core/UnitSystem.h"
@@ -155,14 +157,47 @@ TEST_F(NadrHydraulicLinesTest, ValuesLabelsAndUnits) {
   EXPECT_EQ(j[2].label, "Avg. measured weight");
   EXPECT_EQ(j[2].value, Shown("45.41"));
   EXPECT_EQ(j[2].unit, "kN");
-  m_project.hyd_eff_area_total = 0;
-  EXPECT_EQ(Lines('J')[2].value, "0");
+  EXPECT_TRUE(j.note.isEmpty());
+  for (char code : {'A', 'C', 'E', 'H', 'I'}) EXPECT_TRUE(Lines(static_cast<std::uint8_t>(code)).note.isEmpty()) << code;
+}
 
-  // No static pressure given: the given factors read "-".
+// A project number never entered (0): the figures that need it read "-" without a unit, and the
+// note below the lines names it; the figures that do not need it stay.
+TEST_F(NadrHydraulicLinesTest, AFigureWithoutItsProjectNumberReadsDashAndTheNoteNamesIt) {
+  struct CASE {
+    const char* what;
+    void (*change)(PROJECTRECORD&);
+    char code;
+    std::vector<int> dashes;  // lines that read "-"
+    int unchanged;            // a line that keeps its figure
+    int noteId;
+  };
+  const CASE cases[] = {
+      {"no piston area", [](PROJECTRECORD& r) { r.hyd_eff_area_total = 0; }, 'J', {2}, 1, 1817},
+      {"no static pressure given", [](PROJECTRECORD& r) { r.hyd_static_pressure = 0; }, 'H', {2, 5}, 3, 1816},
+      {"no static pressure given, peak", [](PROJECTRECORD& r) { r.hyd_static_pressure = 0; }, 'A', {2}, 3, 1816},
+      {"none measured", [](PROJECTRECORD& r) { r.hyd_static_meas_pressure = 0; }, 'E', {3}, 2, 1818},
+      {"none measured, the static pressure test", [](PROJECTRECORD& r) { r.hyd_static_meas_pressure = 0; }, 'I', {2}, 1,
+       1818},
+  };
+  const PROJECTRECORD entered = m_project;
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_project = entered;
+    c.change(m_project);
+    const NADRHYDLINES lines = Lines(static_cast<std::uint8_t>(c.code));
+    for (int line : c.dashes) {
+      EXPECT_EQ(lines[static_cast<std::size_t>(line)].value, "-") << line;
+      EXPECT_FALSE(lines[static_cast<std::size_t>(line)].hasUnit) << line;
+      EXPECT_TRUE(lines[static_cast<std::size_t>(line)].unit.isEmpty()) << line;
+    }
+    EXPECT_NE(lines[static_cast<std::size_t>(c.unchanged)].value, "-");
+    EXPECT_EQ(lines.note, UiTextOfId(c.noteId));
+  }
+  // Both static pressures missing: both named, the given one first.
   m_project.hyd_static_pressure = 0;
-  EXPECT_EQ(Lines('H')[2].value, "-");
-  EXPECT_EQ(Lines('H')[5].value, "-");
-  EXPECT_EQ(Lines('H')[3].value, Shown("1.8"));
+  m_project.hyd_static_meas_pressure = 0;
+  EXPECT_EQ(Lines('C').note, UiTextOfId(1816) + "\n" + UiTextOfId(1818));
 }
 
 TEST_F(NadrHydraulicLinesTest, LabelsReadInTheUsersLanguage) {

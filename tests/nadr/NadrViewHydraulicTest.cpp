@@ -382,6 +382,39 @@ TEST_F(NadrViewHydraulic, TheReportPrintsEachKindsLines) {
   const QString kg = QString::asprintf("%.0f", float(mean * 1000.0 * 0.011349 / 9.80665));
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Avg\\. measured weight\\s+%1\\s+kg").arg(kg))))
       << text.toStdString();
+  // Each test with a given factor ('A'..'H') names the static pressure the project lacks.
+  EXPECT_EQ(text.count("Static pressure at rated load missing in the project data"), 8) << text.toStdString();
+}
+
+// A piston area never entered: the weight by pressure reads "-" without a unit in the panel
+// and the report, and its note names the area; the pressure it was measured from stays.
+TEST_F(NadrViewHydraulic, WithoutAPistonAreaTheWeightReadsDashAndTheAreaIsNamed) {
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    if (german) ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", ".de.txt")));
+    OpenHydraulic([](PROJECTRECORD& p) {
+      p.hyd_static_pressure = 4000;
+      p.hyd_eff_area_total = 0;
+    });
+    const QString named = UiTextOfId(1817);
+    m_view->OnTestActivate(RowOf('J'));
+    const QStringList panel = Panel();
+    ASSERT_EQ(panel.size(), 2) << panel.join(" / ").toStdString();
+    EXPECT_TRUE(panel[0].endsWith("|kPa")) << panel[0].toStdString();
+    EXPECT_EQ(panel[1], UiTextOfId(1035) + "|-|");
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), named);
+
+    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+    m_view->TestList()->SetCheck(RowOf('J'), true);
+    const QString pdf = QDir(m_folder).filePath("../area.pdf");
+    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+    m_view->OnPrintReport();
+    SetReportTemplateFolder({});
+    const QString text = testsupport::PdfText(pdf, {.bGermanTexts = german}).simplified();
+    EXPECT_TRUE(text.contains(UiTextOfId(1035) + " - " + named)) << text.toStdString();
+    EXPECT_EQ(text.count(named), 1) << text.toStdString();
+    CloseTab();
+  }
 }
 
 TEST_F(NadrViewHydraulic, WithTheGermanTextsTheReportPrintsInGerman) {
@@ -398,6 +431,7 @@ TEST_F(NadrViewHydraulic, WithTheGermanTextsTheReportPrintsInGerman) {
   const QString separator = QRegularExpression::escape(QLocale().decimalPoint());
   EXPECT_TRUE(text.contains(QRegularExpression(QString("Dauer\\s+4%1").arg(separator) + "0\\s+s")));
   EXPECT_TRUE(text.contains("Mittl. gemessenes Gewicht"));
+  EXPECT_EQ(text.count("Statischer Druck bei Nennlast fehlt in den Projektdaten"), 8) << text.toStdString();
   // Measured, never judged: no verdict under the measurement's standard.
   EXPECT_FALSE(text.contains("bestanden")) << text.toStdString();
 }

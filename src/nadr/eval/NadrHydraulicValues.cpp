@@ -6,6 +6,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "projects/ProjectRecord.h"
 
@@ -53,6 +54,11 @@ public:
   void Pressure(int line, const QString& label, double kPa) {
     Value(line, label, NadrPressureText(kPa, m_units), m_units.pressureText);
   }
+  // A figure that needs the project number `number`, which the project lacks: "-" alone.
+  void Missing(int line, const QString& label, unsigned number) {
+    m_lines[static_cast<std::size_t>(line)] = {true, false, label, QStringLiteral("-"), {}};
+    m_missing |= number;
+  }
   // A pressure and its given and measured factors on the two lines after it.
   void PressureWithFactors(int line, const QString& label, double kPa) {
     Pressure(line, label, kPa);
@@ -60,12 +66,17 @@ public:
                                                    NadrPressureFactorText(kPa, m_project.hyd_static_pressure), {}};
     m_lines[static_cast<std::size_t>(line + 2)] = {true, false, NadrPressureFactorLabel(true),
                                                    NadrPressureFactorText(kPa, m_project.hyd_static_meas_pressure), {}};
+    if (m_project.hyd_static_pressure == 0) m_missing |= NADRNUMBER_STATIC_PRESSURE;
+    if (m_project.hyd_static_meas_pressure == 0) m_missing |= NADRNUMBER_MEASURED_STATIC_PRESSURE;
   }
+  // The note naming the numbers the lines lacked.
+  void Note() { m_lines.note = NadrNumberNote(m_missing); }
 
 private:
   NADRHYDLINES& m_lines;
   const PROJECTRECORD& m_project;
   const NADRHYDUNITS& m_units;
+  unsigned m_missing = 0;
 };
 }  // namespace
 
@@ -145,13 +156,16 @@ NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const 
     write.Value(7, UiTextOfId(kHydTextDuration), NadrRecordingDurationText(eval), QStringLiteral("s"));
   } else if (code == NADRTEST_STATIC_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydStaticPressure.mean);
-    write.Pressure(2, QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), UiTextOfId(kHydTextMeasured)),
-                   project.hyd_static_meas_pressure);
+    const QString measured = QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), UiTextOfId(kHydTextMeasured));
+    if (project.hyd_static_meas_pressure == 0) write.Missing(2, measured, NADRNUMBER_MEASURED_STATIC_PRESSURE);
+    else write.Pressure(2, measured, project.hyd_static_meas_pressure);
   } else if (code == NADRTEST_WEIGHT_BY_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydWeightByPressure.mean);
     // The weight is held in single precision, as it always has been shown.
     const auto kg = static_cast<float>(NadrWeightByPressure(eval.hydWeightByPressure.mean, project.hyd_eff_area_total));
-    write.Value(2, UiTextOfId(kHydTextAvgMeasuredWeight), NadrWeightText(kg, units), units.loadText);
+    if (project.hyd_eff_area_total == 0) write.Missing(2, UiTextOfId(kHydTextAvgMeasuredWeight), NADRNUMBER_PISTON_AREA);
+    else write.Value(2, UiTextOfId(kHydTextAvgMeasuredWeight), NadrWeightText(kg, units), units.loadText);
   }
+  write.Note();
   return lines;
 }

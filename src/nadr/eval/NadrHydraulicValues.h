@@ -58,7 +58,12 @@ struct NADRHYDLINE {
   QString unit;
 };
 // Lines 1..7 (index 0 stays empty) of test kind `code` ('A'..'J') from the kind's result
-// block, as it stands; no line for another code.
-using NADRHYDLINES = std::array<NADRHYDLINE, 8>;
+// block, as it stands; no line for another code. A figure that needs a project number the
+// project lacks (0: the static pressure at rated load a factor divides by, the measured one,
+// the piston area a weight rests on) reads "-" without a unit, and the note below the lines
+// names the number.
+struct NADRHYDLINES : std::array<NADRHYDLINE, 8> {
+  QString note;
+};
 NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const PROJECTRECORD& project,
                                 const NADRHYDUNITS& units);

@@ -20,6 +20,9 @@ constexpr NADRNUMBERTEXT kNadrNumberTexts[] = {
     {NADRNUMBER_RATED_SPEED, 1810},
     {NADRNUMBER_RAIL_DISTANCE, 1811},
     {NADRNUMBER_ROPE_COUNT, 1812},
+    {NADRNUMBER_STATIC_PRESSURE, 1816},
+    {NADRNUMBER_MEASURED_STATIC_PRESSURE, 1818},
+    {NADRNUMBER_PISTON_AREA, 1817},
 };
 
 }  // namespace
@@ -56,7 +59,10 @@ unsigned NadrVerdictNumbers(const CNadrEval& eval, std::uint8_t code, int standa
 }
 
 QString NadrMissingNumberNote(const CNadrEval& eval, unsigned needs) {
-  const unsigned missing = NadrMissingNumbers(eval) & needs;
+  return NadrNumberNote(NadrMissingNumbers(eval) & needs);
+}
+
+QString NadrNumberNote(unsigned missing) {
   QStringList lines;
   for (const NADRNUMBERTEXT& text : kNadrNumberTexts)
     if ((missing & text.number) != 0) lines << UiTextOfId(text.textId);

@@ -19,6 +19,7 @@ NADRREPORTLINES NadrReportHydraulicSection(const NADRREPORTSECTIONARGS& args, st
       lines.val1Value[i] = hydraulic[i].value;
       lines.val1Unit[i] = hydraulic[i].unit;
     }
+    lines.note = hydraulic.note;
   }
   return lines;
 }

@@ -1,5 +1,6 @@
 // The result panels of the hydraulic tests: one behaviour for the ten kinds, whose lines come
-// from NadrHydraulicLines. A line shows its label and value, and its unit when it has one.
+// from NadrHydraulicLines. A line shows its label and value, and its unit when it has one; the
+// note below them names the project numbers a figure lacks.
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/eval/NadrHydraulicValues.h"
 #include "nadr/files/NadrTestTypes.h"
@@ -17,6 +18,7 @@ void ShowNadrHydraulicPanel(CNADRA17ViewDlg& view, int index, std::uint8_t code)
     view.ShowPanelText(CNADRA17ViewDlg::ResultId(line, 1), l.value);
     if (l.hasUnit) view.ShowPanelText(CNADRA17ViewDlg::ResultId(line, 2), l.unit);
   }
+  if (!lines.note.isEmpty()) view.ShowPanelText(CNADRA17ViewDlg::IDC_RESULT_NOTE, lines.note);
 }
 }  // namespace
 
