@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -164,7 +165,7 @@ struct EXPORTWALK {
     bool folder;
     struct stat st;
   };
-  std::vector<LISTEDENTRY> listed;
+  std::deque<LISTEDENTRY> listed;
   // The connection settings files of every project, by device and inode, looked up when a
   // file with further hard links is met.
   struct SETTINGSFILE {
@@ -235,13 +236,16 @@ SETTINGSKIND SettingsFileKind(EXPORTWALK& walk, const QFileInfo& entry, const st
 // Whether the import takes the entry `name` (of the file or folder at `path`) beside the names
 // of its folder so far, folded to one case in `taken`; else the walk's error names it and why.
 bool ImportTakesName(EXPORTWALK& walk, QHash<QString, QString>& taken, const QString& path, const QString& name) {
+  const QStringView own = QStringView(name).chopped(name.endsWith(QLatin1Char('/')) ? 1 : 0);
+  const QStringView last = own.mid(own.lastIndexOf(QLatin1Char('/')) + 1);
+  // Of what a listed name can hold, the import refuses only a backslash and a drive letter.
   ARCHIVEENTRYPATH parts;
   QString why;
-  if (!SplitArchiveEntryName(name, parts, why)) {
+  if ((last.contains(QLatin1Char('\\')) || last.contains(QLatin1Char(':'))) && !SplitArchiveEntryName(name, parts, why)) {
     walk.error = UiTextOfId(kExportNameRefusedText).arg(path, why);
     return false;
   }
-  const QString folded = parts.parts.constLast().toCaseFolded();
+  const QString folded = last.toString().toCaseFolded();
   if (const auto other = taken.constFind(folded); other != taken.constEnd()) {
     walk.error = UiTextOfId(kExportNameTwiceText).arg(path, *other);
     return false;
