@@ -126,9 +126,10 @@ public:
   // parts, and speed and stopping distance extrapolated to the car moving downward with rated
   // and with `loadFactor` × rated load, braked by the smaller of result.brakeForceUsed and
   // this recording's own brake force (brake.brakeForce of the first run). carLoad and
-  // speedRated are not used. True with result.valid 1 and the verdict bytes set; false with
-  // valid 0 when the analysis ends early (a zero divisor or a non-positive acceleration or
-  // deceleration).
+  // speedRated are not used. True with result.valid 1 once the movement was measured; the
+  // verdict bytes are set only when every movement down was calculated, a movement the
+  // weights leave at rest or unbraked is not a number and result.blocked says why. False with
+  // valid 0 when the recording gives no movement or no brake force (or the ratio is 0).
   bool AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRESULT& result, double dt, double massCar,
                      double massCW, double massTie, double ratedMass, double carLoad, double speedRated,
                      double loadFactor, double ratio);

@@ -119,13 +119,14 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
   const auto moveDown = [&](double load, double& speed, double& distance) {
     double acceleration = 0.0;
     const bool moves = UimAcceleration(load + massCar - massCW, moving + load + inertia, acceleration) &&
-                       acceleration > 0.0 && std::isfinite(NadrUimDetectionTime(acceleration));
-    if (!moves) {
+                       acceleration > 0.0;
+    const double detection = moves ? NadrUimDetectionTime(acceleration) : kUimNaN;
+    if (!std::isfinite(detection)) {
       speed = distance = kUimNaN;
       result.blocked |= NADRUIM_NOT_DOWNWARD;
       return;
     }
-    const double run = result.reactionTime + NadrUimDetectionTime(acceleration);
+    const double run = result.reactionTime + detection;
     speed = run * acceleration;
     distance = 0.5 * acceleration * run * run;
   };
