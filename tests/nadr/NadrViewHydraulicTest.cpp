@@ -403,6 +403,16 @@ TEST_F(NadrViewHydraulic, WithoutAPistonAreaTheWeightReadsDashAndTheAreaIsNamed)
     EXPECT_TRUE(panel[0].endsWith("|kPa")) << panel[0].toStdString();
     EXPECT_EQ(panel[1], UiTextOfId(1035) + "|-|");
     EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), named);
+    // With QUILLON_SHOT_KIND "area" (or "area-de") the window at 1366 x 768 goes to QUILLON_SHOT.
+    if (qEnvironmentVariable("QUILLON_SHOT_KIND") == (german ? "area-de" : "area")) {
+      m_main->show();
+      for (int i = 0; i < 2; ++i) {
+        m_main->resize(1366, 768);
+        QCoreApplication::processEvents();
+      }
+      m_view->OnTestActivate(RowOf('J'));
+      Shot(m_main.get());
+    }
 
     SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
     m_view->TestList()->SetCheck(RowOf('J'), true);
