@@ -186,7 +186,7 @@ CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
   QSqlError setUpError;
   if (!CProjectSchema::BringUpToDate(m_db, &setUpError)) {
     m_strLoadFailure = UiTextOfId(kTextSetUpFailed)
-                           .arg(QDir::toNativeSeparators(m_db.DatabaseName()), DbErrorText(setUpError));
+                           .arg(QDir::toNativeSeparators(m_db.DatabaseName()), DbErrorText(setUpError, m_db.DatabaseName()));
   }
   // What an archive import killed before its end left on disk (it never showed).
   RemoveKilledImports(m_db);

@@ -167,26 +167,39 @@ protected:
   QString m_file;
 };
 
-TEST_F(ProjectPageOnOldDatabase, AReadOnlyFileIsNamedWithItsReason) {
+// A write-protected database file, or a folder that takes no new file beside it (SQLite makes
+// its journal there), is named with its reason; the file keeps what it held.
+TEST_F(ProjectPageOnOldDatabase, AWriteProtectedFileOrFolderIsNamedWithItsReason) {
   const CPlatformTextsOfCatalogue platformTexts;
-  ASSERT_TRUE(QFile::setPermissions(m_file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
   QFile before(m_file);
   ASSERT_TRUE(before.open(QIODevice::ReadOnly));
   const QByteArray bytes = before.readAll();
-  for (const char* language : {"en", "de"}) {
-    ASSERT_TRUE(LoadUiTextsOfLanguage(language));
-    m_boxes.clear();
-    {
-      const CWithoutFileOverride user;
-      if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
-      Open();
-      m_page.reset();
+  constexpr int kFolderWriteProtectedText = 1770;
+  const struct {
+    const char* what;
+    QString path;  // made read-only
+  } cases[] = {{"file", m_file}, {"folder", m_root.path()}};
+  for (const auto& c : cases) {
+    const QFile::Permissions permissions = QFile::permissions(c.path);
+    ASSERT_TRUE(QFile::setPermissions(c.path, permissions & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther)));
+    for (const char* language : {"en", "de"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + language);
+      ASSERT_TRUE(LoadUiTextsOfLanguage(language));
+      m_boxes.clear();
+      {
+        const CWithoutFileOverride user;
+        if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+        Open();
+        m_page.reset();
+      }
+      const QString reason = c.path == m_file ? WriteProtectedReason() : UiTextOfId(kFolderWriteProtectedText).arg(c.path);
+      const QString box = SetUpBox(language, {reason});
+      EXPECT_FALSE(box.isEmpty()) << (m_boxes.empty() ? std::string("no box") : m_boxes[0].strText.toStdString());
+      QFile after(m_file);
+      ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+      EXPECT_EQ(after.readAll(), bytes);
     }
-    const QString box = SetUpBox(language, {WriteProtectedReason()});
-    EXPECT_FALSE(box.isEmpty()) << language << ": " << (m_boxes.empty() ? std::string("no box") : m_boxes[0].strText.toStdString());
-    QFile after(m_file);
-    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
-    EXPECT_EQ(after.readAll(), bytes) << language;
+    ASSERT_TRUE(QFile::setPermissions(c.path, permissions));
   }
 }
 
