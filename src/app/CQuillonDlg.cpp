@@ -609,9 +609,9 @@ void CQuillonDlg::done(int /*result*/) {
 }
 
 void CQuillonDlg::Terminate() {
+  // Also for the close that follows an export or import the signal cancelled.
   m_bTerminating = true;
   close();
-  m_bTerminating = false;
 }
 
 bool CQuillonDlg::CanClose() {
@@ -681,8 +681,13 @@ bool CQuillonDlg::StopProjectWorkers() {
 }
 
 void CQuillonDlg::OnCloseRetry() {
-  const IProjectPageWorkers* project = ProjectWorkers();
-  if (project != nullptr && project->RunsNestedWork()) return;
+  IProjectPageWorkers* project = ProjectWorkers();
+  if (m_bClosing || (project != nullptr && project->RunsNestedWork())) return;
   m_pCloseRetry->stop();
-  done(QDialog::Accepted);
+  // Refused now (a device page became busy meanwhile), the close gives the page its work back.
+  if (CanClose()) {
+    QDialog::done(QDialog::Accepted);
+  } else if (project != nullptr) {
+    project->ResumeWorkers();
+  }
 }

@@ -43,9 +43,9 @@ public:
   bool CanClose();
   // The close box, OK and Escape all end here; the dialog ends only when CanClose agrees.
   void done(int result) override;
-  // The close of SIGTERM: the close check as above, except that project page workers that do
-  // not finish within the wait are left behind (never waited for again), so that the program
-  // ends; a busy device page still keeps it open.
+  // The close of SIGTERM: the close check as above, except that from now on project page
+  // workers that do not finish within the wait are left behind (never waited for again), so
+  // that the program ends; a busy device page still keeps it open.
   void Terminate();
 
   // Creates the data-root folder tree below the documents folder and sets the folder
@@ -137,7 +137,7 @@ private:
   std::array<QPointer<QWidget>, PAGE_COUNT> m_pPages;
   std::array<QPointer<QObject>, PAGE_COUNT> m_pReceivers;
   bool m_bClosing = false;
-  bool m_bTerminating = false;  // the close is SIGTERM's
+  bool m_bTerminating = false;  // SIGTERM came: closes go without workers that do not end
   QTimer* m_pCloseRetry = nullptr;  // runs while a close waits for nested work to end
 
   int m_nNextCtrlId = 3001;

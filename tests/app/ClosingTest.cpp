@@ -202,6 +202,25 @@ TEST_F(MainWindowClose, ACloseDuringNestedWorkFollowsOnceItHasEnded) {
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
+// The close that follows the nested work is refused when a device page has become busy
+// meanwhile: the page, stopped by the first try, takes up its work again.
+TEST_F(MainWindowClose, ACloseRefusedOnceNestedWorkHasEndedGivesThePageItsWorkBack) {
+  project.m_end = WorkersEnd::Never;
+  project.m_bNested = true;
+  const testsupport::CManualClockScope manual;
+  dlg->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  dlg->close();
+  EXPECT_EQ(log, "TAV0 VR30 NADR0 NADR1 NADR2 PV120 stop ");
+
+  vr3.m_busy[0] = true;  // a download started meanwhile
+  log.clear();
+  project.m_bNested = false;
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return log.find("resume") != std::string::npos; }));
+  EXPECT_EQ(log, "TAV0 resume ");
+  EXPECT_TRUE(dlg->isVisible());
+}
+
 TEST_F(MainWindowClose, CloseBoxOkAndEscapeAllGoThroughTheCloseCheck) {
   enum class Way { CloseBox, Ok, Escape };
   for (Way way : {Way::CloseBox, Way::Ok, Way::Escape}) {
