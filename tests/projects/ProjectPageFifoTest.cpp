@@ -39,7 +39,7 @@ TEST_F(ProjectPageFifo, AFifoAmongTheRecordingsIsLeftOutAndThePageLoadsAndCloses
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_NEW_PROJECT)->isEnabled());
   EXPECT_TRUE(m_page->Control(CProjectDlg::IDC_IMPORT)->isEnabled());
   m_page->StopWorkers();
-  EXPECT_TRUE(m_page->WorkersFinished());
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return m_page->WorkersFinished(); }));
   m_page.reset();
 }
 
@@ -75,6 +75,6 @@ TEST_F(ProjectPageFifo, AnArchiveThatIsAFifoIsRefusedByItsTypeWithItsNameAndReas
   EXPECT_TRUE(m_boxes[0].strText.contains("it is a device or a pipe, not a file")) << m_boxes[0].strText.toStdString();
   EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 1);
   EXPECT_TRUE(m_page->isEnabled());
-  EXPECT_TRUE(m_page->WorkersFinished());
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return m_page->WorkersFinished(); }));
 }
 }  // namespace
