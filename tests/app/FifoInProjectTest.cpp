@@ -46,10 +46,12 @@ TEST(FifoInProject, TheTreeLoadsAndSigtermEndsTheProgram) {
     ASSERT_TRUE(CProjectSchema::BringUpToDate(db));
     ASSERT_TRUE(db.Open());
     QSqlQuery query(db.Connection());
+    ASSERT_TRUE(query.exec("DELETE FROM Projekte WHERE DataID = 9001"));
     ASSERT_TRUE(query.exec("INSERT INTO Projekte (DataID, Name, DataDir, Installation_Type, Elevator_Type, bGeloescht) "
                            "VALUES (9001, 'Fifo tower', 'projdt9001', 0, 0, 0)"));
     db.Close();
     const QString project = g_strDataRoot + "/Projects/projdt9001";
+    ASSERT_TRUE(QDir(project).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(project + "/ACC/VR3") && QDir().mkpath(project + "/Load/MEAS"));
     ride = std::make_unique<testsupport::CTestFifo>(project + "/ACC/VR3/00000009.TML");
     load = std::make_unique<testsupport::CTestFifo>(project + "/Load/MEAS/00000001.TML");
@@ -97,6 +99,7 @@ TEST(FifoInProject, TheTreeLoadsAndSigtermEndsTheProgram) {
   watch.stop();
   const qint64 ranOn = sent.isValid() ? sent.elapsed() : -1;
   SetMessageBoxHandler({});
+  QDir(g_strDataRoot + "/Projects/projdt9001").removeRecursively();
   g_strDataRoot = savedRoot;
 
   EXPECT_FALSE(released) << "the program waited on a FIFO";
