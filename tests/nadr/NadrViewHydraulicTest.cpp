@@ -306,6 +306,36 @@ TEST_F(NadrViewHydraulic, NoOpticalWordsNoOpticalSeries) {
   EXPECT_EQ(Chart().GetSeriesCount(), 4);
 }
 
+// A factor or weight line whose project number is missing (0) is drawn without points: a flat
+// line at 0 would show a figure nobody entered. Series 1 and 2 are the given and measured factors,
+// series 3 the weight.
+TEST_F(NadrViewHydraulic, ALineWhoseProjectNumberIsMissingHasNoPoints) {
+  struct CASE {
+    const char* what;
+    NADRPRESSURECHART settings;
+    int given, measured, weight;
+  };
+  const CASE cases[] = {
+      {"every number", {true, 600.0, 3000.0, 3100.0, false}, 100, 100, 100},
+      {"no documented pressure", {false, 0.0, 0.0, 3100.0, false}, 0, 100, 100},
+      {"no measured pressure", {false, 0.0, 3000.0, 0.0, false}, 100, 0, 100},
+      {"weight test without piston area", {true, 0.0, 3000.0, 3100.0, false}, 100, 100, 0},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    CNadrEval eval;
+    ASSERT_TRUE(eval.AllocChannel(20, 100, 0.0005));
+    std::fill_n(eval.Row(20), 100, 3000.0);
+    CChartCtrl chart;
+    ASSERT_TRUE(AddNadrPressureChart(chart, eval, c.settings));
+    ASSERT_EQ(chart.GetSeriesCount(), 4);
+    EXPECT_EQ(chart.GetSeries(0)->dataCount(), 100);
+    EXPECT_EQ(chart.GetSeries(1)->dataCount(), c.given);
+    EXPECT_EQ(chart.GetSeries(2)->dataCount(), c.measured);
+    EXPECT_EQ(chart.GetSeries(3)->dataCount(), c.weight);
+  }
+}
+
 // The optical series never get more points than the pressure row has x values; a shorter
 // row gives as many as it holds. Without pressure samples nothing is added.
 TEST_F(NadrViewHydraulic, OpticalSeriesLengthAndTestsWithoutPressure) {

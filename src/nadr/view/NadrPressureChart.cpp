@@ -82,15 +82,18 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
     measured[i] = NadrPressureFactor(p, settings.measPressure);
     weight[i] = settings.weight ? NadrWeightByPressure(p, settings.pistonArea) * units.loadFactor : 0.0;
   }
+  // A factor or weight whose project number is missing has no line: a flat 0 would be a
+  // figure nobody entered.
+  const auto pointsWith = [count](bool known) { return known ? count : std::size_t{0}; };
   const int style = GetProfileInt(QStringLiteral("VR3Chart"), QStringLiteral("LineStyle"), 0);
   PressureChartSeries(chart, pressureName, kPressureChartNavy, style, chart.yAxis, x, kPa, count);
   PressureChartSeries(chart, settings.report ? NadrPressureFactorLabel(false) : QString(), kPressureChartBrown, 0,
-                      factorAxis, x, given, count);
+                      factorAxis, x, given, pointsWith(settings.staticPressure != 0.0));
   PressureChartSeries(chart, settings.report ? NadrPressureFactorLabel(true) : QString(), kPressureChartGreen, 0,
-                      factorAxis, x, measured, count);
+                      factorAxis, x, measured, pointsWith(settings.measPressure != 0.0));
   PressureChartSeries(chart, loadName,
                       SettingColour("LoadChart", "ChannelSum"), 0, weightAxis, x,
-                      weight, count);
+                      weight, pointsWith(!settings.weight || settings.pistonArea > 0.0));
   chart.yAxis->rescale();
   if (settings.weight) chart.yAxis2->rescale();
   else chart.yAxis2->setRange(0.0, 2.0);
