@@ -66,7 +66,7 @@ bool CStringContainer::ReadFile(const QString& path, QHash<unsigned, QString>& i
 bool CStringContainer::Open(const QString& folder, const QString& baseName, const QLocale& uiLanguage) {
   Close();
   const QString neutral = JoinPathNoCase(folder, baseName + QStringLiteral(".en.txt"));
-  if (!QFileInfo(neutral).isFile() || !ReadFile(neutral, m_strings)) {
+  if (!ReadFile(neutral, m_strings)) {
     m_strings.clear();
     m_nLastError = QFileInfo::exists(neutral) ? EACCES : kErrorFileNotFound;
     return false;
@@ -75,7 +75,7 @@ bool CStringContainer::Open(const QString& folder, const QString& baseName, cons
   for (const QString& tag : LanguageTags(uiLanguage)) {
     if (tag == QStringLiteral("en")) break;
     const QString path = JoinPathNoCase(folder, baseName + '.' + tag + QStringLiteral(".txt"));
-    if (QFileInfo(path).isFile() && ReadFile(path, m_strings)) break;
+    if (ReadFile(path, m_strings)) break;
   }
   m_bOpen = true;
   m_nLastError = 0;

@@ -144,7 +144,7 @@ bool ParseSettings(const QString& attributes, CReportTemplate& tmpl, QPageSize& 
 
 std::optional<CReportTemplate> CReportTemplate::Load(const QString& path, QString* error) {
   QFile file(path);
-  if (!QFileInfo(path).isFile() || !OpenFileForReading(file)) {
+  if (!OpenFileForReading(file)) {
     if (error) *error = QStringLiteral("cannot read %1").arg(path);
     return std::nullopt;
   }
