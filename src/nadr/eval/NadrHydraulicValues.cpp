@@ -66,8 +66,8 @@ public:
                                                    NadrPressureFactorText(kPa, m_project.hyd_static_pressure), {}};
     m_lines[static_cast<std::size_t>(line + 2)] = {true, false, NadrPressureFactorLabel(true),
                                                    NadrPressureFactorText(kPa, m_project.hyd_static_meas_pressure), {}};
-    if (m_project.hyd_static_pressure == 0) m_missing |= NADRNUMBER_STATIC_PRESSURE;
-    if (m_project.hyd_static_meas_pressure == 0) m_missing |= NADRNUMBER_MEASURED_STATIC_PRESSURE;
+    if (NadrNumberMissing(m_project.hyd_static_pressure)) m_missing |= NADRNUMBER_STATIC_PRESSURE;
+    if (NadrNumberMissing(m_project.hyd_static_meas_pressure)) m_missing |= NADRNUMBER_MEASURED_STATIC_PRESSURE;
   }
   // The note naming the numbers the lines lacked.
   void Note() { m_lines.note = NadrNumberNote(m_missing); }
@@ -157,13 +157,13 @@ NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const 
   } else if (code == NADRTEST_STATIC_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydStaticPressure.mean);
     const QString measured = QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), UiTextOfId(kHydTextMeasured));
-    if (project.hyd_static_meas_pressure == 0) write.Missing(2, measured, NADRNUMBER_MEASURED_STATIC_PRESSURE);
+    if (NadrNumberMissing(project.hyd_static_meas_pressure)) write.Missing(2, measured, NADRNUMBER_MEASURED_STATIC_PRESSURE);
     else write.Pressure(2, measured, project.hyd_static_meas_pressure);
   } else if (code == NADRTEST_WEIGHT_BY_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydWeightByPressure.mean);
     // The weight is held in single precision, as it always has been shown.
     const auto kg = static_cast<float>(NadrWeightByPressure(eval.hydWeightByPressure.mean, project.hyd_eff_area_total));
-    if (project.hyd_eff_area_total == 0) write.Missing(2, UiTextOfId(kHydTextAvgMeasuredWeight), NADRNUMBER_PISTON_AREA);
+    if (NadrNumberMissing(project.hyd_eff_area_total)) write.Missing(2, UiTextOfId(kHydTextAvgMeasuredWeight), NADRNUMBER_PISTON_AREA);
     else write.Value(2, UiTextOfId(kHydTextAvgMeasuredWeight), NadrWeightText(kg, units), units.loadText);
   }
   write.Note();

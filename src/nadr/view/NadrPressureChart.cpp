@@ -12,6 +12,7 @@
 #include "core/Profile.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrHydraulicValues.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 
 namespace {
 constexpr int kPressureChartRowFiltered = 20;
@@ -88,12 +89,12 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
   const int style = GetProfileInt(QStringLiteral("VR3Chart"), QStringLiteral("LineStyle"), 0);
   PressureChartSeries(chart, pressureName, kPressureChartNavy, style, chart.yAxis, x, kPa, count);
   PressureChartSeries(chart, settings.report ? NadrPressureFactorLabel(false) : QString(), kPressureChartBrown, 0,
-                      factorAxis, x, given, pointsWith(settings.staticPressure != 0.0));
+                      factorAxis, x, given, pointsWith(!NadrNumberMissing(settings.staticPressure)));
   PressureChartSeries(chart, settings.report ? NadrPressureFactorLabel(true) : QString(), kPressureChartGreen, 0,
-                      factorAxis, x, measured, pointsWith(settings.measPressure != 0.0));
+                      factorAxis, x, measured, pointsWith(!NadrNumberMissing(settings.measPressure)));
   PressureChartSeries(chart, loadName,
                       SettingColour("LoadChart", "ChannelSum"), 0, weightAxis, x,
-                      weight, pointsWith(!settings.weight || settings.pistonArea > 0.0));
+                      weight, pointsWith(!settings.weight || !NadrNumberMissing(settings.pistonArea)));
   chart.yAxis->rescale();
   if (settings.weight) chart.yAxis2->rescale();
   else chart.yAxis2->setRange(0.0, 2.0);
