@@ -98,8 +98,10 @@ struct CProjectCloudJobs::CLOUDLISTINSERT {
 
 CProjectCloudJobs::CProjectCloudJobs(CProjectDlg& page)
     : m_page(page), m_downloaders(kParallelDownloads), m_unpackers(kParallelUnpacks) {
-  for (WORKER& w : m_downloaders) w.thread = std::thread([this, &w] { CloudDownloadThread(w); });
-  for (WORKER& w : m_unpackers) w.thread = std::thread([this, &w] { CloudUnpackThread(w); });
+  std::lock_guard lock(m_unpackLock);
+  // The downloaders first: an unpacking worker ends once no downloader is left.
+  for (WORKER& w : m_downloaders) StartWorker(w, true);
+  for (WORKER& w : m_unpackers) StartWorker(w, false);
 }
 
 CProjectCloudJobs::~CProjectCloudJobs() {
@@ -142,21 +144,23 @@ void CProjectCloudJobs::ResumeWorkers() {
   // The queue first: a worker that sees the run flag again takes entries at once.
   m_queue.Resume();
   m_bRun = true;
-  for (WORKER& w : m_downloaders) {
-    if (!w.ended) continue;
+  const auto restart = [this](WORKER& w, bool downloader) {
+    if (!w.ended) return;
     w.thread.join();
-    w.ended = false;
-    ++m_nDownloadersLeft;
-    ++m_nDownloadWorkers;
+    StartWorker(w, downloader);
+  };
+  for (WORKER& w : m_downloaders) restart(w, true);
+  for (WORKER& w : m_unpackers) restart(w, false);
+}
+
+void CProjectCloudJobs::StartWorker(WORKER& w, bool downloader) {
+  w.ended = false;
+  if (downloader) ++m_nDownloadersLeft;
+  ++m_nDownloadWorkers;
+  if (downloader)
     w.thread = std::thread([this, &w] { CloudDownloadThread(w); });
-  }
-  for (WORKER& w : m_unpackers) {
-    if (!w.ended) continue;
-    w.thread.join();
-    w.ended = false;
-    ++m_nDownloadWorkers;
+  else
     w.thread = std::thread([this, &w] { CloudUnpackThread(w); });
-  }
 }
 
 bool CProjectCloudJobs::EndWorker(WORKER& self, bool downloader) {

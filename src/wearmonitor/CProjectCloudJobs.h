@@ -123,6 +123,8 @@ private:
   };
   void CloudDownloadThread(WORKER& self);
   void CloudUnpackThread(WORKER& self);
+  // Counts worker `w` as running and starts its thread (m_unpackLock held).
+  void StartWorker(WORKER& w, bool downloader);
   // Ends the calling worker after a stop; false when the jobs were resumed meanwhile (it goes on).
   bool EndWorker(WORKER& self, bool downloader);
   // Downloads one entry into the project's folder; the job carries the file, or no name.
@@ -166,8 +168,8 @@ private:
   std::mutex m_unpackLock;
   std::condition_variable m_unpackWake;
   std::deque<UNPACKJOB> m_unpackJobs;
-  int m_nDownloadersLeft = kParallelDownloads;  // guarded by m_unpackLock
-  std::atomic<int> m_nDownloadWorkers{kParallelDownloads + kParallelUnpacks};
+  int m_nDownloadersLeft = 0;  // guarded by m_unpackLock
+  std::atomic<int> m_nDownloadWorkers{0};
   // "name: why" of every file whose download failed since the user last heard of failures;
   // on the user-interface thread only.
   QStringList m_failedDownloads;
