@@ -43,19 +43,11 @@ inline ZipPtr OpenZipFile(const QString& path, int flags, zip_error_t& error) {
   return archive;
 }
 
-// Why a file could not be read for system error number `error`, in the UI language: the
-// saver's reasons, that the file is not there (UI text 1679), and that it is no regular file
-// (an error of OpenFileForReading).
-inline QString ArchiveReadReason(int error) {
-  if (error == kNotARegularFile) return FileReadFailureReason(error);
-  return error == ENOENT ? UiTextOfId(1679) : SaveFailureReason(error);
-}
-
 // Why an archive could not be read, in the UI language: the system's reason when reading the
 // file failed, else that the archive is damaged (UI text 1454).
 inline QString ZipReadReason(zip_error_t* error) {
   if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0)
-    return ArchiveReadReason(zip_error_code_system(error));
+    return FileReadFailureReason(zip_error_code_system(error));
   return UiTextOfId(1454);
 }
 
