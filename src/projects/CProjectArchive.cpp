@@ -635,7 +635,8 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   zip_error_fini(&openError);
   walk.archive = archive.get();
   struct stat settings {};
-  const QString settingsPath = FindPathNoCase(QDir(folder).filePath(QStringLiteral("OSTREL/qvset.dat")));
+  const QString settingsPath = FindPathNoCase(
+      QDir(folder).filePath(QStringLiteral("%1/%2").arg(QLatin1String(kWearMonitorFolder), QLatin1String(kWearMonitorSettings))));
   if (!settingsPath.isEmpty() && ::stat(QFile::encodeName(settingsPath).constData(), &settings) == 0) {
     walk.excludedDevice = settings.st_dev;
     walk.excludedInode = settings.st_ino;
