@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -185,8 +184,7 @@ CProjectDlg::CProjectDlg(QWidget* parent) : QWidget(parent) {
   // column the failed step would have added) is not shown then. The file stays as it is.
   QSqlError setUpError;
   if (!CProjectSchema::BringUpToDate(m_db, &setUpError)) {
-    m_strLoadFailure = UiTextOfId(kTextSetUpFailed)
-                           .arg(QDir::toNativeSeparators(m_db.DatabaseName()), DbErrorText(setUpError, m_db.DatabaseName()));
+    m_strLoadFailure = DbFailureText(kTextSetUpFailed, m_db.DatabaseName(), setUpError);
   }
   // What an archive import killed before its end left on disk (it never showed).
   RemoveKilledImports(m_db);

@@ -1,6 +1,5 @@
 #include "projects/CProjectNodeBuilder.h"
 
-#include <QDir>
 #include <QSqlError>
 
 #include <array>
@@ -134,9 +133,7 @@ int CProjectNodeBuilder::CreateProject(CProjectDatabase& db, IProjectTree& tree,
   const int DataID = CProjectTable::CreateProjectRow(db, UiTextOfId(kUnnamedProjectTextId), &rowError);
   if (DataID < 0) {
     // The database file and why it took no row (a write-protected file, a full disk, ...).
-    if (refusal)
-      *refusal = UiTextOfId(kRowNotAddedTextId)
-                     .arg(QDir::toNativeSeparators(db.DatabaseName()), DbErrorText(rowError, db.DatabaseName()));
+    if (refusal) *refusal = DbFailureText(kRowNotAddedTextId, db.DatabaseName(), rowError);
     return -1;
   }
   PROJECTRECORD record;

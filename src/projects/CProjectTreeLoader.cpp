@@ -1,6 +1,5 @@
 #include "projects/CProjectTreeLoader.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,7 +25,7 @@ constexpr qint64 kBatchMaxAgeMs = 100;
 constexpr int kListNotReadText = 1639;
 
 QString DatabaseFailure(const CProjectDatabase& db, const QSqlError& error) {
-  return UiTextOfId(kListNotReadText).arg(QDir::toNativeSeparators(db.DatabaseName()), DbErrorText(error));
+  return DbFailureText(kListNotReadText, db.DatabaseName(), error);
 }
 }  // namespace
 

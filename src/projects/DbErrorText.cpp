@@ -73,3 +73,7 @@ QString DbErrorText(const QSqlError& error, const QString& database) {
   const QString detail = error.text().trimmed();
   return detail.isEmpty() ? failed : QStringLiteral("%1 (%2)").arg(failed, detail);
 }
+
+QString DbFailureText(int textId, const QString& database, const QSqlError& error) {
+  return UiTextOfId(textId).arg(QDir::toNativeSeparators(database), DbErrorText(error, database));
+}

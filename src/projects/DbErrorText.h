@@ -16,3 +16,6 @@ bool IsDatabaseLocked(const QSqlError& error);
 // failed (<text of a driver without codes>)". `database`, the database file, names its folder
 // when that is what refused the change ("the folder /data is write-protected").
 QString DbErrorText(const QSqlError& error, const QString& database = {});
+
+// The catalogue text `textId` with the database file `database` (%1) and what `error` means (%2).
+QString DbFailureText(int textId, const QString& database, const QSqlError& error);

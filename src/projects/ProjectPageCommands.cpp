@@ -1,7 +1,5 @@
 #include "projects/ProjectPageCommands.h"
 
-#include <QDir>
-
 #include "core/LanguageStrings.h"
 #include "platform/MessageBox.h"
 #include "projects/CProjectDatabase.h"
@@ -55,6 +53,5 @@ void ShowProjectSaveError(QWidget* owner) {
 }
 
 void ShowProjectSaveError(QWidget* owner, CProjectDatabase& db, const QSqlError& error) {
-  const QString database = db.DatabaseName();
-  ShowPageError(owner, UiTextOfId(kProjectNotSavedText).arg(QDir::toNativeSeparators(database), DbErrorText(error, database)));
+  ShowPageError(owner, DbFailureText(kProjectNotSavedText, db.DatabaseName(), error));
 }
