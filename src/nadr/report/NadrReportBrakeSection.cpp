@@ -67,9 +67,8 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
     lines.val1Value[4 + i] = NadrUiNumber(decelerations[i] * accelerationFactor, accelerationDecimals);
     lines.val1Unit[4 + i] = accelerationName;
     // A car that would not stop has no stopping distance.
-    const bool stops = std::isfinite(distances[i]);
-    lines.val2Value[4 + i] = stops ? NadrUiNumber(distances[i] * distanceFactor, distanceDecimals) : QStringLiteral("-");
-    lines.val2Unit[4 + i] = stops ? distanceName : QString();
+    NadrSetLineFigure(lines.val2Value[4 + i], lines.val2Unit[4 + i], distances[i] * distanceFactor, distanceDecimals,
+                      distanceName);
   }
   // Without a standard nothing is judged, so nothing is red.
   const bool judged = BrakeLinesJudged(standard);

@@ -2,13 +2,21 @@
 
 #include <QColor>
 
+#include <cmath>
 #include <tuple>
 #include <utility>
 
 #include "nadr/eval/NadrLiftNumbers.h"
+#include "nadr/eval/NadrProjectPanel.h"
 #include "reports/ReportDefinitions.h"
 
 QColor NadrReportLineColor(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+void NadrSetLineFigure(QString& value, QString& unit, double figure, int decimals, const QString& unitName) {
+  const bool known = std::isfinite(figure);
+  value = known ? NadrUiNumber(figure, decimals) : QStringLiteral("-");
+  unit = known ? unitName : QString();
+}
 
 void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRLINENEEDS& needs,
                                     unsigned verdictNeeds, const NADRLINENEEDS& value2Needs) {

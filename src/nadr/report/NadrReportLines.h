@@ -34,6 +34,10 @@ inline constexpr int kNadrReportBlue = 0xcc483f;
 // A line colour 0x00BBGGRR as a QColor.
 QColor NadrReportLineColor(int bgr);
 
+// Sets a line value and its unit to `figure` with `decimals`, or to "-" without a unit where
+// the figure is not a number (it could not be calculated).
+void NadrSetLineFigure(QString& value, QString& unit, double figure, int decimals, const QString& unitName);
+
 // Lines whose figures need a project number the project lacks: both values of line i need
 // the numbers `needs[i]` (NADRLIFTNUMBER bits), its second value also `value2Needs[i]`. A value
 // whose numbers are missing shows "-" without a unit, its line keeps its caption and, when its

@@ -23,9 +23,7 @@ constexpr std::pair<unsigned, int> kUimBlockedTexts[] = {{NADRUIM_NOT_DOWNWARD, 
 
 // A figure of the lines: "-" without a unit where it was not calculated.
 void UimFigure(NADRREPORTLINES& lines, std::size_t line, double value, int decimals, const QString& unit) {
-  const bool known = std::isfinite(value);
-  lines.val1Value[line] = known ? NadrUiNumber(value, decimals) : QStringLiteral("-");
-  lines.val1Unit[line] = known ? unit : QString();
+  NadrSetLineFigure(lines.val1Value[line], lines.val1Unit[line], value, decimals, unit);
 }
 
 const double kUimLinesMaxDistance = static_cast<double>(1.22f);  // m
