@@ -4,9 +4,6 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -128,15 +125,9 @@ public:
   explicit CArchiveLayoutReader(const QString& path) : m_file(path) {}
 
   bool Read(std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error) {
-    int openError = 0;
-    const int fd = OpenFileForReading(m_file.fileName(), &openError);
-    if (fd < 0) {
-      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), FileReadFailureReason(openError));
-      return false;
-    }
-    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-      ::close(fd);
-      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), UiTextOfId(kLayoutDamagedText));
+    QString reason;
+    if (!OpenFileForReading(m_file, &reason)) {
+      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), reason);
       return false;
     }
     m_size = static_cast<quint64>(m_file.size());
