@@ -18,6 +18,8 @@
 #include "core/UnitSystem.h"
 #include "devices/Ombr4/COmbr4.h"
 #include "nadr/view/CNADRHydViewDlg.h"
+#include "nadr/eval/NadrHydraulicValues.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/ColorRef.h"
 #include "platform/MessageBox.h"
@@ -79,12 +81,13 @@ LRESULT CNADRHydViewDlg::OnPressureValue(WPARAM wParam, LPARAM lParam) {
   static_cast<CColorStatic*>(HydControl(IDC_LIVE_PRESSURE))
       ->setText(NadrHydNumberText(kPa * m_units.pressureFactor, m_units.pressureDecimals) + QLatin1Char(' ') + unit);
   const PROJECTRECORD& r = Project();
-  const double load = kPa * 100000.0 / 100.0 * (r.hyd_eff_area_total / 1000000.0) / 9.80665;
-  const double given = r.hyd_static_pressure != 0 ? kPa / r.hyd_static_pressure : 0.0;
-  const double measured = r.hyd_static_meas_pressure != 0 ? kPa / r.hyd_static_meas_pressure : 0.0;
-  static_cast<CColorStatic*>(HydControl(IDC_GIVEN_FACTOR))->setText(LiveFactorText(given, r.hyd_static_pressure != 0));
+  const double load = NadrWeightByPressure(kPa, r.hyd_eff_area_total);
+  const double given = NadrPressureFactor(kPa, r.hyd_static_pressure);
+  const double measured = NadrPressureFactor(kPa, r.hyd_static_meas_pressure);
+  static_cast<CColorStatic*>(HydControl(IDC_GIVEN_FACTOR))
+      ->setText(LiveFactorText(given, !NadrNumberMissing(r.hyd_static_pressure)));
   static_cast<CColorStatic*>(HydControl(IDC_MEASURED_FACTOR))
-      ->setText(LiveFactorText(measured, r.hyd_static_meas_pressure != 0));
+      ->setText(LiveFactorText(measured, !NadrNumberMissing(r.hyd_static_meas_pressure)));
   CChartCtrl* chart = TestChart();
   if (lParam == 0 || chart == nullptr || chart->GetSeriesCount() < LIVE_SERIES) return 0;
   // Values of the stop's tail arrive after the stop: the whole recording stays in view.
