@@ -72,11 +72,11 @@ protected:
     NadrView::TearDown();
     CNADRHydViewDlg::SetOpticalBoxMaker({});
   }
-  CNADRHydViewDlg* OpenLive(int staticPressure) {
-    auto* view = dynamic_cast<CNADRHydViewDlg*>(Open([staticPressure](PROJECTRECORD& r) {
+  CNADRHydViewDlg* OpenLive(int staticPressure, int area = 20000) {
+    auto* view = dynamic_cast<CNADRHydViewDlg*>(Open([staticPressure, area](PROJECTRECORD& r) {
       r.hyd_static_pressure = staticPressure;
       r.hyd_static_meas_pressure = 0;
-      r.hyd_eff_area_total = 20000;
+      r.hyd_eff_area_total = area;
     }));
     EXPECT_NE(view, nullptr);
     return view;
@@ -173,6 +173,18 @@ TEST_F(NadrHydLive, NoStaticPressureShowsNoFactorAndWeighingDrawsTheLoad) {
   ASSERT_GT(given->dataCount(), 0);
   for (auto it = given->data()->constBegin(); it != given->data()->constEnd(); ++it) EXPECT_EQ(it->value, 0.0);
   EXPECT_EQ(given->valueAxis(), view->TestChart()->yAxis);
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return Stored('J').size() == 1; }));
+}
+
+// Weighing by pressure without a piston area draws no load: a line at 0 kg would be a weight
+// nobody measured. The pressure is drawn and the recording filed as ever.
+TEST_F(NadrHydLive, WeighingWithoutAPistonAreaDrawsNoLoad) {
+  CNADRHydViewDlg* view = OpenLive(25000, 0);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(StartRecording(view, 10));  // weight measurement by pressure
+  EXPECT_GT(Points(view, kLiveTestPressure), 0);
+  EXPECT_EQ(Points(view, kLiveTestLoad), 0);
   Record(view)->click();
   ASSERT_TRUE(WaitFor([&] { return Stored('J').size() == 1; }));
 }

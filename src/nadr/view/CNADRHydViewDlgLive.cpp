@@ -96,7 +96,8 @@ LRESULT CNADRHydViewDlg::OnPressureValue(WPARAM wParam, LPARAM lParam) {
   chart->EnableRefresh(false);
   {
     chart->GetSeries(LIVE_PRESSURE)->addData(t, kPa * m_units.pressureFactor);
-    if (RecordingKind() == NADRTEST_WEIGHT_BY_PRESSURE) chart->GetSeries(LIVE_LOAD)->addData(t, load * m_units.loadFactor);
+    if (RecordingKind() == NADRTEST_WEIGHT_BY_PRESSURE && !NadrNumberMissing(r.hyd_eff_area_total))
+      chart->GetSeries(LIVE_LOAD)->addData(t, load * m_units.loadFactor);
     chart->GetSeries(LIVE_GIVEN)->addData(t, given);
     chart->GetSeries(LIVE_MEASURED)->addData(t, measured);
     // The left axis follows the values; so does the right one for the load.
