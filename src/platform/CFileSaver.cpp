@@ -16,6 +16,7 @@
 
 #include "platform/LinkChain.h"
 #include "platform/PlatformTexts.h"
+#include "platform/ReadableFile.h"
 #include "platform/SaveTemporary.h"
 
 namespace {
@@ -43,12 +44,7 @@ void SyncSaverFolder(const QString& folder) {
 }
 }  // namespace
 
-CFileSaver::CFileSaver(const QString& path) : m_strTarget(path) {
-  // Links are followed to the file they finally name, which is saved; every link stays.
-  QString end;
-  m_nTargetErrno = FollowLinkChain(path, end);
-  if (m_nTargetErrno == 0) m_strTarget = end;
-}
+CFileSaver::CFileSaver(const QString& path) : m_strTarget(path) {}
 
 CFileSaver::~CFileSaver() { Cancel(); }
 
@@ -62,15 +58,16 @@ bool CFileSaver::Open(QFileDevice::Permissions permissions) {
   m_strReason.clear();
   m_nErrno = 0;
   m_nEnd = 0;
-  if (m_nTargetErrno != 0) return FailWith(m_nTargetErrno);
   QString refusal;
   if (const int error = ReplaceRefusal(m_strTarget, refusal)) return FailWith(error, refusal);
+  // The mode of the file the save replaces; a link (which the save replaces, not the file it
+  // names) or a missing name gives the usual mode of a new file.
   struct stat old {};
-  const bool exists = ::stat(QFile::encodeName(m_strTarget).constData(), &old) == 0;
+  const bool replacesFile = ::lstat(QFile::encodeName(m_strTarget).constData(), &old) == 0 && S_ISREG(old.st_mode);
   mode_t mode = 0;
   if (permissions != QFileDevice::Permissions())
     mode = SaverModeOf(permissions);
-  else if (exists)
+  else if (replacesFile)
     mode = old.st_mode & 07777;
   m_fd = CreateSaveTemporary(m_strTarget, 0666, m_strTemporary);
   if (m_fd < 0) return FailWith(errno);
@@ -180,6 +177,13 @@ bool CFileSaver::Commit() {
   const int fd = m_fd;
   m_fd = -1;
   if (::close(fd) != 0 && ok && errno != EINTR) ok = FailWith(errno);
+  // What took the target's name while the bytes were written is looked at again: the rename
+  // would put the file in place of a folder's, a device's or a pipe's name.
+  if (ok) {
+    struct stat now {};
+    const int kind = ::lstat(QFile::encodeName(m_strTarget).constData(), &now) == 0 ? ReplacedKindError(now.st_mode) : 0;
+    if (kind != 0) ok = FailWith(kind);
+  }
   if (ok && ::rename(QFile::encodeName(m_strTemporary).constData(), QFile::encodeName(m_strTarget).constData()) != 0)
     ok = FailWith(errno);
   if (!ok) {
@@ -264,6 +268,7 @@ QString SaveFailureReason(int error) {
     case EOVERFLOW: return PlatformText(1616, "the file is too large for this program");
     case EBADF: return PlatformText(1617, "the file is not open");
     case EUCLEAN: return PlatformText(1618, "the file system is damaged");
+    case kNotARegularFile: return PlatformText(1619, "it is a device or a pipe, not a file");
     case 0: return PlatformText(1418, "the disk kept fewer bytes than were written");
     default: return PlatformText(1419, "the system refused it (error %1)").arg(error);
   }
@@ -271,10 +276,18 @@ QString SaveFailureReason(int error) {
 
 QString WriteProtectedReason() { return PlatformText(1663, "the file is write-protected"); }
 
+int ReplacedKindError(mode_t mode) { return S_ISLNK(mode) ? 0 : RegularFileError(mode); }
+
 int ReplaceRefusal(const QString& path, QString& reason) {
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
-  if (::stat(name.constData(), &st) != 0) return 0;
+  // The name itself is looked at, not what a link names: the rename replaces a link and leaves
+  // the file it names as it was. A folder, a device, a pipe or a socket is never replaced.
+  if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return 0;
+  if (const int kind = ReplacedKindError(st.st_mode)) {
+    reason = SaveFailureReason(kind);
+    return kind;
+  }
   // A rename needs only the folder's permission: a file the user may not write is refused
   // here, as the system would refuse to open it for writing.
   if (::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) == 0) return 0;

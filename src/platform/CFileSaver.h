@@ -4,8 +4,11 @@
 // the disk (fsync) and the close succeeded and the disk holds exactly as many bytes as were
 // written. A save that fails anywhere leaves the target byte for byte as it was, removes the
 // temporary file and names the reason in the UI language. An existing target the user may not
-// write is refused, and a name that is a link is followed through every link to the file it
-// finally names, which is saved (the links stay).
+// write is refused, and so is one that is neither a file nor missing (a folder, a device, a
+// pipe, a socket). A save never writes into another file through a link: a name that is a
+// link is replaced by the saved file, and the file the link names stays as it was (nothing is
+// lost on either side, and a file the program writes, such as a project's data file, is never
+// kept from being saved by a link put in its place).
 //
 // The saver is a write-only QIODevice, so QTextStream, QPdfWriter and the like can write to
 // it. Small writes are collected and reach the system in blocks of at least kSaverBlock bytes
@@ -16,6 +19,8 @@
 #include <QFileDevice>
 #include <QIODevice>
 #include <QString>
+
+#include <sys/types.h>
 
 #include <vector>
 
@@ -76,7 +81,6 @@ private:
 
   QString m_strTarget;
   QString m_strTemporary;
-  int m_nTargetErrno = 0;  // why the target's name cannot be followed to a file (a link loop)
   int m_fd = -1;
   qint64 m_nEnd = 0;  // the furthest byte written
   std::vector<char> m_pending;  // written bytes not yet handed to the system
@@ -92,9 +96,15 @@ QString SaveFailureReason(int error);
 // whose mode does not let it be written.
 QString WriteProtectedReason();
 
-// Whether the user may replace the existing file `path` (a file that does not exist may be
-// made): 0, or the system's error number with the reason in the UI language in `reason`.
+// Whether a save may put a file in place of the name `path`: 0 for a missing name, a link (the
+// link is replaced, never the file it names) and a file the user may write; else the system's
+// error number (EISDIR for a folder, kNotARegularFile of ReadableFile.h for a device, a pipe
+// or a socket) with the reason in the UI language in `reason`.
 int ReplaceRefusal(const QString& path, QString& reason);
+
+// The error of replacing a name of this mode (lstat's): 0 for a regular file and a link, else
+// as ReplaceRefusal.
+int ReplacedKindError(mode_t mode);
 
 // Saves `bytes` as the file `path` through CFileSaver; false with the reason in `reason`.
 bool SaveFileBytes(const QString& path, const QByteArray& bytes, QString* reason = nullptr,

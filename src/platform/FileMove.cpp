@@ -188,9 +188,9 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool keepMode)
   return PlaceCopy(temporary, to, true);
 }
 
-// Copies the file `from` over `to` as a save does (CFileSaver): a link is followed to the file
-// it names, which takes the copy and keeps its mode; a file the user may not write is refused
-// and stays as it was.
+// Copies the file `from` over `to` as a save does (CFileSaver): a link is replaced, never the
+// file it names; a file keeps its mode; a file the user may not write and a name that is
+// neither a file nor missing are refused and stay as they were.
 FILEPLACERESULT CopyBytesReplacing(const QString& from, const QString& to) {
   FILEPLACERESULT failure;
   const int in = OpenCopySource(from, failure);

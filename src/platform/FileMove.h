@@ -35,9 +35,9 @@ FILEPLACERESULT CopyFileNoReplace(const QString& from, const QString& to);
 
 // Copies the file `from` to `to` as a save writes it (CFileSaver): an existing file is replaced
 // in one rename once the copy is whole and flushed and keeps its mode (a new one gets the
-// usual mode of a new file, not the source's); a link is followed to the file it finally
-// names, which takes the copy, and stays a link; a file the user may not write is refused and
-// stays as it was.
+// usual mode of a new file, not the source's); a link is replaced by the copy, and the file it
+// names stays as it was; a file the user may not write, a folder, a device, a pipe and a
+// socket are refused by name and stay as they were.
 FILEPLACERESULT CopyFileReplacing(const QString& from, const QString& to);
 
 // "<path> could not be read: <reason>" in the UI language, for the system's error number `error`

@@ -9,13 +9,10 @@
 #include "platform/CFileSaver.h"
 #include "platform/PlatformTexts.h"
 
-namespace {
-// The error of a file of this mode: 0 for a regular file.
-int ModeError(mode_t mode) {
+int RegularFileError(mode_t mode) {
   if (S_ISREG(mode)) return 0;
   return S_ISDIR(mode) ? EISDIR : kNotARegularFile;
 }
-}  // namespace
 
 int OpenFileForReading(const QString& path, int* error) {
   const auto fail = [error](int why) {
@@ -25,14 +22,14 @@ int OpenFileForReading(const QString& path, int* error) {
   const QByteArray name = QFile::encodeName(path);
   struct stat st {};
   if (::stat(name.constData(), &st) != 0) return fail(errno);
-  if (const int wrong = ModeError(st.st_mode)) return fail(wrong);
+  if (const int wrong = RegularFileError(st.st_mode)) return fail(wrong);
   int fd = -1;
   do {
     fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail(errno);
   // What was opened is what counts: the name may have been given to another file meanwhile.
-  int wrong = ::fstat(fd, &st) != 0 ? errno : ModeError(st.st_mode);
+  int wrong = ::fstat(fd, &st) != 0 ? errno : RegularFileError(st.st_mode);
   if (wrong == 0) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) wrong = errno;
@@ -62,7 +59,6 @@ bool OpenFileForReading(QFile& file, QString* reason, QIODevice::OpenMode extra)
 
 QString FileReadFailureReason(int error) {
   switch (error) {
-    case kNotARegularFile: return PlatformText(1619, "it is a device or a pipe, not a file");
     case ENOENT: return PlatformText(1672, "the file does not exist");
     default: return SaveFailureReason(error);
   }

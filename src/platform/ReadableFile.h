@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/types.h>
+
 // The error of a name that is no regular file (a FIFO, a socket, a device), beside the
 // system's error numbers.
 inline constexpr int kNotARegularFile = -1;
+
+// 0 for the mode of a regular file, EISDIR for a folder's, kNotARegularFile for any other.
+int RegularFileError(mode_t mode);
 
 // A descriptor open for reading (close-on-exec) on the regular file at `path`, or -1 with
 // `error` set: the system's error number, EISDIR for a folder, kNotARegularFile.

@@ -617,7 +617,9 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   // Before the archive, whose target asks it before the archive takes its name.
   EXPORTWALK walk{};
   walk.deflater = &deflater;
-  if (struct stat old {}; ::stat(QFile::encodeName(archivePath).constData(), &old) == 0) {
+  // The name itself: an archive name that is a link is replaced, and the file it names is the
+  // project's like any other.
+  if (struct stat old {}; ::lstat(QFile::encodeName(archivePath).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
     walk.skipDevice = old.st_dev;
     walk.skipInode = old.st_ino;
   }

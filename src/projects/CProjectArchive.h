@@ -74,8 +74,9 @@ public:
 
   // Writes the data file into the project's folder, then the archive of that folder to
   // archivePath through the saver (ZipSaverSource.h), replacing a file there only when the
-  // whole archive was written; a link there is followed, a file the user may not write is
-  // refused. An export killed before its end leaves only the saver's temporary, which the
+  // whole archive was written; a link there is replaced (the file it names stays as it was),
+  // a file the user may not write and a folder, device, pipe or socket there are refused. The
+  // data file is saved the same way: a link in its place is replaced, never written through. An export killed before its end leaves only the saver's temporary, which the
   // next export to that folder (or the clean-up of the data root) removes. False, with error set when given, when the project has no folder, the data file or any
   // file of the folder cannot be written or read, the archive cannot be written (the
   // system's reason) or `cancel` (may be null) was set. Links in the project folder are

@@ -220,11 +220,11 @@ TEST(FileMoveCopy, ACopyReplacesOnlyAFileTheUserMayWrite) {
             (QStringList{"open.TML", "protected.TML", "ride.TML"}));
 }
 
-// A copy over a chosen file is written as a save writes: a link is followed to the file it
-// names, which takes the bytes, and stays a link; the replaced file keeps its mode; a new file
-// gets the usual mode of a new file, not the source's, so that a read-only source can be
-// copied over the same file a second time.
-TEST(FileMoveCopy, ACopyOverAFileFollowsLinksAndKeepsTheFilesMode) {
+// A copy over a chosen file is written as a save writes: a link is replaced by the copy and
+// the file it names stays as it was; the replaced file keeps its mode; a new file gets the
+// usual mode of a new file, not the source's, so that a read-only source can be copied over
+// the same file a second time.
+TEST(FileMoveCopy, ACopyOverAFileReplacesALinkAndKeepsTheFilesMode) {
   QTemporaryDir dir;
   const auto p = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
   const auto modeOf = [](const QString& path) {
@@ -248,8 +248,9 @@ TEST(FileMoveCopy, ACopyOverAFileFollowsLinksAndKeepsTheFilesMode) {
   }
   for (const FILEPLACERESULT& result : {throughLink, overPrivate, first, second})
     EXPECT_TRUE(result.ok()) << result.error.toStdString();
-  EXPECT_TRUE(QFileInfo(p("link.TML")).isSymLink());
-  EXPECT_EQ(Read(p("real.TML")), "new");
+  EXPECT_FALSE(QFileInfo(p("link.TML")).isSymLink());
+  EXPECT_EQ(Read(p("link.TML")), "new");
+  EXPECT_EQ(Read(p("real.TML")), "old");
   EXPECT_EQ(Read(p("private.TML")), "new");
   EXPECT_EQ(modeOf(p("private.TML")), 0600u);
   EXPECT_EQ(Read(p("export.TML")), "new");

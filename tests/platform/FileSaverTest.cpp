@@ -9,9 +9,15 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 // Under AddressSanitizer the heap is the sanitizer's, and it tells what it holds.
 #if defined(__SANITIZE_ADDRESS__)
@@ -30,6 +36,7 @@
 #include "platform/CFileSaver.h"
 #include "platform/FileMove.h"
 #include "platform/FileSizeSignal.h"
+#include "platform/ReadableFile.h"
 #include "platform/SaveTemporary.h"
 #include "support/FullDisk.h"
 #include "support/ProcessBytesRead.h"
@@ -95,15 +102,14 @@ TEST(FileSaver, TheTargetChangesOnlyOnCommitAndKeepsItsPermissions) {
   EXPECT_EQ(AllEntries(dir.path()), QStringList{"a.dat"});
 }
 
-TEST(FileSaver, ExplicitPermissionsAndALinkedTarget) {
+TEST(FileSaver, ExplicitPermissionsReplaceTheFilesOwn) {
   QTemporaryDir dir;
-  const QString real = dir.filePath("real.dat");
-  SaverWrite(real, "old");
-  ASSERT_TRUE(QFile::link(real, dir.filePath("link.dat")));
-  ASSERT_TRUE(SaveFileBytes(dir.filePath("link.dat"), "new", nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-  EXPECT_TRUE(QFileInfo(dir.filePath("link.dat")).isSymLink());
-  EXPECT_EQ(SaverRead(real), "new");
-  EXPECT_EQ(ModeOf(real), 0600u);
+  const QString path = dir.filePath("a.dat");
+  SaverWrite(path, "old");
+  ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+  ASSERT_TRUE(SaveFileBytes(path, "new", nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+  EXPECT_EQ(SaverRead(path), "new");
+  EXPECT_EQ(ModeOf(path), 0600u);
 }
 
 TEST(FileSaver, SeekAndPatchWhileWriting) {
@@ -272,8 +278,7 @@ TEST(FileSaver, AFullDiskKeepsTheOldFileAndSaysWhy) {
 
 // A file the user may not write (the user's own without write permission, or another user's)
 // is refused with the reason and stays as it was; the folder's permission, which the rename
-// alone needs, does not suffice. A file the user may write is saved as before. Each case is
-// saved by its name and through a link to it.
+// alone needs, does not suffice. A file the user may write is saved as before.
 namespace {
 struct SAVERRIGHTSCASE {
   const char* name;
@@ -287,24 +292,20 @@ void ExpectSaverRights(const SAVERRIGHTSCASE& c) {
   QTemporaryDir dir;
   const QString path = dir.filePath("PROJDATA.TML");
   SaverWrite(path, "old");
-  ASSERT_TRUE(QFile::link(path, dir.filePath("link.TML")));
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
   ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, static_cast<gid_t>(-1)), 0);
-  for (const char* name : {"PROJDATA.TML", "link.TML"}) {
-    QString reason;
-    bool saved = false;
-    {
-      const CWithoutFileOverride user;
-      if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
-      saved = SaveFileBytes(dir.filePath(name), "new", &reason);
-    }
-    EXPECT_EQ(saved, c.saved) << c.name << " " << name;
-    EXPECT_EQ(reason, c.reason) << c.name << " " << name;
-    EXPECT_EQ(SaverRead(path), c.saved ? "new" : "old") << c.name << " " << name;
-    EXPECT_EQ(ModeOf(path), c.mode) << c.name << " " << name;
-    EXPECT_EQ(AllEntries(dir.path()), (QStringList{"link.TML", "PROJDATA.TML"})) << c.name << " " << name;
-    if (c.saved) SaverWrite(path, "old");  // a refused save left it as it was
+  QString reason;
+  bool saved = false;
+  {
+    const CWithoutFileOverride user;
+    if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+    saved = SaveFileBytes(path, "new", &reason);
   }
+  EXPECT_EQ(saved, c.saved) << c.name;
+  EXPECT_EQ(reason, c.reason) << c.name;
+  EXPECT_EQ(SaverRead(path), c.saved ? "new" : "old") << c.name;
+  EXPECT_EQ(ModeOf(path), c.mode) << c.name;
+  EXPECT_EQ(AllEntries(dir.path()), QStringList{"PROJDATA.TML"}) << c.name;
 }
 }  // namespace
 
@@ -328,68 +329,125 @@ TEST(FileSaverRights, AnotherUsersFileIsSavedOnlyWhenItIsWritableForAll) {
   }
 }
 
-// A link to a link to the file: the file at the end of the chain is saved and every link
-// stays a link, relative ones too; a chain to a missing file creates it; a loop is named.
-TEST(FileSaverLinks, TheWholeChainIsFollowed) {
+// A save never writes into another file through a link: the link in the target's place is
+// replaced by the saved file (new, with the usual mode of one), and what it named stays as it
+// was: a file of the user's (another project's recording, say), a write-protected one, the
+// next link of a chain, a folder, a missing name (which is not made) and a loop.
+TEST(FileSaverLinks, ALinkIsReplacedAndWhatItNamesStays) {
   QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
-  const QString real = dir.filePath("ride.TML");
-  SaverWrite(real, "old comment");
-  ASSERT_EQ(::symlink("../ride.TML", QFile::encodeName(dir.filePath("sub/middle.TML")).constData()), 0);
-  ASSERT_EQ(::symlink("sub/middle.TML", QFile::encodeName(dir.filePath("outer.TML")).constData()), 0);
-  ASSERT_TRUE(SaveFileBytes(dir.filePath("outer.TML"), "new comment"));
-  EXPECT_EQ(SaverRead(real), "new comment");
-  EXPECT_TRUE(QFileInfo(dir.filePath("outer.TML")).isSymLink());
-  EXPECT_TRUE(QFileInfo(dir.filePath("sub/middle.TML")).isSymLink());
-  EXPECT_EQ(AllEntries(dir.filePath("sub")), QStringList{"middle.TML"});
-
-  ASSERT_TRUE(QFile::link(dir.filePath("missing.TML"), dir.filePath("b.TML")));
-  ASSERT_TRUE(QFile::link(dir.filePath("b.TML"), dir.filePath("a.TML")));
-  ASSERT_TRUE(SaveFileBytes(dir.filePath("a.TML"), "created"));
-  EXPECT_EQ(SaverRead(dir.filePath("missing.TML")), "created");
-  EXPECT_TRUE(QFileInfo(dir.filePath("b.TML")).isSymLink());
-
-  ASSERT_TRUE(QFile::link(dir.filePath("y.TML"), dir.filePath("x.TML")));
-  ASSERT_TRUE(QFile::link(dir.filePath("x.TML"), dir.filePath("y.TML")));
-  QString reason;
-  EXPECT_FALSE(SaveFileBytes(dir.filePath("x.TML"), "lost", &reason));
-  EXPECT_EQ(reason, SaveFailureReason(ELOOP));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            (QStringList{"a.TML", "b.TML", "missing.TML", "outer.TML", "ride.TML", "sub", "x.TML", "y.TML"}));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("other/sub"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("folder"));
+  const auto other = [&](const char* name) { return dir.filePath(QStringLiteral("other/") + QLatin1String(name)); };
+  SaverWrite(other("ride.TML"), "another recording");
+  SaverWrite(other("protected.TML"), "protected");
+  ASSERT_EQ(::chmod(QFile::encodeName(other("protected.TML")).constData(), 0444), 0);
+  ASSERT_EQ(::symlink("../ride.TML", QFile::encodeName(other("sub/middle.TML")).constData()), 0);
+  ASSERT_EQ(::symlink("y.TML", QFile::encodeName(dir.filePath("x.TML")).constData()), 0);
+  ASSERT_EQ(::symlink("x.TML", QFile::encodeName(dir.filePath("y.TML")).constData()), 0);
+  const struct {
+    const char* name;
+    const char* target;
+  } links[] = {
+      {"data.DAT", "other/ride.TML"},      {"protected.DAT", "other/protected.TML"},
+      {"chain.DAT", "other/sub/middle.TML"}, {"folder.DAT", "folder"},
+      {"missing.DAT", "other/missing.TML"},  {"x.TML", nullptr},
+  };
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  for (const auto& link : links) {
+    if (link.target) ASSERT_EQ(::symlink(link.target, QFile::encodeName(dir.filePath(link.name)).constData()), 0);
+    QString reason;
+    {
+      const CWithoutFileOverride user;
+      if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+      EXPECT_TRUE(SaveFileBytes(dir.filePath(link.name), "saved", &reason)) << link.name << ": " << reason.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo(dir.filePath(link.name)).isSymLink()) << link.name;
+    EXPECT_EQ(SaverRead(dir.filePath(link.name)), "saved") << link.name;
+    EXPECT_EQ(ModeOf(dir.filePath(link.name)), 0666u & ~mask) << link.name;
+  }
+  EXPECT_EQ(SaverRead(other("ride.TML")), "another recording");
+  EXPECT_EQ(SaverRead(other("protected.TML")), "protected");
+  EXPECT_TRUE(QFileInfo(other("sub/middle.TML")).isSymLink());
+  EXPECT_TRUE(AllEntries(dir.filePath("folder")).isEmpty());
+  EXPECT_TRUE(QFileInfo(dir.filePath("y.TML")).isSymLink());
+  EXPECT_EQ(AllEntries(dir.filePath("other")), (QStringList{"protected.TML", "ride.TML", "sub"}));
+  EXPECT_EQ(AllEntries(dir.path()), (QStringList{"chain.DAT", "data.DAT", "folder", "folder.DAT", "missing.DAT", "other",
+                                                 "protected.DAT", "x.TML", "y.TML"}));
 }
 
-// A link whose folder is itself reached through a link: the link's text is read from the
-// folder it really lies in, as the system reads it, so "base/alias/link" with
-// "base/alias -> real/sub" and "link -> ../target.txt" saves "base/real/target.txt" (not
-// "base/target.txt", where the ".." would lead if folded as text), and makes no other file.
-TEST(FileSaverLinks, ALinkInALinkedFolderIsReadFromTheFolderItLiesIn) {
+// A link reached through a linked folder ("base/alias/link", "alias" -> "real/sub") is
+// replaced where it really lies, with the temporary beside it there; the file its text names
+// from there ("../target.txt") stays as it was.
+TEST(FileSaverLinks, ALinkInALinkedFolderIsReplacedWhereItLies) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkpath("base/real/sub"));
   const QString base = dir.filePath("base");
   SaverWrite(base + "/real/target.txt", "old");
   ASSERT_EQ(::symlink("real/sub", QFile::encodeName(base + "/alias").constData()), 0);
   ASSERT_EQ(::symlink("../target.txt", QFile::encodeName(base + "/real/sub/link").constData()), 0);
-  ASSERT_EQ(SaverRead(base + "/alias/link"), "old");  // what the system shows through the link
-  CFileSaver saver(base + "/alias/link");
-  EXPECT_EQ(saver.TargetPath().toStdString(), (QFileInfo(base).canonicalFilePath() + "/real/target.txt").toStdString());
-  ASSERT_TRUE(saver.Open() && saver.Write(QByteArray("new")) && saver.Commit()) << saver.Reason().toStdString();
-  EXPECT_EQ(SaverRead(base + "/real/target.txt"), "new");
-  EXPECT_EQ(SaverRead(base + "/alias/link"), "new");
+  ASSERT_TRUE(SaveFileBytes(base + "/alias/link", "new"));
+  EXPECT_EQ(SaverRead(base + "/real/sub/link"), "new");
+  EXPECT_FALSE(QFileInfo(base + "/real/sub/link").isSymLink());
+  EXPECT_EQ(SaverRead(base + "/real/target.txt"), "old");
   EXPECT_EQ(AllEntries(base), (QStringList{"alias", "real"}));
   EXPECT_EQ(AllEntries(base + "/real"), (QStringList{"sub", "target.txt"}));
-  EXPECT_TRUE(QFileInfo(base + "/real/sub/link").isSymLink());
+  EXPECT_EQ(AllEntries(base + "/real/sub"), QStringList{"link"});
 }
 
-// A save through a link that names a folder is refused in words, and the folder stays as it was.
-TEST(FileSaverLinks, ALinkToAFolderIsRefusedAsAFolder) {
+// A name that is neither a file nor missing (a folder, a pipe, a socket, a device) is never
+// replaced by a save or a copy: refused at once by name with the reason in the UI language,
+// also when it took the name while the bytes were written; a pipe is not waited on and stays a
+// pipe. (A device is made here, as root only, as a second null device: no test touches the
+// system's own.)
+TEST(FileSaverTargets, ANameThatIsNeitherAFileNorMissingIsRefusedAndStays) {
   QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkpath("folder"));
-  ASSERT_EQ(::symlink("folder", QFile::encodeName(dir.filePath("link.TML")).constData()), 0);
-  QString reason;
-  EXPECT_FALSE(SaveFileBytes(dir.filePath("link.TML"), "lost", &reason));
-  EXPECT_EQ(reason.toStdString(), "it is a folder, not a file");
-  EXPECT_TRUE(AllEntries(dir.filePath("folder")).isEmpty());
-  EXPECT_EQ(AllEntries(dir.path()), (QStringList{"folder", "link.TML"}));
+  const auto p = [&](const char* name) { return dir.filePath(QLatin1String(name)); };
+  SaverWrite(p("ride.TML"), "ride");
+  ASSERT_TRUE(QDir(dir.path()).mkpath("folder.cpf"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(p("target.cpf")).constData(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray socketName = QFile::encodeName(p("socket.cpf"));
+  ASSERT_LT(static_cast<size_t>(socketName.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketName.constData(), static_cast<size_t>(socketName.size()));
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+  std::vector<std::pair<const char*, QString>> names = {{"folder.cpf", SaveFailureReason(EISDIR)},
+                                                        {"target.cpf", SaveFailureReason(kNotARegularFile)},
+                                                        {"socket.cpf", SaveFailureReason(kNotARegularFile)}};
+  if (::geteuid() == 0 && ::mknod(QFile::encodeName(p("null")).constData(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    names.emplace_back("null", SaveFailureReason(kNotARegularFile));
+  EXPECT_EQ(SaveFailureReason(kNotARegularFile), "it is a device or a pipe, not a file");
+  for (const auto& [name, reason] : names) {
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(p(name)).constData(), &before), 0) << name;
+    QString saveReason;
+    EXPECT_FALSE(SaveFileBytes(p(name), "new", &saveReason)) << name;
+    EXPECT_EQ(saveReason, reason) << name;
+    const FILEPLACERESULT copied = CopyFileReplacing(p("ride.TML"), p(name));
+    EXPECT_EQ(copied.status, FILEPLACE::Failed) << name;
+    EXPECT_EQ(copied.error, FileNotWrittenText(p(name), reason)) << name;
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(p(name)).constData(), &after), 0) << name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << name;
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << name;
+  }
+  // A pipe put in the target's place while the save wrote.
+  CFileSaver saver(p("late.cpf"));
+  ASSERT_TRUE(saver.Open());
+  ASSERT_TRUE(saver.Write(QByteArray("new")));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(p("late.cpf")).constData(), 0644), 0);
+  EXPECT_FALSE(saver.Commit());
+  EXPECT_EQ(saver.Reason(), SaveFailureReason(kNotARegularFile));
+  struct stat late {};
+  ASSERT_EQ(::lstat(QFile::encodeName(p("late.cpf")).constData(), &late), 0);
+  EXPECT_TRUE(S_ISFIFO(late.st_mode));
+  QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  left.removeAll("null");
+  EXPECT_EQ(left, (QStringList{"folder.cpf", "late.cpf", "ride.TML", "socket.cpf", "target.cpf"}));
 }
 
 // A name whose ".." follows a linked folder ("base/alias/../x.txt", "alias" -> "real/sub") is

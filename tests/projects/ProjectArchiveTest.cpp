@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -1483,8 +1484,7 @@ TEST_F(ProjectArchive, AKilledExportLeavesOnlyTheProgramsTemporary) {
 }
 
 // Any name the file system takes is exported, up to 255 bytes (the library's own temporary
-// "<name>.XXXXXX" would be longer), in UTF-8 too; an archive reached through a link is written
-// where the link leads, and the link stays.
+// "<name>.XXXXXX" would be longer), in UTF-8 too.
 TEST_F(ProjectArchive, ArchivesOfEveryNameTheFileSystemTakesExport) {
   const int id = MakeProject();
   WriteFile(ProjectPath(id) + "/Load/a.TML", "recording");
@@ -1502,12 +1502,6 @@ TEST_F(ProjectArchive, ArchivesOfEveryNameTheFileSystemTakesExport) {
     ASSERT_TRUE(CProjectArchive::ExportProject(m_db, archive, id, {}, &error)) << qPrintable(error);
   }
   EXPECT_EQ(QDir(Temp("names")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
-
-  WriteFile(Temp("real/tower.cpf"), "old archive");
-  ASSERT_TRUE(QFile::link(Temp("real/tower.cpf"), Temp("names/link.cpf")));
-  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("names/link.cpf"), id));
-  EXPECT_TRUE(QFileInfo(Temp("names/link.cpf")).isSymLink());
-  EXPECT_TRUE(ReadFile(Temp("real/tower.cpf")).startsWith("PK\x03\x04"));
 }
 
 // Export and import failures name the file and the system's reason in the UI language.
@@ -1543,6 +1537,14 @@ TEST_F(ProjectArchive, FailuresNameFileAndReasonInTheUiLanguage) {
          return exportTo(id, &cancel);
        },
        QString::fromUtf8("Der Export wurde abgebrochen.")},
+      {"export onto a pipe",
+       [&] {
+         EXPECT_EQ(::mkfifo(QFile::encodeName(Temp("pipe.cpf")).constData(), 0644), 0);
+         QString error;
+         EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("pipe.cpf"), id, {}, &error));
+         return error;
+       },
+       Temp("pipe.cpf") + QString::fromUtf8(" konnte nicht geschrieben werden: es ist ein Gerät oder ein Datenkanal, keine Datei")},
       {"export of a deleted project", [&] { return exportTo(deleted, nullptr); },
        QString::fromUtf8("das Projekt hat keinen Ordner")},
       {"import of a missing archive",
@@ -1612,6 +1614,50 @@ TEST_F(ProjectArchive, AnArchiveTheUserMayNotWriteIsNotReplaced) {
   EXPECT_FALSE(CProjectArchive::ExportProject(m_db, archive, id, {}, &error));
   EXPECT_TRUE(error.contains(archive + " could not be written: the file is write-protected")) << qPrintable(error);
   EXPECT_EQ(ReadFile(archive), "old archive");
+}
+
+// An export never writes into another file through a link: a project's data file that is a
+// link (to another project's recording) and an archive name that is one are replaced by what
+// the export writes, and the recording they named stays byte for byte; the archive carries
+// the data file and imports as the project.
+TEST_F(ProjectArchive, LinksInPlaceOfTheDataFileOrTheArchiveAreReplacedNotWrittenThrough) {
+  const int id = MakeProject();
+  const int other = MakeProject();
+  const QString recording = ProjectPath(other) + "/Load/MEAS/00000003.TML";
+  const QString otherRide = ProjectPath(other) + "/ACC/VR3/00000001.TML";
+  ASSERT_TRUE(QFile::link(recording, ProjectPath(id) + "/JORPATAD.DAT"));
+  ASSERT_TRUE(QFile::link(otherRide, Temp("linked.cpf")));
+  QString error;
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("linked.cpf"), id, {}, &error)) << qPrintable(error);
+  EXPECT_EQ(ReadFile(recording), QByteArray(5000, 'L'));
+  EXPECT_EQ(ReadFile(otherRide), "ride data");
+  for (const QString& path : {ProjectPath(id) + "/JORPATAD.DAT", Temp("linked.cpf")})
+    EXPECT_FALSE(QFileInfo(path).isSymLink()) << qPrintable(path);
+  EXPECT_TRUE(ReadFile(ProjectPath(id) + "/JORPATAD.DAT").contains(Utf16LE(";NAME;")));
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("linked.cpf"), result)) << qPrintable(result.error);
+  EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(),
+            QString::fromUtf8("Tower; A's\nline two"));
+  EXPECT_EQ(Tree(ProjectPath(result.DataID)), Tree(ProjectPath(id)));
+}
+
+// An archive name that is a pipe, a socket or a device (root makes a second null device here)
+// is refused at once by name, the pipe not waited on, and stays what it was.
+TEST_F(ProjectArchive, AnArchiveNameThatIsNoFileIsRefusedByName) {
+  const int id = MakeProject();
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Temp("target.cpf")).constData(), 0644), 0);
+  std::vector<QString> names = {Temp("target.cpf")};
+  if (::geteuid() == 0 && ::mknod(QFile::encodeName(Temp("null.cpf")).constData(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    names.push_back(Temp("null.cpf"));
+  for (const QString& name : names) {
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, name, id, {}, &error)) << qPrintable(name);
+    EXPECT_EQ(error.toStdString(), (name + " could not be written: it is a device or a pipe, not a file").toStdString());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) << qPrintable(name);
+  }
+  EXPECT_EQ(QDir(m_root.path()).entryList({".quillon-*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 }  // namespace
 

@@ -526,8 +526,9 @@ TEST_F(ProjectTreeFileCommands, AWriteProtectedRecordingExportsAsAFileThatCanBeE
 }
 
 // An export to a name taken by a link that leads to no file (one that is dangling, links that
-// lead round in a circle) is refused, and the box names the link and what is wrong with it.
-TEST_F(ProjectTreeFileCommands, AnExportOntoALinkToNoFileNamesTheLinkAndWhatIsWrong) {
+// lead round in a circle) or by a pipe is refused, and the box names it and what is wrong with
+// it; the pipe is not waited on and stays a pipe.
+TEST_F(ProjectTreeFileCommands, AnExportOntoALinkToNoFileOrAPipeNamesItAndWhatIsWrong) {
   const QString ride = Project("ACC/VR3/0000002E.TML");
   ASSERT_TRUE(WriteRide(ride, "Car 5"));
   const HTREEITEM node = Tree().AddMeasurementItem(m_folders[7], ride, 7, nullptr, 0, true);
@@ -536,12 +537,14 @@ TEST_F(ProjectTreeFileCommands, AnExportOntoALinkToNoFileNamesTheLinkAndWhatIsWr
   ASSERT_EQ(::symlink("gone/car.tml", QFile::encodeName(User("dangling.tml")).constData()), 0);
   ASSERT_EQ(::symlink("loop-b.tml", QFile::encodeName(User("loop-a.tml")).constData()), 0);
   ASSERT_EQ(::symlink("loop-a.tml", QFile::encodeName(User("loop-b.tml")).constData()), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(User("pipe.tml")).constData(), 0644), 0);
   const struct {
     QString chosen;
     QString reason;
   } cases[] = {
       {User("dangling.tml"), "it is a link to " + real + "/gone/car.tml, which does not exist"},
       {User("loop-a.tml"), "the links lead round in a circle"},
+      {User("pipe.tml"), "it is a device or a pipe, not a file"},
   };
   for (const auto& c : cases) {
     m_boxes.clear();
@@ -551,7 +554,11 @@ TEST_F(ProjectTreeFileCommands, AnExportOntoALinkToNoFileNamesTheLinkAndWhatIsWr
     EXPECT_EQ(m_boxes[0].strText, "File could not be created!\n" + c.chosen + "\n" + c.chosen + " could not be written: " + c.reason);
   }
   EXPECT_EQ(QDir(User("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            (QStringList{"dangling.tml", "loop-a.tml", "loop-b.tml"}));
+            (QStringList{"dangling.tml", "loop-a.tml", "loop-b.tml", "pipe.tml"}));
+  EXPECT_EQ(QFileInfo(User("pipe.tml")).size(), 0);
+  struct stat pipe {};
+  ASSERT_EQ(::lstat(QFile::encodeName(User("pipe.tml")).constData(), &pipe), 0);
+  EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
 }
 
 TEST_F(ProjectTreeFileCommands, OneMeasurementExportsAsTmlWithItsSyncFileOrAsDld) {
