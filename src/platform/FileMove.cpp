@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>  // renameat2
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,7 +78,7 @@ FILEPLACERESULT PlaceCopy(const QString& temporary, const QString& to, bool isFi
     if (isFile)
       QFile::remove(temporary);
     else
-      QDir(temporary).removeRecursively();
+      RemoveSaveTemporaryTree(temporary);
     return {err == EEXIST ? FILEPLACE::Exists : FILEPLACE::Failed, MoveWriteFailure(to, err)};
   }
   SyncParentFolder(dst);
@@ -101,10 +102,10 @@ QString ReadCopySource(int in, const QString& from, PUT&& put) {
   }
 }
 
-// Copies the bytes of the open file `in` into the open file `out` and flushes them; the
-// failure's text, or an empty one.
+// Copies the bytes of the open file `in` into the open file `out`; the failure's text, or an
+// empty one.
 QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
-  QString error = ReadCopySource(in, from, [&](const char* data, ssize_t size) -> QString {
+  return ReadCopySource(in, from, [&](const char* data, ssize_t size) -> QString {
     for (ssize_t done = 0; done < size;) {
       const ssize_t put = ::write(out, data + done, static_cast<size_t>(size - done));
       if (put < 0) {
@@ -115,13 +116,28 @@ QString CopyOpenFile(int in, const QString& from, int out, const QString& to) {
     }
     return {};
   });
-  if (error.isEmpty() && ::fsync(out) != 0) error = MoveWriteFailure(to, errno);
-  return error;
 }
 
-// Opens the regular file `from` for a copy: its descriptor and its mode, or -1 with the
+// Gives what a move made, open as `fd`, the owner and group of its source `source` as far as
+// the user may, then every mode bit of the source, also those the umask cuts from a new file.
+// As `mv` does, the set-user-ID, set-group-ID and sticky bits are kept only where the owner and
+// group could be: they grant to the owner and group that hold the file. 0, or the system's
+// error number of the mode.
+int KeepOwnerAndMode(int fd, const struct stat& source) {
+  mode_t mode = source.st_mode & 07777;
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return errno;
+  if ((made.st_uid != source.st_uid || made.st_gid != source.st_gid) && ::fchown(fd, source.st_uid, source.st_gid) != 0) {
+    // The group alone, where the user belongs to it; the special bits go either way.
+    if (::fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0) errno = 0;
+    mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID | S_ISVTX);
+  }
+  return ::fchmod(fd, mode) == 0 ? 0 : errno;
+}
+
+// Opens the regular file `from` for a copy: its descriptor and its status, or -1 with the
 // failure in `error`.
-int OpenCopySource(const QString& from, FILEPLACERESULT& error, mode_t* mode = nullptr) {
+int OpenCopySource(const QString& from, FILEPLACERESULT& error, struct stat* status = nullptr) {
   int openError = 0;
   const int in = OpenFileForReading(from, &openError);
   if (in < 0) {
@@ -135,7 +151,7 @@ int OpenCopySource(const QString& from, FILEPLACERESULT& error, mode_t* mode = n
     ::close(in);
     return -1;
   }
-  if (mode) *mode = st.st_mode;
+  if (status) *status = st;
   return in;
 }
 
@@ -157,12 +173,13 @@ QString CopyTargetExists(const QString& to, const struct stat& existing) {
 // Copies the file `from` to the new file `to`: the bytes go to a temporary file beside `to`,
 // which takes the name only once it is whole and flushed, refusing an existing name (also a
 // link, whether or not it leads to a file). A copy that is killed leaves only a temporary
-// that the folder scans remove. A move keeps the source's mode; a copy is a new file and
-// gets the usual mode of one (that of the umask), as a save makes it.
+// that the folder scans remove. A move keeps the source's owner and mode (KeepOwnerAndMode),
+// set once the bytes are written, which would take the set-user-ID bit away again; a copy is a
+// new file and gets the usual mode of one (that of the umask), as a save makes it.
 FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool keepMode) {
   FILEPLACERESULT failure;
-  mode_t mode = 0;
-  const int in = OpenCopySource(from, failure, &mode);
+  struct stat source {};
+  const int in = OpenCopySource(from, failure, &source);
   if (in < 0) return failure;
   struct stat existing {};
   if (::lstat(QFile::encodeName(to).constData(), &existing) == 0) {
@@ -170,15 +187,16 @@ FILEPLACERESULT CopyBytes(const QString& from, const QString& to, bool keepMode)
     return {FILEPLACE::Exists, CopyTargetExists(to, existing)};
   }
   QString temporary;
-  const int out = CreateSaveTemporary(to, keepMode ? mode & 0777 : 0666, temporary);
+  // A move's copy is the user's alone until it has the source's mode.
+  const int out = CreateSaveTemporary(to, keepMode ? 0600 : 0666, temporary);
   if (out < 0) {
     const int err = errno;
     ::close(in);
     return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
   }
-  // The mode given to the new file is cut by the umask; a move sets it whole.
-  QString error = keepMode && ::fchmod(out, mode & 0777) != 0 ? MoveWriteFailure(to, errno) : QString();
-  if (error.isEmpty()) error = CopyOpenFile(in, from, out, to);
+  QString error = CopyOpenFile(in, from, out, to);
+  if (const int err = error.isEmpty() && keepMode ? KeepOwnerAndMode(out, source) : 0) error = MoveWriteFailure(to, err);
+  if (error.isEmpty() && ::fsync(out) != 0) error = MoveWriteFailure(to, errno);
   if (::close(out) != 0 && error.isEmpty()) error = MoveWriteFailure(to, errno);
   ::close(in);
   if (!error.isEmpty()) {
@@ -210,10 +228,26 @@ FILEPLACERESULT CopyBytesReplacing(const QString& from, const QString& to) {
   return {FILEPLACE::Done, {}};
 }
 
-// Copies the content of the folder tree `from` into the existing folder `to`, which then takes
-// `mode` (not cut by the umask): every file copied with its mode and flushed, every folder
-// flushed. Links and special files are refused, so the copy never reaches outside the tree.
-FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to, mode_t mode) {
+// Makes the link `to` with the text of the link `from` (unchanged, relative or not, whether it
+// leads anywhere or not) and, as far as the user may, its owner; the failure's text, or an
+// empty one.
+QString CopyLink(const QString& from, const struct stat& link, const QString& to) {
+  QByteArray text(PATH_MAX, Qt::Uninitialized);
+  const ssize_t size = ::readlink(QFile::encodeName(from).constData(), text.data(), static_cast<size_t>(text.size()));
+  if (size < 0 || size >= text.size()) return MoveReadFailure(from, size < 0 ? errno : ENAMETOOLONG);
+  text.truncate(size);
+  const QByteArray target = QFile::encodeName(to);
+  if (::symlink(text.constData(), target.constData()) != 0) return MoveWriteFailure(to, errno);
+  if (::lchown(target.constData(), link.st_uid, link.st_gid) != 0) errno = 0;  // a link's owner is kept where it can be
+  return {};
+}
+
+// Copies the content of the folder tree `from` into the existing folder `to` (made for the
+// copy), which then takes the owner and mode of `source` (KeepOwnerAndMode), after its content,
+// so that a read-only folder is filled first: every file copied with its owner and mode and
+// flushed, every link made anew with its text, every folder flushed. Anything else (a pipe, a
+// socket, a device) is refused, and nothing is followed out of the tree.
+FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to, const struct stat& source) {
   // A file the listing below would pass over refuses the copy: a move would leave it behind.
   if (const QByteArrayList notCarried = NamesNotCarried(from); !notCarried.isEmpty()) {
     return {FILEPLACE::Failed, PlatformText(1668, "%1 could not be moved: %2")
@@ -224,18 +258,21 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to, mode_t
       QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& entry : entries) {
     const QString target = to + QLatin1Char('/') + entry.fileName();
-    const QByteArray source = QFile::encodeName(entry.filePath());
+    const QByteArray path = QFile::encodeName(entry.filePath());
     struct stat es {};
     FILEPLACERESULT result{FILEPLACE::Done, {}};
-    if (::lstat(source.constData(), &es) != 0) {
+    if (::lstat(path.constData(), &es) != 0) {
       result = {FILEPLACE::Failed, MoveReadFailure(entry.filePath(), errno)};
     } else if (S_ISDIR(es.st_mode)) {
       if (::mkdir(QFile::encodeName(target).constData(), 0700) != 0)
         result = {FILEPLACE::Failed, MoveWriteFailure(target, errno)};
       else
-        result = CopyFolderContent(entry.filePath(), target, (es.st_mode & 0777) | 0700);
+        result = CopyFolderContent(entry.filePath(), target, es);
     } else if (S_ISREG(es.st_mode)) {
       result = CopyBytes(entry.filePath(), target, true);
+    } else if (S_ISLNK(es.st_mode)) {
+      if (const QString failure = CopyLink(entry.filePath(), es, target); !failure.isEmpty())
+        result = {FILEPLACE::Failed, failure};
     } else {
       result = {FILEPLACE::Failed, MoveNeitherFileNorFolder(entry.filePath())};
     }
@@ -243,10 +280,10 @@ FILEPLACERESULT CopyFolderContent(const QString& from, const QString& to, mode_t
     if (!result.ok()) return {FILEPLACE::Failed, result.error};
   }
   const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool flushed = fd >= 0 && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int err = errno;
+  int err = fd < 0 ? errno : KeepOwnerAndMode(fd, source);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (fd >= 0) ::close(fd);
-  if (!flushed) return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
+  if (err != 0) return {FILEPLACE::Failed, MoveWriteFailure(to, err)};
   return {FILEPLACE::Done, {}};
 }
 
@@ -258,12 +295,12 @@ FILEPLACERESULT CopyFolderTree(const QString& from, const QString& to) {
   struct stat existing {};
   if (::lstat(QFile::encodeName(to).constData(), &existing) == 0) return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
   QString temporary;
-  const int fd = CreateSaveTemporaryFolder(to, (st.st_mode & 0777) | 0700, temporary);
+  const int fd = CreateSaveTemporaryFolder(to, 0700, temporary);
   if (fd < 0) return {FILEPLACE::Failed, MoveWriteFailure(to, errno)};
-  const FILEPLACERESULT copied = CopyFolderContent(from, temporary, (st.st_mode & 0777) | 0700);
+  const FILEPLACERESULT copied = CopyFolderContent(from, temporary, st);
   ::close(fd);
   if (!copied.ok()) {
-    QDir(temporary).removeRecursively();
+    RemoveSaveTemporaryTree(temporary);
     return copied;
   }
   return PlaceCopy(temporary, to, false);
@@ -277,12 +314,12 @@ FILEPLACERESULT MoveFolderByCopy(const QString& from, const QString& to) {
   if (!copied.ok()) return copied;
   QString aside;
   if (const int err = RenameToSaveTemporary(from, aside)) {
-    QDir(to).removeRecursively();
+    RemoveSaveTemporaryTree(to);
     return {FILEPLACE::Failed, MoveRemoveFailure(from, err)};
   }
   // The data is safe at the target; a remainder that cannot be removed stays under the
   // temporary name, is no longer taken for the source and goes with the next clean-up.
-  QDir(aside).removeRecursively();
+  RemoveSaveTemporaryTree(aside);
   SyncParentFolder(QFile::encodeName(from));
   return {FILEPLACE::Done, {}};
 }
@@ -309,9 +346,18 @@ FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool f
   if (err == EEXIST) return {FILEPLACE::Exists, MoveWriteFailure(to, err)};
   if (err != EXDEV) return {FILEPLACE::Failed, MoveRenameFailure(from, to, err)};
   if (S_ISDIR(st.st_mode)) return MoveFolderByCopy(from, to);
-  if (!S_ISREG(st.st_mode)) return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
-  FILEPLACERESULT copied = CopyBytes(from, to, true);
-  if (!copied.ok()) return copied;
+  if (S_ISLNK(st.st_mode)) {
+    // The link itself moves, as a rename moves it: made anew with its text, which refuses an
+    // existing name, then the source goes.
+    struct stat existing {};
+    if (::lstat(dst.constData(), &existing) == 0) return {FILEPLACE::Exists, MoveWriteFailure(to, EEXIST)};
+    if (const QString failure = CopyLink(from, st, to); !failure.isEmpty()) return {FILEPLACE::Failed, failure};
+    SyncParentFolder(dst);
+  } else if (!S_ISREG(st.st_mode)) {
+    return {FILEPLACE::Failed, MoveNeitherFileNorFolder(from)};
+  } else if (FILEPLACERESULT copied = CopyBytes(from, to, true); !copied.ok()) {
+    return copied;
+  }
   if (::unlink(src.constData()) != 0) {
     const int unlinkErr = errno;
     ::unlink(dst.constData());

@@ -22,9 +22,12 @@ struct FILEPLACERESULT {
   bool ok() const noexcept { return status == FILEPLACE::Done; }
 };
 
-// Moves the file or folder `from` to `to`, never replacing an existing `to` (not even an
-// empty folder); what is moved keeps its mode. With `forceCopy` the copy path is taken even
-// on one file system (callers that test it).
+// Moves the file, link or folder `from` to `to`, never replacing an existing `to` (not even an
+// empty folder). Across file systems what is moved keeps, as `mv` keeps them, its owner and
+// group as far as the user may and every mode bit (the set-user-ID, set-group-ID and sticky
+// bits where the owner and group are kept), read-only folders too, and a link moves as the
+// link itself with its text unchanged. A pipe, socket or device is refused. With `forceCopy`
+// the copy path is taken even on one file system (callers that test it).
 FILEPLACERESULT MoveFileNoReplace(const QString& from, const QString& to, bool forceCopy = false);
 
 // Copies the file `from` to the new file `to`, flushed to disk, with the usual mode of a new

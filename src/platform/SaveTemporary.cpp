@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>  // renameat2
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -47,12 +49,38 @@ bool RemoveIfLeftover(const QString& path, qint64 before) {
   struct stat st {};
   bool removed = false;
   if (::fstat(fd, &st) == 0 && static_cast<qint64>(st.st_ctim.tv_sec) < before && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    removed = S_ISDIR(st.st_mode) ? QDir(path).removeRecursively() : ::unlink(name.constData()) == 0;
+    removed = S_ISDIR(st.st_mode) ? RemoveSaveTemporaryTree(path) : ::unlink(name.constData()) == 0;
   }
   ::close(fd);
   return removed;
 }
+// Removes the entry `name` of the open folder `parent`; a folder with everything in it, made
+// writable for its owner first (a failure there shows as the failure of what it holds).
+bool RemoveTreeEntry(int parent, const char* name) {
+  struct stat st {};
+  if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
+  if ((st.st_mode & S_IRWXU) != S_IRWXU && ::fchmodat(parent, name, (st.st_mode & 07777) | S_IRWXU, 0) != 0) errno = 0;
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    ::close(fd);
+    return false;
+  }
+  bool emptied = true;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    emptied = RemoveTreeEntry(::dirfd(folder), entry->d_name) && emptied;
+  }
+  ::closedir(folder);
+  return emptied && ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
 }  // namespace
+
+bool RemoveSaveTemporaryTree(const QString& path) {
+  return RemoveTreeEntry(AT_FDCWD, QFile::encodeName(path).constData());
+}
 
 namespace {
 // Makes a temporary beside `target` through `make` (a descriptor for a new name, -1 with errno

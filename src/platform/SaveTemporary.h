@@ -22,6 +22,12 @@ int CreateSaveTemporaryFolder(const QString& target, mode_t mode, QString& path)
 // removed is cleaned up later; 0, or the system's error number. `aside` is the new path.
 int RenameToSaveTemporary(const QString& path, QString& aside);
 
+// Removes the folder tree at `path`, a temporary of a copy or a move (or what a move took aside
+// before it goes), whole: each folder in it is made writable for its owner before it is
+// emptied, so that a read-only folder the copy kept goes too; links are removed, never
+// followed. True when nothing is left.
+bool RemoveSaveTemporaryTree(const QString& path);
+
 // True for the name (no folder) of a temporary made by CreateSaveTemporary and its kin
 // (".quillon-<8 hex digits>.tmp"); no other name, however it looks.
 bool IsSaveTemporaryName(const QString& fileName);

@@ -283,18 +283,27 @@ TEST(FileMoveCopy, ANewCopyGetsTheUsualModeAndAMoveKeepsItsOwn) {
   }
 }
 
-// What a move copies keeps all its mode bits, also those the umask would cut from a new file
-// (a group-writable recording stays group-writable): files and folder trees, by the copy the
-// move forces and across a real file-system boundary where the test can reach one.
-TEST(FileMoveCopy, AMoveByCopyKeepsModeBitsTheUmaskWouldCut) {
+// What a move copies keeps every mode bit of what it moves, as `mv` does: those the umask would
+// cut from a new file (a group-writable recording stays group-writable), the set-user-ID,
+// set-group-ID and sticky bits, a read-only folder's; and a link moves as the link itself, its
+// text unchanged, alone or inside a set. By the copy the move forces and across a real
+// file-system boundary where the test can reach one (/dev/shm), as a user who may not write
+// every file: the source goes whole, also what lay in its read-only folder.
+TEST(FileMoveCopy, AMoveByCopyKeepsEveryModeBitAndMovesLinksAsLinks) {
   QTemporaryDir dir;
   const auto modeOf = [](const QString& path) {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
   };
   const auto deviceOf = [](const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : dev_t{0};
+  };
+  const auto chmodOf = [](const QString& path, mode_t mode) { return ::chmod(QFile::encodeName(path).constData(), mode); };
+  const auto linkText = [](const QString& path) {
+    char text[256] = {};
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return size < 0 ? QByteArray("<no link>") : QByteArray(text, static_cast<qsizetype>(size));
   };
   std::vector<std::pair<const char*, QString>> places = {{"forced copy", dir.filePath("moved")}};
   QTemporaryDir other(QStringLiteral("/dev/shm/quillon-move-XXXXXX"));
@@ -307,24 +316,54 @@ TEST(FileMoveCopy, AMoveByCopyKeepsModeBitsTheUmaskWouldCut) {
     // Across the boundary the rename fails and the move copies on its own.
     const bool forced = place == dir.filePath("moved");
     ASSERT_TRUE(QDir().mkpath(place));
-    for (const mode_t mode : {0664u, 0666u, 0620u}) {
+    for (const mode_t mode : {0664u, 0666u, 0620u, 0444u, 02755u, 04755u, 01777u}) {
       const QString name = QStringLiteral("ride%1.TML").arg(mode, 0, 8);
       Write(dir.filePath(name), "ride");
-      ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(name)).constData(), mode), 0);
-      const FILEPLACERESULT moved = MoveFileNoReplace(dir.filePath(name), place + "/" + name, forced);
+      ASSERT_EQ(chmodOf(dir.filePath(name), mode), 0);
+      FILEPLACERESULT moved;
+      {
+        const CWithoutFileOverride user;
+        if (!user.Why().empty()) GTEST_SKIP() << "the capabilities to ignore modes cannot be given up: " << user.Why();
+        moved = MoveFileNoReplace(dir.filePath(name), place + "/" + name, forced);
+      }
       ASSERT_TRUE(moved.ok()) << what << ": " << moved.error.toStdString();
       EXPECT_EQ(modeOf(place + "/" + name), mode) << what << " " << name.toStdString();
+      EXPECT_EQ(Read(place + "/" + name), "ride") << what << " " << name.toStdString();
     }
+    // A set of folders of every kind of mode, a read-only one among them, and links.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("set/sub"));
     ASSERT_TRUE(QDir(dir.path()).mkpath("set/inner"));
-    Write(dir.filePath("set/inner/x.snc"), "sync");
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("set/inner/x.snc")).constData(), 0664), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("set/inner")).constData(), 0775), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("set")).constData(), 0770), 0);
-    const FILEPLACERESULT moved = MoveFileNoReplace(dir.filePath("set"), place + "/set", forced);
-    ASSERT_TRUE(moved.ok()) << what << ": " << moved.error.toStdString();
-    EXPECT_EQ(modeOf(place + "/set"), 0770u) << what;
+    Write(dir.filePath("set/a.TML"), "ride");
+    Write(dir.filePath("set/sub/x.snc"), "sync");
+    ASSERT_EQ(::symlink("../a.TML", QFile::encodeName(dir.filePath("set/sub/rel.TML")).constData()), 0);
+    ASSERT_EQ(::symlink("/nowhere/gone.TML", QFile::encodeName(dir.filePath("set/abs.TML")).constData()), 0);
+    ASSERT_EQ(chmodOf(dir.filePath("set/sub/x.snc"), 0664), 0);
+    ASSERT_EQ(chmodOf(dir.filePath("set/sub"), 0555), 0);
+    ASSERT_EQ(chmodOf(dir.filePath("set/inner"), 0775), 0);
+    ASSERT_EQ(chmodOf(dir.filePath("set"), 02775), 0);
+    ASSERT_EQ(::symlink("set/a.TML", QFile::encodeName(dir.filePath("alone.TML")).constData()), 0);
+    FILEPLACERESULT set, alone;
+    {
+      const CWithoutFileOverride user;
+      set = MoveFileNoReplace(dir.filePath("set"), place + "/set", forced);
+      alone = MoveFileNoReplace(dir.filePath("alone.TML"), place + "/alone.TML", forced);
+    }
+    ASSERT_TRUE(set.ok()) << what << ": " << set.error.toStdString();
+    ASSERT_TRUE(alone.ok()) << what << ": " << alone.error.toStdString();
+    EXPECT_EQ(modeOf(place + "/set"), 02775u) << what;
+    EXPECT_EQ(modeOf(place + "/set/sub"), 0555u) << what;
     EXPECT_EQ(modeOf(place + "/set/inner"), 0775u) << what;
-    EXPECT_EQ(modeOf(place + "/set/inner/x.snc"), 0664u) << what;
+    EXPECT_EQ(modeOf(place + "/set/sub/x.snc"), 0664u) << what;
+    EXPECT_EQ(linkText(place + "/set/sub/rel.TML"), "../a.TML") << what;
+    EXPECT_EQ(Read(place + "/set/sub/rel.TML"), "ride") << what;
+    EXPECT_EQ(linkText(place + "/set/abs.TML"), "/nowhere/gone.TML") << what;
+    EXPECT_EQ(linkText(place + "/alone.TML"), "set/a.TML") << what;
+    EXPECT_EQ(Read(place + "/alone.TML"), "ride") << what;
+    // The sources are gone, and nothing is left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"moved"})
+        << what;
+    ASSERT_EQ(chmodOf(place + "/set/sub", 0755), 0);  // for the test's own clean-up
   }
 }
 
