@@ -20,21 +20,23 @@ int OpenFileForReading(const QString& path, int* error) {
     return -1;
   };
   const QByteArray name = QFile::encodeName(path);
-  struct stat st {};
-  if (::stat(name.constData(), &st) != 0) return fail(errno);
-  if (const int wrong = RegularFileError(st.st_mode)) return fail(wrong);
+  // The open does not wait, whatever the name is: a FIFO opens at once without a writer, and
+  // the look at what was opened refuses it. Reads of a regular file wait for the disk as they
+  // always do (O_NONBLOCK means nothing to them), so the descriptor keeps the flag.
   int fd = -1;
   do {
     fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return fail(errno);
-  // What was opened is what counts: the name may have been given to another file meanwhile.
-  int wrong = ::fstat(fd, &st) != 0 ? errno : RegularFileError(st.st_mode);
-  if (wrong == 0) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) wrong = errno;
+  if (fd < 0) {
+    // A socket or a device that cannot be opened is named by what it is, not by the open's
+    // error.
+    const int openError = errno;
+    struct stat st {};
+    const int wrong = ::stat(name.constData(), &st) == 0 ? RegularFileError(st.st_mode) : 0;
+    return fail(wrong != 0 ? wrong : openError);
   }
-  if (wrong != 0) {
+  struct stat st {};
+  if (const int wrong = ::fstat(fd, &st) != 0 ? errno : RegularFileError(st.st_mode)) {
     ::close(fd);
     return fail(wrong);
   }

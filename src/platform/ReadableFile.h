@@ -1,9 +1,10 @@
 #pragma once
 // Opening a file for reading so that it can never stall the program. Only a regular file is
-// opened (links followed, as the system resolves them): a FIFO, a socket or a device is refused
-// by its type before anything opens it, and the open itself does not wait (O_NONBLOCK), so that
-// one put in place between the look and the open is found on the descriptor and refused too.
-// The descriptor is made blocking again for the reads. Every read of a file goes through here.
+// handed out (links followed, as the system resolves them): the open itself never waits
+// (O_NONBLOCK: a FIFO opens at once without a writer), and one look at what it opened (fstat)
+// refuses a FIFO, a socket or a device by its type, whatever the name held a moment before.
+// The descriptor keeps O_NONBLOCK, which does not change how a regular file's reads go. Every
+// read of a file goes through here, at the cost of the one look beyond the open.
 #include <QFile>
 #include <QString>
 

@@ -103,8 +103,8 @@ TEST(ReadableFile, OnlyARegularFileOpensAndEverythingElseIsRefusedAtOnceWithItsR
   reader.join();
 }
 
-// The descriptor waits as a file's does: reads block again once the file is open.
-TEST(ReadableFile, TheDescriptorIsBlockingAgain) {
+// The descriptor is not handed to a program the process starts.
+TEST(ReadableFile, TheDescriptorIsClosedOnExec) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   QFile out(dir.filePath("file"));
@@ -112,7 +112,6 @@ TEST(ReadableFile, TheDescriptorIsBlockingAgain) {
   out.close();
   const int fd = OpenFileForReading(out.fileName());
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
   EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
   ::close(fd);
 }
