@@ -1,12 +1,15 @@
 // CCloudClient: the device actions relayed by the cloud and the raw data files built on them.
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 #include <QFile>
 #include <QJsonDocument>
 
 #include "platform/Endian.h"
 #include "platform/CFileSaver.h"
-#include "platform/FileWrite.h"
+#include "platform/ReadableFile.h"
 #include "wearmonitor/CCloudClient.h"
 #include "wearmonitor/CloudBase64.h"
 #include "wearmonitor/CloudFailureTexts.h"
@@ -205,15 +208,21 @@ bool CCloudClient::RequestRawDataFileContent(const QString& serial, quint64 offs
                                              const QString& fileName, const QString& localPath, bool append) {
   QByteArray data;
   if (!FetchContent(serial, offset, count, fileName, data)) return false;
-  if (append) {
-    QFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || !WriteAll(file, data.constData(), data.size()) ||
-        !FlushAll(file)) {
-      return FailLocal(localPath, file.errorString());
-    }
-    return true;
-  }
   QString reason;
+  if (append) {
+    // The chunk joins what the file holds, and the whole is saved as every file is: a link in
+    // its place is replaced, never written through, and a pipe or a device is refused.
+    int error = 0;
+    const int fd = OpenFileForReading(localPath, &error);
+    if (fd < 0 && error != ENOENT) return FailLocal(localPath, FileReadFailureReason(error));
+    if (fd >= 0) {
+      QFile old;
+      if (!old.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) ::close(fd);
+      const QByteArray held = old.readAll();
+      if (!old.isOpen() || old.error() != QFileDevice::NoError) return FailLocal(localPath, FileReadFailureReason(EIO));
+      data.prepend(held);
+    }
+  }
   return SaveFileBytes(localPath, data, &reason) || FailLocal(localPath, reason);
 }
 

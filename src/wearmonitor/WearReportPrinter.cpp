@@ -1,5 +1,6 @@
 // The print step of the wear report tab: REPORT 345 through the report printer in table
 // mode, then the floor statistics are freed (by the tab) and the status line emptied.
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QPainterPath>
 
 #include "core/AppGlobals.h"
+#include "platform/CFileSaver.h"
 #include "reports/CReportPrinter.h"
 #include "wearmonitor/CQVReportDlg.h"
 #include "wearmonitor/WearReport.h"
@@ -44,7 +46,10 @@ void WearPrintDrawIcon(const QString& path, bool error) {
   painter.drawRoundedRect(QRectF(28, error ? 12 : 20, 8, error ? 28 : 24), 3, 3);
   painter.drawEllipse(QRectF(28, error ? 44 : 48, 8, 8));
   painter.end();
-  image.save(path, "PNG");
+  // Saved as every file is: never through a link into another file.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")) SaveFileBytes(path, png);
 }
 
 }  // namespace

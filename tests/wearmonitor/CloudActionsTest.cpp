@@ -2,10 +2,13 @@
 // the ini file, the raw data file list in pages and downloads in chunks.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -312,5 +315,22 @@ TEST_F(CloudActionTest, SingleChunksReplaceOrAppend) {
   EXPECT_EQ(ReadFile(Path("r")), Pattern(0, 100));
   EXPECT_FALSE(m_client->RequestRawDataFileContent(kSerial, 90, 20, "R.QVR", Path("r"), true));
   EXPECT_EQ(ReadFile(Path("r")), Pattern(0, 100));
+}
+
+// A chunk appended to a link joins what the link names in a file of its own, which replaces
+// the link; the file the link named stays as it was. A pipe is refused by name at once.
+TEST_F(CloudActionTest, AnAppendedChunkNeverGoesThroughALinkNorIntoAPipe) {
+  m_cloud.SetRawFiles({{"R.QVR", 100, false}});
+  WriteFile(Path("other"), Pattern(0, 40));
+  ASSERT_TRUE(QFile::link(Path("other"), Path("link")));
+  ASSERT_TRUE(m_client->RequestRawDataFileContent(kSerial, 40, 60, "R.QVR", Path("link"), true));
+  EXPECT_FALSE(QFileInfo(Path("link")).isSymLink());
+  EXPECT_EQ(ReadFile(Path("link")), Pattern(0, 100));
+  EXPECT_EQ(ReadFile(Path("other")), Pattern(0, 40));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0644), 0);
+  EXPECT_FALSE(m_client->RequestRawDataFileContent(kSerial, 40, 60, "R.QVR", Path("pipe"), true));
+  EXPECT_TRUE(m_client->GetLastError().contains("it is a device or a pipe, not a file")) << m_client->GetLastError().toStdString();
+  EXPECT_TRUE(QFileInfo(Path("pipe")).exists());
+  EXPECT_EQ(QFileInfo(Path("pipe")).size(), 0);
 }
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "nadr/units/NadrChannelFit.h"
 #include "nadr/units/NadrProjectRow.h"
+#include "platform/CFileSaver.h"
 #include "platform/LocalZoneOfThread.h"
 #include "tml/CTMLFileTAVContinousData.h"
 #include "tml/CTMLFileVR3.h"
@@ -45,31 +46,30 @@ void CutMoveDate(DATEITEM& item, std::uint64_t firstRecord, double rate) {
 
 // ---- the raw file
 
-CNadrWindowFile::~CNadrWindowFile() {
-  if (m_file.isOpen()) m_file.close();
-}
+CNadrWindowFile::CNadrWindowFile() = default;
+CNadrWindowFile::~CNadrWindowFile() = default;
 
 bool CNadrWindowFile::Begin(const QString& path, const QByteArray& header) {
-  m_file.setFileName(path);
+  m_pFile = std::make_unique<CFileSaver>(path);
   m_qwBytes = 0;
   m_bFailed = false;
-  if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  if (!m_pFile->Open()) return false;
   char opening[17] = {'<'};
   CutPutU32(opening + 1, 0);
   std::copy_n(kCutMeasurementTag, 12, opening + 5);
-  m_bFailed = m_file.write(header) != header.size() || m_file.write(opening, sizeof opening) != qint64(sizeof opening);
+  m_bFailed = !m_pFile->Write(header) || !m_pFile->Write(opening, sizeof opening);
   return !m_bFailed;
 }
 
 bool CNadrWindowFile::Append(const std::uint8_t* data, std::size_t bytes) {
-  if (m_bFailed || !m_file.isOpen()) return false;
-  m_bFailed = m_file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(bytes)) != static_cast<qint64>(bytes);
+  if (m_bFailed || !m_pFile || !m_pFile->isOpen()) return false;
+  m_bFailed = !m_pFile->Write(reinterpret_cast<const char*>(data), static_cast<qint64>(bytes));
   m_qwBytes += bytes;
   return !m_bFailed;
 }
 
 bool CNadrWindowFile::Finish() {
-  if (m_bFailed || !m_file.isOpen() || m_qwBytes > std::numeric_limits<std::uint32_t>::max()) {
+  if (m_bFailed || !m_pFile || !m_pFile->isOpen() || m_qwBytes > std::numeric_limits<std::uint32_t>::max()) {
     Discard();
     return false;
   }
@@ -78,20 +78,16 @@ bool CNadrWindowFile::Finish() {
   std::copy_n(kCutEndTag, 10, end + 5);
   char length[4];
   CutPutU32(length, static_cast<std::uint32_t>(m_qwBytes));
-  const qint64 lengthAt = m_file.pos() - static_cast<qint64>(m_qwBytes) - 16;
-  const bool ok = m_file.write(end, sizeof end) == qint64(sizeof end) && m_file.seek(lengthAt) &&
-                  m_file.write(length, 4) == 4 && m_file.flush();
-  m_file.close();
-  if (!ok || m_file.error() != QFileDevice::NoError) {
-    m_file.remove();
-    return false;
-  }
-  return true;
+  const qint64 lengthAt = m_pFile->pos() - static_cast<qint64>(m_qwBytes) - 16;
+  const bool ok = m_pFile->Write(end, sizeof end) && m_pFile->seek(lengthAt) && m_pFile->Write(length, 4) &&
+                  m_pFile->Commit();
+  if (!ok) Discard();
+  m_pFile.reset();
+  return ok;
 }
 
 void CNadrWindowFile::Discard() {
-  if (m_file.isOpen()) m_file.close();
-  m_file.remove();
+  if (m_pFile) m_pFile->Cancel();
 }
 
 // ---- the reloaded files

@@ -5,28 +5,32 @@
 // sensor registry, its channels fitted to the test's duration (NadrChannelFit), its start
 // time moved to the window's start, and saved again.
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class CFileSaver;
 
 // The raw file, written piece by piece as the records arrive, so that no buffer the size of
 // a window is needed.
+// It is saved as every file is (CFileSaver): `path` takes the file only when Finish succeeds.
 class CNadrWindowFile {
 public:
-  ~CNadrWindowFile();
-  // Creates (or empties) `path`: the header, then the sample record's opening with length 0.
+  CNadrWindowFile();
+  ~CNadrWindowFile();  // a file not finished is discarded
+  // Begins the file for `path`: the header, then the sample record's opening with length 0.
   bool Begin(const QString& path, const QByteArray& header);
   bool Append(const std::uint8_t* data, std::size_t bytes);
-  // Writes the record's length and the end record; false (file removed) when that fails or
-  // the records do not fit the 32-bit length.
+  // Writes the record's length and the end record and puts the file under its name; false
+  // (nothing written there) when that fails or the records do not fit the 32-bit length.
   bool Finish();
-  // Removes the file begun.
+  // Gives the file begun up; what `path` held stays.
   void Discard();
   std::uint64_t RecordBytes() const noexcept { return m_qwBytes; }
 
 private:
-  QFile m_file;
+  std::unique_ptr<CFileSaver> m_pFile;
   std::uint64_t m_qwBytes = 0;
   bool m_bFailed = false;
 };
