@@ -13,6 +13,11 @@ namespace {
 constexpr int kEntryNameNotBelowText = 1446;
 constexpr int kEntryNameEmptyText = 1447;
 constexpr int kEntryNameNulText = 1448;
+// "its name holds the character %1, which some ZIP programs leave out of the name they write",
+// "its name ends in "%1", which some ZIP programs take for a version number and leave out of
+// the name they write".
+constexpr int kEntryNameLeftOutCharText = 1846;
+constexpr int kEntryNameVersionSuffixText = 1847;
 
 // The upper half of code page 437 (bytes 0x80 to 0xFF); the lower half is ASCII.
 constexpr char16_t kCodePage437Upper[128] = {
@@ -70,6 +75,22 @@ QString DecodeCodePage437(const QByteArray& raw) {
     text += code < 0x80 ? QChar(code) : QChar(kCodePage437Upper[code - 0x80]);
   }
   return text;
+}
+
+bool UnzipWritesNameAsListed(const QByteArray& name, QString& why) {
+  for (const char byte : name) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x20 && code != 0x7F && code != 0xFF) continue;
+    why = UiTextOfId(kEntryNameLeftOutCharText).arg(ShownArchiveEntryName(QByteArray(1, byte)));
+    return false;
+  }
+  if (name.endsWith('/')) return true;  // a folder's name keeps its ';'
+  const qsizetype semicolon = name.lastIndexOf(';');
+  if (semicolon < 0 || name.indexOf('/', semicolon) >= 0) return true;
+  const QByteArray suffix = name.mid(semicolon);
+  if (!std::all_of(suffix.begin() + 1, suffix.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+  why = UiTextOfId(kEntryNameVersionSuffixText).arg(QString::fromLatin1(suffix));
+  return false;
 }
 
 bool SplitArchiveEntryName(const QString& name, ARCHIVEENTRYPATH& path, QString& why) {

@@ -21,6 +21,14 @@ QString ShownArchiveEntryName(const QByteArray& raw);
 // are not flagged as UTF-8, and in which unzip, Python's zipfile and the ZIP library read them.
 QString DecodeCodePage437(const QByteArray& raw);
 
+// Whether unzip writes the entry `name` (its name as the ZIP readers list it) under that very
+// name. unzip leaves the control characters (0x00 to 0x1F and 0x7F) and the byte 0xFF out of the
+// names it writes, and takes ';' with digits, or none, at the end of a file's name for a VMS
+// version number and leaves it out too: "a.TML" and "a<DEL>.TML" or "a.TML;1" become one file,
+// while Python's zipfile and the ZIP library list two. False with why (a UI text) for such a
+// name.
+bool UnzipWritesNameAsListed(const QByteArray& name, QString& why);
+
 struct ARCHIVEENTRYPATH {
   QStringList parts;    // the path's parts below the project folder, none empty, "." or ".."
   bool folder = false;  // the name ended in '/'

@@ -41,7 +41,6 @@ constexpr int kExtractArchiveExpansionText = 1467;  // the files would expand to
 constexpr int kExpansionRefusedText = 1389;
 constexpr int kExtractFolderWithDataText = 1702;  // it names a folder but holds data
 constexpr int kExtractMethodText = 1703;          // it is packed with a compression method ... (%1)
-constexpr int kExtractEncryptedText = 1756;       // it is encrypted
 
 bool IsInside(const QString& root, const QString& path) {
   const QString cleanRoot = QDir::cleanPath(root) + QLatin1Char('/');
@@ -149,11 +148,6 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
     QString why;
     if (!SplitArchiveEntryName(decoded, entry.path, why)) {
       error = UiTextOfId(kExtractEntryRefusedText).arg(name, why);
-      return false;
-    }
-    // Without the password the libraries cannot read it; nothing of the project is encrypted.
-    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
-      error = EntryRefused(name, kExtractEncryptedText);
       return false;
     }
     zip_uint8_t system = 0;

@@ -33,6 +33,16 @@ constexpr int kLayoutUnicodeOtherFileText = 1700;
 constexpr int kLayoutUnicodeStaleText = 1701;
 constexpr int kLayoutUnicodeTwiceText = 1754;
 constexpr int kLayoutUnicodeNotUtf8Text = 1755;
+// "it is encrypted", "its name is flagged as UTF-8 but is not valid UTF-8", "its comment is
+// flagged as UTF-8 but is not valid UTF-8 or holds control characters", "its extra fields are
+// damaged (one runs past their end)", "its zip64 extra field is missing or does not fit the
+// figures it must hold", "its position in the archive's directory leads to no local header".
+constexpr int kLayoutEncryptedText = 1756;
+constexpr int kLayoutNameNotUtf8Text = 1848;
+constexpr int kLayoutCommentNotUtf8Text = 1849;
+constexpr int kLayoutExtraDamagedText = 1850;
+constexpr int kLayoutZip64FieldText = 1851;
+constexpr int kLayoutNoLocalHeaderText = 1852;
 
 constexpr char kEndSignatureBytes[] = {'P', 'K', 5, 6};
 constexpr quint32 kZip64EndSignature = 0x06064b50;
@@ -49,6 +59,8 @@ constexpr quint16 kZip64ExtraId = 0x0001;
 constexpr quint16 kUnicodePathExtraId = 0x7075;
 constexpr quint16 kUtf8NameFlag = 0x0800;
 constexpr quint16 kDataDescriptorFlag = 0x0008;
+constexpr quint16 kEncryptedFlag = 0x0001;
+constexpr quint16 kAesMethod = 99;  // WinZip's AES encryption
 constexpr quint16 kMax16 = 0xFFFF;
 constexpr quint32 kMax32 = 0xFFFFFFFF;
 
@@ -68,13 +80,41 @@ int FindExtraField(const QByteArray& extra, quint16 id, QByteArray& field) {
   return found;
 }
 
+// Whether the extra fields fill `extra` as the ZIP library reads them: each field within the
+// block, at most three zero bytes after the last (the padding Android's zipalign writes).
+bool ExtraFieldsWhole(const QByteArray& extra) {
+  qsizetype at = 0;
+  while (extra.size() - at >= 4) {
+    const qsizetype length = Le16(extra.constData() + at + 2);
+    if (length > extra.size() - at - 4) return false;
+    at += 4 + length;
+  }
+  return std::all_of(extra.begin() + at, extra.end(), [](char c) { return c == 0; });
+}
+
+// Whether the ZIP library takes `text`, flagged as UTF-8, for UTF-8: printable ASCII, CR, LF and
+// TAB, and sequences of a lead byte and the continuation bytes it announces.
+bool LibraryTakesForUtf8(const QByteArray& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text.at(i));
+    if ((byte >= 0x20 && byte < 0x80) || byte == '\r' || byte == '\n' || byte == '\t') continue;
+    const int following = (byte & 0xE0) == 0xC0 ? 1 : (byte & 0xF0) == 0xE0 ? 2 : (byte & 0xF8) == 0xF0 ? 3 : -1;
+    if (following < 0 || following > text.size() - i - 1) return false;
+    for (int j = 1; j <= following; ++j)
+      if ((static_cast<unsigned char>(text.at(i + j)) & 0xC0) != 0x80) return false;
+    i += following;
+  }
+  return true;
+}
+
 bool IsAscii(const QByteArray& bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool IsUtf8(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)utf8(bytes);
+  // The decoder's result converts only when it is taken: discarded, nothing would be decoded.
+  const QString text = utf8(bytes);
   return !utf8.hasError();
 }
 
@@ -238,20 +278,16 @@ private:
       const qint64 commentSize = Le16(h + 32);
       const QByteArray name = m_file.read(nameSize);
       const QByteArray extra = m_file.read(extraSize);
-      if (name.size() != nameSize || extra.size() != extraSize || m_file.skip(commentSize) != commentSize) return false;
+      const QByteArray comment = m_file.read(commentSize);
+      if (name.size() != nameSize || extra.size() != extraSize || comment.size() != commentSize) return false;
+      if (static_cast<quint64>(m_file.pos()) > directoryEnd) return false;
       ARCHIVELAYOUTENTRY entry{name, name, Le32(h + 42), 0, Le32(h + 20), Le32(h + 24)};
       entry.method = Le16(h + 10);
       entry.flags = Le16(h + 8);
       entry.crc = Le32(h + 16);
       entry.system = static_cast<quint8>(Le16(h + 4) >> 8);
       entry.attributes = Le32(h + 38);
-      if (!ApplyUnicodePath(extra, entry, error)) return false;
-      if (entry.name.contains('\0')) {
-        error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownArchiveEntryName(entry.name), UiTextOfId(kLayoutNulNameText));
-        return false;
-      }
-      if (!ApplyZip64Extra(extra, entry)) return false;
-      if (static_cast<quint64>(m_file.pos()) > directoryEnd) return false;
+      if (!CheckEntry(extra, comment, Le16(h + 34), entry, error)) return false;
       m_entries.push_back(std::move(entry));
     }
     // The stated entries fill the stated size exactly: Python reads headers as long as the size
@@ -259,16 +295,48 @@ private:
     return static_cast<quint64>(m_file.pos()) == directoryEnd;
   }
 
-  // The name from an Info-ZIP Unicode Path extra field, which Info-ZIP and WinZip add to a name
-  // they store in code page 437 (or as it is on Unix): the ZIP library and unzip list the
-  // entry under the field's name whenever the field's CRC is that of the stored name and the
-  // field names something, and ignore the field otherwise; of two fields the library takes
-  // the first, unzip the last; Python's zipfile lists the stored name. The field is taken
-  // when it names the stored name in UTF-8; refused, with the reason, when the readers would
-  // list the entry under different names: a second field, a field that names another file or
-  // is no UTF-8 (unzip writes its bytes as they are), or one whose CRC belongs to another name
-  // while the stored name is read differently by the readers (unzip writes its bytes as they
-  // are, the others read them in code page 437).
+  // One entry of the directory, each fault refused naming the entry and why, before the ZIP
+  // library reads the directory and refuses the whole archive for it, or the readers take the
+  // entry differently: extra fields that run past their block; a name flagged as UTF-8 that is
+  // none (Python refuses the archive, unzip writes the bytes), a comment so flagged that the
+  // library does not take for UTF-8; the name the Unicode Path field gives (ApplyUnicodePath);
+  // a NUL byte in the name; a name that unzip writes otherwise (UnzipWritesNameAsListed);
+  // encryption, by its flag or WinZip's AES method, which no reader unpacks without the password
+  // (the library refuses the archive for an AES entry without its AES field); a figure at its
+  // 32-bit maximum whose zip64 field is missing or does not fit (ApplyZip64Extra).
+  // `disk` is the entry's disk number.
+  static bool CheckEntry(const QByteArray& extra, const QByteArray& comment, quint16 disk, ARCHIVELAYOUTENTRY& entry,
+                         QString& error) {
+    const auto refuse = [&](const QString& why) {
+      error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownArchiveEntryName(entry.name), why);
+      return false;
+    };
+    if (!ExtraFieldsWhole(extra)) return refuse(UiTextOfId(kLayoutExtraDamagedText));
+    if ((entry.flags & kUtf8NameFlag) != 0) {
+      if (!IsUtf8(entry.name)) return refuse(UiTextOfId(kLayoutNameNotUtf8Text));
+      if (!LibraryTakesForUtf8(comment)) return refuse(UiTextOfId(kLayoutCommentNotUtf8Text));
+    }
+    if (!ApplyUnicodePath(extra, entry, error)) return false;
+    if (entry.name.contains('\0')) return refuse(UiTextOfId(kLayoutNulNameText));
+    if (QString why; !UnzipWritesNameAsListed(entry.name, why)) return refuse(why);
+    if ((entry.flags & kEncryptedFlag) != 0 || entry.method == kAesMethod) return refuse(UiTextOfId(kLayoutEncryptedText));
+    if (!ApplyZip64Extra(extra, disk, entry)) return refuse(UiTextOfId(kLayoutZip64FieldText));
+    return true;
+  }
+
+  // The name from an Info-ZIP Unicode Path extra field, which Info-ZIP and WinZip add (version
+  // 1) to a name they store in code page 437 (or as it is on Unix): the ZIP library lists the
+  // entry under the field's name when the field is of version 1, its CRC is that of the stored
+  // name and it names something; unzip does so for a field of version 0 or 1 unless the name is
+  // flagged as UTF-8; both ignore the field otherwise; of two fields the library takes the
+  // first, unzip the last; Python's zipfile lists the stored name. A field of version 1 is taken
+  // when it names the stored name in UTF-8. Refused, with the reason, where the readers would
+  // list or write the entry under different names: a second field; a field that names another
+  // file than the others list (for one of version 0, which only unzip reads, the stored name as
+  // the library lists it and this program reads it) or is no UTF-8 (unzip writes its bytes as
+  // they are); one of version 1 whose CRC belongs to another name while the stored name is read
+  // differently by the readers (unzip writes its bytes as they are, the others read them in code
+  // page 437).
   static bool ApplyUnicodePath(const QByteArray& extra, ARCHIVELAYOUTENTRY& entry, QString& error) {
     QByteArray field;
     const int found = FindExtraField(extra, kUnicodePathExtraId, field);
@@ -281,46 +349,48 @@ private:
       return false;
     };
     if (found > 1) return refuse(stored, UiTextOfId(kLayoutUnicodeTwiceText));
-    // The readers pass over a field of another version, too short to carry a CRC, or empty.
-    if (field.size() <= 5 || field.at(0) != 1) return true;
+    // The readers pass over a field of a later version, too short to carry a CRC, or empty.
+    if (field.size() <= 5 || static_cast<unsigned char>(field.at(0)) > 1) return true;
+    const bool unzipOnly = field.at(0) == 0;
+    if (unzipOnly && utf8Flag) return true;
     const QByteArray listed = field.mid(5);
     const auto crc = static_cast<quint32>(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(entry.name.constData()),
                                                 static_cast<uInt>(entry.name.size())));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString listedText = utf8(listed);
     if (Le32(field.constData() + 1) != crc) {
-      if (IsAscii(entry.name) || (utf8Flag && IsUtf8(entry.name))) return true;
+      if (unzipOnly || IsAscii(entry.name) || (utf8Flag && IsUtf8(entry.name))) return true;
       return refuse(stored, UiTextOfId(kLayoutUnicodeStaleText));
     }
+    if (listed == entry.name) return true;
     if (utf8.hasError()) return refuse(stored, UiTextOfId(kLayoutUnicodeNotUtf8Text));
     if (listed.contains('\0')) return refuse(ShownArchiveEntryName(listedText), UiTextOfId(kLayoutNulNameText));
-    if (listed != entry.name && (utf8Flag || listedText != storedText))
+    const QString othersList = unzipOnly ? DecodeArchiveEntryName(entry.name) : storedText;
+    if (utf8Flag || listedText != othersList)
       return refuse(stored, UiTextOfId(kLayoutUnicodeOtherFileText).arg(ShownArchiveEntryName(listedText)));
-    entry.name = listed;
+    if (!unzipOnly) entry.name = listed;
     return true;
   }
 
-  // The figures that did not fit their short fields, in the zip64 extra field's order.
-  static bool ApplyZip64Extra(const QByteArray& extra, ARCHIVELAYOUTENTRY& entry) {
+  // The figures that did not fit their short fields, from the first zip64 extra field: the
+  // unpacked size, the packed size and the offset where they stand at their 32-bit maximum,
+  // then the disk number where it stands at its 16-bit maximum. Without a figure at its
+  // maximum the field is not read; else it must hold exactly those figures, as the ZIP library
+  // requires.
+  static bool ApplyZip64Extra(const QByteArray& extra, quint16 disk, ARCHIVELAYOUTENTRY& entry) {
     if (entry.size != kMax32 && entry.packed != kMax32 && entry.offset != kMax32) return true;
-    for (qsizetype at = 0; at + 4 <= extra.size();) {
-      const quint16 id = Le16(extra.constData() + at);
-      const qsizetype length = Le16(extra.constData() + at + 2);
-      if (at + 4 + length > extra.size()) return false;
-      if (id == kZip64ExtraId) {
-        qsizetype field = at + 4;
-        const auto next = [&](quint64& value) {
-          if (value != kMax32) return true;
-          if (field + 8 > at + 4 + length) return false;
-          value = Le64(extra.constData() + field);
-          field += 8;
-          return true;
-        };
-        return next(entry.size) && next(entry.packed) && next(entry.offset);
-      }
-      at += 4 + length;
+    QByteArray field;
+    if (FindExtraField(extra, kZip64ExtraId, field) == 0) return false;
+    const qsizetype needed = (entry.size == kMax32 ? 8 : 0) + (entry.packed == kMax32 ? 8 : 0) +
+                             (entry.offset == kMax32 ? 8 : 0) + (disk == kMax16 ? 4 : 0);
+    if (field.size() != needed) return false;
+    qsizetype at = 0;
+    for (quint64* value : {&entry.size, &entry.packed, &entry.offset}) {
+      if (*value != kMax32) continue;
+      *value = Le64(field.constData() + at);
+      at += 8;
     }
-    return false;
+    return true;
   }
 
   // Each entry: the local header with its name and extra field and the packed data after it,
@@ -330,13 +400,17 @@ private:
   bool ReadLocalHeaders(QString& error) {
     const quint64 directory = m_begin + m_end.directoryOffset;
     for (ARCHIVELAYOUTENTRY& entry : m_entries) {
-      if (entry.offset > directory - m_begin) return false;
+      const auto noLocalHeader = [&] {
+        error = UiTextOfId(kLayoutEntryRefusedText).arg(ShownArchiveEntryName(entry.name), UiTextOfId(kLayoutNoLocalHeaderText));
+        return false;
+      };
+      if (entry.offset > directory - m_begin || static_cast<quint64>(kLocalSize) > directory - m_begin - entry.offset)
+        return noLocalHeader();
       entry.offset += m_begin;
       // One buffer for every header, its name and its extra field, each at most 64 KiB.
       char* const header = m_local.data();
-      if (entry.offset > m_size || kLocalSize > m_size - entry.offset || !m_file.seek(static_cast<qint64>(entry.offset)) ||
-          m_file.read(header, kLocalSize) != kLocalSize || Le32(header) != kLocalSignature)
-        return false;
+      if (!m_file.seek(static_cast<qint64>(entry.offset)) || m_file.read(header, kLocalSize) != kLocalSize) return false;
+      if (Le32(header) != kLocalSignature) return noLocalHeader();
       const qint64 nameSize = Le16(header + 26);
       const qint64 extraSize = Le16(header + 28);
       entry.dataOffset = entry.offset + kLocalSize + nameSize + extraSize;

@@ -36,16 +36,22 @@ struct ARCHIVELAYOUTENTRY {
 // Reads the directory of the ZIP file at path into entries, in directory order, and checks it:
 // the end record of the file as unzip and Python find it (the last 22 bytes when they are an
 // end record without a comment, else the last end signature, searched backwards from the end)
-// is whole, describes one disk and points at a directory whose entries fill its stated size;
-// every entry's name holds no NUL byte; an Info-ZIP Unicode Path extra field (0x7075) that the
-// readers take (its CRC is that of the stored name) gives the name, which must then be the
-// stored one in UTF-8 or code page 437: a field that names another file, or a second field,
-// makes the readers list the entry under different names, and so does a field whose CRC
-// belongs to another name unless the stored name reads alike everywhere (ASCII, or flagged as
-// UTF-8); an empty field is passed over as the readers pass over it; every entry's local
-// header and packed data lie in the file before the central directory, overlapping no other
-// entry's; where the local header disagrees with the directory is recorded in the entry, not
-// refused here (ArchiveOpen.h refuses it once the ZIP library has read the same directory).
+// is whole, describes one disk and points at a directory whose entries fill its stated size.
+// Every entry is refused, named with the reason, where the ZIP library would refuse the whole
+// archive for it or the readers would take it differently: extra fields that run past their
+// block; a name or comment flagged as UTF-8 that is none; a name with a NUL byte, or one that
+// unzip writes otherwise than the others list it (a control character, ";1" at the end of a
+// file's name: UnzipWritesNameAsListed); encryption; a figure at its 32-bit maximum without the
+// zip64 field that fits it; a directory entry that leads to no local header. An Info-ZIP
+// Unicode Path extra field (0x7075) that a reader takes (its CRC is that of the stored name;
+// the library takes one of version 1, unzip one of version 0 too) gives the name, which must
+// then be the name the other readers list: a field that names another file, or a second field,
+// makes the readers list the entry under different names, and so does a field of version 1
+// whose CRC belongs to another name unless the stored name reads alike everywhere (ASCII, or
+// flagged as UTF-8); an empty field is passed over as the readers pass over it. Every entry's
+// local header and packed data lie in the file before the central directory, overlapping no
+// other entry's; where the local header disagrees with the directory is recorded in the entry,
+// not refused here (ArchiveOpen.h refuses it once the ZIP library has read the same directory).
 // Bytes in front of the archive (another archive, say) shift its offsets as they do for unzip
 // and Python; the offsets in entries count from the file's first byte. False with error (a UI
 // text naming the entry) at the first fault, and when the file or its directory cannot be read.

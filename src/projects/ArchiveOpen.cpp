@@ -39,6 +39,16 @@ QString LocalHeaderReason(const ARCHIVELAYOUTENTRY& entry) {
   return {};
 }
 
+// The refusal of the first entry whose local header disagrees with the directory, in the UI
+// language; empty when every one agrees.
+QString LocalHeaderRefusal(const std::vector<ARCHIVELAYOUTENTRY>& layout) {
+  for (const ARCHIVELAYOUTENTRY& entry : layout) {
+    const QString why = LocalHeaderReason(entry);
+    if (!why.isEmpty()) return UiTextOfId(kOpenEntryRefusedText).arg(ShownArchiveEntryName(entry.name), why);
+  }
+  return {};
+}
+
 // Whether the library reads the packed data of every entry where the layout places it: the
 // first byte of each entry, read raw, must come from the entry's data offset. An entry the
 // library cannot open this way fails the extraction there with its own reason.
@@ -88,7 +98,10 @@ ZipPtr OpenImportArchive(const QString& path, QString& error) {
   ZipPtr archive(source ? zip_open_from_source(source, ZIP_RDONLY, &openError) : nullptr);
   if (!archive) {
     if (source) zip_source_free(source);
-    error = UiTextOfId(kOpenCannotReadText).arg(path, ZipReadReason(&openError));
+    // Where the file's tail holds a second end record, the library holds the local headers
+    // against the directory and refuses the archive where one disagrees: that entry is named.
+    const QString local = zip_error_system_type(&openError) == ZIP_ET_SYS ? QString() : LocalHeaderRefusal(layout);
+    error = local.isEmpty() ? UiTextOfId(kOpenCannotReadText).arg(path, ZipReadReason(&openError)) : local;
     zip_error_fini(&openError);
     return {};
   }
@@ -98,11 +111,7 @@ ZipPtr OpenImportArchive(const QString& path, QString& error) {
     return {};
   }
   // unzip unpacks by the local header, Python and the library by the directory.
-  for (const ARCHIVELAYOUTENTRY& entry : layout) {
-    const QString why = LocalHeaderReason(entry);
-    if (why.isEmpty()) continue;
-    error = UiTextOfId(kOpenEntryRefusedText).arg(ShownArchiveEntryName(entry.name), why);
-    return {};
-  }
+  error = LocalHeaderRefusal(layout);
+  if (!error.isEmpty()) return {};
   return archive;
 }

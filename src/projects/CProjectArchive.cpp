@@ -238,11 +238,13 @@ SETTINGSKIND SettingsFileKind(EXPORTWALK& walk, const QFileInfo& entry, const st
 bool ImportTakesName(EXPORTWALK& walk, QHash<QString, QString>& taken, const QString& path, const QString& name) {
   const QStringView own = QStringView(name).chopped(name.endsWith(QLatin1Char('/')) ? 1 : 0);
   const QStringView last = own.mid(own.lastIndexOf(QLatin1Char('/')) + 1);
-  // Of what a listed name can hold, the import refuses only a backslash and a drive letter.
+  // Of what a listed name can hold, the import refuses a backslash, a drive letter and what
+  // unzip would write otherwise (a control character, ";1" at the end of a file's name).
   ARCHIVEENTRYPATH parts;
   QString why;
-  if ((last.contains(QLatin1Char('\\')) || last.contains(QLatin1Char(':'))) && !SplitArchiveEntryName(name, parts, why)) {
-    walk.error = UiTextOfId(kExportNameRefusedText).arg(path, why);
+  if (((last.contains(QLatin1Char('\\')) || last.contains(QLatin1Char(':'))) && !SplitArchiveEntryName(name, parts, why)) ||
+      !UnzipWritesNameAsListed(last.toUtf8() + (name.endsWith(QLatin1Char('/')) ? "/" : ""), why)) {
+    walk.error = UiTextOfId(kExportNameRefusedText).arg(ShownArchiveEntryName(path), why);
     return false;
   }
   const QString folded = last.toString().toCaseFolded();

@@ -86,8 +86,9 @@ public:
   // export with its name and the reason: nothing is left out without a word. So do a name
   // that is no UTF-8, a file another program changed between the listing and the end of the
   // writing, and what the import would refuse: more than kMaxEntries entries or kMaxTotalBytes,
-  // names that differ only in case or are no path for it, files deflated ahead that expand
-  // beyond EntryExpandsTooFar, all files beyond ExpansionBound of the archive's size.
+  // names that differ only in case, are no path for it or that unzip writes otherwise, files
+  // deflated ahead that expand beyond EntryExpandsTooFar, all files beyond ExpansionBound of the
+  // archive's size.
   // The project's own wear-monitor settings file stays out; any other one, whatever name or
   // link leads to it, fails the export naming the link and the file.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
@@ -124,6 +125,8 @@ public:
   // gives the UTF-8 name). Every entry is checked before anything is written: names that would
   // lead outside the folder or hold a NUL byte, links, duplicate names (without regard to case),
   // a folder entry holding data, a file packed by a method the ZIP library cannot unpack,
+  // names that unzip writes otherwise (a control character, ";1" at the end of a file's name),
+  // faults of an entry for which the ZIP library refuses the whole archive (ArchiveLayout.h),
   // entries whose packed data overlap or run past the archive's directory, a file whose tail
   // holds more than one end record or that the ZIP library lists otherwise than the archive's
   // own directory does, in any field both tell, and entries the readers list under different

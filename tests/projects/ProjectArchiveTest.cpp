@@ -711,8 +711,8 @@ TEST_F(ProjectArchive, ImportReasonsAreInTheUiLanguage) {
        QString::fromUtf8("Der Eintrag „/Load//x.tml“ wird abgewiesen: sein Name ist leer oder hat einen leeren Teil.")},
       // Control characters are written out, so that the message keeps its lines and its end.
       {{{"/JORPATAD.DAT", data}, {"/../evil\n\x1B[2J.TML", "x"}},
-       QString::fromUtf8("Der Eintrag „/../evil\\x0A\\x1B[2J.TML“ wird abgewiesen: sein Name ist kein Pfad unterhalb des "
-                         "Projektordners.")},
+       QString::fromUtf8("Der Eintrag „/../evil\\x0A\\x1B[2J.TML“ wird abgewiesen: sein Name enthält das Zeichen \\x0A, das "
+                         "manche ZIP-Programme aus dem geschriebenen Namen weglassen.")},
       {{{"/JORPATAD.DAT", data}, {"/Load", "../..", false, 0120777}},
        QString::fromUtf8("Der Eintrag „/Load“ wird abgewiesen: er ist eine Verknüpfung.")},
       {{{"/Load/a.tml", "x"}}, QString::fromUtf8("Das Archiv enthält keine Projektdatendatei.")},
@@ -1063,14 +1063,15 @@ with zipfile.ZipFile(sys.argv[1], "a") as z:
   }
 }
 
-// Writes `archive` of the form `kind` by tests/tools/windows_zip_archives.py, its data file
-// holding `data`; false with Python's complaint.
-bool MakeWindowsZip(const QString& kind, const QString& archive, const QByteArray& data, QString& why) {
-  const QString dataFile = archive + ".data";
+// Writes `folder`/<kind>.cpf of each form of `kinds` by tests/tools/windows_zip_archives.py, its
+// data file holding `data`, in one run; false with Python's complaint.
+bool MakeWindowsZips(const QStringList& kinds, const QString& folder, const QByteArray& data, QString& why) {
+  QDir().mkpath(folder);
+  const QString dataFile = folder + "/data";
   WriteFile(dataFile, data);
   QProcess python;
   python.start(QStringLiteral(QUILLON_PYTHON),
-               {qEnvironmentVariable("QUILLON_TEST_DATA") + "/../tools/windows_zip_archives.py", kind, archive, dataFile});
+               QStringList{qEnvironmentVariable("QUILLON_TEST_DATA") + "/../tools/windows_zip_archives.py", dataFile, folder} + kinds);
   const bool made = python.waitForFinished(30000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
   why = QString::fromUtf8(python.readAllStandardError());
   QFile::remove(dataFile);
@@ -1097,6 +1098,21 @@ QStringList UnzipListsNames(const QString& archive) {
   return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// Extracts each of `archives` as unzip and as Python's zipfile write it, into
+// `folder`/unzip/<archive's name> and `folder`/python/<archive's name>, in one run of each.
+void ExtractWithUnzipAndPython(const QStringList& archives, const QString& folder) {
+  QProcess unzip;
+  unzip.start("sh", QStringList{"-c", R"(out=$1; shift; mkdir -p "$out"; for a; do unzip -qo "$a" -d "$out/${a##*/}"; done)", "sh",
+                                folder + "/unzip"} + archives);
+  unzip.waitForFinished(60000);
+  QProcess python;
+  python.start(QStringLiteral(QUILLON_PYTHON),
+               QStringList{"-c", "import os, sys, zipfile\nfor a in sys.argv[2:]:\n"
+                                 "    zipfile.ZipFile(a).extractall(os.path.join(sys.argv[1], os.path.basename(a)))",
+                           folder + "/python"} + archives);
+  python.waitForFinished(60000);
+}
+
 // Archives as ZIP writers on Windows make them, each imported under the names unzip, Python
 // and the ZIP library list: a name in code page 437 with Info-ZIP's Unicode Path field, a file
 // whose attributes carry the folder bit (a folder is what ends in '/'), and a directory
@@ -1117,14 +1133,17 @@ TEST_F(ProjectArchive, ArchivesOfWindowsToolsImportUnderTheNamesTheReadersList) 
       {"unicode-path", QString::fromUtf8("Load/Prüfung.TML"), QString::fromUtf8("Load/Prüfung.TML"), "a load recording"},
       {"unicode-path-stale-ascii", "Load/a.TML", "Load/a.TML", "a load recording"},
       {"unicode-path-empty", "Load/a.TML", "Load/a.TML", "a load recording"},
+      {"unicode-path-v0-same", "Load/a.TML", "Load/a.TML", "a load recording"},
       {"folder-bit", "/Load/notes.TML", "Load/notes.TML", bytes400},
       {"end-offset", "/Load/a.TML", "Load/a.TML", "a load recording"},
   };
   const bool unzipInstalled = !QStandardPaths::findExecutable("unzip").isEmpty();
+  QStringList kinds;
+  for (const CASE& c : cases) kinds << c.kind;
+  QString why;
+  ASSERT_TRUE(MakeWindowsZips(kinds, Temp("windows"), DataFile("8;NAME;Windows@\n"), why)) << qPrintable(why);
   for (const CASE& c : cases) {
-    const QString archive = Temp("windows.cpf");
-    QString why;
-    ASSERT_TRUE(MakeWindowsZip(c.kind, archive, DataFile("8;NAME;Windows@\n"), why)) << c.kind << ": " << qPrintable(why);
+    const QString archive = Temp("windows/%1.cpf").arg(c.kind);
     EXPECT_TRUE(PythonListsNames(archive).contains(c.listed)) << c.kind;
     if (unzipInstalled) EXPECT_TRUE(UnzipListsNames(archive).contains(c.listed)) << c.kind;
     PROJECTIMPORTRESULT result;
@@ -1133,7 +1152,6 @@ TEST_F(ProjectArchive, ArchivesOfWindowsToolsImportUnderTheNamesTheReadersList) 
     EXPECT_TRUE(file.isFile()) << c.kind;
     EXPECT_EQ(ReadFile(file.filePath()), c.content) << c.kind;
     EXPECT_EQ(Value("SELECT Name FROM Projekte WHERE DataID = ?", {result.DataID}).toString(), "Windows") << c.kind;
-    QFile::remove(archive);
   }
 }
 
@@ -1148,13 +1166,49 @@ TEST_F(ProjectArchive, ArchivesOfWindowsToolsImportUnderTheNamesTheReadersList) 
 // (Python refuses it) or other flags than the directory; two Unicode Path fields (unzip lists
 // the second, "../../evil11.TML", the others the first); a field whose name is no UTF-8 (unzip
 // lists its bytes) or holds a NUL byte, shown with the NUL written out; an encrypted entry,
-// which no reader unpacks without its password, is named as encrypted.
+// which no reader unpacks without its password, is named as encrypted, also one of WinZip's
+// AES method without its AES field. A Unicode Path field of version 0, which unzip takes and
+// Python and the library pass over, naming another file: the data file (unzip writes a second
+// one over it), an entry before it (unzip overwrites that) or a path outside. A name that unzip
+// writes without its control character or byte 0xFF, or without ";1" at its end, beside the
+// name it thus becomes (unzip writes one file, Python two). Faults for which the ZIP library
+// refuses the whole archive name the entry too: a name flagged as UTF-8 that is none or holds
+// ESC or BEL, a Unicode Path field running past the extra data, sizes at their 32-bit maximum
+// without a zip64 field, a zip64 field placing the entry where no local header begins, a local
+// header stating another method while an entry's data holds a second directory (the library
+// then holds every local header against the directory).
 TEST_F(ProjectArchive, ArchivesThatReadersTakeDifferentlyAreRefusedWithTheReason) {
-  const QString archive = Temp("windows.cpf");
   struct CASE {
     const char* kind;
-    const char* english;
-    const char* german;
+    QString english;
+    QString german;
+    bool unzipWritesOtherwise = false;  // than Python writes it, checked where unzip is installed
+  };
+  // "/Load/a<c>.TML" of the kind beside "/Load/a.TML", <c> shown as `shown`.
+  const auto leftOut = [](const char* kind, const QString& shown) {
+    return CASE{kind,
+                QStringLiteral("The entry \"/Load/a%1.TML\" is refused: its name holds the character %1, which some ZIP "
+                               "programs leave out of the name they write.")
+                    .arg(shown),
+                QString::fromUtf8("Der Eintrag „/Load/a%1.TML“ wird abgewiesen: sein Name enthält das Zeichen %1, das manche "
+                                  "ZIP-Programme aus dem geschriebenen Namen weglassen.")
+                    .arg(shown),
+                true};
+  };
+  // The entry "Load/x.<extension>" whose field of version 0 names `other`.
+  const auto versionZero = [](const char* kind, const char* extension, const char* other) {
+    return CASE{kind,
+                QStringLiteral("The entry \"Load/x.%1\" is refused: its Unicode name field names another file (%2), so ZIP "
+                               "programs list it under different names.")
+                    .arg(extension, other),
+                QString::fromUtf8("Der Eintrag „Load/x.%1“ wird abgewiesen: sein Unicode-Namensfeld nennt eine andere Datei "
+                                  "(%2), daher führen ZIP-Programme ihn unter verschiedenen Namen.")
+                    .arg(extension, other),
+                true};
+  };
+  const auto aTml = [](const char* kind, const char* english, const char* german) {
+    return CASE{kind, QStringLiteral("The entry \"/Load/a.TML\" is refused: %1.").arg(english),
+                QString::fromUtf8("Der Eintrag „/Load/a.TML“ wird abgewiesen: %1.").arg(QString::fromUtf8(german))};
   };
   const std::pair<const char*, const char*> localSize = {
       "The entry \"/Load/a.TML\" is refused: its local header states another size than the archive's directory.",
@@ -1180,6 +1234,9 @@ TEST_F(ProjectArchive, ArchivesThatReadersTakeDifferentlyAreRefusedWithTheReason
        "directory.",
        "Der Eintrag „/Load/a.TML“ wird abgewiesen: sein lokaler Kopf nennt ein anderes Kompressionsverfahren als das "
        "Verzeichnis des Archivs."},
+      aTml("local-method-end-in-data",
+           "its local header states another compression method than the archive's directory",
+           "sein lokaler Kopf nennt ein anderes Kompressionsverfahren als das Verzeichnis des Archivs"),
       {"folder-with-data", "The entry \"/Load/\" is refused: it names a folder but holds data.",
        "Der Eintrag „/Load/“ wird abgewiesen: sein Name bezeichnet einen Ordner, er enthält aber Daten."},
       {"lzma",
@@ -1215,16 +1272,60 @@ TEST_F(ProjectArchive, ArchivesThatReadersTakeDifferentlyAreRefusedWithTheReason
        "Der Eintrag „/Load/a.TML“ wird abgewiesen: er ist verschlüsselt."},
       {"encrypted-aes", "The entry \"/Load/a.TML\" is refused: it is encrypted.",
        "Der Eintrag „/Load/a.TML“ wird abgewiesen: er ist verschlüsselt."},
+      aTml("aes-without-field", "it is encrypted", "er ist verschlüsselt"),
+      versionZero("unicode-path-v0-data-file", "DAT", "JORPATAD.DAT"),
+      versionZero("unicode-path-v0-overwrite", "TML", "Load/b.TML"),
+      versionZero("unicode-path-v0-outside", "TML", "../../evilU24.TML"),
+      leftOut("control-del", "\\x7F"),
+      leftOut("control-cr", "\\x0D"),
+      leftOut("control-lf", "\\x0A"),
+      leftOut("control-tab", "\\x09"),
+      leftOut("control-esc", "\\x1B"),
+      leftOut("control-esc-utf8", "\\x1B"),
+      leftOut("control-bel-utf8", "\\x07"),
+      leftOut("byte-ff", QString::fromUtf8("ÿ")),
+      {"version-suffix",
+       "The entry \"/Load/a.TML;1\" is refused: its name ends in \";1\", which some ZIP programs take for a version number "
+       "and leave out of the name they write.",
+       "Der Eintrag „/Load/a.TML;1“ wird abgewiesen: sein Name endet auf „;1“, was manche ZIP-Programme für eine "
+       "Versionsnummer halten und aus dem geschriebenen Namen weglassen.",
+       true},
+      {"not-utf8-flagged",
+       "The entry \"/Load/Müller.TML\" is refused: its name is flagged as UTF-8 but is not valid UTF-8.",
+       "Der Eintrag „/Load/Müller.TML“ wird abgewiesen: sein Name ist als UTF-8 gekennzeichnet, ist aber kein gültiges "
+       "UTF-8."},
+      {"unicode-path-overlong",
+       "The entry \"Load/a.TML\" is refused: its extra fields are damaged (one runs past their end).",
+       "Der Eintrag „Load/a.TML“ wird abgewiesen: seine Zusatzfelder sind beschädigt (eines reicht über ihr Ende hinaus)."},
+      aTml("zip64-missing", "its zip64 extra field is missing or does not fit the figures it must hold",
+           "sein ZIP64-Zusatzfeld fehlt oder passt nicht zu den Angaben, die es enthalten muss"),
+      aTml("zip64-lying", "its position in the archive's directory leads to no local header",
+           "seine Lage im Verzeichnis des Archivs führt zu keinem lokalen Kopf"),
   };
+  QStringList kinds;
+  for (const CASE& c : cases) kinds << c.kind;
+  QString why;
+  ASSERT_TRUE(MakeWindowsZips(kinds, Temp("windows"), DataFile("8;NAME;Refused@\n"), why)) << qPrintable(why);
+  const bool unzipInstalled = !QStandardPaths::findExecutable("unzip").isEmpty();
+  QTemporaryDir readers;
+  QStringList writtenOtherwise;
+  for (const CASE& c : cases)
+    if (c.unzipWritesOtherwise) writtenOtherwise << Temp("windows/%1.cpf").arg(c.kind);
+  if (unzipInstalled) ExtractWithUnzipAndPython(writtenOtherwise, readers.path());
   for (const char* language : {"en", "de"}) {
     ASSERT_TRUE(LoadUiTextsOfLanguage(language));
     for (const CASE& c : cases) {
-      QString why;
-      ASSERT_TRUE(MakeWindowsZip(c.kind, archive, DataFile("8;NAME;Refused@\n"), why)) << c.kind << ": " << qPrintable(why);
+      const QString archive = Temp("windows/%1.cpf").arg(c.kind);
+      if (c.unzipWritesOtherwise && unzipInstalled && std::string(language) == "en") {
+        const QString name = QFileInfo(archive).fileName();
+        const auto byUnzip = Tree(readers.filePath("unzip/" + name));
+        EXPECT_FALSE(byUnzip.empty()) << c.kind;
+        EXPECT_NE(byUnzip, Tree(readers.filePath("python/" + name))) << c.kind;
+      }
       const auto before = Tree(m_root.path());
       PROJECTIMPORTRESULT result;
       EXPECT_FALSE(CProjectArchive::ImportProject(m_db, archive, result)) << c.kind;
-      QString expected = QString::fromUtf8(std::string(language) == "en" ? c.english : c.german);
+      QString expected = std::string(language) == "en" ? c.english : c.german;
       if (expected.contains("%1")) expected = expected.arg(archive);
       EXPECT_EQ(result.error.toStdString(), expected.toStdString()) << c.kind;
       EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.kind;
@@ -1976,7 +2077,8 @@ TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
   }
 
   // Names the import would refuse: two that differ only in case (files, or a file and a
-  // folder), and one with a backslash. Either of the pair may be named first.
+  // folder), one with a backslash, and those unzip writes otherwise: with a control character
+  // (shown written out), a file's ending in ";1". Either of the pair may be named first.
   const struct {
     const char* what;
     std::vector<const char*> files;  // below the project folder
@@ -1995,6 +2097,15 @@ TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
       {"a backslash", {"/Load/MEAS/a\\b.TML"},
        {"%1/Load/MEAS/a\\b.TML cannot be exported: the import would refuse its name: its name is not a path below the "
         "project folder."}},
+      {"a control character", {"/Load/MEAS/a\x1B.TML"},
+       {"%1/Load/MEAS/a\\x1B.TML cannot be exported: the import would refuse its name: its name holds the character "
+        "\\x1B, which some ZIP programs leave out of the name they write."}},
+      {"a control character in a folder's name", {"/Load/M\tEAS/a.TML"},
+       {"%1/Load/M\\x09EAS cannot be exported: the import would refuse its name: its name holds the character \\x09, "
+        "which some ZIP programs leave out of the name they write."}},
+      {"a version number", {"/Load/MEAS/a.TML;1"},
+       {"%1/Load/MEAS/a.TML;1 cannot be exported: the import would refuse its name: its name ends in \";1\", which some "
+        "ZIP programs take for a version number and leave out of the name they write."}},
   };
   for (const auto& c : names) {
     const int id = MakeProject();

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Project archives as other ZIP writers make them, and as readers may take them differently.
 
-    windows_zip_archives.py KIND ARCHIVE DATAFILE
+    windows_zip_archives.py DATAFILE FOLDER KIND...
 
-writes ARCHIVE, a project archive whose "JORPATAD.DAT" holds the bytes of DATAFILE, in the
-form KIND:
+writes FOLDER/KIND.cpf for each KIND, a project archive whose "JORPATAD.DAT" holds the bytes of
+DATAFILE, in the form KIND:
 
     unicode-path        "Load/Prüfung.TML" as Info-ZIP for Windows and WinZip store it: the name
                         in code page 437 without the UTF-8 flag, the UTF-8 name in an Info-ZIP
@@ -20,6 +20,10 @@ form KIND:
                         agree: the packed bytes are a deflate stream as long as what it unpacks to
     local-method        one directory stating "/Load/a.TML" stored, its local header (which unzip
                         follows) stating it deflated, the packed bytes as in "method"
+    local-method-end-in-data  the same, and "/Load/end.bin" holding a directory of the entries
+                        before it and an end record naming that: the ZIP library then finds two
+                        directories, holds every local header against them and refuses the whole
+                        archive for the one that disagrees
     folder-bit          "/Load/notes.TML" without a trailing "/", 400 bytes, its external
                         attributes carrying the MS-DOS folder bit
     folder-with-data    "/Load/" with a trailing "/", holding 400 bytes
@@ -52,11 +56,46 @@ Entries whose Unicode Path field the readers take differently, or all alike:
                         name (the readers list "Load/a.TML")
     unicode-path-empty  "Load/a.TML" whose Unicode Path field carries its CRC and no name
 
+    unicode-path-v0-same  "Load/a.TML" whose Unicode Path field of version 0 names it (unzip takes a
+                        field of version 0 or 1, Python and the ZIP library only one of version 1)
+    unicode-path-v0-data-file  "Load/x.DAT", another data file, whose Unicode Path field of version 0
+                        names "JORPATAD.DAT": unzip writes it over the archive's own data file
+    unicode-path-v0-overwrite  "Load/x.TML" whose field of version 0 names "Load/b.TML", an entry
+                        before it: unzip writes it over that one
+    unicode-path-v0-outside  "Load/x.TML" whose field of version 0 names "../../evilU24.TML"
+    unicode-path-overlong  "Load/a.TML" whose Unicode Path field states more bytes than the extra
+                        data holds (the ZIP library refuses the whole archive)
+
+Names that unzip writes otherwise than Python and the ZIP library list them: unzip leaves the
+control characters and the byte 0xFF out of the names it writes, and ";" with digits at the end
+of a file's name (a VMS version number). Each holds "/Load/a.TML" ("one") and beside it the
+name that unzip writes as "/Load/a.TML" too ("two"):
+
+    control-del, control-cr, control-lf, control-tab, control-esc
+                        "/Load/a<DEL>.TML" and so on
+    control-esc-utf8, control-bel-utf8
+                        "/Load/a<ESC>.TML" or "/Load/a<BEL>.TML" flagged as UTF-8 (the ZIP library
+                        refuses the whole archive)
+    byte-ff             "/Load/a<0xFF>.TML"
+    version-suffix      "/Load/a.TML;1"
+
+Entries the ZIP library refuses with the whole archive:
+
+    not-utf8-flagged    "/Load/M<0xFC>ller.TML" flagged as UTF-8, which it is not (Python refuses
+                        the whole archive too; unzip writes the bytes)
+    zip64-missing       "/Load/a.TML" whose directory entry states its sizes at their 32-bit
+                        maximum without the zip64 extra field that holds them
+    zip64-lying         "/Load/a.TML" whose zip64 extra field places its local header 7 bytes
+                        into its own data, where no local header begins
+
 Encrypted entries:
 
     encrypted           "/Load/a.TML" flagged as encrypted with the traditional PKWARE cipher
     encrypted-aes       "/Load/a.TML" encrypted with AES as WinZip writes it (method 99)
+    aes-without-field   "/Load/a.TML" of method 99 without the AES extra field that names how it
+                        is packed (the ZIP library refuses the whole archive)
 """
+import os
 import struct
 import sys
 import zipfile
@@ -127,8 +166,8 @@ def plain(path, entries, start=0):
         out.write(central + end_record(len(entries), len(central), at))
 
 
-def unicode_path_field(utf8_name, crc_of):
-    body = struct.pack("<BI", 1, zlib.crc32(crc_of)) + utf8_name
+def unicode_path_field(utf8_name, crc_of, version=1):
+    body = struct.pack("<BI", version, zlib.crc32(crc_of)) + utf8_name
     return struct.pack("<HH", 0x7075, len(body)) + body
 
 
@@ -178,6 +217,36 @@ def encrypted(path, data_file, aes):
     plain(path, [data_entry(data_file), entry])
 
 
+def version_zero(path, data_file, before, raw, listed, content=b"a load recording"):
+    """`before` (entries after the data file), then `raw` whose Unicode Path field of version 0
+    names `listed` with the CRC of `raw`."""
+    field = unicode_path_field(listed, raw, version=0)
+    plain(path, [data_entry(data_file), Entry(b"Load/", attributes=FOLDER_ATTRIBUTE)] + before +
+          [Entry(raw, content, extra=field)])
+
+
+def written_alike(path, data_file, other, flags=0):
+    """ "/Load/a.TML" and `other`, which unzip writes as "/Load/a.TML" too."""
+    plain(path, [data_entry(data_file), Entry(b"/Load/a.TML", b"one"), Entry(other, b"two", flags=flags)])
+
+
+def zip64_directory(path, data_file, lying):
+    """ "/Load/a.TML" stored, its directory entry stating its sizes at their 32-bit maximum without
+    a zip64 extra field, or its offset there with a zip64 field placing it 7 bytes too far."""
+    content = bytes(range(64))
+    entry = Entry(b"/Load/a.TML", content)
+    first = data_entry(data_file)
+    with open(path, "wb") as out:
+        at = write_entries(out, [first, entry])
+        if lying:
+            entry.extra = struct.pack("<HHQ", 0x0001, 8, entry.offset + 7)
+            entry.offset = 0xFFFFFFFF
+        else:
+            entry.size = entry.packed_size = 0xFFFFFFFF
+        central = directory([first, entry])
+        out.write(central + end_record(2, len(central), at))
+
+
 def data_entry(data_file):
     return Entry(b"JORPATAD.DAT", data_file)
 
@@ -209,6 +278,24 @@ def same_length_deflate():
     raise SystemExit("no deflate stream of the same length found")
 
 
+def end_in_data(path, data_file):
+    """ "/Load/a.TML" as in "local-method", then "/Load/end.bin" holding a copy of the directory of
+    the two entries before it and an end record naming that copy."""
+    packed = same_length_deflate()[1]
+    first = [data_entry(data_file), Entry(b"/Load/a.TML", packed, method=0, local_method=8)]
+    end = Entry(b"/Load/end.bin")
+    with open(path, "wb") as out:
+        write_entries(out, first + [end])
+        copy = directory(first)
+        copy_at = end.offset + 30 + len(end.name)
+        end.data = end.packed = copy + end_record(len(first), len(copy), copy_at)
+        end.size = end.packed_size = end.local["size"] = end.local["packed_size"] = len(end.data)
+        end.crc = end.local["crc"] = zlib.crc32(end.data)
+        at = write_entries(out, first + [end])
+        central = directory(first + [end])
+        out.write(central + end_record(3, len(central), at))
+
+
 def two_methods(path, data_file):
     unpacked, packed = same_length_deflate()
     first = data_entry(data_file)
@@ -227,9 +314,14 @@ def two_methods(path, data_file):
 
 
 def main():
-    kind, path, data_path = sys.argv[1:4]
+    data_path, folder, *kinds = sys.argv[1:]
     with open(data_path, "rb") as source:
         data_file = source.read()
+    for kind in kinds:
+        write(kind, os.path.join(folder, kind + ".cpf"), data_file)
+
+
+def write(kind, path, data_file):
     if kind == "unicode-path":
         unicode_path(path, data_file, "Load/Prüfung.TML")
     elif kind == "unicode-path-other":
@@ -241,6 +333,8 @@ def main():
     elif kind == "local-method":
         packed = same_length_deflate()[1]
         plain(path, [data_entry(data_file), Entry(b"/Load/a.TML", packed, method=0, local_method=8)])
+    elif kind == "local-method-end-in-data":
+        end_in_data(path, data_file)
     elif kind == "folder-bit":
         plain(path, [Entry(b"/JORPATAD.DAT", data_file), Entry(b"/Load/", attributes=FOLDER_ATTRIBUTE),
                      Entry(b"/Load/notes.TML", bytes(range(200)) * 2, attributes=FOLDER_ATTRIBUTE)])
@@ -277,6 +371,38 @@ def main():
         encrypted(path, data_file, aes=False)
     elif kind == "encrypted-aes":
         encrypted(path, data_file, aes=True)
+    elif kind == "unicode-path-v0-same":
+        version_zero(path, data_file, [], b"Load/a.TML", b"Load/a.TML")
+    elif kind == "unicode-path-v0-data-file":
+        version_zero(path, data_file, [], b"Load/x.DAT", b"JORPATAD.DAT", content="8;NAME;U26@\n".encode("utf-16-le"))
+    elif kind == "unicode-path-v0-overwrite":
+        version_zero(path, data_file, [Entry(b"Load/b.TML", b"b")], b"Load/x.TML", b"Load/b.TML")
+    elif kind == "unicode-path-v0-outside":
+        version_zero(path, data_file, [], b"Load/x.TML", b"../../evilU24.TML")
+    elif kind == "unicode-path-overlong":
+        field = unicode_path_field(b"Load/a.TML", b"Load/a.TML")
+        field = field[:2] + struct.pack("<H", len(field) + 20) + field[4:]
+        plain(path, [data_entry(data_file), Entry(b"Load/a.TML", b"a load recording", extra=field)])
+    elif kind.startswith("control-"):
+        control = {"del": b"\x7f", "cr": b"\r", "lf": b"\n", "tab": b"\t", "esc": b"\x1b", "bel": b"\x07"}
+        name = kind[len("control-"):]
+        utf8 = name.endswith("-utf8")
+        written_alike(path, data_file, b"/Load/a" + control[name.removesuffix("-utf8")] + b".TML",
+                      flags=0x0800 if utf8 else 0)
+    elif kind == "byte-ff":
+        written_alike(path, data_file, b"/Load/a\xff.TML")
+    elif kind == "version-suffix":
+        written_alike(path, data_file, b"/Load/a.TML;1")
+    elif kind == "not-utf8-flagged":
+        plain(path, [data_entry(data_file), Entry(b"/Load/M\xfcller.TML", b"x", flags=0x0800)])
+    elif kind == "zip64-missing":
+        zip64_directory(path, data_file, lying=False)
+    elif kind == "zip64-lying":
+        zip64_directory(path, data_file, lying=True)
+    elif kind == "aes-without-field":
+        content = bytes(range(64))
+        plain(path, [data_entry(data_file), Entry(b"/Load/a.TML", content, method=99, packed=bytes(18) + content +
+                                                  bytes(10), flags=0x0001, crc=0)])
     elif kind == "lzma":
         with zipfile.ZipFile(path, "w", zipfile.ZIP_LZMA) as archive:
             archive.writestr("JORPATAD.DAT", data_file)
