@@ -93,6 +93,14 @@ bool UnzipWritesNameAsListed(const QByteArray& name, QString& why) {
   return false;
 }
 
+bool IsWearMonitorSettingsEntry(QStringView name) {
+  if (name.startsWith(QLatin1Char('/'))) name = name.mid(1);
+  const QLatin1StringView folder(kWearMonitorFolderName);
+  return name.size() == folder.size() + 1 + qsizetype(sizeof(kWearMonitorSettingsName) - 1) &&
+         name.startsWith(folder, Qt::CaseInsensitive) && name.at(folder.size()) == QLatin1Char('/') &&
+         name.endsWith(QLatin1StringView(kWearMonitorSettingsName), Qt::CaseInsensitive);
+}
+
 bool SplitArchiveEntryName(const QString& name, ARCHIVEENTRYPATH& path, QString& why) {
   if (name.contains(QLatin1Char('\\'))) {
     why = UiTextOfId(kEntryNameNotBelowText);

@@ -29,6 +29,15 @@ QString DecodeCodePage437(const QByteArray& raw);
 // name.
 bool UnzipWritesNameAsListed(const QByteArray& name, QString& why);
 
+// The wear monitor's connection settings file of a project ("OSTREL/qvset.dat"). It holds a
+// password or AppKey that is only obscured: it stays with the installation and travels in no
+// archive, neither out nor in.
+inline constexpr char kWearMonitorFolderName[] = "OSTREL";
+inline constexpr char kWearMonitorSettingsName[] = "qvset.dat";
+// Whether the entry `name` ("/OSTREL/qvset.dat", the leading '/' may be missing) is that file,
+// without regard to case.
+bool IsWearMonitorSettingsEntry(QStringView name);
+
 struct ARCHIVEENTRYPATH {
   QStringList parts;    // the path's parts below the project folder, none empty, "." or ".."
   bool folder = false;  // the name ended in '/'

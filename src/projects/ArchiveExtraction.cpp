@@ -150,6 +150,9 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
       error = UiTextOfId(kExtractEntryRefusedText).arg(name, why);
       return false;
     }
+    // Never imported, as never exported; whatever it holds stays out of the new project.
+    if (!entry.path.folder && entry.path.parts.size() == 2 &&
+        IsWearMonitorSettingsEntry(entry.path.parts.join(QLatin1Char('/')))) continue;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) < 0) {

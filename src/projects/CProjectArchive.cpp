@@ -114,10 +114,6 @@ constexpr int kExportNameTwiceText = 1737;
 // the disk).
 constexpr int kExportPacksTooSmallText = 1738;
 constexpr int kExportFilePacksTooSmallText = 1739;
-// The wear monitor's folder in a project and its connection settings file, which holds a
-// password or AppKey that is only obscured.
-constexpr char kWearMonitorFolder[] = "OSTREL";
-constexpr char kWearMonitorSettings[] = "qvset.dat";
 // The files are deflated on up to this many threads, at most this many bytes ahead of the
 // archive being written; larger files are deflated while they are written.
 constexpr int kExportDeflateThreads = 4;
@@ -177,17 +173,10 @@ struct EXPORTWALK {
   std::optional<std::vector<SETTINGSFILE>> allSettings;
 };
 
-// The wear monitor's connection settings hold a password or AppKey that is only obscured;
-// they stay with the installation and never travel in an archive.
-bool IsArchiveExcludedFile(const QString& name) {
-  return name.compare(QStringLiteral("/%1/%2").arg(QLatin1String(kWearMonitorFolder), QLatin1String(kWearMonitorSettings)),
-                      Qt::CaseInsensitive) == 0;
-}
-
 bool IsSettingsPath(const QString& path) {
   const QFileInfo file(path);
-  return file.fileName().compare(QLatin1String(kWearMonitorSettings), Qt::CaseInsensitive) == 0 &&
-         QFileInfo(file.path()).fileName().compare(QLatin1String(kWearMonitorFolder), Qt::CaseInsensitive) == 0;
+  return file.fileName().compare(QLatin1String(kWearMonitorSettingsName), Qt::CaseInsensitive) == 0 &&
+         QFileInfo(file.path()).fileName().compare(QLatin1String(kWearMonitorFolderName), Qt::CaseInsensitive) == 0;
 }
 
 // The settings files of every project folder, in every case spelling of their names.
@@ -196,10 +185,10 @@ std::vector<EXPORTWALK::SETTINGSFILE> AllProjectSettings() {
   const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
   for (const QFileInfo& project : QDir(ProjectsFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
     for (const QFileInfo& folder : QDir(project.filePath()).entryInfoList(all)) {
-      if (!folder.isDir() || folder.fileName().compare(QLatin1String(kWearMonitorFolder), Qt::CaseInsensitive) != 0) continue;
+      if (!folder.isDir() || folder.fileName().compare(QLatin1String(kWearMonitorFolderName), Qt::CaseInsensitive) != 0) continue;
       for (const QFileInfo& file : QDir(folder.filePath()).entryInfoList(all)) {
         struct stat st {};
-        if (file.fileName().compare(QLatin1String(kWearMonitorSettings), Qt::CaseInsensitive) == 0 &&
+        if (file.fileName().compare(QLatin1String(kWearMonitorSettingsName), Qt::CaseInsensitive) == 0 &&
             ::stat(QFile::encodeName(file.filePath()).constData(), &st) == 0 && S_ISREG(st.st_mode))
           found.push_back({st.st_dev, st.st_ino, file.filePath(), project.canonicalFilePath()});
       }
@@ -216,7 +205,7 @@ enum class SETTINGSKIND { None, Own, Other };
 // with further hard links, by the settings files of every project. The project's own file
 // stays out as always; `settingsPath` names any other.
 SETTINGSKIND SettingsFileKind(EXPORTWALK& walk, const QFileInfo& entry, const struct stat& target, QString& settingsPath) {
-  const bool named = entry.fileName().compare(QLatin1String(kWearMonitorSettings), Qt::CaseInsensitive) == 0;
+  const bool named = entry.fileName().compare(QLatin1String(kWearMonitorSettingsName), Qt::CaseInsensitive) == 0;
   if (!named && !entry.isSymLink() && target.st_nlink <= 1) return SETTINGSKIND::None;
   const QString resolved = entry.canonicalFilePath();
   if (!resolved.isEmpty() && IsSettingsPath(resolved)) {
@@ -397,7 +386,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
         walk.error = UiTextOfId(kExportOtherSettingsText).arg(entry.filePath(), settingsPath);
         return false;
       }
-      if (settings == SETTINGSKIND::Own || IsArchiveExcludedFile(name)) continue;
+      if (settings == SETTINGSKIND::Own || IsWearMonitorSettingsEntry(name)) continue;
       if (walk.excludedInode != 0 && target.st_dev == walk.excludedDevice && target.st_ino == walk.excludedInode) continue;
       if (!CountExportEntry(walk) || !ImportTakesName(walk, taken, entry.filePath(), name)) return false;
       if (target.st_size > CProjectArchive::kMaxTotalBytes - walk.totalBytes) {
@@ -640,7 +629,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   walk.archive = archive.get();
   struct stat settings {};
   const QString settingsPath = FindPathNoCase(
-      QDir(folder).filePath(QStringLiteral("%1/%2").arg(QLatin1String(kWearMonitorFolder), QLatin1String(kWearMonitorSettings))));
+      QDir(folder).filePath(QStringLiteral("%1/%2").arg(QLatin1String(kWearMonitorFolderName), QLatin1String(kWearMonitorSettingsName))));
   if (!settingsPath.isEmpty() && ::stat(QFile::encodeName(settingsPath).constData(), &settings) == 0) {
     walk.excludedDevice = settings.st_dev;
     walk.excludedInode = settings.st_ino;

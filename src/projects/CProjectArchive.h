@@ -122,7 +122,8 @@ public:
   // folders (the entries whose names end in '/', as every ZIP reader takes them) extracted into
   // the new folder, then in one transaction ReadProjectDataFile and the row unmarked. Names
   // are taken as the ZIP readers list them (a Unicode Path extra field of Info-ZIP or WinZip
-  // gives the UTF-8 name). Every entry is checked before anything is written: names that would
+  // gives the UTF-8 name); the wear monitor's settings file (OSTREL/qvset.dat) is left out, as
+  // the export leaves it out. Every entry is checked before anything is written: names that would
   // lead outside the folder or hold a NUL byte, links, duplicate names (without regard to case),
   // a folder entry holding data, a file packed by a method the ZIP library cannot unpack,
   // names that unzip writes otherwise (a control character, ";1" at the end of a file's name),

@@ -444,6 +444,24 @@ TEST_F(ProjectArchive, WearMonitorConnectionSettingsStayBehindLinksToThem) {
   EXPECT_EQ(imported.count("OSTREL/qvset.dat"), 0u);
 }
 
+// An archive that carries a wear monitor's settings file, which no export writes, imports
+// without it, under any case spelling of its name; a file of that name elsewhere imports.
+TEST_F(ProjectArchive, WearMonitorConnectionSettingsInAnArchiveStayOutOfTheImport) {
+  for (const char* settings : {"/OSTREL/qvset.dat", "Ostrel/QVSET.DAT"}) {
+    BuildZip(Temp("carried.cpf"), {{"/JORPATAD.DAT", DataFile("8;NAME;Carried@\n")},
+                                   {settings, "someone's cloud password"},
+                                   {"/OSTREL/qv.ini", "[control]\nsamplerate=400\n"},
+                                   {"/Load/qvset.dat", "not the settings file"}});
+    PROJECTIMPORTRESULT result;
+    ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("carried.cpf"), result)) << qPrintable(result.error);
+    const auto imported = Tree(ProjectPath(result.DataID));
+    for (const auto& [name, content] : imported)
+      EXPECT_NE(name.compare("OSTREL/qvset.dat", Qt::CaseInsensitive), 0) << settings;
+    EXPECT_EQ(imported.count("OSTREL/qv.ini"), 1u) << settings;
+    EXPECT_EQ(imported.count("Load/qvset.dat"), 1u) << settings;
+  }
+}
+
 // What a killed save or copy left (a temporary file, a temporary folder of a folder copy)
 // never travels in an archive; every other file does, also hidden ones of the user whose
 // names look like the temporaries of the saver of earlier versions.
