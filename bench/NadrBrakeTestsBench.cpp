@@ -28,10 +28,10 @@ std::unique_ptr<CNadrEval> BrakeTest(double speed, double runTime, unsigned seed
   eval->AllocChannel(0, n, 1.0 / kBrakeTestsRate);
   std::copy(a.begin(), a.end(), eval->Row(0));
   eval->DeriveAccelRows(0);
-  eval->weightCar = 1000.0;
-  eval->weightCW = 1450.0;
-  eval->ratedLoad = 1000.0;
-  eval->ratedSpeed = 1.0;
+  eval->numbers.weightCar = 1000.0;
+  eval->numbers.weightCW = 1450.0;
+  eval->numbers.ratedLoad = 1000.0;
+  eval->numbers.ratedSpeed = 1.0;
   eval->testLoadFactor = 1.25;
   eval->suspensionRatio = 1.0;
   eval->paramsSet = true;

@@ -26,7 +26,7 @@ const TESTFILES& Files() {
 }
 
 void LoadTest(benchmark::State& state, CNadrEval& eval) {
-  eval.ropeCount = 4;
+  eval.numbers.ropeCount = 4.0;
   eval.suspensionRatio = 2.0;
   eval.paramsSet = true;
   bool overflow = false;

@@ -17,7 +17,7 @@ void BM_SixtySecondSafetiesTestAsCsv(benchmark::State& state) {
   if (!benchsafeties::WriteSixtySecondTest(dir.path(), test.accelFile, test.loadFile))
     return state.SkipWithError("test files could not be written");
   CNadrEval eval;
-  eval.ropeCount = 4;
+  eval.numbers.ropeCount = 4.0;
   eval.suspensionRatio = 2.0;
   if (!eval.LoadAccelFile(test.accelFile, 0, 3, nullptr) || !eval.LoadLoadFile(test.loadFile, 1))
     return state.SkipWithError("test files could not be loaded");

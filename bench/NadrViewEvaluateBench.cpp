@@ -62,11 +62,11 @@ void BM_OpenTwentyMixedTestsToEvaluationDone(benchmark::State& state) {
   static const VIEWEVALSET set;
   if (set.folder.isEmpty()) return state.SkipWithError("the set could not be written");
   NADRLIFTPARAMETERS lift;
-  lift.weightCar = 1000.0;
-  lift.weightCW = 1500.0;
-  lift.ratedLoad = 1000.0;
-  lift.ratedSpeed = 1.0;
-  lift.ropeCount = 4;
+  lift.numbers.weightCar = 1000.0;
+  lift.numbers.weightCW = 1500.0;
+  lift.numbers.ratedLoad = 1000.0;
+  lift.numbers.ratedSpeed = 1.0;
+  lift.numbers.ropeCount = 4.0;
   for (auto _ : state) {
     QObject receiver;
     testsupport::CMessageRecorder recorder(&receiver);

@@ -152,8 +152,8 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
        false},
       {"fewer sensors, flag, short: ropes / sensors", file(0.3, 700.0, 2, true), 4, 2.0, 2800.0,
        NADRNUMBER_ROPE_COUNT},
-      // Without the number of ropes the scale is 0: no figure in kg.
-      {"fewer sensors, flag, short, no rope count", file(0.3, 700.0, 2, true), 0, 2.0, 0.0, NADRNUMBER_ROPE_COUNT,
+      // Without the number of ropes the rows keep the sensors' sum (their shape): no figure in kg.
+      {"fewer sensors, flag, short, no rope count", file(0.3, 700.0, 2, true), 0, 2.0, 1400.0, NADRNUMBER_ROPE_COUNT,
        800.0, false},
       {"fewer sensors without the flag: no correction", file(1.0, 700.0, 2, false), 4, 2.0, 1400.0},
       {"no sensor table: zero", file(1.0, 700.0, 0, true), 4, 2.0, 0.0},
@@ -163,9 +163,9 @@ TEST_F(NadrLoaders, LoadChannelsAndRopeCorrection) {
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
     CNadrEval eval;
-    eval.ropeCount = c.ropeCount;
+    eval.numbers.ropeCount = NadrEnteredNumber(c.ropeCount);
     eval.suspensionRatio = c.suspension;
-    eval.weightCar = c.car;
+    eval.numbers.weightCar = NadrEnteredNumber(c.car);
     eval.loadNumbers = 7;  // each load sets it anew
     ASSERT_TRUE(eval.LoadLoadFile(Load(c.file), 1));
     EXPECT_EQ(eval.loadNumbers, c.loadNumbers);
@@ -215,7 +215,7 @@ TEST_F(NadrLoaders, GeneratedSafetiesRunMatchesItsGroundTruth) {
   const SIMGROUNDTRUTH& truth = set.Truth()[0];
 
   CNadrEval eval;
-  eval.ropeCount = 4;
+  eval.numbers.ropeCount = 4.0;
   eval.suspensionRatio = 1.0;
   ASSERT_TRUE(eval.LoadAccelFile(folder + "/SEITEFAS/ACCEL000.TML", 0, 3, nullptr));
   ASSERT_TRUE(eval.LoadLoadFile(folder + "/SEITEFAS/LOAD0000.TML", 1));

@@ -484,7 +484,7 @@ TEST_F(NadrHydView, TypedWeightsAreReadAsTheUiLanguageWritesThemOrRefusedByName)
     QCoreApplication::sendPostedEvents(view);
     ASSERT_TRUE(WaitFor([&] { return TestEvaluatedStates() >= 1 && !view->Runner().IsRunning(); }));
     ASSERT_NE(view->Runner().Eval(0), nullptr);
-    EXPECT_EQ(view->Runner().Eval(0)->ratedLoad, 630.0);
+    EXPECT_EQ(view->Runner().Eval(0)->numbers.ratedLoad, 630.0);
     CloseTab();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], UiTextOfId(kNoNumber).arg(language.ratedLoad, "630-"));

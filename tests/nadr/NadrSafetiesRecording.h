@@ -45,12 +45,12 @@ inline SAFETIESRECORDING SafetiesRecording(const SIMKINEMATICS& script) {
 // An evaluation object with the lift's parameters and the recording's rows, safety gear
 // `gearType` (0 progressive).
 inline bool LoadSafeties(CNadrEval& eval, const SAFETIESRECORDING& recording, int gearType = 0) {
-  eval.weightCar = 3000.0;
-  eval.ratedLoad = 630.0;
-  eval.ratedSpeed = 1.0;
+  eval.numbers.weightCar = 3000.0;
+  eval.numbers.ratedLoad = 630.0;
+  eval.numbers.ratedSpeed = 1.0;
   eval.auxValue = 0.0;
   eval.safetyGearType = gearType;
-  eval.stichmass = 1.5;
+  eval.numbers.railDistance = 1500.0;  // mm
   eval.paramsSet = true;
   const auto fill = [&eval](int row, const std::vector<double>& samples, double rate) {
     if (!eval.AllocChannel(row, static_cast<int>(samples.size()), 1.0 / rate)) return false;

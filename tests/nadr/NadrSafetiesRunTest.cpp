@@ -69,7 +69,7 @@ TEST_F(SafetiesRun, WithoutTheCarWeightTheMeasuredBrakingStandsAlone) {
   const NADRSAFETIESRESULT weighed = eval.safeties;
   CNadrEval unweighed;
   ASSERT_TRUE(LoadSafeties(unweighed, recording));
-  unweighed.weightCar = 0.0;
+  unweighed.numbers.weightCar.reset();
   unweighed.verdictEN81 = true;
   unweighed.verdictA17 = false;
   ASSERT_TRUE(unweighed.Evaluate(NADRTEST_SAFETIES));
@@ -83,7 +83,7 @@ TEST_F(SafetiesRun, WithoutTheCarWeightTheMeasuredBrakingStandsAlone) {
   EXPECT_EQ(r.estopPeakDuration, weighed.estopPeakDuration);
   for (double value : {r.meanSafetiesForce, r.maxSafetiesForce, r.estDecelRopesIntact, r.estDecelFreeFall,
                        r.stoppingDistance})
-    EXPECT_EQ(value, 0.0);
+    EXPECT_TRUE(std::isnan(value));
   EXPECT_FALSE(r.lowForceShare);
   EXPECT_TRUE(unweighed.verdictEN81);
   EXPECT_FALSE(unweighed.verdictA17);

@@ -10,6 +10,7 @@
 #include "core/UnitSystem.h"
 #include "core/UiTextsForTest.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSafetiesTables.h"
 #include "nadr/eval/NadrSafetiesTexts.h"
 #include "tml/NadrCodes.h"
@@ -55,9 +56,9 @@ TEST(SafetiesTables, GovernorTrippingSpeeds) {
 // An evaluation object at 1.0 m/s with a result that passes everything for gear `type`.
 CNadrEval PassingSafeties(int type) {
   CNadrEval eval;
-  eval.weightCar = 3000.0;
-  eval.ratedLoad = 630.0;
-  eval.ratedSpeed = 1.0;
+  eval.numbers.weightCar = 3000.0;
+  eval.numbers.ratedLoad = 630.0;
+  eval.numbers.ratedSpeed = 1.0;
   eval.safetyGearType = type;
   eval.safeties.valid = true;
   eval.safeties.estDecelRopesIntact = 7.5;
@@ -238,19 +239,22 @@ TEST_F(SafetiesTexts, RedLinesFollowTheStandardsChecks) {
     EXPECT_EQ(f.line5, c.line5) << c.what;
     EXPECT_EQ(f.line6, c.line6) << c.what;
   }
-  // Without the car's weight, or without a safeties force, the estimates are not judged:
-  // the weak gear's measured deceleration stays red, its estimates do not.
-  for (const bool noForce : {false, true}) {
+  // Without the car's weight, without the number of ropes the load rows were scaled with, or
+  // without a safeties force, the estimates are not judged: the weak gear's measured
+  // deceleration stays red, its estimates do not.
+  enum WITHOUT { CAR, ROPES, FORCE };
+  for (const WITHOUT without : {CAR, ROPES, FORCE}) {
     CNadrEval eval = PassingSafeties(0);
-    if (noForce) eval.safeties.noSafetiesForce = true;
-    else eval.weightCar = 0.0;
+    if (without == FORCE) eval.safeties.noSafetiesForce = true;
+    if (without == CAR) eval.numbers.weightCar.reset();
+    if (without == ROPES) eval.loadNumbers = NADRNUMBER_ROPE_COUNT;
     eval.safeties.measuredDeceleration = 1.47;
     eval.safeties.estDecelFreeFall = -0.49;
     eval.safeties.estDecelRopesIntact = 0.0;
     const NADRSAFETIESFAILS f = NadrSafetiesFailedLines(eval, NADRSTANDARD_EN81);
-    EXPECT_TRUE(f.line3) << noForce;
-    EXPECT_FALSE(f.line4) << noForce;
-    EXPECT_FALSE(f.line5) << noForce;
+    EXPECT_TRUE(f.line3) << without;
+    EXPECT_FALSE(f.line4) << without;
+    EXPECT_FALSE(f.line5) << without;
   }
 }
 

@@ -65,7 +65,7 @@ TEST(NadrTestRunner, LoadsThenEvaluatesEveryTestInListOrder) {
   runner.SetEvaluator(PassingKinds());
   NADRLIFTPARAMETERS lift;
   lift.suspIn = 2;
-  lift.ratedLoad = 630.0;
+  lift.numbers.ratedLoad = 630.0;
   ASSERT_TRUE(runner.StartLoading(lift));
   ASSERT_TRUE(WaitForEnd(recorder, runner, NADREVAL_LOADED));
   EXPECT_EQ(States(recorder), (std::vector<int>{NADREVAL_LOADING, NADREVAL_LOADED}));

@@ -191,10 +191,10 @@ TEST(NadrLiftData, SuspensionDefaultsAndTheParametersEveryEvaluationGets) {
   ApplyNadrLiftParameters(eval, NadrLiftParametersOf(record, 3));
   EXPECT_TRUE(eval.paramsSet);
   EXPECT_EQ(eval.safetyGearType, 3);
-  EXPECT_DOUBLE_EQ(eval.stichmass, 1.2);
+  EXPECT_EQ(eval.numbers.railDistance, 1200.0);
   EXPECT_DOUBLE_EQ(eval.suspensionRatio, 1.0);  // 3 / 2 as integers
   EXPECT_DOUBLE_EQ(eval.testLoadFactor, 1.25);
-  EXPECT_DOUBLE_EQ(eval.ratedLoad, 630.0);
+  EXPECT_EQ(eval.numbers.ratedLoad, 630.0);
 }
 
 TEST(NadrHeaderLines, SavedToTheFileAndTheInspectorsLinesToTheProfile) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "nadr/eval/CNadrEval.h"
@@ -15,14 +16,16 @@
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
 // The lift of the worked example: car 1000 kg, counterweight 1500 kg, rated load 1000 kg,
 // 1 m/s; required traction G = (1.25 × 1000 + 1000) / 1500 = 1.5.
 void SetTractionLift(CNadrEval& eval, double ratedLoad = 1000.0) {
-  eval.weightCar = 1000.0;
-  eval.weightCW = 1500.0;
-  eval.ratedLoad = ratedLoad;
-  eval.ratedSpeed = 1.0;
-  eval.ropeCount = 4;
+  eval.numbers.weightCar = 1000.0;
+  eval.numbers.weightCW = 1500.0;
+  eval.numbers.ratedLoad = NadrEnteredNumber(ratedLoad);
+  eval.numbers.ratedSpeed = 1.0;
+  eval.numbers.ropeCount = 4.0;
   eval.suspensionRatio = 1.0;
   eval.testLoadFactor = 1.25;
   eval.paramsSet = true;
@@ -36,8 +39,9 @@ std::vector<double> Steps(std::initializer_list<std::pair<double, int>> steps) {
 }
 
 bool EvaluateRows(CNadrEval& eval, const std::vector<double>& s, const std::vector<double>& r, double dt) {
-  return eval.EvaluateTraction(s.data(), r.data(), static_cast<int>(r.size()), eval.traction, dt, eval.weightCar,
-                               eval.weightCW, eval.ratedLoad, eval.ratedSpeed);
+  return eval.EvaluateTraction(s.data(), r.data(), static_cast<int>(r.size()), eval.traction, dt,
+                               eval.numbers.weightCar, eval.numbers.weightCW, eval.numbers.ratedLoad,
+                               eval.numbers.ratedSpeed);
 }
 
 TEST(NadrTraction, AGeneratedSlipGivesTheWorkedExample) {
@@ -99,8 +103,9 @@ TEST(NadrTraction, FactorsPayloadsAndVerdictsFollowTheLowestLoad) {
       {750.0, 1000, true, 1.8778618, 2000.0, 1816.7927, 2.0, 1.8167927, true, true},
       // T = 50 is above G but not below 50; the dynamic factor 50^(1/1.1) = 35.04 passes.
       {30.0, 1000, true, 35.036296, 74000.0, 51554.44, 74.0, 51.55444, false, true},
-      // Without a rated load the ratios are 0 and G = 1000 / 1500.
-      {937.5, 0, true, 1.5330758, 1400.0, 1299.6137, 0.0, 0.0, true, true},
+      // Without a rated load (never entered) there are no ratios, and no check holds: the
+      // factor needed to hold 125 % of it is not known.
+      {937.5, 0, true, 1.5330758, 1400.0, 1299.6137, kNaN, kNaN, false, false},
       // T = 1.4 is below G = 1.5; 1.4^(1/1.1) = 1.3578 is below 1500 / 1000.
       {1500.0 / 1.4, 1000, true, 1.3578246, 1100.0, 1036.7369, 1.1, 1.0367369, false, false},
       // T = 100.5: no result.
@@ -125,8 +130,13 @@ TEST(NadrTraction, FactorsPayloadsAndVerdictsFollowTheLowestLoad) {
     EXPECT_NEAR(t.dynamicTractionFactor, c.dynamic, 2e-4 * c.dynamic);
     EXPECT_NEAR(t.staticMaxPayload, c.staticPayload, 1e-3 * c.staticPayload);
     EXPECT_NEAR(t.dynamicMaxPayload, c.dynamicPayload, 2e-4 * c.dynamicPayload);
-    EXPECT_NEAR(t.staticPayloadRatio, c.staticRatio, 1e-4 * (c.staticRatio + 1));
-    EXPECT_NEAR(t.dynamicPayloadRatio, c.dynamicRatio, 2e-4 * (c.dynamicRatio + 1));
+    if (std::isnan(c.staticRatio)) {
+      EXPECT_TRUE(std::isnan(t.staticPayloadRatio));
+      EXPECT_TRUE(std::isnan(t.dynamicPayloadRatio));
+    } else {
+      EXPECT_NEAR(t.staticPayloadRatio, c.staticRatio, 1e-4 * (c.staticRatio + 1));
+      EXPECT_NEAR(t.dynamicPayloadRatio, c.dynamicRatio, 2e-4 * (c.dynamicRatio + 1));
+    }
     EXPECT_EQ(eval.CheckStaticTraction(NADRSTANDARD_A17), c.staticPasses);
     EXPECT_EQ(eval.CheckDynamicTraction(NADRSTANDARD_EN81), c.dynamicPasses);
     const bool verdict = c.staticPasses && c.dynamicPasses;

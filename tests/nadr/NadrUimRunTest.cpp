@@ -47,8 +47,10 @@ bool RunUim(CNadrEval& eval, const UimRows& rows, const UIMLIFT& lift, double fo
             double dt = 0.001) {
   eval.brake.brakeForce = {ownForce};
   eval.uim.brakeForceUsed = forceUsed;
-  return eval.AnalyseUimRun(rows.v.data(), rows.x.data(), static_cast<int>(rows.v.size()), eval.uim, dt, lift.car,
-                            lift.cw, lift.tie, lift.rated, 0.0, 0.0, lift.k, lift.ratio);
+  // A weight of 0 was never entered.
+  return eval.AnalyseUimRun(rows.v.data(), rows.x.data(), static_cast<int>(rows.v.size()), eval.uim, dt,
+                            NadrEnteredNumber(lift.car), NadrEnteredNumber(lift.cw), lift.tie,
+                            NadrEnteredNumber(lift.rated), 0.0, 0.0, lift.k, lift.ratio);
 }
 
 QJsonArray UimReferenceCases() {
@@ -66,10 +68,10 @@ struct GeneratedTest {
     EXPECT_TRUE(eval.AllocChannel(0, n, 1.0 / 6000.0));
     std::copy(a.begin(), a.end(), eval.Row(0));
     EXPECT_TRUE(eval.DeriveAccelRows(0));
-    eval.weightCar = 1000.0;
-    eval.weightCW = 1450.0;
-    eval.ratedLoad = 1000.0;
-    eval.ratedSpeed = 1.0;
+    eval.numbers.weightCar = 1000.0;
+    eval.numbers.weightCW = 1450.0;
+    eval.numbers.ratedLoad = 1000.0;
+    eval.numbers.ratedSpeed = 1.0;
     eval.testLoadFactor = 1.25;
     eval.suspensionRatio = 1.0;
     eval.paramsSet = true;
@@ -91,7 +93,7 @@ SIMKINEMATICS BrakeScript(double speed, double runTime, double rest = 4.0) {
 
 TEST(NadrUimRun, AnalyticMovementsMatchTheReference) {
   const QJsonArray cases = UimReferenceCases();
-  ASSERT_EQ(cases.size(), 6) << "tests/data/nadr/uim_reference.json missing";
+  ASSERT_EQ(cases.size(), 9) << "tests/data/nadr/uim_reference.json missing";
   const char* const fields[] = {"maxSpeed", "reactionTime", "measuredStoppingDistance", "speedRated", "speed125",
                                 "stoppingDistanceRated", "stoppingDistance125", "brakeForceUsed"};
   for (const QJsonValue& item : cases) {
@@ -114,8 +116,11 @@ TEST(NadrUimRun, AnalyticMovementsMatchTheReference) {
     CNadrEval eval;
     eval.verdictA17 = eval.verdictEN81 = eval.verdictSS550 = false;
     const bool valid = expected["valid"].toBool();
+    const bool judged = expected["judged"].toBool();
     EXPECT_EQ(RunUim(eval, UimRows(move), lift, in["forceUsed"].toDouble(), in["ownForce"].toDouble()), valid);
     EXPECT_EQ(eval.uim.valid, valid);
+    EXPECT_EQ((eval.uim.blocked & NADRUIM_WEIGHTS_CONTRADICTED) != 0, expected["contradicted"].toBool());
+    if (valid) EXPECT_EQ(eval.uim.blocked == 0, judged);
     for (const char* field : fields) {
       if (!expected.contains(field)) continue;
       const double value = field == std::string_view("maxSpeed") ? eval.uim.maxSpeed
@@ -128,9 +133,18 @@ TEST(NadrUimRun, AnalyticMovementsMatchTheReference) {
                                                                               : eval.uim.brakeForceUsed;
       EXPECT_NEAR(value, expected[field].toDouble(), 1e-9) << field;
     }
-    EXPECT_EQ(eval.verdictA17, valid && expected["verdictA17"].toBool());
-    EXPECT_EQ(eval.verdictEN81, valid);
-    EXPECT_EQ(eval.verdictSS550, valid);
+    const QJsonArray notCalculated = expected["notCalculated"].toArray();
+    for (const QJsonValue& field : notCalculated) {
+      const QString name = field.toString();
+      const double value = name == "speedRated" ? eval.uim.speedRated
+                           : name == "speed125" ? eval.uim.speed125
+                           : name == "stoppingDistanceRated" ? eval.uim.stoppingDistanceRated
+                                                             : eval.uim.stoppingDistance125;
+      EXPECT_TRUE(std::isnan(value)) << name.toStdString();
+    }
+    EXPECT_EQ(eval.verdictA17, judged && expected["verdictA17"].toBool());
+    EXPECT_EQ(eval.verdictEN81, judged);
+    EXPECT_EQ(eval.verdictSS550, judged);
   }
 }
 
@@ -207,9 +221,10 @@ TEST(NadrUimRun, EndsWithoutResultWhereItCannotGoOn) {
   }
 }
 
-// Weights with which the loaded car would not move down, or its brake would not stop it: the
-// measured movement and the brake force stand, each movement down the weights allow is
-// calculated, the others are not a number and say why, and the verdict bytes stay as they were.
+// Weights with which the loaded car would not move down, or its brake would not stop it, or
+// that the recording contradicts: the measured movement and the brake force used stand, each
+// movement down the weights allow is calculated, the others are not a number and say why, and
+// the verdict bytes stay as they were.
 TEST(NadrUimRun, WeightsThatAllowNoMovementDownKeepTheMeasuredFigures) {
   CNadrEval weighed;
   ASSERT_TRUE(RunUim(weighed, UimRows({}), {}, 0.0, -9312.99));
@@ -227,7 +242,7 @@ TEST(NadrUimRun, WeightsThatAllowNoMovementDownKeepTheMeasuredFigures) {
   pulledUp.cw = 3000.0;
   UIMLIFT balanced;  // the counterweight balances car and rated load: only 125 % moves down
   balanced.cw = balanced.car + balanced.rated;
-  UIMLIFT nearlyEven;  // car 301, counterweight 300, rated 400 kg: a brake force of some 1200 N
+  UIMLIFT nearlyEven;  // car 301, counterweight 300, rated 400 kg: the empty car could not move up
   nearlyEven.car = 301.0;
   nearlyEven.cw = 300.0;
   nearlyEven.rated = 400.0;
@@ -239,8 +254,8 @@ TEST(NadrUimRun, WeightsThatAllowNoMovementDownKeepTheMeasuredFigures) {
       {"counterweight pulls the loaded car up", pulledUp, -9312.99, NADRUIM_NOT_DOWNWARD, false, false, false, false},
       {"rated load balanced", balanced, -9312.99, NADRUIM_NOT_DOWNWARD, false, true, false, true},
       {"brake too weak for rated and 125 %", {}, -1000.0, NADRUIM_NOT_STOPPED, true, true, false, false},
-      {"car 301, counterweight 300, rated 400", nearlyEven, own(301.0, 300.0), NADRUIM_NOT_STOPPED, true, true, false,
-       false},
+      {"car 301, counterweight 300, rated 400", nearlyEven, own(301.0, 300.0), NADRUIM_WEIGHTS_CONTRADICTED, false,
+       false, false, false},
       {"car 1600, counterweight 2230, rated 1.26", tinyRated, own(1600.0, 2230.0), NADRUIM_NOT_DOWNWARD, false, false,
        false, false},
   };
@@ -267,7 +282,7 @@ TEST(NadrUimRun, WeightsThatAllowNoMovementDownKeepTheMeasuredFigures) {
 }
 
 // A lift weight never entered (0 kg): the measured movement stands, the movements downward
-// are not calculated, and the verdict bytes stay as they were.
+// are not calculated (not a number), and the verdict bytes stay as they were.
 TEST(NadrUimRun, AMissingWeightKeepsTheMeasuredMovementWithoutAVerdict) {
   CNadrEval weighed;
   ASSERT_TRUE(RunUim(weighed, UimRows({}), {}, 0.0, -9312.99));
@@ -288,7 +303,8 @@ TEST(NadrUimRun, AMissingWeightKeepsTheMeasuredMovementWithoutAVerdict) {
     EXPECT_EQ(eval.uim.measuredStoppingDistance, weighed.uim.measuredStoppingDistance);
     for (double value : {eval.uim.speedRated, eval.uim.speed125, eval.uim.stoppingDistanceRated,
                          eval.uim.stoppingDistance125})
-      EXPECT_EQ(value, 0.0);
+      EXPECT_TRUE(std::isnan(value));
+    EXPECT_EQ(eval.uim.blocked, 0u);
     EXPECT_TRUE(eval.verdictA17);
     EXPECT_FALSE(eval.verdictEN81);
     EXPECT_EQ(eval.uim.brakeForceUsed, weighed.uim.brakeForceUsed);

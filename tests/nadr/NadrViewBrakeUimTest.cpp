@@ -31,10 +31,10 @@ constexpr double kNoDistance = std::numeric_limits<double>::quiet_NaN();
 // An evaluation object of the worked example's lift.
 CNadrEval WorkedExampleLift() {
   CNadrEval eval;
-  eval.weightCar = 1000.0;
-  eval.weightCW = 1450.0;
-  eval.ratedLoad = 1000.0;
-  eval.ratedSpeed = 1.0;
+  eval.numbers.weightCar = 1000.0;
+  eval.numbers.weightCW = 1450.0;
+  eval.numbers.ratedLoad = 1000.0;
+  eval.numbers.ratedSpeed = 1.0;
   return eval;
 }
 
@@ -143,7 +143,7 @@ TEST(NadrKindLines, ALineNeedingAMissingWeightReadsDash) {
   // Without the rated load: the static force with empty car and the brake force stand; the
   // force check of line 3 and the braking with 125 % load are not judged.
   CNadrEval brake = BrakeEval(-4000.0, -2.0, -0.5, 9999.0);
-  brake.ratedLoad = 0.0;
+  brake.numbers.ratedLoad.reset();
   const NADRREPORTLINES lines = NadrBrakeLines(brake, NADRSTANDARD_A17);
   EXPECT_EQ(lines.val1Value[1], "4413");
   EXPECT_EQ(lines.val1Value[3], "4000");
@@ -162,7 +162,8 @@ TEST(NadrKindLines, ALineNeedingAMissingWeightReadsDash) {
   // Without car and counterweight the movement's force and calculations go, the measured
   // movement stays.
   CNadrEval movement = UimEval(0.313, 0.915724);
-  movement.weightCar = movement.weightCW = 0.0;
+  movement.numbers.weightCar.reset();
+  movement.numbers.weightCW.reset();
   const NADRREPORTLINES uim = NadrUimLines(movement, NADRSTANDARD_A17);
   for (std::size_t i : {0u, 4u, 5u, 6u, 7u}) EXPECT_EQ(uim.val1Value[i], "-") << i;
   for (std::size_t i : {1u, 2u, 3u}) EXPECT_NE(uim.val1Value[i], "-") << i;

@@ -1,7 +1,7 @@
 // Project numbers nobody entered and weights that make a calculation impossible, in the
 // inspection test view evaluated for real: a rated speed or a distance between the guide rails
 // of 0 (a new project holds 0 in every number), and unintended-movement weights with which the
-// loaded car would not move down or its brake would not stop it. Every figure computed from the
+// loaded car would not move down, or that the recording contradicts. Every figure computed from the
 // missing or impossible number reads "-" without a unit, a verdict that needs it is not given in
 // the list, the panel or the report, a line names the number, and what was measured stays.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <vector>
 
 #include "NadrSafetiesRecording.h"
 #include "NadrViewKindFixture.h"
@@ -26,8 +27,9 @@ using namespace nadrviewtest;
 // The lines naming a missing number, and the reasons of a movement down not calculated.
 constexpr int kTextNoRatedSpeed = 1810;
 constexpr int kTextNoRailDistance = 1811;
+constexpr int kTextNoRopeCount = 1812;
 constexpr int kTextNotDownward = 1813;
-constexpr int kTextNotStopped = 1814;
+constexpr int kTextContradicted = 1774;
 constexpr int kTextNoResult = 1692;
 constexpr int kTextPassed = 423;
 constexpr int kTextFailed = 424;
@@ -211,26 +213,94 @@ TEST_F(NadrViewMissingNumber, RailDistanceZeroUnderEachStandard) {
   }
 }
 
-// Unintended movements with weights that allow no calculation down (car 301, counterweight 300,
-// rated load 400 kg: the brake force would not stop the loaded car; rated load 1.26 kg under a
-// counterweight 630 kg above the car: the loaded car would not move down): the measured speed,
-// distance and reaction time print as with the worked weights, the brake force as these
-// weights give it, the calculated figures "-", no verdict, and the note names the weights.
+// A load device with two sensors on four ropes (flag 0x20), its sensors reading 0 with the empty
+// car so that the rows are scaled by the number of ropes alone, and a number of ropes of 0: the
+// figures from the rope load (the rope force, the safeties forces and the estimates with rated
+// load) read "-" and no label of them is red, the note names the number of ropes, and no
+// standard judges the test for any gear type, in the list, the panel and the report alike
+// (before, the test was judged: EN 81 failed, A17 and SS 550 passed, and under EN 81 a "-"
+// line was red). With the four ropes entered the same test is judged.
+TEST_F(NadrViewMissingNumber, RopeCountZeroWithRopeScaledRowsUnderEachStandard) {
+  CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
+  struct CASE {
+    int standard;
+    int gearType;
+    int ropes;
+    bool printed;  // the report checked too
+  };
+  std::vector<CASE> cases;
+  for (int standard : {NADRSTANDARD_EN81, NADRSTANDARD_A17, NADRSTANDARD_SS550})
+    for (int gearType = 0; gearType <= 4; ++gearType) cases.push_back({standard, gearType, 0, gearType <= 1});
+  cases.push_back({NADRSTANDARD_EN81, 0, 4, true});
+  const QString named = UiTextOfId(kTextNoRopeCount);
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << "standard " << c.standard << ", gear " << c.gearType << ", ropes " << c.ropes);
+    CSimNadrTestSet set;
+    set.SetLoadSensors(2, true);
+    set.AddTest(NADRTEST_SAFETIES, Safeties());
+    OpenEvaluated(set, c.standard, c.gearType, [&](PROJECTRECORD& r) { r.ropeCount = c.ropes; });
+    const bool missing = c.ropes == 0;
+    const int row = RowOfCode(NADRTEST_SAFETIES);
+    ASSERT_GE(row, 0);
+    const CNadrEval& eval = EvalOfRow(row);
+    ASSERT_EQ(eval.loadNumbers, unsigned{NADRNUMBER_ROPE_COUNT});
+    ASSERT_TRUE(eval.safeties.valid);
+    EXPECT_EQ(Cell(row, 2), "100 %");
+    // A17 judges no type-3 gear in any case.
+    const bool judged = !missing && !(c.standard == NADRSTANDARD_A17 && c.gearType == 3);
+    EXPECT_EQ(Cell(row, 3) != "-", judged) << Cell(row, 3).toStdString();
+    EXPECT_EQ(NadrReportPassed(eval, NADRTEST_SAFETIES, c.standard) >= 0, judged);
+
+    m_view->OnTestActivate(row);
+    EXPECT_EQ(Text(Id(3, 1)), UiNumberText("0.60"));  // the measured braking needs no number
+    EXPECT_EQ(Text(1265) == "-", missing);
+    for (int line : {1, 2, 4, 5}) EXPECT_EQ(Text(Id(line, 1)) == "-", missing) << line;
+    if (missing) {
+      EXPECT_EQ(Text(Id(4, 3)), "-");
+      for (int line = 3; line <= 7; ++line)
+        EXPECT_NE(LabelColor(Id(line, 0)), CNADRA17ViewDlg::FailColor()) << line;
+      EXPECT_TRUE(Note().startsWith(named)) << Note().toStdString();
+    } else {
+      EXPECT_FALSE(Note().contains(named)) << Note().toStdString();
+    }
+    if (!c.printed) {
+      CloseTab();
+      continue;
+    }
+    const QString text = PrintText();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_EQ(Verdicts(text), judged ? 1 : 0) << text.toStdString();
+    EXPECT_EQ(text.count(named), missing ? 1 : 0) << text.toStdString();
+    EXPECT_EQ(text.contains(UiTextOfId(1022) + " -"), missing) << text.toStdString();
+    if (missing && c.standard == NADRSTANDARD_EN81 && c.gearType == 0) PanelShot("ropes", row);
+    CloseTab();
+  }
+}
+
+// Unintended movements with weights that allow no calculation down. Car 301, counterweight 300
+// kg: the empty car could not have moved up as recorded, so the recording contradicts the
+// weights and nothing is calculated from them, the brake force used included (before, a
+// negative rotating mass gave speeds down faster than free fall). Rated load 1.26 kg under a
+// counterweight 630 kg above the car: the loaded car would not move down. The measured speed,
+// distance and reaction time print as with the worked weights, the calculated figures "-", no
+// verdict, and the note names the weights.
 TEST_F(NadrViewMissingNumber, UimWeightsThatAllowNoMovementDownKeepTheMeasuredFigures) {
   CUnitsForTest units(LOAD_KG, SPEED_MS, ACC_MS2);
   struct LIFT {
     double car, counterweight, rated;
-    int reason;  // 0: the worked weights
-    bool speedsKnown;
+    int reason;         // 0: the worked weights
+    bool forceKnown;    // the brake force used
     bool german;
+    const char* shot;   // the panel's picture (QUILLON_SHOT_KIND), or none
   };
   const LIFT lifts[] = {
-      {1000, 1450, 1000, 0, true, false},
-      {301, 300, 400, kTextNotStopped, true, false},
-      {1600, 2230, 1.26, kTextNotDownward, false, false},
-      {1000, 1450, 1000, 0, true, true},
-      {301, 300, 400, kTextNotStopped, true, true},
-      {1600, 2230, 1.26, kTextNotDownward, false, true},
+      {1000, 1450, 1000, 0, true, false, nullptr},
+      {301, 300, 400, kTextContradicted, false, false, "uim-contradicted"},
+      {301, 300, 500, kTextContradicted, false, false, nullptr},
+      {1600, 2230, 1.26, kTextNotDownward, true, false, "uim"},
+      {1000, 1450, 1000, 0, true, true, nullptr},
+      {301, 300, 400, kTextContradicted, false, true, "uim-contradicted-de"},
+      {1600, 2230, 1.26, kTextNotDownward, true, true, "uim-de"},
   };
   QStringList measured;  // the measured lines printed with the worked weights
   for (const LIFT& lift : lifts) {
@@ -251,23 +321,22 @@ TEST_F(NadrViewMissingNumber, UimWeightsThatAllowNoMovementDownKeepTheMeasuredFi
     ASSERT_GE(row, 0);
     EXPECT_EQ(Cell(row, 2), "100 %");
     EXPECT_EQ(Cell(row, 3) == "-", lift.reason != 0);
+    EXPECT_EQ(NadrReportPassed(EvalOfRow(row), NADRTEST_UIM, NADRSTANDARD_A17) < 0, lift.reason != 0);
 
     m_view->OnTestActivate(row);
     const QRegularExpression number(QStringLiteral("^\\d+([.,]\\d+)?$"));
-    for (int id : {1265, Id(1, 1), Id(2, 1), Id(3, 1)}) EXPECT_TRUE(number.match(Text(id)).hasMatch()) << id << " " << Text(id).toStdString();
+    for (int id : {Id(1, 1), Id(2, 1), Id(3, 1)}) EXPECT_TRUE(number.match(Text(id)).hasMatch()) << id << " " << Text(id).toStdString();
+    EXPECT_EQ(number.match(Text(1265)).hasMatch(), lift.forceKnown) << Text(1265).toStdString();
+    EXPECT_EQ(Text(1266).isEmpty(), !lift.forceKnown);
     EXPECT_EQ(Text(Id(1, 1)), UiNumberText("0.50"));
-    for (int line : {4, 6}) EXPECT_EQ(Text(Id(line, 1)) == "-", !lift.speedsKnown) << line;
-    for (int line : {5, 7}) {
+    for (int line : {4, 5, 6, 7}) {
       EXPECT_EQ(Text(Id(line, 1)) == "-", lift.reason != 0) << line;
       EXPECT_EQ(Hidden(Id(line, 2)), lift.reason != 0) << line;
       EXPECT_NE(LabelColor(Id(line, 0)), CNADRA17ViewDlg::FailColor()) << line;
     }
-    if (lift.reason != 0) {
-      EXPECT_EQ(Note(), UiTextOfId(lift.reason));
-      if (lift.rated < 2.0) PanelShot(lift.german ? "uim-de" : "uim", row);
-    } else {
-      EXPECT_TRUE(Hidden(CNADRA17ViewDlg::IDC_RESULT_NOTE));
-    }
+    if (lift.reason != 0) EXPECT_EQ(Note(), UiTextOfId(lift.reason));
+    else EXPECT_TRUE(Hidden(CNADRA17ViewDlg::IDC_RESULT_NOTE));
+    if (lift.shot != nullptr) PanelShot(lift.shot, row);
 
     const QString text = PrintText({.bGermanTexts = lift.german});
     ASSERT_FALSE(text.isEmpty());
@@ -279,12 +348,13 @@ TEST_F(NadrViewMissingNumber, UimWeightsThatAllowNoMovementDownKeepTheMeasuredFi
     if (lift.reason == 0) measured = lines;
     else EXPECT_EQ(lines, measured);
     const QRegularExpression force(QRegularExpression::escape(UiTextOfId(978)) + QStringLiteral(" \\d+ N"));
-    EXPECT_TRUE(force.match(text).hasMatch()) << text.toStdString();
+    EXPECT_EQ(force.match(text).hasMatch(), lift.forceKnown) << text.toStdString();
+    if (!lift.forceKnown) EXPECT_TRUE(text.contains(UiTextOfId(978) + " -")) << text.toStdString();
     EXPECT_EQ(Verdicts(text), lift.reason == 0 ? 1 : 0) << text.toStdString();
     EXPECT_FALSE(text.contains(UiTextOfId(kTextNoResult))) << text.toStdString();
     if (lift.reason != 0) {
-      EXPECT_TRUE(text.contains(UiTextOfId(lift.reason))) << text.toStdString();
-      EXPECT_TRUE(text.contains(UiTextOfId(985) + " -")) << text.toStdString();
+      EXPECT_EQ(text.count(UiTextOfId(lift.reason)), 1) << text.toStdString();
+      for (int line : {984, 985, 986, 987}) EXPECT_TRUE(text.contains(UiTextOfId(line) + " -")) << line << text.toStdString();
     }
     CloseTab();
   }

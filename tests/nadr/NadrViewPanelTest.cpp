@@ -351,7 +351,8 @@ bool NadrInPlaceKind(CNadrEval& eval, std::uint8_t code) {
   for (int r : {0, 6, 7, 8})
     for (double& x : eval.channels.rows[static_cast<std::size_t>(r)]) x = x * 2.0 + 1.0;
   eval.brake.valid = true;
-  eval.brake.brakeForce = {sum, eval.weightCar, eval.weightCW, eval.suspensionRatio, eval.testLoadFactor};
+  eval.brake.brakeForce = {sum, eval.numbers.weightCar.value_or(0.0), eval.numbers.weightCW.value_or(0.0),
+                           eval.suspensionRatio, eval.testLoadFactor};
   return true;
 }
 

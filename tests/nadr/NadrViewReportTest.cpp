@@ -11,6 +11,7 @@
 
 #include "NadrViewReportFixture.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/view/NadrReportJob.h"
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/report/NadrReportSections.h"
@@ -249,6 +250,8 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
     int passed;
     double car = 1000.0, cw = 1450.0, rated = 1000.0;
     double speed = 1.0, rails = 1.5;  // m/s, m
+    double ropes = 4.0;
+    unsigned load = 0;  // the numbers the load rows rest on
   };
   const CASE cases[] = {
       {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_EN81, 0, 1},
@@ -290,6 +293,16 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 2, -1, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 0, 0, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
       {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 2, 1, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
+      // Without the number of ropes the rows were scaled with: no verdict on what comes from the
+      // rope load (the traction, every safeties verdict); the brakes and the movement need none.
+      // The rows scaled to the car's weight need no number of ropes.
+      {NADRTEST_TRACTION, NADRSTANDARD_EN81, 0, -1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, -1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
+      {NADRTEST_SAFETIES, NADRSTANDARD_A17, 1, -1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
+      {NADRTEST_SAFETIES, NADRSTANDARD_SS550, 2, -1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
+      {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
+      {NADRTEST_UIM, NADRSTANDARD_SS550, 0, 1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRWEIGHT_CAR},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.code) << " " << c.standard << " " << c.gearType << " " << c.car << " "
@@ -299,11 +312,13 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
     eval.verdictA17 = false;
     eval.verdictSS550 = true;
     eval.safetyGearType = c.gearType;
-    eval.weightCar = c.car;
-    eval.weightCW = c.cw;
-    eval.ratedLoad = c.rated;
-    eval.ratedSpeed = c.speed;
-    eval.stichmass = c.rails;
+    eval.numbers.weightCar = NadrEnteredNumber(c.car);
+    eval.numbers.weightCW = NadrEnteredNumber(c.cw);
+    eval.numbers.ratedLoad = NadrEnteredNumber(c.rated);
+    eval.numbers.ratedSpeed = NadrEnteredNumber(c.speed);
+    eval.numbers.railDistance = NadrEnteredNumber(c.rails);
+    eval.numbers.ropeCount = NadrEnteredNumber(c.ropes);
+    eval.loadNumbers = c.load;
     eval.safeties.levelValid = true;
     EXPECT_EQ(NadrReportPassed(eval, c.code, c.standard), c.passed);
   }

@@ -30,10 +30,10 @@ constexpr double kKindViewG = 9.80665;
 // factor T.
 CNadrEval TractionEval(double T) {
   CNadrEval eval;
-  eval.weightCar = 1000.0;
-  eval.weightCW = 1500.0;
-  eval.ratedLoad = 1000.0;
-  eval.ratedSpeed = 1.0;
+  eval.numbers.weightCar = 1000.0;
+  eval.numbers.weightCW = 1500.0;
+  eval.numbers.ratedLoad = 1000.0;
+  eval.numbers.ratedSpeed = 1.0;
   eval.traction.valid = true;
   eval.traction.staticTractionFactor = eval.traction.tractionFactor = T;
   eval.traction.dynamicTractionFactor = std::pow(T, 1.0 / 1.1);
@@ -158,7 +158,7 @@ TEST(NadrKindLines, BufferLinesInTheSpeedAndAccelerationUnits) {
   CNadrEval scaled = BufferEval(-1.0, 0.8 * kKindViewG, 0.030);
   scaled.loadNumbers = NADRWEIGHT_CAR;
   EXPECT_EQ(NadrBufferLines(scaled, NADRSTANDARD_EN81).note, "Car weight missing in the project data");
-  scaled.weightCar = 1000.0;
+  scaled.numbers.weightCar = 1000.0;
   EXPECT_TRUE(NadrBufferLines(scaled, NADRSTANDARD_EN81).note.isEmpty());
 }
 

@@ -14,6 +14,13 @@ accelerations with rated and 125 % load, the detection times by stepping 1 ms at
 the brake force used (the smaller of the one given and the recording's own), the
 decelerations and the stopping distances.
 
+Weights the recording contradicts (the empty car accelerated upward faster than the
+counterweight's excess over the car can pull the moving masses, which would need a negative
+rotating mass) give nothing calculated from them: the measured movement stands, "contradicted"
+is true and the test is not judged. A movement down the weights leave at rest, or a brake that
+would not stop it, is not calculated either ("notCalculated" names those figures); a test is
+judged only where every movement down was calculated.
+
 Run with Debian's python3-numpy:
   /usr/bin/python3 tests/tools/nadr_uim_reference.py > tests/data/nadr/uim_reference.json
 """
@@ -46,7 +53,7 @@ def detection_time(alpha):
 def analyse(c):
     v, x = rows(c["rest"], c["accel"], c["up"], c["brake"], c["n"])
     mc, mw, mt, q, k, rho = c["car"], c["cw"], c["tie"], c["rated"], c["k"], c["ratio"]
-    out = {"valid": False, "brakeForceUsed": c["forceUsed"]}
+    out = {"valid": False, "judged": False, "contradicted": False, "brakeForceUsed": c["forceUsed"]}
     positive = np.nonzero(v > 0)[0]
     top = 0
     if len(positive):
@@ -66,29 +73,47 @@ def analyse(c):
     alpha = out["maxSpeed"] / ((top - h) * DT)
     J = (mw - mc) * G / alpha - (mc + mw + mt)
     out["inertia"] = J
+    fu = min(c["forceUsed"], c["ownForce"])
+    figures = ["speedRated", "speed125", "stoppingDistanceRated", "stoppingDistance125"]
+    if J < 0:
+        # The recording contradicts the weights: nothing is calculated from them.
+        out["brakeForceUsed"] = fu
+        out["valid"] = True
+        out["contradicted"] = True
+        out["notCalculated"] = figures
+        return out
     aq = (mc + q - mw) * G / (mc + q + mw + mt + J)
     a125 = (k * q + mc - mw) * G / (k * q + mc + mw + mt + J)
     out["alphaRated"], out["alpha125"] = aq, a125
-    if aq <= 0 or a125 <= 0:
-        return out
-    tq, t125 = detection_time(aq), detection_time(a125)
-    out["tauRated"], out["tau125"] = tq, t125
+    missing = []
     tr = out["reactionTime"]
-    out["speedRated"] = (tr + tq) * aq
-    out["speed125"] = (tr + t125) * a125
-    sq = 0.5 * aq * (tr + tq) ** 2
-    s125 = 0.5 * a125 * (tr + t125) ** 2
-    fu = min(c["forceUsed"], c["ownForce"])
+    moves = {}
+    for name, a, speed, distance in (("Rated", aq, "speedRated", "stoppingDistanceRated"),
+                                     ("125", a125, "speed125", "stoppingDistance125")):
+        if a <= 0:
+            missing += [speed, distance]
+            continue
+        tau = detection_time(a)
+        out["tau" + name] = tau
+        out[speed] = (tr + tau) * a
+        moves[name] = 0.5 * a * (tr + tau) ** 2
     out["brakeForceUsed"] = fu
     if fu == 0:
         return out
-    bq = (-fu - (mc + q - mw) * G) / (mc + q + mw + mt)
-    b125 = (-fu - (k * q + mc - mw) * G) / (k * q + mc + mw + mt)
-    if bq <= 0 or b125 <= 0:
-        return out
+    for name, load, speed, distance in (("Rated", q, "speedRated", "stoppingDistanceRated"),
+                                        ("125", k * q, "speed125", "stoppingDistance125")):
+        if name not in moves:
+            continue
+        b = (-fu - (mc + load - mw) * G) / (mc + load + mw + mt)
+        if b <= 0:
+            missing.append(distance)
+            continue
+        out[distance] = 0.5 * out[speed] ** 2 / b + moves[name]
     out["valid"] = True
-    out["stoppingDistanceRated"] = 0.5 * out["speedRated"] ** 2 / bq + sq
-    out["stoppingDistance125"] = 0.5 * out["speed125"] ** 2 / b125 + s125
+    if missing:
+        out["notCalculated"] = missing
+        return out
+    out["judged"] = True
     out["verdictA17"] = all(0 <= d <= LIMIT for d in (out["measuredStoppingDistance"], out["stoppingDistanceRated"],
                                                        out["stoppingDistance125"]))
     return out
@@ -110,6 +135,19 @@ CASES = [
     # A faster movement with a compensation mass: beyond 1.22 m.
     ("long stop", dict(LIFT, tie=300.0, **dict(MOVE, accel=1.2, up=1.5, n=3500), forceUsed=-12000.0,
                        ownForce=-12000.0)),
+    # Car 301, counterweight 300: the empty car could not have moved up at all, so the weights
+    # are contradicted and nothing is calculated from them (before, a negative rotating mass
+    # gave speeds down faster than free fall).
+    ("car heavier than counterweight", dict(LIFT, car=301.0, cw=300.0, rated=400.0, **MOVE, forceUsed=0.0,
+                                            ownForce=-2400.0)),
+    # Car 1600, counterweight 2230, rated load 1.26 kg: at 0.5 m/s² the weights allow the movement
+    # up, but the loaded car would not move down.
+    ("rated load too small to move down", dict(LIFT, car=1600.0, cw=2230.0, rated=1.26, **MOVE, forceUsed=0.0,
+                                               ownForce=-13900.0)),
+    # The same lift at 2 m/s²: faster than 630 kg can pull 3830 kg (1.61 m/s²), contradicted.
+    ("faster than the counterweight pulls", dict(LIFT, car=1600.0, cw=2230.0, rated=1.26,
+                                                 **dict(MOVE, accel=2.0, up=0.5), forceUsed=0.0,
+                                                 ownForce=-13900.0)),
 ]
 
 

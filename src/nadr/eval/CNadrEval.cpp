@@ -145,7 +145,8 @@ bool CNadrEval::Evaluate(std::uint8_t code) {
     case NADRTEST_TRACTION:
       return paramsSet && Row(3) != nullptr && Row(1) != nullptr &&
              EvaluateTraction(Row(3), Row(1), std::min(channels.rowCount[1], channels.rowCount[3]), traction,
-                              channels.rowInterval[1], weightCar, weightCW, ratedLoad, ratedSpeed);
+                              channels.rowInterval[1], numbers.weightCar, numbers.weightCW, numbers.ratedLoad,
+                              numbers.ratedSpeed);
     case NADRTEST_BUFFER: return EvaluateBuffer();
     case NADRTEST_MACHINE_BRAKE: return EvaluateBrake();
     case NADRTEST_EMERGENCY_BRAKE:

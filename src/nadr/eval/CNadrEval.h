@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "nadr/eval/NadrProjectNumbers.h"
 #include "nadr/eval/NadrResults.h"
 
 inline constexpr int kNadrRows = 40;
@@ -102,10 +103,14 @@ public:
   // valid. Row 6 gets its offset removed. False when the recording cannot be analysed (too
   // short, no run, a degenerate smoothing window, a run without samples to integrate); true
   // otherwise, result.valid then tells whether the result may be shown.
+  // The project numbers decide what is calculated: the brake force and the static force with
+  // the empty car need car and counterweight, the static force and the braking with
+  // `loadFactor` × rated load the rated load too, that braking's stopping distance the rated
+  // speed; a figure whose number is missing is not a number.
   bool AnalyseBrakeRun(const double* a0, double* a7, double* a6, double* v12, double* d13, const double* t9,
-                       const double* j8, int n, NADRBRAKERESULT& result, double dt, double massCar,
-                       double massCW, double massTie, double ratedMass, double massAux, double speedRated,
-                       double loadFactor, double ratio);
+                       const double* j8, int n, NADRBRAKERESULT& result, double dt, NADRNUMBER massCar,
+                       NADRNUMBER massCW, double massTie, NADRNUMBER ratedMass, double massAux,
+                       NADRNUMBER speedRated, double loadFactor, double ratio);
 
   // The emergency- and machine-brake tests (codes 2 and 32, CNadrEvalBrake.cpp): checks rows
   // 7, 0, 6, 9 and 8, makes rows 12 and 13 and runs AnalyseBrakeRun. False without them or
@@ -127,11 +132,14 @@ public:
   // and with `loadFactor` × rated load, braked by the smaller of result.brakeForceUsed and
   // this recording's own brake force (brake.brakeForce of the first run). carLoad and
   // speedRated are not used. True with result.valid 1 once the movement was measured; the
-  // verdict bytes are set only when every movement down was calculated, a movement the
-  // weights leave at rest or unbraked is not a number and result.blocked says why. False with
-  // valid 0 when the recording gives no movement or no brake force (or the ratio is 0).
-  bool AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRESULT& result, double dt, double massCar,
-                     double massCW, double massTie, double ratedMass, double carLoad, double speedRated,
+  // verdict bytes are set only when every movement down was calculated. Without a weight
+  // nothing down is calculated; weights the recording contradicts (the empty car moved up
+  // faster than they allow: a negative rotating mass) give nothing calculated from them; a
+  // movement the weights leave at rest or unbraked is not a number; result.blocked says which.
+  // False with valid 0 when the recording gives no movement or no brake force (or the ratio
+  // is 0).
+  bool AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRESULT& result, double dt, NADRNUMBER massCar,
+                     NADRNUMBER massCW, double massTie, NADRNUMBER ratedMass, double carLoad, double speedRated,
                      double loadFactor, double ratio);
 
   // The rows the safeties analysis reads and writes (see AnalyseSafetiesRun).
@@ -163,26 +171,27 @@ public:
   // emergency-stop peak and the plausibility flags into `result`; the verdict bytes when the
   // result is valid. Rows 0, 6 and 7 are corrected in place. True with result.valid 0 for a
   // run that cannot be analysed; false when the load rows do not reach the samples the
-  // analysis needs. A safeties force that is not positive (or a car weight of 0) leaves the
-  // measured figures only: valid, without forces, estimates or verdict bytes.
-  bool AnalyseSafetiesRun(const SAFETIESROWS& rows, NADRSAFETIESRESULT& result, double massCar, double massCW,
-                          double ratedMass, double massAux, double speedRated);
+  // analysis needs. Without the car's weight, without the numbers the load rows rest on
+  // (loadNumbers), or with a safeties force that is not positive, the measured figures stand
+  // alone: valid, forces and estimates not a number, no verdict bytes. Without the rated load
+  // the estimates, without the rated speed the estimate with intact ropes and the stopping
+  // distance, without the distance between the rails the level there are not a number.
+  bool AnalyseSafetiesRun(const SAFETIESROWS& rows, NADRSAFETIESRESULT& result, NADRNUMBER massCar,
+                          NADRNUMBER massCW, NADRNUMBER ratedMass, double massAux, NADRNUMBER speedRated);
   // Whether the reported stopping distance meets `standard` (NADRSTANDARD) for the safety
   // gear of safetyGearType; false for a value that is no standard.
   bool CheckSafeties(int standard) const;
   // The three verdict bytes from the safeties result.
   void UpdateSafetiesVerdicts();
-  // The project numbers (NADRLIFTNUMBER bits) the safeties verdict under `standard` is computed
-  // from for the gear of safetyGearType: the car and the rated load, the rated speed where the
-  // estimate with intact ropes or the stopping distance is judged, the rail distance where the
-  // level at the rails is.
-  unsigned SafetiesVerdictNumbers(int standard) const;
   // The traction test on the smoothed load row s and the load row r (n samples at dt): the
   // lowest load before the load rises again, the factors, payloads and verdict bytes
-  // (CNadrEvalTraction.cpp). False, with valid 0 and the verdict bytes unchanged, when no
-  // lowest load can be averaged or the factor is not within 0 .. 100.
+  // (CNadrEvalTraction.cpp). The factors need the counterweight and the load in kg
+  // (loadNumbers), the payloads the car too, the dynamic half the rated speed, the payload
+  // ratios the rated load: without one the figure is not a number. False, with valid 0 and
+  // the verdict bytes unchanged, when no lowest load can be averaged or the factor is not
+  // within 0 .. 100.
   bool EvaluateTraction(const double* s, const double* r, int n, NADRTRACTIONRESULT& result, double dt,
-                        double massCar, double massCW, double rated, double speed);
+                        NADRNUMBER massCar, NADRNUMBER massCW, NADRNUMBER rated, NADRNUMBER speed);
   // Whether the static / dynamic half of the traction block passes under `standard`; false
   // for a value that is no standard.
   bool CheckStaticTraction(int standard) const;
@@ -220,21 +229,18 @@ public:
   HYDMEANRESULT hydStaticPressure;    // 'I'
   HYDMEANRESULT hydWeightByPressure;  // 'J'
 
-  // Lift parameters, set by the view before loading.
-  double weightCar = 0.0;        // kg
-  double weightCW = 0.0;         // kg
-  double ratedLoad = 0.0;        // kg
-  double ratedSpeed = 0.0;       // m/s
+  // Lift parameters, set by the view before loading. The project numbers come through the
+  // one accessor (NadrProjectNumbersOf): a number never entered is empty, so every formula
+  // decides what it gives without it.
+  NADRPROJECTNUMBERS numbers;
   double auxValue = 0.0;
   double testLoadFactor = 0.0;
-  double weightTieComp = 0.0;    // kg
-  int ropeCount = 0;
+  double weightTieComp = 0.0;    // kg; 0: no compensation or tie-down
   bool paramsSet = false;
   bool verdictA17 = false;
   bool verdictEN81 = false;
   bool verdictSS550 = false;
   int safetyGearType = -1;
-  double stichmass = 0.0;        // m
   double suspensionRatio = 0.0;
   // The project numbers (NADRLIFTNUMBER bits) the load rows in kg rest on, set by
   // LoadLoadFile when fewer sensors than ropes were scaled up: the car's weight when the first

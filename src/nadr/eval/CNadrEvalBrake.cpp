@@ -25,8 +25,8 @@ bool CNadrEval::PrepareRunRows() {
 bool CNadrEval::RunBrakeAnalysis() {
   return PrepareRunRows() &&
          AnalyseBrakeRun(Row(0), Row(7), Row(6), Row(12), Row(13), Row(9), Row(8), channels.rowCount[0], brake,
-                         channels.rowInterval[0], weightCar, weightCW, weightTieComp, ratedLoad, auxValue, ratedSpeed,
-                         testLoadFactor, suspensionRatio);
+                         channels.rowInterval[0], numbers.weightCar, numbers.weightCW, weightTieComp,
+                         numbers.ratedLoad, auxValue, numbers.ratedSpeed, testLoadFactor, suspensionRatio);
 }
 
 bool CNadrEval::EvaluateBrake() { return RunBrakeAnalysis(); }
@@ -54,6 +54,6 @@ bool CNadrEval::EvaluateUim() {
   // The brake analysis yields the velocity and distance rows and the own brake force; its
   // valid byte does not matter here.
   if (!RunBrakeAnalysis()) return false;
-  return AnalyseUimRun(Row(12), Row(13), channels.rowCount[12], uim, channels.rowInterval[12], weightCar, weightCW,
-                       weightTieComp, ratedLoad, 0.0, 0.0, testLoadFactor, suspensionRatio);
+  return AnalyseUimRun(Row(12), Row(13), channels.rowCount[12], uim, channels.rowInterval[12], numbers.weightCar,
+                       numbers.weightCW, weightTieComp, numbers.ratedLoad, 0.0, 0.0, testLoadFactor, suspensionRatio);
 }

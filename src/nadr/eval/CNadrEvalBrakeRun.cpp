@@ -15,7 +15,7 @@
 namespace {
 
 constexpr double kBrakeRunG = 9.80665;
-constexpr double kBrakeRunNoStop = std::numeric_limits<double>::quiet_NaN();
+constexpr double kBrakeRunNaN = std::numeric_limits<double>::quiet_NaN();
 
 // dt × running sum of x into out.
 void BrakeRunIntegrate(const double* x, double* out, int n, double dt) {
@@ -70,8 +70,8 @@ double BrakeRunDeceleration(const double* v, const double* t, int n, int b, int 
 
 bool CNadrEval::AnalyseBrakeRun(const double* a0, double* a7, double* a6, double* v12, double* d13,
                                 const double* t9, const double* j8, int n, NADRBRAKERESULT& result, double dt,
-                                double massCar, double massCW, double massTie, double ratedMass, double massAux,
-                                double speedRated, double loadFactor, double ratio) {
+                                NADRNUMBER massCar, NADRNUMBER massCW, double massTie, NADRNUMBER ratedMass,
+                                double massAux, NADRNUMBER speedRated, double loadFactor, double ratio) {
   result.valid = false;
   result.runCount = 0;
   result.brakeForce.assign(kNadrMaxRuns, 0.0);
@@ -153,8 +153,14 @@ bool CNadrEval::AnalyseBrakeRun(const double* a0, double* a7, double* a6, double
   zeroAfterRuns();
   BrakeRunIntegrate(v12, d13, n, dt);
 
-  const double movingMass = massCar + massAux + massCW + massTie;
-  const double testMass = loadFactor * ratedMass + massCar - massCW;
+  // The moving masses need car and counterweight, the test load the rated load besides: a
+  // figure from a mass never entered is not a number.
+  const bool masses = massCar && massCW;
+  const bool testLoad = masses && ratedMass;
+  const double movingMass = masses ? *massCar + massAux + *massCW + massTie : kBrakeRunNaN;
+  const double unbalance = masses ? *massCar + massAux - *massCW : kBrakeRunNaN;
+  const double testMass = testLoad ? loadFactor * *ratedMass + *massCar - *massCW : kBrakeRunNaN;
+  const double testMoving = testLoad ? loadFactor * *ratedMass + *massCar + *massCW + massTie : kBrakeRunNaN;
   std::array<bool, kNadrMaxRuns> braked{};
   for (int j = 0; j < runs; ++j) {
     const int b = brakeStart[j];
@@ -172,13 +178,14 @@ bool CNadrEval::AnalyseBrakeRun(const double* a0, double* a7, double* a6, double
     const double vb = v12[std::max(b - static_cast<int>(0.1 / dt), std::max(records[j][0], 0))];
     result.brakeStartSpeed[j] = vb;
     result.stoppingDistance[j] = std::fabs(0.5 * vb * vb / a);
-    const double force = movingMass * a + (massCar + massAux - massCW) * kBrakeRunG;
+    const double force = movingMass * a + unbalance * kBrakeRunG;
     result.brakeForce[j] = force;
     const double holding = vb > 0.0 ? -force : force;
-    const double decel125 = (holding - testMass * kBrakeRunG) / (loadFactor * ratedMass + massCar + massCW + massTie);
+    const double decel125 = (holding - testMass * kBrakeRunG) / testMoving;
     result.deceleration125[j] = decel125;
     // Without a positive deceleration the car would not stop: there is no distance.
-    result.stoppingDistance125[j] = decel125 > 0.0 ? 0.5 * speedRated * speedRated / decel125 : kBrakeRunNoStop;
+    result.stoppingDistance125[j] =
+        speedRated && decel125 > 0.0 ? 0.5 * *speedRated * *speedRated / decel125 : kBrakeRunNaN;
   }
 
   // Second pass over the velocity as now zeroed; the forces keep the first pass's value.
@@ -191,8 +198,8 @@ bool CNadrEval::AnalyseBrakeRun(const double* a0, double* a7, double* a6, double
   result.runCount = runs;
   if (result.brakeStartSpeed[0] < 0.0 || ratio == 0.0 || !braked[0]) return true;
   result.valid = true;
-  result.staticForceEmpty = std::fabs(massCar + massAux - massCW) * kBrakeRunG / ratio;
-  result.staticForceRated = std::fabs(massCar + ratedMass - massCW) * kBrakeRunG / ratio;
+  result.staticForceEmpty = std::fabs(unbalance) * kBrakeRunG / ratio;
+  result.staticForceRated = testLoad ? std::fabs(*massCar + *ratedMass - *massCW) * kBrakeRunG / ratio : kBrakeRunNaN;
   const bool holds = result.deceleration125[0] >= 0.0;
   verdictA17 = holds && 1.15 * std::fabs(result.brakeForce[0]) > result.staticForceRated;
   verdictEN81 = holds;

@@ -148,10 +148,12 @@ bool CNadrEval::LoadLoadFile(const QString& path, int row) {
   };
 
   // Fewer sensors than ropes: scaled to the rope count, and, with more than half a second
-  // recorded, so that the first half second reads the empty car.
+  // recorded, so that the first half second reads the empty car. Without the rope count the
+  // rows keep the sensors' sum (their shape), not a load of 0 kg; the figures from them read "-".
   double correction = 1.0;
-  if (used != ropeCount && used > 0 && file.m_Parameters.HasFlag(kTAVFlagRopeCorrection)) {
-    correction = static_cast<double>(ropeCount) / used;
+  const NADRNUMBER ropes = numbers.ropeCount;
+  if ((!ropes || *ropes != used) && used > 0 && file.m_Parameters.HasFlag(kTAVFlagRopeCorrection)) {
+    if (ropes) correction = *ropes / used;
     loadNumbers = NADRNUMBER_ROPE_COUNT;
     const double halfSecond = rate * 0.5;
     // Without a suspension ratio the empty car cannot be matched (it would divide by 0).
@@ -163,7 +165,7 @@ bool CNadrEval::LoadLoadFile(const QString& path, int row) {
         loadNumbers = NADRWEIGHT_CAR;
         // Without the car's weight the rows keep the rope-count scale (their shape), not a
         // load of 0 kg; the figures from them read "-".
-        if (!NadrNumberMissing(weightCar)) correction = weightCar / mean / suspensionRatio;
+        if (numbers.weightCar) correction = *numbers.weightCar / mean / suspensionRatio;
       }
     }
   }

@@ -115,11 +115,12 @@ bool CNadrEval::EvaluateSafeties() {
   rows.d13 = Row(13);
   rows.f10 = Row(10);
   rows.f11 = Row(11);
-  return AnalyseSafetiesRun(rows, safeties, weightCar, weightCW, ratedLoad, auxValue, ratedSpeed);
+  return AnalyseSafetiesRun(rows, safeties, numbers.weightCar, numbers.weightCW, numbers.ratedLoad, auxValue,
+                            numbers.ratedSpeed);
 }
 
-bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& res, double P, double /*massCW*/,
-                                   double Q, double massAux, double vR) {
+bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& res, NADRNUMBER massCar,
+                                   NADRNUMBER /*massCW*/, NADRNUMBER ratedMass, double massAux, NADRNUMBER speedRated) {
   constexpr double g = kSafetiesG;
   res.valid = false;
   res.noSafetiesForce = false;
@@ -138,7 +139,9 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
     }
     const double angleFirst = first * 180.0 / 9.80665, angleLast = last * 180.0 / 9.80665;
     res.outOfLevel = std::tan(std::fabs(angleFirst - angleLast) * 3.1415926535 / 180.0) * 1000.0;
-    res.outOfLevelAtRails = res.outOfLevel * stichmass;
+    // The distance between the rails is stored in mm.
+    const NADRNUMBER rails = numbers.railDistance;
+    res.outOfLevelAtRails = rails ? res.outOfLevel * (*rails / 1000.0) : kSafetiesNaN;
     res.levelValid = true;
   }
 
@@ -321,41 +324,47 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
   const auto distanceOf = [vt](double a) { return -vt * vt / 2.0 / a * 1000.0; };
   const double sA = distanceOf(aA), sB = distanceOf(aB), sC = distanceOf(aC), sR = distanceOf(aR);
 
+  const int w = ticks(0.05);
+  if (w <= 0) return true;
+  double loadSum = 0.0;
+  for (int i = i80; i < i20; ++i) loadSum += r.load2[loadIndex(i)];
+  const double loadMean = std::max(0.0, loadSum / (i20 - i80));
+  res.ropeForce = loadMean * g;
+  res.tripIndex = itrip;
+  res.stopIndex = istop;
+  res.measuredDeceleration = c;
+  // The measured braking, the rope load, the level and the peak stand alone, without forces,
+  // estimates or verdict.
+  const auto measuredOnly = [&](bool noForce) {
+    res.noSafetiesForce = noForce;
+    res.meanSafetiesForce = res.maxSafetiesForce = kSafetiesNaN;
+    res.estDecelRopesIntact = res.estDecelFreeFall = res.stoppingDistance = kSafetiesNaN;
+    res.stoppingDistanceA17Ok = false;
+    if (speedRated) SafetiesSpeedFlags(res, -v[itrip], *speedRated);
+    res.valid = true;
+    SafetiesEStopPeak(res, a0 + itrip, istop - itrip, dt);
+    return true;
+  };
+  // Without the car's mass (never entered), or without the load in kg (the numbers its rows
+  // were scaled with missing), the safeties forces and the estimates with rated load mean
+  // nothing.
+  if (!massCar || !NadrLoadInKg(*this)) return measuredOnly(false);
+  const double P = *massCar;
+
   // Safeties force per sample and smoothed over 50 ms.
   const double M = P + massAux;
   for (int i = 0; i < n; ++i) r.f10[i] = ((a6[i] + g) * M - r.load2[loadIndex(i)] * g) / g;
-  const int w = ticks(0.05);
-  if (w <= 0) return true;
   MovingSum(r.f10, r.f11, n, w);
   for (int i = 0; i < n; ++i) r.f11[i] /= w;
 
   double fpeak = 0.0;
   for (int i = itrip; i < istop; ++i) fpeak = std::max(fpeak, std::fabs(r.f11[i]));
   const double fMean = SafetiesMeanOf(r.f10, i80, i20, [](double) { return true; });
-  double loadSum = 0.0;
-  for (int i = i80; i < i20; ++i) loadSum += r.load2[loadIndex(i)];
-  const double loadMean = std::max(0.0, loadSum / (i20 - i80));
-  res.ropeForce = loadMean * g;
   res.meanSafetiesForce = fMean * g;
   res.maxSafetiesForce = fpeak * g;
-  res.tripIndex = itrip;
-  res.stopIndex = istop;
-  // Without the car's mass (never entered) the safeties forces and the estimates with rated
-  // load mean nothing; nor do they when the ropes held more than the car's mass, so that the
-  // safety gear took no force. The measured braking, the rope load, the level and the peak
-  // stand alone, and the test gets no verdict.
-  const bool noForce = !NadrNumberMissing(P) && (!(fMean * g > 0.0) || !(fpeak * g > 0.0));
-  if (NadrNumberMissing(P) || noForce) {
-    res.noSafetiesForce = noForce;
-    res.measuredDeceleration = c;
-    res.meanSafetiesForce = res.maxSafetiesForce = 0.0;
-    res.estDecelRopesIntact = res.estDecelFreeFall = res.stoppingDistance = 0.0;
-    res.stoppingDistanceA17Ok = false;
-    SafetiesSpeedFlags(res, -v[itrip], vR);
-    res.valid = true;
-    SafetiesEStopPeak(res, a0 + itrip, istop - itrip, dt);
-    return true;
-  }
+  // Nor do they when the ropes held more than the car's mass, so that the safety gear took no
+  // force.
+  if (!(fMean * g > 0.0) || !(fpeak * g > 0.0)) return measuredOnly(true);
 
   // The force where it holds more than the car's mass.
   for (int i = itrip; i < istop; ++i)
@@ -374,48 +383,51 @@ bool CNadrEval::AnalyseSafetiesRun(const SAFETIESROWS& r, NADRSAFETIESRESULT& re
     lHat = lSum / cF;
     res.meanSafetiesForce = fHat * g;
   }
-  res.measuredDeceleration = c;
-
-  // Estimates with rated load.
-  const double vG = MaxGovernorTrippingSpeed(vR);
-  const double sF = (M * vR * vR / 2.0) / ((lHat + fHat - (P + Q)) * g);
-  res.estDecelFreeFall = (fHat - (P + Q)) / (P + Q) * g;
-  if (CheckStoppingDistanceA17(sF * 1000.0, vR)) {
-    res.stoppingDistance = sF * 1000.0;
-    res.estDecelRopesIntact = vG * vG / (2.0 * sF);
-  } else {
-    const double rho = (P + Q) / P;
-    const auto candidate = [&](double vc, double d) {
-      return (rho * vR * vR / 2.0) / ((1.0 - rho) * g - vc * vc / (2.0 * d));
-    };
-    const int imid = itrip + (istop - itrip) / 2;
-    const int i23 = itrip + 2 * (istop - itrip) / 3;
-    const double c2 = candidate(vt, sR / 1000.0);
-    const double candidates[] = {c2,
-                                 candidate(v[imid], dist[istop] - dist[imid]),
-                                 candidate(v[i23], dist[istop] - dist[i23]),
-                                 candidate(vt, sA / 1000.0),
-                                 candidate(vt, sB / 1000.0),
-                                 candidate(vt, sC / 1000.0)};
-    double chosen = c2;
-    for (double cand : candidates)
-      if (CheckStoppingDistanceA17(cand * 1000.0, vR)) {
-        chosen = cand;
-        break;
-      }
-    res.stoppingDistance = chosen * 1000.0;
-    res.estDecelRopesIntact = vR * vR / (2.0 * chosen);
+  // Estimates with rated load: none without it; with intact ropes and the stopping distance
+  // none without the rated speed either.
+  res.estDecelFreeFall = res.estDecelRopesIntact = res.stoppingDistance = kSafetiesNaN;
+  if (ratedMass) res.estDecelFreeFall = (fHat - (P + *ratedMass)) / (P + *ratedMass) * g;
+  if (ratedMass && speedRated) {
+    const double Q = *ratedMass;
+    const double vR = *speedRated;
+    const double vG = MaxGovernorTrippingSpeed(vR);
+    const double sF = (M * vR * vR / 2.0) / ((lHat + fHat - (P + Q)) * g);
+    if (CheckStoppingDistanceA17(sF * 1000.0, vR)) {
+      res.stoppingDistance = sF * 1000.0;
+      res.estDecelRopesIntact = vG * vG / (2.0 * sF);
+    } else {
+      const double rho = (P + Q) / P;
+      const auto candidate = [&](double vc, double d) {
+        return (rho * vR * vR / 2.0) / ((1.0 - rho) * g - vc * vc / (2.0 * d));
+      };
+      const int imid = itrip + (istop - itrip) / 2;
+      const int i23 = itrip + 2 * (istop - itrip) / 3;
+      const double c2 = candidate(vt, sR / 1000.0);
+      const double candidates[] = {c2,
+                                   candidate(v[imid], dist[istop] - dist[imid]),
+                                   candidate(v[i23], dist[istop] - dist[i23]),
+                                   candidate(vt, sA / 1000.0),
+                                   candidate(vt, sB / 1000.0),
+                                   candidate(vt, sC / 1000.0)};
+      double chosen = c2;
+      for (double cand : candidates)
+        if (CheckStoppingDistanceA17(cand * 1000.0, vR)) {
+          chosen = cand;
+          break;
+        }
+      res.stoppingDistance = chosen * 1000.0;
+      res.estDecelRopesIntact = vR * vR / (2.0 * chosen);
+    }
+    // With rated load the safety gear would not stop the car (the estimated deceleration is not
+    // positive): there is no stopping distance, and the distance checks fail on "not a number".
+    if (!(res.stoppingDistance > 0.0)) res.stoppingDistance = kSafetiesNaN;
   }
-
-  // With rated load the safety gear would not stop the car (the estimated deceleration is not
-  // positive): there is no stopping distance, and the distance checks fail on "not a number".
-  if (!(res.stoppingDistance > 0.0)) res.stoppingDistance = std::numeric_limits<double>::quiet_NaN();
 
   // Plausibility flags; set here, never cleared.
   if (istop != itrip && static_cast<double>(cF) / (istop - itrip) < 0.6) res.lowForceShare = true;
-  SafetiesSpeedFlags(res, -v[itrip], vR);
+  if (speedRated) SafetiesSpeedFlags(res, -v[itrip], *speedRated);
 
-  res.stoppingDistanceA17Ok = CheckStoppingDistanceA17(res.stoppingDistance, vR);
+  res.stoppingDistanceA17Ok = speedRated && CheckStoppingDistanceA17(res.stoppingDistance, *speedRated);
   res.valid = true;
   UpdateSafetiesVerdicts();
   SafetiesEStopPeak(res, a0 + itrip, istop - itrip, dt);

@@ -2,10 +2,12 @@
 // lowest rope load before the load rises again gives the traction force factor.
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSignalHelpers.h"
 #include "tml/NadrCodes.h"
 
@@ -16,18 +18,23 @@ constexpr double kTractionNoMinimum = 1e10;
 // The highest traction force factor taken as a measurement.
 constexpr double kTractionMaxFactor = 100.0;
 
+constexpr double kTractionNaN = std::numeric_limits<double>::quiet_NaN();
+
 // A double held in single precision, as the payloads are stored.
 double TractionSingle(double x) { return static_cast<double>(static_cast<float>(x)); }
 
 // Traction needed to hold 125 % of the rated load: (1.25 × rated + car) / CW.
 double TractionRequired(double car, double cw, double rated) { return (1.25 * rated + car) / cw; }
 
-bool TractionStaticHolds(double factor, double car, double cw, double rated) {
-  return factor > TractionRequired(car, cw, rated) && factor > car / cw && factor < 50.0;
+// The two halves' checks; neither holds without car, counterweight and rated load.
+bool TractionStaticHolds(double factor, const NADRNUMBER& car, const NADRNUMBER& cw, const NADRNUMBER& rated) {
+  if (!car || !cw || !rated) return false;
+  return factor > TractionRequired(*car, *cw, *rated) && factor > *car / *cw && factor < 50.0;
 }
 
-bool TractionDynamicHolds(double factor, double car, double cw, double rated) {
-  return factor > cw / car && factor > TractionRequired(car, cw, rated);
+bool TractionDynamicHolds(double factor, const NADRNUMBER& car, const NADRNUMBER& cw, const NADRNUMBER& rated) {
+  if (!car || !cw || !rated) return false;
+  return factor > *cw / *car && factor > TractionRequired(*car, *cw, *rated);
 }
 
 bool TractionIsStandard(int standard) { return !NadrStandardName(standard).empty(); }
@@ -41,8 +48,11 @@ int TractionSamples(double seconds, double dt) {
 }  // namespace
 
 bool CNadrEval::EvaluateTraction(const double* s, const double* r, int n, NADRTRACTIONRESULT& result, double dt,
-                                 double massCar, double massCW, double rated, double speed) {
+                                 NADRNUMBER massCar, NADRNUMBER massCW, NADRNUMBER rated, NADRNUMBER speed) {
   result.valid = false;
+  // The factors divide the counterweight by the lowest load in kg: without either there is
+  // no factor.
+  const NADRNUMBER counterweight = NadrLoadInKg(*this) ? massCW : std::nullopt;
   // Half a second must hold at least one sample.
   const int f = TractionSamples(0.5, dt);
   if (s == nullptr || r == nullptr || n < 1 || f < 1) return false;
@@ -56,8 +66,8 @@ bool CNadrEval::EvaluateTraction(const double* s, const double* r, int n, NADRTR
   const auto store = [&](int riseIndex, double minLoad) {
     result.riseIndex = riseIndex;
     result.minLoad = minLoad;
-    result.tractionFactor = massCW / minLoad;
-    result.loadDifference = massCW - minLoad;
+    result.tractionFactor = counterweight ? *counterweight / minLoad : kTractionNaN;
+    result.loadDifference = counterweight ? *counterweight - minLoad : kTractionNaN;
   };
 
   // The lowest half-second mean of the smoothed load and its first position.
@@ -112,17 +122,24 @@ bool CNadrEval::EvaluateTraction(const double* s, const double* r, int n, NADRTR
   store(riseIndex, minLoad);
 
   // No average before the rise, or a factor out of range (a lowest load near 0 or
-  // negative): no result.
+  // negative): no result. Without a factor the lowest load alone is the result.
   const double T = result.tractionFactor;
-  if (minLoad == kTractionNoMinimum || !std::isfinite(T) || T < 0.0 || T > kTractionMaxFactor) return false;
+  if (minLoad == kTractionNoMinimum) return false;
+  if (counterweight && (!std::isfinite(T) || T < 0.0 || T > kTractionMaxFactor)) return false;
 
+  // A payload from a factor (0 for a factor of 0) and the car; its ratio to the rated load.
+  const auto payload = [&](double factor) {
+    if (!counterweight || !massCar) return kTractionNaN;
+    return factor == 0.0 ? 0.0 : TractionSingle(factor * *counterweight - *massCar);
+  };
+  const auto ratio = [&](double load) { return rated ? TractionSingle(load / *rated) : kTractionNaN; };
   result.staticTractionFactor = T;
-  result.staticMaxPayload = T == 0.0 ? 0.0 : TractionSingle(T * massCW - massCar);
-  result.staticPayloadRatio = rated == 0.0 ? 0.0 : TractionSingle(result.staticMaxPayload / rated);
-  const double dynamic = std::pow(T, 1.0 / (speed / 10.0 + 1.0));
+  result.staticMaxPayload = payload(T);
+  result.staticPayloadRatio = ratio(result.staticMaxPayload);
+  const double dynamic = speed ? std::pow(T, 1.0 / (*speed / 10.0 + 1.0)) : kTractionNaN;
   result.dynamicTractionFactor = dynamic;
-  result.dynamicMaxPayload = dynamic == 0.0 ? 0.0 : TractionSingle(dynamic * massCW - massCar);
-  result.dynamicPayloadRatio = rated == 0.0 ? 0.0 : TractionSingle(result.dynamicMaxPayload / rated);
+  result.dynamicMaxPayload = payload(dynamic);
+  result.dynamicPayloadRatio = ratio(result.dynamicMaxPayload);
   result.valid = true;
 
   SetAllVerdicts(TractionStaticHolds(T, massCar, massCW, rated) &&
@@ -132,10 +149,10 @@ bool CNadrEval::EvaluateTraction(const double* s, const double* r, int n, NADRTR
 
 bool CNadrEval::CheckStaticTraction(int standard) const {
   return TractionIsStandard(standard) &&
-         TractionStaticHolds(traction.staticTractionFactor, weightCar, weightCW, ratedLoad);
+         TractionStaticHolds(traction.staticTractionFactor, numbers.weightCar, numbers.weightCW, numbers.ratedLoad);
 }
 
 bool CNadrEval::CheckDynamicTraction(int standard) const {
   return TractionIsStandard(standard) &&
-         TractionDynamicHolds(traction.dynamicTractionFactor, weightCar, weightCW, ratedLoad);
+         TractionDynamicHolds(traction.dynamicTractionFactor, numbers.weightCar, numbers.weightCW, numbers.ratedLoad);
 }

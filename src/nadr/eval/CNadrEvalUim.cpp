@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "nadr/eval/CNadrEval.h"
-#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrUimTiming.h"
 
 namespace {
@@ -50,8 +49,8 @@ double NadrUimDetectionTime(double acceleration) {
 }
 
 bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRESULT& result, double dt,
-                              double massCar, double massCW, double massTie, double ratedMass, double /*carLoad*/,
-                              double /*speedRated*/, double loadFactor, double ratio) {
+                              NADRNUMBER massCar, NADRNUMBER massCW, double massTie, NADRNUMBER ratedMass,
+                              double /*carLoad*/, double /*speedRated*/, double loadFactor, double ratio) {
   result.valid = false;
   result.blocked = 0;
   if (v == nullptr || x == nullptr || n < 1 || !(dt > 0.0)) return false;
@@ -99,26 +98,36 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
     const double own = brake.brakeForce.empty() ? 0.0 : brake.brakeForce.front();
     if (result.brakeForceUsed > own) result.brakeForceUsed = own;
   };
-  // Without the lift's weights (never entered) neither the rotating parts nor the movements
-  // downward can be calculated: the measured movement and the brake force (which needs car
-  // and counterweight only) stand alone, without a verdict.
-  if (NadrNumberMissing(massCar) || NadrNumberMissing(massCW) || NadrNumberMissing(ratedMass)) {
-    result.speedRated = result.speed125 = result.stoppingDistanceRated = result.stoppingDistance125 = 0.0;
+  // The measured movement stands alone, without a verdict, where nothing down is calculated.
+  const auto measuredOnly = [&](unsigned blocked) {
+    result.speedRated = result.speed125 = result.stoppingDistanceRated = result.stoppingDistance125 = kUimNaN;
+    result.blocked = blocked;
     takeOwnBrakeForce();
     result.valid = true;
     return true;
-  }
-  const double moving = massCar + massCW + massTie;
-  const double inertia = (massCW - massCar) * kUimG / alpha - moving;
+  };
+  // Without the lift's weights (never entered) neither the rotating parts nor the movements
+  // downward can be calculated; the brake force needs car and counterweight only.
+  if (!massCar || !massCW || !ratedMass) return measuredOnly(0);
+  const double car = *massCar;
+  const double counterweight = *massCW;
+  const double rated = *ratedMass;
+  const double moving = car + counterweight + massTie;
+  const double inertia = (counterweight - car) * kUimG / alpha - moving;
+  // The empty car pulled up by the counterweight's excess accelerates at most at that excess
+  // over the moving masses; a recording faster than that (or moving up at all with the car the
+  // heavier) contradicts the weights: a rotating mass below 0 would follow, and every figure
+  // from these weights would describe another lift.
+  if (inertia < 0.0) return measuredOnly(NADRUIM_WEIGHTS_CONTRADICTED);
 
   // The movements down with rated load and with the test load, including J: speed and
   // distance when braking starts, after the detection time from rest and the reaction time.
   // Where the weights leave the loaded car at rest (or pulled up) there is no movement down
   // to calculate: its figures are not a number.
-  const double testMass = loadFactor * ratedMass;
+  const double testMass = loadFactor * rated;
   const auto moveDown = [&](double load, double& speed, double& distance) {
     double acceleration = 0.0;
-    const bool moves = UimAcceleration(load + massCar - massCW, moving + load + inertia, acceleration) &&
+    const bool moves = UimAcceleration(load + car - counterweight, moving + load + inertia, acceleration) &&
                        acceleration > 0.0;
     const double detection = moves ? NadrUimDetectionTime(acceleration) : kUimNaN;
     if (!std::isfinite(detection)) {
@@ -130,7 +139,7 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
     speed = run * acceleration;
     distance = 0.5 * acceleration * run * run;
   };
-  moveDown(ratedMass, result.speedRated, result.stoppingDistanceRated);
+  moveDown(rated, result.speedRated, result.stoppingDistanceRated);
   moveDown(testMass, result.speed125, result.stoppingDistance125);
 
   takeOwnBrakeForce();
@@ -140,7 +149,7 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
   // the loaded car moving down gives no stopping distance.
   const auto brakeDown = [&](double load, double speed, double& distance) {
     const double mass = moving + load;
-    const double beta = mass == 0.0 ? 0.0 : (-result.brakeForceUsed - (load + massCar - massCW) * kUimG) / mass;
+    const double beta = mass == 0.0 ? 0.0 : (-result.brakeForceUsed - (load + car - counterweight) * kUimG) / mass;
     if (!std::isfinite(distance)) return;
     if (!(beta > 0.0)) {
       distance = kUimNaN;
@@ -149,7 +158,7 @@ bool CNadrEval::AnalyseUimRun(const double* v, const double* x, int n, NADRUIMRE
     }
     distance += 0.5 * speed * speed / beta;
   };
-  brakeDown(ratedMass, result.speedRated, result.stoppingDistanceRated);
+  brakeDown(rated, result.speedRated, result.stoppingDistanceRated);
   brakeDown(testMass, result.speed125, result.stoppingDistance125);
 
   result.valid = true;

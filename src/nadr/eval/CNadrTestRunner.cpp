@@ -1,5 +1,7 @@
 #include "nadr/eval/CNadrTestRunner.h"
 
+#include <cmath>
+
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
@@ -179,7 +181,9 @@ void CNadrTestRunner::EvaluateBody() {
 
 void CNadrTestRunner::LowerUimBrakeForce(const CNadrEval& brakeTest) {
   if (brakeTest.brake.brakeForce.empty()) return;
+  // A brake test without the weights its force needs has no force to lend.
   const double force = brakeTest.brake.brakeForce.front();
+  if (!std::isfinite(force)) return;
   for (std::size_t j = 0; j < m_tests.size(); ++j) {
     CNadrEval* uim = m_evals[j].get();
     if (m_tests[j].type != NADRTEST_UIM || !m_tests[j].dataValid || uim == nullptr) continue;

@@ -2,9 +2,10 @@
 
 #include <QStringList>
 
+#include <utility>
+
 #include "core/LanguageStrings.h"
 #include "nadr/eval/CNadrEval.h"
-#include "tml/NadrCodes.h"
 
 namespace {
 
@@ -27,36 +28,29 @@ constexpr NADRNUMBERTEXT kNadrNumberTexts[] = {
 
 }  // namespace
 
-unsigned NadrMissingNumbers(const CNadrEval& eval) noexcept {
+unsigned NadrMissingNumbers(const NADRPROJECTNUMBERS& numbers) noexcept {
+  const std::pair<const NADRNUMBER*, NADRLIFTNUMBER> fields[] = {
+      {&numbers.weightCar, NADRWEIGHT_CAR},
+      {&numbers.weightCW, NADRWEIGHT_COUNTERWEIGHT},
+      {&numbers.ratedLoad, NADRWEIGHT_RATED_LOAD},
+      {&numbers.ratedSpeed, NADRNUMBER_RATED_SPEED},
+      {&numbers.railDistance, NADRNUMBER_RAIL_DISTANCE},
+      {&numbers.ropeCount, NADRNUMBER_ROPE_COUNT},
+      {&numbers.staticPressure, NADRNUMBER_STATIC_PRESSURE},
+      {&numbers.measuredStaticPressure, NADRNUMBER_MEASURED_STATIC_PRESSURE},
+      {&numbers.pistonArea, NADRNUMBER_PISTON_AREA},
+  };
   unsigned missing = 0;
-  if (NadrNumberMissing(eval.weightCar)) missing |= NADRWEIGHT_CAR;
-  if (NadrNumberMissing(eval.weightCW)) missing |= NADRWEIGHT_COUNTERWEIGHT;
-  if (NadrNumberMissing(eval.ratedLoad)) missing |= NADRWEIGHT_RATED_LOAD;
-  if (NadrNumberMissing(eval.ratedSpeed)) missing |= NADRNUMBER_RATED_SPEED;
-  if (NadrNumberMissing(eval.stichmass)) missing |= NADRNUMBER_RAIL_DISTANCE;
-  if (eval.ropeCount == 0) missing |= NADRNUMBER_ROPE_COUNT;
+  for (const auto& [number, bit] : fields)
+    if (!number->has_value()) missing |= bit;
   return missing;
 }
+
+unsigned NadrMissingNumbers(const CNadrEval& eval) noexcept { return NadrMissingNumbers(eval.numbers); }
 
 bool NadrHasNumbers(const CNadrEval& eval, unsigned needs) noexcept { return (NadrMissingNumbers(eval) & needs) == 0; }
 
 bool NadrLoadInKg(const CNadrEval& eval) noexcept { return NadrHasNumbers(eval, eval.loadNumbers); }
-
-unsigned NadrVerdictNumbers(const CNadrEval& eval, std::uint8_t code, int standard) {
-  switch (code) {
-    // Traction: the required factor (1.25 × rated + car) / counterweight, the ratios of car
-    // and counterweight, and the dynamic factor from the rated speed.
-    case NADRTEST_TRACTION: return kNadrAllWeights | NADRNUMBER_RATED_SPEED;
-    // Brakes and the unintended movement: the forces of the moving masses with rated and
-    // 125 % load.
-    case NADRTEST_EMERGENCY_BRAKE:
-    case NADRTEST_MACHINE_BRAKE:
-    case NADRTEST_UIM: return kNadrAllWeights;
-    // Safeties: what the standard judges for the gear type.
-    case NADRTEST_SAFETIES: return eval.SafetiesVerdictNumbers(standard);
-    default: return 0;
-  }
-}
 
 QString NadrMissingNumberNote(const CNadrEval& eval, unsigned needs) {
   return NadrNumberNote(NadrMissingNumbers(eval) & needs);

@@ -7,9 +7,8 @@
 // lift, so it is shown as "-" and the test names the missing number.
 #include <QString>
 
-#include <cstdint>
-
 class CNadrEval;
+struct NADRPROJECTNUMBERS;
 
 // Bits of the project numbers a figure needs.
 enum NADRLIFTNUMBER : unsigned {
@@ -27,13 +26,12 @@ inline constexpr unsigned kNadrAllWeights = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERW
 
 // Whether a project number was never entered: 0 (or not a number).
 constexpr bool NadrNumberMissing(double value) noexcept { return !(value > 0.0 || value < 0.0); }
-// The project numbers of the evaluation object's lift parameters that are 0 (or not a number).
+// The numbers the accessor gives as never entered.
+unsigned NadrMissingNumbers(const NADRPROJECTNUMBERS& numbers) noexcept;
+// Those of the evaluation object's project numbers.
 unsigned NadrMissingNumbers(const CNadrEval& eval) noexcept;
 // Whether every number of `needs` is there.
 bool NadrHasNumbers(const CNadrEval& eval, unsigned needs) noexcept;
-// The numbers the verdict of a test of kind `code` under `standard` is computed from; 0 for a
-// kind whose verdict needs none (or that has none).
-unsigned NadrVerdictNumbers(const CNadrEval& eval, std::uint8_t code, int standard);
 // One line per number of `needs` that the evaluation object lacks, in the order car,
 // counterweight, rated load, rated speed, rail distance, ropes ("Car weight missing in the
 // project data"); empty when none is.

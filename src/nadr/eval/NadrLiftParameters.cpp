@@ -27,13 +27,8 @@ bool ApplyNadrSuspensionDefaults(PROJECTRECORD& record) {
 NADRLIFTPARAMETERS NadrLiftParametersOf(const PROJECTRECORD& record, int safetyGearType) {
   NADRLIFTPARAMETERS lift;
   lift.safetyGearType = safetyGearType;
-  lift.weightCar = record.weightCar;
-  lift.weightCW = record.weightCW;
-  lift.ratedLoad = record.ratedLoad;
-  lift.ratedSpeed = record.ratedSpeed;
+  lift.numbers = NadrProjectNumbersOf(record);
   lift.weightTieComp = record.weightTieComp;
-  lift.ropeCount = record.ropeCount;
-  lift.stichmass = record.stichmass;
   lift.suspIn = record.SuspIn;
   lift.suspOut = record.SuspOut;
   return lift;
@@ -41,15 +36,10 @@ NADRLIFTPARAMETERS NadrLiftParametersOf(const PROJECTRECORD& record, int safetyG
 
 void ApplyNadrLiftParameters(CNadrEval& eval, const NADRLIFTPARAMETERS& lift) {
   eval.safetyGearType = lift.safetyGearType;
-  eval.weightCar = lift.weightCar;
-  eval.weightCW = lift.weightCW;
-  eval.ratedLoad = lift.ratedLoad;
-  eval.ratedSpeed = lift.ratedSpeed;
+  eval.numbers = lift.numbers;
   eval.weightTieComp = lift.weightTieComp;
-  eval.ropeCount = lift.ropeCount;
   eval.auxValue = 0.0;
   eval.testLoadFactor = kNadrTestLoadFactor;
-  eval.stichmass = lift.stichmass / 1000.0;
   eval.suspensionRatio = CNadrEval::SuspensionRatio(lift.suspIn, lift.suspOut);
   eval.paramsSet = true;
 }

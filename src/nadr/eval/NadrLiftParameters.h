@@ -3,18 +3,15 @@
 // the user-interface thread and handed to the loader by value.
 #include <cstdint>
 
+#include "nadr/eval/NadrProjectNumbers.h"
+
 struct PROJECTRECORD;
 class CNadrEval;
 
 struct NADRLIFTPARAMETERS {
   int safetyGearType = -1;
-  double weightCar = 0.0;       // kg
-  double weightCW = 0.0;        // kg
-  double ratedLoad = 0.0;       // kg
-  double ratedSpeed = 0.0;      // m/s
+  NADRPROJECTNUMBERS numbers;   // through NadrProjectNumbersOf: empty where never entered
   double weightTieComp = 0.0;   // kg
-  int ropeCount = 0;
-  double stichmass = 0.0;       // mm, as the project stores it
   int suspIn = 1;
   int suspOut = 1;
 };
@@ -27,7 +24,7 @@ bool ApplyNadrSuspensionDefaults(PROJECTRECORD& record);
 NADRLIFTPARAMETERS NadrLiftParametersOf(const PROJECTRECORD& record, int safetyGearType);
 
 // Copies the lift data into an evaluation object: no auxiliary value, test load factor
-// 1.25, rail distance in m, suspension ratio SuspIn / SuspOut as an integer division.
+// 1.25, suspension ratio SuspIn / SuspOut as an integer division.
 void ApplyNadrLiftParameters(CNadrEval& eval, const NADRLIFTPARAMETERS& lift);
 
 // The static pressure measured at rated load of a static-pressure test ('I'): a direct

@@ -32,10 +32,11 @@ QString NadrPanelLoad(double kg, const NADRPANELUNITS& units) {
 }
 
 // A figure and its unit into their two controls; an unset figure shows "-" and no unit.
-void NadrPanelFigure(std::map<int, QString>& texts, int valueId, int unitId, double stored, const QString& shown,
+template <class Format>
+void NadrPanelFigure(std::map<int, QString>& texts, int valueId, int unitId, const NADRNUMBER& number, Format format,
                      const QString& unit) {
-  texts[valueId] = NadrEnteredFigure(stored, shown);
-  texts[unitId] = stored == 0.0 ? QString() : unit;
+  texts[valueId] = NadrEnteredFigure(number, format);
+  texts[unitId] = number ? unit : QString();
 }
 
 void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& units, std::map<int, QString>& texts) {
@@ -57,7 +58,8 @@ void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& unit
     texts[NADRPANEL_SIZE_LABEL] = NadrPanelText(194);
     texts[NADRPANEL_SIZE] = NadrBeltName(record.typeBelt);
   }
-  texts[NADRPANEL_ROPE_COUNT] = NadrEnteredFigure(record.ropeCount, QString::number(record.ropeCount));
+  texts[NADRPANEL_ROPE_COUNT] =
+      NadrEnteredFigure(NadrProjectNumbersOf(record).ropeCount, [](double ropes) { return QString::number(ropes); });
 }
 
 void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts, const NADRPANELUNITS& units,
@@ -74,17 +76,20 @@ void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& 
       if (facts.chainImperial) {
         const double lbsPerFt =
             record.chainWeight * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT);
-        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT, record.chainWeight,
-                        NadrUiNumber(lbsPerFt, 1), QStringLiteral("lbs/ft"));
+        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT,
+                        NadrEnteredNumber(record.chainWeight), [&](double) { return NadrUiNumber(lbsPerFt, 1); },
+                        QStringLiteral("lbs/ft"));
       } else {
-        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT, record.chainWeight,
-                        NadrUiNumber(record.chainWeight, 1), QStringLiteral("kg/m"));
+        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT,
+                        NadrEnteredNumber(record.chainWeight), [](double kgPerM) { return NadrUiNumber(kgPerM, 1); },
+                        QStringLiteral("kg/m"));
       }
       break;
     case 2:
       texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(416);
-      NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT, record.weightTieComp,
-                      NadrPanelLoad(record.weightTieComp, units), GetLoadUnitName(units.load));
+      NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT,
+                      NadrEnteredNumber(record.weightTieComp), [&](double kg) { return NadrPanelLoad(kg, units); },
+                      GetLoadUnitName(units.load));
       break;
     default: break;
   }
@@ -137,10 +142,10 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
   texts[NADRPANEL_SAFETIES_TYPE] = safeties ? NadrSafetiesTypeText(facts.standard, facts.parametersValid, record.typeSafeties)
                                             : QStringLiteral("-");
   texts[NADRPANEL_EMERGENCY_BRAKE] = emergencyBrake ? NadrEmergencyBrakeText(record.typeEmergencyBrake) : QStringLiteral("-");
-  NadrPanelFigure(texts, NADRPANEL_CAR_WEIGHT, NADRPANEL_CAR_UNIT, record.weightCar, NadrPanelLoad(record.weightCar, units),
-                  GetLoadUnitName(units.load));
-  NadrPanelFigure(texts, NADRPANEL_CW_WEIGHT, NADRPANEL_CW_UNIT, record.weightCW, NadrPanelLoad(record.weightCW, units),
-                  GetLoadUnitName(units.load));
+  const NADRPROJECTNUMBERS numbers = NadrProjectNumbersOf(record);
+  const auto load = [&](double kg) { return NadrPanelLoad(kg, units); };
+  NadrPanelFigure(texts, NADRPANEL_CAR_WEIGHT, NADRPANEL_CAR_UNIT, numbers.weightCar, load, GetLoadUnitName(units.load));
+  NadrPanelFigure(texts, NADRPANEL_CW_WEIGHT, NADRPANEL_CW_UNIT, numbers.weightCW, load, GetLoadUnitName(units.load));
   const QString balance = NadrBalanceText(record);
   texts[NADRPANEL_WEIGHTS_GROUP] = QStringLiteral("%1 - %2: %3")
                                        .arg(NadrPanelText(411), NadrPanelText(137),
@@ -149,7 +154,9 @@ std::map<int, QString> NadrProjectPanelTexts(const PROJECTRECORD& record, const 
 }
 
 QString NadrBalanceText(const PROJECTRECORD& record) {
-  return BalancingPercentText(record.weightCar, record.weightCW, record.ratedLoad);
+  const NADRPROJECTNUMBERS numbers = NadrProjectNumbersOf(record);
+  if (!numbers.weightCar || !numbers.weightCW || !numbers.ratedLoad) return QStringLiteral("-");
+  return BalancingPercentText(*numbers.weightCar, *numbers.weightCW, *numbers.ratedLoad);
 }
 
 QString NadrSafetiesTypeText(int standard, bool parametersValid, int type) {
@@ -207,10 +214,6 @@ int TranslateNadrSafetyGear(int from, int to, int type) {
 QString NadrSuspensionRatioText(int in, int out) {
   if (in == 0 || out == 0) return QStringLiteral("-");
   return QStringLiteral("%1:%2").arg(in).arg(out);
-}
-
-QString NadrEnteredFigure(double stored, const QString& shown) {
-  return stored == 0.0 ? QStringLiteral("-") : shown;
 }
 
 QString NadrUiNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 
+#include "nadr/eval/NadrProjectNumbers.h"
+
 struct PROJECTRECORD;
 
 // What the panel and the evaluation take from PROJDATA.TML.
@@ -82,9 +84,12 @@ int TranslateNadrSafetyGear(int from, int to, int type);
 // load report prints too (BalancingPercentText); "-" without a rated load, a counterweight or
 // a car weight, where it means nothing.
 QString NadrBalanceText(const PROJECTRECORD& record);
-// A lift figure the user may have left unset, stored as 0 where 0 is no real value (a rope
-// count, a weight, a speed, a distance): `shown` for an entered figure, "-" for an exact 0.
-QString NadrEnteredFigure(double stored, const QString& shown);
+// A lift figure the user may have left unset (a project number, or a weight or diameter whose
+// 0 is no real value): `format` of the number entered, "-" for one never entered.
+template <class Format>
+QString NadrEnteredFigure(const NADRNUMBER& number, Format format) {
+  return number ? format(*number) : QStringLiteral("-");
+}
 // The suspension ratio "in:out"; "-" while either number is 0 (never entered).
 QString NadrSuspensionRatioText(int in, int out);
 // A number for the panels and the report: fixed decimals rounded as printf rounds, the user's

@@ -85,10 +85,13 @@ struct NADRBUFFERRESULT {
 
 // Why the unintended-movement analysis could not calculate a movement down from the project's
 // weights (bits of NADRUIMRESULT::blocked): with them the loaded car would not move down, or
-// the brake force would not stop it moving down.
+// the brake force would not stop it moving down; or the recording contradicts car weight and
+// counterweight (the empty car moved up faster than they allow), so that nothing is
+// calculated from them, the brake force used included.
 enum NADRUIMBLOCK : unsigned {
   NADRUIM_NOT_DOWNWARD = 1u,
   NADRUIM_NOT_STOPPED = 2u,
+  NADRUIM_WEIGHTS_CONTRADICTED = 4u,
 };
 
 // The unintended-movement test. The brake force used starts from the smallest brake force of

@@ -6,6 +6,7 @@
 #include "core/Profile.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "tml/NadrCodes.h"
@@ -37,16 +38,6 @@ constexpr int kNadrSafetiesLabels[kNadrSafetiesLines] = {1022, 1023, 1024, 1020,
 
 constexpr double kNadrSafetiesLbfPerN = 0.2248089430997105;
 
-// The project numbers each line's figures need: the safeties forces hold the car's mass, the
-// estimates put the rated load into the car, and the estimate with intact ropes and the
-// stopping distance (line 4) come from the rated speed.
-constexpr unsigned kNadrSafetiesEstimateWeights = NADRWEIGHT_CAR | NADRWEIGHT_RATED_LOAD;
-constexpr unsigned kNadrSafetiesDistanceNumbers = kNadrSafetiesEstimateWeights | NADRNUMBER_RATED_SPEED;
-constexpr unsigned kNadrSafetiesLineWeights[kNadrSafetiesLines] = {
-    0, NADRWEIGHT_CAR, NADRWEIGHT_CAR, 0, kNadrSafetiesDistanceNumbers, kNadrSafetiesEstimateWeights, 0};
-// The lines computed from the rope load, which also need the weights the load rests on.
-constexpr bool kNadrSafetiesLineFromLoad[kNadrSafetiesLines] = {true, true, true, false, true, true, false};
-
 QString SafetiesNumber(double value, int decimals) {
   return std::isfinite(value) ? NadrUiNumber(value, decimals) : QStringLiteral("-");
 }
@@ -59,10 +50,19 @@ bool IsSafetiesStandard(int standard) {
   return standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_A17 || standard == NADRSTANDARD_SS550;
 }
 
-// Whether the figures of line weights `needs` (a force or an estimate when not 0) are known:
-// the weights are there and the safety gear took a force.
-bool SafetiesFiguresKnown(const CNadrEval& eval, unsigned needs) {
-  return NadrHasNumbers(eval, needs) && (needs == 0 || !eval.safeties.noSafetiesForce);
+// Lines 1, 2, 4 and 5: the forces and the estimates, which a safety gear that took no force
+// has none of.
+bool SafetiesForceLine(std::size_t line) { return line == 1 || line == 2 || line == 4 || line == 5; }
+
+// Whether the figures of a line that need `numbers` are known: the numbers are there, and a
+// force or an estimate was taken.
+bool SafetiesFiguresKnown(const CNadrEval& eval, std::size_t line, unsigned numbers) {
+  return NadrHasNumbers(eval, numbers) && !(SafetiesForceLine(line) && eval.safeties.noSafetiesForce);
+}
+
+// The numbers of the lines; what they need does not depend on the standard.
+NADRKINDNUMBERS SafetiesNumbers(const CNadrEval& eval, int standard = -1) {
+  return NadrKindNumbers(eval, NADRTEST_SAFETIES, standard);
 }
 
 }  // namespace
@@ -108,36 +108,35 @@ NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& r) {
 
 NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval) {
   NADRSAFETIESTEXTS t = NadrSafetiesTexts(eval.safeties);
+  const NADRKINDNUMBERS numbers = SafetiesNumbers(eval);
+  const auto dash = [](QString& value, QString& unit) {
+    if (value.isEmpty()) return;
+    value = QStringLiteral("-");
+    unit.clear();
+  };
   for (std::size_t i = 0; i < static_cast<std::size_t>(kNadrSafetiesLines); ++i) {
-    const unsigned needs = kNadrSafetiesLineWeights[i] | (kNadrSafetiesLineFromLoad[i] ? eval.loadNumbers : 0u);
-    if (SafetiesFiguresKnown(eval, needs)) continue;
-    t.value1[i] = QStringLiteral("-");
-    t.unit1[i].clear();
-    if (!t.value2[i].isEmpty()) {
-      t.value2[i] = QStringLiteral("-");
-      t.unit2[i].clear();
+    const NADRLINENUMBERS& line = numbers.lines[i];
+    if (!SafetiesFiguresKnown(eval, i, line.figure)) {
+      dash(t.value1[i], t.unit1[i]);
+      dash(t.value2[i], t.unit2[i]);
+    } else if (!SafetiesFiguresKnown(eval, i, line.figure | line.second)) {
+      dash(t.value2[i], t.unit2[i]);
     }
-  }
-  // The level at the rails is the level over the distance between them.
-  if (!NadrHasNumbers(eval, NADRNUMBER_RAIL_DISTANCE)) {
-    t.value2[6] = QStringLiteral("-");
-    t.unit2[6].clear();
   }
   return t;
 }
 
 QString NadrSafetiesNote(const CNadrEval& eval) {
   // The numbers of the lines shown, which include those of every verdict.
-  const bool level = eval.safeties.valid && eval.safeties.levelValid;
-  const unsigned numbers =
-      kNadrSafetiesDistanceNumbers | eval.loadNumbers | (level ? unsigned{NADRNUMBER_RAIL_DISTANCE} : 0u);
-  QString note = NadrMissingNumberNote(eval, numbers);
+  QString note = NadrMissingNumberNote(eval, SafetiesNumbers(eval).All());
   if (eval.safeties.noSafetiesForce) note += (note.isEmpty() ? QString() : QStringLiteral("\n")) + UiTextOfId(kNadrSafetiesTextNoForce);
   return note;
 }
 
 QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType) {
-  if (!SafetiesFiguresKnown(eval, kNadrSafetiesDistanceNumbers)) return {};
+  // The remarks follow the stopping distance with rated load and the forces behind it.
+  constexpr std::size_t kDistanceLine = 4;
+  if (!SafetiesFiguresKnown(eval, kDistanceLine, SafetiesNumbers(eval).lines[kDistanceLine].figure)) return {};
   return NadrResultRemarks(eval.safeties, safetyGearType);
 }
 
@@ -177,22 +176,23 @@ NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard) {
   const NADRSAFETIESRESULT& r = eval.safeties;
   const int type = eval.safetyGearType;
   NADRSAFETIESFAILS f;
-  const bool freeFallEstimated = SafetiesFiguresKnown(eval, kNadrSafetiesEstimateWeights);
-  const bool distanceEstimated = SafetiesFiguresKnown(eval, kNadrSafetiesDistanceNumbers);
   // Without a standard nothing is judged.
   if (!IsSafetiesStandard(standard)) return f;
+  // A line is judged only where the figures it shows and the limit it is held against are known.
+  const NADRKINDNUMBERS numbers = SafetiesNumbers(eval, standard);
+  const auto judged = [&](std::size_t line) {
+    const NADRLINENUMBERS& n = numbers.lines[line];
+    return n.judged && SafetiesFiguresKnown(eval, line, n.figure | n.limit);
+  };
   const bool ropesIntactJudged = (standard == NADRSTANDARD_A17 && (type == 0 || type == 2)) ||
                                  (standard == NADRSTANDARD_EN81 && type == 1) ||
                                  (standard == NADRSTANDARD_SS550 && type == 1);
-  f.line4 = distanceEstimated && ((ropesIntactJudged && !(r.estDecelRopesIntact > 0.0)) || !eval.CheckSafeties(standard));
-  const bool en81Progressive = standard == NADRSTANDARD_EN81 && type == 0;
-  f.line5 = freeFallEstimated && en81Progressive && SafetiesDecelerationFails(r.estDecelFreeFall);
-  f.line3 = en81Progressive && SafetiesDecelerationFails(r.measuredDeceleration);
-  if (standard == NADRSTANDARD_A17 && r.levelValid) {
+  f.line4 = judged(4) && ((ropesIntactJudged && !(r.estDecelRopesIntact > 0.0)) || !eval.CheckSafeties(standard));
+  f.line5 = judged(5) && SafetiesDecelerationFails(r.estDecelFreeFall);
+  f.line3 = judged(3) && SafetiesDecelerationFails(r.measuredDeceleration);
+  if (judged(6)) {
     const bool limitByAngle = type == 0 || type == 1 || type == 3 || type == 4;
-    // The level at the rails is judged only where the distance between them was entered.
-    f.line6 = limitByAngle ? !(r.outOfLevel <= 30.0)
-                           : NadrHasNumbers(eval, NADRNUMBER_RAIL_DISTANCE) && r.outOfLevelAtRails > 13.0;
+    f.line6 = limitByAngle ? !(r.outOfLevel <= 30.0) : r.outOfLevelAtRails > 13.0;
   }
   return f;
 }

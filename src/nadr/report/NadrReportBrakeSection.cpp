@@ -6,6 +6,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrBrakeLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
@@ -55,17 +56,16 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
     lines.text[static_cast<std::size_t>(line)] = UiTextOfId(kBrakeLineTextIds[line - 1]);
   }
   const double forces[] = {r.staticForceEmpty, r.staticForceRated, std::fabs(brakeForce)};
-  for (std::size_t line = 1; line <= 3; ++line) {
-    lines.val1Value[line] = NadrUiNumber(forces[line - 1] * force.factor, line == 1 ? 0 : forceDecimals);
-    lines.val1Unit[line] = force.name;
-  }
+  for (std::size_t line = 1; line <= 3; ++line)
+    NadrSetLineFigure(lines.val1Value[line], lines.val1Unit[line], forces[line - 1] * force.factor,
+                      line == 1 ? 0 : forceDecimals, force.name);
   const QString accelerationName = GetAccUnitName(accelerationUnit);
   const QString distanceName = GetDistanceUnitName(distanceUnit);
   const double decelerations[] = {-r.deceleration[0], r.deceleration125[0]};
   const double distances[] = {r.stoppingDistance[0], r.stoppingDistance125[0]};
   for (std::size_t i = 0; i < 2; ++i) {
-    lines.val1Value[4 + i] = NadrUiNumber(decelerations[i] * accelerationFactor, accelerationDecimals);
-    lines.val1Unit[4 + i] = accelerationName;
+    NadrSetLineFigure(lines.val1Value[4 + i], lines.val1Unit[4 + i], decelerations[i] * accelerationFactor,
+                      accelerationDecimals, accelerationName);
     // A car that would not stop has no stopping distance.
     NadrSetLineFigure(lines.val2Value[4 + i], lines.val2Unit[4 + i], distances[i] * distanceFactor, distanceDecimals,
                       distanceName);
@@ -74,16 +74,10 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
   const bool judged = BrakeLinesJudged(standard);
   if (judged && !eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
   if (judged && r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
-  // The forces come from the moving masses (car and counterweight), the static force with rated
-  // load and the braking with 125 % load from the rated load too, and the stopping distance
-  // with 125 % load from the rated speed; the measured braking upward needs no project number.
-  // The force check of line 3 compares with the static force with rated load.
-  constexpr unsigned kForce = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT;
-  if (!NadrHasNumbers(eval, kNadrAllWeights) && lines.color[3] == kNadrReportRed) lines.color[3] = 0;
-  NadrLinesWithoutMissingNumbers(lines, eval, {0, kForce, kNadrAllWeights, kForce, 0, kNadrAllWeights, 0, 0, 0},
-                                 NadrVerdictNumbers(eval, NADRTEST_EMERGENCY_BRAKE, standard),
-                                 {0, 0, 0, 0, 0, NADRNUMBER_RATED_SPEED, 0, 0, 0});
-  if (r.valid && NadrHasNumbers(eval, kNadrAllWeights) && !std::isfinite(r.stoppingDistance125[0]))
+  // The numbers each line and the verdict rest on (NadrKindNumbers.h).
+  NadrLinesWithoutMissingNumbers(lines, eval, NadrKindNumbers(eval, NADRTEST_EMERGENCY_BRAKE, standard));
+  if (r.valid && NadrHasNumbers(eval, kNadrAllWeights | NADRNUMBER_RATED_SPEED) &&
+      !std::isfinite(r.stoppingDistance125[0]))
     NadrAddNoteReason(lines, UiTextOfId(kBrakeLinesNoStopText));
   return lines;
 }

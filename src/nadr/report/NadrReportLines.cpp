@@ -18,25 +18,22 @@ void NadrSetLineFigure(QString& value, QString& unit, double figure, int decimal
   unit = known ? unitName : QString();
 }
 
-void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRLINENEEDS& needs,
-                                    unsigned verdictNeeds, const NADRLINENEEDS& value2Needs) {
-  unsigned all = verdictNeeds;
-  for (std::size_t i = 0; i < needs.size(); ++i) {
-    const unsigned second = needs[i] | value2Needs[i];
-    all |= second;
-    const bool firstKnown = NadrHasNumbers(eval, needs[i]);
-    const bool secondKnown = NadrHasNumbers(eval, second);
-    if (firstKnown && secondKnown) continue;
+void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRKINDNUMBERS& numbers,
+                                    unsigned unusable) {
+  const unsigned missing = NadrMissingNumbers(eval) | unusable;
+  for (std::size_t i = 0; i < numbers.lines.size(); ++i) {
+    const NADRLINENUMBERS& line = numbers.lines[i];
+    const bool firstKnown = (missing & line.figure) == 0;
+    const bool secondKnown = (missing & (line.figure | line.second)) == 0;
     for (auto [value, unit, known] : {std::tuple{&lines.val1Value[i], &lines.val1Unit[i], firstKnown},
                                       std::tuple{&lines.val2Value[i], &lines.val2Unit[i], secondKnown}})
       if (!known && !value->isEmpty()) {
         *value = QStringLiteral("-");
         unit->clear();
       }
-    // A line is judged on its first value.
-    if (!firstKnown && lines.color[i] == kNadrReportRed) lines.color[i] = 0;
+    if ((missing & (line.figure | line.limit)) != 0 && lines.color[i] == kNadrReportRed) lines.color[i] = 0;
   }
-  lines.note = NadrMissingNumberNote(eval, all);
+  lines.note = NadrMissingNumberNote(eval, numbers.All());
 }
 
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines) {

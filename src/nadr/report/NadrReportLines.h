@@ -12,9 +12,11 @@
 #include <array>
 #include <cstdint>
 
+#include "nadr/eval/NadrKindNumbers.h"
+
 class CNadrEval;
 
-inline constexpr int kNadrReportLines = 9;
+inline constexpr int kNadrReportLines = kNadrKindLines;
 
 struct NADRREPORTLINES {
   std::array<std::uint8_t, kNadrReportLines> show{};
@@ -38,14 +40,13 @@ QColor NadrReportLineColor(int bgr);
 // the figure is not a number (it could not be calculated).
 void NadrSetLineFigure(QString& value, QString& unit, double figure, int decimals, const QString& unitName);
 
-// Lines whose figures need a project number the project lacks: both values of line i need
-// the numbers `needs[i]` (NADRLIFTNUMBER bits), its second value also `value2Needs[i]`. A value
-// whose numbers are missing shows "-" without a unit, its line keeps its caption and, when its
-// first value is missing, is not red (nothing was judged); the note names the missing numbers of every line's needs and of
-// `verdictNeeds`.
-using NADRLINENEEDS = std::array<unsigned, kNadrReportLines>;
-void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRLINENEEDS& needs,
-                                    unsigned verdictNeeds, const NADRLINENEEDS& value2Needs = {});
+// Lines whose figures need a project number the project lacks, by the kind's table of numbers:
+// a value whose numbers are missing, or among `unusable` (numbers the recording contradicts),
+// shows "-" without a unit and its line keeps its caption; a line is not red where its figure
+// or its limit is missing (nothing was judged); the note names the missing numbers of every
+// figure and of the verdict.
+void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRKINDNUMBERS& numbers,
+                                    unsigned unusable = 0);
 
 // Defines the fields of all nine lines in the current record; false when the engine refused one.
 bool DefineNadrReportLines(int job, const NADRREPORTLINES& lines);

@@ -4,6 +4,7 @@
 
 #include "core/LanguageStrings.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrSafetiesTexts.h"
 #include "nadr/report/NadrReportLines.h"

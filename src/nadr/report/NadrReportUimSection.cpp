@@ -7,6 +7,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrBrakeLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
@@ -17,9 +18,10 @@ namespace {
 
 // Catalogue ids of the eight line texts; the brake force line says what the brake lines say.
 constexpr int kUimLineTextIds[] = {978, 981, 982, 983, 984, 985, 986, 987};
-// Why a movement down was not calculated: the weights leave the loaded car at rest, or its
-// brake would not stop it.
-constexpr std::pair<unsigned, int> kUimBlockedTexts[] = {{NADRUIM_NOT_DOWNWARD, 1813}, {NADRUIM_NOT_STOPPED, 1814}};
+// Why a movement down was not calculated: the weights leave the loaded car at rest, its brake
+// would not stop it, or the recording contradicts the weights.
+constexpr std::pair<unsigned, int> kUimBlockedTexts[] = {
+    {NADRUIM_NOT_DOWNWARD, 1813}, {NADRUIM_NOT_STOPPED, 1814}, {NADRUIM_WEIGHTS_CONTRADICTED, 1774}};
 
 // A figure of the lines: "-" without a unit where it was not calculated.
 void UimFigure(NADRREPORTLINES& lines, std::size_t line, double value, int decimals, const QString& unit) {
@@ -64,12 +66,11 @@ NADRREPORTLINES NadrUimLines(const CNadrEval& eval, int standard) {
     // A test whose movements down were not all calculated is not judged.
     if (r.blocked == 0 && UimDistanceFails(distance, standard)) lines.color[line] = kNadrReportRed;
   }
-  // The brake force comes from the moving masses (car and counterweight); the calculated
-  // movements downward from every weight. The measured movement needs none.
-  constexpr unsigned kForce = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT;
-  NadrLinesWithoutMissingNumbers(lines, eval,
-                                 {kForce, 0, 0, 0, kNadrAllWeights, kNadrAllWeights, kNadrAllWeights, kNadrAllWeights, 0},
-                                 NadrVerdictNumbers(eval, NADRTEST_UIM, standard));
+  // The numbers each line and the verdict rest on (NadrKindNumbers.h); car weight and
+  // counterweight the recording contradicts give no figure either.
+  const bool contradicted = (r.blocked & NADRUIM_WEIGHTS_CONTRADICTED) != 0;
+  NadrLinesWithoutMissingNumbers(lines, eval, NadrKindNumbers(eval, NADRTEST_UIM, standard),
+                                 contradicted ? NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT : 0u);
   for (const auto& [block, textId] : kUimBlockedTexts)
     if ((r.blocked & block) != 0) lines.note += (lines.note.isEmpty() ? QString() : QStringLiteral("\n")) + UiTextOfId(textId);
   return lines;

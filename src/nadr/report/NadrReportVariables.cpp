@@ -56,9 +56,11 @@ struct CNadrVariables {
   void ValueUnit(const QString& prefix, const QString& name, const QString& value, const QString& unit) {
     ok = ReportDefineValueUnitField(job, prefix, name, value, unit) && ok;
   }
-  // A lift figure the user may have left unset: "-" and no unit for a stored 0.
-  void Figure(const QString& prefix, const QString& name, double stored, const QString& value, const QString& unit) {
-    ValueUnit(prefix, name, NadrEnteredFigure(stored, value), stored == 0.0 ? QString() : unit);
+  // A lift figure the user may have left unset: `format` of the number, "-" and no unit for
+  // one never entered.
+  template <class Format>
+  void Figure(const QString& prefix, const QString& name, const NADRNUMBER& number, Format format, const QString& unit) {
+    ValueUnit(prefix, name, NadrEnteredFigure(number, format), number ? unit : QString());
   }
   // A print condition of the templates: "1" under "shown." + name when `on`.
   void Flag(const QString& name, bool on) {
@@ -137,12 +139,14 @@ void NadrLift(CNadrVariables& v, const PROJECTRECORD& project, const QString& pr
   v.Text(prefix, QStringLiteral("street"), project.aStrasse);
   v.Text(prefix, QStringLiteral("city"), project.aPLZ.isEmpty() ? project.aOrt : project.aPLZ + QLatin1Char(' ') + project.aOrt);
   v.Text(prefix, QStringLiteral("country"), project.aCountry);
-  const QString speed =
-      NadrUiNumber(project.ratedSpeed * GetSpeedUnitFactor(SPEED_MS, units.speed), GetSpeedUnitDecimals(units.speed));
+  const NADRPROJECTNUMBERS numbers = NadrProjectNumbersOf(project);
+  const auto speed = [&](double ms) {
+    return NadrUiNumber(ms * GetSpeedUnitFactor(SPEED_MS, units.speed), GetSpeedUnitDecimals(units.speed));
+  };
   v.Text(prefix, QStringLiteral("speed"),
-         ReportFigureWithUnit(NadrEnteredFigure(project.ratedSpeed, speed), GetSpeedUnitName(units.speed)));
+         ReportFigureWithUnit(NadrEnteredFigure(numbers.ratedSpeed, speed), GetSpeedUnitName(units.speed)));
   v.Text(prefix, QStringLiteral("load"),
-         ReportFigureWithUnit(NadrEnteredFigure(project.ratedLoad, units.Load(project.ratedLoad)),
+         ReportFigureWithUnit(NadrEnteredFigure(numbers.ratedLoad, [&](double kg) { return units.Load(kg); }),
                               GetLoadUnitName(units.load)));
 }
 
@@ -227,7 +231,9 @@ QString NadrReportSafetiesText(int standard, bool parametersValid, std::uint8_t 
 void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECORD& project, const NADRREPORTUNITS& units) {
   const std::uint8_t flags = file.m_ProjectData.GetFlags();
   const QString suspension = QStringLiteral("data.elevatorData.Suspension");
-  v.Text(suspension, QStringLiteral("Quantity"), NadrEnteredFigure(project.ropeCount, QString::number(project.ropeCount)));
+  const NADRPROJECTNUMBERS numbers = NadrProjectNumbersOf(project);
+  v.Text(suspension, QStringLiteral("Quantity"),
+         NadrEnteredFigure(numbers.ropeCount, [](double ropes) { return QString::number(ropes); }));
   v.Text(suspension, QStringLiteral("Ratio"), NadrSuspensionRatioText(project.SuspIn, project.SuspOut));
   QString means = UiTextOfId(413);
   if (project.typeRope == 0) means = UiTextOfId(412);
@@ -241,15 +247,17 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   if (type == 0) {
     v.ValueUnit(compensation, QStringLiteral("Weight"), QStringLiteral("-"), QString());
   } else if (type == 1 && file.m_Parameters.GetUnitSystem() == 0) {
-    v.Figure(compensation, QStringLiteral("Weight"), project.chainWeight, NadrUiNumber(project.chainWeight, 1),
-             QStringLiteral("kg/m"));
+    v.Figure(compensation, QStringLiteral("Weight"), NadrEnteredNumber(project.chainWeight),
+             [](double kgPerM) { return NadrUiNumber(kgPerM, 1); }, QStringLiteral("kg/m"));
   } else if (type == 1) {
-    const double lbsPerFt = project.chainWeight * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT);
-    v.Figure(compensation, QStringLiteral("Weight"), project.chainWeight, NadrUiNumber(lbsPerFt, 1),
+    const auto lbsPerFt = [](double kgPerM) {
+      return NadrUiNumber(kgPerM * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT), 1);
+    };
+    v.Figure(compensation, QStringLiteral("Weight"), NadrEnteredNumber(project.chainWeight), lbsPerFt,
              QStringLiteral("lbs/ft"));
   } else {
-    v.Figure(compensation, QStringLiteral("Weight"), project.weightTieComp, units.Load(project.weightTieComp),
-             GetLoadUnitName(units.load));
+    v.Figure(compensation, QStringLiteral("Weight"), NadrEnteredNumber(project.weightTieComp),
+             [&](double kg) { return units.Load(kg); }, GetLoadUnitName(units.load));
   }
 
   const int elevator = project.Elevator_Type;
@@ -259,10 +267,12 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   const QString safety = QStringLiteral("data.elevatorData.SafetyComponents");
   v.Text(safety, QStringLiteral("Safeties"),
          NadrReportSafetiesText(file.m_Parameters.GetStandard(), file.m_Parameters.IsValid(), flags, project.typeSafeties));
-  v.Figure(safety, QStringLiteral("DBG"), project.stichmass,
-           NadrUiNumber(project.stichmass * GetDiameterUnitFactor(DIA_MM, units.diameter),
-                        GetDiameterUnitDecimals(units.diameter)),
-           GetDiameterUnitName(units.diameter));
+  v.Figure(
+      safety, QStringLiteral("DBG"), numbers.railDistance,
+      [&](double mm) {
+        return NadrUiNumber(mm * GetDiameterUnitFactor(DIA_MM, units.diameter), GetDiameterUnitDecimals(units.diameter));
+      },
+      GetDiameterUnitName(units.diameter));
   v.Text(safety, QStringLiteral("EBrake"),
          (flags & NADROPTION_EMERGENCY_BRAKE) == 0 ? QStringLiteral("-") : NadrEmergencyBrakeText(project.typeEmergencyBrake));
 }
@@ -270,8 +280,10 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
 void NadrWeights(CNadrVariables& v, const PROJECTRECORD& project, const NADRREPORTUNITS& units) {
   const QString prefix = QStringLiteral("data.elevatorData.Weights");
   const QString unit = GetLoadUnitName(units.load);
-  v.Figure(prefix, QStringLiteral("Car"), project.weightCar, units.Load(project.weightCar), unit);
-  v.Figure(prefix, QStringLiteral("CW"), project.weightCW, units.Load(project.weightCW), unit);
+  const NADRPROJECTNUMBERS numbers = NadrProjectNumbersOf(project);
+  const auto load = [&](double kg) { return units.Load(kg); };
+  v.Figure(prefix, QStringLiteral("Car"), numbers.weightCar, load, unit);
+  v.Figure(prefix, QStringLiteral("CW"), numbers.weightCW, load, unit);
   // Without a counterweight, a car weight or a rated load the balancing factor means nothing:
   // "-", no unit.
   const QString balance = NadrBalanceText(project);

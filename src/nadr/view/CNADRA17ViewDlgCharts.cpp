@@ -8,6 +8,7 @@
 #include "core/LanguageStrings.h"
 #include "core/Profile.h"
 #include "core/SettingDefaults.h"
+#include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/view/NadrChartSeries.h"
@@ -114,9 +115,12 @@ bool CNADRA17ViewDlg::AddSafetiesForceSeries(CChartCtrl* chart, int index) {
   if (chart == nullptr || eval == nullptr || !RowsSettled(index)) return false;
   const SINGLENADRTESTITEM& test = m_runner.Tests()[static_cast<std::size_t>(index)];
   if (!test.evaluated || !test.dataValid || !eval->safeties.valid) return false;
-  // The safeties force holds the car's mass; without it, or when the gear took no force,
-  // there is no force to draw.
-  if (!NadrHasNumbers(*eval, NADRWEIGHT_CAR) || eval->safeties.noSafetiesForce) return false;
+  // The safeties force holds the car's mass and comes from the rope load; without the numbers
+  // its line rests on, or when the gear took no force, there is no force to draw.
+  constexpr std::size_t kForceLine = 1;
+  if (!NadrHasNumbers(*eval, NadrKindNumbers(*eval, NADRTEST_SAFETIES, m_standard).lines[kForceLine].figure) ||
+      eval->safeties.noSafetiesForce)
+    return false;
   return AddNadrChartSeries(*chart, *eval, NadrSafetiesForceSeries(*eval));
 }
 

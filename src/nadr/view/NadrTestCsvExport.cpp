@@ -64,8 +64,7 @@ bool WriteNadrTestCsv(const QString& path, const SINGLENADRTESTITEM& test, const
   }
   // Load and pressure: the evaluation's loaders on a scratch object with the same lift values.
   auto scratch = std::make_unique<CNadrEval>();
-  scratch->ropeCount = eval.ropeCount;
-  scratch->weightCar = eval.weightCar;
+  scratch->numbers = eval.numbers;
   scratch->suspensionRatio = eval.suspensionRatio;
   // Reads a source into row `row` of the scratch object; false when its file cannot be read.
   const auto readRow = [&](NADRCSVSOURCE& source, const QString& file, int row, bool (CNadrEval::*load)(const QString&, int)) {
