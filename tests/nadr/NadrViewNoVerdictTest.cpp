@@ -1,7 +1,7 @@
 // Tests without a verdict stay in the list, the panel and the report, each saying why: a
 // safeties test whose safety gear took no force (the ropes held more than the car's mass), a
 // test whose evaluation gave no result, and every test of a set whose project file holds no
-// readable standard.
+// standard (none was chosen, or it could not be read).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -28,6 +28,8 @@ constexpr int kNoVerdictNoSafetiesForce = 1691;
 constexpr int kNoVerdictNoResult = 1692;
 constexpr int kNoVerdictStandardUnread = 1693;
 constexpr int kNoVerdictNoStandard = 1694;
+constexpr int kNoVerdictHeaderNoneChosen = 1815;
+constexpr int kNoVerdictNoStandardChosen = 1775;
 // Line captions: average and max. safeties force, measured deceleration, the two estimates.
 constexpr int kNoVerdictMeanForce = 1023;
 constexpr int kNoVerdictMaxForce = 1024;
@@ -176,25 +178,44 @@ TEST_F(NadrViewNoVerdict, ATestWithoutResultStaysWithItsLinesAndTheReason) {
   }
 }
 
-// One byte of the project file's parameter block damaged: no standard is read. No test is
-// judged in the list, the panel or the report, nothing is red, the report says the standard
-// could not be read, and its equipment still lists the test-control unit.
-TEST_F(NadrViewNoVerdict, WithoutAReadableStandardNoTestIsJudged) {
-  for (const bool german : {false, true}) {
-    SCOPED_TRACE(german);
-    if (german) ASSERT_TRUE(German());
+// Without a standard no test is judged in the list, the panel or the report, nothing is red,
+// and the equipment lists the test-control unit as its block names it. Why there is none follows the project
+// file: with one byte of its parameter block damaged the standard could not be read; without a
+// parameter block, or with one naming none, no standard was chosen. The header and every
+// test's note say the same (before, every test said "could not be read").
+TEST_F(NadrViewNoVerdict, WithoutAStandardNoTestIsJudgedAndEachSaysWhy) {
+  enum BLOCK { DAMAGED, NO_BLOCK, NAMING_NONE };
+  struct CASE {
+    BLOCK block;
+    bool german;
+    const char* shot;
+  };
+  const CASE cases[] = {
+      {DAMAGED, false, "nostandard"}, {DAMAGED, true, "nostandard-de"},  {NO_BLOCK, false, nullptr},
+      {NAMING_NONE, false, "nonechosen"}, {NAMING_NONE, true, "nonechosen-de"},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.block << (c.german ? ", de" : ""));
+    if (c.german) ASSERT_TRUE(German());
     QDir(m_folder).removeRecursively();
-    ASSERT_TRUE(Write(ThreeKinds()));
+    CSimNadrTestSet set = ThreeKinds();
+    if (c.block == NAMING_NONE) set.SetStandard(NADRSTANDARD_NONE);
+    ASSERT_TRUE(Write(set));
     const QString project = NadrProjectFilePath(m_folder);
-    QFile file(project);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    QByteArray bytes = file.readAll();
-    const qsizetype block = bytes.indexOf("Parameters>") + 11;
-    ASSERT_GT(block, 11);
-    bytes[block + 223] = static_cast<char>(bytes[block + 223] ^ 0x01);  // the standard byte
-    ASSERT_TRUE(file.seek(0));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
+    if (c.block == NO_BLOCK) ASSERT_TRUE(SimRemoveRecord(project, "Parameters"));
+    if (c.block == DAMAGED) {
+      QFile file(project);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      QByteArray bytes = file.readAll();
+      const qsizetype block = bytes.indexOf("Parameters>") + 11;
+      ASSERT_GT(block, 11);
+      bytes[block + 223] = static_cast<char>(bytes[block + 223] ^ 0x01);  // the standard byte
+      ASSERT_TRUE(file.seek(0));
+      ASSERT_EQ(file.write(bytes), bytes.size());
+      file.close();
+    }
+    const int note = c.block == DAMAGED ? kNoVerdictNoStandard : kNoVerdictNoStandardChosen;
+    const int header = c.block == DAMAGED ? kNoVerdictStandardUnread : kNoVerdictHeaderNoneChosen;
 
     ASSERT_NE(Open(), nullptr);
     m_view->Runner().SetEvaluator(KindDoubles(true, true));
@@ -208,19 +229,22 @@ TEST_F(NadrViewNoVerdict, WithoutAReadableStandardNoTestIsJudged) {
     for (std::uint8_t code : {NADRTEST_TRACTION, NADRTEST_EMERGENCY_BRAKE, NADRTEST_SAFETIES}) {
       SCOPED_TRACE(int(code));
       m_view->OnTestActivate(RowOfCode(code));
-      EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).startsWith(UiTextOfId(kNoVerdictNoStandard)))
+      EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).startsWith(UiTextOfId(note)))
           << Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).toStdString();
       for (int line = 1; line <= 7; ++line)
         EXPECT_NE(LabelColor(CNADRA17ViewDlg::ResultId(line, 0)), CNADRA17ViewDlg::FailColor()) << line;
     }
-    PanelShot(german ? "nostandard-de" : "nostandard", RowOfCode(NADRTEST_EMERGENCY_BRAKE));
+    if (c.shot != nullptr) PanelShot(c.shot, RowOfCode(NADRTEST_EMERGENCY_BRAKE));
 
-    const QString text = PrintText({.bGermanTexts = german});
+    const QString text = PrintText({.bGermanTexts = c.german});
     EXPECT_FALSE(text.contains(UiTextOfId(423))) << text.toStdString();
     EXPECT_FALSE(text.contains(UiTextOfId(424))) << text.toStdString();
-    EXPECT_TRUE(text.contains(UiTextOfId(450) + " " + UiTextOfId(kNoVerdictStandardUnread))) << text.toStdString();
-    EXPECT_EQ(text.count(UiTextOfId(kNoVerdictNoStandard)), 3) << text.toStdString();
-    EXPECT_TRUE(text.contains("DOV -")) << text.toStdString();
+    EXPECT_TRUE(text.contains(UiTextOfId(450) + " " + UiTextOfId(header))) << text.toStdString();
+    EXPECT_EQ(text.count(UiTextOfId(note)), 3) << text.toStdString();
+    const int other = c.block == DAMAGED ? kNoVerdictNoStandardChosen : kNoVerdictNoStandard;
+    EXPECT_EQ(text.count(UiTextOfId(other)), 0) << text.toStdString();
+    // A damaged block names no unit; a block naming no standard does.
+    if (c.block != NO_BLOCK) EXPECT_TRUE(text.contains(c.block == DAMAGED ? "DOV -" : "DOV 0")) << text.toStdString();
     CloseTab();
   }
 }

@@ -97,12 +97,20 @@ void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& 
 
 }  // namespace
 
+NADRSTANDARDSOURCE NadrStandardSourceOf(const CTMLDOVItemParameters& parameters) {
+  if (!NadrStandardName(parameters.GetStandard()).empty()) return NADRSTANDARDSOURCE::Chosen;
+  const bool noneChosen =
+      parameters.IsValid() ? parameters.GetStandard() == NADRSTANDARD_NONE : !parameters.HasBuffer();
+  return noneChosen ? NADRSTANDARDSOURCE::NoneChosen : NADRSTANDARDSOURCE::Unread;
+}
+
 bool ReadNadrProjectFacts(const QString& measurementFolder, NADRPROJECTFACTS& facts) {
   CTMLFileDOV file;
   if (!file.Load(NadrProjectFilePath(measurementFolder), kTMLAllRecords)) return false;
   NADRPROJECTFACTS read;
   read.parametersValid = file.m_Parameters.IsValid();
   read.standard = read.parametersValid ? file.m_Parameters.GetStandard() : NADRSTANDARD_NONE;
+  read.standardSource = NadrStandardSourceOf(file.m_Parameters);
   read.chainImperial = !read.parametersValid || file.m_Parameters.GetUnitSystem() != 0;
   read.projectValid = file.m_ProjectData.IsValid();
   read.safetyGearType = read.projectValid ? file.m_ProjectData.m_ProjectData.byTypeSafeties : -1;

@@ -11,10 +11,18 @@
 #include "nadr/eval/NadrProjectNumbers.h"
 
 struct PROJECTRECORD;
+class CTMLDOVItemParameters;
+
+// Where a measurement's standard stands: chosen (the parameter block names a standard), none
+// chosen (no parameter block, as in a hydraulic test the program made, or a block naming
+// none), or not read (a damaged block, or a code that is no standard).
+enum class NADRSTANDARDSOURCE { Chosen, NoneChosen, Unread };
+NADRSTANDARDSOURCE NadrStandardSourceOf(const CTMLDOVItemParameters& parameters);
 
 // What the panel and the evaluation take from PROJDATA.TML.
 struct NADRPROJECTFACTS {
   int standard = 255;               // of the parameter block; 255 without a valid block
+  NADRSTANDARDSOURCE standardSource = NADRSTANDARDSOURCE::Unread;
   bool parametersValid = false;
   bool projectValid = false;
   int safetyGearType = -1;          // byte 65 of the project record; -1 without one

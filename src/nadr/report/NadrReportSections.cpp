@@ -11,9 +11,11 @@
 #include "nadr/files/NadrTestTypes.h"
 
 namespace {
-// Why a test has no verdict: its recordings gave no result; no standard was read.
+// Why a test has no verdict: its recordings gave no result; the standard could not be read;
+// no standard was chosen.
 constexpr int kNadrTextNoResult = 1692;
-constexpr int kNadrTextNoStandard = 1694;
+constexpr int kNadrNoteStandardUnread = 1694;
+constexpr int kNadrNoteNoStandardChosen = 1775;
 
 const std::pair<std::uint8_t, NadrReportSection> kNadrReportSections[] = {
     {NADRTEST_EMERGENCY_BRAKE, &NadrReportBrakeSection},
@@ -58,11 +60,11 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
 }
 
 
-QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult) {
+QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult, NADRSTANDARDSOURCE source) {
   if (!hasResult) return UiTextOfId(kNadrTextNoResult);
   // The hydraulic tests are measured, never judged: a standard changes nothing for them.
-  if (code < NADRTEST_OVER_PRESSURE_SWITCH && NadrStandardName(standard).empty()) return UiTextOfId(kNadrTextNoStandard);
-  return {};
+  if (code >= NADRTEST_OVER_PRESSURE_SWITCH || !NadrStandardName(standard).empty()) return {};
+  return UiTextOfId(source == NADRSTANDARDSOURCE::Unread ? kNadrNoteStandardUnread : kNadrNoteNoStandardChosen);
 }
 
 void NadrLinesWithoutResult(NADRREPORTLINES& lines) {

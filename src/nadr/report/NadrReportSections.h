@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportLines.h"
 
 class CNadrEval;
@@ -34,9 +35,10 @@ NadrReportSection NadrReportSectionOf(std::uint8_t code);
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard);
 
 // Why a test of kind `code` judged under `standard` has no verdict besides its own lines'
-// notes: its evaluation gave no result (`hasResult` false), or no standard was read for the
-// measurement (a kind that is judged against a limit only). Empty otherwise.
-QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult);
+// notes: its evaluation gave no result (`hasResult` false), or the measurement has no standard
+// (a kind that is judged against a limit only): none was chosen, or, only where `source` says
+// so, it could not be read. Empty otherwise.
+QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult, NADRSTANDARDSOURCE source);
 // The lines of a test whose evaluation gave no result: every figure "-" without a unit,
 // nothing red (nothing was judged).
 void NadrLinesWithoutResult(NADRREPORTLINES& lines);

@@ -175,12 +175,9 @@ void NadrTestHeader(CNadrVariables& v, const CTMLFileDOV& file) {
   };
   for (const auto& [name, record] : lines) v.Text(prefix, QLatin1String(name), record->Get());
   // Without a standard the heading says why there is none (and so nothing is judged): none was
-  // chosen when the file has no parameter block (a hydraulic test the program made) or one
-  // that says none; a block that does not check out, or a code of no standard, was not read.
-  const CTMLDOVItemParameters& parameters = file.m_Parameters;
-  const QString code = NadrStandardCode(parameters.GetStandard());
-  const bool chosenNone =
-      parameters.IsValid() ? parameters.GetStandard() == NADRSTANDARD_NONE : !parameters.HasBuffer();
+  // chosen, or it could not be read.
+  const QString code = NadrStandardCode(file.m_Parameters.GetStandard());
+  const bool chosenNone = NadrStandardSourceOf(file.m_Parameters) == NADRSTANDARDSOURCE::NoneChosen;
   v.Text(prefix, QStringLiteral("Code"),
          !code.isEmpty() ? code : UiTextOfId(chosenNone ? kNadrTextNoStandardChosen : kNadrTextStandardUnread));
 }

@@ -191,6 +191,8 @@ public:
   // The running job's private folder for the chart pictures; empty outside a job.
   const QString& ReportFolder() const noexcept { return m_strReportFolder; }
   bool ChainImperial() const noexcept { return m_facts.chainImperial; }
+  // Whether the measurement's standard was chosen, none was, or it could not be read.
+  NADRSTANDARDSOURCE StandardSource() const noexcept { return m_facts.standardSource; }
   // Replaces the report preview window (tests write the document instead).
   using ReportPreview = std::function<void(const CReportDocument&, QWidget*)>;
   void SetReportPreview(ReportPreview preview) { m_reportPreview = std::move(preview); }

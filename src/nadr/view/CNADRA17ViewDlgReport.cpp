@@ -170,6 +170,6 @@ NADRREPORTLINES NadrTestLines(const CNADRA17ViewDlg& view, const SINGLENADRTESTI
     lines = section(args);
   }
   if (!test.hasResult) NadrLinesWithoutResult(lines);
-  NadrAddNoteReason(lines, NadrNoVerdictReason(test.type, standard, test.hasResult));
+  NadrAddNoteReason(lines, NadrNoVerdictReason(test.type, standard, test.hasResult, view.StandardSource()));
   return lines;
 }

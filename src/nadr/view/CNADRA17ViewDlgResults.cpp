@@ -135,7 +135,7 @@ void CNADRA17ViewDlg::OnTestActivate(int row) {
   if (function != nullptr && ResultReady(index)) {
     (this->*function)(index);
     // Why the test has no verdict although it has a result (no standard), as the report says.
-    AddPanelNoteReason(NadrNoVerdictReason(test.type, m_standard, true));
+    AddPanelNoteReason(NadrNoVerdictReason(test.type, m_standard, true, StandardSource()));
   } else if (function != nullptr && EvaluatedWithoutResult(index)) {
     ShowLinesWithoutResult(index);
   } else {
