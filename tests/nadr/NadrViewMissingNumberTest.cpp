@@ -227,14 +227,18 @@ TEST_F(NadrViewMissingNumber, RopeCountZeroWithRopeScaledRowsUnderEachStandard) 
     int gearType;
     int ropes;
     bool printed;  // the report checked too
+    bool german = false;
   };
   std::vector<CASE> cases;
   for (int standard : {NADRSTANDARD_EN81, NADRSTANDARD_A17, NADRSTANDARD_SS550})
     for (int gearType = 0; gearType <= 4; ++gearType) cases.push_back({standard, gearType, 0, gearType <= 1});
   cases.push_back({NADRSTANDARD_EN81, 0, 4, true});
-  const QString named = UiTextOfId(kTextNoRopeCount);
+  cases.push_back({NADRSTANDARD_EN81, 0, 0, true, true});
   for (const CASE& c : cases) {
-    SCOPED_TRACE(testing::Message() << "standard " << c.standard << ", gear " << c.gearType << ", ropes " << c.ropes);
+    SCOPED_TRACE(testing::Message() << "standard " << c.standard << ", gear " << c.gearType << ", ropes " << c.ropes
+                                    << (c.german ? ", de" : ""));
+    if (c.german) ASSERT_TRUE(German());
+    const QString named = UiTextOfId(kTextNoRopeCount);
     CSimNadrTestSet set;
     set.SetLoadSensors(2, true);
     set.AddTest(NADRTEST_SAFETIES, Safeties());
@@ -267,12 +271,12 @@ TEST_F(NadrViewMissingNumber, RopeCountZeroWithRopeScaledRowsUnderEachStandard) 
       CloseTab();
       continue;
     }
-    const QString text = PrintText();
+    const QString text = PrintText({.bGermanTexts = c.german});
     ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(Verdicts(text), judged ? 1 : 0) << text.toStdString();
     EXPECT_EQ(text.count(named), missing ? 1 : 0) << text.toStdString();
     EXPECT_EQ(text.contains(UiTextOfId(1022) + " -"), missing) << text.toStdString();
-    if (missing && c.standard == NADRSTANDARD_EN81 && c.gearType == 0) PanelShot("ropes", row);
+    if (missing && c.standard == NADRSTANDARD_EN81 && c.gearType == 0) PanelShot(c.german ? "ropes-de" : "ropes", row);
     CloseTab();
   }
 }

@@ -191,8 +191,8 @@ TEST_F(NadrViewNoVerdict, WithoutAStandardNoTestIsJudgedAndEachSaysWhy) {
     const char* shot;
   };
   const CASE cases[] = {
-      {DAMAGED, false, "nostandard"}, {DAMAGED, true, "nostandard-de"},  {NO_BLOCK, false, nullptr},
-      {NAMING_NONE, false, "nonechosen"}, {NAMING_NONE, true, "nonechosen-de"},
+      {DAMAGED, false, "nostandard"},    {NO_BLOCK, false, nullptr},          {NAMING_NONE, false, "nonechosen"},
+      {DAMAGED, true, "nostandard-de"}, {NAMING_NONE, true, "nonechosen-de"},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(testing::Message() << c.block << (c.german ? ", de" : ""));
