@@ -74,11 +74,11 @@ void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& 
     case 1:
       texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(415);
       if (facts.chainImperial) {
-        const double lbsPerFt =
-            record.chainWeight * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT);
+        const auto lbsPerFt = [](double kgPerM) {
+          return NadrUiNumber(kgPerM * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT), 1);
+        };
         NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT,
-                        NadrEnteredNumber(record.chainWeight), [&](double) { return NadrUiNumber(lbsPerFt, 1); },
-                        QStringLiteral("lbs/ft"));
+                        NadrEnteredNumber(record.chainWeight), lbsPerFt, QStringLiteral("lbs/ft"));
       } else {
         NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT,
                         NadrEnteredNumber(record.chainWeight), [](double kgPerM) { return NadrUiNumber(kgPerM, 1); },

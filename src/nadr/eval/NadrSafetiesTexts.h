@@ -23,10 +23,11 @@ struct NADRSAFETIESTEXTS {
 
 NADRSAFETIESTEXTS NadrSafetiesTexts(const NADRSAFETIESRESULT& result);
 // The texts of the safeties test of `eval`: those of its result, where a figure needs a project
-// number the project lacks (the forces the car's mass, the estimates with rated load the car
-// and the rated load, the estimate with intact ropes and the stopping distance also the rated
-// speed, the level at the rails the distance between them, the lines from the rope load what
-// the load rests on), or where the safety gear took no force, "-" without a unit.
+// number the project lacks (by the safeties table of NadrKindNumbers.h: the forces the car's
+// mass, the estimates with rated load the car and the rated load, the estimate with intact
+// ropes and the stopping distance also the rated speed, the level at the rails the distance
+// between them, the lines from the rope load what the load rests on), or where the safety gear
+// took no force (the forces and estimates), "-" without a unit.
 NADRSAFETIESTEXTS NadrSafetiesTexts(const CNadrEval& eval);
 // The lines naming the project numbers the test needs and the project lacks, and the line
 // saying that the safety gear took no force; empty when none.
@@ -43,9 +44,9 @@ QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType);
 QString NadrEStopText(const NADRSAFETIESRESULT& result);
 
 // Lines 3..6 whose label is red under `standard` for the gear type of the evaluation; none
-// for a value that is no standard (nothing is judged). Lines 4 and 5 are never red while
-// their estimates need a project number the project lacks or the safety gear took no force,
-// line 6 not for its level at the rails while the distance between them is missing.
+// for a value that is no standard (nothing is judged). A line is red only where the standard
+// judges it and the numbers of its figures and its limit are there (the table the verdict
+// reads too), and lines 4 and 5 not where the safety gear took no force.
 struct NADRSAFETIESFAILS {
   bool line3 = false;
   bool line4 = false;
