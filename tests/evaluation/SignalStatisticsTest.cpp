@@ -207,7 +207,11 @@ TEST(MovingRegression, DegenerateWindowEndsALongFitWhereItLies) {
 
 // The sliding sums find each step's rounding error branch-free; that error is the one
 // Neumaier's form finds with the operand of larger magnitude first, bit for bit, also for
-// signed zeros, magnitudes far apart, infinities and NaNs, in every lane of rows of 4 and 8.
+// signed zeros, magnitudes far apart and infinities, in every lane of rows of 4 and 8; where
+// one is NaN, so is the other. Which NaN is not a result: x86 passes on the NaN of an
+// addition's first operand (here the sum of both infinities, sign bit set, or the NaN term,
+// sign bit clear), and the compiler may swap an addition's operands, so the sign of the NaN
+// depends on how the reference and the sums were compiled (-O2 or -O0).
 template <std::size_t W>
 void ExpectNeumaierSums() {
   std::vector<double> terms = {0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 1e-300, 3.0, -0.0, 0.0,
@@ -230,7 +234,8 @@ void ExpectNeumaierSums() {
     comp[k] += std::fabs(sum[k]) >= std::fabs(v) ? (sum[k] - t) + v : (v - t) + sum[k];
     sum[k] = t;
   };
-  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  // The bits of a value, every NaN as one.
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(std::isnan(v) ? std::nan("") : v); };
   slidingrows::STATE<W> state;
   constexpr std::size_t kFirst = 40;
   std::vector<double> rows;
