@@ -1,7 +1,11 @@
 // A race made on purpose inside a functor handed over to the main thread (ThreadHandOver.h):
-// the functor writes an int that the handing thread writes again right after the hand-over,
+// the handing thread writes an int right after the hand-over and the functor writes it again,
 // with nothing ordering the two. scripts/tsan runs it and requires ThreadSanitizer to report it:
 // the hand-over orders only what was written before it, and the functor's body stays checked.
+// The functor writes only once the handing thread has (a relaxed flag tells it, which orders
+// nothing): a functor that ran to its end first would free the hand-over's promise before the
+// handing call drops its future, and that release and acquire of their shared state really
+// orders the handing thread's later write after the functor's.
 #include <QCoreApplication>
 
 #include <atomic>
@@ -12,19 +16,24 @@
 namespace {
 
 int g_nWrittenTwice = 0;
+std::atomic<bool> g_bWrittenAfterTheHandOver{false};
 std::atomic<bool> g_bFunctorRan{false};
 
 // The functor handed over: it writes the int in its own body.
 struct WRITEINTHEFUNCTOR {
   QCoreApplication* app;
   void operator()() const {
+    while (!g_bWrittenAfterTheHandOver.load(std::memory_order_relaxed)) std::this_thread::yield();
     g_nWrittenTwice = 1;
     g_bFunctorRan = true;
     app->quit();
   }
 };
 
-[[gnu::noinline]] void WriteAfterTheHandOver() { g_nWrittenTwice = 2; }
+[[gnu::noinline]] void WriteAfterTheHandOver() {
+  g_nWrittenTwice = 2;
+  g_bWrittenAfterTheHandOver.store(true, std::memory_order_relaxed);
+}
 
 }  // namespace
 
