@@ -44,6 +44,9 @@ public:
   // The calling thread's connection (valid after Open(), open or closed).
   QSqlDatabase Connection();
 
+  // What the connections are made with: a database object of another thread's owner is made
+  // with the same.
+  const PROJECTDBSETTINGS& Settings() const { return m_settings; }
   const QString& Driver() const { return m_settings.driver; }
   // The SQLite file, or the database or data source of a server, as the user is told of it.
   const QString& DatabaseName() const { return m_settings.databaseName; }

@@ -29,7 +29,8 @@ QString DatabaseFailure(const CProjectDatabase& db, const QSqlError& error) {
 }
 }  // namespace
 
-CProjectTreeLoader::CProjectTreeLoader(CProjectDatabase& db, QObject* receiver) : m_db(db), m_pReceiver(receiver) {}
+CProjectTreeLoader::CProjectTreeLoader(const CProjectDatabase& db, QObject* receiver)
+    : m_db(db.Settings()), m_pReceiver(receiver) {}
 
 CProjectTreeLoader::~CProjectTreeLoader() {
   Stop();
@@ -76,11 +77,18 @@ void CProjectTreeLoader::Queue(std::unique_ptr<CProjectTreeBatch> batch) {
   m_batches.push_back(std::move(batch));
 }
 
+void CProjectTreeLoader::PostEnableControls(bool ended, const QString& failure) {
+  std::lock_guard lock(m_mutex);
+  if (m_bAbandoned) return;
+  PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, ended ? 1 : 0,
+              failure.isEmpty() ? nullptr : MakeMessagePayload(failure));
+}
+
 QString CProjectTreeLoader::Run() {
   m_bDone = false;
   // The file dates of the whole fill in the zone of its start, read once.
   const CLocalZoneOfThread zone;
-  PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, 0);
+  PostEnableControls(false);
   QString failure;
   bool stopped = false;
   if (!m_db.Open()) {
@@ -123,16 +131,9 @@ QString CProjectTreeLoader::Run() {
         Queue(std::move(batch));
       }
     }
-    std::lock_guard lock(m_mutex);
-    if (!m_bAbandoned) m_db.Close();
+    m_db.Close();
   }
-  {
-    std::lock_guard lock(m_mutex);
-    if (!stopped && !m_bAbandoned) {
-      PostMessage(m_pReceiver, WM_PROJECT_ENABLE_CONTROLS, 0, 1,
-                  failure.isEmpty() ? nullptr : MakeMessagePayload(failure));
-    }
-  }
+  if (!stopped) PostEnableControls(true, failure);
   m_bDone = true;
   return failure;
 }

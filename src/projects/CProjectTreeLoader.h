@@ -27,9 +27,10 @@ public:
   // Projects collected into one batch before it is queued.
   static constexpr int kProjectsPerBatch = 8;
 
-  // db is shared with its owner; the loader uses its own thread's connection and closes it
-  // at the end.
-  CProjectTreeLoader(CProjectDatabase& db, QObject* receiver);
+  // The loader reads the database `db` names through a database object of its own (made with
+  // db's settings), so that a load its owner abandons never touches the owner's object; it
+  // closes its connection at the end.
+  CProjectTreeLoader(const CProjectDatabase& db, QObject* receiver);
   ~CProjectTreeLoader();  // stops and joins
   CProjectTreeLoader(const CProjectTreeLoader&) = delete;
   CProjectTreeLoader& operator=(const CProjectTreeLoader&) = delete;
@@ -44,7 +45,8 @@ public:
   // Waits until the thread has ended.
   void Join();
   // The owner goes without waiting for the load (the program ends): from now on the load
-  // touches neither the database object nor the receiver. The object is then never destroyed.
+  // posts nothing to the receiver, and it never touches the owner's database object. The
+  // loader is then never destroyed.
   void Abandon();
   // True when no load runs (also before the first start).
   bool IsFinished() const noexcept { return m_bDone.load(); }
@@ -58,15 +60,18 @@ public:
 
 private:
   void Queue(std::unique_ptr<CProjectTreeBatch> batch);
+  // Posts WM_PROJECT_ENABLE_CONTROLS for the load's start or end (with the failure, if any)
+  // unless the owner has abandoned the load.
+  void PostEnableControls(bool ended, const QString& failure = {});
 
-  CProjectDatabase& m_db;
+  CProjectDatabase m_db;
   QObject* m_pReceiver;  // outlives the thread
   // Running, asked to stop, or stopped by the ask (one value, so that a Resume and the load's
   // look at it cannot cross).
   enum RUNSTATE : int { kRunning, kStopAsked, kStopped };
   std::atomic<int> m_run{kRunning};
   std::atomic<bool> m_bDone{true};
-  std::mutex m_mutex;  // also orders Abandon with the load's last uses of its owner's objects
+  std::mutex m_mutex;  // also orders Abandon with the load's posts to the receiver
   bool m_bAbandoned = false;  // guarded by m_mutex
   std::deque<std::unique_ptr<CProjectTreeBatch>> m_batches;
   std::thread m_thread;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "projects/CProjectTreeLoader.h"
 #include "projects/ProjectFolders.h"
 #include "support/TestFifo.h"
+#include "support/WaitUntil.h"
 #include "tml/CTMLFileSound.h"
 
 namespace {
@@ -300,6 +302,55 @@ TEST_F(TreeLoader, AStopIsTakenBackUnlessTheLoadHasActedOnIt) {
   Load();
   EXPECT_EQ(m_tree.RootTexts().size(), 2) << "the stopped load added nothing";
   EXPECT_FALSE(m_loader.Resume());
+}
+
+// A close refused at once takes its stop back while the load runs on its thread: whichever of
+// the two comes first, a load that goes on (Resume true) ends whole and says so, and one that
+// acted on the stop (Resume false, to be started anew) ends without its last rows and says
+// nothing.
+TEST_F(TreeLoader, AStopTakenBackWhileTheThreadLoadsLeavesTheLoadWholeOrStopped) {
+  constexpr int kProjects = 60;
+  for (int id = 1; id <= kProjects; ++id) AddProject(id, QStringLiteral("P%1").arg(id), 0);
+  m_loader.Start();
+  bool goesOn = true;
+  while (goesOn && !m_loader.IsFinished()) {
+    m_loader.Stop();
+    goesOn = m_loader.Resume();
+  }
+  m_loader.Join();
+  int projects = 0;
+  for (auto& batch : m_loader.TakeBatches()) projects += batch->ProjectCount();
+  const std::vector<CReceiver::POSTED> posted = m_receiver.Take();
+  ASSERT_FALSE(posted.empty());
+  if (goesOn) {
+    EXPECT_EQ(projects, kProjects);
+    EXPECT_EQ(posted.back().lParam, 1);
+  } else {
+    EXPECT_LT(projects, kProjects);
+    EXPECT_EQ(posted.size(), 1u) << "a stopped load posts no end";
+  }
+}
+
+// The program ends without waiting for a load that hangs on the database: once abandoned, the
+// load touches neither the owner's database object nor the receiver, both gone at once (the
+// sanitizers catch any use). Here the database is locked by another connection, so that the
+// load waits in its query and fails once its owner has gone.
+TEST_F(TreeLoader, AnAbandonedLoadTouchesNothingOfItsOwner) {
+  AddProject(1, "A", 0);
+  PROJECTDBSETTINGS settings = Settings();
+  settings.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=200");
+  ASSERT_TRUE(Exec("BEGIN EXCLUSIVE"));
+  auto db = std::make_unique<CProjectDatabase>(settings);
+  auto receiver = std::make_unique<CReceiver>();
+  auto loader = std::make_unique<CProjectTreeLoader>(*db, receiver.get());
+  loader->Start();
+  loader->Stop();
+  loader->Abandon();
+  db.reset();
+  receiver.reset();
+  EXPECT_TRUE(testsupport::WaitUntilWithoutEvents([&] { return loader->IsFinished(); }));
+  loader->Join();
+  EXPECT_TRUE(Exec("COMMIT"));
 }
 
 // A FIFO among the recordings is left out as any file that cannot be read is: the load never
