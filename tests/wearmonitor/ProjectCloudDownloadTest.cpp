@@ -495,6 +495,29 @@ TEST_F(ProjectCloudDownloadTest, DownloadsRunAgainAfterARefusedClose) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
 }
 
+// A close refused at once takes the stop back before some workers have seen it or after they
+// have ended on it, again and again: every worker waits for work again (none is started twice,
+// none is lost), the files queued then arrive, and the next stop still ends every worker.
+TEST_F(ProjectCloudDownloadTest, StopsTakenBackAtOnceLeaveEveryWorkerAtWork) {
+  AddWearProject(1, "Shop", true);
+  OpenPage();
+  const QByteArray recording = Recording();
+  const auto size = static_cast<quint32>(recording.size());
+  ListFiles({{"1700000001.TXT", size, false, recording}, {"1700000002.TXT", size, false, recording}});
+  for (int i = 0; i < 50; ++i) {
+    m_page->StopWorkers();
+    m_page->ResumeWorkers();
+  }
+  EXPECT_FALSE(m_page->WorkersFinished());
+  for (const char* name : {"1700000001.TXT", "1700000002.TXT"}) Post(WM_OSTREL_QUEUE_ADD, 1, CloudNode(name));
+  Deliver();
+  ASSERT_TRUE(WaitForQueue(0));
+  EXPECT_EQ(LocalFiles(), QStringList({"1700000001.TXT", "1700000002.TXT", "qv.ini", "qvset.dat"}));
+  EXPECT_EQ(Entries(MEASKIND_OSTREL).size(), 2u);
+  m_page->StopWorkers();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m_page->WorkersFinished(); }, kCloudJobsWaitMs));
+}
+
 TEST_F(ProjectCloudDownloadTest, CloseDuringADelayedDownloadAbortsIt) {
   AddWearProject(1, "Shop", true);
   OpenPage();
