@@ -46,10 +46,19 @@ CListCtrl_Category_Groups::MenuRunner& MenuRunnerSlot() {
 }
 
 // Paints the cells as usual and, when grid lines are on, a thin line below and to the right
-// of every cell of a row.
+// of every cell of a row. The texts of the wrapped column wrap at its width, and its cells are
+// as high as their wrapped text.
 class CGridLineDelegate final : public QStyledItemDelegate {
 public:
-  CGridLineDelegate(const bool& gridLines, QObject* parent) : QStyledItemDelegate(parent), m_gridLines(gridLines) {}
+  CGridLineDelegate(const bool& gridLines, const int& wrappedColumn, QTreeView* view)
+      : QStyledItemDelegate(view), m_gridLines(gridLines), m_wrappedColumn(wrappedColumn), m_view(*view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.column() != m_wrappedColumn) return QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem wrapped = option;
+    wrapped.rect = QRect(0, 0, m_view.columnWidth(index.column()), std::max(1, option.rect.height()));
+    return QStyledItemDelegate::sizeHint(wrapped, index);
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
@@ -61,8 +70,16 @@ public:
     painter->restore();
   }
 
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() == m_wrappedColumn) option->features |= QStyleOptionViewItem::WrapText;
+  }
+
 private:
   const bool& m_gridLines;
+  const int& m_wrappedColumn;
+  const QTreeView& m_view;
 };
 }  // namespace
 
@@ -103,7 +120,7 @@ CListCtrl_Category_Groups::CListCtrl_Category_Groups(QWidget* parent) : QTreeWid
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setAllColumnsShowFocus(true);
-  setItemDelegate(new CGridLineDelegate(m_bGridLines, this));
+  setItemDelegate(new CGridLineDelegate(m_bGridLines, m_nWrappedColumn, this));
   header()->setSectionsMovable(true);
   header()->setSectionsClickable(true);
   header()->setSortIndicatorShown(false);

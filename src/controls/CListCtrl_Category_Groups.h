@@ -62,6 +62,17 @@ public:
   // stays the row's (GetItemText, sorting, grouping) and assistive tools read it from the cell.
   void SetGroupTextInHeaderOnly(bool on);
 
+  // Wrapping. The texts of one column (-1, the default: none) wrap at its width onto further
+  // lines, and each row is as high as its text there needs; the other columns keep one line.
+  void SetWrappedColumn(int column);
+  // The widths the texts of `column`'s rows need, cell margins included: the widest on one
+  // line, and the widest part of any that cannot be broken (a long word); 0 without texts.
+  struct TEXTWIDTHS {
+    int oneLine = 0;
+    int unbreakable = 0;
+  };
+  TEXTWIDTHS ColumnTextWidths(int column) const;
+
   // Rows. An index outside the list makes setters answer false and getters give empty values.
   int GetItemCount() const;
   // Inserts a row with the text of column 0 before `row`; a row at or past the end appends.
@@ -211,6 +222,8 @@ private:
   bool m_bFitColumns = false;
   bool m_bFitPending = false;
   int m_nNeededWidth = 0;
+  int m_nWrappedColumn = -1;
+  QMetaObject::Connection m_wrapConnection;
   std::vector<QMetaObject::Connection> m_fitConnections;
   int m_nPressedRow = -1;  // the row a drag may start from, -1 none
   QPoint m_pressPoint;

@@ -4,9 +4,11 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTreeWidgetItem>
@@ -107,6 +109,12 @@ void CBatchProcessingDlg::CreateControls() {
     m_pList->InsertColumn(column++, heading, Qt::AlignLeft, static_cast<int>(c.width * g_dDpiScale));
   }
   m_pList->GroupByColumn(COL_FILE_TYPE);
+  m_pList->SetWrappedColumn(COL_IMPORT);
+  // The import column keeps within the list's width when a column before it changes.
+  connect(m_pList->header(), &QHeaderView::sectionResized, this, [this](int section) {
+    if (section != COL_IMPORT) FitImportColumn();
+  });
+  connect(m_pList->header(), &QHeaderView::sectionMoved, this, [this] { FitImportColumn(); });
 
   // The caption with the file button at its right, the list taking the rest of the page, the
   // run button at the bottom right.
@@ -121,6 +129,29 @@ void CBatchProcessingDlg::CreateControls() {
 
   m_controls = {{IDC_LIST, m_pList}, {IDC_CAPTION, m_pCaption}, {IDC_RUN, m_pRun}, {IDC_SELECT_FILES, m_pSelectFiles}};
   for (const auto& [id, control] : m_controls) control->setObjectName(QString::number(id));
+}
+
+void CBatchProcessingDlg::FitImportColumn() {
+  // Its own change of the file column's width asks for no second fit.
+  if (m_bFittingImport) return;
+  const QScopedValueRollback fitting(m_bFittingImport, true);
+  QHeaderView* header = m_pList->header();
+  const int minimum = static_cast<int>(kBatchColumns[COL_IMPORT].width * g_dDpiScale);
+  const CListCtrl_Category_Groups::TEXTWIDTHS texts = m_pList->ColumnTextWidths(COL_IMPORT);
+  const int wanted = std::max(minimum, texts.oneLine);
+  const int shown = m_pList->viewport()->width();
+  int room = shown - header->sectionPosition(COL_IMPORT);
+  // A text too long for the room right of the file column takes room from it, down to half
+  // the list's width.
+  if (wanted > room && header->visualIndex(COL_FILE) < header->visualIndex(COL_IMPORT)) {
+    const int file = header->sectionSize(COL_FILE);
+    const int given = std::min(wanted - room, std::max(0, file - shown / 2));
+    if (given > 0) {
+      header->resizeSection(COL_FILE, file - given);
+      room += given;
+    }
+  }
+  header->resizeSection(COL_IMPORT, std::max({minimum, texts.unbreakable, std::min(wanted, room)}));
 }
 
 QWidget* CBatchProcessingDlg::Control(int id) const {
@@ -203,6 +234,7 @@ bool CBatchProcessingDlg::TakeDeviceMeasurementDrag(QEvent* event) {
 }
 
 bool CBatchProcessingDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pList->viewport() && event->type() == QEvent::Resize) FitImportColumn();
   if (watched == m_pList->viewport() && TakeDeviceMeasurementDrag(event)) return true;
   return QWidget::eventFilter(watched, event);
 }
@@ -326,11 +358,13 @@ LRESULT CBatchProcessingDlg::OnBatchFileConverted(WPARAM, LPARAM lParam) {
         m_pList->SetItemText(item, COL_IMPORT, UiTextOfId(377));
       } else {
         // A file that could not be read says why, "not available: <name> cannot be read:
-        // <reason>", in a column as wide as that takes and as the tip of the cell.
+        // <reason>", whole: wrapped within the list's width, and as the tip of the row.
         const QString text = UiTextOfId(kNotReadText).arg(QFileInfo(row->strSourcePath).fileName(), row->strNotReadReason);
         m_pList->SetItemText(item, COL_IMPORT, text);
-        if (QTreeWidgetItem* tree = m_pList->RowItem(item)) tree->setToolTip(COL_IMPORT, text);
-        m_pList->resizeColumnToContents(COL_IMPORT);
+        if (QTreeWidgetItem* tree = m_pList->RowItem(item)) {
+          for (int column = 0; column < m_pList->GetColumnCount(); ++column) tree->setToolTip(column, text);
+        }
+        FitImportColumn();
       }
     }
   }

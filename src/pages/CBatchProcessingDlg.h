@@ -124,6 +124,9 @@ private:
   // Takes a drag event of device measurements; false for any other event or drag.
   bool TakeDeviceMeasurementDrag(QEvent* event);
   void CreateControls();
+  // The import column as wide as its texts, within the room the list shows: a longer text
+  // (why a file was not read) wraps and its row grows.
+  void FitImportColumn();
   void SetItemImage(int item, int image);
   void AppendFileRow(const QString& path);
   void StartConverter();
@@ -182,6 +185,7 @@ private:
   QPushButton* m_pRun = nullptr;
   QPushButton* m_pSelectFiles = nullptr;
   std::map<int, QWidget*> m_controls;
+  bool m_bFittingImport = false;  // FitImportColumn runs
 
   // Last, so that no message reaches a handler before the members above exist.
   CMessageMap m_messageMap;

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <functional>
@@ -303,6 +306,42 @@ TEST_F(BatchPage, ARideTheUserMayNotReadSaysWhy) {
   EXPECT_EQ(page->List()->GetItemText(item, CBatchProcessingDlg::COL_IMPORT), "#1773 locked.TML: access is denied");
   EXPECT_EQ(page->ItemImage(item), CBatchProcessingDlg::IMG_FAILED);
   EXPECT_TRUE(RunButton(*page)->isEnabled()) << "a settled row holds nothing back";
+}
+
+// A ride refused with a reason too long for the list shows the reason whole: it wraps within
+// the list's width (taking room from the file column), its row grows to hold it, and every
+// cell of the row tells it as its tip; a list wide enough shows it on one line.
+TEST_F(BatchPage, AReasonTooLongForTheListWrapsWithinItsWidth) {
+  SetUiText(1773, QStringLiteral("not available: %1 cannot be read: %2"));
+  const testsupport::CTestFifo fifo(Path("Lift3_Market_Street_morning_ride.TML"));
+  ASSERT_TRUE(fifo.IsMade());
+  auto page = NewPage();
+  page->resize(680, 500);
+  m_parent.show();
+  Drop(*page, {fifo.Path()});
+  ASSERT_TRUE(testsupport::UntilWithoutWaitingOn({&fifo}, [&] { return AllSettled(*page); }));
+  QApplication::processEvents();
+  CListCtrl_Category_Groups& list = *page->List();
+  const int item = page->FindItem(0);
+  const QString reason = list.GetItemText(item, CBatchProcessingDlg::COL_IMPORT);
+  const QTreeWidgetItem& row = *list.RowItem(item);
+  const QFontMetrics metrics(list.font());
+  const int left = list.header()->sectionViewportPosition(CBatchProcessingDlg::COL_IMPORT);
+  const int width = list.header()->sectionSize(CBatchProcessingDlg::COL_IMPORT);
+  EXPECT_LE(left + width, list.viewport()->width()) << "the reason stays within the list";
+  // The lines of the reason wrapped at the column's width, less the cell's margins.
+  const int lines = metrics.boundingRect(QRect(0, 0, width - 8, 100000), Qt::TextWordWrap, reason).height() /
+                    metrics.lineSpacing();
+  EXPECT_GE(lines, 2);
+  EXPECT_GE(list.visualItemRect(&row).height(), lines * metrics.lineSpacing()) << "the row holds every line";
+  for (int column = 0; column < list.GetColumnCount(); ++column)
+    EXPECT_EQ(row.toolTip(column).toStdString(), reason.toStdString()) << column;
+
+  page->resize(2400, 500);
+  QApplication::processEvents();
+  EXPECT_GE(list.header()->sectionSize(CBatchProcessingDlg::COL_IMPORT), metrics.horizontalAdvance(reason));
+  EXPECT_LT(list.visualItemRect(&row).height(), 2 * metrics.lineSpacing()) << "one line";
+  page.reset();
 }
 
 TEST_F(BatchPage, DestroyingThePageDuringAConversionWaitsForNothingForever) {
