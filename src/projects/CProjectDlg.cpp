@@ -538,7 +538,12 @@ QObject* CProjectDlg::MainWindow() const {
   return top == this ? nullptr : top;
 }
 
-void CProjectDlg::ShowProjectRecord(const PROJECTRECORD& record) {
+void CProjectDlg::ShowProjectRecord(const PROJECTRECORD& stored) {
+  // The fields show the project's copy: the row as read now, with what an open view changed
+  // and has not yet saved.
+  HoldShownCopy(stored);
+  const PROJECTRECORD& record = m_shownCopy->Record();
+  m_shownRecord = record;
   m_bSuppressChange = true;
   Edit(IDC_NAME)->setText(record.Name);
   Edit(IDC_SERIAL)->setText(record.aFabriknummer);
@@ -561,6 +566,54 @@ void CProjectDlg::ShowProjectRecord(const PROJECTRECORD& record) {
   m_bSuppressChange = false;
 }
 
+void CProjectDlg::HoldShownCopy(const PROJECTRECORD& stored) {
+  // The fields are filled from the copy afterwards: what the row brings is shown then.
+  if (m_shownCopy && m_shownCopy->DataID() == stored.DataID && stored.DataID >= 0) {
+    m_shownCopy->Reread(stored);
+    return;
+  }
+  ReleaseShownCopy();
+  m_shownCopy = OpenProjectCopy(stored);
+  m_shownCopy->Reread(stored);
+  m_shownCopyConnection = connect(m_shownCopy.get(), &CProjectCopy::Changed, this,
+                                  [this](const QStringList& columns, const void* editor) {
+                                    OnShownCopyChanged(columns, editor);
+                                  });
+}
+
+void CProjectDlg::ReleaseShownCopy() {
+  disconnect(m_shownCopyConnection);
+  m_shownCopy.reset();
+}
+
+void CProjectDlg::OnShownCopyChanged(const QStringList& columns, const void* editor) {
+  if (editor == this || !m_shownCopy) return;
+  const PROJECTRECORD& record = m_shownCopy->Record();
+  const PROJECTRECORD before = std::exchange(m_shownRecord, record);
+  const bool suppress = std::exchange(m_bSuppressChange, true);
+  // A field still showing the value it was given shows the new one; what the user typed stays.
+  const std::pair<QString PROJECTRECORD::*, int> texts[] = {
+      {&PROJECTRECORD::Name, IDC_NAME},  {&PROJECTRECORD::aFabriknummer, IDC_SERIAL}, {&PROJECTRECORD::aStrasse, IDC_STREET},
+      {&PROJECTRECORD::aPLZ, IDC_ZIP},   {&PROJECTRECORD::aOrt, IDC_CITY},            {&PROJECTRECORD::aCountry, IDC_COUNTRY}};
+  for (const auto& [field, id] : texts)
+    if (before.*field != record.*field && Edit(id)->text() == before.*field) Edit(id)->setText(record.*field);
+  auto* comment = static_cast<QPlainTextEdit*>(Control(IDC_COMMENT));
+  if (before.Bemerkung != record.Bemerkung && comment->toPlainText() == before.Bemerkung)
+    comment->setPlainText(record.Bemerkung);
+  const PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  for (const NUMBERFIELD& field : kNumberFields) {
+    const double value = ProjectFieldStored(record, field.field);
+    if (value != ProjectFieldStored(before, field.field) && m_shownNumbers.Behind(field.editId, Edit(field.editId)->text()))
+      ShowNumberField(field, value, units);
+  }
+  if (before.limitID != record.limitID && m_comboLimitSets->currentData() == QVariant(before.limitID))
+    m_comboLimitSets->setCurrentIndex(m_comboLimitSets->findData(record.limitID));
+  m_bSuppressChange = suppress;
+  // The device pages name the project on their move buttons.
+  if (columns.contains(QLatin1String("Name")))
+    PostMessage(MainWindow(), WM_PROJECT_SELECTED, 0, record.DataID, MakeMessagePayload(record));
+}
+
 void CProjectDlg::ShowNumberField(const NUMBERFIELD& field, double stored, const PROJECTFIELDUNITS& units) {
   const bool suppress = std::exchange(m_bSuppressChange, true);
   const QString text = ProjectFieldShownText(field.field, stored, units);
@@ -573,6 +626,18 @@ bool CProjectDlg::ShowStoredNumberIn(int editId, const PROJECTFIELDUNITS& units)
   const std::optional<double> stored = m_shownNumbers.Behind(editId, Edit(editId)->text());
   if (!stored) return false;
   ShowNumberField(NumberFieldOf(editId), *stored, units);
+  return true;
+}
+
+bool CProjectDlg::ShowTypedNumberIn(int editId, const PROJECTFIELDUNITS& from, const PROJECTFIELDUNITS& to) {
+  QLineEdit* edit = Edit(editId);
+  const NUMBERFIELD& field = NumberFieldOf(editId);
+  std::optional<double> typed = m_shownNumbers.TypedBehind(editId, edit->text());
+  if (!typed) typed = ReadProjectField(field.field, edit->text(), from);
+  if (!typed) return false;
+  const QString text = ProjectFieldShownText(field.field, *typed, to);
+  if (text != edit->text()) edit->setText(text);
+  m_shownNumbers.ShowTyped(editId, *typed, text);
   return true;
 }
 
@@ -589,6 +654,7 @@ void CProjectDlg::ClearProjectFields() {
                  IDC_RATED_LOAD, IDC_RAIL_DISTANCE, IDC_ROPE_DIA, IDC_ESC_LENGTH, IDC_ESC_WIDTH})
     Edit(id)->clear();
   m_shownNumbers.Clear();
+  ReleaseShownCopy();
   static_cast<QPlainTextEdit*>(Control(IDC_COMMENT))->clear();
   Control(IDC_SAVE)->setEnabled(false);
   m_comboLimitSets->setCurrentIndex(-1);

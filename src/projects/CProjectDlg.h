@@ -14,7 +14,12 @@
 // never count as edits, a user's edit enables Save and marks the page modified. A number field
 // whose text is still the one it was given stands for the stored value behind its rounded text:
 // Save writes only the number fields the user changed, and a unit change shows the stored
-// value in the new unit.
+// value in the new unit; a typed value shown in another unit keeps its exact value behind the
+// new text, so no unit change alters a typed or a stored value.
+//
+// The fields show the project's one copy (CProjectCopy), which the views of the project share:
+// a change made there reaches every field the user has not edited, and the page's Save puts
+// what it wrote into the copy, so that every open view shows, evaluates and prints it.
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -31,6 +36,7 @@
 #include "platform/WindowMessages.h"
 #include "projects/CProjectArchive.h"
 #include "projects/CProjectDatabase.h"
+#include "projects/CProjectCopy.h"
 #include "projects/CProjectTreeBatch.h"
 #include "projects/ProjectCloudJobs.h"
 #include "projects/ProjectFieldValues.h"
@@ -119,7 +125,9 @@ public:
   bool WorkersFinished() const override;
   bool RunsNestedWork() const override { return !m_bArchiveDone; }
 
-  // Shows record in the fields and posts a copy of it to the main window (WM_PROJECT_SELECTED).
+  // Shows the project of `record`, its row as read now, in the fields: its copy, which takes the
+  // row but keeps what an open view changed and has not saved yet; posts the shown record to
+  // the main window (WM_PROJECT_SELECTED).
   void ShowProjectRecord(const PROJECTRECORD& record);
   // Empties every field (no project can be shown).
   void ClearProjectFields();
@@ -270,11 +278,21 @@ private:
   // The printer of the load reports: the page's own, else the program's, else one that prints
   // nothing.
   IChartReportPrinter& LoadReportPrinter() const;
-  // The unit label and number edit after a unit change; factor from the old to the new unit. A
-  // field the user did not change shows its stored value in `units`; a changed text is
-  // converted, which counts as an edit.
+  // The unit label and number edit after a unit change from the units `from` to `to`. A field
+  // the user did not change shows its stored value in `to`; a typed value is shown in `to` and
+  // kept behind the new text (ShowTypedNumberIn), which counts as an edit; a text that reads
+  // as no value of the field is converted by `factor` to `decimals` decimals, or kept.
   void ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals,
-                        const PROJECTFIELDUNITS& units);
+                        const PROJECTFIELDUNITS& from, const PROJECTFIELDUNITS& to);
+  // A number field whose text the user typed in the units `from` (or that shows a value typed
+  // so): the value, exact, shown in `to` and kept behind the new text; false when its text is
+  // no value of the field.
+  bool ShowTypedNumberIn(int editId, const PROJECTFIELDUNITS& from, const PROJECTFIELDUNITS& to);
+  // Holds the copy of the project `stored` (its row as read now), which the fields show.
+  void HoldShownCopy(const PROJECTRECORD& stored);
+  void ReleaseShownCopy();
+  // The shown project's copy changed: each field the user has not edited shows the new value.
+  void OnShownCopyChanged(const QStringList& columns, const void* editor);
   // Shows the stored value of a number field in `units` (not an edit) and keeps it behind the text.
   void ShowNumberField(const NUMBERFIELD& field, double stored, const PROJECTFIELDUNITS& units);
   // Shows a number field's stored value again in `units` when the field still stands for it;
@@ -295,6 +313,10 @@ private:
   bool m_bModified = false;
   // The stored values behind the number fields' texts.
   CShownNumberFields m_shownNumbers;
+  // The copy of the project the fields show, and its values as the fields were given them.
+  std::shared_ptr<CProjectCopy> m_shownCopy;
+  QMetaObject::Connection m_shownCopyConnection;
+  PROJECTRECORD m_shownRecord;
   int m_nCurrentProjectID = -1;
 
   // Run flag of the workers; the wear-monitor jobs keep their own (m_pCloudJobs).

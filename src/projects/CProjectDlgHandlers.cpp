@@ -41,6 +41,9 @@
 
 bool CProjectDlg::SaveProjectRecord(const PROJECTRECORD& record, int mask) {
   if (!CProjectRecordWriter::SaveProjectRecord(m_db, record, mask)) return false;
+  // The project's copy takes the row as now stored; what a view changed since stays newer.
+  PROJECTRECORD row;
+  if (CProjectTable::LoadProjectRecord(m_db, record.DataID, row)) RereadProjectCopy(row);
   if (mask & PROJSAVE_ALL) {
     if (const HTREEITEM node = Tree().FindProjectItem(record.DataID))
       Tree().SetItemText(node, CProjectNodeBuilder::ProjectNodeText(record.Name));
@@ -69,8 +72,13 @@ void CProjectDlg::OnSave() {
   f.aCountry = Edit(IDC_COUNTRY)->text();
   f.Bemerkung = static_cast<QPlainTextEdit*>(Control(IDC_COMMENT))->toPlainText();
   // Only a number field the user changed is read: the others stand for the stored values
-  // behind their rounded texts, which are left as they are.
-  auto number = [this](int id) { return m_shownNumbers.Changed(id, Edit(id)->text()); };
+  // behind their rounded texts, which are left as they are. A value typed and since shown in
+  // another unit is taken as typed, not as its rounded text reads.
+  auto number = [this, &f](int id) {
+    const QString text = Edit(id)->text();
+    if (const std::optional<double> typed = m_shownNumbers.TypedBehind(id, text)) f.typed[NumberFieldOf(id).field] = *typed;
+    return m_shownNumbers.Changed(id, text);
+  };
   f.ratedSpeed = number(IDC_RATED_SPEED);
   f.ratedLoad = number(IDC_RATED_LOAD);
   f.stichmass = number(IDC_RAIL_DISTANCE);
@@ -100,6 +108,12 @@ void CProjectDlg::OnSave() {
     return;
   }
   m_bModified = false;
+  // The project's copy holds what was written: every open view shows, evaluates and prints it.
+  if (const std::shared_ptr<CProjectCopy> copy = FindProjectCopy(DataID)) {
+    PROJECTRECORD written = copy->Record();
+    const QStringList columns = CProjectRecordWriter::ApplyEditedFields(edits, written);
+    copy->SavedEdits(written, columns, this);
+  }
   if (const HTREEITEM node = Tree().FindProjectItem(DataID)) {
     Tree().SetItemText(node, CProjectNodeBuilder::ProjectNodeText(edits.Name));
     if (edits.Installation_Type != stored.Installation_Type) {
@@ -128,11 +142,10 @@ void CProjectDlg::RefuseFieldValue(const PROJECTFIELDREFUSED& refused) {
 }
 
 LRESULT CProjectDlg::OnSaveProjectData(PROGRAMMESSAGE& msg) {
-  if (const PROJECTRECORDCOLUMNS* changed = msg.Payload<PROJECTRECORDCOLUMNS>()) {
-    // Unsaved edits of the shown project stay in its fields.
-    const bool editing = changed->record.DataID == m_nCurrentProjectID && m_bModified;
-    if (CProjectRecordWriter::SaveProjectColumns(m_db, changed->record, changed->columns) && !editing)
-      ShowSavedProject(changed->record.DataID);
+  if (const std::shared_ptr<CProjectCopy>* copy = msg.Payload<std::shared_ptr<CProjectCopy>>()) {
+    // A view's copy: the columns changed since they were last saved. The fields the user has
+    // not edited show the copy already; what the user typed stays.
+    if (*copy) SaveProjectCopy(m_db, **copy);
     return 0;
   }
   const PROJECTRECORD* record = msg.Payload<PROJECTRECORD>();
@@ -147,6 +160,8 @@ void CProjectDlg::ShowSavedProject(int DataID) {
   if (!CProjectTable::LoadProjectRecord(m_db, DataID, record)) return;
   if (const HTREEITEM node = Tree().FindProjectItem(DataID))
     Tree().SetItemText(node, CProjectNodeBuilder::ProjectNodeText(record.Name));
+  // The project's copy takes the row, so that the views show it.
+  RereadProjectCopy(record);
   // Only the project the fields show is shown again: the fields of another project would be
   // saved into the one selected in the tree.
   if (DataID != m_nCurrentProjectID) return;
@@ -178,41 +193,47 @@ LRESULT CProjectDlg::OnTreeDeleteProject(WPARAM wParam, LPARAM lParam) {
 // --- Units and limit sets ---------------------------------------------------------------------
 
 void CProjectDlg::ConvertUnitField(int labelId, const QString& unitName, int editId, double factor, int decimals,
-                                   const PROJECTFIELDUNITS& units) {
+                                   const PROJECTFIELDUNITS& from, const PROJECTFIELDUNITS& to) {
   static_cast<QLabel*>(Control(labelId))->setText(unitName);
   // The stored value in the new unit is no edit.
-  if (ShowStoredNumberIn(editId, units)) return;
+  if (ShowStoredNumberIn(editId, to)) return;
+  // A typed value in the new unit is still the user's edit: the page counts as modified.
+  if (ShowTypedNumberIn(editId, from, to)) return;
   QLineEdit* edit = Edit(editId);
-  // A typed text is converted like a user's edit: the page counts as modified.
   const QString converted = ConvertFieldText(edit->text(), factor, decimals);
   if (converted != edit->text()) edit->setText(converted);
 }
 
+namespace {
+// The display units of the profile with one unit set: `PROJECTFIELDUNITS::*unit` = `index`.
+PROJECTFIELDUNITS UnitsWith(int PROJECTFIELDUNITS::*unit, int index) {
+  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
+  units.*unit = index;
+  return units;
+}
+}  // namespace
+
 // wParam the new unit, lParam the old one.
 LRESULT CProjectDlg::OnUnitSpeedChanged(WPARAM wParam, LPARAM lParam) {
   const auto [to, from] = std::pair(static_cast<int>(wParam), static_cast<int>(lParam));
-  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
-  units.speed = to;
   ConvertUnitField(IDC_SPEED_UNIT, GetSpeedUnitName(to), IDC_RATED_SPEED, GetSpeedUnitFactor(from, to),
-                   GetSpeedUnitDecimals(to), units);
+                   GetSpeedUnitDecimals(to), UnitsWith(&PROJECTFIELDUNITS::speed, from),
+                   UnitsWith(&PROJECTFIELDUNITS::speed, to));
   return 0;
 }
 
 LRESULT CProjectDlg::OnUnitLoadChanged(WPARAM wParam, LPARAM lParam) {
   const auto [to, from] = std::pair(static_cast<int>(wParam), static_cast<int>(lParam));
-  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
-  units.load = to;
   ConvertUnitField(IDC_LOAD_UNIT, GetLoadUnitName(to), IDC_RATED_LOAD, GetLoadUnitFactor(from, to), GetLoadUnitDecimals(to),
-                   units);
+                   UnitsWith(&PROJECTFIELDUNITS::load, from), UnitsWith(&PROJECTFIELDUNITS::load, to));
   return 0;
 }
 
 LRESULT CProjectDlg::OnUnitDiameterChanged(WPARAM wParam, LPARAM lParam) {
   const auto [to, from] = std::pair(static_cast<int>(wParam), static_cast<int>(lParam));
-  PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
-  units.diameter = to;
   ConvertUnitField(IDC_RAIL_DISTANCE_UNIT, GetDiameterUnitName(to), IDC_RAIL_DISTANCE, GetDiameterUnitFactor(from, to),
-                   GetDiameterUnitDecimals(to), units);
+                   GetDiameterUnitDecimals(to), UnitsWith(&PROJECTFIELDUNITS::diameter, from),
+                   UnitsWith(&PROJECTFIELDUNITS::diameter, to));
   return 0;
 }
 

@@ -61,8 +61,14 @@ LRESULT CProjectDlg::OnRopeDiameterUnitChanged(WPARAM wParam, LPARAM lParam) {
   PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
   units.ropeDiameter = newUnit;
   if (ShowStoredNumberIn(IDC_ROPE_DIA, units)) return 0;
-  // The same value in another unit: no edit of the user's.
+  // The same value in another unit: no edit of the user's. A typed value stays as typed.
   const bool suppress = std::exchange(m_bSuppressChange, true);
+  PROJECTFIELDUNITS previous = units;
+  previous.ropeDiameter = static_cast<int>(lParam);
+  if (ShowTypedNumberIn(IDC_ROPE_DIA, previous, units)) {
+    m_bSuppressChange = suppress;
+    return 0;
+  }
   QLineEdit* field = Edit(IDC_ROPE_DIA);
   field->setText(ConvertRopeDiameterText(field->text(), static_cast<int>(lParam), newUnit));
   m_bSuppressChange = suppress;
@@ -76,9 +82,11 @@ LRESULT CProjectDlg::OnDistanceUnitChanged(WPARAM wParam, LPARAM lParam) {
   static_cast<QLabel*>(Control(IDC_ESC_LENGTH_UNIT))->setText(name);
   PROJECTFIELDUNITS units = PROJECTFIELDUNITS::FromProfile();
   units.distance = newUnit;
+  PROJECTFIELDUNITS previous = units;
+  previous.distance = static_cast<int>(lParam);
   const bool suppress = std::exchange(m_bSuppressChange, true);
   for (int id : {IDC_ESC_LENGTH, IDC_ESC_WIDTH}) {
-    if (ShowStoredNumberIn(id, units)) continue;
+    if (ShowStoredNumberIn(id, units) || ShowTypedNumberIn(id, previous, units)) continue;
     QLineEdit* field = Edit(id);
     if (const std::optional<QString> text = ConvertDistanceText(field->text(), static_cast<int>(lParam), newUnit))
       field->setText(*text);
@@ -228,7 +236,7 @@ LRESULT CProjectDlg::OnNewHydraulicTest(WPARAM wParam, LPARAM lParam) {
   HYDRAULICTEST made;
   const bool ok = CreateHydraulicTest(
       projectFolder, record, UiTextOfId(kTextUnnamed), COleDateTime::GetCurrentTime(),
-      [this](const PROJECTRECORD& hydraulic) { CProjectRecordWriter::SaveProjectRecord(m_db, hydraulic, PROJSAVE_ALL); },
+      [this](const PROJECTRECORD& hydraulic) { SaveProjectRecord(hydraulic, PROJSAVE_ALL); },
       made);
   if (!ok) {
     ShowPageError(this, UiTextOfId(1233));

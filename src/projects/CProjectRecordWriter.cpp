@@ -19,9 +19,8 @@ QVariant TextValue(const QString& text) {
   return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
-// The seven text columns, in their order, from a record or from the page's fields.
-template <class Texts>
-void AddTexts(std::vector<ColumnValue>& out, const Texts& t) {
+// The seven text columns, in their order.
+void AddTexts(std::vector<ColumnValue>& out, const PROJECTRECORD& t) {
   const std::pair<const char*, const QString*> texts[] = {
       {"Name", &t.Name},   {"aFabriknummer", &t.aFabriknummer}, {"aStrasse", &t.aStrasse},   {"aPLZ", &t.aPLZ},
       {"aOrt", &t.aOrt},   {"aCountry", &t.aCountry},           {"Bemerkung", &t.Bemerkung},
@@ -129,30 +128,51 @@ bool CProjectRecordWriter::SaveProjectRecord(CProjectDatabase& db, const PROJECT
   return WriteColumns(db, r.DataID, RecordColumns(r, mask));
 }
 
-bool CProjectRecordWriter::SaveProjectColumns(CProjectDatabase& db, const PROJECTRECORD& r, const QStringList& names) {
+bool CProjectRecordWriter::SaveProjectColumns(CProjectDatabase& db, const PROJECTRECORD& r, const QStringList& names,
+                                              QSqlError* error) {
   std::vector<ColumnValue> columns;
   for (ColumnValue& column : RecordColumns(r, PROJSAVE_ALL))
     if (names.contains(QLatin1String(column.first), Qt::CaseInsensitive)) columns.push_back(std::move(column));
-  return WriteColumns(db, r.DataID, columns);
+  return WriteColumns(db, r.DataID, columns, error);
+}
+
+QStringList CProjectRecordWriter::ApplyEditedFields(const PROJECTEDITS& e, PROJECTRECORD& r) {
+  QStringList columns = {"Name", "aFabriknummer", "aStrasse", "aPLZ", "aOrt", "aCountry", "Bemerkung"};
+  r.Name = e.Name;
+  r.aFabriknummer = e.aFabriknummer;
+  r.aStrasse = e.aStrasse;
+  r.aPLZ = e.aPLZ;
+  r.aOrt = e.aOrt;
+  r.aCountry = e.aCountry;
+  r.Bemerkung = e.Bemerkung;
+  // Single-precision values are stored as the double of that float, as they were typed.
+  auto optional = [&columns](const char* column, const std::optional<float>& value, double& field) {
+    if (!value) return;
+    field = static_cast<double>(*value);
+    columns << QLatin1String(column);
+  };
+  optional("ratedSpeed", e.ratedSpeed, r.ratedSpeed);
+  optional("ratedLoad", e.ratedLoad, r.ratedLoad);
+  optional("stichmass", e.stichmass, r.stichmass);
+  optional("ropeDia_mm", e.ropeDia_mm, r.ropeDia_mm);
+  if (e.limitID) {
+    r.limitID = *e.limitID;
+    columns << QStringLiteral("limitID");
+  }
+  r.Installation_Type = e.Installation_Type;
+  r.Elevator_Type = e.Elevator_Type;
+  columns << QStringLiteral("Installation_Type") << QStringLiteral("Elevator_Type");
+  optional("escalator_angle", e.escalator_angle, r.escalator_angle);
+  optional("escalator_length", e.escalator_length, r.escalator_length);
+  optional("escalator_width", e.escalator_width, r.escalator_width);
+  r.escalator_direction = e.escalator_direction;
+  columns << QStringLiteral("escalator_direction");
+  return columns;
 }
 
 bool CProjectRecordWriter::SaveEditedFields(CProjectDatabase& db, int DataID, const PROJECTEDITS& e, QSqlError* error) {
-  std::vector<ColumnValue> columns;
-  AddTexts(columns, e);
-  // Single-precision values are stored as the double of that float, as they were typed.
-  auto addOptional = [&columns](const char* column, const std::optional<float>& value) {
-    if (value) columns.emplace_back(column, static_cast<double>(*value));
-  };
-  addOptional("ratedSpeed", e.ratedSpeed);
-  addOptional("ratedLoad", e.ratedLoad);
-  addOptional("stichmass", e.stichmass);
-  addOptional("ropeDia_mm", e.ropeDia_mm);
-  if (e.limitID) columns.emplace_back("limitID", *e.limitID);
-  columns.emplace_back("Installation_Type", e.Installation_Type);
-  columns.emplace_back("Elevator_Type", e.Elevator_Type);
-  addOptional("escalator_angle", e.escalator_angle);
-  addOptional("escalator_length", e.escalator_length);
-  addOptional("escalator_width", e.escalator_width);
-  columns.emplace_back("escalator_direction", e.escalator_direction);
-  return WriteColumns(db, DataID, columns, error);
+  PROJECTRECORD record;
+  record.DataID = DataID;
+  const QStringList columns = ApplyEditedFields(e, record);
+  return SaveProjectColumns(db, record, columns, error);
 }

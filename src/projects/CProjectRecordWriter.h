@@ -12,13 +12,6 @@
 class CProjectDatabase;
 class QSqlError;
 
-// The payload of WM_SAVE_PROJECT_DATA from a view that saves only the columns it changed;
-// lParam is then ignored.
-struct PROJECTRECORDCOLUMNS {
-  PROJECTRECORD record;
-  QStringList columns;
-};
-
 // Column groups of SaveProjectRecord; bits may be combined.
 inline constexpr int PROJSAVE_ALL = 0x01;         // every column below and the general data
 inline constexpr int PROJSAVE_SUSPENSION = 0x02;  // suspension, gear and the diameters
@@ -54,9 +47,13 @@ public:
   static bool SaveProjectRecord(CProjectDatabase& db, const PROJECTRECORD& record, int mask);
   // Writes only the named columns of the record (names as in the table; a name that is no
   // column of the record is passed over), so that a view changes what it changed and
-  // nothing another window saved meanwhile. False as above; no name writes nothing.
-  static bool SaveProjectColumns(CProjectDatabase& db, const PROJECTRECORD& record, const QStringList& columns);
+  // nothing another window saved meanwhile. False as above, with the failure in `error` (when
+  // given); no name writes nothing.
+  static bool SaveProjectColumns(CProjectDatabase& db, const PROJECTRECORD& record, const QStringList& columns,
+                                 QSqlError* error = nullptr);
 
+  // Puts the page's edited fields into `record` and answers the columns they write.
+  static QStringList ApplyEditedFields(const PROJECTEDITS& edits, PROJECTRECORD& record);
   // Writes the page's edited fields into row DataID, in one transaction; false as above, with
   // the failure in `error` (when given).
   static bool SaveEditedFields(CProjectDatabase& db, int DataID, const PROJECTEDITS& edits, QSqlError* error = nullptr);

@@ -144,31 +144,66 @@ bool ProjectFieldOfOtherType(PROJECTFIELD field, int installationType) {
 }
 }  // namespace
 
+namespace {
+// How `field` reads its text into stored units: the number in the field's display unit times
+// the factor to the stored unit, or an inch fraction; none when the text holds no number (or
+// none beyond single precision in stored units).
+std::optional<float> ReadFieldText(PROJECTFIELD field, const QString& text, const PROJECTFIELDUNITS& units) {
+  auto converted = [&text](double factor) {
+    std::optional<float> value = ParseFieldNumber(text);
+    if (value) value = static_cast<float>(*value * factor);
+    if (value && !std::isfinite(*value)) value.reset();  // beyond single precision in stored units
+    return value;
+  };
+  switch (field) {
+    case PROJECTFIELD::RatedSpeed: return converted(GetSpeedUnitFactor(units.speed, SPEED_MS));
+    case PROJECTFIELD::Inclination: return ParseFieldNumber(text);
+    case PROJECTFIELD::RatedLoad: return converted(GetLoadUnitFactor(units.load, LOAD_KG));
+    case PROJECTFIELD::EscalatorLength:
+    case PROJECTFIELD::EscalatorWidth: return converted(GetDistanceUnitFactor(units.distance, DIST_M));
+    case PROJECTFIELD::RopeDiameter:
+      return units.ropeDiameter == ROPEDIA_IN ? ParseInchFractionMm(text) : ParseFieldNumber(text);
+    case PROJECTFIELD::RailDistance: return converted(GetDiameterUnitFactor(units.diameter, DIA_MM));
+  }
+  return std::nullopt;
+}
+
+// Only the inclination may be negative.
+bool FieldMayBeNegative(PROJECTFIELD field) { return field == PROJECTFIELD::Inclination; }
+
+// Whether the page reads `field` in `units`: the rope diameter only in mm and inch fractions.
+bool FieldReadable(PROJECTFIELD field, const PROJECTFIELDUNITS& units) {
+  return field != PROJECTFIELD::RopeDiameter || units.ropeDiameter == ROPEDIA_MM || units.ropeDiameter == ROPEDIA_IN;
+}
+}  // namespace
+
+std::optional<double> ReadProjectField(PROJECTFIELD field, const QString& text, const PROJECTFIELDUNITS& units) {
+  if (text.trimmed().isEmpty() || !FieldReadable(field, units)) return std::nullopt;
+  const std::optional<float> value = ReadFieldText(field, text, units);
+  const PROJECTFIELDNUMBER judged = JudgeFieldNumber(text, value, FieldMayBeNegative(field));
+  if (judged.refusal) return std::nullopt;
+  return static_cast<float>(judged.value);
+}
+
 PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJECTFIELDUNITS& units,
                                          const PROJECTRECORD& stored) {
   PROJECTFIELDSREAD read;
   PROJECTEDITS& e = read.edits;
   e.Installation_Type = (!f.liftButton && f.escalatorButton) ? 1 : 0;
-  // One number field in stored units: empty is 0 (not entered); a text that is no number, or
-  // a negative value where only zero or more makes sense, refuses the save. A field of the
-  // other installation type is hidden: what it cannot give leaves its column as stored.
-  // A field the user did not change (no text) is not read.
-  auto number = [&](PROJECTFIELD field, const std::optional<QString>& text, auto parse,
-                    bool negativeAllowed) -> std::optional<float> {
-    if (!text) return std::nullopt;
-    const PROJECTFIELDNUMBER judged = JudgeFieldNumber(*text, parse(*text), negativeAllowed);
+  // One number field in stored units: a value typed and shown in another unit since is taken
+  // as typed; empty is 0 (not entered); a text that is no number, or a negative value where
+  // only zero or more makes sense, refuses the save. A field of the other installation type is
+  // hidden: what it cannot give leaves its column as stored. A field the user did not change
+  // (no text) is not read, nor is the rope diameter in a unit the page does not read.
+  auto number = [&](PROJECTFIELD field, const std::optional<QString>& text) -> std::optional<float> {
+    if (const auto typed = f.typed.find(field); typed != f.typed.end()) return static_cast<float>(typed->second);
+    if (!text || !FieldReadable(field, units)) return std::nullopt;
+    const PROJECTFIELDNUMBER judged =
+        JudgeFieldNumber(*text, ReadFieldText(field, *text, units), FieldMayBeNegative(field));
     if (!judged.refusal) return static_cast<float>(judged.value);
     if (!ProjectFieldOfOtherType(field, e.Installation_Type) && !read.refused)
       read.refused = PROJECTFIELDREFUSED{field, *judged.refusal, *text};
     return std::nullopt;
-  };
-  auto converted = [&](PROJECTFIELD field, const std::optional<QString>& text, double factor) {
-    return number(field, text, [factor](const QString& typed) {
-      std::optional<float> value = ParseFieldNumber(typed);
-      if (value) value = static_cast<float>(*value * factor);
-      if (value && !std::isfinite(*value)) value.reset();  // beyond single precision in stored units
-      return value;
-    }, false);
   };
   e.Name = f.Name;
   e.aFabriknummer = f.aFabriknummer;
@@ -178,17 +213,13 @@ PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJE
   e.aCountry = f.aCountry;
   e.Bemerkung = f.Bemerkung;
   // In the order of the page, so that the first refused field is the topmost.
-  e.ratedSpeed = converted(PROJECTFIELD::RatedSpeed, f.ratedSpeed, GetSpeedUnitFactor(units.speed, SPEED_MS));
-  e.escalator_angle = number(PROJECTFIELD::Inclination, f.escalatorAngle, ParseFieldNumber, true);
-  e.ratedLoad = converted(PROJECTFIELD::RatedLoad, f.ratedLoad, GetLoadUnitFactor(units.load, LOAD_KG));
-  const double distance = GetDistanceUnitFactor(units.distance, DIST_M);
-  e.escalator_length = converted(PROJECTFIELD::EscalatorLength, f.escalatorLength, distance);
-  e.escalator_width = converted(PROJECTFIELD::EscalatorWidth, f.escalatorWidth, distance);
-  if (units.ropeDiameter == ROPEDIA_MM)
-    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseFieldNumber, false);
-  else if (units.ropeDiameter == ROPEDIA_IN)
-    e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia, ParseInchFractionMm, false);
-  e.stichmass = converted(PROJECTFIELD::RailDistance, f.stichmass, GetDiameterUnitFactor(units.diameter, DIA_MM));
+  e.ratedSpeed = number(PROJECTFIELD::RatedSpeed, f.ratedSpeed);
+  e.escalator_angle = number(PROJECTFIELD::Inclination, f.escalatorAngle);
+  e.ratedLoad = number(PROJECTFIELD::RatedLoad, f.ratedLoad);
+  e.escalator_length = number(PROJECTFIELD::EscalatorLength, f.escalatorLength);
+  e.escalator_width = number(PROJECTFIELD::EscalatorWidth, f.escalatorWidth);
+  e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia);
+  e.stichmass = number(PROJECTFIELD::RailDistance, f.stichmass);
   e.limitID = f.limitID;
   e.Elevator_Type = stored.Elevator_Type;
   e.escalator_direction = f.upButton ? 0 : f.downButton ? 1 : f.bothButton ? 2 : 0;

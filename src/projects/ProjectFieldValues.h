@@ -5,6 +5,7 @@
 // "1.6" 1.6.
 #include <QString>
 
+#include <map>
 #include <optional>
 
 #include "projects/CProjectRecordWriter.h"
@@ -37,6 +38,9 @@ struct PROJECTFIELDUNITS {
   static PROJECTFIELDUNITS FromProfile();
 };
 
+// The number fields of the page, for naming one that could not be saved.
+enum class PROJECTFIELD { RatedSpeed, Inclination, RatedLoad, EscalatorLength, EscalatorWidth, RopeDiameter, RailDistance };
+
 // The texts and buttons of the project page that the Save command reads. A number field
 // without a text is one the user did not change: its column is left as stored.
 struct PROJECTFIELDTEXTS {
@@ -46,15 +50,20 @@ struct PROJECTFIELDTEXTS {
   bool liftButton = false, escalatorButton = false;
   std::optional<QString> escalatorAngle, escalatorLength, escalatorWidth;
   bool upButton = false, downButton = false, bothButton = false;
+  // Values typed and since shown in another unit, in stored units: taken as typed, whatever
+  // the rounded text of the other unit reads as.
+  std::map<PROJECTFIELD, double> typed;
 };
 
-// The number fields of the page, for naming one that could not be saved.
-enum class PROJECTFIELD { RatedSpeed, Inclination, RatedLoad, EscalatorLength, EscalatorWidth, RopeDiameter, RailDistance };
 
 // The text the page shows for the stored value `stored` of `field` in the display units: the
 // number with the decimals of its unit in the user's locale; a rope diameter in inch fractions
 // as "n/d", and none (empty) for 0 or a diameter unit of neither kind.
 QString ProjectFieldShownText(PROJECTFIELD field, double stored, const PROJECTFIELDUNITS& units);
+// The value typed into `field` in `units`, in stored units as the Save command reads it; none
+// for an empty text, a text the rule of the project's numbers refuses, or a rope diameter in a
+// unit the page does not read.
+std::optional<double> ReadProjectField(PROJECTFIELD field, const QString& text, const PROJECTFIELDUNITS& units);
 // The record's value behind `field`, in stored units.
 double ProjectFieldStored(const PROJECTRECORD& record, PROJECTFIELD field);
 enum class PROJECTFIELDREFUSAL { NotANumber, Negative };

@@ -133,7 +133,11 @@ CMorvaskViewDlg::~CMorvaskViewDlg() {
 
 bool CMorvaskViewDlg::SetMeasurement(const MEASUREMENTREF& measurement) {
   m_measurement = measurement;
-  m_openedProject = measurement.project;
+  disconnect(m_projectChanged);
+  m_project = OpenProjectCopy(measurement.project);
+  m_measurement.project = m_project->Record();
+  m_projectChanged = connect(m_project.get(), &CProjectCopy::Changed, this,
+                             [this](const QStringList& columns, const void* editor) { OnProjectCopyChanged(columns, editor); });
   // The device-algorithm run reads the project's device settings file by this number.
   m_evaluator.m_nProjectDataId = measurement.project.DataID;
   // Only the records that describe the recording: the samples are the loader's, on its thread.
@@ -546,11 +550,9 @@ void CMorvaskViewDlg::FinishClose(WPARAM tabItem, LPARAM tabArea) {
   if (m_bCloseAnswered) return;
   m_bCloseAnswered = true;
   QWidget* main = window();
-  if (const std::optional<PROJECTRECORD> record =
-          SuspensionRecordToSave(m_openedProject, m_measurement.project, m_readProjectRow)) {
-    SendMessage(main, WM_SAVE_PROJECT_DATA, 0, PROJSAVE_SUSPENSION, MakeMessagePayload(*record));
-    m_openedProject = m_measurement.project;
-  }
+  disconnect(m_projectChanged);
+  if (!m_project->Unsaved().isEmpty())
+    SendMessage(main, WM_SAVE_PROJECT_DATA, 0, PROJSAVE_SUSPENSION, MakeMessagePayload(m_project));
   PostMessage(main, WM_TAB_CLOSED, tabItem, tabArea);
 }
 

@@ -10,8 +10,12 @@
 // operations; every command and message of the map reaches a virtual operation, so a derived
 // view may answer it differently.
 //
-// Closing (WM_TAB_CLOSE): the loader and the evaluation are stopped and joined, the values the
-// rotating-part panel changed are saved into the project (WM_SAVE_PROJECT_DATA, sent), then
+// The project's record is its one copy (CProjectCopy), shared with the project page and the
+// other views: the rotating-part panel edits it there, the reports print it as last saved
+// whoever saved it, and the panel shows the values another editor changed.
+//
+// Closing (WM_TAB_CLOSE): the loader and the evaluation are stopped and joined, the project's
+// columns changed since they were last saved are saved (WM_SAVE_PROJECT_DATA, sent), then
 // WM_TAB_CLOSED is posted to the main window.
 #include <QPointer>
 #include <QPoint>
@@ -37,7 +41,7 @@
 #include "projects/MeasurementRef.h"
 #include "reports/CReportPrinter.h"
 #include "rideview/MorvaskChartDef.h"
-#include "rideview/ProjectRecordMerge.h"
+#include "projects/CProjectCopy.h"
 #include "rideview/RideLoaders.h"
 #include "rideview/RideMonitorState.h"
 #include "rideview/RideReportRecording.h"
@@ -236,10 +240,8 @@ public:
   void SetPopupMenuChooser(POPUPMENUCHOOSER chooser) { m_chooseFromMenu = std::move(chooser); }
   CChartBalloonLabel* CursorTimeLabel(int chart) const { return m_chartDefs[static_cast<size_t>(chart)].pCursorTimeLabel; }
   void SetSpectrumShown(bool shown);
-  // Reads the project's row on close (tests replace the database).
-  void SetProjectRowReader(PROJECTROWREADER reader) { m_readProjectRow = std::move(reader); }
-  // The project record the rotating-part panel edits.
-  PROJECTRECORD& EditedProject() noexcept { return m_measurement.project; }
+  // The project record the rotating-part panel edits, as the project's copy holds it.
+  const PROJECTRECORD& EditedProject() const noexcept { return m_measurement.project; }
   // The running report job's private folder (its chart pictures); empty between jobs.
   const QString& ReportFolder() const noexcept { return m_strReportFolder; }
   // Replaces the reports' preview window (tests write the document instead); none: the window.
@@ -347,8 +349,14 @@ protected:
   // The close sequence once no worker runs any more.
   void FinishClose(WPARAM tabItem, LPARAM tabArea);
 
+  // The project's copy changed: the record follows; what another editor changed in the
+  // rotating-part values shows in the panel.
+  void OnProjectCopyChanged(const QStringList& columns, const void* editor);
+
   MEASUREMENTREF m_measurement;
-  PROJECTRECORD m_openedProject;  // the project record as the view was opened
+  // The project's one copy; of no project until SetMeasurement.
+  std::shared_ptr<CProjectCopy> m_project = OpenProjectCopy(PROJECTRECORD{});
+  QMetaObject::Connection m_projectChanged;
   CRideEvaluator m_evaluator;
   std::array<CChartCtrl*, kMorvaskTimeCharts> m_charts{};
   CChartCtrl* m_pSpectrumChart = nullptr;
@@ -474,7 +482,6 @@ private:
   QLabel* m_pBusy = nullptr;
   QLabel* m_pStatusIcon = nullptr;
   QLabel* m_pStatusText = nullptr;
-  PROJECTROWREADER m_readProjectRow = ReadProjectRowFromDatabase;
   QString m_strReportFolder;  // the running report job's private folder
   std::optional<RIDEREPORTRECORDING> m_reportRecording;  // read by the running job
   std::optional<RIDEREPORTFAMILY> m_reportRecordingFamily;  // set once the job has read it

@@ -224,7 +224,11 @@ void CMorvaskViewDlg::OnRotatingPartEdit(int controlId) {
   if (m_bUpdatingParts) return;
   const auto* edit = qobject_cast<QLineEdit*>(Control(controlId));
   if (!edit) return;
-  PROJECTRECORD& project = m_measurement.project;
+  // The value goes into the project's copy, which the other editors of the project share.
+  auto store = [this](auto PROJECTRECORD::*field, auto value) {
+    m_project->Change([&](PROJECTRECORD& r) { r.*field = value; }, this);
+    m_measurement.project = m_project->Record();
+  };
   const struct {
     int edit;
     unsigned CMorvaskViewDlg::*member;
@@ -238,7 +242,7 @@ void CMorvaskViewDlg::OnRotatingPartEdit(int controlId) {
     const std::optional<int> value = ParsePanelInt(edit->text());
     if (!value) return;
     this->*ratio.member = static_cast<unsigned>(*value);
-    project.*ratio.field = *value;
+    store(ratio.field, *value);
     m_bEngineSpeedGiven = false;
     UpdateRotatingParts();
     return;
@@ -264,13 +268,25 @@ void CMorvaskViewDlg::OnRotatingPartEdit(int controlId) {
     const double wide = *value;
     if (diameter.changedOnly && wide == this->*diameter.member) return;
     this->*diameter.member = wide;
-    project.*diameter.field = wide;
+    store(diameter.field, wide);
     if (diameter.source == SOURCE::MainSheave) m_bEngineSpeedGiven = false;
     else if (diameter.source == SOURCE::FreeCar) m_bDiaOptCarGiven = true;
     else if (diameter.source == SOURCE::FreeRope) m_bDiaOptRopeGiven = true;
     UpdateRotatingParts();
     return;
   }
+}
+
+void CMorvaskViewDlg::OnProjectCopyChanged(const QStringList& columns, const void* editor) {
+  m_measurement.project = m_project->Record();
+  if (editor == this) return;
+  static const QStringList parts = {"SuspIn",      "SuspOut",      "GearIn",       "GearOut",   "DiaTraction",
+                                    "Dia2Traction", "DiaCWRoller", "DiaCarRoller", "DiaOptCar", "DiaOptRope"};
+  for (const QString& column : columns)
+    if (parts.contains(column) && Control(1063) != nullptr) {
+      FillRotatingParts();
+      return;
+    }
 }
 
 void CMorvaskViewDlg::OnGearboxClicked() {

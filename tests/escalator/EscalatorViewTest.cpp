@@ -89,7 +89,6 @@ protected:
     ref.projectName = QStringLiteral("Set 1");
     ref.project.escalator_angle = 30.0;
     view->SetMeasurement(ref);
-    view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
     view->OnInitDialog();
     view->resize(1000, 800);
     views.push_back(std::move(view));

@@ -619,6 +619,161 @@ TEST_F(NadrHydView, ARatedLoadSavedOnTheProjectPageSinceIsKeptWhenTheViewCloses)
   EXPECT_EQ(pageLoad->text(), "1200");
 }
 
+// The view and the project page hold one copy of the project's numbers: a rated load typed in
+// the view (1250, then Tab) and within its second a rated load saved on the page (800, 0.3 s
+// of the view's clock later) leaves 800 in the database, on the page and in the view: the
+// view's timer, when its second is up, and its close write nothing older over it, and the
+// program started again shows 800. In either UI language.
+TEST_F(NadrHydView, ALoadSavedOnThePageWithinTheViewsSecondStays) {
+  UiLanguageOfTest ui;
+  WriteSet({});
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    ASSERT_TRUE(ui.Use(german));
+    CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) { r.ratedLoad = 1000.0; });
+    ASSERT_NE(view, nullptr);
+    std::int64_t now = 0;
+    view->SetSaveClock([&now] { return now; });
+    m_main->show();
+    m_main->resize(1366, 768);
+    QApplication::setActiveWindow(m_main.get());
+    QLineEdit* viewLoad = EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD);
+    viewLoad->setFocus();
+    viewLoad->selectAll();
+    QTest::keyClicks(viewLoad, "1250");
+    QTest::keyClick(viewLoad, Qt::Key_Tab);
+    EXPECT_EQ(view->Measurement().project.ratedLoad, 1250.0);
+    ASSERT_TRUE(view->SaveTimerPending());
+
+    now = 300;
+    EXPECT_FALSE(view->SaveIfDue());  // its second is not up yet
+    m_page->OnTreeSelectProject(0, m_DataID);
+    QLineEdit* pageLoad = m_page->Edit(CProjectDlg::IDC_RATED_LOAD);
+    EXPECT_EQ(pageLoad->text(), "1250");  // the one copy
+    pageLoad->setFocus();
+    pageLoad->selectAll();
+    QTest::keyClicks(pageLoad, "800");
+    QTest::mouseClick(m_page->Control(CProjectDlg::IDC_SAVE), Qt::LeftButton);
+    EXPECT_EQ(Stored().ratedLoad, 800.0);
+    EXPECT_EQ(viewLoad->text(), "800");
+
+    now = 1300;
+    EXPECT_TRUE(view->SaveIfDue());
+    EXPECT_EQ(Stored().ratedLoad, 800.0);
+    EXPECT_EQ(pageLoad->text(), "800");
+    EXPECT_EQ(view->Measurement().project.ratedLoad, 800.0);
+    CloseTab();
+    EXPECT_EQ(Stored().ratedLoad, 800.0);
+    EXPECT_EQ(pageLoad->text(), "800");
+
+    CloseProgramAndStartAgain();
+    EXPECT_EQ(Stored().ratedLoad, 800.0);
+    m_page->OnTreeSelectProject(0, m_DataID);
+    EXPECT_EQ(m_page->Edit(CProjectDlg::IDC_RATED_LOAD)->text(), "800");
+    m_page->OnTreeSelectProject(0, -1);
+  }
+}
+
+// A number typed in the view and typed back to the text it showed is no edit: nothing is left
+// to save, and the tab's close keeps the load the page saved meanwhile.
+TEST_F(NadrHydView, ANumberTypedBackToItsTextIsNoEdit) {
+  UiLanguageOfTest ui;
+  WriteSet({});
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    ASSERT_TRUE(ui.Use(german));
+    CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) { r.ratedLoad = 1000.0; });
+    ASSERT_NE(view, nullptr);
+    QLineEdit* load = EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD);
+    load->selectAll();
+    QTest::keyClicks(load, "10000");
+    EXPECT_EQ(view->ChangedColumns(), QStringList{"ratedLoad"});
+    TypeAndEnter(load, "1000");
+    EXPECT_TRUE(view->ChangedColumns().isEmpty());
+
+    m_page->OnTreeSelectProject(0, m_DataID);
+    QLineEdit* pageLoad = m_page->Edit(CProjectDlg::IDC_RATED_LOAD);
+    pageLoad->selectAll();
+    QTest::keyClicks(pageLoad, "1200");
+    static_cast<QPushButton*>(m_page->Control(CProjectDlg::IDC_SAVE))->click();
+    ASSERT_EQ(Stored().ratedLoad, 1200.0);
+    EXPECT_EQ(load->text(), "1200");
+    CloseTab();
+    EXPECT_EQ(Stored().ratedLoad, 1200.0);
+    EXPECT_EQ(pageLoad->text(), "1200");
+    m_page->OnTreeSelectProject(0, -1);
+  }
+}
+
+// A rated load saved on the project page reaches the open view: its field, the measured static
+// pressure at rated load of its static-pressure test (1400 kg × g / 11.349 cm²·10 = 1209 kPa
+// plus the measured 3000) and its report follow it, as in a view opened afresh.
+TEST_F(NadrHydView, ALoadSavedOnThePageIsWhatTheOpenViewEvaluatesAndPrints) {
+  UiLanguageOfTest ui;
+  WriteSet({{"TATS/00000000.TML", 3000.0}});
+  SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  const QString pdf = QDir(m_folder).filePath("../copy.pdf");
+  const auto printed = [&](bool german) {
+    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row) m_view->TestList()->SetCheck(row, true);
+    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
+    QFile::remove(pdf);
+    m_view->OnPrintReport();
+    return testsupport::PdfText(pdf, {.bGermanTexts = german}).simplified();
+  };
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    ASSERT_TRUE(ui.Use(german));
+    CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+      r.ratedLoad = 1000.0;
+      r.weightCar = 900.0;
+      r.hyd_static_pressure = 4000;
+      r.hyd_eff_area_total = 11349;
+      r.SuspIn = r.SuspOut = 1;
+      r.Elevator_Type = 2;
+    });
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    ASSERT_TRUE(WaitFor([&] { return Stored().hyd_static_meas_pressure == 3864; }));
+    EXPECT_TRUE(printed(german).contains("1000 kg"));
+    // The static-pressure test's panel, in front while the page saves.
+    const auto panelShows = [&](const QString& figure) {
+      for (int id = CNADRA17ViewDlg::IDC_RESULT_LINE1; id <= CNADRA17ViewDlg::ResultId(7, 4); ++id)
+        if (auto* value = qobject_cast<QLineEdit*>(view->Control(id)); value && !value->isHidden() && value->text() == figure)
+          return true;
+      return false;
+    };
+    view->OnTestActivate(0);
+    EXPECT_TRUE(panelShows("3864"));
+
+    m_page->OnTreeSelectProject(0, m_DataID);
+    QLineEdit* pageLoad = m_page->Edit(CProjectDlg::IDC_RATED_LOAD);
+    pageLoad->selectAll();
+    QTest::keyClicks(pageLoad, "1400");
+    m_recorder = std::make_unique<CMessageRecorder>(view);
+    static_cast<QPushButton*>(m_page->Control(CProjectDlg::IDC_SAVE))->click();
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    EXPECT_EQ(EditOf(view, CNADRHydViewDlg::IDC_RATED_LOAD)->text(), "1400");
+    ASSERT_TRUE(WaitFor([&] { return Stored().hyd_static_meas_pressure == 4209; }));
+    EXPECT_TRUE(panelShows("4209"));
+    const QString after = printed(german);
+    EXPECT_TRUE(after.contains("1400 kg")) << after.toStdString();
+    EXPECT_FALSE(after.contains("1000 kg")) << after.toStdString();
+    EXPECT_TRUE(after.contains("4209")) << after.toStdString();
+    EXPECT_FALSE(after.contains("3864")) << after.toStdString();
+
+    CloseTab();
+    ASSERT_NE(OpenHyd(), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    EXPECT_EQ(printed(german), after);
+    CloseTab();
+    m_page->OnTreeSelectProject(0, -1);
+    PROJECTRECORD reset = Stored();
+    reset.ratedLoad = 1000.0;
+    ASSERT_TRUE(m_page->SaveProjectRecord(reset, PROJSAVE_ALL));
+  }
+  SetReportTemplateFolder({});
+}
+
 TEST_F(NadrHydView, UserIdGoesIntoTheProjectFileAndTheTreeText) {
   WriteSet({});
   CNADRHydViewDlg* view = OpenHyd();

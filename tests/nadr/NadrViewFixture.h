@@ -32,6 +32,7 @@
 #include "platform/Messaging.h"
 #include "platform/WindowMessages.h"
 #include "projects/CProjectDlg.h"
+#include "projects/CProjectRecordWriter.h"
 #include "projects/CProjectTable.h"
 #include "projects/MeasKind.h"
 #include "projects/ProjectFolders.h"
@@ -103,7 +104,7 @@ protected:
     return record;
   }
   // Opens the view as the project tree does; returns it built, before any state arrived. The
-  // lift has the weights of the worked example (car 1000, counterweight 1450, rated load
+  // lift has (stored in the database first) the weights of the worked example (car 1000, counterweight 1450, rated load
   // 1000 kg), a rated speed of 1 m/s and guide rails 1500 mm apart where the stored project
   // has none, so that its tests are judged; `change` may take them away again.
   CNADRA17ViewDlg* Open(const std::function<void(PROJECTRECORD&)>& change = {}) {
@@ -119,6 +120,9 @@ protected:
     if (ref.project.ratedSpeed == 0) ref.project.ratedSpeed = 1.0;
     if (ref.project.stichmass == 0) ref.project.stichmass = 1500.0;
     if (change) change(ref.project);
+    // The lift's numbers are the project's as stored, as the project page saves them (a test
+    // that limits the size of the files written may keep them from the database).
+    m_page->SaveProjectRecord(ref.project, PROJSAVE_ALL);
     SendMessage(m_main.get(), WM_OPEN_NADR_VIEW, 0, 0, MakeMessagePayload(ref));
     m_view = dynamic_cast<CNADRA17ViewDlg*>(CPaneContainer::CurrentWindow(m_main->RightPane()));
     if (m_view != nullptr) m_recorder = std::make_unique<CMessageRecorder>(m_view);

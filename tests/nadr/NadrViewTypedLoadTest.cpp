@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QPushButton>
+#include <QTest>
 
 #include "NadrViewKindFixture.h"
 #include "NadrViewReportFixture.h"
@@ -97,6 +98,75 @@ TEST_F(NadrViewTypedLoad, AnEmptiedFieldAndANegativeStoredLoadAreNotEntered) {
     EXPECT_FALSE(text.contains("bestanden")) << text.toStdString();
     EXPECT_FALSE(text.contains("-400")) << text.toStdString();
     CloseTab();
+  }
+}
+
+// The project's numbers reach an open view: a rated load saved on the project page while the
+// view is open is what the view shows, evaluates and prints, as a view opened afresh does, in
+// either UI language. The lift: car 1600 kg, counterweight 2230 kg; rated load 1260 kg
+// (balancing 50 %) changed to 630 kg (100 %), with which the loaded car rests and the
+// unintended movement has no verdict.
+TEST_F(NadrViewTypedLoad, AnOpenViewPrintsTheLoadSavedOnThePage) {
+  struct LANGUAGE {
+    bool german;
+    const char* catalogue;
+    const char* load1260;
+    const char* balance50;
+    const char* load630;
+    const char* balance100;
+    const char* passed;
+    const char* failed;
+  } const languages[] = {
+      {false, ".en.txt", "Rated load 1260 kg", "Counterweight Balancing 50 %", "Rated load 630 kg",
+       "Counterweight Balancing 100 %", "passed", "failed"},
+      {true, ".de.txt", "Nennlast 1260 kg", "Gegengewichtsausgleich 50 %", "Nennlast 630 kg",
+       "Gegengewichtsausgleich 100 %", "bestanden", "nicht bestanden"},
+  };
+  CSimNadrTestSet set;
+  set.AddTest(NADRTEST_EMERGENCY_BRAKE, NadrBrakeScript(1.0, 3.0));
+  set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
+  QDir(m_folder).removeRecursively();
+  ASSERT_TRUE(Write(set));
+  for (const LANGUAGE& language : languages) {
+    SCOPED_TRACE(language.catalogue);
+    QLocale::setDefault(language.german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", language.catalogue)));
+    const auto print = [&] {
+      m_view->SetReportPreview([this](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(m_pdf, "Report")); });
+      return PrintText({.bGermanTexts = language.german}).simplified();
+    };
+    m_pdf = QDir(m_folder).filePath("../copy.pdf");
+    ASSERT_NE(Open([](PROJECTRECORD& r) { NadrKindLift(r, 1600, 2230, 1260); }), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    const QString before = print();
+    EXPECT_TRUE(before.contains(language.load1260)) << before.toStdString();
+    EXPECT_TRUE(before.contains(language.balance50)) << before.toStdString();
+    EXPECT_EQ(before.count(language.passed), 2) << before.toStdString();
+
+    // The user types the new load on the page and saves it; the view evaluates again.
+    m_page->OnTreeSelectProject(0, m_DataID);
+    QLineEdit* load = m_page->Edit(CProjectDlg::IDC_RATED_LOAD);
+    load->selectAll();
+    QTest::keyClicks(load, "630");
+    m_recorder = std::make_unique<CMessageRecorder>(m_view);
+    static_cast<QPushButton*>(m_page->Control(CProjectDlg::IDC_SAVE))->click();
+    ASSERT_EQ(Stored().ratedLoad, 630.0);
+    EXPECT_FALSE(m_view->Control(CNADRA17ViewDlg::IDC_PRINT)->isEnabled());
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    EXPECT_EQ(m_view->Measurement().project.ratedLoad, 630.0);
+    const QString after = print();
+    EXPECT_TRUE(after.contains(language.load630)) << after.toStdString();
+    EXPECT_TRUE(after.contains(language.balance100)) << after.toStdString();
+    EXPECT_EQ(after.count(language.passed), 1) << after.toStdString();  // the brake's; the movement has none
+    EXPECT_FALSE(after.contains(language.failed)) << after.toStdString();
+
+    // A view opened afresh prints the same.
+    CloseTab();
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+    EXPECT_EQ(print(), after);
+    CloseTab();
+    m_page->OnTreeSelectProject(0, -1);
   }
 }
 

@@ -673,6 +673,63 @@ TEST_F(ProjectPageHandlers, ASaveOfTheStreetKeepsTheStoredNumbersBehindTheirRoun
   ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
 }
 
+// A value typed on the page never goes through the rounded text of another unit: shown in the
+// other unit and back, or saved while shown there, it is stored as typed, in either UI language
+// (633 kg through short tons "0.70", 1.625 m/s through fps "5.3").
+TEST_F(ProjectPageHandlers, ATypedValueKeepsItsExactValueThroughAnotherUnit) {
+  struct FIELD {
+    const char* name;
+    int edit;
+    const char* key;
+    unsigned message;
+    int unit, other;
+    const char* column;
+    const char* typed[2];       // English, German
+    const char* inOther[2];     // shown in the other unit
+    double stored;              // what Save stores
+    const char* shownBack[2];   // the field back in its unit, and after the save: the decimals of the unit
+  } const fields[] = {
+      {"load", CProjectDlg::IDC_RATED_LOAD, "Units/Load", kUnitLoadChanged, LOAD_KG, LOAD_TNSH, "ratedLoad",
+       {"633", "633"}, {"0.70", "0,70"}, 633.0, {"633", "633"}},
+      {"speed", CProjectDlg::IDC_RATED_SPEED, "Units/Speed", kUnitSpeedChanged, SPEED_MS, SPEED_FPS, "ratedSpeed",
+       {"1.625", "1,625"}, {"5.3", "5,3"}, 1.625, {"1.62", "1,62"}},
+  };
+  AddProject(1, "Alpha");
+  Open();
+  for (const bool german : {false, true}) {
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", german ? ".de.txt" : ".en.txt")));
+    for (const FIELD& f : fields) {
+      for (const bool savedInOther : {false, true}) {
+        SCOPED_TRACE(std::string(german ? "German, " : "English, ") + f.name + (savedInOther ? ", saved in the other unit" : ""));
+        ASSERT_TRUE(Exec("UPDATE Projekte SET ratedSpeed = 1.0, ratedLoad = 500 WHERE DataID = 1"));
+        QSettings().setValue(f.key, f.unit);
+        m_page->OnTreeSelectProject(0, -1);
+        Select(1);
+        QLineEdit* edit = Edit(f.edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, f.typed[german]);
+        QSettings().setValue(f.key, f.other);
+        Send(f.message, f.other, f.unit);
+        EXPECT_EQ(edit->text(), f.inOther[german]);
+        EXPECT_TRUE(SaveEnabled());
+        if (!savedInOther) {
+          QSettings().setValue(f.key, f.unit);
+          Send(f.message, f.unit, f.other);
+          EXPECT_EQ(edit->text(), f.shownBack[german]);
+        }
+        Button(CProjectDlg::IDC_SAVE)->click();
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(static_cast<float>(Column(1, f.column).toDouble()), static_cast<float>(f.stored));
+        if (!savedInOther) EXPECT_EQ(edit->text(), f.shownBack[german]);
+        EXPECT_FALSE(SaveEnabled());
+        QSettings().remove(f.key);
+      }
+    }
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+}
+
 TEST_F(ProjectPageHandlers, ChangedLimitSetsKeepTheSelectedSetOrNoneWhenItWasDeleted) {
   AddProject(1, "Alpha");
   Open();

@@ -286,6 +286,7 @@ TEST(MorvaskRotatingParts, CloseSavesOnlyTheChangedDiameters) {
   SendMessage(f.view, WM_TAB_CLOSE, 3, 1);
   DeliverPostedMessages();
   ASSERT_EQ(f.main.saved.size(), 1u);
+  EXPECT_EQ(f.main.savedColumns[0], QStringList{QStringLiteral("DiaCarRoller")});
   const PROJECTRECORD& saved = f.main.saved[0];
   EXPECT_DOUBLE_EQ(saved.DiaCarRoller, 120.0);
   const PROJECTRECORD opened = PARTSVIEW::SheaveProject();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QElapsedTimer>
 #include <QFile>
@@ -315,21 +316,28 @@ TEST(MorvaskView, CloseWithoutEditsSavesNothing) {
   EXPECT_EQ(*f.main.closed, (std::pair<WPARAM, LPARAM>{5, 6}));
 }
 
-// An edit made on the project page while the view was open survives the close.
-TEST(MorvaskView, CloseSavesOnlyTheViewsEditsOverTheCurrentRow) {
+// The view edits the project's one copy: a name saved on the project page while the view is
+// open stays, and the close asks to save only the column the view changed.
+TEST(MorvaskView, CloseSavesOnlyWhatTheViewChangedInTheProjectsCopy) {
   PROJECTRECORD project;
   project.DataID = 9;
   project.Name = QStringLiteral("Tower A");
   project.DiaTraction = 500.0;
   RIDEVIEWFIXTURE f(QStringLiteral("/nonexistent/ride.tml"), project);
-  PROJECTRECORD row = project;
-  row.Name = QStringLiteral("Tower A, renamed");
-  f.view->SetProjectRowReader([row](int) { return std::optional<PROJECTRECORD>(row); });
-  f.view->EditedProject().DiaTraction = 640.0;
+  const std::shared_ptr<CProjectCopy> copy = FindProjectCopy(9);
+  ASSERT_NE(copy, nullptr);
+  PROJECTRECORD renamed = copy->Record();
+  renamed.Name = QStringLiteral("Tower A, renamed");
+  const int page = 0;  // stands for the project page's Save
+  copy->SavedEdits(renamed, {QStringLiteral("Name")}, &page);
+  EXPECT_EQ(f.view->EditedProject().Name, renamed.Name);
+  f.view->FillRotatingParts();
+  qobject_cast<QLineEdit*>(f.view->Control(1067))->setText(QStringLiteral("640"));
+  EXPECT_EQ(copy->Record().DiaTraction, 640.0);
   SendMessage(f.view, WM_TAB_CLOSE, 1, 2);
   QCoreApplication::processEvents();
   ASSERT_EQ(f.main.saved.size(), 1u);
-  EXPECT_EQ(f.main.savedMasks[0], 0x02);
+  EXPECT_EQ(f.main.savedColumns[0], QStringList{QStringLiteral("DiaTraction")});
   EXPECT_EQ(f.main.saved[0].Name, QStringLiteral("Tower A, renamed"));
   EXPECT_EQ(f.main.saved[0].DiaTraction, 640.0);
   EXPECT_TRUE(f.main.closed.has_value());

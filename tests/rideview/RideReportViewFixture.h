@@ -62,7 +62,6 @@ protected:
     ref.kind = MEASKIND_RIDE;
     ref.project = project;
     m_view->SetMeasurement(ref);
-    m_view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
     m_view->OnInitDialog();
     m_view->resize(1200, 900);
     m_main.show();

@@ -64,13 +64,17 @@ public:
 // The main window as far as the view talks to it.
 class CRideMainStandIn : public QWidget {
 public:
-  std::vector<PROJECTRECORD> saved;
+  std::vector<PROJECTRECORD> saved;  // the project's copy as it was asked to be saved
+  std::vector<QStringList> savedColumns;  // its columns changed since they were last saved
   std::vector<int> savedMasks;
   std::optional<std::pair<WPARAM, LPARAM>> closed;
 
 private:
   LRESULT OnSave(PROGRAMMESSAGE& msg) {
-    if (const PROJECTRECORD* record = msg.Payload<PROJECTRECORD>()) saved.push_back(*record);
+    if (const auto* copy = msg.Payload<std::shared_ptr<CProjectCopy>>()) {
+      saved.push_back((*copy)->Record());
+      savedColumns.push_back((*copy)->Unsaved());
+    }
     savedMasks.push_back(static_cast<int>(msg.lParam));
     return 0;
   }
@@ -119,7 +123,6 @@ struct RIDEVIEWFIXTURE {
     ref.kind = 7;
     ref.project = project;
     view->SetMeasurement(ref);
-    view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
     view->OnInitDialog();
     view->resize(1000, 800);
   }

@@ -89,7 +89,6 @@ int main(int argc, char** argv) {
   ref.project.SuspIn = 2, ref.project.SuspOut = 1, ref.project.GearOut = 1, ref.project.GearIn = 1;
   ref.project.DiaTraction = 500.0, ref.project.DiaCWRoller = 100.0;
   view->SetMeasurement(ref);
-  view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
   view->OnInitDialog();
   view->resize(main.size());
   main.show();

@@ -112,7 +112,6 @@ protected:
     ref.measName = QStringLiteral("Ride 1");
     ref.project = YXTestProject();
     m_view->SetMeasurement(ref);
-    m_view->SetProjectRowReader([](int) { return std::optional<PROJECTRECORD>(); });
     if (init) {
       m_view->OnInitDialog();
       m_view->resize(1200, 900);

@@ -57,7 +57,18 @@ CNadrEval* CNadrTestRunner::Eval(int index) const noexcept {
 
 void CNadrTestRunner::ClearEvaluated() {
   if (IsRunning()) return;
-  for (SINGLENADRTESTITEM& test : m_tests) test.evaluated = false;
+  for (std::size_t i = 0; i < m_tests.size(); ++i) {
+    m_tests[i].evaluated = false;
+    // The brake tests evaluated again give the unintended-movement tests their brake force anew.
+    if (m_tests[i].type == NADRTEST_UIM) ForgetUimBrakeForce(i);
+  }
+}
+
+void CNadrTestRunner::ForgetUimBrakeForce(std::size_t index) {
+  CNadrEval* uim = m_evals[index].get();
+  if (uim == nullptr) return;
+  uim->uim.brakeForceUsed = 0.0;
+  uim->uim.brakeForceUsedSet = false;
 }
 
 bool CNadrTestRunner::RemoveTest(int index) {
@@ -71,10 +82,8 @@ bool CNadrTestRunner::RemoveTest(int index) {
   m_evals[static_cast<std::size_t>(index)].reset();
   if (test->type != NADRTEST_EMERGENCY_BRAKE) return true;
   for (std::size_t j = 0; j < m_tests.size(); ++j) {
-    CNadrEval* uim = m_evals[j].get();
-    if (m_tests[j].type != NADRTEST_UIM || uim == nullptr) continue;
-    uim->uim.brakeForceUsed = 0.0;
-    uim->uim.brakeForceUsedSet = false;
+    if (m_tests[j].type != NADRTEST_UIM || m_evals[j] == nullptr) continue;
+    ForgetUimBrakeForce(j);
     m_tests[j].evaluated = false;
   }
   for (std::size_t j = 0; j < m_tests.size(); ++j) {

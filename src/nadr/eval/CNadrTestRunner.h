@@ -85,7 +85,8 @@ public:
   // while a thread runs.
   bool RemoveTest(int index);
 
-  // Clears the evaluated flags, so that the next evaluation runs every test again.
+  // Clears the evaluated flags, so that the next evaluation runs every test again; the
+  // unintended-movement tests take their brake force from the brake tests of that run.
   void ClearEvaluated();
   // Puts the lift data into every evaluation object, as the loader does; false (nothing
   // changed) while a thread runs.
@@ -99,6 +100,8 @@ private:
   // The brake result's first-run force of an emergency-brake test lowers the brake force
   // used of every valid unintended-movement test.
   void LowerUimBrakeForce(const CNadrEval& brakeTest);
+  // Test `index` (an unintended-movement test) has no brake force from a brake test yet.
+  void ForgetUimBrakeForce(std::size_t index);
 
   QObject* m_receiver;  // outlives the runner (the view owns it)
   std::vector<SINGLENADRTESTITEM> m_tests;

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <utility>
+#include <variant>
 
 #include "charts/CChartCtrl.h"
 #include "controls/CColorStatic.h"
@@ -32,6 +33,7 @@
 #include "platform/TabOrder.h"
 #include "platform/WindowMessages.h"
 #include "projects/CProjectRecordWriter.h"
+#include "projects/ProjectColumns.h"
 
 namespace {
 // The edits of the header lines, in the order of NADRHEADERLINE.
@@ -143,13 +145,33 @@ constexpr int kNadrReportChartWidth = 1187;
 constexpr int kNadrReportChartHeight = 500;
 constexpr int kNadrColumnVerdict = 3;
 
+// Whether the project's numbers that the tests are evaluated and shown with differ: every
+// column but the texts (names, address, comment, folder) and the measured static pressure at
+// rated load, which the evaluation itself stores.
+bool NadrEvaluationNumbersDiffer(const PROJECTRECORD& a, const PROJECTRECORD& b) {
+  for (const PROJECTCOLUMN& column : kProjectColumns) {
+    if (std::holds_alternative<QString PROJECTRECORD::*>(column.field) ||
+        QLatin1String(column.name) == QLatin1String("hyd_static_meas_pressure"))
+      continue;
+    if (std::visit([&](auto field) { return a.*field != b.*field; }, column.field)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent)
     : CNADRA17ViewDlg(request, parent, NADRTESTSOURCE::ProjectFile) {}
 
 CNADRA17ViewDlg::CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent, NADRTESTSOURCE source)
-    : QWidget(parent), m_measurement(request) {
+    : QWidget(parent), m_measurement(request), m_project(OpenProjectCopy(request.project)) {
+  // The project's copy holds its numbers, newer than the request's when another window has
+  // the project open.
+  m_measurement.project = m_project->Record();
+  m_evaluatedWith = m_measurement.project;
+  m_projectChanged = connect(m_project.get(), &CProjectCopy::Changed, this,
+                             [this](const QStringList& columns, const void* editor) { OnProjectCopyChanged(columns, editor); });
+  m_projectSaved = connect(m_project.get(), &CProjectCopy::Saved, this, [this] { EvaluateIfNumbersChanged(); });
   BuildControls();
   LayOut();
   KeepTabOrder();
@@ -327,9 +349,14 @@ void CNADRA17ViewDlg::LoadTests() {
   m_runner.SetTests(std::move(setup.tests));
   m_pList->GroupByColumn(1);
 
+  StartLoadingTests();
+}
+
+void CNADRA17ViewDlg::StartLoadingTests() {
   // The loader gets the lift data by value; the defaults of the ratio are set here, where the
   // record lives.
-  if (ApplyNadrSuspensionDefaults(m_measurement.project)) MarkChanged({"SuspIn", "SuspOut"});
+  ChangeProject([](PROJECTRECORD& r) { ApplyNadrSuspensionDefaults(r); });
+  m_evaluatedWith = m_measurement.project;
   m_runner.StartLoading(NadrLiftParametersOf(m_measurement.project, m_safetyGearType));
 }
 
@@ -346,16 +373,27 @@ LRESULT CNADRA17ViewDlg::OnEvalState(WPARAM wParam, LPARAM lParam) {
       SetStatus(IDI_NEUTRAL, problem, false, true);
       SetStandardRadios(m_standard, false);
       CollectReportSensors();
+      if (m_bEvaluateAgain) {
+        // The numbers changed while the recordings were loaded: they are evaluated with the new.
+        m_bEvaluateAgain = false;
+        m_evaluatedWith = m_measurement.project;
+        m_runner.SetLiftParameters(NadrLiftParametersOf(m_measurement.project, m_safetyGearType));
+      }
       if (lParam == NADREVAL_LOADED) m_runner.StartEvaluation();
       break;
     case NADREVAL_EVALUATING:
       SetStatus(IDI_NEUTRAL, UiTextOfId(kNadrTextEvaluating), true, true);
       break;
     case NADREVAL_DONE:
+      if (m_bEvaluateAgain) {
+        EvaluateAgain();
+        break;
+      }
       SetStatus(IDI_DONE, problem.isEmpty() ? UiTextOfId(kNadrTextEvaluationDone) : problem, false, true);
       Control(IDC_PRINT)->setEnabled(true);
       Control(IDC_EMAIL)->setEnabled(true);
       SetStandardRadios(m_standard, true);
+      if (const auto waiting = std::exchange(m_reportWaiting, nullptr)) (this->*waiting)();
       break;
     case NADREVAL_TEST_EVALUATED:
       OnTestEvaluated(static_cast<int>(wParam));
@@ -395,6 +433,7 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
     m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
     m_pList->SetCheck(row, true);
     m_pList->viewport()->update();
+    if (index == m_nShownTest && row >= 0) OnTestActivate(row);
     return;
   }
   if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = true;
@@ -404,20 +443,16 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
     StoreMeasuredStaticPressure(m_runner.Eval(index));
   m_pList->SetCheck(row, true);
   m_pList->viewport()->update();
+  // Evaluated again (the project's numbers changed): the panel shows the new result.
+  if (index == m_nShownTest && row >= 0) OnTestActivate(row);
 }
 
 void CNADRA17ViewDlg::StoreMeasuredStaticPressure(const CNadrEval* staticPressureTest) {
-  const PROJECTRECORD before = m_measurement.project;
-  if (staticPressureTest == nullptr) {
-    if (before.hyd_static_meas_pressure == 0) return;
-    m_measurement.project.hyd_static_meas_pressure = 0;
-  } else if (!ApplyNadrStaticPressure(m_measurement.project, staticPressureTest->hydStaticPressure.mean)) {
-    return;
-  }
-  if (before.SuspIn != m_measurement.project.SuspIn || before.SuspOut != m_measurement.project.SuspOut)
-    MarkChanged({"SuspIn", "SuspOut"});
-  MarkChanged({"hyd_static_meas_pressure"});
-  SaveChangedColumns(PROJSAVE_HYDRAULIC, true);
+  const QStringList changed = ChangeProject([staticPressureTest](PROJECTRECORD& r) {
+    if (staticPressureTest == nullptr) r.hyd_static_meas_pressure = 0;
+    else ApplyNadrStaticPressure(r, staticPressureTest->hydStaticPressure.mean);
+  });
+  if (!changed.isEmpty()) SaveChangedColumns(PROJSAVE_HYDRAULIC, true);
 }
 
 void CNADRA17ViewDlg::ReevaluateRemovedDependants() {
@@ -444,9 +479,65 @@ void CNADRA17ViewDlg::SyncTestStates() {
   m_evaluatedArrived.resize(m_runner.Tests().size(), false);
 }
 
-void CNADRA17ViewDlg::MarkChanged(std::initializer_list<const char*> columns) {
-  for (const char* column : columns)
-    if (!m_changedColumns.contains(QLatin1String(column))) m_changedColumns << QLatin1String(column);
+// ---- the project's numbers
+
+QStringList CNADRA17ViewDlg::ChangeProject(const std::function<void(PROJECTRECORD&)>& change) {
+  const QStringList changed = m_project->Change(change, this);
+  m_measurement.project = m_project->Record();
+  return changed;
+}
+
+void CNADRA17ViewDlg::OnProjectCopyChanged(const QStringList& columns, const void* editor) {
+  if (m_bLeft) return;
+  m_measurement.project = m_project->Record();
+  // The view's own edits are shown already; they are evaluated once saved.
+  if (editor == this) return;
+  ShowProjectNumbers(columns);
+  EvaluateIfNumbersChanged();
+}
+
+void CNADRA17ViewDlg::ShowProjectNumbers(const QStringList&) { ShowProjectPanel(); }
+
+void CNADRA17ViewDlg::EvaluateIfNumbersChanged() {
+  if (!m_bLeft && NadrEvaluationNumbersDiffer(m_evaluatedWith, m_measurement.project)) EvaluateAgain();
+}
+
+void CNADRA17ViewDlg::EvaluateAgain() {
+  if (m_runner.Tests().empty()) {
+    m_evaluatedWith = m_measurement.project;  // nothing to evaluate
+    return;
+  }
+  // The report waits for the evaluation of the numbers shown.
+  Control(IDC_PRINT)->setEnabled(false);
+  Control(IDC_EMAIL)->setEnabled(false);
+  if (m_runner.IsRunning()) {
+    m_bEvaluateAgain = true;
+    return;
+  }
+  m_bEvaluateAgain = false;
+  ClearResultPanel();
+  SetStatus(IDI_NEUTRAL, QString(), false, true);
+  SetStandardRadios(m_standard, false);
+  m_runner.ClearEvaluated();
+  m_resultReady.assign(m_resultReady.size(), false);
+  m_evaluatedArrived.assign(m_evaluatedArrived.size(), false);
+  ChangeProject([](PROJECTRECORD& r) { ApplyNadrSuspensionDefaults(r); });
+  m_evaluatedWith = m_measurement.project;
+  m_runner.SetLiftParameters(NadrLiftParametersOf(m_measurement.project, m_safetyGearType));
+  for (int row = 0; row < m_pList->GetItemCount(); ++row) {
+    m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("0 %"));
+    m_pList->SetItemText(row, kNadrColumnVerdict, QString());
+  }
+  m_runner.StartEvaluation();
+}
+
+bool CNADRA17ViewDlg::WaitForEvaluation(void (CNADRA17ViewDlg::*command)()) {
+  if (m_runner.Tests().empty()) return false;
+  if (!m_runner.IsRunning() && !m_bEvaluateAgain && !NadrEvaluationNumbersDiffer(m_evaluatedWith, m_measurement.project))
+    return false;
+  m_reportWaiting = command;
+  if (!m_runner.IsRunning()) EvaluateAgain();
+  return true;
 }
 
 // ---- saving and closing
@@ -471,9 +562,9 @@ bool CNADRA17ViewDlg::SaveReportHeaderLines() {
 
 void CNADRA17ViewDlg::SaveChangedColumns(int mask, bool post) {
   QWidget* main = window();
-  if (m_changedColumns.isEmpty() || main == nullptr || main == this) return;
-  MessagePayloadPtr payload =
-      MakeMessagePayload(PROJECTRECORDCOLUMNS{m_measurement.project, std::exchange(m_changedColumns, {})});
+  if (m_project->Unsaved().isEmpty() || main == nullptr || main == this) return;
+  // The copy goes with the message, so that it is saved even when the view has gone by then.
+  MessagePayloadPtr payload = MakeMessagePayload(m_project);
   if (post) PostMessage(main, WM_SAVE_PROJECT_DATA, 0, mask, std::move(payload));
   else SendMessage(main, WM_SAVE_PROJECT_DATA, 0, mask, std::move(payload));
 }
@@ -481,6 +572,9 @@ void CNADRA17ViewDlg::SaveChangedColumns(int mask, bool post) {
 void CNADRA17ViewDlg::SaveOnLeaving() {
   if (m_bLeft) return;
   m_bLeft = true;
+  disconnect(m_projectChanged);
+  disconnect(m_projectSaved);
+  m_reportWaiting = nullptr;
   m_runner.Stop();
   SaveReportHeaderLines();
   SaveChangedColumns(PROJSAVE_ALL, false);

@@ -11,8 +11,14 @@
 //
 // Messages: WM_NADR_EVAL_STATE from the threads (OnEvalState); WM_TAB_CLOSE from the main
 // window: the threads are stopped and joined, the header lines saved, the project columns
-// the view changed sent with WM_SAVE_PROJECT_DATA, then WM_TAB_CLOSED answered. A view
-// destroyed without the handshake (the program ends) saves the same way.
+// changed since they were last saved sent with WM_SAVE_PROJECT_DATA, then WM_TAB_CLOSED
+// answered. A view destroyed without the handshake (the program ends) saves the same way.
+//
+// The project's numbers are those of its one copy (CProjectCopy), which the project page and
+// every other view of the project share. When another editor changes them, or a change is
+// saved, the view shows the new numbers and evaluates its tests again with them; a report
+// asked for before that evaluation has ended is printed once it has, so the view always shows
+// and prints the numbers its verdicts were judged with.
 #include <QString>
 #include <QStringList>
 #include <QPoint>
@@ -24,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "nadr/eval/CNadrTestRunner.h"
@@ -31,6 +38,7 @@
 #include "nadr/eval/NadrProjectPanel.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
+#include "projects/CProjectCopy.h"
 #include "projects/MeasurementRef.h"
 
 struct DIALOGUNITS;
@@ -93,8 +101,8 @@ public:
   QWidget* Control(int id) const;
   // The status line as shown ("" when hidden).
   QString StatusText() const;
-  // The project columns the view changed since it last saved them.
-  const QStringList& ChangedColumns() const noexcept { return m_changedColumns; }
+  // The project's columns changed since they were last saved (by this view or another editor).
+  QStringList ChangedColumns() const { return m_project->Unsaved(); }
 
   // Shows the status area: the busy animation by `animate`, `text` when not empty, the icon
   // `iconId` (IDI_DONE or IDI_NEUTRAL; 0 hides it); `show` false hides all three.
@@ -229,16 +237,20 @@ protected:
   enum class NADRTESTSOURCE { ProjectFile, DerivedView };
   CNADRA17ViewDlg(const MEASUREMENTREF& request, QWidget* parent, NADRTESTSOURCE source);
 
-  // The view's project record (the derived view's panel edits it).
-  PROJECTRECORD& Project() noexcept { return m_measurement.project; }
-  // Notes columns the view changed; they go with the view's next save, when it closes at the
-  // latest.
-  void MarkChanged(std::initializer_list<const char*> columns);
-  // Hands the record with the columns changed since the last save to the project page (sent,
-  // or posted when `post`; `mask` as WM_SAVE_PROJECT_DATA's) and forgets them: a later save
-  // writes only what changed after it, never an older copy of a column saved elsewhere since.
-  // Nothing changed, nothing is sent.
+  // The project's record as its copy holds it.
+  const PROJECTRECORD& Project() const noexcept { return m_measurement.project; }
+  // An edit of the view: `change` edits the project's copy; what it changed goes with the
+  // view's next save, when it closes at the latest. Answers the columns it changed.
+  QStringList ChangeProject(const std::function<void(PROJECTRECORD&)>& change);
+  // Asks the project page to save the project's columns changed since they were last saved
+  // (sent, or posted when `post`; `mask` as WM_SAVE_PROJECT_DATA's). Nothing changed, nothing
+  // is sent.
   void SaveChangedColumns(int mask, bool post);
+  // Another editor changed `columns` of the project: the view shows them. The hydraulic view
+  // shows its panel's fields too.
+  virtual void ShowProjectNumbers(const QStringList& columns);
+  // Starts the loader with the project's numbers (the ratio's defaults set first).
+  void StartLoadingTests();
   // Sizes the per-test states after tests were appended to the runner; existing states stay.
   void SyncTestStates();
   // A lasting remark for the status line, shown instead of the neutral texts.
@@ -262,6 +274,18 @@ private:
   void InsertListColumns();
   void BuildResultPanel(const DIALOGUNITS& du);
   void FillHeaderLines();
+  // The project panel's texts from the record and the facts of PROJDATA.TML.
+  void ShowProjectPanel();
+  // The project's copy changed or was saved.
+  void OnProjectCopyChanged(const QStringList& columns, const void* editor);
+  // Evaluates every test again when the numbers the tests were evaluated with have changed.
+  void EvaluateIfNumbersChanged();
+  // Evaluates every test again with the project's numbers as they are now; while a thread
+  // runs, once it has ended. Print and e-mail wait for it.
+  void EvaluateAgain();
+  // A report asked for while the evaluation is not that of the numbers shown: the evaluation
+  // runs, and `command` follows once it has ended. False when the report may go now.
+  bool WaitForEvaluation(void (CNADRA17ViewDlg::*command)());
   void SetControlText(int id, const QString& text);
   // Whether test `index` has a result the view may read (its evaluated state has arrived).
   bool ResultReady(int index) const;
@@ -316,7 +340,13 @@ private:
   std::vector<bool> m_evaluatedArrived;
   // Per result-panel control (1264..1266, 1214..1248): visible when the chart was enlarged.
   std::array<bool, 38> m_panelVisibleBeforeEnlarging{};
-  QStringList m_changedColumns;
+  // The project's one copy, and its record as the tests were last evaluated with it.
+  std::shared_ptr<CProjectCopy> m_project;
+  QMetaObject::Connection m_projectChanged, m_projectSaved;
+  PROJECTRECORD m_evaluatedWith;
+  bool m_bEvaluateAgain = false;                          // once the running thread has ended
+  int m_nShownTest = -1;  // the test last activated: its panel comes back with its new result
+  void (CNADRA17ViewDlg::*m_reportWaiting)() = nullptr;  // print or e-mail after the evaluation
   QString m_strSetupProblem;  // what went wrong while the list was built
   QString m_strReportFolder;  // the running report job's private folder
   ReportPreview m_reportPreview;

@@ -43,6 +43,7 @@ bool CNADRA17ViewDlg::ExportProjectArchive(const QString& path) {
 }
 
 void CNADRA17ViewDlg::OnEmailReport() {
+  if (WaitForEvaluation(&CNADRA17ViewDlg::OnEmailReport)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SaveReportHeaderLines();
   const NADRMAILREQUEST request = MailRequest();

@@ -45,9 +45,13 @@ void CNADRA17ViewDlg::ShowProjectData() {
   if (QTreeWidgetItem* header = m_pList->headerItem(); header != nullptr && m_pList->GetColumnCount() > kNadrProjectResultsColumn)
     header->setText(kNadrProjectResultsColumn, NadrResultsHeading(m_standard));
   SetStandardRadios(m_standard, false);
-  for (const auto& [id, text] : NadrProjectPanelTexts(m_measurement.project, facts, NadrPanelUnitsFromProfile()))
-    SetControlText(id, text);
+  ShowProjectPanel();
   FillHeaderLines();
+}
+
+void CNADRA17ViewDlg::ShowProjectPanel() {
+  for (const auto& [id, text] : NadrProjectPanelTexts(m_measurement.project, m_facts, NadrPanelUnitsFromProfile()))
+    SetControlText(id, text);
 }
 
 void CNADRA17ViewDlg::CollectReportSensors() {
@@ -90,30 +94,13 @@ void CNADRA17ViewDlg::SetStandard(std::uint8_t standard) {
     ShowMessageBox(this, text, QString(), MB_OK | MB_ICONERROR);
     return;
   }
-  if (m_measurement.project.typeSafeties != gearType) {
-    m_measurement.project.typeSafeties = gearType;
-    MarkChanged({"typeSafeties"});
-  }
+  ChangeProject([gearType](PROJECTRECORD& r) { r.typeSafeties = gearType; });
   ShowProjectData();  // the standard and the gear type as the file now holds them
-  ClearResultPanel();
-  SetStatus(IDI_NEUTRAL, QString(), false, true);
-  Control(IDC_PRINT)->setEnabled(false);
-  Control(IDC_EMAIL)->setEnabled(false);
-
-  m_runner.ClearEvaluated();
   // The safety gear type may have changed with the standard.
   for (int i = 0; i < static_cast<int>(m_runner.Tests().size()); ++i) {
     SINGLENADRTESTITEM* test = m_runner.EditTest(i);
     test->noA17Verdict = test->type == NADRTEST_SAFETIES && m_safetyGearType == kNadrSafetyGearWithoutA17;
   }
-  m_resultReady.assign(m_resultReady.size(), false);
-  m_evaluatedArrived.assign(m_evaluatedArrived.size(), false);
-  if (ApplyNadrSuspensionDefaults(m_measurement.project)) MarkChanged({"SuspIn", "SuspOut"});
-  m_runner.SetLiftParameters(NadrLiftParametersOf(m_measurement.project, m_safetyGearType));
-  for (int row = 0; row < m_pList->GetItemCount(); ++row) {
-    m_pList->SetItemText(row, 2, QStringLiteral("0 %"));
-    m_pList->SetItemText(row, kNadrProjectResultsColumn, QString());
-  }
+  EvaluateAgain();
   SaveChangedColumns(PROJSAVE_ALL, false);
-  m_runner.StartEvaluation();
 }

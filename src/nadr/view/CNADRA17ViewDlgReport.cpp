@@ -46,6 +46,8 @@ int CNADRA17ViewDlg::ReportTemplateId() const {
 }
 
 void CNADRA17ViewDlg::OnPrintReport() {
+  // The report prints the numbers its figures and verdicts were evaluated with.
+  if (WaitForEvaluation(&CNADRA17ViewDlg::OnPrintReport)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SaveReportHeaderLines();
   {

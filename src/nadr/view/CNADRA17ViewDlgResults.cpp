@@ -127,6 +127,7 @@ void CNADRA17ViewDlg::OnTestActivate(int row) {
   const std::intptr_t data = m_pList->GetItemData(row);
   if (data < 0 || static_cast<std::size_t>(data) >= m_runner.Tests().size()) return;
   const int index = static_cast<int>(data);
+  m_nShownTest = index;
   ShowTestChart(index);
   // A test's result is read only once its evaluated state has arrived: until then the
   // evaluation thread may still be writing it.

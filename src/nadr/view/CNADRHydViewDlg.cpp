@@ -112,7 +112,7 @@ double HydStoredDouble(double display, double factor) { return static_cast<float
 CNADRHydViewDlg::CNADRHydViewDlg(const MEASUREMENTREF& request, QWidget* parent)
     : CNADRA17ViewDlg(request, parent, NADRTESTSOURCE::DerivedView), m_units(NadrHydPanelUnitsFromProfile()) {
   m_saveTimer.setSingleShot(true);
-  connect(&m_saveTimer, &QTimer::timeout, this, [this] { OnTimer(kSaveTimer); });
+  connect(&m_saveTimer, &QTimer::timeout, this, [this] { SaveIfDue(); });
   BuildHydraulicControls();
 }
 
@@ -328,25 +328,17 @@ void CNADRHydViewDlg::ShowNumberField(int id) {
 }
 
 bool CNADRHydViewDlg::StoreNumberField(int id, double value) {
-  PROJECTRECORD& r = Project();
-  auto store = [](auto& field, double stored) {
-    const auto typed = static_cast<std::remove_reference_t<decltype(field)>>(stored);
-    const bool changed = field != typed;
-    field = typed;
-    return changed;
-  };
-  bool changed = false;
-  switch (id) {
-    case IDC_RATED_LOAD: changed = store(r.ratedLoad, value); break;
-    case IDC_CAR_WEIGHT: changed = store(r.weightCar, value); break;
-    case IDC_STATIC_PRESSURE: changed = store(r.hyd_static_pressure, value); break;
-    case IDC_PISTON_AREA: changed = store(r.hyd_eff_area_total, value); break;
-    default: return false;
-  }
-  if (changed) {
-    MarkChanged({HydNumberFieldOf(id)->column});
-    if (m_bInitialised) RestartSaveTimer();
-  }
+  auto store = [value](auto& field) { field = static_cast<std::remove_reference_t<decltype(field)>>(value); };
+  const bool changed = !ChangeProject([&](PROJECTRECORD& r) {
+                          switch (id) {
+                            case IDC_RATED_LOAD: store(r.ratedLoad); break;
+                            case IDC_CAR_WEIGHT: store(r.weightCar); break;
+                            case IDC_STATIC_PRESSURE: store(r.hyd_static_pressure); break;
+                            case IDC_PISTON_AREA: store(r.hyd_eff_area_total); break;
+                            default: break;
+                          }
+                        }).isEmpty();
+  if (changed && m_bInitialised) RestartSaveTimer();
   return changed;
 }
 
@@ -367,11 +359,8 @@ void CNADRHydViewDlg::OnValueEdit(int id) {
   // A ratio of 0 or less means nothing; the evaluation would set it to 1 again.
   const std::optional<int> value = ParseNadrHydInteger(Edit(id)->text());
   if (!value || *value < 1) return;
-  int& field = id == IDC_SUSP_IN ? Project().SuspIn : Project().SuspOut;
-  if (field == *value) return;
-  field = *value;
-  MarkChanged({id == IDC_SUSP_IN ? "SuspIn" : "SuspOut"});
-  if (m_bInitialised) RestartSaveTimer();
+  const bool changed = !ChangeProject([&](PROJECTRECORD& r) { (id == IDC_SUSP_IN ? r.SuspIn : r.SuspOut) = *value; }).isEmpty();
+  if (changed && m_bInitialised) RestartSaveTimer();
 }
 
 void CNADRHydViewDlg::OnNumberFieldDone(int id, bool takeFocus) {
@@ -406,14 +395,44 @@ void CNADRHydViewDlg::OnNumberFieldDone(int id, bool takeFocus) {
 void CNADRHydViewDlg::OnElevatorType(int type) {
   if (m_bClosing) return;
   EnableSuspension(type != 1);
-  if (Project().Elevator_Type == type) return;
-  Project().Elevator_Type = type;
-  MarkChanged({"Elevator_Type"});
-  if (m_bInitialised) RestartSaveTimer();
+  const bool changed = !ChangeProject([type](PROJECTRECORD& r) { r.Elevator_Type = type; }).isEmpty();
+  if (changed && m_bInitialised) RestartSaveTimer();
 }
 
 void CNADRHydViewDlg::RestartSaveTimer() {
+  m_saveDue = SaveClockMs() + kSaveDelayMs;
   m_saveTimer.start(CClock::Get().RealMs(kSaveDelayMs));
+}
+
+std::int64_t CNADRHydViewDlg::SaveClockMs() const { return m_saveClock ? m_saveClock() : CClock::Get().TickMs(); }
+
+bool CNADRHydViewDlg::SaveIfDue() {
+  if (!m_saveTimer.isActive() && !m_saveDue) return false;
+  const std::int64_t now = SaveClockMs();
+  if (m_saveDue && now < *m_saveDue) {
+    m_saveTimer.start(CClock::Get().RealMs(*m_saveDue - now));
+    return false;
+  }
+  m_saveTimer.stop();
+  m_saveDue.reset();
+  OnTimer(kSaveTimer);
+  return true;
+}
+
+void CNADRHydViewDlg::ShowProjectNumbers(const QStringList& columns) {
+  // Another editor's change, in the fields it concerns; what was being typed there gives way.
+  for (const HYDNUMBERFIELD& field : kHydNumberFields)
+    if (columns.contains(QLatin1String(field.column))) ShowNumberField(field.id);
+  const PROJECTRECORD& r = Project();
+  if (columns.contains(QLatin1String("SuspIn"))) SetEditText(IDC_SUSP_IN, QString::number(r.SuspIn));
+  if (columns.contains(QLatin1String("SuspOut"))) SetEditText(IDC_SUSP_OUT, QString::number(r.SuspOut));
+  if (columns.contains(QLatin1String("Elevator_Type"))) {
+    const bool direct = r.Elevator_Type == 1;
+    static_cast<QRadioButton*>(HydControl(IDC_DIRECT))->setChecked(direct);
+    static_cast<QRadioButton*>(HydControl(IDC_INDIRECT))->setChecked(!direct);
+    EnableSuspension(!direct);
+  }
+  CNADRA17ViewDlg::ShowProjectNumbers(columns);
 }
 
 void CNADRHydViewDlg::OnTimer(int id) {
@@ -452,7 +471,7 @@ void CNADRHydViewDlg::OnHydDetails() {
   dlg.m_nAreaDecimals = m_units.areaDecimals;
   dlg.m_dAreaFactor = m_units.areaFactor;
   dlg.m_dDiameterFactor = m_units.diameterFactor;
-  PROJECTRECORD& r = Project();
+  const PROJECTRECORD& r = Project();
   dlg.m_nJacks = r.hyd_noof_pistons;
   dlg.m_dPistonArea = r.hyd_eff_area_piston * m_units.areaFactor;
   dlg.m_dPistonDiameter = r.hyd_dia_piston * m_units.diameterFactor;
@@ -463,19 +482,17 @@ void CNADRHydViewDlg::OnHydDetails() {
   const int area = NadrHydTruncated(dlg.m_dPistonArea / m_units.areaFactor).value_or(r.hyd_eff_area_piston);
   const int diameter = NadrHydTruncated(dlg.m_dPistonDiameter / m_units.diameterFactor).value_or(r.hyd_dia_piston);
   const int total = NadrHydTruncated(dlg.m_dTotalArea / m_units.areaFactor).value_or(r.hyd_eff_area_total);
-  const bool changed = r.hyd_noof_pistons != dlg.m_nJacks || r.hyd_eff_area_piston != area ||
-                       r.hyd_dia_piston != diameter || r.hyd_eff_area_total != total;
-  r.hyd_noof_pistons = dlg.m_nJacks;
-  r.hyd_eff_area_piston = area;
-  r.hyd_dia_piston = diameter;
-  r.hyd_eff_area_total = total;
+  const bool changed = !ChangeProject([&](PROJECTRECORD& edited) {
+                          edited.hyd_noof_pistons = dlg.m_nJacks;
+                          edited.hyd_eff_area_piston = area;
+                          edited.hyd_dia_piston = diameter;
+                          edited.hyd_eff_area_total = total;
+                        }).isEmpty();
   // The edit shows the total rounded; the stored total is the computed one.
   const QString totalText = NadrHydNumberText(dlg.m_dTotalArea, m_units.areaDecimals);
   SetEditText(IDC_PISTON_AREA, totalText);
   m_shownNumbers.Show(IDC_PISTON_AREA, total, totalText);
-  if (!changed) return;
-  MarkChanged({"hyd_noof_pistons", "hyd_eff_area_piston", "hyd_dia_piston", "hyd_eff_area_total"});
-  if (m_bInitialised) RestartSaveTimer();
+  if (changed && m_bInitialised) RestartSaveTimer();
 }
 
 void CNADRHydViewDlg::StopRecording() {
@@ -503,6 +520,7 @@ LRESULT CNADRHydViewDlg::OnHydTabClose(WPARAM wParam, LPARAM lParam) {
   for (const HYDNUMBERFIELD& field : kHydNumberFields) OnNumberFieldDone(field.id, false);
   m_bClosing = true;
   m_saveTimer.stop();
+  m_saveDue.reset();
   StopRecording();
   m_pending.clear();
   return OnTabClose(wParam, lParam);

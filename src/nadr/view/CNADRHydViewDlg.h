@@ -13,9 +13,11 @@
 // one it was given stands for the stored value behind its rounded text. One second (program
 // clock) after the last change the columns changed since the last save are sent to the main
 // window with WM_SAVE_PROJECT_DATA; what changed after that goes when the view ends (its tab
-// closed, or the program). A column saved is not sent again, so that a value saved elsewhere
-// since is kept. The user ID goes into DOV/PROJDATA.TML and the project tree's text of the
-// measurement (WM_TREE_SET_ITEM_TEXT).
+// closed, or the program). The record is the project's one copy, which the project page and
+// the other views share: a value saved elsewhere since replaces the view's in the copy and in
+// its field, and is never written over by the view. A value typed and typed back to the text
+// the field showed is no change. The user ID goes into DOV/PROJDATA.TML and the project
+// tree's text of the measurement (WM_TREE_SET_ITEM_TEXT).
 //
 // Tests: the scan lists the recordings and only this view's loader loads them (the base lists
 // none). A stored recording (WM_PRESSURE_FILE) becomes a new test that is loaded on the UI
@@ -30,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "nadr/view/CNADRA17ViewDlg.h"
@@ -94,6 +97,13 @@ public:
   QWidget* HydControl(int id) const;
   const NADRHYDPANELUNITS& Units() const noexcept { return m_units; }
   bool SaveTimerPending() const { return m_saveTimer.isActive(); }
+  // The save timer's turn: saves once its second of program time after the last change is up,
+  // else waits for the rest; false when nothing was due.
+  bool SaveIfDue();
+  // The clock the save's second is counted in, in milliseconds; the program clock unless a
+  // test sets its own.
+  using SaveClock = std::function<std::int64_t()>;
+  void SetSaveClock(SaveClock clock) { m_saveClock = std::move(clock); }
 
   void SetHydraulicLabels();
   void LoadHydraulicPanel();
@@ -164,7 +174,9 @@ private:
   void OnElevatorType(int type);
   void OnUserIdChanged();
   void RestartSaveTimer();
+  std::int64_t SaveClockMs() const;
   void OnTimer(int id);
+  void ShowProjectNumbers(const QStringList& columns) override;
   void EnableSuspension(bool enable);
   void AddTestRow(int index);
   // Appends the waiting recordings as tests and evaluates them, unless a thread works.
@@ -207,6 +219,8 @@ private:
   KindMenuRunner m_kindMenuRunner;
   std::map<int, QWidget*> m_hydControls;
   QTimer m_saveTimer;
+  std::optional<std::int64_t> m_saveDue;  // the save's time on the save clock
+  SaveClock m_saveClock;
   std::deque<PENDINGRECORDING> m_pending;
   DetailsRunner m_detailsRunner;
 

@@ -45,11 +45,7 @@ void CNADRHydViewDlg::ScanHydraulicTests() {
   LoadTestThread();
 }
 
-void CNADRHydViewDlg::LoadTestThread() {
-  // The loader gets the lift data by value; the ratio's defaults are set here, in the record.
-  if (ApplyNadrSuspensionDefaults(Project())) MarkChanged({"SuspIn", "SuspOut"});
-  Runner().StartLoading(NadrLiftParametersOf(Project(), SafetyGearType()));
-}
+void CNADRHydViewDlg::LoadTestThread() { StartLoadingTests(); }
 
 LRESULT CNADRHydViewDlg::OnPressureFile(PROGRAMMESSAGE& msg) {
   const std::optional<QString> path = msg.TakePayload<QString>();
@@ -89,7 +85,7 @@ void CNADRHydViewDlg::AppendPendingRecordings() {
     }
     SINGLENADRTESTITEM test = NadrHydraulicTestItem(recording.code, recording.path, index);
     auto eval = std::make_unique<CNadrEval>();
-    if (ApplyNadrSuspensionDefaults(Project())) MarkChanged({"SuspIn", "SuspOut"});
+    ChangeProject([](PROJECTRECORD& r) { ApplyNadrSuspensionDefaults(r); });
     ApplyNadrLiftParameters(*eval, NadrLiftParametersOf(Project(), SafetyGearType()));
     eval->LoadPressureFile(recording.path, 19);
     test.loaded = true;
