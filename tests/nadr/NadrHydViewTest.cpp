@@ -656,6 +656,7 @@ TEST_F(NadrHydView, ALoadSavedOnThePageWithinTheViewsSecondStays) {
     QTest::mouseClick(m_page->Control(CProjectDlg::IDC_SAVE), Qt::LeftButton);
     EXPECT_EQ(Stored().ratedLoad, 800.0);
     EXPECT_EQ(viewLoad->text(), "800");
+    KeepShot(m_main.get(), german ? "hydraulic-page-save-de" : "hydraulic-page-save-en");
 
     now = 1300;
     EXPECT_TRUE(view->SaveIfDue());
@@ -760,6 +761,7 @@ TEST_F(NadrHydView, ALoadSavedOnThePageIsWhatTheOpenViewEvaluatesAndPrints) {
     EXPECT_FALSE(after.contains("1000 kg")) << after.toStdString();
     EXPECT_TRUE(after.contains("4209")) << after.toStdString();
     EXPECT_FALSE(after.contains("3864")) << after.toStdString();
+    KeepFile(pdf, german ? "hydraulic-after-page-save-de.pdf" : "hydraulic-after-page-save-en.pdf");
 
     CloseTab();
     ASSERT_NE(OpenHyd(), nullptr);

@@ -188,6 +188,30 @@ protected:
     timer.start();
     while (timer.elapsed() < hold) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
+  // Keeps the picture of `window` at 1366 x 768, or a copy of the file at `path`, as `name` in
+  // the folder of QUILLON_SHOT_DIR when set (manual runs, for a look at several states of one
+  // test).
+  static void KeepShot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("QUILLON_SHOT_DIR");
+    if (folder.isEmpty()) return;
+    window->show();
+    window->resize(1366, 768);
+    // The window system's answer to a resize just shown may come later and size it otherwise:
+    // it is sized again once that has been handled.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_TRUE(testsupport::WaitUntil([window] { return window->size() == QSize(1366, 768); }));
+      QCoreApplication::processEvents();
+      window->resize(1366, 768);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(name + ".png")));
+  }
+  static void KeepFile(const QString& path, const QString& name) {
+    const QString folder = qEnvironmentVariable("QUILLON_SHOT_DIR");
+    if (folder.isEmpty()) return;
+    QFile::remove(QDir(folder).filePath(name));
+    EXPECT_TRUE(QFile::copy(path, QDir(folder).filePath(name)));
+  }
   QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
 
   std::unique_ptr<CQuillonDlg> m_main;

@@ -136,6 +136,8 @@ TEST_F(NadrViewTypedLoad, AnOpenViewPrintsTheLoadSavedOnThePage) {
       return PrintText({.bGermanTexts = language.german}).simplified();
     };
     m_pdf = QDir(m_folder).filePath("../copy.pdf");
+    m_main->show();
+    m_main->resize(1366, 768);
     ASSERT_NE(Open([](PROJECTRECORD& r) { NadrKindLift(r, 1600, 2230, 1260); }), nullptr);
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
     const QString before = print();
@@ -159,6 +161,9 @@ TEST_F(NadrViewTypedLoad, AnOpenViewPrintsTheLoadSavedOnThePage) {
     EXPECT_TRUE(after.contains(language.balance100)) << after.toStdString();
     EXPECT_EQ(after.count(language.passed), 1) << after.toStdString();  // the brake's; the movement has none
     EXPECT_FALSE(after.contains(language.failed)) << after.toStdString();
+    const QString lang = language.german ? "de" : "en";
+    KeepShot(m_main.get(), "inspection-after-page-save-" + lang);
+    KeepFile(m_pdf, "inspection-after-page-save-" + lang + ".pdf");
 
     // A view opened afresh prints the same.
     CloseTab();
