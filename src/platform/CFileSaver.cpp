@@ -155,6 +155,11 @@ bool CFileSaver::FlushPending() {
   return ok;
 }
 
+bool CFileSaver::WriteCollected() {
+  if (m_fd < 0 || Failed()) return false;
+  return FlushPending();
+}
+
 bool CFileSaver::seek(qint64 pos) {
   if (m_fd < 0 || pos < 0) return false;
   return QIODevice::seek(pos);

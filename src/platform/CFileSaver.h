@@ -45,6 +45,12 @@ public:
   bool Write(const char* data, qint64 size);
   bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
 
+  // Hands the bytes collected so far to the system, so that the temporary file reads back
+  // whole before the commit (an archive writer checks what it wrote); false with the reason.
+  bool WriteCollected();
+  // The temporary file while the save is open; empty before Open and after Commit or Cancel.
+  const QString& TemporaryPath() const noexcept { return m_strTemporary; }
+
   // Flushes, checks and renames onto the target; false with the reason, the target unchanged.
   bool Commit();
   // Gives the save up: the temporary file is removed, the target is untouched.

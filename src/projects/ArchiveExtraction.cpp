@@ -36,9 +36,6 @@ constexpr int kExtractCannotWriteText = 1461;      // %1 cannot be written: %2
 constexpr int kExtractCannotReadText = 1462;       // %1 cannot be read: %2
 constexpr int kExtractSizeText = 1463;             // %1 does not have the size the archive states
 constexpr int kExtractFreeSpaceText = 1466;        // not enough free space: %1 MB needed, %2 MB free
-constexpr int kExtractArchiveExpansionText = 1467;  // the files would expand to more than %1 times ...
-// "The entry "%1" would expand to more than %2 times its packed size ..."
-constexpr int kExpansionRefusedText = 1389;
 constexpr int kExtractFolderWithDataText = 1702;  // it names a folder but holds data
 constexpr int kExtractMethodText = 1703;          // it is packed with a compression method ... (%1)
 
@@ -49,12 +46,6 @@ bool IsInside(const QString& root, const QString& path) {
 
 QString Folded(const QStringList& parts, qsizetype count) {
   return parts.mid(0, count).join(QLatin1Char('/')).toCaseFolded();
-}
-
-// Whether a file entry states a size far beyond what its packed data can honestly hold (the
-// extraction never writes more than the stated size, so this bounds what it writes).
-bool ExpandsTooFar(const zip_stat_t& stat) {
-  return (stat.valid & ZIP_STAT_COMP_SIZE) && CProjectArchive::EntryExpandsTooFar(stat.size, stat.comp_size);
 }
 
 // A compression method as ZIP programs name it, else its number.
@@ -95,9 +86,8 @@ public:
   bool IsOpen() const { return m_fd >= 0; }
   int Error() const { return m_error; }
   bool Write(const char* data, qint64 size) { return WriteAllToFd(m_fd, data, size, m_error); }
-  void SetModified(const QDateTime& when) {
-    const qint64 ms = when.toMSecsSinceEpoch();
-    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000}};
+  void SetModified(qint64 secondsSinceEpoch) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(secondsSinceEpoch), 0}};
     ::futimens(m_fd, times);
   }
   bool Close() {
@@ -115,10 +105,6 @@ private:
 
 QString Megabytes(qint64 bytes) { return PrintfFixedForUser(static_cast<double>(bytes) / 1e6, 1); }
 }  // namespace
-
-QString ArchiveExpansionRefused() {
-  return UiTextOfId(kExtractArchiveExpansionText).arg(CProjectArchive::kMaxExpansionRatio);
-}
 
 QString NotEnoughSpaceForArchive(qint64 needed, qint64 available) {
   return UiTextOfId(kExtractFreeSpaceText).arg(Megabytes(needed), Megabytes(available));
@@ -143,11 +129,12 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
       return false;
     }
     const QString decoded = DecodeArchiveEntryName(QByteArray(raw));
-    const QString name = ShownArchiveEntryName(decoded);
+    // As the user reads it, made only for a refusal.
+    const auto name = [&decoded] { return ShownArchiveEntryName(decoded); };
     IMPORTENTRY entry{i, {}, 0, {}};
     QString why;
     if (!SplitArchiveEntryName(decoded, entry.path, why)) {
-      error = UiTextOfId(kExtractEntryRefusedText).arg(name, why);
+      error = UiTextOfId(kExtractEntryRefusedText).arg(name(), why);
       return false;
     }
     // Never imported, as never exported; whatever it holds stays out of the new project.
@@ -156,36 +143,32 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) < 0) {
-      error = UiTextOfId(kExtractCannotReadText).arg(name, ZipReadReason(zip_get_error(archive)));
+      error = UiTextOfId(kExtractCannotReadText).arg(name(), ZipReadReason(zip_get_error(archive)));
       return false;
     }
     const zip_uint32_t unixType = (attributes >> 16) & kZipUnixTypeMask;
     if (system == ZIP_OPSYS_UNIX && unixType == kZipUnixLink) {
-      error = EntryRefused(name, kExtractLinkText);
+      error = EntryRefused(name(), kExtractLinkText);
       return false;
     }
     // A folder is what the name says, as unzip, Python and the library take it: an entry
     // without the trailing '/' is a file whatever its attributes claim, and one with it that
     // holds data would lose that data.
     if (entry.path.folder && (!(stat.valid & ZIP_STAT_SIZE) || stat.size != 0)) {
-      error = EntryRefused(name, kExtractFolderWithDataText);
+      error = EntryRefused(name(), kExtractFolderWithDataText);
       return false;
     }
     if (!entry.path.folder) {
       if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0)) {
         const QString method = CompressionMethodName(stat.comp_method);
-        error = UiTextOfId(kExtractEntryRefusedText).arg(name, UiTextOfId(kExtractMethodText).arg(method));
+        error = UiTextOfId(kExtractEntryRefusedText).arg(name(), UiTextOfId(kExtractMethodText).arg(method));
         return false;
       }
       if (!(stat.valid & ZIP_STAT_SIZE) || stat.size > static_cast<zip_uint64_t>(CProjectArchive::kMaxTotalBytes)) {
-        error = EntryRefused(name, kExtractTooLargeText);
+        error = EntryRefused(name(), kExtractTooLargeText);
         return false;
       }
       entry.size = static_cast<qint64>(stat.size);
-      if (ExpandsTooFar(stat)) {
-        error = UiTextOfId(kExpansionRefusedText).arg(name).arg(CProjectArchive::kMaxExpansionRatio);
-        return false;
-      }
       totalBytes += entry.size;
       if (totalBytes > CProjectArchive::kMaxTotalBytes) {
         error = UiTextOfId(kExtractTooLargeTogetherText);
@@ -200,10 +183,10 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
         }
       }
     }
-    if (stat.valid & ZIP_STAT_MTIME) entry.modified = QDateTime::fromSecsSinceEpoch(stat.mtime);
+    if (stat.valid & ZIP_STAT_MTIME) entry.modified = static_cast<qint64>(stat.mtime);
     const QString key = Folded(entry.path.parts, entry.path.parts.size());
     if (names.contains(key)) {
-      error = EntryRefused(name, kExtractTwiceText);
+      error = EntryRefused(name(), kExtractTwiceText);
       return false;
     }
     names.insert(key);
@@ -216,9 +199,9 @@ bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint
   return true;
 }
 
-CArchiveExtraction::CArchiveExtraction(zip_t* archive, QString root, qint64 total, EXTRACTIONBOUNDS bounds,
+CArchiveExtraction::CArchiveExtraction(zip_t* archive, QString root, qint64 total, qint64 freeSpace,
                                        ProjectArchiveProgress progress, const std::atomic<bool>* cancel)
-    : m_pArchive(archive), m_strRoot(std::move(root)), m_nTotal(total), m_bounds(bounds), m_progress(std::move(progress)),
+    : m_pArchive(archive), m_strRoot(std::move(root)), m_nTotal(total), m_nFreeSpace(freeSpace), m_progress(std::move(progress)),
       m_pCancel(cancel), m_buffer(static_cast<size_t>(kChunk)) {}
 
 bool CArchiveExtraction::IsCancelRequested() {
@@ -294,12 +277,8 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
       error = UiTextOfId(kExtractSizeText).arg(shown);
       return false;
     }
-    if (m_bounds.expansion >= 0 && m_nDone + read > m_bounds.expansion) {
-      error = ArchiveExpansionRefused();
-      return false;
-    }
-    if (m_bounds.freeSpace >= 0 && m_nDone + read > m_bounds.freeSpace) {
-      error = NotEnoughSpaceForArchive(m_nTotal, m_bounds.freeSpace);
+    if (m_nFreeSpace >= 0 && m_nDone + read > m_nFreeSpace) {
+      error = NotEnoughSpaceForArchive(m_nTotal, m_nFreeSpace);
       return false;
     }
     if (!file.Write(m_buffer.data(), read)) {
@@ -314,7 +293,7 @@ bool CArchiveExtraction::Extract(const IMPORTENTRY& entry, QString& error) {
     error = UiTextOfId(kExtractSizeText).arg(shown);
     return false;
   }
-  if (entry.modified.isValid()) file.SetModified(entry.modified);
+  if (entry.modified) file.SetModified(*entry.modified);
   if (!file.Close()) {
     error = CannotWrite(shown, file.Error());
     return false;

@@ -7,13 +7,13 @@
 // as new under the name the archive spells. What was made is remembered by its name without
 // regard to case, so that a file and a folder whose names differ only in case refuse each
 // other as on the Windows file systems the archives come from.
-#include <QDateTime>
 #include <QHash>
 #include <QString>
 
 #include <zip.h>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "projects/ArchiveEntryName.h"
@@ -23,7 +23,9 @@ struct IMPORTENTRY {
   zip_uint64_t index = 0;
   ARCHIVEENTRYPATH path;
   qint64 size = 0;
-  QDateTime modified;
+  // Seconds since the epoch, as the library read the entry's time; no conversion to local time
+  // per entry, which asks the system for its zone file every time.
+  std::optional<qint64> modified;
 };
 
 // Checks every entry of the archive (see CProjectArchive::ImportProject); fills entries in
@@ -31,24 +33,16 @@ struct IMPORTENTRY {
 // refused.
 bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error);
 
-// The refusals of a whole archive, in the UI language: its files would expand beyond
-// CProjectArchive::ExpansionBound, or need more than the free space.
-QString ArchiveExpansionRefused();
+// The refusal of an archive whose files need more than the free space, in the UI language.
 QString NotEnoughSpaceForArchive(qint64 needed, qint64 available);
-
-// What one import may write in all: the bound of the archive's expansion and the free space
-// when it began. Negative: no bound of that kind.
-struct EXTRACTIONBOUNDS {
-  qint64 expansion = -1;
-  qint64 freeSpace = -1;
-};
 
 class CArchiveExtraction {
 public:
   // Extracts below root, an empty folder; progress counts bytes of `total`; `cancel` (may be
   // null) is looked at between entries and between blocks of one entry. The bytes written by
-  // all entries together never pass `bounds`.
-  CArchiveExtraction(zip_t* archive, QString root, qint64 total, EXTRACTIONBOUNDS bounds, ProjectArchiveProgress progress,
+  // all entries together never pass `freeSpace`, the disk's free space when the import began
+  // (negative: not known).
+  CArchiveExtraction(zip_t* archive, QString root, qint64 total, qint64 freeSpace, ProjectArchiveProgress progress,
                      const std::atomic<bool>* cancel);
 
   // Extracts one checked entry, making missing parent folders. Never replaces anything.
@@ -67,7 +61,7 @@ private:
   zip_t* m_pArchive;
   QString m_strRoot;
   qint64 m_nTotal;
-  EXTRACTIONBOUNDS m_bounds;
+  qint64 m_nFreeSpace;
   qint64 m_nDone = 0;  // bytes written by all entries so far
   ProjectArchiveProgress m_progress;
   const std::atomic<bool>* m_pCancel;

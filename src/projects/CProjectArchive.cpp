@@ -109,11 +109,8 @@ constexpr int kExportChangedText = 1734;
 // name differs from %2 only in case, and the import takes each name only once".
 constexpr int kExportNameRefusedText = 1736;
 constexpr int kExportNameTwiceText = 1737;
-// "The project's files pack more than %1 times smaller together ...", "%1 cannot be exported:
-// it packs more than %2 times smaller than it is ..." (what the import refuses as made to fill
-// the disk).
-constexpr int kExportPacksTooSmallText = 1738;
-constexpr int kExportFilePacksTooSmallText = 1739;
+// "The import would refuse the archive, so it was not written. %1" (the import's reason).
+constexpr int kExportImportRefusesText = 1834;
 // The files are deflated on up to this many threads, at most this many bytes ahead of the
 // archive being written; larger files are deflated while they are written.
 constexpr int kExportDeflateThreads = 4;
@@ -245,26 +242,17 @@ bool ImportTakesName(EXPORTWALK& walk, QHash<QString, QString>& taken, const QSt
   return true;
 }
 
-// Whether the import takes the archive as written (`archiveBytes` in all): no file expands
-// beyond what it takes of one entry, the files together not beyond what it takes of an archive
-// of that size. A file's packed size is known where it was deflated ahead; libzip deflates
-// the largest files itself and does not tell. False with the walk's error.
-bool ImportTakesWrittenArchive(EXPORTWALK& walk, qint64 archiveBytes) {
-  for (std::size_t i = 0; i < walk.listed.size(); ++i) {
-    const EXPORTWALK::LISTEDENTRY& file = walk.listed[i];
-    zip_stat_t stat;
-    if (file.folder || zip_stat_index(walk.archive, i, 0, &stat) != 0) continue;
-    if ((stat.valid & ZIP_STAT_SIZE) && (stat.valid & ZIP_STAT_COMP_SIZE) &&
-        CProjectArchive::EntryExpandsTooFar(stat.size, stat.comp_size)) {
-      walk.error = UiTextOfId(kExportFilePacksTooSmallText).arg(file.path).arg(CProjectArchive::kMaxExpansionRatio);
-      return false;
-    }
-  }
-  if (walk.totalBytes > CProjectArchive::ExpansionBound(archiveBytes)) {
-    walk.error = UiTextOfId(kExportPacksTooSmallText).arg(CProjectArchive::kMaxExpansionRatio);
-    return false;
-  }
-  return true;
+// Whether the import takes the archive written at `written` (the saver's temporary), read as
+// the import reads it: its layout, then every entry's check. False with the walk's error, the
+// import's reason with the archive named as the user chose it.
+bool ImportTakesWrittenArchive(EXPORTWALK& walk, const QString& written, const QString& archivePath) {
+  QString why;
+  const ZipPtr archive = OpenImportArchive(written, why);
+  std::vector<IMPORTENTRY> entries;
+  qint64 totalBytes = 0;
+  if (archive && CheckArchiveEntries(archive.get(), entries, totalBytes, why)) return true;
+  walk.error = UiTextOfId(kExportImportRefusesText).arg(why.replace(written, archivePath));
+  return false;
 }
 
 // Whether one more entry stays within what the import takes; else the walk's error names the
@@ -521,16 +509,6 @@ QString ImportLineReason(int line, const QString& why) {
 }
 }  // namespace
 
-qint64 CProjectArchive::ExpansionBound(qint64 archiveBytes) {
-  const qint64 ratio = static_cast<qint64>(kMaxExpansionRatio);
-  if (archiveBytes < 0 || archiveBytes > (kMaxTotalBytes - kArchiveExpansionAllowance) / ratio) return kMaxTotalBytes;
-  return archiveBytes * ratio + kArchiveExpansionAllowance;
-}
-
-bool CProjectArchive::EntryExpandsTooFar(quint64 size, quint64 packed) {
-  return size > packed * kMaxExpansionRatio + static_cast<quint64>(kExpansionAllowance);
-}
-
 QString CProjectArchive::GetProjectFolder(CProjectDatabase& db, int DataID) {
   PROJECTRECORD record;
   if (!CProjectTable::LoadProjectNodeRecord(db, DataID, record)) return {};
@@ -615,8 +593,9 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
     walk.skipInode = old.st_ino;
   }
   walk.projectFolder = QFileInfo(folder).canonicalFilePath();
-  zip_source_t* target = CreateSaverZipSource(saver, &openError, [&walk, &saver] {
-    return ExportedFilesUnchanged(walk) && ImportTakesWrittenArchive(walk, saver.size());
+  zip_source_t* target = CreateSaverZipSource(saver, &openError, [&walk, &saver, &archivePath] {
+    return ExportedFilesUnchanged(walk) && saver.WriteCollected() &&
+           ImportTakesWrittenArchive(walk, saver.TemporaryPath(), archivePath);
   });
   ZipPtr archive(target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
@@ -917,16 +896,15 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
   std::vector<IMPORTENTRY> entries;
   qint64 totalBytes = 0;
   if (!CheckArchiveEntries(archive.get(), entries, totalBytes, error)) return rollBack(error);
-  EXTRACTIONBOUNDS bounds;
-  bounds.expansion = ExpansionBound(QFileInfo(archivePath).size());
-  if (totalBytes > bounds.expansion) return rollBack(ArchiveExpansionRefused());
+  // What the entries state, against the disk; the extraction then holds every entry to its
+  // stated size and all of them to the free space.
+  qint64 freeSpace = -1;
   const QStorageInfo storage(folder);
-  if (storage.isValid() && storage.bytesAvailable() >= 0) bounds.freeSpace = storage.bytesAvailable();
-  if (bounds.freeSpace >= 0 && totalBytes > bounds.freeSpace)
-    return rollBack(NotEnoughSpaceForArchive(totalBytes, bounds.freeSpace));
+  if (storage.isValid() && storage.bytesAvailable() >= 0) freeSpace = storage.bytesAvailable();
+  if (freeSpace >= 0 && totalBytes > freeSpace) return rollBack(NotEnoughSpaceForArchive(totalBytes, freeSpace));
 
   if (progress) progress(0, totalBytes);
-  CArchiveExtraction extraction(archive.get(), folder, totalBytes, bounds, progress, cancel);
+  CArchiveExtraction extraction(archive.get(), folder, totalBytes, freeSpace, progress, cancel);
   for (const IMPORTENTRY& entry : entries) {
     if (extraction.Extract(entry, error)) continue;
     result.cancelled = extraction.Cancelled();

@@ -40,26 +40,11 @@ public:
   static constexpr qint64 kMaxEntries = 100000;
   static constexpr qint64 kMaxTotalBytes = qint64(64) << 30;     // all files together
   static constexpr qint64 kMaxDataFileBytes = qint64(16) << 20;  // JORPATAD.DAT
-  // A file may expand to at most this many times its packed size, plus the allowance. Deflate
-  // packs the files of real projects (recordings of every kind, their data files) 1 to 9 times
-  // and the text files among the test references at most 21 times; a run of zeros packs about
-  // 1000 times, which is what an archive made to fill the disk holds. The allowance lets small,
-  // mostly empty files through.
-  static constexpr quint64 kMaxExpansionRatio = 100;
-  static constexpr qint64 kExpansionAllowance = qint64(1) << 20;
-  // The files of the whole archive together may expand to at most kMaxExpansionRatio times
-  // the archive file's size, plus this allowance for small archives of mostly empty files;
-  // counted over what is really written, so that entries stating wrong sizes, many entries
-  // each within their own bound, or entries sharing packed data cannot pass it. An archive
-  // under 10 MB thus never writes more than 1 GB; a real project of 1 GB packs into 150 to
-  // 250 MB, far inside the bound.
-  static constexpr qint64 kArchiveExpansionAllowance = qint64(16) << 20;
-
-  // What an archive file of archiveBytes may write in all (at most kMaxTotalBytes).
-  static qint64 ExpansionBound(qint64 archiveBytes);
-  // Whether a file entry of `size` bytes packed into `packed` bytes would expand beyond
-  // kMaxExpansionRatio times its packed size plus kExpansionAllowance.
-  static bool EntryExpandsTooFar(quint64 size, quint64 packed);
+  // No bound is set on how far a file packs: a recording of a sensor at rest or of unused
+  // channels packs several hundred to a thousand times, and a live recording has no length
+  // limit. An archive made to fill the disk is refused by what its entries state (together
+  // at most kMaxTotalBytes and the free space) and by what is really written (no entry beyond
+  // its stated size, nothing beyond the free space).
 
   // The folder of the undeleted project DataID (<data root>/Projects/<DataDir>); empty when
   // there is no such project, DataDir is no plain folder name, or the database fails.
@@ -86,9 +71,10 @@ public:
   // export with its name and the reason: nothing is left out without a word. So do a name
   // that is no UTF-8, a file another program changed between the listing and the end of the
   // writing, and what the import would refuse: more than kMaxEntries entries or kMaxTotalBytes,
-  // names that differ only in case, are no path for it or that unzip writes otherwise, files
-  // deflated ahead that expand beyond EntryExpandsTooFar, all files beyond ExpansionBound of the
-  // archive's size.
+  // names that differ only in case, are no path for it or that unzip writes otherwise. The
+  // archive written is read back as the import reads it (its layout and every entry's check)
+  // before it takes the archive's name, so that no export leaves an archive its import
+  // refuses: the old archive stays and the error names the import's reason.
   // The project's own wear-monitor settings file stays out; any other one, whatever name or
   // link leads to it, fails the export naming the link and the file.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,
@@ -132,11 +118,9 @@ public:
   // holds more than one end record or that the ZIP library lists otherwise than the archive's
   // own directory does, in any field both tell, and entries the readers list under different
   // names or unpack by different methods (ArchiveOpen.h), more than kMaxEntries entries,
-  // more than kMaxTotalBytes, more than ExpansionBound of the archive's size or more bytes
-  // than the disk has free, a file that would expand beyond kMaxExpansionRatio (named in the
-  // error), and an archive without JORPATAD.DAT are refused. Entries are streamed and may not
-  // grow beyond their stated size; the writing stops before the bytes written in all would
-  // pass the expansion bound or the free space; what was extracted is flushed to the disk
+  // more than kMaxTotalBytes or more bytes than the disk has free (as the entries state them), and an archive without JORPATAD.DAT are refused, however well its
+  // files pack. Entries are streamed and may not grow beyond their stated size; the writing
+  // stops before the bytes written in all would pass the free space; what was extracted is flushed to the disk
   // before the row is unmarked. Every reason is a UI text. On any failure, and when `cancel` (may be null) is set during the
   // extraction, the new folder is removed and the row is checked to stay deleted (the error
   // says so when it cannot be). True when the project was created completely; result tells

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "platform/PlatformTexts.h"
 #include "platform/SaveTemporary.h"
 #include "support/FileSizeQuota.h"
+#include "support/FullDisk.h"
 #include "support/KilledWhileWriting.h"
 #include "support/PlatformTextsOfCatalogue.h"
 #include "support/ProcessBytesRead.h"
@@ -52,6 +54,10 @@
 #include "projects/DbErrorText.h"
 #include "projects/ImportLeftovers.h"
 #include "projects/ZipHelpers.h"
+#include "platform/COleDateTime.h"
+#include "tml/CTMLFileTAVContinousData.h"
+#include "tml/TAVParameters.h"
+#include "tml/TAVSensorEntry.h"
 
 namespace {
 
@@ -159,6 +165,40 @@ QByteArray Noise(int size, quint32 seed) {
   return bytes;
 }
 
+// A load recording of a lift at rest, `seconds` long, as the program records one from a load
+// device of versions 0.42 to 3.13 (twelve 16-bit channels at 100 Hz, no counter): six rope
+// channels each holding its load, six channels unused. Written as the recording thread writes
+// it, a minute of samples at a time.
+void WriteLoadRecordingAtRest(const QString& path, int seconds) {
+  constexpr float kVersion = 3.13f;
+  constexpr int kRate = 100;
+  constexpr int kRopes = 6;
+  CTMLFileTAVContinousData file;
+  file.m_Measurement.m_fVersion = kVersion;
+  std::array<TAVSENSORENTRY, CTMLTAVItemContinousData::kChannels> sensors{};
+  for (int c = 0; c < kRopes; ++c) {
+    sensors[static_cast<std::size_t>(c)].byActive = 1;
+    sensors[static_cast<std::size_t>(c)].byType = 2;
+  }
+  ASSERT_TRUE(file.m_Version.SetVersion(kVersion) && file.m_Parameters.SetParameters(TAVPARAMETERS{}) &&
+              file.m_SensorData.SetSensorData(sensors) && file.m_DateTime.SetDateTime(COleDateTime(2026, 11, 3, 9, 15, 0)) &&
+              file.m_Suspension.SetSuspension(1) && file.m_ID.SetID("LIFT AT REST"));
+  const auto layout = file.m_Measurement.GetLayout();
+  ASSERT_EQ(layout, CTMLTAVItemContinousData::Layout::B);
+  const std::uint32_t record = CTMLTAVItemContinousData::RecordSize(layout);
+  const std::int16_t loads[CTMLTAVItemContinousData::kChannels] = {412, 409, 415, 411, 408, 413};
+  std::vector<std::uint8_t> minute(static_cast<std::size_t>(60 * kRate) * record);
+  for (std::uint32_t i = 0; i < 60 * kRate; ++i)
+    CTMLTAVItemContinousData::WriteSample(layout, i, loads, minute.data() + static_cast<std::size_t>(i) * record);
+  ASSERT_TRUE(file.BeginStreamingSave(path)) << file.LastError().toStdString();
+  std::uint32_t bytes = 0;
+  for (int m = 0; m < seconds / 60; ++m) {
+    ASSERT_TRUE(file.Write(minute.data(), static_cast<std::int64_t>(minute.size())));
+    bytes += static_cast<std::uint32_t>(minute.size());
+  }
+  ASSERT_TRUE(file.EndStreamingSave(bytes)) << file.LastError().toStdString();
+}
+
 class ProjectArchive : public ProjectDbFixture {
 protected:
   void SetUp() override {
@@ -235,6 +275,38 @@ TEST_F(ProjectArchive, RoundTripGivesAnIdenticalProjectInANewFolder) {
   imported.weightCar = original.weightCar;
   EXPECT_EQ(imported, original);
   EXPECT_EQ(Tree(ProjectPath(result.DataID)), Tree(ProjectPath(id)));
+}
+
+// What the program records packs several hundred times where the lift stands still (a load
+// recording of a lift at rest: every channel constant, the unused ones zero). One hour and
+// four hours of it, beside the project's other files, export and import back byte for byte
+// and read back as recordings; the four hours are more than the export deflates ahead, and
+// libzip deflates them as it writes.
+TEST_F(ProjectArchive, LoadRecordingsOfALiftAtRestExportAndImportBackByteForByte) {
+  const int id = MakeProject();
+  const QString meas = ProjectPath(id) + "/Load/MEAS/";
+  WriteLoadRecordingAtRest(meas + "00000001.TML", 3600);
+  WriteLoadRecordingAtRest(meas + "00000002.TML", 4 * 3600);
+  const qint64 recorded = QFileInfo(meas + "00000001.TML").size() + QFileInfo(meas + "00000002.TML").size();
+  ASSERT_GT(QFileInfo(meas + "00000002.TML").size(), qint64(34560000));
+
+  QString error;
+  ASSERT_TRUE(CProjectArchive::ExportProject(m_db, Temp("rest.cpf"), id, {}, &error)) << qPrintable(error);
+  EXPECT_LT(QFileInfo(Temp("rest.cpf")).size() * 300, recorded) << "the recordings pack less than 300 times";
+  PROJECTIMPORTRESULT result;
+  ASSERT_TRUE(CProjectArchive::ImportProject(m_db, Temp("rest.cpf"), result)) << qPrintable(result.error);
+  EXPECT_EQ(Tree(ProjectPath(result.DataID)), Tree(ProjectPath(id)));
+  const struct {
+    const char* file;
+    unsigned samples;
+  } recordings[] = {{"00000001.TML", 3600 * 100}, {"00000002.TML", 4 * 3600 * 100}};
+  for (const auto& r : recordings) {
+    CTMLFileTAVContinousData imported;
+    ASSERT_TRUE(imported.Load(ProjectPath(result.DataID) + "/Load/MEAS/" + r.file, kTMLAllRecords)) << r.file;
+    EXPECT_EQ(imported.m_Measurement.GetSampleCount(), r.samples) << r.file;
+    EXPECT_EQ(imported.m_Measurement.m_dRate, 100.0) << r.file;
+    EXPECT_EQ(imported.m_Measurement.GetValue(r.samples - 1, 2), 415.0) << r.file;
+  }
 }
 
 TEST_F(ProjectArchive, ArchiveLayoutAsAnOrdinaryZipReaderSeesIt) {
@@ -581,36 +653,6 @@ TEST_F(ProjectArchive, HostileArchivesWriteNothingAndAreRolledBack) {
   }
 }
 
-// An entry whose packed data expands far beyond what project files do (a run of zeros: 4 MiB
-// from about 4 KiB) is refused before anything is written, and named; files that pack as
-// recordings do, and small runs of zeros, still import.
-TEST_F(ProjectArchive, EntriesThatExpandFarBeyondProjectFilesAreRefusedByName) {
-  SetUiText(1389, QStringLiteral("The entry \"%1\" would expand to more than %2 times its packed size."));
-  const QByteArray data = DataFile("8;NAME;Packed@\n");
-  // Samples of little noise, which pack about four times, as recordings do.
-  QByteArray noisy(1 << 20, '\0');
-  QRandomGenerator noise(7);
-  for (char& sample : noisy) sample = static_cast<char>(noise.bounded(4));
-  const auto before = Tree(m_root.path());
-  {
-    const QString archive = Temp("bomb.cpf");
-    BuildZip(archive, {{"/JORPATAD.DAT", data}, {"/ACC/VR3/00000001.TML", QByteArray(4 << 20, '\0')}});
-    PROJECTIMPORTRESULT result;
-    EXPECT_FALSE(CProjectArchive::ImportProject(m_db, archive, result));
-    EXPECT_EQ(result.error, "The entry \"/ACC/VR3/00000001.TML\" would expand to more than 100 times its packed size.");
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0);
-    QFile::remove(archive);
-    EXPECT_EQ(Tree(m_root.path()), before);
-  }
-  {
-    const QString archive = Temp("fine.cpf");
-    BuildZip(archive, {{"/JORPATAD.DAT", data}, {"/ACC/VR3/00000001.TML", noisy}, {"/empty.bin", QByteArray(1 << 20, '\0')}});
-    PROJECTIMPORTRESULT result;
-    ASSERT_TRUE(CProjectArchive::ImportProject(m_db, archive, result)) << qPrintable(result.error);
-    EXPECT_EQ(QFileInfo(ProjectPath(result.DataID) + "/ACC/VR3/00000001.TML").size(), noisy.size());
-  }
-}
-
 TEST_F(ProjectArchive, EntriesThatDisagreeWithTheirStatedSizeAreRefused) {
   // A deflated run of zeros whose stated size is patched in both headers: far smaller than the
   // data (a bomb), and far larger than the data.
@@ -629,41 +671,58 @@ TEST_F(ProjectArchive, EntriesThatDisagreeWithTheirStatedSizeAreRefused) {
 }
 
 // Archives made to fill the disk, each small: every one is refused and named quickly, having
-// written next to nothing (the old bound trusted the stated sizes and counted per entry).
+// written next to nothing, by what its entries state and what is really written, whatever
+// they pack to: a packed size stated beyond the real one; a size stated far below what the
+// data unpacks to (256 MiB of zeros stated as 1 MiB); sizes stated beyond what an archive may
+// hold; entries sharing one run of packed zeros; and, where the test may mount a small file
+// system, an honest archive that needs more than the disk has free.
 TEST_F(ProjectArchive, ArchivesMadeToFillTheDiskAreRefusedBeforeTheyWriteMuch) {
   const HANDMADEENTRY data = StoredEntry("/JORPATAD.DAT", DataFile("8;NAME;Bomb@\n"));
   constexpr qint64 kMiB = qint64(1) << 20;
   // A packed size stated far beyond the real one: the entry passes a check of its expansion.
   HANDMADEENTRY lying = ZerosEntry("/ACC/VR3/00000001.TML", 64 * kMiB);
   lying.statedPacked = static_cast<quint32>(kMiB);
-  // Entries of a MiB of zeros each, each within the allowance of a single entry.
-  std::vector<HANDMADEENTRY> many = {data};
+  // An honest packed size and the CRC of a MiB of zeros, whose data goes on to 256 MiB.
+  HANDMADEENTRY understated = ZerosEntry("/ACC/VR3/00000001.TML", 256 * kMiB);
+  understated.size = static_cast<quint32>(kMiB);
+  understated.crc = CrcOfZeros(kMiB);
+  // 17 entries, each stating almost 4 GiB and holding a MiB of zeros: 68 GiB together.
+  std::vector<HANDMADEENTRY> huge = {data};
   const HANDMADEENTRY zeros = ZerosEntry("/Load/0000.TML", kMiB);
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 17; ++i) {
     HANDMADEENTRY entry = zeros;
     entry.name = QByteArray("/Load/") + QByteArray::number(i).rightJustified(4, '0') + ".TML";
-    many.push_back(entry);
+    entry.size = 0xFFFFFFF0u;
+    huge.push_back(entry);
   }
   const QString refusedName = QStringLiteral("The entry \"%1\" is refused: its name holds a NUL byte.");
   struct CASE {
     const char* what;
     QByteArray archive;
     QString error;
+    qint64 diskBytes = 0;  // a file system of this size for the projects, when not 0
   };
   const std::vector<CASE> cases = {
       {"stated sizes that lie", HandMadeZip({data, lying}),
        "The entry \"/ACC/VR3/00000001.TML\" states more packed data than the archive holds. The archive is refused."},
-      {"many entries within the bound of one", HandMadeZip(many),
-       "The archive's files would expand to more than 100 times the archive's size, far more than the files of a project "
-       "do. The archive is refused."},
+      {"a stated size far below the data", HandMadeZip({data, understated}),
+       "ACC/VR3/00000001.TML does not have the size the archive states."},
+      {"sizes beyond what an archive may hold", HandMadeZip(huge), "The archive's files are too large together."},
       {"overlapping entries", OverlappingZip(data, 100, kMiB),
        "The entries \"/Load/0000.TML\" and \"/Load/0001.TML\" share packed data, which the archive of a project never "
        "does. The archive is refused."},
       {"NUL in a name", HandMadeZip({data, StoredEntry(QByteArray("/Load/a.TML\0/../../evil", sizeof("/Load/a.TML\0/../../evil") - 1), "x")}),
        refusedName.arg("/Load/a.TML\\0/../../evil")},
+      {"more than the disk has free", HandMadeZip({data, ZerosEntry("/ACC/VR3/00000001.TML", 64 * kMiB)}),
+       "There is not enough free space: the archive's files need 67.1 MB, 16.8 MB are free.", 16 * kMiB},
   };
   const auto before = Tree(m_root.path());
   for (const CASE& c : cases) {
+    std::unique_ptr<CFullDisk> disk;
+    if (c.diskBytes > 0) {
+      disk = std::make_unique<CFullDisk>(g_strDataRoot + "/Projects", c.diskBytes);
+      if (!disk->IsMounted()) continue;  // a small file system needs the right to mount one
+    }
     const QString archive = Temp("bomb.cpf");
     WriteFile(archive, c.archive);
     ASSERT_LT(c.archive.size(), 1 << 20) << c.what;
@@ -681,8 +740,8 @@ TEST_F(ProjectArchive, ArchivesMadeToFillTheDiskAreRefusedBeforeTheyWriteMuch) {
   }
 }
 
-// The bound counts what is really written: the block that would pass it is never written.
-TEST_F(ProjectArchive, ExtractionStopsBeforeTheBlockThatPassesTheBound) {
+// The free space counts what is really written: the block that would pass it is never written.
+TEST_F(ProjectArchive, ExtractionStopsBeforeTheBlockThatPassesTheFreeSpace) {
   const QByteArray content = Noise(1 << 20, 5);
   BuildZip(Temp("one.cpf"), {{"/a.bin", content}});
   int code = 0;
@@ -694,23 +753,10 @@ TEST_F(ProjectArchive, ExtractionStopsBeforeTheBlockThatPassesTheBound) {
   CheckArchiveEntries(archive, entries, total, error);  // refused for want of a data file; the entry is read
   ASSERT_EQ(entries.size(), 1u);
   ASSERT_TRUE(QDir().mkpath(Temp("out")));
-  struct CASE {
-    EXTRACTIONBOUNDS bounds;
-    QString error;
-  };
-  const std::vector<CASE> cases = {
-      {{300000, -1}, "The archive's files would expand to more than 100 times the archive's size, far more than the files "
-                     "of a project do. The archive is refused."},
-      {{-1, 300000}, "There is not enough free space: the archive's files need 1.0 MB, 0.3 MB are free."},
-  };
-  for (const CASE& c : cases) {
-    QDir(Temp("out")).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(Temp("out")));
-    CArchiveExtraction extraction(archive, Temp("out"), total, c.bounds, {}, nullptr);
-    EXPECT_FALSE(extraction.Extract(entries.front(), error));
-    EXPECT_EQ(error, c.error);
-    EXPECT_LE(QFileInfo(Temp("out/a.bin")).size(), 300000);
-  }
+  CArchiveExtraction extraction(archive, Temp("out"), total, 300000, {}, nullptr);
+  EXPECT_FALSE(extraction.Extract(entries.front(), error));
+  EXPECT_EQ(error, "There is not enough free space: the archive's files need 1.0 MB, 0.3 MB are free.");
+  EXPECT_LE(QFileInfo(Temp("out/a.bin")).size(), 300000);
   zip_discard(archive);
 }
 
@@ -1683,7 +1729,7 @@ TEST_F(ProjectArchive, FailuresNameFileAndReasonInTheUiLanguage) {
          CheckArchiveEntries(archive.get(), entries, total, error);  // refused for want of a data file; the entry is read
          EXPECT_EQ(entries.size(), 1u);
          EXPECT_TRUE(QDir().mkpath(Temp("out")));
-         CArchiveExtraction extraction(archive.get(), Temp("out"), total, {}, {}, nullptr);
+         CArchiveExtraction extraction(archive.get(), Temp("out"), total, -1, {}, nullptr);
          CFileSizeQuota quota(100000);
          EXPECT_FALSE(extraction.Extract(entries.front(), error));
          return error;
@@ -2031,7 +2077,7 @@ TEST_F(ProjectArchive, AFileChangedWhileTheExportReadsItRefusesTheExport) {
 // The export refuses what its own import would refuse, naming the limit in the UI language:
 // more entries than an archive may hold (here through a chain of links to folders, each
 // counting what it leads to), more bytes together (a sparse file that only states its size),
-// files that pack too small, and names the import cannot take.
+// names the import cannot take, and whatever else the import finds in the archive written.
 TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
   // chain/F0 holds 1,000 empty files; each further level holds 10 links to the level below it.
   for (int i = 0; i < 1000; ++i) WriteFile(Temp("chain/F0/%1.TML").arg(i), {});
@@ -2068,30 +2114,20 @@ TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
     EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
   }
 
-  // Files that pack far smaller than real recordings do (runs of zeros), which the import
-  // takes for an archive made to fill the disk: one large file, and many small ones that pass
-  // one by one but not together.
+  // What only the archive written shows: a project data file larger than the import reads (a
+  // remark of nine million characters). The archive is read back as the import reads it and
+  // not written; the old one stays, with nothing beside it.
   ASSERT_TRUE(LoadEnglishUiTexts());
-  const int zeroFile = MakeProject();
-  WriteFile(ProjectPath(zeroFile) + "/Sound/silence.TML", QByteArray(4 << 20, '\0'));
-  const int zeroFiles = MakeProject();
-  for (int i = 0; i < 24; ++i) WriteFile(ProjectPath(zeroFiles) + QStringLiteral("/Sound/%1.TML").arg(i), QByteArray(1 << 20, '\0'));
-  const struct {
-    int DataID;
+  const int longRemark = MakeProject();
+  ASSERT_TRUE(Exec("UPDATE Projekte SET Bemerkung = ? WHERE DataID = ?", {QString(9000000, QLatin1Char('r')), longRemark}));
+  {
+    WriteFile(Temp("out/old.cpf"), "old archive");
     QString error;
-  } packing[] = {
-      {zeroFile, ProjectPath(zeroFile) + "/Sound/silence.TML cannot be exported: it packs more than 100 times smaller than "
-                                         "it is (long runs of equal bytes), and the import refuses such a file (it takes it "
-                                         "for one made to fill the disk)."},
-      {zeroFiles, "The project's files pack more than 100 times smaller together, and the import refuses such an archive "
-                  "(it takes it for one made to fill the disk)."},
-  };
-  for (const auto& c : packing) {
-    WriteFile(Temp("old.cpf"), "old archive");
-    QString error;
-    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), c.DataID, {}, &error));
-    EXPECT_EQ(error.toStdString(), c.error.toStdString());
-    EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("out/old.cpf"), longRemark, {}, &error));
+    EXPECT_EQ(error.toStdString(),
+              "The import would refuse the archive, so it was not written. The project data file in the archive is too large.");
+    EXPECT_EQ(ReadFile(Temp("out/old.cpf")), "old archive");
+    EXPECT_EQ(QDir(Temp("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"old.cpf"});
   }
 
   // Names the import would refuse: two that differ only in case (files, or a file and a
