@@ -1,5 +1,7 @@
 #include "projects/ArchiveDeflateAhead.h"
+
 #include "platform/ReadableFile.h"
+#include "projects/ArchiveFileSource.h"
 
 #include <QFile>
 
@@ -90,6 +92,10 @@ private:
         m_nOffset = 0;
         return 0;
       case ZIP_SOURCE_READ: {
+        if (m_owner.m_pCancel && m_owner.m_pCancel->load()) {
+          zip_error_set(&m_error, ZIP_ER_CANCELLED, 0);
+          return -1;
+        }
         const std::vector<unsigned char>& bytes = m_owner.m_jobs[m_index].deflated;
         const std::size_t take = std::min<std::size_t>(length, bytes.size() - m_nOffset);
         if (take > 0) std::memcpy(data, bytes.data() + m_nOffset, take);
@@ -116,8 +122,8 @@ private:
   zip_error_t m_error;
 };
 
-CArchiveDeflateAhead::CArchiveDeflateAhead(int level, int threads, std::uint64_t budget)
-    : m_nLevel(level), m_nBudget(budget) {
+CArchiveDeflateAhead::CArchiveDeflateAhead(int level, int threads, std::uint64_t budget, const std::atomic<bool>* cancel)
+    : m_nLevel(level), m_nBudget(budget), m_pCancel(cancel) {
   for (int i = 0; i < std::max(threads, 1); ++i) m_workers.emplace_back([this] { Work(); });
 }
 
@@ -131,8 +137,11 @@ CArchiveDeflateAhead::~CArchiveDeflateAhead() {
   for (std::thread& worker : m_workers) worker.join();
 }
 
-zip_source_t* CArchiveDeflateAhead::AddFile(zip_t* archive, const QString& path, std::uint64_t size) {
-  if (size > m_nBudget) return zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
+bool CArchiveDeflateAhead::IsGivenUp() const { return m_bStop || (m_pCancel && m_pCancel->load()); }
+
+zip_source_t* CArchiveDeflateAhead::AddFile(zip_t* archive, const QString& path, const struct stat& listed) {
+  const auto size = static_cast<std::uint64_t>(listed.st_size);
+  if (size > m_nBudget) return CreateExportFileSource(archive, path, listed, m_pCancel);
   std::size_t index = 0;
   {
     std::lock_guard lock(m_lock);
@@ -192,6 +201,7 @@ void CArchiveDeflateAhead::Deflate(FILEJOB& job, Workspace& space) const {
   bool ok = true;
   int flush = Z_NO_FLUSH;
   do {
+    if (IsGivenUp()) return;
     const qint64 got = file.read(reinterpret_cast<char*>(space.Piece()), kDeflatePiece);
     if (got < 0) {
       ok = false;

@@ -11,6 +11,9 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -21,17 +24,21 @@
 class CArchiveDeflateAhead {
 public:
   // `level`: the deflate level (1..9); `threads`: the workers; `budget`: bytes of files that
-  // may be deflated or being deflated and not yet written (one file always may).
-  CArchiveDeflateAhead(int level, int threads, std::uint64_t budget);
+  // may be deflated or being deflated and not yet written (one file always may). Once
+  // `cancel` (may be null) is set, a file being deflated is given up at its next piece and
+  // every source fails its next read, so that the archive's close ends at once.
+  CArchiveDeflateAhead(int level, int threads, std::uint64_t budget, const std::atomic<bool>* cancel = nullptr);
   // Stops the workers and joins them. Must outlive the archive the sources were added to.
   ~CArchiveDeflateAhead();
   CArchiveDeflateAhead(const CArchiveDeflateAhead&) = delete;
   CArchiveDeflateAhead& operator=(const CArchiveDeflateAhead&) = delete;
 
-  // A source of the file at `path` for zip_file_add, deflated from now on by a worker; null
-  // when libzip cannot make one. Files larger than the budget are left to libzip (its
-  // own source, deflating as it writes). The entry must be set to deflate at the same level.
-  zip_source_t* AddFile(zip_t* archive, const QString& path, std::uint64_t size);
+  // A source of the file at `path` (`listed`: what stat told of it) for zip_file_add,
+  // deflated from now on by a worker; null when libzip cannot make one. Files larger than the
+  // budget are left to libzip, which deflates them as it writes, from a source that opens them
+  // by the one opener as well (ArchiveFileSource.h). The entry must be set to deflate at the
+  // same level.
+  zip_source_t* AddFile(zip_t* archive, const QString& path, const struct stat& listed);
 
 private:
   struct FILEJOB {
@@ -56,8 +63,12 @@ private:
   // The writer is done with job `index`: its bytes go and the workers may go on.
   void Release(std::size_t index);
 
+  // Whether the export was cancelled, or the deflater is going.
+  bool IsGivenUp() const;
+
   const int m_nLevel;
   const std::uint64_t m_nBudget;
+  const std::atomic<bool>* m_pCancel;
   std::mutex m_lock;
   std::condition_variable m_workWake;   // workers: a job to take, or room in the budget
   std::condition_variable m_readyWake;  // the writer: a job deflated
@@ -65,6 +76,6 @@ private:
   std::size_t m_nNext = 0;     // the next job a worker takes
   std::size_t m_nWritten = 0;  // jobs the writer has released
   std::uint64_t m_nAhead = 0;  // file bytes taken by workers and not yet released
-  bool m_bStop = false;
+  std::atomic<bool> m_bStop{false};  // set under the lock, read by workers outside it too
   std::vector<std::thread> m_workers;
 };

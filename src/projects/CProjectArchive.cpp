@@ -129,6 +129,7 @@ bool IsColumn(const QString& name, const char* column) {
 struct EXPORTWALK {
   zip_t* archive;
   CArchiveDeflateAhead* deflater;
+  const std::atomic<bool>* cancel;  // may be null
   // The archive file the export replaces, by device and inode, so that one lying inside the
   // project folder does not go into itself.
   dev_t skipDevice = 0;
@@ -328,6 +329,10 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
   const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                                   QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
+    if (walk.cancel && walk.cancel->load()) {
+      walk.error = UiTextOfId(kExportCancelledText);
+      return false;
+    }
     // A temporary file or folder that a killed save or copy left is no part of the project.
     if (IsSaveTemporaryName(entry.fileName())) continue;
     const QString name = relative + entry.fileName();
@@ -412,7 +417,7 @@ bool AddListedEntries(EXPORTWALK& walk) {
       }
       continue;
     }
-    zip_source_t* source = walk.deflater->AddFile(walk.archive, listed.path, static_cast<std::uint64_t>(listed.st.st_size));
+    zip_source_t* source = walk.deflater->AddFile(walk.archive, listed.path, listed.st);
     if (!source) {
       walk.error = UiTextOfId(kCannotReadText).arg(listed.path, ZipFailureReason(zip_get_error(walk.archive)));
       return false;
@@ -570,7 +575,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   if (!WriteProjectDataFile(db, DataID, JoinPathNoCase(folder, QLatin1String(kProjectDataFileName)), error)) return false;
   // Declared before the archive, which its sources belong to, so that they outlive it.
   CArchiveDeflateAhead deflater(static_cast<int>(kExportDeflateLevel), std::clamp(QThread::idealThreadCount(), 1, kExportDeflateThreads),
-                                kExportDeflateBudget);
+                                kExportDeflateBudget, cancel);
   CFileSaver saver(archivePath);
   // The saver replaces the archive by a rename, which needs only the folder's permission: an
   // archive the user may not write is refused here, before any work, and stays as it is.
@@ -586,6 +591,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   // Before the archive, whose target asks it before the archive takes its name.
   EXPORTWALK walk{};
   walk.deflater = &deflater;
+  walk.cancel = cancel;
   // The name itself: an archive name that is a link is replaced, and the file it names is the
   // project's like any other.
   if (struct stat old {}; ::lstat(QFile::encodeName(archivePath).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -624,7 +630,9 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   }
   if (cancel) zip_register_cancel_callback_with_state(archive.get(), OnZipCancel, nullptr, const_cast<std::atomic<bool>*>(cancel));
   if (zip_close(archive.get()) < 0) {
-    const bool cancelled = zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED;
+    // Cancelled between entries (libzip's own check) or inside one (a source's read).
+    const bool cancelled =
+        zip_error_code_zip(zip_get_error(archive.get())) == ZIP_ER_CANCELLED || (cancel && cancel->load());
     // The saver's own reason where it failed (it names a write-protected file, a short write).
     const QString reason = saver.Failed() ? saver.Reason() : ZipFailureReason(zip_get_error(archive.get()));
     SetError(error, cancelled ? UiTextOfId(kExportCancelledText) : FileNotWrittenText(archivePath, reason));

@@ -74,7 +74,10 @@ public:
   // names that differ only in case, are no path for it or that unzip writes otherwise. The
   // archive written is read back as the import reads it (its layout and every entry's check)
   // before it takes the archive's name, so that no export leaves an archive its import
-  // refuses: the old archive stays and the error names the import's reason.
+  // refuses: the old archive stays and the error names the import's reason. Every file is
+  // opened by the one opener (ReadableFile.h), also the large ones libzip deflates itself, so
+  // that one put in place as a FIFO or device is refused; `cancel` ends the export within a
+  // fraction of a second wherever it is.
   // The project's own wear-monitor settings file stays out; any other one, whatever name or
   // link leads to it, fails the export naming the link and the file.
   static bool ExportProject(CProjectDatabase& db, const QString& archivePath, int DataID,

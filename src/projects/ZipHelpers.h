@@ -33,16 +33,6 @@ struct ZipFileCloser {
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
-// Opens the archive file at path with zip_open's flags; null with error set (the system's
-// error number kept, which zip_open's bare code loses).
-inline ZipPtr OpenZipFile(const QString& path, int flags, zip_error_t& error) {
-  zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
-  if (!source) return {};
-  ZipPtr archive(zip_open_from_source(source, flags, &error));
-  if (!archive) zip_source_free(source);
-  return archive;
-}
-
 // Why an archive could not be read, in the UI language: the system's reason when reading the
 // file failed, else that the archive is damaged (UI text 1454).
 inline QString ZipReadReason(zip_error_t* error) {

@@ -20,6 +20,8 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -37,6 +39,7 @@
 #include "projects/ProjectFolders.h"
 #include "projects/ProjectRecord.h"
 #include "support/NoTipOfDay.h"
+#include "support/TestFifo.h"
 
 namespace {
 // How soon after SIGTERM the program has ended. The close check's own wait for the project
@@ -85,6 +88,11 @@ int UndeletedProjects() {
   return query.exec(QStringLiteral("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0")) && query.next() ? query.value(0).toInt() : -1;
 }
 
+// Whether an export or import shows progress in its box.
+bool ShowsProgress(const QProgressDialog* progress) {
+  return progress != nullptr && progress->value() > 0 && progress->value() < progress->maximum();
+}
+
 class SigtermDuringArchiveWork : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -106,11 +114,14 @@ protected:
   }
 
   // Starts the program; once its main window is up and its project page has loaded, `work`
-  // runs on the page. SIGTERM is sent as soon as the page's export or import has shown
-  // progress. A program that has not ended long after is helped on (the work cancelled, the
-  // signal sent again) so that the test ends either way. Answers how long the program ran on
-  // after the first signal.
-  qint64 RunProgramAndTerminate(const std::function<void(CProjectDlg&)>& work) {
+  // runs on the page. SIGTERM is sent as soon as `due` holds for the page's progress box (null
+  // when there is none), by default once the export or import has shown progress. A program
+  // that has not ended long after is helped on (the work cancelled, `helpOn` run, the signal
+  // sent again) so that the test ends either way. Answers how long the program ran on after
+  // the first signal.
+  qint64 RunProgramAndTerminate(const std::function<void(CProjectDlg&)>& work,
+                                const std::function<bool(const QProgressDialog*)>& due = ShowsProgress,
+                                const std::function<void()>& helpOn = {}) {
     QElapsedTimer sent;
     bool looking = true;
     QTimer opened;
@@ -125,20 +136,20 @@ protected:
       opened.stop();
       // Both timers go with the main window, before the start-up gives SIGTERM back.
       auto* progressWatch = new QTimer(dlg);
-      QObject::connect(progressWatch, &QTimer::timeout, progressWatch, [&sent, page, progressWatch] {
-        const QProgressDialog* progress = page->findChild<QProgressDialog*>();
-        if (progress == nullptr || progress->value() <= 0 || progress->value() >= progress->maximum()) return;
+      QObject::connect(progressWatch, &QTimer::timeout, progressWatch, [&sent, &due, page, progressWatch] {
+        if (!due(page->findChild<QProgressDialog*>())) return;
         progressWatch->stop();
         sent.start();
         ::kill(::getpid(), SIGTERM);
       });
       progressWatch->start(5);
       auto* helper = new QTimer(dlg);
-      QObject::connect(helper, &QTimer::timeout, helper, [&sent, page] {
+      QObject::connect(helper, &QTimer::timeout, helper, [&sent, &helpOn, page] {
         if (!sent.isValid() || sent.elapsed() < kEndsWithinMs) return;
         if (auto* progress = page->findChild<QProgressDialog*>()) {
           if (auto* cancel = progress->findChild<QPushButton*>()) cancel->click();
         }
+        if (helpOn) helpOn();
         ::kill(::getpid(), SIGTERM);
       });
       helper->start(500);
@@ -151,6 +162,38 @@ protected:
     return sent.isValid() ? sent.elapsed() : -1;
   }
 
+  // The archive exported last week, at the path the save dialog answers.
+  QString OldArchiveAsAnswer() {
+    m_dialogAnswer = m_out.filePath("tower.cpf");
+    QFile file(m_dialogAnswer);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(kOldArchive) == qint64(sizeof kOldArchive) - 1);
+    return m_dialogAnswer;
+  }
+  // The old archive is there as it was, with nothing beside it.
+  void ExpectOldArchiveAlone() {
+    QFile file(m_dialogAnswer);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(kOldArchive));
+    EXPECT_EQ(EntriesOf(m_out.path()), QStringList{"tower.cpf"});
+  }
+  // A new project "Tower" made on the page, holding sparse recordings of `sizes` bytes
+  // (00000001.TML, 00000002.TML, ...) in its folder of rides; its DataID and that folder.
+  static std::pair<int, QString> NewProjectWithRecordings(CProjectDlg& page, std::initializer_list<qint64> sizes) {
+    PROJECTRECORD lent;
+    lent.Name = QStringLiteral("Tower");
+    SendMessage(&page, WM_IMPORT_NEW_PROJECT, 0, 0, MakeMessagePayload(&lent));
+    EXPECT_GT(lent.DataID, 0);
+    const QString folder = ProjectFolderOfDataDir(lent.DataDir) + "/ACC/VR3";
+    EXPECT_TRUE(QDir().mkpath(folder));
+    int number = 0;
+    for (const qint64 bytes : sizes) {
+      QFile sparse(folder + QStringLiteral("/%1.TML").arg(++number, 8, 10, QLatin1Char('0')));
+      EXPECT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(bytes));
+    }
+    return {lent.DataID, folder};
+  }
+
+  static constexpr char kOldArchive[] = "the archive exported last week";
   CQuillonApp m_app;
   QTemporaryDir m_out;
   QString m_dialogAnswer;
@@ -158,35 +201,60 @@ protected:
 };
 
 TEST_F(SigtermDuringArchiveWork, AnExportEndsAsItsCancelDoesAndTheProgramEnds) {
-  const QString archive = m_out.filePath("tower.cpf");
-  const QByteArray before = "the archive exported last week";
-  {
-    QFile file(archive);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(before), before.size());
-  }
-  m_dialogAnswer = archive;
-  QString projectFolder;
+  OldArchiveAsAnswer();
+  QString rides;
   const qint64 ranOn = RunProgramAndTerminate([&](CProjectDlg& page) {
-    PROJECTRECORD lent;
-    lent.Name = QStringLiteral("Tower");
-    SendMessage(&page, WM_IMPORT_NEW_PROJECT, 0, 0, MakeMessagePayload(&lent));
-    ASSERT_GT(lent.DataID, 0);
-    projectFolder = ProjectFolderOfDataDir(lent.DataDir);
-    ASSERT_TRUE(QDir().mkpath(projectFolder + "/ACC/VR3"));
-    QFile big(projectFolder + "/ACC/VR3/00000001.TML");
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kExportedBytes));
-    big.close();
-    SendMessage(&page, WM_EXPORT_PROJECT, 0, lent.DataID);
+    const auto [DataID, folder] = NewProjectWithRecordings(page, {kExportedBytes});
+    rides = folder;
+    SendMessage(&page, WM_EXPORT_PROJECT, 0, DataID);
   });
   EXPECT_GE(ranOn, 0);
   EXPECT_LT(ranOn, kEndsWithinMs);
-  QFile file(archive);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), before);
-  EXPECT_EQ(EntriesOf(m_out.path()), QStringList{"tower.cpf"});
+  ExpectOldArchiveAlone();
   EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join('\n').toStdString();
-  if (!projectFolder.isEmpty()) QFile::remove(projectFolder + "/ACC/VR3/00000001.TML");
+  if (!rides.isEmpty()) QDir(rides).removeRecursively();
+}
+
+// A large recording put back as a FIFO while the export reads a larger one before it (both
+// more than the export deflates ahead, which libzip deflates as it writes): the export never
+// waits on the FIFO but ends, naming it, and SIGTERM, sent once it has ended (or a while after
+// the FIFO came, had it waited), ends the program. The archive that was there stays.
+TEST_F(SigtermDuringArchiveWork, AnExportThatMeetsAFifoInPlaceOfARecordingEndsAndSoDoesTheProgram) {
+  OldArchiveAsAnswer();
+  QString rides;
+  std::unique_ptr<testsupport::CTestFifo> fifo;
+  QElapsedTimer sinceFifo;
+  const auto due = [&](const QProgressDialog* progress) {
+    if (!fifo) {
+      if (!ShowsProgress(progress)) return false;
+      EXPECT_TRUE(QFile::remove(rides + "/00000002.TML"));
+      fifo = std::make_unique<testsupport::CTestFifo>(rides + "/00000002.TML");
+      EXPECT_TRUE(fifo->IsMade());
+      sinceFifo.start();
+      return false;
+    }
+    return progress == nullptr || sinceFifo.elapsed() > testsupport::kFifoWaitMs / 2;
+  };
+  bool released = false;
+  const auto release = [&] {
+    released = true;
+    if (fifo) fifo->Release();
+  };
+  const qint64 ranOn = RunProgramAndTerminate(
+      [&](CProjectDlg& page) {
+        const auto [DataID, folder] = NewProjectWithRecordings(page, {qint64{64} << 20, qint64{40} << 20});
+        rides = folder;
+        SendMessage(&page, WM_EXPORT_PROJECT, 0, DataID);
+      },
+      due, release);
+  EXPECT_FALSE(released) << "the export waited on the FIFO";
+  EXPECT_GE(ranOn, 0);
+  EXPECT_LT(ranOn, kEndsWithinMs);
+  ExpectOldArchiveAlone();
+  ASSERT_EQ(m_boxes.size(), 1);
+  EXPECT_TRUE(m_boxes.front().contains(rides + "/00000002.TML")) << m_boxes.front().toStdString();
+  fifo.reset();
+  if (!rides.isEmpty()) QDir(rides).removeRecursively();
 }
 
 TEST_F(SigtermDuringArchiveWork, AnImportIsRolledBackAndTheProgramEnds) {

@@ -25,9 +25,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "FileSystemSyncs.h"
@@ -45,6 +48,7 @@
 #include "support/PlatformTextsOfCatalogue.h"
 #include "support/ProcessBytesRead.h"
 #include "support/ProcessorTime.h"
+#include "support/TestFifo.h"
 #include "support/WithoutFileOverride.h"
 #include "projects/CDbTransaction.h"
 #include "projects/ArchiveExtraction.h"
@@ -2170,6 +2174,85 @@ TEST_F(ProjectArchive, TheExportRefusesWhatItsImportWouldRefuse) {
     for (const QString& text : c.errors) expected << text.arg(ProjectPath(id));
     EXPECT_TRUE(expected.contains(error)) << c.what << ": " << qPrintable(error);
     EXPECT_FALSE(QFileInfo::exists(Temp("names.cpf"))) << c.what;
+  }
+}
+
+// A large recording (more than the export deflates ahead: libzip deflates it as it writes)
+// put back as a FIFO after the export listed it: the export opens it through the one opener,
+// which refuses it by its type, and ends at once naming it; the old archive stays. An export
+// that waits on the FIFO is let go after a while, so that the test ends (and fails).
+TEST_F(ProjectArchive, ALargeRecordingSwappedForAFifoDuringTheExportIsRefusedWithoutWaiting) {
+  const int id = MakeProject();
+  const QString big = ProjectPath(id) + "/Load/MEAS/00000009.TML";
+  {
+    QFile sparse(big);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(40) << 20));
+  }
+  WriteFile(Temp("old.cpf"), "old archive");
+  std::unique_ptr<testsupport::CTestFifo> fifo;
+  std::promise<void> ended;
+  std::atomic<bool> released{false};
+  std::thread watch([&, done = ended.get_future()] {
+    if (done.wait_for(std::chrono::milliseconds(testsupport::kFifoWaitMs)) == std::future_status::ready) return;
+    released = true;
+    do fifo->Release();
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+  });
+  QString error;
+  // The first progress comes once the files are listed, before any is read.
+  const bool exported = CProjectArchive::ExportProject(m_db, Temp("old.cpf"), id, [&](qint64, qint64) {
+    if (fifo) return;
+    ASSERT_TRUE(QFile::remove(big));
+    fifo = std::make_unique<testsupport::CTestFifo>(big);
+    ASSERT_TRUE(fifo->IsMade());
+  }, &error);
+  ended.set_value();
+  watch.join();
+  EXPECT_FALSE(exported);
+  EXPECT_FALSE(released) << "the export waited on the FIFO";
+  EXPECT_EQ(error, big + " cannot be exported: another program changed it while the export read it.");
+  EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive");
+  EXPECT_EQ(QDir(m_root.path()).entryList({"*.cpf*", ".*"}, QDir::Files | QDir::Hidden), QStringList{"old.cpf"});
+}
+
+// Cancel ends an export at once wherever it is: inside a large recording that libzip deflates
+// as it writes (a sparse GiB, which takes seconds whole), and inside one a worker deflates
+// ahead while the writer waits for it (30 MiB of noise). The project holds the data file, two
+// folders and the recording, the last of its four entries: the cancel comes once the progress
+// has passed three quarters. The old archive stays.
+TEST_F(ProjectArchive, CancelEndsTheExportInsideAFileAtOnce) {
+  constexpr qint64 kEndsWithinMs = 1000;
+  const struct {
+    const char* what;
+    qint64 bytes;
+    bool sparse;
+  } cases[] = {{"deflated as written", qint64(1) << 30, true}, {"deflated ahead", qint64(30) << 20, false}};
+  for (const auto& c : cases) {
+    const int id = CProjectTable::CreateProjectRow(m_db, "Cancelled");
+    const QString big = ProjectPath(id) + "/Load/MEAS/00000009.TML";
+    if (c.sparse) {
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(big).path()));
+      QFile sparse(big);
+      ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(c.bytes));
+    } else {
+      // A MiB of noise again and again: deflate's window of 32 KiB finds no repeat in it.
+      WriteFile(big, Noise(1 << 20, 11).repeated(static_cast<qsizetype>(c.bytes >> 20)));
+    }
+    WriteFile(Temp("old.cpf"), "old archive");
+    std::atomic<bool> cancel{false};
+    QElapsedTimer sinceCancel;
+    QString error;
+    EXPECT_FALSE(CProjectArchive::ExportProject(m_db, Temp("old.cpf"), id, [&](qint64 done, qint64 total) {
+      if (cancel || done * 4 < total * 3) return;
+      cancel = true;
+      sinceCancel.start();
+    }, &error, &cancel)) << c.what;
+    ASSERT_TRUE(sinceCancel.isValid()) << c.what;
+    EXPECT_LT(sinceCancel.elapsed(), kEndsWithinMs) << c.what;
+    EXPECT_EQ(error, "The export was canceled.") << c.what;
+    EXPECT_EQ(ReadFile(Temp("old.cpf")), "old archive") << c.what;
+    EXPECT_EQ(QDir(m_root.path()).entryList({"*.cpf*", ".*"}, QDir::Files | QDir::Hidden), QStringList{"old.cpf"}) << c.what;
+    QFile::remove(big);
   }
 }
 
