@@ -888,8 +888,9 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
   }
   const QString folder = ProjectFolderOfDataDir(ProjectDataDirName(DataID));
   const auto rollBack = [&](const QString& why) {
-    // The marker stays with a folder that could not be removed, for the next import.
-    if (DeleteFolderTree(folder)) marker.Remove();
+    // The row, which never showed, goes with its folder. The marker stays while either is
+    // left (the row marked deleted), for the next import's clean-up.
+    if (DeleteFolderTree(folder) && CProjectTable::RemoveHiddenProjectRow(db, DataID)) marker.Remove();
     result.error = why;
     QString notDeleted;
     result.rollbackUnconfirmed = !ConfirmDeleted(db, DataID, notDeleted);

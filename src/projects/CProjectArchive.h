@@ -125,8 +125,9 @@ public:
   // files pack. Entries are streamed and may not grow beyond their stated size; the writing
   // stops before the bytes written in all would pass the free space; what was extracted is flushed to the disk
   // before the row is unmarked. Every reason is a UI text. On any failure, and when `cancel` (may be null) is set during the
-  // extraction, the new folder is removed and the row is checked to stay deleted (the error
-  // says so when it cannot be). True when the project was created completely; result tells
+  // extraction, the new folder is removed and with it the new row (a row whose folder cannot
+  // be removed stays marked deleted for the clean-up of killed imports; the error says so when
+  // neither can be done). True when the project was created completely; result tells
   // the DataID, the error or the skipped data file lines.
   static bool ImportProject(CProjectDatabase& db, const QString& archivePath, PROJECTIMPORTRESULT& result,
                             const ProjectArchiveProgress& progress = {}, const std::atomic<bool>* cancel = nullptr);

@@ -118,6 +118,15 @@ bool CProjectTable::MarkProjectDeleted(CProjectDatabase& db, int DataID) {
   return update.exec() && update.numRowsAffected() > 0;
 }
 
+bool CProjectTable::RemoveHiddenProjectRow(CProjectDatabase& db, int DataID) {
+  CDbUse use(db);
+  if (!use.IsOpen()) return false;
+  QSqlQuery remove(use.Connection());
+  if (!remove.prepare(QStringLiteral("DELETE FROM Projekte WHERE DataID = ? AND bGeloescht <> 0"))) return false;
+  remove.addBindValue(DataID);
+  return remove.exec();
+}
+
 int CProjectTable::CountOtherProjectsNamed(CProjectDatabase& db, const QString& name, int DataID) {
   CDbUse use(db);
   if (!use.IsOpen()) return -1;

@@ -40,6 +40,10 @@ public:
   // Marks project DataID deleted (bGeloescht = 1); its row stays. False when the database
   // fails or there is no such row.
   static bool MarkProjectDeleted(CProjectDatabase& db, int DataID);
+  // Removes the row of project DataID when it is marked deleted and never showed as a project,
+  // as the row of an import that failed or was killed; a row that shows stays. False when the
+  // database fails.
+  static bool RemoveHiddenProjectRow(CProjectDatabase& db, int DataID);
 
   // How many undeleted projects other than DataID have this name as the user sees it (blanks at
   // the ends and runs of blanks inside do not count; case does); -1 when the database fails.

@@ -15,6 +15,7 @@
 
 #include "core/FileHelpers.h"
 #include "projects/CDbUse.h"
+#include "projects/CProjectTable.h"
 #include "projects/ProjectFolders.h"
 
 namespace {
@@ -98,6 +99,8 @@ int RemoveKilledImports(CProjectDatabase& db) {
       done = DeleteFolderTree(folder);
       if (done) ++removed;
     }
+    // The row that never showed goes with its folder; the marker stays until it has gone.
+    if (done && !*shows) done = CProjectTable::RemoveHiddenProjectRow(db, DataID);
     if (done) QFile::remove(path);
     ::close(fd);
   }

@@ -649,8 +649,8 @@ TEST_F(ProjectArchive, HostileArchivesWriteNothingAndAreRolledBack) {
     EXPECT_FALSE(CProjectArchive::ImportProject(m_db, archive, result)) << c.what;
     EXPECT_FALSE(result.error.isEmpty()) << c.what;
     EXPECT_EQ(result.DataID, -1) << c.what;
-    // The new row stays, marked deleted; its folder is gone; nothing else changed.
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), rows + 1) << c.what;
+    // The new row is gone with its folder; nothing else changed.
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), rows) << c.what;
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
     QFile::remove(archive);
     EXPECT_EQ(Tree(m_root.path()), before) << c.what;
@@ -738,7 +738,7 @@ TEST_F(ProjectArchive, ArchivesMadeToFillTheDiskAreRefusedBeforeTheyWriteMuch) {
     EXPECT_LT(BytesWrittenByProcess() - writtenBefore, 50u << 20) << c.what;
     EXPECT_LT(clock.elapsed(), 10000) << c.what;
     EXPECT_EQ(result.error, c.error) << c.what;
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), 0) << c.what;
     QFile::remove(archive);
     EXPECT_EQ(Tree(m_root.path()), before) << c.what;
   }
@@ -1452,14 +1452,15 @@ TEST_F(ProjectArchive, FailingImportsLeaveNoVisibleProjectAndNoFiles) {
     std::function<void()> whileExtracting;  // once, at the first progress
     QString error;                          // part of the error
     bool unconfirmed;                       // the row could not be checked afterwards
+    bool rowStays;                          // the database takes no change: the row stays, hidden
   };
   std::unique_ptr<CFileSizeQuota> quota;
   const std::vector<CASE> cases = {
       {"disk full", Temp("half.cpf"), [&] { quota = std::make_unique<CFileSizeQuota>((1 << 20) + 1000); },
-       "the file is larger than this system allows", false},
-      {"late bad entry", Temp("late-bad.cpf"), {}, "LAST.TML", false},
-      {"database locked for writing", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN IMMEDIATE")); }, "locked", false},
-      {"database locked for everything", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN EXCLUSIVE")); }, "locked", true},
+       "the file is larger than this system allows", false, false},
+      {"late bad entry", Temp("late-bad.cpf"), {}, "LAST.TML", false, false},
+      {"database locked for writing", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN IMMEDIATE")); }, "locked", false, true},
+      {"database locked for everything", Temp("half.cpf"), [&] { ASSERT_TRUE(Exec("BEGIN EXCLUSIVE")); }, "locked", true, true},
   };
   const auto before = Tree(g_strDataRoot);
   for (const CASE& c : cases) {
@@ -1481,8 +1482,14 @@ TEST_F(ProjectArchive, FailingImportsLeaveNoVisibleProjectAndNoFiles) {
     EXPECT_FALSE(result.error.contains("Unknown error")) << c.what;
     EXPECT_EQ(result.rollbackUnconfirmed, c.unconfirmed) << c.what << ": " << qPrintable(result.error);
     EXPECT_EQ(deletedWhileRunning, rows + 1) << c.what;
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), rows + 1) << c.what;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), rows + (c.rowStays ? 1 : 0)) << c.what;
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE bGeloescht = 0").toInt(), 0) << c.what;
+    // A row that stayed keeps its import's marker: the clean-up of the next import removes both.
+    const auto markers = [] { return QDir(g_strDataRoot + "/Projects").entryList({"*.importing"}, QDir::Files); };
+    EXPECT_EQ(markers().size(), c.rowStays ? 1 : 0) << c.what;
+    RemoveKilledImports(m_db);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte").toInt(), rows) << c.what;
+    EXPECT_EQ(markers(), QStringList()) << c.what;
     EXPECT_EQ(Tree(g_strDataRoot), before) << c.what;
   }
   // The same archive imports once nothing is in the way.
@@ -1560,7 +1567,7 @@ TEST_F(ProjectArchive, TheNextImportRemovesWhatAKilledImportLeft) {
   EXPECT_FALSE(QFileInfo::exists(ProjectPath(killed)));
   EXPECT_TRUE(QFileInfo::exists(ProjectPath(runningId) + "/half.TML"));
   EXPECT_TRUE(QFileInfo::exists(ProjectPath(shown) + "/Load/MEAS/00000003.TML"));
-  EXPECT_EQ(Value("SELECT bGeloescht FROM Projekte WHERE DataID = ?", {killed}).toInt(), 1);
+  EXPECT_EQ(Value("SELECT COUNT(*) FROM Projekte WHERE DataID = ?", {killed}).toInt(), 0);
   const QStringList markers = QDir(g_strDataRoot + "/Projects").entryList({"*.importing"}, QDir::Files);
   EXPECT_EQ(markers, QStringList{QStringLiteral("projdt%1.importing").arg(runningId)});
   EXPECT_TRUE(QFileInfo::exists(ProjectPath(result.DataID)));
