@@ -1,7 +1,8 @@
 // Project archive speed and memory: export and import of a project folder of 2,000 files and
 // 1 GB (and a small one of 200 files and 64 MB), each run on a fresh copy; and the import of
 // many small files in one folder against as many spread over folders, which take about the
-// same time because extraction lists no folder. The files hold a
+// same time because extraction lists no folder. The copies are made and removed with the
+// clock stopped. The files hold a
 // pattern like a recording (slowly changing 16-bit samples), so deflate has work to do. The
 // counter PeakRSS_MB is the process's highest resident size so far: the archive code streams,
 // so it stays far below the size of the project. The export alone is also timed beside
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "BenchPaired.h"
@@ -98,28 +100,37 @@ bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes, CONTENT kind = 
   return true;
 }
 
+// Removes a project made for one iteration with the clock stopped: deleting the files of a
+// folder that an import has just synced waits on the disk, and is no part of what is timed.
+void RemoveOutsideTheClock(benchmark::State& state, std::unique_ptr<BENCHPROJECT>& project) {
+  state.PauseTiming();
+  project.reset();
+  state.ResumeTiming();
+}
+
 void BM_ExportAndImport(benchmark::State& state) {
   const int files = static_cast<int>(state.range(0));
   const qint64 bytes = state.range(1) << 20;
   for (auto _ : state) {
     state.PauseTiming();
-    BENCHPROJECT project;
-    if (!MakeProject(project, files, bytes)) {
+    auto project = std::make_unique<BENCHPROJECT>();
+    if (!MakeProject(*project, files, bytes)) {
       state.SkipWithError("cannot make the project");
       return;
     }
-    const QString archive = project.root.filePath("bench.cpf");
+    const QString archive = project->root.filePath("bench.cpf");
     state.ResumeTiming();
     QString error;
-    if (!CProjectArchive::ExportProject(*project.db, archive, project.DataID, {}, &error)) {
+    if (!CProjectArchive::ExportProject(*project->db, archive, project->DataID, {}, &error)) {
       state.SkipWithError(qPrintable(QStringLiteral("export failed: ") + error));
       return;
     }
     PROJECTIMPORTRESULT result;
-    if (!CProjectArchive::ImportProject(*project.db, archive, result)) {
+    if (!CProjectArchive::ImportProject(*project->db, archive, result)) {
       state.SkipWithError(qPrintable(result.error));
       return;
     }
+    RemoveOutsideTheClock(state, project);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes * 2);
   state.counters["PeakRSS_MB"] = PeakRssMB();
@@ -196,12 +207,12 @@ void BM_ImportSmallFiles(benchmark::State& state) {
   const bool oneFolder = state.range(1) == 1;
   for (auto _ : state) {
     state.PauseTiming();
-    BENCHPROJECT project;
-    if (!MakeProject(project, 0, 0)) {
+    auto project = std::make_unique<BENCHPROJECT>();
+    if (!MakeProject(*project, 0, 0)) {
       state.SkipWithError("cannot make the project");
       return;
     }
-    const QString folder = project.root.filePath(QStringLiteral("Projects/projdt%1").arg(project.DataID));
+    const QString folder = project->root.filePath(QStringLiteral("Projects/projdt%1").arg(project->DataID));
     for (int f = 0; f < files; ++f) {
       const QString sub = oneFolder ? QStringLiteral("Load/MEAS") : QStringLiteral("Load/M%1").arg(f % 80);
       QDir().mkpath(folder + '/' + sub);
@@ -211,17 +222,18 @@ void BM_ImportSmallFiles(benchmark::State& state) {
         return;
       }
     }
-    const QString archive = project.root.filePath("small.cpf");
-    if (!CProjectArchive::ExportProject(*project.db, archive, project.DataID)) {
+    const QString archive = project->root.filePath("small.cpf");
+    if (!CProjectArchive::ExportProject(*project->db, archive, project->DataID)) {
       state.SkipWithError("export failed");
       return;
     }
     state.ResumeTiming();
     PROJECTIMPORTRESULT result;
-    if (!CProjectArchive::ImportProject(*project.db, archive, result)) {
+    if (!CProjectArchive::ImportProject(*project->db, archive, result)) {
       state.SkipWithError(qPrintable(result.error));
       return;
     }
+    RemoveOutsideTheClock(state, project);
   }
 }
 BENCHMARK(BM_ImportSmallFiles)->Args({8000, 1})->Args({8000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
