@@ -136,7 +136,9 @@ void CBatchProcessingDlg::FitImportColumn() {
   if (m_bFittingImport) return;
   const QScopedValueRollback fitting(m_bFittingImport, true);
   QHeaderView* header = m_pList->header();
-  const int minimum = static_cast<int>(kBatchColumns[COL_IMPORT].width * g_dDpiScale);
+  // Never narrower than its caption, which is longer in some languages than the column's width.
+  const int minimum =
+      std::max(static_cast<int>(kBatchColumns[COL_IMPORT].width * g_dDpiScale), header->sectionSizeHint(COL_IMPORT));
   const CListCtrl_Category_Groups::TEXTWIDTHS texts = m_pList->ColumnTextWidths(COL_IMPORT);
   const int wanted = std::max(minimum, texts.oneLine);
   const int shown = m_pList->viewport()->width();
