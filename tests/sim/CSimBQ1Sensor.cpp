@@ -7,6 +7,15 @@
 namespace {
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kLF = 0x0A;
+// Frames of a backlog go out back to back.
+constexpr int64_t kBacklogPeriodMs = 1;
+
+// The counter passes over values with a CR or LF byte.
+uint16_t SkipLineEnds(uint16_t counter) {
+  const auto isLineEnd = [](uint8_t b) { return b == kCR || b == kLF; };
+  while (isLineEnd(uint8_t(counter >> 8)) || isLineEnd(uint8_t(counter))) ++counter;
+  return counter;
+}
 }  // namespace
 
 CSimBQ1Sensor::CSimBQ1Sensor() : m_stream([this] { StreamLoop(); }) {}
@@ -47,8 +56,21 @@ void CSimBQ1Sensor::SetPressureProfile(std::function<uint16_t(int64_t)> profile)
 }
 
 void CSimBQ1Sensor::SetFramesAfterStop(int frames) {
-  std::lock_guard lock(m_simLock);
-  m_nFramesAfterStop = std::max(frames, 0);
+  {
+    std::lock_guard lock(m_simLock);
+    m_nFramesAfterStop = std::max(frames, 0);
+    if (m_nFramesAfterStop == 0 && m_bTail && !m_tailEndMs) EndTailLocked();
+  }
+  m_wake.notify_all();
+}
+
+void CSimBQ1Sensor::SetSendingAfterStop(int64_t ms) {
+  {
+    std::lock_guard lock(m_simLock);
+    m_sendingAfterStopMs = std::max<int64_t>(ms, 0);
+    if (m_sendingAfterStopMs == 0 && m_bTail && m_tailEndMs) EndTailLocked();
+  }
+  m_wake.notify_all();
 }
 
 void CSimBQ1Sensor::SetIgnoreStart(bool ignore) {
@@ -70,7 +92,7 @@ void CSimBQ1Sensor::Unplug() {
   {
     std::lock_guard lock(m_simLock);
     m_bStreaming = false;
-    m_nTailLeft = 0;
+    m_bTail = false;
     m_afterTail.clear();
     m_bStartAfterTail = false;
     m_pending.clear();
@@ -82,6 +104,11 @@ void CSimBQ1Sensor::Unplug() {
 bool CSimBQ1Sensor::Streaming() const {
   std::lock_guard lock(m_simLock);
   return m_bStreaming;
+}
+
+bool CSimBQ1Sensor::InTail() const {
+  std::lock_guard lock(m_simLock);
+  return m_bTail;
 }
 
 int CSimBQ1Sensor::FramesSent() const {
@@ -104,10 +131,21 @@ void CSimBQ1Sensor::SetFixedCounter(std::optional<uint16_t> counter) {
   m_fixedCounter = counter;
 }
 
+uint16_t CSimBQ1Sensor::CounterAfter(uint16_t counter) {
+  return SkipLineEnds(static_cast<uint16_t>(counter + 1));
+}
+
+std::optional<size_t> CSimBQ1Sensor::FirstGap(std::span<const uint8_t> frames) {
+  constexpr size_t kFrame = 45;
+  const auto counter = [&](size_t i) { return static_cast<uint16_t>(frames[i * kFrame + 1] << 8 | frames[i * kFrame + 2]); };
+  for (size_t i = 1; i < frames.size() / kFrame; ++i)
+    if (counter(i) != CounterAfter(counter(i - 1))) return i;
+  return std::nullopt;
+}
+
 // 'D', counter (u16 BE), 20 samples (u16 BE) falling towards the set counts, CR, LF.
 std::vector<uint8_t> CSimBQ1Sensor::FrameLocked() {
-  auto isLineEnd = [](uint8_t b) { return b == kCR || b == kLF; };
-  while (isLineEnd(uint8_t(m_frameCounter >> 8)) || isLineEnd(uint8_t(m_frameCounter))) ++m_frameCounter;
+  m_frameCounter = SkipLineEnds(m_frameCounter);
   const uint16_t counter = m_fixedCounter.value_or(m_frameCounter++);
   std::vector<uint8_t> frame{'D', uint8_t(counter >> 8), uint8_t(counter)};
   if (m_profile) m_counts = m_profile(CClock::Get().TickMs() - m_streamStartMs);
@@ -121,28 +159,67 @@ std::vector<uint8_t> CSimBQ1Sensor::FrameLocked() {
   return frame;
 }
 
+void CSimBQ1Sensor::SendFrameLocked() {
+  Send(FrameLocked());
+  ++m_nFrames;
+}
+
 void CSimBQ1Sensor::StreamLoop() {
   std::unique_lock lock(m_simLock);
+  const auto stopped = [this] { return m_bStop || !m_bStreaming; };
+  // Frames go out under the lock, so that a stop command is never overtaken by a frame sent
+  // after it.
   while (!m_bStop) {
     if (!m_bStreaming) {
       m_wake.wait(lock, [this] { return m_bStop || m_bStreaming; });
       continue;
     }
-    // The frame goes out under the lock, so that a stop command is never overtaken by a
-    // frame sent after it.
-    Send(FrameLocked());
-    ++m_nFrames;
-    if (m_nTailLeft > 0 && --m_nTailLeft == 0) {
-      if (!m_afterTail.empty()) Send(m_afterTail);
-      m_afterTail.clear();
-      m_bStreaming = m_bStartAfterTail;
-      if (m_bStartAfterTail) m_streamStartMs = CClock::Get().TickMs();
-      m_bStartAfterTail = false;
+    if (!m_bTail) {
+      SendFrameLocked();
+      m_wake.wait_for(lock, CClock::Get().RealDuration(m_framePeriodMs), stopped);
+      continue;
     }
-    // The tail after a stop is a backlog: it drains as fast as the link goes.
-    const int64_t period = m_nTailLeft > 0 ? 1 : m_framePeriodMs;
-    m_wake.wait_for(lock, CClock::Get().RealDuration(period), [this] { return m_bStop || !m_bStreaming; });
+    // A tail's frames are due at fixed program times from the stop: a turn that comes late
+    // sends every frame due by then, so that a tail lasts its program time however busy the
+    // machine is.
+    const int64_t now = CClock::Get().TickMs();
+    while (m_bTail && m_tailNextMs <= now) {
+      SendFrameLocked();
+      m_tailNextMs += m_tailPeriodMs;
+      if (m_tailEndMs ? m_tailNextMs > *m_tailEndMs : --m_nTailLeft <= 0) EndTailLocked();
+    }
+    if (m_bTail) m_wake.wait_for(lock, CClock::Get().RealDuration(m_tailNextMs - now), stopped);
   }
+}
+
+void CSimBQ1Sensor::StopLocked() {
+  m_bStartAfterTail = false;
+  // A repeated stop neither lengthens nor cuts a tail under way.
+  if (m_bTail) return;
+  if (!m_bStreaming || (m_nFramesAfterStop == 0 && m_sendingAfterStopMs == 0)) {
+    m_bStreaming = false;
+    return;
+  }
+  // A backlog of frames drains as fast as the link goes; a tail in time keeps the frame period.
+  const int64_t now = CClock::Get().TickMs();
+  m_bTail = true;
+  m_nTailLeft = m_nFramesAfterStop;
+  m_tailEndMs.reset();
+  m_tailPeriodMs = kBacklogPeriodMs;
+  if (m_nFramesAfterStop == 0) {
+    m_tailEndMs = m_sendingAfterStopMs >= INT64_MAX - now ? INT64_MAX : now + m_sendingAfterStopMs;
+    m_tailPeriodMs = m_framePeriodMs;
+  }
+  m_tailNextMs = now + m_tailPeriodMs;
+}
+
+void CSimBQ1Sensor::EndTailLocked() {
+  m_bTail = false;
+  if (!m_afterTail.empty()) Send(m_afterTail);
+  m_afterTail.clear();
+  m_bStreaming = m_bStartAfterTail;
+  if (m_bStartAfterTail) m_streamStartMs = CClock::Get().TickMs();
+  m_bStartAfterTail = false;
 }
 
 bool CSimBQ1Sensor::TakeCommandLocked() {
@@ -171,13 +248,8 @@ bool CSimBQ1Sensor::TakeCommandLocked() {
       reply.insert(reply.end(), m_version.begin(), m_version.end());
       break;
     case 'X':
-      // A lagging sensor finishes its tail first; a repeated stop does not lengthen it.
-      if (m_bStreaming && m_nFramesAfterStop > 0) {
-        if (m_nTailLeft == 0) m_nTailLeft = m_nFramesAfterStop;
-      } else {
-        m_bStreaming = false;
-      }
-      m_bStartAfterTail = false;
+      // A lagging sensor finishes its tail first.
+      StopLocked();
       reply = {'X', kCR, kLF};
       break;
     case 'Z': reply = {'Z', kCR, kLF}; break;
@@ -189,14 +261,13 @@ bool CSimBQ1Sensor::TakeCommandLocked() {
   if (letter == 'C' || letter == 'I' || letter == 'V' || letter == 'X' || letter == 'Z' || letter == 'S')
     m_commands.push_back(static_cast<char>(letter));
   m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(used));
-  if (m_nTailLeft > 0) {
+  if (m_bTail) {
     m_afterTail.insert(m_afterTail.end(), reply.begin(), reply.end());
     if (letter == 'S' && !m_bIgnoreStart) m_bStartAfterTail = true;
     return true;
   }
   if (!reply.empty()) Send(reply);
   if (letter == 'S' && !m_bIgnoreStart) {
-    m_nTailLeft = 0;
     m_streamStartMs = CClock::Get().TickMs();
     m_bStreaming = true;
     m_wake.notify_all();

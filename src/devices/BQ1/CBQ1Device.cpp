@@ -182,6 +182,7 @@ bool CBQ1Device::ReadRegisterPair(uint8_t a, uint8_t b, uint8_t& valueA, uint8_t
 
 bool CBQ1Device::StartMeasurement() {
   if (!FindAndOpen()) return false;
+  m_bStopAnswered = false;
   for (const uint8_t letter : {uint8_t('X'), uint8_t('Z'), uint8_t('S')})
     if (!LetterExchange(letter)) return false;
   return Flush();
@@ -189,7 +190,14 @@ bool CBQ1Device::StartMeasurement() {
 
 bool CBQ1Device::StopMeasurement() {
   if (!m_hDevice) return false;
-  return LetterExchange('X');
+  m_bStopAnswered = LetterExchange('X');
+  return m_bStopAnswered;
+}
+
+bool CBQ1Device::SendStop() {
+  m_bStopAnswered = false;
+  const uint8_t command[1] = {'X'};
+  return m_hDevice && Write(command);
 }
 
 bool CBQ1Device::ReadDateRegisters(uint8_t first, uint8_t last3[3]) {

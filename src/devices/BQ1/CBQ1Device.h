@@ -39,8 +39,14 @@ public:
   bool ReadRegisterPair(uint8_t a, uint8_t b, uint8_t& valueA, uint8_t& valueB);
   // Stops, zeroes and starts the sensor; it then streams 45-byte pressure frames.
   bool StartMeasurement();
-  // Stops the stream. Needs an open handle.
+  // Stops the stream: empties both buffers, then the stop and its answer. Needs an open handle.
   bool StopMeasurement();
+  // Sends the stop alone, for a caller that reads the stream itself: the frames still on their
+  // way stay queued, and the answer ('X' CR LF) follows the last of them. Needs an open handle.
+  bool SendStop();
+  // The sensor answered the last stop and was not started since: it sends nothing more. A
+  // lagging sensor answers a stop only once its backlog is sent.
+  bool StreamStopped() const { return m_bStopAnswered; }
 
   // Closes the handle when done.
   COleDateTime GetProductionDate();
@@ -78,4 +84,5 @@ private:
   bool ReadDateRegisters(uint8_t first, uint8_t last3[3]);
 
   SI_HANDLE m_hDevice = nullptr;
+  bool m_bStopAnswered = false;
 };

@@ -217,6 +217,48 @@ TEST_F(BQ1Device, StartAndStopTheStream) {
   EXPECT_TRUE(m_device.IsOpen());
 }
 
+// A lagging sensor answers a stop only after its backlog: while frames come the stop fails and
+// the sensor is not taken for stopped. A backlog cut short lets the held answers out: the stop
+// is answered and the sensor answers every command again.
+TEST_F(BQ1Device, ALaggingSensorAnswersTheStopOnlyAfterItsBacklog) {
+  m_sensor.SetFramesAfterStop(1000000);
+  ASSERT_TRUE(m_device.StartMeasurement());
+  EXPECT_FALSE(m_device.StreamStopped());
+  EXPECT_FALSE(m_device.StopMeasurement());
+  EXPECT_FALSE(m_device.StreamStopped());
+  EXPECT_TRUE(m_sensor.InTail());
+  m_sensor.SetFramesAfterStop(0);
+  EXPECT_FALSE(m_sensor.InTail());
+  EXPECT_TRUE(m_device.StopMeasurement());
+  EXPECT_TRUE(m_device.StreamStopped());
+  EXPECT_FALSE(m_sensor.Streaming());
+  EXPECT_NE(m_device.GetFirmwareVersion(), 0.0f);
+}
+
+// The stop alone empties nothing: the frames still on their way stay queued, whole, and its
+// answer follows the last of them.
+TEST_F(BQ1Device, AStopSentAloneLeavesTheFramesOnTheirWayBeforeItsAnswer) {
+  m_sensor.SetFramesAfterStop(5);
+  ASSERT_TRUE(m_device.StartMeasurement());
+  ASSERT_TRUE(m_device.SendStop());
+  EXPECT_FALSE(m_device.StreamStopped());
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([this] { return !m_sensor.Streaming(); }));
+  std::vector<uint8_t> queued;
+  ASSERT_TRUE(testsupport::WaitUntilWithoutEvents([&] {
+    uint32_t count = 0, status = 0;
+    if (SI_CheckRXQueue(m_device.Handle(), &count, &status) != SI_SUCCESS || count == 0) return false;
+    std::vector<uint8_t> bytes(count);
+    uint32_t got = 0;
+    if (SI_Read(m_device.Handle(), bytes.data(), count, &got) != SI_SUCCESS) return false;
+    queued.insert(queued.end(), bytes.begin(), bytes.begin() + got);
+    return queued.size() >= 3 && queued[queued.size() - 3] == 'X';
+  }));
+  EXPECT_EQ(std::vector<uint8_t>(queued.end() - 3, queued.end()), (std::vector<uint8_t>{'X', 0x0D, 0x0A}));
+  EXPECT_GE(queued.size() - 3, 5u * 45);
+  EXPECT_EQ((queued.size() - 3) % 45, 0u);
+  EXPECT_EQ(CSimBQ1Sensor::FirstGap({queued.data(), queued.size() - 3}), std::nullopt);
+}
+
 TEST_F(BQ1Device, StartStopsAtTheFirstWrongEcho) {
   m_sensor.InjectFault(CSimFault::Corrupt(0, 0x01), 1);  // the echo of 'Z'
   EXPECT_FALSE(m_device.StartMeasurement());

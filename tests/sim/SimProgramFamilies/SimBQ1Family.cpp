@@ -37,7 +37,8 @@ public:
     context.bus.AddDevice(std::string("381926"), &m_sensor);
     return std::nullopt;
   }
-  // Reply faults, or: bad-frame-end, ignore-start, frames-after-stop:N, unplug:N[:MS].
+  // Reply faults, or: bad-frame-end, ignore-start, frames-after-stop:N, sending-after-stop:MS,
+  // sends-on-after-stop, unplug:N[:MS].
   bool ApplyFault(const QString& spec) override {
     const QStringList parts = spec.split(':');
     if (spec == "bad-frame-end")
@@ -46,6 +47,10 @@ public:
       m_sensor.SetIgnoreStart(true);
     else if (const auto frames = SimFaultNumber(spec, "frames-after-stop"))
       m_sensor.SetFramesAfterStop(*frames);
+    else if (const auto ms = SimFaultNumber(spec, "sending-after-stop"))
+      m_sensor.SetSendingAfterStop(*ms);
+    else if (spec == "sends-on-after-stop")
+      m_sensor.SetSendingAfterStop(CSimBQ1Sensor::kSendsOn);
     else if ((parts.size() == 2 || parts.size() == 3) && SimFaultNumber(parts[0] + ':' + parts[1], "unplug") &&
              (parts.size() == 2 || SimFaultNumber(parts[0] + ':' + parts[2], "unplug"))) {
       m_nUnplugAfterFrames = parts[1].toInt();

@@ -15,7 +15,8 @@ const std::vector<SIMPROGRAMFAMILYDEF>& SimProgramFamilies() {
       {"brk", "the raw reading (a whole number; none: 0)", "USBXpress bus",
        "*:KIND[:N], bad-sample-end, ignore-constants", MakeSimBRKFamily},
       {"bq1", "the counts of the pressure (a whole number; none: 4950, 0 bar)", "USBXpress bus",
-       "*:KIND[:N], bad-frame-end, ignore-start, frames-after-stop:N, unplug:N:MS (after N frames of a recording,\n"
+       "*:KIND[:N], bad-frame-end, ignore-start, frames-after-stop:N (back to back), sending-after-stop:MS (at the\n"
+       "             frame period), sends-on-after-stop (for good), unplug:N:MS (after N frames of a recording,\n"
        "             plugged in again MS ms later), unplug:N (plugged in again on the line \"plug-in bq1\" on stdin)",
        MakeSimBQ1Family},
       {"sound", "nothing (both models), \"text\" or \"bcd\"", "USBXpress bus",
