@@ -106,18 +106,32 @@ protected:
     return QDir(NadrTestFolderPath(m_folder, kind)).entryList({QStringLiteral("*.TML")}, QDir::Files);
   }
   using NadrView::Stored;
-  // The kind's stored files are `names`, each with at least the records of the three live
-  // points waited for (one every tenth record).
+  // The kind's stored files are `names`, each with the frames of the three live points waited
+  // for (the frames whose counter is a multiple of ten) and no frame left out between two.
   void ExpectFiledWithLivePoints(std::uint8_t kind, const QStringList& names) {
     const QStringList files = Stored(kind);
     EXPECT_EQ(files, names) << kind;
     for (const QString& name : files) {
       CTMLFileBQ1 file;
       ASSERT_TRUE(file.Load(QDir(NadrTestFolderPath(m_folder, kind)).filePath(name), kTMLAllRecords));
-      EXPECT_GE(file.m_Measurement.GetLength(), 21u * 45) << kind << " " << name.toStdString();
+      const std::span<const std::uint8_t> frames(file.m_Measurement.GetData(), file.m_Measurement.GetLength());
+      int live = 0;
+      for (std::size_t f = 0; f + 45 <= frames.size(); f += 45) live += ((frames[f + 1] << 8 | frames[f + 2]) % 10 == 0);
+      EXPECT_GE(live, 3) << kind << " " << name.toStdString();
+      EXPECT_EQ(CSimBQ1Sensor::FirstGap(frames), std::nullopt) << kind << " " << name.toStdString();
     }
   }
 
+  // The texts of the message boxes shown from now on, answered with OK.
+  const QStringList& KeepBoxes() {
+    SetMessageBoxHandler([this](const MESSAGEBOXREQUEST& request) {
+      m_boxes << request.strText;
+      return IDOK;
+    });
+    return m_boxes;
+  }
+
+  QStringList m_boxes;
   CClockSpeedScope m_speed{4.0};
   CSimBQ1Sensor m_sensor;
   CSimSiBus m_bus;
@@ -281,11 +295,7 @@ TEST_F(NadrHydLive, RecordingsStartedAsSoonAsTheButtonAllowsAreEachFiledUnderThe
 // The sensor gone while the test-kind menu is open: the choice starts nothing, and the view
 // says why.
 TEST_F(NadrHydLive, ASensorGoneWhileTheMenuIsOpenRecordsNothingAndSaysWhy) {
-  QStringList boxes;
-  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
-    boxes << request.strText;
-    return IDOK;
-  });
+  const QStringList& boxes = KeepBoxes();
   CNADRHydViewDlg* view = OpenLive(25000);
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
@@ -320,15 +330,11 @@ TEST_F(NadrHydLive, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
   } cases[] = {{Cause::StartRefused, 4, NADRTEST_RELEVELLING, 1831},
                {Cause::PulledOut, 3, NADRTEST_HAND_PUMP_RELIEF_VALVE, 1833},
                {Cause::StoppedAtOnce, 5, NADRTEST_RUPTURE_VALVE, 1830}};
-  QStringList boxes;
-  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
-    boxes << request.strText;
-    return IDOK;
-  });
+  const QStringList& boxes = KeepBoxes();
   CNADRHydViewDlg* view = OpenLive(25000);
   ASSERT_NE(view, nullptr);
   for (const auto& c : cases) {
-    boxes.clear();
+    m_boxes.clear();
     const int rows = view->TestList()->GetItemCount();
     ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); })) << c.text;
     // The sensor leaves every start unanswered, so that no value can come, however late the
@@ -360,26 +366,62 @@ TEST_F(NadrHydLive, ARecordingThatNeverBeganFilesNothingAndSaysWhy) {
   }
 }
 
-// A sensor that lags behind sends a long tail after every stop (also after each idle reading):
-// Record pressed during a tail, and again at once after a stop, records and files each time.
+// A sensor that lags behind sends a tail after every stop (also after each idle reading): a
+// backlog of frames, or seconds of frames at the usual pace. Record pressed during a tail, and
+// again at once after a stop, records and files each time, without a gap in what is filed.
 TEST_F(NadrHydLive, ASensorStillSendingAfterAStopCostsNoRecording) {
-  QStringList boxes;
-  SetMessageBoxHandler([&](const MESSAGEBOXREQUEST& request) {
-    boxes << request.strText;
-    return IDOK;
-  });
-  m_sensor.SetFramesAfterStop(150);
+  const QStringList& boxes = KeepBoxes();
   CNADRHydViewDlg* view = OpenLive(25000);
   ASSERT_NE(view, nullptr);
   const int rows = view->TestList()->GetItemCount();
   const std::span<const LIVEKIND> kinds = std::span(kLiveKinds).first(2);
-  for (const LIVEKIND& k : kinds) {
-    ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled() && Record(view)->text() == "New measurement"; }));
-    ASSERT_TRUE(StartRecording(view, k.menuId)) << k.kind;
-    Record(view)->click();
+  const struct {
+    const char* tail;
+    int frames;       // back to back
+    std::int64_t ms;  // at the frame period
+  } tails[] = {{"a backlog of 150 frames", 150, 0}, {"2.5 s at the frame period", 0, 2500}};
+  for (const auto& t : tails) {
+    m_sensor.SetFramesAfterStop(t.frames);
+    m_sensor.SetSendingAfterStop(t.ms);
+    for (const LIVEKIND& k : kinds) {
+      ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled() && Record(view)->text() == "New measurement"; }));
+      ASSERT_TRUE(StartRecording(view, k.menuId)) << t.tail << " " << k.kind << " " << boxes.join('\n').toStdString();
+      Record(view)->click();
+    }
   }
-  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 2; }));
+  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 4; }));
   EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-  for (const LIVEKIND& k : kinds) ExpectFiledWithLivePoints(k.kind, {"00000000.TML"});
+  for (const LIVEKIND& k : kinds) ExpectFiledWithLivePoints(k.kind, {"00000000.TML", "00000001.TML"});
+}
+
+// A sensor that never falls quiet after a stop: the recording is filed with what came until
+// its tail was cut off, and the view shows no pressure, offers no new measurement and says why
+// beneath the button. Quiet again, the sensor records.
+TEST_F(NadrHydLive, ASensorThatKeepsSendingIsShownAndRecordsOnceQuiet) {
+  const QStringList& boxes = KeepBoxes();
+  CNADRHydViewDlg* view = OpenLive(25000);
+  ASSERT_NE(view, nullptr);
+  const QWidget* note = view->HydControl(CNADRHydViewDlg::IDC_SENSOR_NOTE);
+  const int rows = view->TestList()->GetItemCount();
+  ASSERT_TRUE(StartRecording(view, 5));  // rupture valve
+  EXPECT_TRUE(note->isHidden());
+  m_sensor.SetSendingAfterStop(CSimBQ1Sensor::kSendsOn);
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 1; }));
+  ExpectFiledWithLivePoints(NADRTEST_RUPTURE_VALVE, {"00000000.TML"});
+  ASSERT_TRUE(WaitFor([&] { return !note->isHidden(); }));
+  EXPECT_EQ(static_cast<const QLabel*>(note)->text(), UiTextOfId(1872));
+  EXPECT_FALSE(Record(view)->isEnabled());
+  EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE), "-/-");
+  Shot(m_main.get());
+
+  m_sensor.SetSendingAfterStop(0);
+  ASSERT_TRUE(WaitFor([&] { return Record(view)->isEnabled(); }));
+  EXPECT_TRUE(note->isHidden());
+  ASSERT_TRUE(StartRecording(view, 5));
+  Record(view)->click();
+  ASSERT_TRUE(WaitFor([&] { return view->TestList()->GetItemCount() == rows + 2; }));
+  ExpectFiledWithLivePoints(NADRTEST_RUPTURE_VALVE, {"00000000.TML", "00000001.TML"});
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 }  // namespace

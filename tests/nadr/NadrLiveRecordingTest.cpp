@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <thread>
 
 #include "core/LanguageStrings.h"
@@ -129,6 +130,18 @@ protected:
       return value != nullptr && value->lParam >= static_cast<LPARAM>(frames * kLiveTestFrame);
     };
     return m_receiver.WaitFor([&] { return reached() || m_receiver.Count(WM_PRESSURE_FILE) > files; }) && reached();
+  }
+  // How many times the thread posted device state `state`.
+  std::size_t StateCount(int state) const {
+    return static_cast<std::size_t>(std::count_if(m_receiver.messages.begin(), m_receiver.messages.end(),
+                                                  [state](const LIVEMESSAGE& m) {
+                                                    return m.message == WM_DEVICE_STATE && m.wParam == static_cast<WPARAM>(state);
+                                                  }));
+  }
+  // The text of the last WM_PRESSURE_FILE; empty when none came.
+  QString FileText() const {
+    const LIVEMESSAGE* told = m_receiver.Last(WM_PRESSURE_FILE);
+    return told ? told->text : QString();
   }
   // Stops the recording and waits for the stored file's message.
   const LIVEMESSAGE* StopAndWaitStored() {
@@ -376,26 +389,93 @@ TEST_F(NadrLiveRecording, ARecordingThatCannotBeStoredIsKeptAndNamed) {
   EXPECT_GE(file.m_Measurement.GetLength(), 20u * kLiveTestFrame);
 }
 
-TEST_F(NadrLiveRecording, FramesStillComingAfterTheStopAreStoredWhileTheStopIsRepeated) {
+// A sensor still sending after the stop (a lagging one sends its backlog, then answers the
+// stop): the recording holds the frames in the order the sensor sent them, none left out
+// between two of them, the stop's tail whole or cut off, never with a hole.
+TEST_F(NadrLiveRecording, FramesStillComingAfterTheStopAreStoredWithoutAGap) {
+  const struct {
+    const char* tail;
+    int frames;       // back to back
+    std::int64_t ms;  // at the frame period
+  } cases[] = {{"a backlog of 150 frames", 150, 0}, {"2.5 s at the frame period", 0, 2500}};
+  Start(false);
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WaitReady()) << c.tail;
+    m_receiver.messages.clear();
+    m_sensor.SetFramesAfterStop(0);
+    m_sensor.SetSendingAfterStop(0);
+    ASSERT_TRUE(RecordFrames(NADRTEST_OVER_PRESSURE_SWITCH, 20)) << c.tail;
+    m_sensor.SetFramesAfterStop(c.frames);
+    m_sensor.SetSendingAfterStop(c.ms);
+    const LIVEMESSAGE* stored = StopAndWaitStored();
+    ASSERT_NE(stored, nullptr) << c.tail;
+    ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << c.tail;
+    CTMLFileBQ1 file;
+    ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords)) << file.LastError().toStdString();
+    const std::span<const std::uint8_t> frames(file.m_Measurement.GetData(), file.m_Measurement.GetLength());
+    EXPECT_EQ(frames.size() % kLiveTestFrame, 0u) << c.tail;
+    EXPECT_GE(frames.size(), 20 * kLiveTestFrame) << c.tail;
+    EXPECT_EQ(CSimBQ1Sensor::FirstGap(frames), std::nullopt) << c.tail;
+  }
+}
+
+// A sensor that sends on for seconds after every stop, also after each idle reading: each
+// recording, asked for whenever the previous one is filed, waits out the tail under way and
+// records; none is refused, and the sensor is never taken for one that keeps sending.
+TEST_F(NadrLiveRecording, ASensorSendingOnForSecondsAfterEveryStopRecordsEachTime) {
   Start(false);
   ASSERT_TRUE(WaitReady());
-  ASSERT_TRUE(RecordFrames(NADRTEST_OVER_PRESSURE_SWITCH, 20));
-  m_sensor.SetFramesAfterStop(30);
-  const std::size_t startAt = m_sensor.Commands().rfind('S');
-  const int sentAtStop = m_sensor.FramesSent();
+  m_sensor.SetSendingAfterStop(2500);
+  for (const std::uint8_t kind : {NADRTEST_RUPTURE_VALVE, NADRTEST_RELEVELLING, NADRTEST_STATIC_PRESSURE}) {
+    m_receiver.messages.clear();
+    ASSERT_TRUE(RecordFrames(kind, 20)) << kind << " " << FileText().toStdString();
+    const LIVEMESSAGE* stored = StopAndWaitStored();
+    ASSERT_NE(stored, nullptr) << kind;
+    ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
+    CTMLFileBQ1 file;
+    ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+    EXPECT_EQ(CSimBQ1Sensor::FirstGap({file.m_Measurement.GetData(), file.m_Measurement.GetLength()}), std::nullopt);
+    EXPECT_EQ(StateCount(NADRLIVE_SENDING), 0u);
+  }
+}
+
+// A sensor that never falls quiet after a stop: the recording is filed with its frames until
+// the tail is cut off, and the thread says the sensor keeps sending; a recording asked for
+// during an idle reading's endless tail files nothing and says why. Once the sensor falls quiet
+// it is ready and records.
+TEST_F(NadrLiveRecording, ASensorThatKeepsSendingIsReportedAndRecordsOnceQuiet) {
+  Start(false);
+  ASSERT_TRUE(WaitReady());
+  ASSERT_TRUE(RecordFrames(NADRTEST_RUPTURE_VALVE, 20));
+  m_sensor.SetSendingAfterStop(CSimBQ1Sensor::kSendsOn);
   const LIVEMESSAGE* stored = StopAndWaitStored();
   ASSERT_NE(stored, nullptr);
-  ASSERT_EQ(stored->lParam, NADRLIVE_STORED);
-  const QString path = stored->text;  // the waits below take more messages
-  ASSERT_TRUE(m_receiver.WaitFor([this] { return !m_sensor.Streaming(); }));
-  EXPECT_GE(m_sensor.FramesSent(), sentAtStop + 30);
-  const std::string commands = m_sensor.Commands().substr(startAt);
-  EXPECT_GE(std::count(commands.begin(), commands.end(), 'X'), 2);
+  ASSERT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
   CTMLFileBQ1 file;
-  ASSERT_TRUE(file.Load(path, kTMLAllRecords)) << file.LastError().toStdString();
-  // Whole frames only; some of the tail came after a stop had emptied the queue.
-  EXPECT_EQ(file.m_Measurement.GetLength() % kLiveTestFrame, 0u);
-  EXPECT_GT(file.m_Measurement.GetLength() / kLiveTestFrame, 20u);
+  ASSERT_TRUE(file.Load(stored->text, kTMLAllRecords));
+  EXPECT_EQ(CSimBQ1Sensor::FirstGap({file.m_Measurement.GetData(), file.m_Measurement.GetLength()}), std::nullopt);
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_shared->deviceState == NADRLIVE_SENDING; }));
+  EXPECT_EQ(StateCount(NADRLIVE_SENDING), 1u);
+  EXPECT_TRUE(m_sensor.InTail());
+  m_sensor.SetSendingAfterStop(0);
+  ASSERT_TRUE(WaitReady());
+
+  m_sensor.SetSendingAfterStop(CSimBQ1Sensor::kSendsOn);
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_sensor.InTail(); }));
+  m_receiver.messages.clear();
+  ASSERT_TRUE(m_shared->RequestRecording(NADRTEST_STATIC_PRESSURE));
+  ASSERT_TRUE(m_receiver.WaitFor([this] { return m_receiver.Last(WM_PRESSURE_FILE) != nullptr; }));
+  EXPECT_EQ(m_receiver.Last(WM_PRESSURE_FILE)->lParam, NADRLIVE_NOT_RECORDED);
+  EXPECT_EQ(m_receiver.Last(WM_PRESSURE_FILE)->text, UiTextOfId(1871));
+  EXPECT_FALSE(QDir(NadrTestFolderPath(m_measurement, NADRTEST_STATIC_PRESSURE)).exists());
+
+  m_sensor.SetSendingAfterStop(0);
+  ASSERT_TRUE(WaitReady());
+  m_receiver.messages.clear();
+  ASSERT_TRUE(RecordFrames(NADRTEST_STATIC_PRESSURE, 20));
+  stored = StopAndWaitStored();
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->lParam, NADRLIVE_STORED) << stored->text.toStdString();
 }
 
 TEST_F(NadrLiveRecording, AnUnpluggedSensorIsLostAndFoundAgain) {

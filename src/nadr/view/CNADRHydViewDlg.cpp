@@ -74,6 +74,7 @@ constexpr HYDVIEWCONTROL kHydViewControls[] = {
     {CNADRHydViewDlg::IDC_GIVEN_FACTOR, HYDCTRL::Live, 2, 0, 1, 0, true},
     {CNADRHydViewDlg::IDC_MEASURED_FACTOR, HYDCTRL::Live, 2, 2, 1, 0, true},
     {CNADRHydViewDlg::IDC_RECORD, HYDCTRL::Button, 3, 0, 2, 0, true},
+    {CNADRHydViewDlg::IDC_SENSOR_NOTE, HYDCTRL::Label, 4, 0, 3, 0, true},
 };
 
 // The traction lift's project panel (suspension, compensation, safety components and the
@@ -172,6 +173,9 @@ void CNADRHydViewDlg::BuildHydraulicControls() {
   ChainTabOrder(order);
   static_cast<QLabel*>(HydControl(IDC_STATIC_PRESSURE_LABEL))->setWordWrap(true);
   static_cast<QLabel*>(HydControl(IDC_AREA_LABEL))->setWordWrap(true);
+  auto* note = static_cast<QLabel*>(HydControl(IDC_SENSOR_NOTE));
+  note->setWordWrap(true);
+  note->hide();
 
   // The live labels: the pressure large, the two factors beneath.
   struct LIVELOOK {
@@ -233,6 +237,7 @@ void CNADRHydViewDlg::SetHydraulicLabels() {
       {IDC_FACTOR_LABEL, UiTextOfId(1027)},
       {IDC_MEASURED_LABEL, UiTextOfId(1029)},
       {IDC_HYD_DETAILS, QStringLiteral("...")},
+      {IDC_SENSOR_NOTE, UiTextOfId(1872)},
   };
   for (const auto& [id, text] : texts) {
     QWidget* control = HydControl(id);

@@ -78,6 +78,8 @@ public:
     IDC_GIVEN_FACTOR = 1340,
     IDC_MEASURED_FACTOR = 1341,
     IDC_RECORD = 1342,
+    // Shown while the pressure sensor keeps sending after a stop.
+    IDC_SENSOR_NOTE = 1343,
     IDC_LOAD_UNIT = 1655,
   };
   // The save timer.

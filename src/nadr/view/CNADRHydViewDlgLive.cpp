@@ -130,6 +130,9 @@ LRESULT CNADRHydViewDlg::OnDeviceState(WPARAM wParam, LPARAM) {
   if (!ready)
     for (int id : {int(IDC_LIVE_PRESSURE), int(IDC_GIVEN_FACTOR), int(IDC_MEASURED_FACTOR)})
       static_cast<CColorStatic*>(HydControl(id))->setText(QStringLiteral("-/-"));
+  // A sensor that keeps sending after a stop takes no new recording until it is quiet: the view
+  // says so beneath the record button for as long as the thread waits.
+  HydControl(IDC_SENSOR_NOTE)->setVisible(m_live->deviceState == NADRLIVE_SENDING);
   UpdateRecordButton();
   // Last, so that the view already shows the sensor gone while the message waits for the user.
   if (lost) ShowMessageBox(this, UiTextOfId(kHydLiveTextSensorLost), QStringLiteral("Quillon"), MB_OK | MB_ICONWARNING);

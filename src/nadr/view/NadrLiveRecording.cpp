@@ -46,19 +46,27 @@ constexpr std::int64_t kLiveCyclePauseMs = 20;
 // A search that found no frame start waits this long before the next, so that a sensor that
 // went silent or away does not keep the thread spinning.
 constexpr std::int64_t kLiveEmptySearchPauseMs = 10;
-// Frames still coming after a stop are taken for at most this long; a sensor that never
-// stops cannot hold the recording (or the view's close) open.
-constexpr std::int64_t kLiveStopTailMs = 1000;
-// A sensor is quiet when nothing came for this long; one still sending is waited for at most
-// kLiveDrainMs at a time, and a recording's start is tried for at most kLiveStartMs.
+// A stop's tail: a lagging sensor sends its backlog after a stop and answers the stop only
+// then. A tail is waited out as long as bytes come; a sensor still sending kLiveTailMs after
+// a stop keeps sending (it does not take the stop): a recording's tail is cut there, a
+// recording's start gives up, and the idle wait goes on with the view told.
+constexpr std::int64_t kLiveTailMs = 5000;
+// Nothing came for this long after a stop the sensor did not answer: it is quiet.
 constexpr std::int64_t kLiveQuietMs = 30;
-constexpr std::int64_t kLiveDrainMs = 1000;
+// A recording's tail ends with the stop's answer; without one, once nothing has come for this
+// long (a backlog may pause). The view's close takes a tail for kLiveCloseTailMs at most.
+constexpr std::int64_t kLiveTailQuietMs = 200;
+constexpr std::int64_t kLiveCloseTailMs = 1000;
+// How often a recording's tail looks for more bytes.
+constexpr std::int64_t kLiveTailLookMs = 5;
+// Starts the quiet sensor does not answer are tried for this long in all.
 constexpr std::int64_t kLiveStartMs = 3000;
 // Why a recording that never began files nothing.
 constexpr int kLiveTextStoppedBeforeStart = 1830;
 constexpr int kLiveTextStartRefused = 1831;
 constexpr int kLiveTextStoppedBeforeValue = 1832;
 constexpr int kLiveTextLostBeforeValue = 1833;
+constexpr int kLiveTextKeepsSending = 1871;
 constexpr int kLiveOpticalOpenPauseMs = 20;
 constexpr int kLiveOpticalIdlePauseMs = 100;
 
@@ -78,54 +86,78 @@ std::optional<std::uint32_t> LiveQueued(SI_HANDLE handle) {
   return queued;
 }
 
-// Reads single bytes until a 'D', at most kLiveDSearchBytes; a failed or empty read ends it.
-bool FindFrameStart(SI_HANDLE handle) {
-  for (int i = 0; i < kLiveDSearchBytes; ++i) {
+enum class LIVESTREAM { Frame, StopAnswered, Nothing };
+
+// Reads single bytes until a 'D' (a frame begins), at most `most`; a failed or empty read ends
+// it. With `stopSent` the stop's answer, 'X' CR LF, ends the stream; `answer` counts its bytes
+// seen so far, also across calls.
+LIVESTREAM NextInStream(SI_HANDLE handle, bool stopSent, std::uint32_t most, int& answer) {
+  for (std::uint32_t i = 0; i < most; ++i) {
     std::uint8_t byte = 0;
     std::uint32_t got = 0;
-    if (SI_Read(handle, &byte, 1, &got) != SI_SUCCESS || got != 1) return false;
-    if (byte == 'D') return true;
+    if (SI_Read(handle, &byte, 1, &got) != SI_SUCCESS || got != 1) return LIVESTREAM::Nothing;
+    if (byte == 'D') return LIVESTREAM::Frame;
+    constexpr std::uint8_t kAnswer[] = {'X', 0x0D, 0x0A};
+    answer = byte == kAnswer[answer] ? answer + 1 : byte == 'X' ? 1 : 0;
+    if (stopSent && answer == 3) return LIVESTREAM::StopAnswered;
   }
-  return false;
+  return LIVESTREAM::Nothing;
 }
 
-// A sensor still sending after a stop (a lagging sensor drains its backlog) answers no command
-// until it is done: while bytes come they are dropped and the stop is repeated, until nothing
-// has come for kLiveQuietMs. False when it sends on for longer than kLiveDrainMs, when its
-// queue can no longer be asked (pulled out), or as soon as `giveUp` holds. The sensor is opened
-// when closed (its description reads close it).
-bool LetSensorFallQuiet(CBQ1Device& device, const std::function<bool()>& giveUp) {
-  if (!device.IsOpen() && !device.Open(device.FindDevice())) return false;
+enum class LIVEQUIET { Quiet, GaveUp, Gone, KeepsSending };
+
+// Waits until the sensor sends nothing more. One that answered its last stop is quiet at once.
+// One still sending after a stop (a lagging sensor drains its backlog and answers no command
+// until it is done) is waited out as long as bytes come: they are dropped and the stop is
+// repeated, until nothing has come for kLiveQuietMs. Once it has sent for kLiveTailMs, a
+// `bounded` wait gives up (KeepsSending); any other goes on and tells the view. Gone when the
+// queue can no longer be asked (pulled out), GaveUp as soon as `giveUp` holds. The sensor is
+// opened when closed (its description reads close it).
+LIVEQUIET LetSensorFallQuiet(NADRLIVESHARED& shared, CBQ1Device& device, const std::function<bool()>& giveUp,
+                             bool bounded) {
+  if (!device.IsOpen() && !device.Open(device.FindDevice())) return LIVEQUIET::Gone;
   const SI_HANDLE handle = device.Handle();
   const std::int64_t since = CClock::Get().TickMs();
   for (;;) {
-    if (giveUp()) return false;
+    if (giveUp()) return LIVEQUIET::GaveUp;
     std::optional<std::uint32_t> queued = LiveQueued(handle);
-    if (queued && *queued == 0) {
+    if (queued && *queued == 0 && !device.StreamStopped()) {
       CClock::Get().SleepMs(kLiveQuietMs);
       queued = LiveQueued(handle);
-      if (queued && *queued == 0) return true;
     }
-    if (!queued || CClock::Get().TickMs() - since > kLiveDrainMs) return false;
+    if (!queued) return LIVEQUIET::Gone;
+    if (*queued == 0) return LIVEQUIET::Quiet;
+    if (CClock::Get().TickMs() - since > kLiveTailMs) {
+      if (bounded) return LIVEQUIET::KeepsSending;
+      if (shared.deviceState != NADRLIVE_SENDING) PostDeviceState(shared, NADRLIVE_SENDING);
+    }
     device.StopMeasurement();
     SI_FlushBuffers(handle, true, true);
     CClock::Get().SleepMs(kLiveEmptySearchPauseMs);
   }
 }
 
-enum class LIVESTART { Started, Stopped, Refused, Gone };
+enum class LIVESTART { Started, Stopped, Refused, Gone, KeepsSending };
 
-// Starts the stream of a recording once the sensor is quiet. A start the sensor did not answer
-// is tried again for kLiveStartMs: a backlog that went on after a pause hides the answer.
+// Starts the stream of a recording once the sensor is quiet. A start the quiet sensor did not
+// answer is tried again, for kLiveStartMs in all: a backlog that went on after a pause hides
+// the answer.
 LIVESTART StartRecordingStream(NADRLIVESHARED& shared, CBQ1Device& device) {
   const auto stopped = [&shared] { return !shared.RecordingGoesOn() || !shared.run; };
-  const std::int64_t since = CClock::Get().TickMs();
+  std::int64_t refusedMs = 0;
   for (;;) {
-    const bool quiet = LetSensorFallQuiet(device, stopped);
+    switch (LetSensorFallQuiet(shared, device, stopped, true)) {
+      case LIVEQUIET::GaveUp: return LIVESTART::Stopped;
+      case LIVEQUIET::Gone: return LIVESTART::Gone;
+      case LIVEQUIET::KeepsSending: return LIVESTART::KeepsSending;
+      case LIVEQUIET::Quiet: break;
+    }
+    const std::int64_t before = CClock::Get().TickMs();
+    if (device.StartMeasurement()) return LIVESTART::Started;
     if (stopped()) return LIVESTART::Stopped;
     if (!LiveQueued(device.Handle())) return LIVESTART::Gone;
-    if (quiet && device.StartMeasurement()) return LIVESTART::Started;
-    if (CClock::Get().TickMs() - since > kLiveStartMs) return LIVESTART::Refused;
+    refusedMs += CClock::Get().TickMs() - before;
+    if (refusedMs > kLiveStartMs) return LIVESTART::Refused;
   }
 }
 
@@ -173,7 +205,9 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
   }
   if (start != LIVESTART::Started) {
     device.StopMeasurement();
-    nothingRecorded(false, start == LIVESTART::Stopped ? kLiveTextStoppedBeforeStart : kLiveTextStartRefused);
+    nothingRecorded(false, start == LIVESTART::Stopped        ? kLiveTextStoppedBeforeStart
+                           : start == LIVESTART::KeepsSending ? kLiveTextKeepsSending
+                                                              : kLiveTextStartRefused);
     return;
   }
   file.m_DateTime.SetDateTime(COleDateTime::GetCurrentTime());
@@ -183,24 +217,40 @@ void RecordPressure(NADRLIVESHARED& shared, CBQ1Device& device, CTMLFileBQ1& fil
   bool lost = false;
   {
     const SI_HANDLE handle = device.Handle();
-    std::optional<std::int64_t> stopSince;
+    // Once the stop is sent: when, and when the last byte came.
+    std::optional<std::int64_t> stopSent;
+    std::int64_t lastByte = 0;
+    int answer = 0;
     for (;;) {
-      if (!shared.RecordingGoesOn() || !shared.run) {
-        // The first turn after the stop was asked for always stops the sensor; then every
-        // turn that finds bytes waiting repeats the stop, and an empty queue ends it.
-        const std::int64_t now = CClock::Get().TickMs();
-        if (stopSince) {
-          const std::optional<std::uint32_t> queued = LiveQueued(handle);
-          if (!queued || *queued == 0 || now - *stopSince > kLiveStopTailMs) break;
-        } else {
-          stopSince = now;
-        }
-        device.StopMeasurement();
+      const std::int64_t now = CClock::Get().TickMs();
+      std::uint32_t most = kLiveDSearchBytes;
+      if (!stopSent && (!shared.RecordingGoesOn() || !shared.run)) {
+        // The stop goes out once and empties nothing: the frames still on their way (a lagging
+        // sensor's backlog) are stored whole, up to the stop's answer that follows them. A
+        // recording thus holds every frame the sensor sent until then, without a gap.
+        device.SendStop();
+        stopSent = lastByte = now;
       }
-      if (!FindFrameStart(handle)) {
+      if (stopSent) {
+        // The tail: only what has come is read, so that a sensor falling quiet ends it; one
+        // that keeps sending is cut off, the frames until then whole.
+        const std::optional<std::uint32_t> queued = LiveQueued(handle);
+        if (!queued || now - *stopSent > (shared.run ? kLiveTailMs : kLiveCloseTailMs)) break;
+        if (*queued == 0) {
+          if (now - lastByte >= kLiveTailQuietMs) break;
+          CClock::Get().SleepMs(kLiveTailLookMs);
+          continue;
+        }
+        lastByte = now;
+        most = std::min<std::uint32_t>(most, *queued);
+      }
+      const LIVESTREAM next = NextInStream(handle, stopSent.has_value(), most, answer);
+      if (next == LIVESTREAM::StopAnswered) break;
+      if (next == LIVESTREAM::Nothing) {
+        if (stopSent) continue;
         // A sensor whose queue can no longer be asked was pulled out: the recording ends with
         // what came until then.
-        if (!stopSince && !LiveQueued(handle)) {
+        if (!LiveQueued(handle)) {
           lost = true;
           break;
         }
@@ -266,7 +316,7 @@ void PressureCycle(NADRLIVESHARED& shared) {
   PostDeviceState(shared, NADRLIVE_FOUND);
   if (!device.Open(index)) return;
   // The tail of a stream the sensor still sends would garble the description read next.
-  if (!LetSensorFallQuiet(device, [&shared] { return !shared.run; })) return;
+  if (LetSensorFallQuiet(shared, device, [&shared] { return !shared.run; }, false) != LIVEQUIET::Quiet) return;
   const COleDateTime calibration = device.GetCalibrationDate();
   const COleDateTime production = device.GetProductionDate();
   const QString serial = device.GetSerialNumber();
@@ -292,8 +342,11 @@ void PressureCycle(NADRLIVESHARED& shared) {
     // A recording that is wanted meanwhile begins at once; the misses then count for nothing.
     // Each read waits for the tail of the one before (a read starts and stops the stream).
     const auto wanted = [&shared] { return !shared.run || shared.RecordingWanted(); };
-    for (int attempt = 0; attempt < kLiveReadAttempts && pressure == kLiveNoPressure && !wanted(); ++attempt)
-      if (LetSensorFallQuiet(device, wanted)) pressure = device.ReadPressure();
+    for (int attempt = 0; attempt < kLiveReadAttempts && pressure == kLiveNoPressure && !wanted(); ++attempt) {
+      if (LetSensorFallQuiet(shared, device, wanted, false) != LIVEQUIET::Quiet) continue;
+      if (shared.deviceState == NADRLIVE_SENDING) PostDeviceState(shared, NADRLIVE_READY);
+      pressure = device.ReadPressure();
+    }
     if (!shared.run || (shared.RecordingWanted() && pressure == kLiveNoPressure)) continue;
     if (pressure == kLiveNoPressure) {
       PostDeviceState(shared, NADRLIVE_NO_SENSOR);

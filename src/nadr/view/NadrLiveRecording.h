@@ -43,6 +43,9 @@ inline constexpr int NADRLIVE_LOST = 4;
 // A recording has ended (and is being stored, if anything came); the sensor is then closed and
 // found again. Not posted: it only keeps the state from reading ready until the next connection.
 inline constexpr int NADRLIVE_STORING = 5;
+// The sensor keeps sending after a stop (it does not take the stop): the thread waits until it
+// falls quiet, and only then is it ready again.
+inline constexpr int NADRLIVE_SENDING = 6;
 
 // Steps of one recording between the view and the pressure thread.
 enum class NADRLIVEREC : int {
