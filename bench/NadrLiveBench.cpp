@@ -129,11 +129,3 @@ void BM_RecordToFirstLivePoint(benchmark::State& state) {
 BENCHMARK(BM_RecordToFirstLivePoint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

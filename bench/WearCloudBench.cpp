@@ -2,7 +2,6 @@
 // an action with its Base64 envelope and MD5 check, through the mock cloud on loopback.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -42,16 +41,3 @@ void BM_DownloadRawDataFile30MB(benchmark::State& state) {
 }
 BENCHMARK(BM_DownloadRawDataFile30MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 }  // namespace
-
-int main(int argc, char** argv) {
-  // The settings of the run go to a folder of their own, never into the user's profile.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("Quillon");
-  QCoreApplication::setApplicationName("QuillonBench");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

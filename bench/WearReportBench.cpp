@@ -3,7 +3,6 @@
 // with the peak memory of the process.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -97,16 +96,3 @@ void BM_FloorStats255Floors(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorStats255Floors)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
-
-int main(int argc, char** argv) {
-  // The settings of the run go to a folder of their own, never into the user's profile.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  QCoreApplication application(argc, argv);
-  QCoreApplication::setOrganizationName("Quillon");
-  QCoreApplication::setApplicationName("QuillonBench");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
