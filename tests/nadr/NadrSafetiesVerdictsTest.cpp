@@ -224,7 +224,11 @@ TEST_F(SafetiesTexts, RedLinesFollowTheStandardsChecks) {
       {"all good", NADRSTANDARD_EN81, 0, [](NADRSAFETIESRESULT&) {}, false, false, false, false},
       {"no standard, nothing judged", 9, 0, [](NADRSAFETIESRESULT& r) { r.measuredDeceleration = 1.47; r.estDecelFreeFall = -0.49; }, false, false, false, false},
       {"EN 81, weak gear", NADRSTANDARD_EN81, 0, [](NADRSAFETIESRESULT& r) { r.measuredDeceleration = 1.47; r.estDecelFreeFall = -0.49; }, true, false, true, false},
-      {"A17 Tiller beyond the table", NADRSTANDARD_A17, 3, [](NADRSAFETIESRESULT& r) { r.stoppingDistance = 410.0; }, false, true, false, false},
+      {"A17 Type B beyond the table", NADRSTANDARD_A17, 4, [](NADRSAFETIESRESULT& r) { r.stoppingDistance = 410.0; }, false, true, false, false},
+      // Gear types a standard does not judge: nothing is red.
+      {"A17 Tiller, not judged", NADRSTANDARD_A17, 3, [](NADRSAFETIESRESULT& r) { r.stoppingDistance = 410.0; r.levelValid = true; r.outOfLevel = 31.0; }, false, false, false, false},
+      {"EN 81 type 2, not judged", NADRSTANDARD_EN81, 2, [](NADRSAFETIESRESULT& r) { r.measuredDeceleration = 1.47; r.estDecelRopesIntact = 0.0; }, false, false, false, false},
+      {"SS 550 type 4, not judged", NADRSTANDARD_SS550, 4, [](NADRSAFETIESRESULT& r) { r.stoppingDistance = 4100.0; r.estDecelRopesIntact = 0.0; }, false, false, false, false},
       {"A17 Type A without estimate", NADRSTANDARD_A17, 0, [](NADRSAFETIESRESULT& r) { r.estDecelRopesIntact = kNaN; }, false, true, false, false},
       {"SS 550 instantaneous without estimate", NADRSTANDARD_SS550, 1, [](NADRSAFETIESRESULT& r) { r.estDecelRopesIntact = 0.0; }, false, true, false, false},
       {"A17 out of level", NADRSTANDARD_A17, 1, [](NADRSAFETIESRESULT& r) { r.levelValid = true; r.outOfLevel = 31.0; }, false, false, false, true},

@@ -30,6 +30,7 @@ constexpr int kTextNoRailDistance = 1811;
 constexpr int kTextNoRopeCount = 1812;
 constexpr int kTextNotDownward = 1813;
 constexpr int kTextContradicted = 1774;
+constexpr int kTextNoLimit = 1776;
 constexpr int kTextNoResult = 1692;
 constexpr int kTextPassed = 423;
 constexpr int kTextFailed = 424;
@@ -250,8 +251,9 @@ TEST_F(NadrViewMissingNumber, RopeCountZeroWithRopeScaledRowsUnderEachStandard) 
     ASSERT_EQ(eval.loadNumbers, unsigned{NADRNUMBER_ROPE_COUNT});
     ASSERT_TRUE(eval.safeties.valid);
     EXPECT_EQ(Cell(row, 2), "100 %");
-    // A17 judges no type-3 gear in any case.
-    const bool judged = !missing && !(c.standard == NADRSTANDARD_A17 && c.gearType == 3);
+    // A17 judges no type-3 gear in any case, EN 81 and SS 550 none of types 2 to 4.
+    const bool limited = c.standard == NADRSTANDARD_A17 ? c.gearType != 3 : c.gearType <= 1;
+    const bool judged = !missing && limited;
     EXPECT_EQ(Cell(row, 3) != "-", judged) << Cell(row, 3).toStdString();
     EXPECT_EQ(NadrReportPassed(eval, NADRTEST_SAFETIES, c.standard) >= 0, judged);
 
@@ -263,7 +265,8 @@ TEST_F(NadrViewMissingNumber, RopeCountZeroWithRopeScaledRowsUnderEachStandard) 
       EXPECT_EQ(Text(Id(4, 3)), "-");
       for (int line = 3; line <= 7; ++line)
         EXPECT_NE(LabelColor(Id(line, 0)), CNADRA17ViewDlg::FailColor()) << line;
-      EXPECT_TRUE(Note().startsWith(named)) << Note().toStdString();
+      // Where no line is judged the note says so first.
+      EXPECT_TRUE(Note().startsWith(limited ? named : UiTextOfId(kTextNoLimit) + "\n" + named)) << Note().toStdString();
     } else {
       EXPECT_FALSE(Note().contains(named)) << Note().toStdString();
     }

@@ -29,6 +29,9 @@ namespace {
 
 using namespace nadrviewtest;
 
+// "No verdict: the chosen standard sets no limit for this test".
+constexpr int kWeightTextNoLimit = 1776;
+
 class NadrViewMissingWeight : public NadrViewKindReport {
 protected:
   // The traction slip, an emergency-brake run (1 m/s, braked at 2 m/s²), a safeties test
@@ -124,14 +127,15 @@ TEST_F(NadrViewMissingWeight, FiguresOfTheCarsMassReadDashTheMeasuredOnesStay) {
   EXPECT_TRUE(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).startsWith(note)) << Text(CNADRA17ViewDlg::IDC_RESULT_NOTE).toStdString();
   ShotOf("safeties");
 
-  // Unintended movement: the measured movement stays, the force and the calculation "-".
+  // Unintended movement: the measured movement stays, the force and the calculation "-"; EN 81,
+  // the set's standard, sets no limit for it, which the note says first.
   m_view->OnTestActivate(RowOfCode(NADRTEST_UIM));
   EXPECT_EQ(Text(1265), "-");
   EXPECT_EQ(Text(1215), UiNumberText("0.50"));
   EXPECT_NE(Text(1220), "-");
   EXPECT_NE(Text(1225), "-");
   for (int id : {1230, 1235, 1240, 1245}) EXPECT_EQ(Text(id), "-") << id;
-  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), note);
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), UiTextOfId(kWeightTextNoLimit) + "\n" + note);
   ShotOf("uim");
 }
 
@@ -323,16 +327,21 @@ TEST_F(NadrViewLoadOfTheCar, WithTheCarWeightTheLoadIsScaledToIt) {
   EXPECT_FALSE(fields[2].isEmpty());
 }
 
-// With the car weight entered the same tests are judged and nothing is missing.
+// With the car weight entered the same tests are judged and nothing is missing: every test
+// under A17, all but the unintended movement under EN 81, which sets no limit for it.
 TEST_F(NadrViewMissingWeight, WithTheCarWeightEveryTestIsJudged) {
   OpenEvaluated(1000.0);
-  for (std::uint8_t code : kCodes) {
-    const int row = RowOfCode(code);
-    ASSERT_GE(row, 0);
-    EXPECT_NE(Cell(row, 3), "-") << int(code);
+  for (int standard : {NADRSTANDARD_EN81, NADRSTANDARD_A17}) {
+    SCOPED_TRACE(standard);
+    Standard(standard);
+    for (std::uint8_t code : kCodes) {
+      const int row = RowOfCode(code);
+      ASSERT_GE(row, 0);
+      EXPECT_EQ(Cell(row, 3) == "-", code == NADRTEST_UIM && standard == NADRSTANDARD_EN81) << int(code);
+    }
+    const QString text = PrintText();
+    EXPECT_FALSE(text.contains("missing in the project data")) << text.toStdString();
   }
-  const QString text = PrintText();
-  EXPECT_FALSE(text.contains("missing in the project data")) << text.toStdString();
 }
 
 }  // namespace

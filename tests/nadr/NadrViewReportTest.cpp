@@ -26,6 +26,9 @@ namespace {
 
 using namespace nadrviewtest;
 
+// "No verdict: the chosen standard sets no limit for this test".
+constexpr int kTextNoLimit = 1776;
+
 TEST_F(NadrViewReport, TheCheckedTestsPrintInScreenOrderWithTheirPictures) {
   OpenEvaluated();
   EXPECT_EQ(m_view->ReportTemplateId(), IDR_REPORT_NADR);
@@ -37,7 +40,9 @@ TEST_F(NadrViewReport, TheCheckedTestsPrintInScreenOrderWithTheirPictures) {
   EXPECT_TRUE(InOrder(text, headers)) << text.toStdString();
   EXPECT_TRUE(text.contains("UIM"));
   EXPECT_FALSE(text.contains("UIM - UIM")) << text.toStdString();
-  EXPECT_EQ(text.count("passed"), 7) << text.toStdString();  // EN 81: every verdict true
+  // EN 81: every verdict true, and none for the unintended movement, which it sets no limit for.
+  EXPECT_EQ(text.count("passed"), 6) << text.toStdString();
+  EXPECT_EQ(text.count(UiTextOfId(kTextNoLimit)), 1) << text.toStdString();
   // One picture per record, two of one kind under two names; gone with the job's folder.
   EXPECT_EQ(m_picturesDuringJob.size(), 7);
   EXPECT_FALSE(m_folderDuringJob.isEmpty());
@@ -259,7 +264,19 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
       {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_SS550, 0, 1},
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 3, -1},
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 2, 0},
-      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 3, 1},
+      // A test none of whose lines the standard judges has no verdict, whatever its verdict
+      // bytes say: an unintended movement under EN 81 and SS 550, a safety gear of types 2 to 4
+      // under them.
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 3, -1},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 2, -1},
+      {NADRTEST_SAFETIES, NADRSTANDARD_SS550, 4, -1},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 1, 1},
+      {NADRTEST_SAFETIES, NADRSTANDARD_SS550, 0, 1},
+      {NADRTEST_UIM, NADRSTANDARD_EN81, 0, -1},
+      {NADRTEST_UIM, NADRSTANDARD_SS550, 0, -1},
+      {NADRTEST_UIM, NADRSTANDARD_A17, 0, 0},
+      {NADRTEST_BUFFER, NADRSTANDARD_SS550, 0, 1},
+      {NADRTEST_TRACTION, NADRSTANDARD_A17, 0, 0},
       {NADRTEST_BUFFER, NADRSTANDARD_NONE, 0, -1},
       {NADRTEST_SAFETIES, 7, 3, -1},
       // A hydraulic test is measured, never judged, whatever its verdict bytes hold.
@@ -282,7 +299,7 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
       // gear (the decelerations) need none.
       {NADRTEST_TRACTION, NADRSTANDARD_EN81, 0, -1, 1000.0, 1450.0, 1000.0, 0.0},
       {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 0.0},
-      {NADRTEST_UIM, NADRSTANDARD_SS550, 0, 1, 1000.0, 1450.0, 1000.0, 0.0},
+      {NADRTEST_UIM, NADRSTANDARD_A17, 0, 0, 1000.0, 1450.0, 1000.0, 0.0},
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 0, -1, 1000.0, 1450.0, 1000.0, 0.0},
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 1, -1, 1000.0, 1450.0, 1000.0, 0.0},
       {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 1, -1, 1000.0, 1450.0, 1000.0, 0.0},
@@ -292,7 +309,7 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
       // (its level), the others keep theirs.
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 2, -1, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 0, 0, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
-      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 2, 1, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
+      {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 1.0, 0.0},
       // Without the number of ropes the rows were scaled with: no verdict on what comes from the
       // rope load (the traction, every safeties verdict); the brakes and the movement need none.
       // The rows scaled to the car's weight need no number of ropes.
@@ -301,7 +318,7 @@ TEST(NadrReportFields, PassedFollowsTheStandard) {
       {NADRTEST_SAFETIES, NADRSTANDARD_A17, 1, -1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
       {NADRTEST_SAFETIES, NADRSTANDARD_SS550, 2, -1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
       {NADRTEST_EMERGENCY_BRAKE, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
-      {NADRTEST_UIM, NADRSTANDARD_SS550, 0, 1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
+      {NADRTEST_UIM, NADRSTANDARD_A17, 0, 0, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRNUMBER_ROPE_COUNT},
       {NADRTEST_SAFETIES, NADRSTANDARD_EN81, 0, 1, 1000.0, 1450.0, 1000.0, 1.0, 1.5, 0.0, NADRWEIGHT_CAR},
   };
   for (const CASE& c : cases) {

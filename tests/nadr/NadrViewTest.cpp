@@ -62,7 +62,10 @@ TEST_F(NadrView, AGeneratedSetIsLoadedEvaluatedAndShownWithItsVerdicts) {
   ASSERT_EQ(list->GetItemCount(), 7);
   for (int row = 0; row < 7; ++row) {
     EXPECT_EQ(Cell(row, 2), "100 %") << row;
-    EXPECT_EQ(Cell(row, 3), "passed") << row;  // EN 81, the set's standard
+    // EN 81, the set's standard, judges every test but the unintended movement, which it sets
+    // no limit for.
+    const bool movement = m_view->Runner().Tests()[static_cast<std::size_t>(list->GetItemData(row))].type == NADRTEST_UIM;
+    EXPECT_EQ(Cell(row, 3), movement ? "-" : "passed") << row;
     EXPECT_TRUE(list->GetCheck(row)) << row;
     EXPECT_FALSE(Cell(row, 0).isEmpty()) << row;
   }
@@ -85,7 +88,8 @@ TEST_F(NadrView, VerdictsFollowTheStandardAndAFailedEvaluationShowsErrorWithoutV
   };
   const CASE cases[] = {
       {NADRSTANDARD_A17, 3, "-", "failed"},           // A17 gives a gear of type 3 no verdict
-      {NADRSTANDARD_EN81, 3, "passed", "passed"},
+      {NADRSTANDARD_EN81, 3, "-", "passed"},          // nor EN 81 one of types 2 to 4
+      {NADRSTANDARD_EN81, 0, "passed", "passed"},
       {-1, 0, "-", "-"},                               // no standard: nothing judged
   };
   for (const CASE& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrLiftNumbers.h"
+#include "nadr/eval/NadrTestList.h"
 #include "tml/NadrCodes.h"
 
 namespace {
@@ -45,10 +46,18 @@ NADRKINDNUMBERS BrakeNumbers(int standard) {
   return k;
 }
 
+// Buffer (lines 1..3): the impact speed, the mean retardation and the longest stretch above
+// 2.5 g, all from the acceleration; every standard judges the last two.
+NADRKINDNUMBERS BufferNumbers(int standard) {
+  NADRKINDNUMBERS k;
+  k.lines[2].judged = k.lines[3].judged = IsStandard(standard);
+  return k;
+}
+
 // Unintended movement (lines 0..7): the brake force used from the moving masses, the measured
 // movement, and the movements down with rated and 125 % load from every weight; A17 judges the
-// three stopping distances. The verdict is given only where every movement down was
-// calculated, so it always rests on every weight.
+// three stopping distances, EN 81 and SS 550 none. The verdict is given only where every
+// movement down was calculated, so it always rests on every weight.
 NADRKINDNUMBERS UimNumbers(int standard) {
   NADRKINDNUMBERS k;
   k.lines[0].figure = kCar | kCw;
@@ -61,8 +70,9 @@ NADRKINDNUMBERS UimNumbers(int standard) {
 // Safeties (lines 0..6): the rope force, the safeties forces that hold the car's mass, the
 // measured deceleration, the estimates with rated load (with intact ropes and the stopping
 // distance also from the rated speed) and the level (at the rails over their distance). What
-// each standard judges for the gear type follows the verdicts; the verdict always rests on the
-// estimates with rated load.
+// each standard judges for the gear type follows the verdicts: A17 none of a type-3 gear,
+// EN 81 and SS 550 none of types 2 to 4; the verdict always rests on the estimates with rated
+// load.
 NADRKINDNUMBERS SafetiesNumbers(const CNadrEval& eval, int standard) {
   NADRKINDNUMBERS k;
   const unsigned load = eval.loadNumbers;
@@ -78,6 +88,7 @@ NADRKINDNUMBERS SafetiesNumbers(const CNadrEval& eval, int standard) {
   const bool byAngle = type == 0 || type == 1 || type == 3 || type == 4;
   switch (standard) {
     case NADRSTANDARD_A17:
+      if (type == kNadrSafetyGearWithoutA17) break;
       k.lines[4].judged = type >= 0 && type <= 4;
       k.lines[6].judged = level;
       if (level && !byAngle) k.lines[6].limit = kRails;
@@ -101,12 +112,19 @@ unsigned NADRKINDNUMBERS::All() const noexcept {
   return all;
 }
 
+bool NADRKINDNUMBERS::Judged() const noexcept {
+  for (const NADRLINENUMBERS& line : lines)
+    if (line.judged) return true;
+  return false;
+}
+
 NADRKINDNUMBERS NadrKindNumbers(const CNadrEval& eval, std::uint8_t code, int standard) {
   NADRKINDNUMBERS k;
   switch (code) {
     case NADRTEST_TRACTION: k = TractionNumbers(eval, standard); break;
     case NADRTEST_EMERGENCY_BRAKE:
     case NADRTEST_MACHINE_BRAKE: k = BrakeNumbers(standard); break;
+    case NADRTEST_BUFFER: k = BufferNumbers(standard); break;
     case NADRTEST_UIM: k = UimNumbers(standard); break;
     case NADRTEST_SAFETIES: k = SafetiesNumbers(eval, standard); break;
     default: return k;
@@ -114,8 +132,4 @@ NADRKINDNUMBERS NadrKindNumbers(const CNadrEval& eval, std::uint8_t code, int st
   for (const NADRLINENUMBERS& line : k.lines)
     if (line.judged) k.verdict |= line.figure | line.limit;
   return k;
-}
-
-unsigned NadrVerdictNumbers(const CNadrEval& eval, std::uint8_t code, int standard) {
-  return NadrKindNumbers(eval, code, standard).verdict;
 }

@@ -3,7 +3,8 @@
 // its verdict: one table per kind, read by the lines (a figure "-", a label not red, the note
 // naming what is missing) and by the verdict alike, so that a verdict uses exactly the numbers
 // of the figures it judges. A line computed from the rope load rests on what the load rows
-// were scaled with as well (CNadrEval::loadNumbers).
+// were scaled with as well (CNadrEval::loadNumbers). Which lines the standard judges is the
+// table's too: a test none of whose lines is held against a limit has no verdict.
 #include <array>
 #include <cstdint>
 
@@ -28,10 +29,10 @@ struct NADRKINDNUMBERS {
   unsigned verdict = 0;
   // The numbers of every figure and of the verdict: what a note names when they are missing.
   unsigned All() const noexcept;
+  // Whether the standard judges any line; without one the test has no verdict.
+  bool Judged() const noexcept;
 };
 
 // The table of a test of kind `code` judged under `standard` (any value: no line is judged
-// for a value that is no standard); all 0 for a kind whose lines need no project number.
+// for a value that is no standard); all 0 for a hydraulic kind (measured, never judged).
 NADRKINDNUMBERS NadrKindNumbers(const CNadrEval& eval, std::uint8_t code, int standard);
-// NadrKindNumbers(...).verdict.
-unsigned NadrVerdictNumbers(const CNadrEval& eval, std::uint8_t code, int standard);

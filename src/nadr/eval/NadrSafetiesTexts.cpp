@@ -168,10 +168,6 @@ QString NadrEStopText(const NADRSAFETIESRESULT& r) {
            number(r.estopPeakDuration, 1), number(setting("PeakLimit", 2500), 2), filter);
 }
 
-bool NadrSafetiesLinesJudged(const CNadrEval& eval, int standard) {
-  return !(standard == NADRSTANDARD_A17 && eval.safetyGearType == 3);
-}
-
 NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard) {
   const NADRSAFETIESRESULT& r = eval.safeties;
   const int type = eval.safetyGearType;

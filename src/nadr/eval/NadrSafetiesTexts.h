@@ -44,9 +44,10 @@ QString NadrResultRemarks(const CNadrEval& eval, int safetyGearType);
 QString NadrEStopText(const NADRSAFETIESRESULT& result);
 
 // Lines 3..6 whose label is red under `standard` for the gear type of the evaluation; none
-// for a value that is no standard (nothing is judged). A line is red only where the standard
-// judges it and the numbers of its figures and its limit are there (the table the verdict
-// reads too), and lines 4 and 5 not where the safety gear took no force.
+// for a value that is no standard or a gear type it does not judge (nothing is judged). A
+// line is red only where the standard judges it and the numbers of its figures and its limit
+// are there (the table the verdict reads too), and lines 4 and 5 not where the safety gear
+// took no force.
 struct NADRSAFETIESFAILS {
   bool line3 = false;
   bool line4 = false;
@@ -54,6 +55,3 @@ struct NADRSAFETIESFAILS {
   bool line6 = false;
 };
 NADRSAFETIESFAILS NadrSafetiesFailedLines(const CNadrEval& eval, int standard);
-// False where the safeties test gets no verdict and so no red line in list, panel and report
-// although a standard is chosen: a type-3 gear under A17.
-bool NadrSafetiesLinesJudged(const CNadrEval& eval, int standard);

@@ -22,10 +22,6 @@ constexpr int kBrakeLineTextIds[] = {976, 977, 978, 979, 980};
 // Why the braking with 125 % load has no stopping distance.
 constexpr int kBrakeLinesNoStopText = 1697;
 
-bool BrakeLinesJudged(int standard) {
-  return standard == NADRSTANDARD_EN81 || standard == NADRSTANDARD_A17 || standard == NADRSTANDARD_SS550;
-}
-
 }  // namespace
 
 NADRFORCEUNIT NadrBrakeForceUnit() {
@@ -70,12 +66,12 @@ NADRREPORTLINES NadrBrakeLines(const CNadrEval& eval, int standard) {
     NadrSetLineFigure(lines.val2Value[4 + i], lines.val2Unit[4 + i], distances[i] * distanceFactor, distanceDecimals,
                       distanceName);
   }
-  // Without a standard nothing is judged, so nothing is red.
-  const bool judged = BrakeLinesJudged(standard);
-  if (judged && !eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
-  if (judged && r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
-  // The numbers each line and the verdict rest on (NadrKindNumbers.h).
-  NadrLinesWithoutMissingNumbers(lines, eval, NadrKindNumbers(eval, NADRTEST_EMERGENCY_BRAKE, standard));
+  // The numbers each line and the verdict rest on, and the lines the standard judges
+  // (NadrKindNumbers.h): only those may be red, none without a standard.
+  const NADRKINDNUMBERS numbers = NadrKindNumbers(eval, NADRTEST_EMERGENCY_BRAKE, standard);
+  if (numbers.lines[3].judged && !eval.CheckBrake(standard)) lines.color[3] = kNadrReportRed;
+  if (numbers.lines[5].judged && r.deceleration125[0] < 0.0) lines.color[5] = kNadrReportRed;
+  NadrLinesWithoutMissingNumbers(lines, eval, numbers);
   if (r.valid && NadrHasNumbers(eval, kNadrAllWeights | NADRNUMBER_RATED_SPEED) &&
       !std::isfinite(r.stoppingDistance125[0]))
     NadrAddNoteReason(lines, UiTextOfId(kBrakeLinesNoStopText));

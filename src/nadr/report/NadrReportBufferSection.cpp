@@ -4,6 +4,7 @@
 #include "core/SettingDefaults.h"
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/report/NadrBufferLines.h"
 #include "nadr/eval/NadrProjectPanel.h"
@@ -38,7 +39,8 @@ NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
   const bool inG = accelerationSetting == ACC_MG || accelerationSetting == ACC_G || accelerationSetting == ACC_FTS2;
   const int accelerationUnit = inG ? ACC_G : ACC_MS2;
   const NADRBUFFERRESULT& result = eval.buffer;
-  const bool judged = !NadrStandardName(standard).empty();
+  // Red only where the standard judges the line (NadrKindNumbers.h): none without a standard.
+  const NADRKINDNUMBERS numbers = NadrKindNumbers(eval, NADRTEST_BUFFER, standard);
 
   NADRREPORTLINES lines;
   lines.show[1] = lines.show[2] = lines.show[3] = 1;
@@ -47,13 +49,12 @@ NADRREPORTLINES NadrBufferLines(const CNadrEval& eval, int standard) {
       NadrUiNumber(std::abs(result.impactSpeed) * GetSpeedUnitFactor(SPEED_MS, speedUnit), BufferSpeedDecimals(speedUnit));
   lines.val1Unit[1] = GetSpeedUnitName(speedUnit);
   lines.text[2] = UiTextOfId(kBufferTextDeceleration);
-  // Red only where judged against a standard's limit.
-  lines.color[2] = judged && !(result.meanRetardation <= kBufferLineMaxRetardation) ? kNadrReportRed : 0;
+  lines.color[2] = numbers.lines[2].judged && !(result.meanRetardation <= kBufferLineMaxRetardation) ? kNadrReportRed : 0;
   lines.val1Value[2] =
       NadrUiNumber(result.meanRetardation * GetAccUnitFactor(ACC_MS2, accelerationUnit), inG ? 2 : 1);
   lines.val1Unit[2] = GetAccUnitName(accelerationUnit);
   lines.text[3] = UiTextOfId(kBufferTextPeakDuration);
-  lines.color[3] = judged && !(result.peakDuration <= kBufferLineMaxPeak) ? kNadrReportRed : 0;
+  lines.color[3] = numbers.lines[3].judged && !(result.peakDuration <= kBufferLineMaxPeak) ? kNadrReportRed : 0;
   lines.val1Value[3] = NadrUiNumber(result.peakDuration * 1000.0, 1);
   lines.val1Unit[3] = QStringLiteral("ms");
   // Its figures come from the acceleration alone; a load curve left out for want of the

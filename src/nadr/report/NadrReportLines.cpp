@@ -31,7 +31,8 @@ void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eva
         *value = QStringLiteral("-");
         unit->clear();
       }
-    if ((missing & (line.figure | line.limit)) != 0 && lines.color[i] == kNadrReportRed) lines.color[i] = 0;
+    const bool judged = line.judged && (missing & (line.figure | line.limit)) == 0;
+    if (!judged && lines.color[i] == kNadrReportRed) lines.color[i] = 0;
   }
   lines.note = NadrMissingNumberNote(eval, numbers.All());
 }

@@ -42,9 +42,9 @@ void NadrSetLineFigure(QString& value, QString& unit, double figure, int decimal
 
 // Lines whose figures need a project number the project lacks, by the kind's table of numbers:
 // a value whose numbers are missing, or among `unusable` (numbers the recording contradicts),
-// shows "-" without a unit and its line keeps its caption; a line is not red where its figure
-// or its limit is missing (nothing was judged); the note names the missing numbers of every
-// figure and of the verdict.
+// shows "-" without a unit and its line keeps its caption; a line is not red where the
+// standard does not judge it or its figure or its limit is missing (nothing was judged); the
+// note names the missing numbers of every figure and of the verdict.
 void NadrLinesWithoutMissingNumbers(NADRREPORTLINES& lines, const CNadrEval& eval, const NADRKINDNUMBERS& numbers,
                                     unsigned unusable = 0);
 

@@ -43,13 +43,11 @@ NADRREPORTLINES NadrReportSafetiesSection(const NADRREPORTSECTIONARGS& args) {
     lines.show[7] = 0;
   }
 
-  if (NadrSafetiesLinesJudged(*args.eval, args.standard)) {
-    const NADRSAFETIESFAILS fails = NadrSafetiesFailedLines(*args.eval, args.standard);
-    if (fails.line3) lines.color[3] = kNadrReportRed;
-    if (fails.line4) lines.color[4] = kNadrReportRed;
-    if (fails.line5) lines.color[5] = kNadrReportRed;
-    if (fails.line6) lines.color[6] = kNadrReportRed;
-  }
+  const NADRSAFETIESFAILS fails = NadrSafetiesFailedLines(*args.eval, args.standard);
+  if (fails.line3) lines.color[3] = kNadrReportRed;
+  if (fails.line4) lines.color[4] = kNadrReportRed;
+  if (fails.line5) lines.color[5] = kNadrReportRed;
+  if (fails.line6) lines.color[6] = kNadrReportRed;
 
   for (std::size_t i = 0; i <= 5; ++i) {
     lines.text[i] = texts.label[i];

@@ -6,16 +6,19 @@
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
-#include "nadr/eval/NadrSafetiesTexts.h"
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/files/NadrTestTypes.h"
 
 namespace {
 // Why a test has no verdict: its recordings gave no result; the standard could not be read;
-// no standard was chosen.
+// no standard was chosen; the standard judges none of its lines.
 constexpr int kNadrTextNoResult = 1692;
 constexpr int kNadrNoteStandardUnread = 1694;
 constexpr int kNadrNoteNoStandardChosen = 1775;
+constexpr int kNadrNoteNoLimit = 1776;
+
+// The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
+bool NadrHydraulicKind(std::uint8_t code) { return code >= NADRTEST_OVER_PRESSURE_SWITCH; }
 
 const std::pair<std::uint8_t, NadrReportSection> kNadrReportSections[] = {
     {NADRTEST_EMERGENCY_BRAKE, &NadrReportBrakeSection},
@@ -44,27 +47,32 @@ NadrReportSection NadrReportSectionOf(std::uint8_t code) {
 }
 
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
-  // The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
-  if (code >= NADRTEST_OVER_PRESSURE_SWITCH) return -1;
-  if (!NadrHasNumbers(eval, NadrVerdictNumbers(eval, code, standard))) return -1;
+  if (NadrHydraulicKind(code)) return -1;
+  // A test the standard holds against no limit passed nothing: its verdict bytes say "passed"
+  // where nothing was compared.
+  const NADRKINDNUMBERS numbers = NadrKindNumbers(eval, code, standard);
+  if (!numbers.Judged()) return -1;
+  if (!NadrHasNumbers(eval, numbers.verdict)) return -1;
   if (code == NADRTEST_SAFETIES && eval.safeties.noSafetiesForce) return -1;
   if (code == NADRTEST_UIM && eval.uim.blocked != 0) return -1;
   switch (standard) {
     case NADRSTANDARD_EN81: return eval.verdictEN81 ? 1 : 0;
-    case NADRSTANDARD_A17:
-      if (code == NADRTEST_SAFETIES && !NadrSafetiesLinesJudged(eval, standard)) return -1;
-      return eval.verdictA17 ? 1 : 0;
+    case NADRSTANDARD_A17: return eval.verdictA17 ? 1 : 0;
     case NADRSTANDARD_SS550: return eval.verdictSS550 ? 1 : 0;
     default: return -1;
   }
 }
 
 
-QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult, NADRSTANDARDSOURCE source) {
+QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standard, bool hasResult,
+                            NADRSTANDARDSOURCE source) {
   if (!hasResult) return UiTextOfId(kNadrTextNoResult);
   // The hydraulic tests are measured, never judged: a standard changes nothing for them.
-  if (code >= NADRTEST_OVER_PRESSURE_SWITCH || !NadrStandardName(standard).empty()) return {};
-  return UiTextOfId(source == NADRSTANDARDSOURCE::Unread ? kNadrNoteStandardUnread : kNadrNoteNoStandardChosen);
+  if (NadrHydraulicKind(code)) return {};
+  if (NadrStandardName(standard).empty())
+    return UiTextOfId(source == NADRSTANDARDSOURCE::Unread ? kNadrNoteStandardUnread : kNadrNoteNoStandardChosen);
+  if (!NadrKindNumbers(eval, code, standard).Judged()) return UiTextOfId(kNadrNoteNoLimit);
+  return {};
 }
 
 void NadrLinesWithoutResult(NADRREPORTLINES& lines) {

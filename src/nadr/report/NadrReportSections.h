@@ -28,17 +28,20 @@ using NadrReportSection = NADRREPORTLINES (*)(const NADRREPORTSECTIONARGS& args)
 NadrReportSection NadrReportSectionOf(std::uint8_t code);
 
 // "results.passed": 1 passed, 0 failed, -1 no verdict: a standard the view has not, a
-// hydraulic test (measured, never judged against a limit), a test whose verdict needs a
-// project number the project lacks, a safeties test whose gear took no force, an
-// unintended-movement test whose weights allow no movement down to calculate, or a safeties
-// test of a type-3 safety gear under A17. The list and the report read the verdict here.
+// hydraulic test (measured, never judged against a limit), a test none of whose lines the
+// standard judges (by the kind's table, NadrKindNumbers.h: an unintended movement under EN 81
+// or SS 550, a safety gear of types 2 to 4 under them, a type-3 gear under A17), a test whose
+// verdict needs a project number the project lacks, a safeties test whose gear took no force,
+// or an unintended-movement test whose weights allow no movement down to calculate. The list
+// and the report read the verdict here.
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard);
 
 // Why a test of kind `code` judged under `standard` has no verdict besides its own lines'
-// notes: its evaluation gave no result (`hasResult` false), or the measurement has no standard
+// notes: its evaluation gave no result (`hasResult` false); the measurement has no standard
 // (a kind that is judged against a limit only): none was chosen, or, only where `source` says
-// so, it could not be read. Empty otherwise.
-QString NadrNoVerdictReason(std::uint8_t code, int standard, bool hasResult, NADRSTANDARDSOURCE source);
+// so, it could not be read; or the standard judges none of the test's lines. Empty otherwise.
+QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standard, bool hasResult,
+                            NADRSTANDARDSOURCE source);
 // The lines of a test whose evaluation gave no result: every figure "-" without a unit,
 // nothing red (nothing was judged).
 void NadrLinesWithoutResult(NADRREPORTLINES& lines);

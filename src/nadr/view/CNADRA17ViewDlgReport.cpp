@@ -172,6 +172,6 @@ NADRREPORTLINES NadrTestLines(const CNADRA17ViewDlg& view, const SINGLENADRTESTI
     lines = section(args);
   }
   if (!test.hasResult) NadrLinesWithoutResult(lines);
-  NadrAddNoteReason(lines, NadrNoVerdictReason(test.type, standard, test.hasResult, view.StandardSource()));
+  NadrAddNoteReason(lines, NadrNoVerdictReason(eval, test.type, standard, test.hasResult, view.StandardSource()));
   return lines;
 }

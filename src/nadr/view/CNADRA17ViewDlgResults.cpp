@@ -135,8 +135,9 @@ void CNADRA17ViewDlg::OnTestActivate(int row) {
   const PanelFunction function = PanelFunctionOf(test.type);
   if (function != nullptr && ResultReady(index)) {
     (this->*function)(index);
-    // Why the test has no verdict although it has a result (no standard), as the report says.
-    AddPanelNoteReason(NadrNoVerdictReason(test.type, m_standard, true, StandardSource()));
+    // Why the test has no verdict although it has a result (no standard, or none that judges
+    // it), as the report says.
+    AddPanelNoteReason(NadrNoVerdictReason(*m_runner.Eval(index), test.type, m_standard, true, StandardSource()));
   } else if (function != nullptr && EvaluatedWithoutResult(index)) {
     ShowLinesWithoutResult(index);
   } else {

@@ -44,12 +44,10 @@ void CNADRA17ViewDlg::ShowSafetiesResult(int index) {
     ShowPanelText(ResultId(7, 0), remarks);
   }
 
-  if (NadrSafetiesLinesJudged(*eval, m_standard)) {
-    const NADRSAFETIESFAILS fails = NadrSafetiesFailedLines(*eval, m_standard);
-    const std::pair<int, bool> red[] = {{3, fails.line3}, {4, fails.line4}, {5, fails.line5}, {6, fails.line6}};
-    for (const auto& [line, failed] : red)
-      if (failed) SetPanelLabelColor(ResultId(line, 0), FailColor());
-  }
+  const NADRSAFETIESFAILS fails = NadrSafetiesFailedLines(*eval, m_standard);
+  const std::pair<int, bool> red[] = {{3, fails.line3}, {4, fails.line4}, {5, fails.line5}, {6, fails.line6}};
+  for (const auto& [line, failed] : red)
+    if (failed) SetPanelLabelColor(ResultId(line, 0), FailColor());
 
   // The note names the weights the project lacks, above the braking's peak.
   QStringList note;
