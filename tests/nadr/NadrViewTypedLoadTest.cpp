@@ -105,7 +105,7 @@ TEST_F(NadrViewTypedLoad, AnEmptiedFieldAndANegativeStoredLoadAreNotEntered) {
 // view is open is what the view shows, evaluates and prints, as a view opened afresh does, in
 // either UI language. The lift: car 1600 kg, counterweight 2230 kg; rated load 1260 kg
 // (balancing 50 %) changed to 630 kg (100 %), with which the loaded car rests and the
-// unintended movement has no verdict.
+// unintended movement has no verdict. Judged under A17, which sets the movement its limits.
 TEST_F(NadrViewTypedLoad, AnOpenViewPrintsTheLoadSavedOnThePage) {
   struct LANGUAGE {
     bool german;
@@ -123,6 +123,7 @@ TEST_F(NadrViewTypedLoad, AnOpenViewPrintsTheLoadSavedOnThePage) {
        "Gegengewichtsausgleich 100 %", "bestanden", "nicht bestanden"},
   };
   CSimNadrTestSet set;
+  set.SetStandard(NADRSTANDARD_A17);
   set.AddTest(NADRTEST_EMERGENCY_BRAKE, NadrBrakeScript(1.0, 3.0));
   set.AddTest(NADRTEST_UIM, NadrBrakeScript(0.5, 0.0));
   QDir(m_folder).removeRecursively();
