@@ -177,18 +177,59 @@ TEST_F(NadrHydLive, ARecordingShowsLivePointsAndBecomesAListedTest) {
   EXPECT_DOUBLE_EQ(view->TestChart()->xAxis->range().lower, 0.0);
 }
 
+// Without a static pressure, documented or measured by this set, neither factor is shown nor
+// drawn: a line at 0 would be a factor nobody measured, and the report's chart draws none.
 TEST_F(NadrHydLive, NoStaticPressureShowsNoFactorAndWeighingDrawsTheLoad) {
   CNADRHydViewDlg* view = OpenLive(0);
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(StartRecording(view, 10));  // weight measurement by pressure
   EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_GIVEN_FACTOR), "-/-");
+  EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_MEASURED_FACTOR), "-/-");
   EXPECT_GT(Points(view, kLiveTestLoad), 0);
-  const QCPGraph* given = view->TestChart()->GetSeries(kLiveTestGiven);
-  ASSERT_GT(given->dataCount(), 0);
-  for (auto it = given->data()->constBegin(); it != given->data()->constEnd(); ++it) EXPECT_EQ(it->value, 0.0);
-  EXPECT_EQ(given->valueAxis(), view->TestChart()->yAxis);
+  EXPECT_EQ(Points(view, kLiveTestGiven), 0);
+  EXPECT_EQ(Points(view, kLiveTestGiven + 1), 0);  // the measured factor
+  EXPECT_EQ(view->TestChart()->GetSeries(kLiveTestGiven)->valueAxis(), view->TestChart()->yAxis);
   Record(view)->click();
   ASSERT_TRUE(WaitFor([&] { return Stored('J').size() == 1; }));
+}
+
+// The live measured factor divides by the static pressure at rated load that this set's own
+// static-pressure test measured (3000 kPa empty, and 490 kPa of the 1000 kg rated load on
+// 20000 mm²), not by what the project stored from another set.
+TEST_F(NadrHydLive, TheMeasuredFactorDividesByTheStaticPressureOfThisSet) {
+  SIMPRESSUREFILE file;
+  file.pressure.assign(4000, 3000.0);
+  file.withInputs = false;
+  ASSERT_TRUE(QDir().mkpath(NadrTestFolderPath(m_folder, NADRTEST_STATIC_PRESSURE)));
+  ASSERT_TRUE(SimWritePressureFile(QDir(NadrTestFolderPath(m_folder, NADRTEST_STATIC_PRESSURE)).filePath("00000000.TML"), file));
+  auto* view = dynamic_cast<CNADRHydViewDlg*>(Open([](PROJECTRECORD& r) {
+    r.Elevator_Type = 1;
+    r.ratedLoad = 1000.0;
+    r.hyd_static_pressure = 0;
+    r.hyd_static_meas_pressure = 9999;
+    r.hyd_eff_area_total = 20000;
+  }));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(view->Measurement().project.hyd_static_meas_pressure, 3490);
+  // The pressure label shows whole kPa, the factor comes from the unrounded value.
+  const auto agrees = [&] {
+    const QString pressure = Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE);
+    const QString factor = Label(view, CNADRHydViewDlg::IDC_MEASURED_FACTOR);
+    if (!pressure.endsWith(" kPa") || factor == "-/-" || factor.isEmpty()) return false;
+    bool ok = false;
+    const double kPa = QLocale().toDouble(pressure.chopped(4), &ok);
+    const double shown = QString(factor).replace(QLocale().decimalPoint(), ".").toDouble();
+    return ok && std::fabs(shown - kPa / 3490.0) <= 0.05 + 0.5 / 3490.0 + 1e-9;
+  };
+  ASSERT_TRUE(WaitFor(agrees)) << Label(view, CNADRHydViewDlg::IDC_LIVE_PRESSURE).toStdString() << " "
+                               << Label(view, CNADRHydViewDlg::IDC_MEASURED_FACTOR).toStdString();
+  EXPECT_EQ(Label(view, CNADRHydViewDlg::IDC_GIVEN_FACTOR), "-/-");
+  // The view alone at the screen's width, for a look at the live labels (QUILLON_SHOT).
+  if (qEnvironmentVariableIsSet("QUILLON_SHOT")) {
+    ResizeView(1366, 768);
+    Shot(view);
+  }
 }
 
 // Weighing by pressure without a piston area draws no load: a line at 0 kg would be a weight

@@ -13,7 +13,7 @@
 
 #include <map>
 
-#include "NadrViewFixture.h"
+#include "NadrViewReportFixture.h"
 #include "core/DeviceCharTable.h"
 #include "core/LanguageStrings.h"
 #include "platform/ProgramMessageEvent.h"
@@ -22,6 +22,7 @@
 #include "nadr/view/CNADRHydViewDlg.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrHydraulicPanel.h"
+#include "nadr/eval/NadrHydraulicValues.h"
 #include "nadr/files/NadrTestFiles.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/CClock.h"
@@ -34,6 +35,7 @@
 #include "tml/TMLRecordSplice.h"
 #include "platform/CFileSaver.h"
 #include "../support/FileSizeQuota.h"
+#include "support/FiguresForUser.h"
 #include "support/PdfText.h"
 #include "support/WaitUntil.h"
 #include "nadr/eval/NadrProjectPanel.h"
@@ -100,6 +102,18 @@ protected:
     auto* view = dynamic_cast<CNADRHydViewDlg*>(Open(change));
     EXPECT_NE(view, nullptr);
     return view;
+  }
+  // Opens the set of a direct hydraulic lift of 1000 kg rated load on a piston area of
+  // 20000 mm² (490 kPa at rated load), documented at 3000 kPa, and waits for its evaluation;
+  // null when it did not open or finish.
+  CNADRHydViewDlg* OpenEvaluatedLift() {
+    CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+      r.Elevator_Type = 1;
+      r.ratedLoad = 1000.0;
+      r.hyd_static_pressure = 3000;
+      r.hyd_eff_area_total = 20000;
+    });
+    return view != nullptr && WaitForState(NADREVAL_DONE) ? view : nullptr;
   }
   QLineEdit* EditOf(CNADRHydViewDlg* view, int id) { return qobject_cast<QLineEdit*>(view->HydControl(id)); }
   // Types `text` into an edit as the user does (the change handler runs).
@@ -276,6 +290,48 @@ TEST_F(NadrHydView, StaticPressureTestSetsTheMeasuredPressureSavedWithTheHydraul
   // 1000 kg × g / 11.349 cm²·10 = 864 kPa at rated load, plus the measured 3000.
   EXPECT_EQ(view->Measurement().project.hyd_static_meas_pressure, 3864);
   ASSERT_TRUE(WaitFor([&] { return Stored().hyd_static_meas_pressure == 3864; }));
+}
+
+// A number emptied after the evaluation takes every figure made from it away: with the piston
+// area typed away the static pressure at rated load and the measured factors read "-" and name
+// the area in the panel and the report, as the weight test beside them does, and the project
+// keeps no measured static pressure; typed again, they come back.
+TEST_F(NadrHydView, APistonAreaEmptiedAfterTheEvaluationTakesTheMeasuredFiguresAway) {
+  CClockSpeedScope fast(50.0);  // the save a second after typing comes in 20 ms
+  WriteSet({{"REVO/00000000.TML", 4000.0}, {"TATS/00000000.TML", 3000.0}, {"THGIEW/00000000.TML", 3000.0}});
+  CNADRHydViewDlg* view = OpenEvaluatedLift();
+  ASSERT_NE(view, nullptr);
+  const QString staticLabel = QString("%1 (%2)").arg(UiTextOfId(574), UiTextOfId(1029));
+  const QString measuredFactor = NadrPressureFactorLabel(true);
+  const QString area = UiTextOfId(1817);
+  // 3000 kPa measured with the car empty and the 490 kPa of 1000 kg on 20000 mm².
+  view->OnTestActivate(RowOf('I'));
+  EXPECT_EQ(Panel().value(1), staticLabel + "|3490|kPa");
+  view->OnTestActivate(RowOf('A'));
+  EXPECT_EQ(Panel().value(2), testsupport::FiguresForUser(measuredFactor + "|1.1|"));
+
+  Type(view, CNADRHydViewDlg::IDC_PISTON_AREA, QString());
+  ASSERT_EQ(view->Measurement().project.hyd_eff_area_total, 0);
+  view->OnTestActivate(RowOf('A'));
+  EXPECT_EQ(Panel().value(2), measuredFactor + "|-|");
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), area);
+  view->OnTestActivate(RowOf('I'));
+  EXPECT_EQ(Panel().value(1), staticLabel + "|-|");
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), area);
+  view->OnTestActivate(RowOf('J'));
+  EXPECT_EQ(Panel().value(1), UiTextOfId(1035) + "|-|");
+  // Nor does the project keep it, once the area is saved and the set evaluated with it.
+  EXPECT_TRUE(WaitFor([&] { return Stored().hyd_eff_area_total == 0 && Stored().hyd_static_meas_pressure == 0; }));
+  const QString text = PrintedReportText(view, QDir(m_folder).filePath("../emptied.pdf"));
+  EXPECT_TRUE(text.contains(staticLabel + " - " + area)) << text.toStdString();
+  EXPECT_TRUE(text.contains(measuredFactor + " - " + area)) << text.toStdString();
+  EXPECT_EQ(text.count(area), 3) << text.toStdString();
+  EXPECT_FALSE(text.contains("3490")) << text.toStdString();
+
+  Type(view, CNADRHydViewDlg::IDC_PISTON_AREA, "20000");
+  view->OnTestActivate(RowOf('I'));
+  EXPECT_EQ(Panel().value(1), staticLabel + "|3490|kPa");
+  EXPECT_TRUE(WaitFor([&] { return Stored().hyd_static_meas_pressure == 3490; }));
 }
 
 TEST_F(NadrHydView, MoreRecordingsThanTestSlotsAreCountedNotListed) {

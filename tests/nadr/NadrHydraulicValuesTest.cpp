@@ -11,6 +11,7 @@
 #include "core/UnitSystem.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrHydraulicValues.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "projects/ProjectRecord.h"
 
 namespace {
@@ -50,9 +51,9 @@ TEST(NadrHydraulicValues, FactorsAgainstTheStaticPressure) {
   // An exact binary tie rounds to the even digit, as printf's "%.1f" does.
   EXPECT_EQ(NadrPressureFactorText(1250.0, 1000.0), Shown("1.2"));
   EXPECT_EQ(NadrPressureFactorText(1350.0, 1000.0), Shown("1.4"));
-  EXPECT_EQ(NadrPressureFactorText(4567.0, 0.0), "-");
-  EXPECT_EQ(NadrPressureFactor(4567.0, 0.0), 0.0);
-  EXPECT_DOUBLE_EQ(NadrPressureFactor(6000.0, 3000.0), 2.0);
+  EXPECT_EQ(NadrPressureFactorText(4567.0, std::nullopt), "-");
+  EXPECT_FALSE(NadrPressureFactor(4567.0, std::nullopt));
+  EXPECT_DOUBLE_EQ(NadrPressureFactor(6000.0, 3000.0).value(), 2.0);
   SetUiText(1027, QStringLiteral("Factor"));
   SetUiText(1029, QStringLiteral("meas."));
   SetUiText(1028, QStringLiteral("given"));
@@ -76,29 +77,35 @@ TEST(NadrHydraulicValues, RecordingDurationRoundsAsPrintf) {
 }
 
 TEST(NadrHydraulicValues, WeightByPressure) {
-  EXPECT_NEAR(NadrWeightByPressure(4000.0, 11349.0), 4629.10, 0.005);
-  EXPECT_EQ(NadrWeightByPressure(4000.0, 0.0), 0.0);
-  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0), NadrHydraulicUnits(PRESS_KPA, LOAD_KG)), "4629");
-  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0), NadrHydraulicUnits(PRESS_KPA, LOAD_KN)), Shown("45.41"));
+  EXPECT_NEAR(NadrWeightByPressure(4000.0, 11349.0).value(), 4629.10, 0.005);
+  EXPECT_FALSE(NadrWeightByPressure(4000.0, std::nullopt));
+  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0).value(), NadrHydraulicUnits(PRESS_KPA, LOAD_KG)), "4629");
+  EXPECT_EQ(NadrWeightText(NadrWeightByPressure(4000.0, 11349.0).value(), NadrHydraulicUnits(PRESS_KPA, LOAD_KN)),
+            Shown("45.41"));
 }
 
 class NadrHydraulicLinesTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { ASSERT_TRUE(LoadCatalogue("en")); }
   void SetUp() override {
+    // A direct hydraulic lift of 1000 kg on 11349 mm²: the rated load adds 864 kPa to the
+    // 1636 kPa its static-pressure test measured with the car empty, 2500 kPa.
+    m_project.Elevator_Type = 1;
+    m_project.ratedLoad = 1000.0;
     m_project.hyd_static_pressure = 3000;
-    m_project.hyd_static_meas_pressure = 2500;
     m_project.hyd_eff_area_total = 11349;
+    m_mean = 1636.0;
     m_eval.hydOverPressure.peak = 4567.0;
     m_eval.hydHandPump = {true, 4200.0, 100.0};
     m_eval.hydRuptureValve = {true, 1500.0, 2500.0};
     m_eval.hydSystemPressure = {true, 4500.0, 3000.0};
-    m_eval.hydStaticPressure.mean = 2600.0;
+    m_eval.hydStaticPressure.mean = 1636.0;
     m_eval.hydWeightByPressure.mean = 4000.0;
     m_eval.AllocChannel(19, 8000, 0.0005);
   }
   NADRHYDLINES Lines(std::uint8_t code, int pressureUnit = PRESS_BAR, int loadUnit = LOAD_KG) const {
-    return NadrHydraulicLines(code, m_eval, m_project, NadrHydraulicUnits(pressureUnit, loadUnit));
+    return NadrHydraulicLines(code, m_eval, NADRHYDNUMBERS{NadrProjectNumbersOf(m_project), m_mean},
+                              NadrHydraulicUnits(pressureUnit, loadUnit));
   }
   static int ShownLines(const NADRHYDLINES& lines) {
     int shown = 0;
@@ -107,6 +114,7 @@ protected:
   }
   CNadrEval m_eval;
   PROJECTRECORD m_project;
+  std::optional<double> m_mean;  // of the set's static-pressure test
 };
 
 TEST_F(NadrHydraulicLinesTest, EachKindShowsItsLinesFromLineOne) {
@@ -147,7 +155,7 @@ TEST_F(NadrHydraulicLinesTest, ValuesLabelsAndUnits) {
 
   const NADRHYDLINES i = Lines('I');
   EXPECT_EQ(i[1].label, "Avg. pressure");
-  EXPECT_EQ(i[1].value, Shown("26.0"));
+  EXPECT_EQ(i[1].value, Shown("16.4"));
   EXPECT_EQ(i[2].label, "Static pressure at rated load (meas.)");
   EXPECT_EQ(i[2].value, Shown("25.0"));
   EXPECT_EQ(i[2].unit, "bar");
@@ -162,29 +170,43 @@ TEST_F(NadrHydraulicLinesTest, ValuesLabelsAndUnits) {
 }
 
 // A project number never entered (0): the figures that need it read "-" without a unit, and the
-// note below the lines names it; the figures that do not need it stay.
+// note below the lines names it; the figures that do not need it stay. The measured static
+// pressure at rated load needs the set's static-pressure test, the rated load, the piston area
+// and the suspension: without one of them neither it nor a measured factor is shown.
 TEST_F(NadrHydraulicLinesTest, AFigureWithoutItsProjectNumberReadsDashAndTheNoteNamesIt) {
   struct CASE {
     const char* what;
-    void (*change)(PROJECTRECORD&);
+    void (*change)(PROJECTRECORD&, std::optional<double>&);
     char code;
     std::vector<int> dashes;  // lines that read "-"
     int unchanged;            // a line that keeps its figure
-    int noteId;
+    std::vector<int> noteIds;
   };
   const CASE cases[] = {
-      {"no piston area", [](PROJECTRECORD& r) { r.hyd_eff_area_total = 0; }, 'J', {2}, 1, 1817},
-      {"no static pressure given", [](PROJECTRECORD& r) { r.hyd_static_pressure = 0; }, 'H', {2, 5}, 3, 1816},
-      {"no static pressure given, peak", [](PROJECTRECORD& r) { r.hyd_static_pressure = 0; }, 'A', {2}, 3, 1816},
-      {"none measured", [](PROJECTRECORD& r) { r.hyd_static_meas_pressure = 0; }, 'E', {3}, 2, 1818},
-      {"none measured, the static pressure test", [](PROJECTRECORD& r) { r.hyd_static_meas_pressure = 0; }, 'I', {2}, 1,
-       1818},
+      {"no piston area, weight", [](PROJECTRECORD& r, std::optional<double>&) { r.hyd_eff_area_total = 0; }, 'J', {2}, 1,
+       {1817}},
+      {"no static pressure given", [](PROJECTRECORD& r, std::optional<double>&) { r.hyd_static_pressure = 0; }, 'H', {2, 5},
+       3, {1816}},
+      {"no static pressure given, peak", [](PROJECTRECORD& r, std::optional<double>&) { r.hyd_static_pressure = 0; }, 'A',
+       {2}, 3, {1816}},
+      {"none measured", [](PROJECTRECORD&, std::optional<double>& mean) { mean.reset(); }, 'E', {3}, 2, {1818}},
+      {"no rated load, a factor", [](PROJECTRECORD& r, std::optional<double>&) { r.ratedLoad = 0; }, 'E', {3}, 2, {1632}},
+      {"no piston area, a factor", [](PROJECTRECORD& r, std::optional<double>&) { r.hyd_eff_area_total = 0; }, 'H', {3, 6},
+       2, {1817}},
+      {"no suspension, indirect", [](PROJECTRECORD& r, std::optional<double>&) { r.Elevator_Type = 2, r.SuspIn = 0; }, 'A',
+       {3}, 2, {1791}},
+      {"no rated load, the static pressure test", [](PROJECTRECORD& r, std::optional<double>&) { r.ratedLoad = 0; }, 'I',
+       {2}, 1, {1632}},
+      {"no rated load nor area, the static pressure test",
+       [](PROJECTRECORD& r, std::optional<double>&) { r.ratedLoad = 0, r.hyd_eff_area_total = 0; }, 'I', {2}, 1,
+       {1632, 1817}},
   };
   const PROJECTRECORD entered = m_project;
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
     m_project = entered;
-    c.change(m_project);
+    m_mean = 1636.0;
+    c.change(m_project, m_mean);
     const NADRHYDLINES lines = Lines(static_cast<std::uint8_t>(c.code));
     for (int line : c.dashes) {
       EXPECT_EQ(lines[static_cast<std::size_t>(line)].value, "-") << line;
@@ -192,11 +214,14 @@ TEST_F(NadrHydraulicLinesTest, AFigureWithoutItsProjectNumberReadsDashAndTheNote
       EXPECT_TRUE(lines[static_cast<std::size_t>(line)].unit.isEmpty()) << line;
     }
     EXPECT_NE(lines[static_cast<std::size_t>(c.unchanged)].value, "-");
-    EXPECT_EQ(lines.note, UiTextOfId(c.noteId));
+    QStringList note;
+    for (int id : c.noteIds) note << UiTextOfId(id);
+    EXPECT_EQ(lines.note, note.join('\n'));
   }
   // Both static pressures missing: both named, the given one first.
+  m_project = entered;
   m_project.hyd_static_pressure = 0;
-  m_project.hyd_static_meas_pressure = 0;
+  m_mean.reset();
   EXPECT_EQ(Lines('C').note, UiTextOfId(1816) + "\n" + UiTextOfId(1818));
 }
 

@@ -10,6 +10,8 @@
 #include "NadrViewDataFixture.h"
 #include "core/UiTextsForTest.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrHydraulicValues.h"
+#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/eval/NadrLiftParameters.h"
 #include "nadr/report/NadrReportHeaderLines.h"
 #include "nadr/eval/NadrSyncOffsets.h"
@@ -145,34 +147,46 @@ TEST(NadrTestSetup, TestsWhoseFilesCannotBeReadAreNotValidAndReadableOnesCarryTh
   EXPECT_FALSE(PrepareNadrTests(empty.m_folder, 8, false).projectFileRead);
 }
 
+// The static pressure at rated load a static-pressure test measured with the car empty: its
+// mean plus 630 kg × g / (area / 1000) × out / in, each truncated; a direct hydraulic lift is
+// 1:1 whatever ratio is stored. Without the area or a ratio there is none, and the numbers that
+// lack are named; a set without a static-pressure result has none either.
 TEST(NadrLiftData, StaticPressureAtRatedLoad) {
   struct CASE {
     int elevatorType, suspIn, suspOut, area;
     double mean;
-    bool applied;
-    int pressure;
+    NADRNUMBER pressure;
+    unsigned missing;
   };
-  // 630 kg × g / (area / 1000) × out / in, truncated, plus the mean, truncated.
   const CASE cases[] = {
-      {2, 2, 1, 5000, 100.4, true, 717},      // 1235.6 × 1 / 2 → 617, + 100.4
-      {1, 2, 1, 5000, 100.4, true, 1335},     // direct: 1:1 → 1235 + 100.4
-      {2, 1, 1, 999, 0.0, true, 6184},        // an area below 1000 mm² divides as a decimal
-      {2, 0, 1, 5000, 0.0, false, -1},        // no ratio in: nothing
-      {2, 1, 0, 5000, 0.0, false, -1},
-      {2, 1, 1, 0, 0.0, false, -1},
-      {2, 1, 1, 1, 1e12, true, INT_MAX},      // held to the int range
+      {2, 2, 1, 5000, 100.4, 717.0, 0},                     // 1235.6 × 1 / 2 → 617, + 100.4
+      {1, 2, 1, 5000, 100.4, 1335.0, 0},                    // direct: 1:1 → 1235 + 100.4
+      {2, 1, 1, 999, 0.0, 6184.0, 0},                       // an area below 1000 mm² divides as a decimal
+      {2, 1, 2, 20000, 0.0, 617.0, 0},                      // 308.9 × 2 / 1
+      {2, 0, 1, 5000, 0.0, std::nullopt, NADRNUMBER_SUSPENSION},  // no ratio in: nothing
+      {2, 1, 0, 5000, 0.0, std::nullopt, NADRNUMBER_SUSPENSION},
+      {2, 1, 1, 0, 0.0, std::nullopt, NADRNUMBER_PISTON_AREA},
+      {2, 1, 1, 1, 1e12, double{INT_MAX}, 0},               // held to the int range
   };
   for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.area << " " << c.suspIn << ":" << c.suspOut);
     PROJECTRECORD record;
     record.ratedLoad = 630.0;
     record.Elevator_Type = c.elevatorType;
     record.SuspIn = c.suspIn;
     record.SuspOut = c.suspOut;
     record.hyd_eff_area_total = c.area;
-    record.hyd_static_meas_pressure = -1;
-    EXPECT_EQ(ApplyNadrStaticPressure(record, c.mean), c.applied) << c.area << " " << c.suspIn;
-    EXPECT_EQ(record.hyd_static_meas_pressure, c.pressure) << c.area << " " << c.suspIn;
+    unsigned missing = 99;
+    EXPECT_EQ(NadrMeasuredStaticPressure(c.mean, NadrProjectNumbersOf(record), &missing), c.pressure);
+    EXPECT_EQ(missing, c.missing);
   }
+  PROJECTRECORD unloaded;
+  unloaded.hyd_eff_area_total = 5000;
+  unsigned missing = 0;
+  EXPECT_FALSE(NadrMeasuredStaticPressure(100.0, NadrProjectNumbersOf(unloaded), &missing));
+  EXPECT_EQ(missing, unsigned{NADRWEIGHT_RATED_LOAD | NADRNUMBER_SUSPENSION});
+  EXPECT_FALSE(NadrSetMeasuredStaticPressure(NADRHYDNUMBERS{}, &missing));
+  EXPECT_EQ(missing, unsigned{NADRNUMBER_MEASURED_STATIC_PRESSURE});
 }
 
 TEST(NadrLiftData, SuspensionDefaultsAndTheParametersEveryEvaluationGets) {

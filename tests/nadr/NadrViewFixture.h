@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QResizeEvent>
 #include <QSettings>
@@ -212,7 +214,50 @@ protected:
     QFile::remove(QDir(folder).filePath(name));
     EXPECT_TRUE(QFile::copy(path, QDir(folder).filePath(name)));
   }
+  // With QUILLON_SHOT_KIND naming `kind`, the window at 1366 x 768 with the panel of list row
+  // `row` goes to QUILLON_SHOT.
+  void PanelShot(const QString& kind, int row) {
+    if (qEnvironmentVariable("QUILLON_SHOT_KIND") != kind) return;
+    m_main->show();
+    // The first resize of a window just shown may be taken back by its own showing.
+    for (int i = 0; i < 2; ++i) {
+      m_main->resize(1366, 768);
+      QCoreApplication::processEvents();
+    }
+    m_view->OnTestActivate(row);
+    Shot(m_main.get());
+  }
   QString Cell(int row, int column) const { return m_view->TestList()->GetItemText(row, column); }
+  // The list row of the first test of kind `code`, -1 for none, and its test index.
+  int RowOf(std::uint8_t code) const {
+    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row)
+      if (m_view->Runner().Tests()[static_cast<std::size_t>(m_view->TestList()->GetItemData(row))].type == code) return row;
+    return -1;
+  }
+  int IndexOf(std::uint8_t code) const { return static_cast<int>(m_view->TestList()->GetItemData(RowOf(code))); }
+  // What a label or edit of the view shows.
+  QString Text(int id) const {
+    QWidget* control = m_view->Control(id);
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    return {};
+  }
+  // The panel as "label|value|unit" per line 1..7, "" for a hidden control and hidden lines
+  // left out; the second value and unit must stay hidden.
+  QStringList Panel() const {
+    QStringList lines;
+    for (int line = 1; line <= 7; ++line) {
+      QStringList cells;
+      for (int column = 0; column < 3; ++column) {
+        const int id = CNADRA17ViewDlg::ResultId(line, column);
+        cells << (m_view->Control(id)->isHidden() ? QString() : Text(id));
+      }
+      EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::ResultId(line, 3))->isHidden());
+      EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::ResultId(line, 4))->isHidden());
+      if (!cells.join(QString()).isEmpty()) lines << cells.join('|');
+    }
+    return lines;
+  }
 
   std::unique_ptr<CQuillonDlg> m_main;
   CProjectDlg* m_page = nullptr;

@@ -13,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "NadrViewFixture.h"
+#include "NadrViewReportFixture.h"
 #include "charts/CChartCtrl.h"
 #include "controls/CListCtrl_Category_Groups.h"
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/eval/NadrHydraulicValues.h"
 #include "nadr/eval/NadrLiftParameters.h"
 #include "nadr/view/NadrPressureChart.h"
 #include "nadr/view/NadrReportJob.h"
@@ -53,10 +54,11 @@ protected:
     CSimNadrTestSet set;
     for (int i = 0; i < 10; ++i) set.AddTest(NADRTEST_TRACTION, ShortRun());
     ASSERT_TRUE(Write(set));
-    // A hydraulic lift without the weights of a traction lift: the measured static pressure
-    // is the recording's mean alone.
+    // A direct hydraulic lift of 1000 kg rated load, without the weights of a traction lift:
+    // the rated load adds 864 kPa on a piston area of 11349 mm² to the measured static pressure.
     ASSERT_NE(Open([&change](PROJECTRECORD& p) {
-                p.weightCar = p.weightCW = p.ratedLoad = 0;
+                p.weightCar = p.weightCW = 0;
+                p.Elevator_Type = 1;
                 if (change) change(p);
               }),
               nullptr);
@@ -86,34 +88,6 @@ protected:
     m_recorder = std::make_unique<CMessageRecorder>(m_view);
     ASSERT_TRUE(m_view->Runner().StartEvaluation());
     ASSERT_TRUE(WaitForState(NADREVAL_DONE));
-  }
-  int RowOf(std::uint8_t code) const {
-    for (int row = 0; row < m_view->TestList()->GetItemCount(); ++row)
-      if (m_view->Runner().Tests()[static_cast<std::size_t>(m_view->TestList()->GetItemData(row))].type == code) return row;
-    return -1;
-  }
-  int IndexOf(std::uint8_t code) const { return static_cast<int>(m_view->TestList()->GetItemData(RowOf(code))); }
-  QString Text(int id) const {
-    QWidget* control = m_view->Control(id);
-    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
-    return {};
-  }
-  // The panel as "label|value|unit" per line 1..7, "" for a hidden control and hidden lines
-  // left out; the second value and unit must stay hidden.
-  QStringList Panel() const {
-    QStringList lines;
-    for (int line = 1; line <= 7; ++line) {
-      QStringList cells;
-      for (int column = 0; column < 3; ++column) {
-        const int id = CNADRA17ViewDlg::ResultId(line, column);
-        cells << (m_view->Control(id)->isHidden() ? QString() : Text(id));
-      }
-      EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::ResultId(line, 3))->isHidden());
-      EXPECT_TRUE(m_view->Control(CNADRA17ViewDlg::ResultId(line, 4))->isHidden());
-      if (!cells.join(QString()).isEmpty()) lines << cells.join('|');
-    }
-    return lines;
   }
   CChartCtrl& Chart() const { return *m_view->TestChart(); }
   // Opens the ten kinds without a given static pressure, prints the report of all of them and
@@ -147,9 +121,11 @@ TEST_F(NadrViewHydraulic, PanelsShowTheirLinesInTheDisplayUnit) {
     p.hyd_static_pressure = 0;
     p.hyd_eff_area_total = 11349;
   });
-  // The static-pressure test measured the static pressure at rated load: its mean.
+  // The static-pressure test measured the static pressure at rated load: its mean (3567 kPa)
+  // and the 864 kPa of the rated load.
+  const double mean = m_view->Runner().Eval(IndexOf('I'))->hydStaticPressure.mean;
   const int measured = m_view->Measurement().project.hyd_static_meas_pressure;
-  ASSERT_GT(measured, 3000);
+  ASSERT_EQ(measured, 864 + static_cast<int>(mean));
   const QString meas = QString::asprintf("%.1f", 4567.0 / measured);
   struct Case {
     std::uint8_t code;
@@ -162,7 +138,7 @@ TEST_F(NadrViewHydraulic, PanelsShowTheirLinesInTheDisplayUnit) {
       {'H', {"Max. pressure|45.7|bar", "Factor (given)|-|", "Factor (meas.)|" + meas + "|", "Min. pressure|22.8|bar",
              "Factor (given)|-|", QString("Factor (meas.)|%1|").arg(QString::asprintf("%.1f", 2283.5 / measured)),
              "Duration|4.0|s"}},
-      {'I', {QString("Avg. pressure|%1|bar").arg(QString::asprintf("%.1f", measured / 100.0)),
+      {'I', {QString("Avg. pressure|%1|bar").arg(QString::asprintf("%.1f", mean / 100.0)),
              QString("Static pressure at rated load (meas.)|%1|bar").arg(QString::asprintf("%.1f", measured / 100.0))}},
   };
   for (const Case& c : cases) {
@@ -173,11 +149,11 @@ TEST_F(NadrViewHydraulic, PanelsShowTheirLinesInTheDisplayUnit) {
   // Weight by pressure: the mean pressure on the piston area, in the load unit.
   ProfileValues load{{"Units/Load", 1}};
   m_view->OnTestActivate(RowOf('J'));
-  const double mean = m_view->Runner().Eval(IndexOf('J'))->hydWeightByPressure.mean;
+  const double weighed = m_view->Runner().Eval(IndexOf('J'))->hydWeightByPressure.mean;
   const QStringList panel = Panel();
   ASSERT_EQ(panel.size(), 2);
   EXPECT_EQ(panel[1], HydFiguresForUser({QString("Avg. measured weight|%1|kN")
-                          .arg(QString::asprintf("%.2f", float(mean * 1000.0 * 0.011349 / 9.80665) * 206.0 / 21.0 / 1000.0))})[0]);
+                          .arg(QString::asprintf("%.2f", float(weighed * 1000.0 * 0.011349 / 9.80665) * 206.0 / 21.0 / 1000.0))})[0]);
   // The list shows no verdict for a hydraulic test.
   for (int row = 0; row < 10; ++row) EXPECT_EQ(Cell(row, 3), "-") << row;
 }
@@ -201,10 +177,11 @@ TEST_F(NadrViewHydraulic, AChangeOfStandardChangesNoHydraulicResult) {
   EXPECT_EQ(results(), before);
 }
 
-// A deleted static-pressure test leaves no figure: its measured static pressure (3567 kPa, the
-// mean of its recording: (2283.5 + 9134 + 1712.6 + 1141.75) / 4 s) is taken back from the
-// view's project and the database, so every "Factor (meas.)" of the panels and of the report
-// reads "-", and the evaluation that follows a change of standard writes nothing of it again.
+// A deleted static-pressure test leaves no figure: its measured static pressure (4431 kPa, the
+// mean of its recording, (2283.5 + 9134 + 1712.6 + 1141.75) / 4 s = 3567 kPa, and the 864 kPa
+// of the rated load) is taken back from the view's project and the database, so every
+// "Factor (meas.)" of the panels and of the report reads "-", and the evaluation that follows a
+// change of standard writes nothing of it again.
 TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestLeavesNoFigure) {
   SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
   OpenHydraulic([](PROJECTRECORD& p) {
@@ -212,7 +189,7 @@ TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestLeavesNoFigure) {
     p.hyd_eff_area_total = 11349;
   });
   const int measured = m_view->Measurement().project.hyd_static_meas_pressure;
-  ASSERT_GT(measured, 3000);
+  ASSERT_EQ(measured, 4431);
   ASSERT_TRUE(testsupport::WaitUntil([&] { return Stored().hyd_static_meas_pressure == measured; }));
   // The measured factors of a test's panel.
   const auto measuredFactors = [&](std::uint8_t code) {
@@ -251,6 +228,68 @@ TEST_F(NadrViewHydraulic, ADeletedStaticPressureTestLeavesNoFigure) {
     EXPECT_FALSE(m.message == WM_SAVE_PROJECT_DATA && m.lParam == PROJSAVE_HYDRAULIC) << "the static pressure was written";
   EXPECT_EQ(m_view->Measurement().project.hyd_static_meas_pressure, 0);
   SetReportTemplateFolder({});
+}
+
+// The static pressure at rated load is measured with the car empty and the pressure of the
+// rated load added on the piston area: without the rated load or the area there is none. The
+// static-pressure test names what is missing where its figure would be, the project keeps no
+// value (the one an earlier version stored from the mean alone is taken back), and no measured
+// factor is shown, drawn or printed. The given factors, which need neither, stay.
+TEST_F(NadrViewHydraulic, WithoutRatedLoadOrPistonAreaNoStaticPressureIsMeasured) {
+  struct CASE {
+    const char* what;
+    double ratedLoad;
+    int area;
+    std::vector<int> named;  // the notes' texts
+    bool german;
+  };
+  const CASE cases[] = {
+      {"no rated load", 0.0, 11349, {1632}, false},
+      {"no piston area", 1000.0, 0, {1817}, true},
+      {"neither", 0.0, 0, {1632, 1817}, false},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", c.german ? ".de.txt" : ".en.txt")));
+    PROJECTRECORD before = Stored();
+    before.hyd_static_meas_pressure = 3567;
+    ASSERT_TRUE(CProjectRecordWriter::SaveProjectColumns(m_page->Database(), before, {"hyd_static_meas_pressure"}));
+    OpenHydraulic([&c](PROJECTRECORD& p) {
+      p.ratedLoad = c.ratedLoad;
+      p.hyd_eff_area_total = c.area;
+      p.hyd_static_pressure = 4000;
+    });
+    QStringList named;
+    for (int id : c.named) named << UiTextOfId(id);
+    const QString measuredLabel = QString("%1 (%2)").arg(UiTextOfId(574), UiTextOfId(1029));
+    const QString measuredFactor = NadrPressureFactorLabel(true);
+    // Nothing measured is kept, in the view nor in the database.
+    EXPECT_EQ(m_view->Measurement().project.hyd_static_meas_pressure, 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return Stored().hyd_static_meas_pressure == 0; }));
+
+    m_view->OnTestActivate(RowOf('I'));
+    QStringList panel = Panel();
+    ASSERT_EQ(panel.size(), 2);
+    EXPECT_EQ(panel[1], measuredLabel + "|-|");
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), named.join('\n'));
+    PanelShot(c.german ? "static-de" : "static", RowOf('I'));
+    m_view->OnTestActivate(RowOf('A'));
+    panel = Panel();
+    ASSERT_EQ(panel.size(), 3);
+    EXPECT_EQ(panel[1], HydFiguresForUser({NadrPressureFactorLabel(false) + "|1.1|"})[0]);
+    EXPECT_EQ(panel[2], measuredFactor + "|-|");
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), named.join('\n'));
+    EXPECT_GT(Chart().GetSeries(1)->dataCount(), 0);  // the given factor
+    EXPECT_EQ(Chart().GetSeries(2)->dataCount(), 0);  // the measured one
+
+    const QString text =
+        PrintedReportText(m_view, QDir(m_folder).filePath("../unmeasured.pdf"), {.bGermanTexts = c.german});
+    EXPECT_TRUE(text.contains(measuredLabel + " - " + named.join(' '))) << text.toStdString();
+    EXPECT_EQ(text.count(measuredFactor + " - "), 9) << text.toStdString();
+    EXPECT_EQ(text.count(measuredFactor), 9) << text.toStdString();
+    CloseTab();
+  }
+  ASSERT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
 }
 
 TEST_F(NadrViewHydraulic, ThePressureChartByKind) {
@@ -317,9 +356,9 @@ TEST_F(NadrViewHydraulic, ALineWhoseProjectNumberIsMissingHasNoPoints) {
   };
   const CASE cases[] = {
       {"every number", {true, 600.0, 3000.0, 3100.0, false}, 100, 100, 100},
-      {"no documented pressure", {false, 0.0, 0.0, 3100.0, false}, 0, 100, 100},
-      {"no measured pressure", {false, 0.0, 3000.0, 0.0, false}, 100, 0, 100},
-      {"weight test without piston area", {true, 0.0, 3000.0, 3100.0, false}, 100, 100, 0},
+      {"no documented pressure", {false, std::nullopt, std::nullopt, 3100.0, false}, 0, 100, 100},
+      {"no measured pressure", {false, std::nullopt, 3000.0, std::nullopt, false}, 100, 0, 100},
+      {"weight test without piston area", {true, std::nullopt, 3000.0, 3100.0, false}, 100, 100, 0},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.what);
@@ -417,7 +456,8 @@ TEST_F(NadrViewHydraulic, TheReportPrintsEachKindsLines) {
 }
 
 // A piston area never entered: the weight by pressure reads "-" without a unit in the panel
-// and the report, and its note names the area; the pressure it was measured from stays.
+// and the report, and its note names the area; the pressure it was measured from stays. The
+// measured static pressure needs the area too: every test names it once.
 TEST_F(NadrViewHydraulic, WithoutAPistonAreaTheWeightReadsDashAndTheAreaIsNamed) {
   for (const bool german : {false, true}) {
     SCOPED_TRACE(german);
@@ -433,26 +473,12 @@ TEST_F(NadrViewHydraulic, WithoutAPistonAreaTheWeightReadsDashAndTheAreaIsNamed)
     EXPECT_TRUE(panel[0].endsWith("|kPa")) << panel[0].toStdString();
     EXPECT_EQ(panel[1], UiTextOfId(1035) + "|-|");
     EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), named);
-    // With QUILLON_SHOT_KIND "area" (or "area-de") the window at 1366 x 768 goes to QUILLON_SHOT.
-    if (qEnvironmentVariable("QUILLON_SHOT_KIND") == (german ? "area-de" : "area")) {
-      m_main->show();
-      for (int i = 0; i < 2; ++i) {
-        m_main->resize(1366, 768);
-        QCoreApplication::processEvents();
-      }
-      m_view->OnTestActivate(RowOf('J'));
-      Shot(m_main.get());
-    }
+    PanelShot(german ? "area-de" : "area", RowOf('J'));
 
-    SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
     m_view->TestList()->SetCheck(RowOf('J'), true);
-    const QString pdf = QDir(m_folder).filePath("../area.pdf");
-    m_view->SetReportPreview([&](const CReportDocument& document, QWidget*) { ASSERT_TRUE(document.WritePdf(pdf, "Report")); });
-    m_view->OnPrintReport();
-    SetReportTemplateFolder({});
-    const QString text = testsupport::PdfText(pdf, {.bGermanTexts = german}).simplified();
+    const QString text = PrintedReportText(m_view, QDir(m_folder).filePath("../area.pdf"), {.bGermanTexts = german});
     EXPECT_TRUE(text.contains(UiTextOfId(1035) + " - " + named)) << text.toStdString();
-    EXPECT_EQ(text.count(named), 1) << text.toStdString();
+    EXPECT_EQ(text.count(named), 10) << text.toStdString();
     CloseTab();
   }
 }

@@ -72,17 +72,6 @@ protected:
   static int Id(int line, int column) { return CNADRA17ViewDlg::ResultId(line, column); }
   QString Note() const { return Text(CNADRA17ViewDlg::IDC_RESULT_NOTE); }
   bool Hidden(int id) const { return m_view->Control(id)->isHidden(); }
-  // With QUILLON_SHOT_KIND naming `kind`, the window at 1366 x 768 with the panel of `row`.
-  void PanelShot(const char* kind, int row) {
-    if (qEnvironmentVariable("QUILLON_SHOT_KIND") != kind) return;
-    m_main->show();
-    for (int i = 0; i < 2; ++i) {
-      m_main->resize(1366, 768);
-      QCoreApplication::processEvents();
-    }
-    m_view->OnTestActivate(row);
-    ShotOf(kind);
-  }
 };
 
 // Rated speed 0: the traction's dynamic half, the brake's stopping distance with 125 % load and

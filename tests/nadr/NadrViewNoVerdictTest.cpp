@@ -86,19 +86,6 @@ protected:
     }
   }
   static QString Line(int textId, const QString& values) { return UiTextOfId(textId) + QLatin1Char(' ') + values; }
-  // With QUILLON_SHOT_KIND naming `kind`, the window at 1366 x 768 with the panel of `row`
-  // goes to QUILLON_SHOT.
-  void PanelShot(const char* kind, int row) {
-    if (qEnvironmentVariable("QUILLON_SHOT_KIND") != kind) return;
-    m_main->show();
-    // The first resize of a window just shown may be taken back by its own showing.
-    for (int i = 0; i < 2; ++i) {
-      m_main->resize(1366, 768);
-      QCoreApplication::processEvents();
-    }
-    m_view->OnTestActivate(row);
-    ShotOf(kind);
-  }
 };
 
 // Car 300 kg under ropes that hold 650 to 800 kg: the gear took no force. The measured braking

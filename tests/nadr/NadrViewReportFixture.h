@@ -36,6 +36,28 @@ inline QString PrintOneRecord(int handle, int reportId, const QString& pdf, cons
   return text;
 }
 
+// Prints the checked tests of `view` as its print button does, with the report templates, into
+// `pdf`, and returns the PDF's text in one line; a print that waits for the evaluation of
+// numbers just changed is waited for. With QUILLON_REPORT_PDF set, a copy of the PDF goes there.
+inline QString PrintedReportText(CNADRA17ViewDlg* view, const QString& pdf, const testsupport::PDFCHECK& check = {}) {
+  SetReportTemplateFolder(QStringLiteral(QUILLON_REPORT_TEMPLATES));
+  QFile::remove(pdf);
+  bool printed = false;
+  view->SetReportPreview([&](const CReportDocument& document, QWidget*) {
+    EXPECT_TRUE(document.WritePdf(pdf, "Report"));
+    printed = true;
+  });
+  view->OnPrintReport();
+  EXPECT_TRUE(testsupport::WaitUntil([&printed] { return printed; }));
+  view->SetReportPreview({});
+  SetReportTemplateFolder({});
+  if (const QString keep = qEnvironmentVariable("QUILLON_REPORT_PDF"); !keep.isEmpty()) {
+    QFile::remove(keep);
+    QFile::copy(pdf, keep);
+  }
+  return testsupport::PdfText(pdf, check).simplified();
+}
+
 class NadrViewReport : public NadrView {
 protected:
   void SetUp() override {

@@ -1,5 +1,9 @@
 #include "nadr/eval/NadrHydraulicValues.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "core/Profile.h"
@@ -8,7 +12,6 @@
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/files/NadrTestTypes.h"
-#include "projects/ProjectRecord.h"
 
 namespace {
 constexpr int kHydTextStaticPressure = 574;
@@ -45,8 +48,11 @@ const HYDDROPRESULT* HydDropBlock(std::uint8_t code, const CNadrEval& eval) {
 
 class HydLineWriter {
 public:
-  HydLineWriter(NADRHYDLINES& lines, const PROJECTRECORD& project, const NADRHYDUNITS& units)
-      : m_lines(lines), m_project(project), m_units(units) {}
+  HydLineWriter(NADRHYDLINES& lines, const NADRHYDNUMBERS& numbers, const NADRHYDUNITS& units)
+      : m_lines(lines), m_units(units) {
+    m_measured = NadrSetMeasuredStaticPressure(numbers, &m_measuredMissing);
+    m_given = numbers.project.staticPressure;
+  }
 
   void Value(int line, const QString& label, const QString& value, const QString& unit) {
     m_lines[static_cast<std::size_t>(line)] = {true, true, label, value, unit};
@@ -54,28 +60,32 @@ public:
   void Pressure(int line, const QString& label, double kPa) {
     Value(line, label, NadrPressureText(kPa, m_units), m_units.pressureText);
   }
-  // A figure that needs the project number `number`, which the project lacks: "-" alone.
-  void Missing(int line, const QString& label, unsigned number) {
+  // A figure that needs the project numbers `numbers`, which the project lacks: "-" alone.
+  void Missing(int line, const QString& label, unsigned numbers) {
     m_lines[static_cast<std::size_t>(line)] = {true, false, label, QStringLiteral("-"), {}};
-    m_missing |= number;
+    m_missing |= numbers;
   }
   // A pressure and its given and measured factors on the two lines after it.
   void PressureWithFactors(int line, const QString& label, double kPa) {
     Pressure(line, label, kPa);
-    m_lines[static_cast<std::size_t>(line + 1)] = {true, false, NadrPressureFactorLabel(false),
-                                                   NadrPressureFactorText(kPa, m_project.hyd_static_pressure), {}};
-    m_lines[static_cast<std::size_t>(line + 2)] = {true, false, NadrPressureFactorLabel(true),
-                                                   NadrPressureFactorText(kPa, m_project.hyd_static_meas_pressure), {}};
-    if (NadrNumberMissing(m_project.hyd_static_pressure)) m_missing |= NADRNUMBER_STATIC_PRESSURE;
-    if (NadrNumberMissing(m_project.hyd_static_meas_pressure)) m_missing |= NADRNUMBER_MEASURED_STATIC_PRESSURE;
+    Factor(line + 1, false, kPa, m_given, NADRNUMBER_STATIC_PRESSURE);
+    Factor(line + 2, true, kPa, m_measured, m_measuredMissing);
   }
   // The note naming the numbers the lines lacked.
   void Note() { m_lines.note = NadrNumberNote(m_missing); }
 
 private:
+  void Factor(int line, bool measured, double kPa, NADRNUMBER reference, unsigned missing) {
+    m_lines[static_cast<std::size_t>(line)] = {true, false, NadrPressureFactorLabel(measured),
+                                               NadrPressureFactorText(kPa, reference), {}};
+    if (!NadrPressureFactor(kPa, reference)) m_missing |= missing;
+  }
+
   NADRHYDLINES& m_lines;
-  const PROJECTRECORD& m_project;
   const NADRHYDUNITS& m_units;
+  NADRNUMBER m_given;
+  NADRNUMBER m_measured;
+  unsigned m_measuredMissing = 0;
   unsigned m_missing = 0;
 };
 }  // namespace
@@ -110,10 +120,14 @@ QString NadrPressureText(double kPa, const NADRHYDUNITS& units) {
   return PrintfFixedForUser(kPa * units.pressureFactor, units.pressureDecimals);
 }
 
-double NadrPressureFactor(double kPa, double reference) { return reference == 0.0 ? 0.0 : kPa / reference; }
+NADRNUMBER NadrPressureFactor(double kPa, NADRNUMBER reference) {
+  if (!reference || *reference == 0.0) return std::nullopt;
+  return kPa / *reference;
+}
 
-QString NadrPressureFactorText(double kPa, double reference) {
-  return reference == 0.0 ? QStringLiteral("-") : PrintfFixedForUser(kPa / reference, 1);
+QString NadrPressureFactorText(double kPa, NADRNUMBER reference) {
+  const NADRNUMBER factor = NadrPressureFactor(kPa, reference);
+  return factor ? PrintfFixedForUser(*factor, 1) : QStringLiteral("-");
 }
 
 QString NadrPressureFactorLabel(bool measured) {
@@ -123,8 +137,9 @@ QString NadrPressureFactorLabel(bool measured) {
 QString NadrPressureFactorTitle() { return UiTextOfId(kHydTextFactor);
 }
 
-double NadrWeightByPressure(double kPa, double areaMm2) {
-  return kPa * 100000.0 / 100.0 * (areaMm2 / 1000000.0) / kHydStandardGravity;
+NADRNUMBER NadrWeightByPressure(double kPa, NADRNUMBER areaMm2) {
+  if (!areaMm2) return std::nullopt;
+  return kPa * 100000.0 / 100.0 * (*areaMm2 / 1000000.0) / kHydStandardGravity;
 }
 
 QString NadrWeightText(double kg, const NADRHYDUNITS& units) {
@@ -135,10 +150,35 @@ QString NadrRecordingDurationText(const CNadrEval& eval) {
   return PrintfFixedForUser(eval.channels.rowCount[19] * eval.channels.rowInterval[19], 1);
 }
 
-NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const PROJECTRECORD& project,
+NADRNUMBER NadrMeasuredStaticPressure(double meanKPa, const NADRPROJECTNUMBERS& numbers, unsigned* missing) {
+  unsigned lacking = 0;
+  if (!numbers.ratedLoad) lacking |= NADRWEIGHT_RATED_LOAD;
+  if (!numbers.pistonArea || *numbers.pistonArea <= 0.0) lacking |= NADRNUMBER_PISTON_AREA;
+  if (!numbers.suspensionIn || !numbers.suspensionOut || *numbers.suspensionIn <= 0.0 || *numbers.suspensionOut <= 0.0)
+    lacking |= NADRNUMBER_SUSPENSION;
+  if (missing != nullptr) *missing = lacking;
+  if (lacking != 0) return std::nullopt;
+  const double area = *numbers.pistonArea / 1000.0;
+  const double load = std::trunc(*numbers.ratedLoad * kHydStandardGravity / area * *numbers.suspensionOut /
+                                 *numbers.suspensionIn);
+  const double measured = std::trunc(load + meanKPa);
+  if (!std::isfinite(measured)) return std::nullopt;
+  return std::clamp(measured, static_cast<double>(std::numeric_limits<int>::min()),
+                    static_cast<double>(std::numeric_limits<int>::max()));
+}
+
+NADRNUMBER NadrSetMeasuredStaticPressure(const NADRHYDNUMBERS& numbers, unsigned* missing) {
+  if (!numbers.staticPressureMean) {
+    if (missing != nullptr) *missing = NADRNUMBER_MEASURED_STATIC_PRESSURE;
+    return std::nullopt;
+  }
+  return NadrMeasuredStaticPressure(*numbers.staticPressureMean, numbers.project, missing);
+}
+
+NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const NADRHYDNUMBERS& numbers,
                                 const NADRHYDUNITS& units) {
   NADRHYDLINES lines;
-  HydLineWriter write(lines, project, units);
+  HydLineWriter write(lines, numbers, units);
   const QString maxPressure = UiTextOfId(kHydTextMaxPressure);
   const QString minPressure = UiTextOfId(kHydTextMinPressure);
   const QString avgPressure = UiTextOfId(kHydTextAvgPressure);
@@ -156,15 +196,21 @@ NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const 
     write.Value(7, UiTextOfId(kHydTextDuration), NadrRecordingDurationText(eval), QStringLiteral("s"));
   } else if (code == NADRTEST_STATIC_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydStaticPressure.mean);
-    const QString measured = QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), UiTextOfId(kHydTextMeasured));
-    if (NadrNumberMissing(project.hyd_static_meas_pressure)) write.Missing(2, measured, NADRNUMBER_MEASURED_STATIC_PRESSURE);
-    else write.Pressure(2, measured, project.hyd_static_meas_pressure);
+    // What this test measured, from its own mean.
+    const QString label = QStringLiteral("%1 (%2)").arg(UiTextOfId(kHydTextStaticPressure), UiTextOfId(kHydTextMeasured));
+    unsigned missing = 0;
+    if (const NADRNUMBER measured = NadrMeasuredStaticPressure(eval.hydStaticPressure.mean, numbers.project, &missing))
+      write.Pressure(2, label, *measured);
+    else
+      write.Missing(2, label, missing);
   } else if (code == NADRTEST_WEIGHT_BY_PRESSURE) {
     write.Pressure(1, avgPressure, eval.hydWeightByPressure.mean);
+    const QString label = UiTextOfId(kHydTextAvgMeasuredWeight);
     // The weight is held in single precision, as it always has been shown.
-    const auto kg = static_cast<float>(NadrWeightByPressure(eval.hydWeightByPressure.mean, project.hyd_eff_area_total));
-    if (NadrNumberMissing(project.hyd_eff_area_total)) write.Missing(2, UiTextOfId(kHydTextAvgMeasuredWeight), NADRNUMBER_PISTON_AREA);
-    else write.Value(2, UiTextOfId(kHydTextAvgMeasuredWeight), NadrWeightText(kg, units), units.loadText);
+    if (const NADRNUMBER kg = NadrWeightByPressure(eval.hydWeightByPressure.mean, numbers.project.pistonArea))
+      write.Value(2, label, NadrWeightText(static_cast<float>(*kg), units), units.loadText);
+    else
+      write.Missing(2, label, NADRNUMBER_PISTON_AREA);
   }
   write.Note();
   return lines;

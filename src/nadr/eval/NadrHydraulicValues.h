@@ -8,8 +8,9 @@
 #include <array>
 #include <cstdint>
 
+#include "nadr/eval/NadrProjectNumbers.h"
+
 class CNadrEval;
-struct PROJECTRECORD;
 
 // The display units of profile "Units": "Pressure" (0 kPa, 1 bar, 2 Torr, 3 psi, 4 ksi) and
 // "Load" (0 kg, 1 kN, 2 lbs, 3 tn.sh., 4 tn.l.).
@@ -32,21 +33,40 @@ NADRHYDUNITS NadrHydraulicUnitsOfProfile();
 int NadrPressureDecimals(int pressureUnit);
 // A pressure in kPa in the display unit with its decimals (no unit text).
 QString NadrPressureText(double kPa, const NADRHYDUNITS& units);
-// A pressure divided by a static pressure at rated load (kPa); 0 when that is 0.
-double NadrPressureFactor(double kPa, double reference);
-// The factor with one decimal, "-" when the reference is 0.
-QString NadrPressureFactorText(double kPa, double reference);
+// A pressure divided by a static pressure at rated load (kPa); empty without that pressure.
+NADRNUMBER NadrPressureFactor(double kPa, NADRNUMBER reference);
+// The factor with one decimal, "-" without the static pressure.
+QString NadrPressureFactorText(double kPa, NADRNUMBER reference);
 // "Factor (given)" or "Factor (meas.)" in the user's language.
 QString NadrPressureFactorLabel(bool measured);
 // "Factor": the title of the factor axis.
 QString NadrPressureFactorTitle();
 // The weight in kg that a pressure (kPa) carries on a piston area (mm²): pressure in Pa times
-// the area in m² divided by standard gravity.
-double NadrWeightByPressure(double kPa, double areaMm2);
+// the area in m² divided by standard gravity. Empty without the area.
+NADRNUMBER NadrWeightByPressure(double kPa, NADRNUMBER areaMm2);
 // A weight in kg in the load unit with its decimals (no unit text).
 QString NadrWeightText(double kg, const NADRHYDUNITS& units);
 // The length of the pressure recording (row 19) in s, "%.1f".
 QString NadrRecordingDurationText(const CNadrEval& eval);
+
+// The numbers the hydraulic figures of one test set are computed from: the project's numbers
+// and the mean pressure of the set's own static-pressure test. The static pressure measured at
+// rated load belongs to the set that measured it: another set, made later, neither has it nor
+// changes it.
+struct NADRHYDNUMBERS {
+  NADRPROJECTNUMBERS project;
+  std::optional<double> staticPressureMean;  // kPa; empty when the set has no static-pressure result
+};
+
+// The static pressure at rated load that a static-pressure test measured with the car empty: its
+// mean pressure plus the pressure the rated load adds on the total effective piston area,
+// ratedLoad × g / (area / 1000) × SuspOut / SuspIn in kPa for the area in mm², each part cut to
+// whole kPa (held to the int range the project stores). Empty without the rated load, the area
+// or the suspension; `missing` gets the NADRLIFTNUMBER bits of those that lack.
+NADRNUMBER NadrMeasuredStaticPressure(double meanKPa, const NADRPROJECTNUMBERS& numbers, unsigned* missing = nullptr);
+// The measured static pressure at rated load that the set's factors divide by; empty, with
+// NADRNUMBER_MEASURED_STATIC_PRESSURE in `missing`, when the set has no static-pressure result.
+NADRNUMBER NadrSetMeasuredStaticPressure(const NADRHYDNUMBERS& numbers, unsigned* missing = nullptr);
 
 // One result line of a hydraulic test: label, value and, for pressures, weights and the
 // duration, a unit. Factor lines have no unit.
@@ -58,12 +78,13 @@ struct NADRHYDLINE {
   QString unit;
 };
 // Lines 1..7 (index 0 stays empty) of test kind `code` ('A'..'J') from the kind's result
-// block, as it stands; no line for another code. A figure that needs a project number the
-// project lacks (0: the static pressure at rated load a factor divides by, the measured one,
-// the piston area a weight rests on) reads "-" without a unit, and the note below the lines
-// names the number.
+// block, as it stands; no line for another code. A figure that needs a number the set lacks
+// (the static pressure at rated load a factor divides by, given or measured, the rated load,
+// piston area and suspension the measured one is computed from, the piston area a weight rests
+// on) reads "-" without a unit, and the note below the lines names the number. The
+// static-pressure test shows the static pressure at rated load it measured itself.
 struct NADRHYDLINES : std::array<NADRHYDLINE, 8> {
   QString note;
 };
-NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const PROJECTRECORD& project,
+NADRHYDLINES NadrHydraulicLines(std::uint8_t code, const CNadrEval& eval, const NADRHYDNUMBERS& numbers,
                                 const NADRHYDUNITS& units);

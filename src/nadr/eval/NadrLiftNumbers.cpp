@@ -24,6 +24,7 @@ constexpr NADRNUMBERTEXT kNadrNumberTexts[] = {
     {NADRNUMBER_STATIC_PRESSURE, 1816},
     {NADRNUMBER_MEASURED_STATIC_PRESSURE, 1818},
     {NADRNUMBER_PISTON_AREA, 1817},
+    {NADRNUMBER_SUSPENSION, 1791},
 };
 
 }  // namespace
@@ -37,8 +38,9 @@ unsigned NadrMissingNumbers(const NADRPROJECTNUMBERS& numbers) noexcept {
       {&numbers.railDistance, NADRNUMBER_RAIL_DISTANCE},
       {&numbers.ropeCount, NADRNUMBER_ROPE_COUNT},
       {&numbers.staticPressure, NADRNUMBER_STATIC_PRESSURE},
-      {&numbers.measuredStaticPressure, NADRNUMBER_MEASURED_STATIC_PRESSURE},
       {&numbers.pistonArea, NADRNUMBER_PISTON_AREA},
+      {&numbers.suspensionIn, NADRNUMBER_SUSPENSION},
+      {&numbers.suspensionOut, NADRNUMBER_SUSPENSION},
   };
   unsigned missing = 0;
   for (const auto& [number, bit] : fields)

@@ -21,6 +21,7 @@ enum NADRLIFTNUMBER : unsigned {
   NADRNUMBER_STATIC_PRESSURE = 64u,           // at rated load, given
   NADRNUMBER_MEASURED_STATIC_PRESSURE = 128u,  // at rated load, measured
   NADRNUMBER_PISTON_AREA = 256u,              // total effective
+  NADRNUMBER_SUSPENSION = 512u,               // suspension (in:out) of a hydraulic lift
 };
 inline constexpr unsigned kNadrAllWeights = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT | NADRWEIGHT_RATED_LOAD;
 

@@ -1,13 +1,9 @@
 #include "nadr/eval/NadrLiftParameters.h"
 
-#include <cmath>
-#include <limits>
-
 #include "nadr/eval/CNadrEval.h"
 #include "projects/ProjectRecord.h"
 
 namespace {
-constexpr double kNadrGravity = 9.80665;  // m/s²
 constexpr double kNadrTestLoadFactor = 1.25;
 }  // namespace
 
@@ -42,20 +38,4 @@ void ApplyNadrLiftParameters(CNadrEval& eval, const NADRLIFTPARAMETERS& lift) {
   eval.testLoadFactor = kNadrTestLoadFactor;
   eval.suspensionRatio = CNadrEval::SuspensionRatio(lift.suspIn, lift.suspOut);
   eval.paramsSet = true;
-}
-
-bool ApplyNadrStaticPressure(PROJECTRECORD& record, double meanPressure) {
-  if (record.Elevator_Type == 1) {
-    record.SuspIn = 1;
-    record.SuspOut = 1;
-  }
-  if (record.SuspOut <= 0 || record.SuspIn <= 0 || record.hyd_eff_area_total <= 0) return false;
-  const double area = record.hyd_eff_area_total / 1000.0;
-  const double p = std::trunc(record.ratedLoad * kNadrGravity / area * record.SuspOut / record.SuspIn);
-  const double measured = std::trunc(p + meanPressure);
-  if (!std::isfinite(measured)) return false;
-  const double low = std::numeric_limits<int>::min();
-  const double high = std::numeric_limits<int>::max();
-  record.hyd_static_meas_pressure = static_cast<int>(std::fmin(std::fmax(measured, low), high));
-  return true;
 }

@@ -26,10 +26,3 @@ NADRLIFTPARAMETERS NadrLiftParametersOf(const PROJECTRECORD& record, int safetyG
 // Copies the lift data into an evaluation object: no auxiliary value, test load factor
 // 1.25, suspension ratio SuspIn / SuspOut as an integer division.
 void ApplyNadrLiftParameters(CNadrEval& eval, const NADRLIFTPARAMETERS& lift);
-
-// The static pressure measured at rated load of a static-pressure test ('I'): a direct
-// hydraulic lift (Elevator_Type 1) has a ratio of 1:1; p = ratedLoad × g / (area / 1000) ×
-// SuspOut / SuspIn in kPa for the area in mm², plus the test's mean pressure, stored in
-// hyd_static_meas_pressure (truncated, held to the int range). False, the pressure left as
-// it was, when the area or a ratio is not positive or the result is not finite.
-bool ApplyNadrStaticPressure(PROJECTRECORD& record, double meanPressure);

@@ -16,7 +16,10 @@ NADRPROJECTNUMBERS NadrProjectNumbersOf(const PROJECTRECORD& record) noexcept {
   numbers.railDistance = NadrEnteredNumber(record.stichmass);
   numbers.ropeCount = NadrEnteredNumber(record.ropeCount);
   numbers.staticPressure = NadrEnteredNumber(record.hyd_static_pressure);
-  numbers.measuredStaticPressure = NadrEnteredNumber(record.hyd_static_meas_pressure);
   numbers.pistonArea = NadrEnteredNumber(record.hyd_eff_area_total);
+  // A direct hydraulic lift carries its car on the piston itself, whatever ratio is stored.
+  const bool direct = record.Elevator_Type == 1;
+  numbers.suspensionIn = direct ? NADRNUMBER{1.0} : NadrEnteredNumber(record.SuspIn);
+  numbers.suspensionOut = direct ? NADRNUMBER{1.0} : NadrEnteredNumber(record.SuspOut);
   return numbers;
 }

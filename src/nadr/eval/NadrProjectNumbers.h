@@ -23,8 +23,11 @@ struct NADRPROJECTNUMBERS {
   NADRNUMBER railDistance;            // mm, between the guide rails
   NADRNUMBER ropeCount;               // suspension ropes
   NADRNUMBER staticPressure;          // kPa at rated load, as documented
-  NADRNUMBER measuredStaticPressure;  // kPa at rated load, as measured
+  // The static pressure measured at rated load is no project number: it belongs to the test set
+  // that measured it (NADRHYDNUMBERS), and the project's column only keeps a copy.
   NADRNUMBER pistonArea;              // mm², total effective
+  NADRNUMBER suspensionIn;            // suspension (in:out); 1:1 for a direct hydraulic lift
+  NADRNUMBER suspensionOut;
 
   friend bool operator==(const NADRPROJECTNUMBERS&, const NADRPROJECTNUMBERS&) = default;
 };

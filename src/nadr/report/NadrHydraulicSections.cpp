@@ -5,13 +5,12 @@
 #include "nadr/report/NadrReportLines.h"
 #include "nadr/report/NadrReportSections.h"
 #include "nadr/files/NadrTestTypes.h"
-#include "projects/ProjectRecord.h"
 
 namespace {
 NADRREPORTLINES NadrReportHydraulicSection(const NADRREPORTSECTIONARGS& args, std::uint8_t code) {
   NADRREPORTLINES lines;
-  if (args.eval != nullptr && args.project != nullptr) {
-    const NADRHYDLINES hydraulic = NadrHydraulicLines(code, *args.eval, *args.project, NadrHydraulicUnitsOfProfile());
+  if (args.eval != nullptr) {
+    const NADRHYDLINES hydraulic = NadrHydraulicLines(code, *args.eval, args.hydraulic, NadrHydraulicUnitsOfProfile());
     for (std::size_t i = 1; i < hydraulic.size(); ++i) {
       if (!hydraulic[i].shown) continue;
       lines.show[i] = 1;

@@ -6,20 +6,23 @@
 
 #include <cstdint>
 
+#include "nadr/eval/NadrHydraulicValues.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "nadr/report/NadrReportLines.h"
 
 class CNadrEval;
 struct PROJECTRECORD;
 
-// What a section may need besides the evaluation: the view's safety-gear type (safeties) and
-// project record (hydraulic kinds).
+// What a section may need besides the evaluation: the view's safety-gear type (safeties),
+// project record, and the numbers of the hydraulic kinds (the project's, and the static
+// pressure its test set measured).
 struct NADRREPORTSECTIONARGS {
   const CNadrEval* eval = nullptr;
   int standard = 0;
   bool chainImperial = false;
   int safetyGearType = -1;
   const PROJECTRECORD* project = nullptr;
+  NADRHYDNUMBERS hydraulic;
 };
 
 using NadrReportSection = NADRREPORTLINES (*)(const NADRREPORTSECTIONARGS& args);

@@ -439,19 +439,23 @@ void CNADRA17ViewDlg::OnTestEvaluated(int index) {
   if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = true;
   m_pList->SetItemText(row, kNadrColumnProgress, QStringLiteral("100 %"));
   m_pList->SetItemText(row, kNadrColumnVerdict, VerdictText(index));
-  if (test.type == NADRTEST_STATIC_PRESSURE && m_runner.Eval(index) != nullptr)
-    StoreMeasuredStaticPressure(m_runner.Eval(index));
+  if (test.type == NADRTEST_STATIC_PRESSURE) StoreMeasuredStaticPressure();
   m_pList->SetCheck(row, true);
   m_pList->viewport()->update();
   // Evaluated again (the project's numbers changed): the panel shows the new result.
   if (index == m_nShownTest && row >= 0) OnTestActivate(row);
 }
 
-void CNADRA17ViewDlg::StoreMeasuredStaticPressure(const CNadrEval* staticPressureTest) {
-  const QStringList changed = ChangeProject([staticPressureTest](PROJECTRECORD& r) {
-    if (staticPressureTest == nullptr) r.hyd_static_meas_pressure = 0;
-    else ApplyNadrStaticPressure(r, staticPressureTest->hydStaticPressure.mean);
-  });
+NADRHYDNUMBERS CNADRA17ViewDlg::HydraulicNumbers() const {
+  NADRHYDNUMBERS numbers;
+  numbers.project = NadrProjectNumbersOf(m_measurement.project);
+  if (const CNadrEval* test = LastStaticPressureResult()) numbers.staticPressureMean = test->hydStaticPressure.mean;
+  return numbers;
+}
+
+void CNADRA17ViewDlg::StoreMeasuredStaticPressure() {
+  const int stored = static_cast<int>(NadrSetMeasuredStaticPressure(HydraulicNumbers()).value_or(0.0));
+  const QStringList changed = ChangeProject([stored](PROJECTRECORD& r) { r.hyd_static_meas_pressure = stored; });
   if (!changed.isEmpty()) SaveChangedColumns(PROJSAVE_HYDRAULIC, true);
 }
 

@@ -35,6 +35,7 @@
 
 #include "nadr/eval/CNadrTestRunner.h"
 #include "core/SensorReportList.h"
+#include "nadr/eval/NadrHydraulicValues.h"
 #include "nadr/eval/NadrProjectPanel.h"
 #include "platform/MessageMap.h"
 #include "platform/WindowMessages.h"
@@ -166,6 +167,10 @@ public:
   void ShowStaticPressureResult(int index);
   void ShowWeightByPressureResult(int index);
 
+  // The numbers the hydraulic figures of this measurement are computed from: the project's
+  // numbers as they stand and the static pressure its own static-pressure test measured.
+  NADRHYDNUMBERS HydraulicNumbers() const;
+
   // ---- charts
   // The profile's looks and the bottom, left and right axes of one chart control.
   void ApplyChartSettings(CChartCtrl* chart);
@@ -180,7 +185,7 @@ public:
   bool AddSpeedSeries(CChartCtrl* chart, int index);
   bool AddSafetiesForceSeries(CChartCtrl* chart, int index);
   // The pressure chart of a hydraulic test; adds nothing for a test without pressure data.
-  bool ShowPressureChart(CChartCtrl* chart, int index, bool weight, double pistonArea);
+  bool ShowPressureChart(CChartCtrl* chart, int index, bool weight, NADRNUMBER pistonArea);
   // WM_CHART_DBLCLK: a double click on the test chart enlarges it over the result panel, or
   // restores it and the panel controls that were visible. Other controls' ids change nothing.
   LRESULT OnChartDblClk(WPARAM wParam, LPARAM lParam);
@@ -299,10 +304,11 @@ private:
   // The verdict word of test `index` under the view's standard.
   QString VerdictText(int index) const;
   void OnTestEvaluated(int index);
-  // Takes the measured static pressure of the project from a static-pressure test's result, or,
-  // with none (the last such test deleted), takes it back to 0, and saves it.
-  void StoreMeasuredStaticPressure(const CNadrEval* staticPressureTest);
-  // The evaluation of the last static-pressure test with a result; null for none.
+  // Keeps the project's copy of the measured static pressure at rated load, for what reads the
+  // database, at what the set's figures show now: 0 without one (no static-pressure result, or
+  // a number it needs missing). Saved when it changed.
+  void StoreMeasuredStaticPressure();
+  // The evaluation of the last static-pressure test whose result has arrived; null for none.
   const CNadrEval* LastStaticPressureResult() const;
   // Stops the threads, saves the lines and sends the changed columns; once.
   void SaveOnLeaving();

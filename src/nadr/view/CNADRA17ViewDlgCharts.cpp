@@ -75,8 +75,7 @@ bool CNADRA17ViewDlg::ShowTestChart(int index) {
   AddAccelSeries(m_pChart, index);
   AddLoadSeries(m_pChart, index);
   if (test.type == NADRTEST_SAFETIES) AddSafetiesForceSeries(m_pChart, index);
-  ShowPressureChart(m_pChart, index, test.type == NADRTEST_WEIGHT_BY_PRESSURE,
-                    static_cast<double>(m_measurement.project.hyd_eff_area_total));
+  ShowPressureChart(m_pChart, index, test.type == NADRTEST_WEIGHT_BY_PRESSURE, HydraulicNumbers().project.pistonArea);
   AddSpeedSeries(m_pChart, index);
   QApplication::restoreOverrideCursor();
   m_pChart->RefreshCtrl();

@@ -10,7 +10,7 @@ void ShowNadrHydraulicPanel(CNADRA17ViewDlg& view, int index, std::uint8_t code)
   view.ClearResultPanel();
   const CNadrEval* eval = view.Runner().Eval(index);
   if (eval == nullptr) return;
-  const NADRHYDLINES lines = NadrHydraulicLines(code, *eval, view.Measurement().project, NadrHydraulicUnitsOfProfile());
+  const NADRHYDLINES lines = NadrHydraulicLines(code, *eval, view.HydraulicNumbers(), NadrHydraulicUnitsOfProfile());
   for (int line = 1; line <= 7; ++line) {
     const NADRHYDLINE& l = lines[static_cast<std::size_t>(line)];
     if (!l.shown) continue;

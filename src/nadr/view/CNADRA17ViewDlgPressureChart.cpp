@@ -2,14 +2,15 @@
 #include "nadr/view/CNADRA17ViewDlg.h"
 #include "nadr/view/NadrPressureChart.h"
 
-bool CNADRA17ViewDlg::ShowPressureChart(CChartCtrl* chart, int index, bool weight, double pistonArea) {
+bool CNADRA17ViewDlg::ShowPressureChart(CChartCtrl* chart, int index, bool weight, NADRNUMBER pistonArea) {
   const CNadrEval* eval = m_runner.Eval(index);
   if (chart == nullptr || eval == nullptr || !RowsSettled(index) || !m_runner.Tests()[static_cast<std::size_t>(index)].loaded)
     return false;
   NADRPRESSURECHART settings;
   settings.weight = weight;
   settings.pistonArea = pistonArea;
-  settings.staticPressure = m_measurement.project.hyd_static_pressure;
-  settings.measPressure = m_measurement.project.hyd_static_meas_pressure;
+  const NADRHYDNUMBERS numbers = HydraulicNumbers();
+  settings.staticPressure = numbers.project.staticPressure;
+  settings.measPressure = NadrSetMeasuredStaticPressure(numbers);
   return AddNadrPressureChart(*chart, *eval, settings);
 }

@@ -143,9 +143,9 @@ void NadrReportTestFields(CNADRA17ViewDlg& view, int job, const SINGLENADRTESTIT
   NadrReportAccelSeries(chart, &eval);
   NadrReportLoadSeries(chart, &eval);
   NadrReportSpeedSeries(chart, &eval);
-  NadrReportPressureChart(&chart, &eval, test.type == NADRTEST_WEIGHT_BY_PRESSURE,
-                          view.Measurement().project.hyd_eff_area_total, view.Measurement().project.hyd_static_pressure,
-                          view.Measurement().project.hyd_static_meas_pressure);
+  const NADRHYDNUMBERS numbers = view.HydraulicNumbers();
+  NadrReportPressureChart(&chart, &eval, test.type == NADRTEST_WEIGHT_BY_PRESSURE, numbers.project.pistonArea,
+                          numbers.project.staticPressure, NadrSetMeasuredStaticPressure(numbers));
   chart.EnableRefresh(true);
 
   if (!view.ReportFolder().isEmpty() && !test.chartPicture.isEmpty()) {
@@ -169,6 +169,7 @@ NADRREPORTLINES NadrTestLines(const CNADRA17ViewDlg& view, const SINGLENADRTESTI
     args.chainImperial = chainImperial;
     args.safetyGearType = view.SafetyGearType();
     args.project = &view.Measurement().project;
+    args.hydraulic = view.HydraulicNumbers();
     lines = section(args);
   }
   if (!test.hasResult) NadrLinesWithoutResult(lines);

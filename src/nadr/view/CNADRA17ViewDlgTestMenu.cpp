@@ -125,10 +125,11 @@ bool CNADRA17ViewDlg::IsMeasurementFile(const QString& path) const {
 }
 
 const CNadrEval* CNADRA17ViewDlg::LastStaticPressureResult() const {
+  // Only results that have arrived are read: the evaluation thread may still write the others.
   const CNadrEval* last = nullptr;
   const auto& tests = m_runner.Tests();
   for (std::size_t i = 0; i < tests.size(); ++i)
-    if (tests[i].type == NADRTEST_STATIC_PRESSURE && tests[i].hasResult && m_runner.Eval(static_cast<int>(i)) != nullptr)
+    if (tests[i].type == NADRTEST_STATIC_PRESSURE && ResultReady(static_cast<int>(i)))
       last = m_runner.Eval(static_cast<int>(i));
   return last;
 }
@@ -149,8 +150,8 @@ void CNADRA17ViewDlg::OnDeleteTestCommand(int row, int index) {
   const bool staticPressure = test->type == NADRTEST_STATIC_PRESSURE;
   // The test leaves the evaluation, its result, the panel and the report.
   m_runner.RemoveTest(index);
-  if (staticPressure) StoreMeasuredStaticPressure(LastStaticPressureResult());
   if (static_cast<std::size_t>(index) < m_resultReady.size()) m_resultReady[static_cast<std::size_t>(index)] = false;
+  if (staticPressure) StoreMeasuredStaticPressure();
   ClearResultPanel();
   QStringList failed;
   for (const QString& file : files) {

@@ -19,7 +19,6 @@
 #include "devices/Ombr4/COmbr4.h"
 #include "nadr/view/CNADRHydViewDlg.h"
 #include "nadr/eval/NadrHydraulicValues.h"
-#include "nadr/eval/NadrLiftNumbers.h"
 #include "nadr/files/NadrTestTypes.h"
 #include "platform/ColorRef.h"
 #include "platform/MessageBox.h"
@@ -39,9 +38,7 @@ enum LIVESERIES { LIVE_OPTICAL_FIRST = 0, LIVE_PRESSURE = 4, LIVE_LOAD, LIVE_GIV
 std::mutex g_opticalMakerLock;
 CNADRHydViewDlg::OpticalBoxMaker g_opticalMaker;
 
-QString LiveFactorText(double factor, bool known) {
-  return known ? PrintfFixedForUser(factor, 1) : QStringLiteral("-/-");
-}
+QString LiveFactorText(NADRNUMBER factor) { return factor ? PrintfFixedForUser(*factor, 1) : QStringLiteral("-/-"); }
 }  // namespace
 
 void CNADRHydViewDlg::SetOpticalBoxMaker(OpticalBoxMaker maker) {
@@ -80,14 +77,12 @@ LRESULT CNADRHydViewDlg::OnPressureValue(WPARAM wParam, LPARAM lParam) {
   const QString unit = GetPressureUnitName(m_units.pressure);
   static_cast<CColorStatic*>(HydControl(IDC_LIVE_PRESSURE))
       ->setText(NadrHydNumberText(kPa * m_units.pressureFactor, m_units.pressureDecimals) + QLatin1Char(' ') + unit);
-  const PROJECTRECORD& r = Project();
-  const double load = NadrWeightByPressure(kPa, r.hyd_eff_area_total);
-  const double given = NadrPressureFactor(kPa, r.hyd_static_pressure);
-  const double measured = NadrPressureFactor(kPa, r.hyd_static_meas_pressure);
-  static_cast<CColorStatic*>(HydControl(IDC_GIVEN_FACTOR))
-      ->setText(LiveFactorText(given, !NadrNumberMissing(r.hyd_static_pressure)));
-  static_cast<CColorStatic*>(HydControl(IDC_MEASURED_FACTOR))
-      ->setText(LiveFactorText(measured, !NadrNumberMissing(r.hyd_static_meas_pressure)));
+  const NADRHYDNUMBERS numbers = HydraulicNumbers();
+  const NADRNUMBER load = NadrWeightByPressure(kPa, numbers.project.pistonArea);
+  const NADRNUMBER given = NadrPressureFactor(kPa, numbers.project.staticPressure);
+  const NADRNUMBER measured = NadrPressureFactor(kPa, NadrSetMeasuredStaticPressure(numbers));
+  static_cast<CColorStatic*>(HydControl(IDC_GIVEN_FACTOR))->setText(LiveFactorText(given));
+  static_cast<CColorStatic*>(HydControl(IDC_MEASURED_FACTOR))->setText(LiveFactorText(measured));
   CChartCtrl* chart = TestChart();
   if (lParam == 0 || chart == nullptr || chart->GetSeriesCount() < LIVE_SERIES) return 0;
   // Values of the stop's tail arrive after the stop: the whole recording stays in view.
@@ -96,10 +91,10 @@ LRESULT CNADRHydViewDlg::OnPressureValue(WPARAM wParam, LPARAM lParam) {
   chart->EnableRefresh(false);
   {
     chart->GetSeries(LIVE_PRESSURE)->addData(t, kPa * m_units.pressureFactor);
-    if (RecordingKind() == NADRTEST_WEIGHT_BY_PRESSURE && !NadrNumberMissing(r.hyd_eff_area_total))
-      chart->GetSeries(LIVE_LOAD)->addData(t, load * m_units.loadFactor);
-    chart->GetSeries(LIVE_GIVEN)->addData(t, given);
-    chart->GetSeries(LIVE_MEASURED)->addData(t, measured);
+    // A load or factor whose number is missing gets no point, as in the report's chart.
+    if (RecordingKind() == NADRTEST_WEIGHT_BY_PRESSURE && load) chart->GetSeries(LIVE_LOAD)->addData(t, *load * m_units.loadFactor);
+    if (given) chart->GetSeries(LIVE_GIVEN)->addData(t, *given);
+    if (measured) chart->GetSeries(LIVE_MEASURED)->addData(t, *measured);
     // The left axis follows the values; so does the right one for the load.
     chart->yAxis->rescale();
     if (RecordingKind() == NADRTEST_WEIGHT_BY_PRESSURE) chart->yAxis2->rescale();

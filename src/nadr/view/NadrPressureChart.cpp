@@ -12,7 +12,6 @@
 #include "core/Profile.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrHydraulicValues.h"
-#include "nadr/eval/NadrLiftNumbers.h"
 
 namespace {
 constexpr int kPressureChartRowFiltered = 20;
@@ -79,22 +78,24 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
     const double p = pressure[i];
     x[i] = static_cast<double>(i) * dt;
     kPa[i] = units.pressureFactor * p;
-    given[i] = NadrPressureFactor(p, settings.staticPressure);
-    measured[i] = NadrPressureFactor(p, settings.measPressure);
-    weight[i] = settings.weight ? NadrWeightByPressure(p, settings.pistonArea) * units.loadFactor : 0.0;
+    given[i] = NadrPressureFactor(p, settings.staticPressure).value_or(0.0);
+    measured[i] = NadrPressureFactor(p, settings.measPressure).value_or(0.0);
+    weight[i] = settings.weight ? NadrWeightByPressure(p, settings.pistonArea).value_or(0.0) * units.loadFactor : 0.0;
   }
-  // A factor or weight whose project number is missing has no line: a flat 0 would be a
-  // figure nobody entered.
+  // A factor or weight whose number is missing has no line: a flat 0 would be a figure nobody
+  // entered.
   const auto pointsWith = [count](bool known) { return known ? count : std::size_t{0}; };
+  const bool hasGiven = NadrPressureFactor(1.0, settings.staticPressure).has_value();
+  const bool hasMeasured = NadrPressureFactor(1.0, settings.measPressure).has_value();
   const int style = GetProfileInt(QStringLiteral("VR3Chart"), QStringLiteral("LineStyle"), 0);
   PressureChartSeries(chart, pressureName, kPressureChartNavy, style, chart.yAxis, x, kPa, count);
   PressureChartSeries(chart, settings.report ? NadrPressureFactorLabel(false) : QString(), kPressureChartBrown, 0,
-                      factorAxis, x, given, pointsWith(!NadrNumberMissing(settings.staticPressure)));
+                      factorAxis, x, given, pointsWith(hasGiven));
   PressureChartSeries(chart, settings.report ? NadrPressureFactorLabel(true) : QString(), kPressureChartGreen, 0,
-                      factorAxis, x, measured, pointsWith(!NadrNumberMissing(settings.measPressure)));
+                      factorAxis, x, measured, pointsWith(hasMeasured));
   PressureChartSeries(chart, loadName,
                       SettingColour("LoadChart", "ChannelSum"), 0, weightAxis, x,
-                      weight, pointsWith(!settings.weight || !NadrNumberMissing(settings.pistonArea)));
+                      weight, pointsWith(!settings.weight || settings.pistonArea.has_value()));
   chart.yAxis->rescale();
   if (settings.weight) chart.yAxis2->rescale();
   else chart.yAxis2->setRange(0.0, 2.0);
@@ -119,8 +120,8 @@ bool AddNadrPressureChart(CChartCtrl& chart, const CNadrEval& eval, const NADRPR
   return true;
 }
 
-bool NadrReportPressureChart(CChartCtrl* chart, const CNadrEval* eval, bool weight, double pistonArea,
-                             double staticPressure, double measPressure) {
+bool NadrReportPressureChart(CChartCtrl* chart, const CNadrEval* eval, bool weight, NADRNUMBER pistonArea,
+                             NADRNUMBER staticPressure, NADRNUMBER measPressure) {
   if (chart == nullptr || eval == nullptr) return false;
   NADRPRESSURECHART settings;
   settings.weight = weight;
