@@ -60,7 +60,9 @@ DOVPROJECTDATA HydraulicTestProjectData(const PROJECTRECORD& r, std::uint32_t nu
   return d;
 }
 
-void MarkProjectHydraulic(PROJECTRECORD& record) {
+bool MarkProjectHydraulic(PROJECTRECORD& record) {
+  // A lift that is hydraulic already keeps its piston data for its next inspection.
+  if (record.Elevator_Type == 1 || record.Elevator_Type == 2) return false;
   record.Elevator_Type = 1;
   record.hyd_static_pressure = 0;
   record.hyd_static_meas_pressure = 0;
@@ -68,6 +70,7 @@ void MarkProjectHydraulic(PROJECTRECORD& record) {
   record.hyd_eff_area_piston = 0;
   record.hyd_eff_area_total = 0;
   record.hyd_dia_piston = 0;
+  return true;
 }
 
 bool CreateHydraulicTestFolder(const QString& nadrFolder, std::uint32_t& number, QString& testSetFolder) {
@@ -119,8 +122,7 @@ bool CreateHydraulicTest(const QString& projectFolder, PROJECTRECORD& record, co
   const QString nadr = ProjectSubFolder(projectFolder, QStringLiteral("NADR"));
   HYDRAULICTEST set;
   if (!CreateHydraulicTestFolder(nadr, set.number, set.folder)) return false;
-  MarkProjectHydraulic(record);
-  if (saveRecord) saveRecord(record);
+  if (MarkProjectHydraulic(record) && saveRecord) saveRecord(record);
   if (!WriteHydraulicTestFile(set.folder, set.number, record, userId, now)) return false;
   made = set;
   return true;

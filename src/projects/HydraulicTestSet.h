@@ -22,9 +22,10 @@ inline constexpr float kHydraulicTestFileVersion = 1.22f;
 // cm/s, rounded. Values beyond a field's range are held at its limit.
 DOVPROJECTDATA HydraulicTestProjectData(const PROJECTRECORD& record, std::uint32_t number);
 
-// The project is hydraulic from now on and its stored hydraulic values start empty:
-// Elevator_Type 1 and the six hydraulic values 0.
-void MarkProjectHydraulic(PROJECTRECORD& record);
+// A project that becomes hydraulic (Elevator_Type neither 1, direct, nor 2, indirect) gets
+// Elevator_Type 1 and its six hydraulic values start empty (0); true then. A project that is
+// hydraulic already is left as it is: its next test set keeps the lift's numbers.
+bool MarkProjectHydraulic(PROJECTRECORD& record);
 
 // Creates the first free test-set folder inside nadrFolder, named by its number in eight
 // upper-case hexadecimal digits, counting from 00000000 (a gap left by a deleted set is
@@ -46,10 +47,10 @@ struct HYDRAULICTEST {
 };
 
 // The whole making of a new test set in the project folder `projectFolder`: the test-set
-// folder in its "NADR" folder, the record marked hydraulic and handed to saveRecord (the
-// project page stores it in the database; its answer does not stop the set), then the
-// header file. `record` is changed as MarkProjectHydraulic changes it. False when the
-// folder or the file cannot be made; folders already made stay.
+// folder in its "NADR" folder, the record marked hydraulic and, when that changed it, handed to
+// saveRecord (the project page stores it in the database; its answer does not stop the set),
+// then the header file. `record` is changed as MarkProjectHydraulic changes it. False when
+// the folder or the file cannot be made; folders already made stay.
 bool CreateHydraulicTest(const QString& projectFolder, PROJECTRECORD& record, const QString& userId,
                          const COleDateTime& now, const std::function<void(const PROJECTRECORD&)>& saveRecord,
                          HYDRAULICTEST& made);

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <map>
+#include <tuple>
 
 #include "NadrViewReportFixture.h"
 #include "core/DeviceCharTable.h"
@@ -910,6 +911,70 @@ TEST_F(NadrHydView, NewSetOfTheProjectPageOpensAnEmptyHydraulicView) {
   ASSERT_EQ(view->Runner().Tests().size(), 1u);
   EXPECT_TRUE(view->Runner().Tests()[0].evaluated);
   EXPECT_EQ(view->TestList()->GetItemCount(), 1);
+}
+
+// Next year's inspection of a hydraulic lift: "Create new hydraulic elevator test" again keeps
+// the lift's numbers (rated load, piston area, documented static pressure), and the first set's
+// report prints as before, with the static pressure at rated load its own test measured.
+TEST_F(NadrHydView, ASecondNewTestKeepsTheLiftsNumbersAndTheFirstReportUnchanged) {
+  CClockSpeedScope fast(50.0);  // the save a second after typing comes in 20 ms
+  QStringList boxes;
+  SetMessageBoxHandler([&boxes](const MESSAGEBOXREQUEST& request) {
+    boxes << request.strText;
+    return IDNO;
+  });
+  const QString nadr = QFileInfo(m_folder).path();
+  ASSERT_TRUE(QDir().mkpath(nadr));  // the project's inspection folder
+  // The menu item of the project tree, and the view it opens on the new set `name`.
+  const auto createTest = [&](const QString& name) {
+    PostMessage(m_page, WM_OPEN_NADR_HYD_VIEW, 0, m_DataID);
+    CNADRHydViewDlg* view = nullptr;
+    EXPECT_TRUE(WaitFor([&] {
+      QTabWidget* pane = m_main->RightPane();
+      view = pane != nullptr ? dynamic_cast<CNADRHydViewDlg*>(CPaneContainer::CurrentWindow(pane)) : nullptr;
+      return (view != nullptr && QFileInfo(view->Measurement().path).fileName() == name) || !boxes.isEmpty();
+    })) << boxes.join("|").toStdString();
+    if (view != nullptr && QFileInfo(view->Measurement().path).fileName() != name) view = nullptr;
+    m_view = view;
+    if (view != nullptr) m_recorder = std::make_unique<CMessageRecorder>(view);
+    return view;
+  };
+
+  CNADRHydViewDlg* view = createTest("00000000");
+  ASSERT_NE(view, nullptr);
+  Type(view, CNADRHydViewDlg::IDC_RATED_LOAD, "1000");
+  Type(view, CNADRHydViewDlg::IDC_PISTON_AREA, "20000");
+  Type(view, CNADRHydViewDlg::IDC_STATIC_PRESSURE, "3000");
+  ASSERT_TRUE(WaitFor([&] { return Stored().ratedLoad == 1000.0 && Stored().hyd_static_pressure == 3000; }));
+  m_folder = view->Measurement().path;
+  std::size_t tests = 0;
+  for (const auto& [kind, path, kPa] : {std::tuple{'A', "REVO/00000000.TML", 4000.0}, std::tuple{'I', "TATS/00000000.TML", 3000.0}}) {
+    WriteRecording(path, kPa);
+    PostMessage(view, WM_PRESSURE_FILE, kind, 0, MakeMessagePayload(QDir(m_folder).filePath(path)));
+    ++tests;
+    ASSERT_TRUE(WaitFor([&] { return view->Runner().Tests().size() == tests; }));
+  }
+  ASSERT_TRUE(WaitFor([&] { return Stored().hyd_static_meas_pressure == 3490 && !view->Runner().IsRunning(); }));
+  const QString before = PrintedReportText(view, QDir(nadr).filePath("before.pdf"));
+  // 3000 kPa measured with the car empty and the 490 kPa of 1000 kg on 20000 mm².
+  EXPECT_TRUE(before.contains(QString("%1 (%2) 3490 kPa").arg(UiTextOfId(574), UiTextOfId(1029)))) << before.toStdString();
+  EXPECT_TRUE(before.contains(testsupport::FiguresForUser(NadrPressureFactorLabel(true) + " 1.1"))) << before.toStdString();
+  CloseTab();
+
+  ASSERT_NE(createTest("00000001"), nullptr);
+  const PROJECTRECORD kept = Stored();
+  EXPECT_EQ(kept.ratedLoad, 1000.0);
+  EXPECT_EQ(kept.hyd_eff_area_total, 20000);
+  EXPECT_EQ(kept.hyd_static_pressure, 3000);
+  EXPECT_EQ(kept.hyd_static_meas_pressure, 3490);
+  EXPECT_EQ(EditOf(static_cast<CNADRHydViewDlg*>(m_view), CNADRHydViewDlg::IDC_PISTON_AREA)->text(), "20000");
+  CloseTab();
+
+  // The first set opened again from the project.
+  ASSERT_NE(OpenHyd([this](PROJECTRECORD& r) { r = Stored(); }), nullptr);
+  ASSERT_TRUE(WaitForState(NADREVAL_DONE));
+  EXPECT_EQ(PrintedReportText(m_view, QDir(nadr).filePath("after.pdf")), before);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("|").toStdString();
 }
 
 // ---- the standard

@@ -233,10 +233,24 @@ TEST_F(HydraulicTest, ANewTestMarksTheProjectHydraulicWithEmptyValues) {
   EXPECT_EQ(record.hyd_dia_piston, 0);
   EXPECT_EQ(record.weightCar, 1201.0);  // the rest of the record is kept
 
-  record.hyd_noof_pistons = 3;
-  ASSERT_TRUE(CreateHydraulicTest(m_project, record, "unnamed", COleDateTime(2026, 1, 1, 0, 0, 0), save, made));
-  EXPECT_EQ(made.number, 1u);
-  EXPECT_EQ(saved.back().hyd_noof_pistons, 0);
+}
+
+// The lift's next inspection: a project that is hydraulic already, direct or indirect, keeps
+// its type and its hydraulic numbers, and nothing is saved for it.
+TEST_F(HydraulicTest, ALaterTestKeepsTheHydraulicLiftsNumbers) {
+  for (const int type : {1, 2}) {
+    SCOPED_TRACE(type);
+    PROJECTRECORD record = LiftRecord();
+    record.Elevator_Type = type;
+    const PROJECTRECORD before = record;
+    int saves = 0;
+    HYDRAULICTEST made;
+    ASSERT_TRUE(CreateHydraulicTest(m_project, record, "unnamed", COleDateTime(2026, 1, 1, 0, 0, 0),
+                                    [&](const PROJECTRECORD&) { ++saves; }, made));
+    EXPECT_EQ(record, before);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(QFile::exists(made.folder + "/DOV/PROJDATA.TML"));
+  }
 }
 
 TEST_F(HydraulicTest, AProjectWithoutItsInspectionFolderGetsNoSet) {

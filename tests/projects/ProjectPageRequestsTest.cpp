@@ -215,7 +215,10 @@ TEST_F(ProjectPageRequests, NewHydraulicTestsTakeTheFirstFreeNumberAndOpenTheirV
   EXPECT_EQ(Value("SELECT hyd_noof_pistons FROM Projekte WHERE DataID = 1").toInt(), 0);
   EXPECT_EQ(Text(CProjectDlg::IDC_NAME), "Tower");
 
+  // The lift's next test keeps the hydraulic values entered since.
+  ASSERT_TRUE(Exec("UPDATE Projekte SET hyd_noof_pistons = 3 WHERE DataID = 1"));
   EXPECT_EQ(create().ref->path, nadrFolder + "/00000001");
+  EXPECT_EQ(Value("SELECT hyd_noof_pistons FROM Projekte WHERE DataID = 1").toInt(), 3);
   ASSERT_TRUE(QDir(nadrFolder + "/00000000").removeRecursively());
   EXPECT_EQ(create().ref->path, nadrFolder + "/00000000");  // the gap first
   EXPECT_EQ(create().ref->path, nadrFolder + "/00000002");
