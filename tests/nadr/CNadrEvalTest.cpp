@@ -37,11 +37,14 @@ double WorstStopBandDb(const double* c, int taps, double rate, double from) {
 }
 
 // Rows 19 and 21 of a pressure test, given directly.
+// Smoothed pressures, each held for the 0.1 s (200 samples) the smoothing averages over, so
+// that the recording is long enough to evaluate.
+constexpr int kHeldSamples = 200;
 void SetPressureRows(CNadrEval& eval, const std::vector<double>& smoothed) {
-  const int n = static_cast<int>(smoothed.size());
+  const int n = static_cast<int>(smoothed.size()) * kHeldSamples;
   ASSERT_TRUE(eval.AllocChannel(19, n, 0.0005));
   ASSERT_TRUE(eval.AllocChannel(21, n, 0.0005));
-  std::copy(smoothed.begin(), smoothed.end(), eval.Row(21));
+  for (int i = 0; i < n; ++i) eval.Row(21)[i] = smoothed[static_cast<std::size_t>(i / kHeldSamples)];
 }
 
 }  // namespace
@@ -136,7 +139,7 @@ TEST(CNadrEval, RefusedCodesChangeNothing) {
     EXPECT_FALSE(eval.Evaluate(code));
     EXPECT_EQ(eval.hydReliefValve.peak, 42.0);
     EXPECT_FALSE(eval.verdictA17);
-    EXPECT_EQ(eval.Row(21)[1], 6.0);
+    EXPECT_EQ(eval.Row(21)[kHeldSamples], 6.0);
   }
   // An empty smoothed row, and a mean over no samples.
   ASSERT_TRUE(eval.AllocChannel(21, 0, 0.0005));

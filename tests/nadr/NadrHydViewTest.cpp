@@ -143,6 +143,20 @@ protected:
   }
 };
 
+// The UI language of one test: Qt's default locale and the catalogue, English again at its end.
+class UiLanguageOfTest {
+public:
+  UiLanguageOfTest() = default;
+  ~UiLanguageOfTest() {
+    QLocale::setDefault(QLocale::system());
+    EXPECT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
+  }
+  bool Use(bool german) {
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
+    return LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", german ? ".de.txt" : ".en.txt"));
+  }
+};
+
 // ---- the scan and the loader
 
 TEST_F(NadrHydView, ScanListsTheRecordingsOfTheTestFoldersAndOnlyItsLoaderLoadsThem) {
@@ -335,6 +349,50 @@ TEST_F(NadrHydView, APistonAreaEmptiedAfterTheEvaluationTakesTheMeasuredFiguresA
   EXPECT_TRUE(WaitFor([&] { return Stored().hyd_static_meas_pressure == 3490; }));
 }
 
+// A recording too short for its kind's evaluation, two frames of the sensor (20 ms), prints no
+// figure: every kind's row ends without a result, its panel and report lines read "-", and the
+// note says how long the recording is and how long the kind needs, in English and German.
+TEST_F(NadrHydView, ARecordingOfTwoFramesPrintsDashesAndSaysItIsTooShort) {
+  WriteSet({});
+  SIMPRESSUREFILE frames;
+  frames.pressure.assign(40, 3000.0);
+  frames.withInputs = false;
+  for (char kind = 'A'; kind <= 'J'; ++kind) {
+    const QString folder = NadrTestFolderPath(m_folder, static_cast<std::uint8_t>(kind));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(SimWritePressureFile(QDir(folder).filePath("00000000.TML"), frames));
+  }
+  UiLanguageOfTest ui;
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german);
+    ASSERT_TRUE(ui.Use(german));
+    CNADRHydViewDlg* view = OpenEvaluatedLift();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->TestList()->GetItemCount(), 10);
+    for (int row = 0; row < 10; ++row) EXPECT_EQ(Cell(row, 2), UiTextOfId(292)) << row;
+    const auto tooShort = [](const char* needed) {
+      return UiTextOfId(1792).arg(testsupport::FiguresForUser("0.02"), testsupport::FiguresForUser(needed));
+    };
+    // The static-pressure test measured nothing either: no measured factor for the others.
+    const QString unmeasured = QLatin1Char('\n') + UiTextOfId(1818);
+    view->OnTestActivate(RowOf(NADRTEST_RELEVELLING));
+    EXPECT_EQ(Panel(), QStringList({UiTextOfId(1030) + "|-|", NadrPressureFactorLabel(false) + "|-|",
+                                    NadrPressureFactorLabel(true) + "|-|"}));
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), tooShort("0.10") + unmeasured);
+    PanelShot(german ? "short-de" : "short", RowOf(NADRTEST_RELEVELLING));
+    view->OnTestActivate(RowOf(NADRTEST_RUPTURE_VALVE));
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), tooShort("0.50") + unmeasured);
+
+    const QString text = PrintedReportText(view, QDir(m_folder).filePath("../short.pdf"), {.bGermanTexts = german});
+    EXPECT_EQ(text.count(tooShort("0.10")), 6) << text.toStdString();
+    EXPECT_EQ(text.count(tooShort("0.50")), 3) << text.toStdString();
+    EXPECT_EQ(text.count(tooShort("1.00")), 1) << text.toStdString();
+    EXPECT_FALSE(text.contains("3000 kPa")) << text.toStdString();
+    EXPECT_TRUE(text.contains(UiTextOfId(1030) + " - " + NadrPressureFactorLabel(false) + " - ")) << text.toStdString();
+    CloseTab();
+  }
+}
+
 TEST_F(NadrHydView, MoreRecordingsThanTestSlotsAreCountedNotListed) {
   std::vector<std::pair<QString, double>> recordings;
   for (int i = 0; i < kNadrMaxTests + 2; ++i) recordings.emplace_back(QString::asprintf("REVO/%08X.TML", i), 1000.0);
@@ -398,20 +456,6 @@ TEST_F(NadrHydView, PanelShowsAndStoresValuesInTheDisplayUnits) {
   Type(view, CNADRHydViewDlg::IDC_PISTON_AREA, NadrHydNumberText(200.5, 2));
   EXPECT_EQ(view->Measurement().project.hyd_eff_area_total, 20050);
 }
-
-// The UI language of one test: Qt's default locale and the catalogue, English again at its end.
-class UiLanguageOfTest {
-public:
-  UiLanguageOfTest() = default;
-  ~UiLanguageOfTest() {
-    QLocale::setDefault(QLocale::system());
-    EXPECT_TRUE(LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS)));
-  }
-  bool Use(bool german) {
-    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
-    return LoadUiTextsFromCatalogue(QStringLiteral(QUILLON_EN_TEXTS).replace(".en.txt", german ? ".de.txt" : ".en.txt"));
-  }
-};
 
 // Replaces the text of an edit key by key, as the user does, and ends with Enter; an empty
 // text clears it.

@@ -202,3 +202,33 @@ TEST_F(NadrHydraulicEval, EvaluatingAgainChangesNothing) {
   for (std::uint8_t code = 'A'; code <= 'J'; ++code) ASSERT_TRUE(eval.Evaluate(code)) << code;
   EXPECT_EQ(values(eval), first);
 }
+
+// A recording too short for its kind's evaluation gives no result, and says so: two frames of
+// the sensor (20 ms) for every kind; at the edge, exactly the time a kind needs is too short,
+// one frame more is enough.
+TEST_F(NadrHydraulicEval, ARecordingTooShortForItsKindGivesNoResult) {
+  struct Case {
+    std::uint8_t code;
+    std::size_t enough;  // samples of the shortest recording evaluated, whole frames of 20
+  };
+  const Case cases[] = {{'A', 220}, {'B', 220}, {'C', 220}, {'D', 220}, {'E', 1020},
+                        {'F', 1020}, {'G', 1020}, {'H', 2020}, {'I', 220}, {'J', 220}};
+  for (const Case& c : cases) {
+    for (const std::size_t samples : {std::size_t{40}, c.enough - 20, c.enough}) {
+      SCOPED_TRACE(testing::Message() << c.code << " " << samples);
+      const bool enough = samples == c.enough;
+      CNadrEval eval;
+      std::vector<double> pressure(samples, 3000.0);
+      pressure[samples / 2] = 3500.0;
+      ASSERT_TRUE(Load(eval, pressure));
+      EXPECT_EQ(eval.HydraulicRecordingTooShort(c.code), !enough);
+      EXPECT_EQ(eval.Evaluate(c.code), enough);
+      EXPECT_EQ(eval.verdictEN81, enough);
+    }
+    EXPECT_DOUBLE_EQ(CNadrEval::HydraulicShortestSeconds(c.code), (c.enough - 20) * 0.0005);
+  }
+  // An empty recording is not short: it holds nothing at all.
+  CNadrEval empty;
+  EXPECT_FALSE(empty.HydraulicRecordingTooShort('A'));
+  EXPECT_EQ(CNadrEval::HydraulicShortestSeconds(NADRTEST_TRACTION), 0.0);
+}

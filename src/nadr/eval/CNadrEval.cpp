@@ -103,6 +103,8 @@ void CNadrEval::SetAllVerdicts(bool passed) noexcept {
 bool CNadrEval::EvaluateHydraulicPeak(HYDPEAKRESULT& block) {
   if (!paramsSet || channels.rowCount[21] <= 0) return false;
   block.valid = false;
+  // A recording shorter than the smoothing has no smoothed pressure to take the peak of.
+  if (HydraulicRecordingTooShort(NADRTEST_OVER_PRESSURE_SWITCH)) return false;
   const int n = std::min(channels.rowCount[19], channels.rowCount[21]);
   const double* smoothed = Row(21);
   double peak = 0.0;
@@ -119,6 +121,7 @@ bool CNadrEval::EvaluateHydraulicMean(HYDMEANRESULT& block) {
   const int n = std::min(channels.rowCount[19], channels.rowCount[21]);
   if (!paramsSet || channels.rowCount[21] <= 0 || n <= 0) return false;
   block.valid = false;
+  if (HydraulicRecordingTooShort(NADRTEST_STATIC_PRESSURE)) return false;
   const double* smoothed = Row(21);
   double sum = 0.0;
   for (int i = 0; i < n; ++i) sum += smoothed[i];

@@ -96,6 +96,13 @@ public:
   // Needs a recording longer than one second.
   bool EvaluatePressureResistance(const double* pressure, const double* smoothed, const double* time, int n,
                                   HYDRESISTRESULT& block, double dt);
+  // How long the pressure recording of hydraulic kind `code` must be, in s: longer than the
+  // 0.1 s the smoothed row 21 averages over for the peaks, the means and the hand pump, than half
+  // a second for the pressure drops, than one second for the system pressure; 0 for another code.
+  static double HydraulicShortestSeconds(std::uint8_t code) noexcept;
+  // Whether the pressure recording (row 19) holds samples, but too few for kind `code`: its
+  // evaluation then gives no result.
+  bool HydraulicRecordingTooShort(std::uint8_t code) const noexcept;
 
   // The brake run kernel of the brake and unintended-movement tests on rows 0, 7, 6, 9 and
   // 8 of n samples at dt: velocity into v12 and distance into d13 (caller-allocated), the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nadr/eval/CNadrEval.h"
+#include "nadr/files/NadrTestTypes.h"
 
 namespace {
 constexpr int kHydRowPressure = 19;
@@ -15,6 +16,11 @@ constexpr int kHydRowTime = 22;
 constexpr double kHydDegenerate = 1e-6;
 constexpr double kHydSteepSlope = 0.1;      // kPa/s
 constexpr double kHydFallenOffShare = 0.3;  // of the last line value
+// The smoothed row averages over 0.1 s; the pressure drops look at half-second windows, the
+// system pressure fits lines over one second.
+constexpr double kHydSmoothingSeconds = 0.1;
+constexpr double kHydDropWindowSeconds = 0.5;
+constexpr double kHydResistanceWindowSeconds = 1.0;
 
 // Samples in `seconds` at `dt`, truncated; 0 for an interval that is not finite and
 // positive, and bounded so that a tiny interval cannot overflow an int.
@@ -25,6 +31,28 @@ int HydSamplesIn(double seconds, double dt) noexcept {
                                                                            : static_cast<int>(samples);
 }
 }  // namespace
+
+double CNadrEval::HydraulicShortestSeconds(std::uint8_t code) noexcept {
+  switch (code) {
+    case NADRTEST_OVER_PRESSURE_SWITCH:
+    case NADRTEST_PRESSURE_RELIEF_VALVE:
+    case NADRTEST_HAND_PUMP_RELIEF_VALVE:
+    case NADRTEST_RELEVELLING:
+    case NADRTEST_STATIC_PRESSURE:
+    case NADRTEST_WEIGHT_BY_PRESSURE: return kHydSmoothingSeconds;
+    case NADRTEST_RUPTURE_VALVE:
+    case NADRTEST_ONE_WAY_RESTRICTOR:
+    case NADRTEST_PIPE_RUPTURE_SAFETY: return kHydDropWindowSeconds;
+    case NADRTEST_SYSTEM_PRESSURE: return kHydResistanceWindowSeconds;
+    default: return 0.0;
+  }
+}
+
+bool CNadrEval::HydraulicRecordingTooShort(std::uint8_t code) const noexcept {
+  const int n = channels.rowCount[kHydRowPressure];
+  const double shortest = HydraulicShortestSeconds(code);
+  return n > 0 && shortest > 0.0 && n <= HydSamplesIn(shortest, channels.rowInterval[kHydRowPressure]);
+}
 
 bool CNadrEval::HydraulicRowsReady() const noexcept {
   return paramsSet && channels.rowCount[kHydRowPressure] > 0 && channels.rowCount[kHydRowSmoothed] > 0 &&
@@ -52,6 +80,7 @@ bool CNadrEval::EvaluateHandPumpRelief() {
   const int n = std::min(channels.rowCount[kHydRowPressure], channels.rowCount[kHydRowSmoothed]);
   if (!paramsSet || channels.rowCount[kHydRowSmoothed] <= 0 || n <= 0) return false;
   hydHandPump.valid = false;
+  if (HydraulicRecordingTooShort(NADRTEST_HAND_PUMP_RELIEF_VALVE)) return false;
   const double* smoothed = Row(kHydRowSmoothed);
   double peak = 0.0;
   int peakAt = -1;

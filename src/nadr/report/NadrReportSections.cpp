@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/LanguageStrings.h"
+#include "core/PrintfNumber.h"
 #include "nadr/eval/CNadrEval.h"
 #include "nadr/eval/NadrKindNumbers.h"
 #include "nadr/eval/NadrLiftNumbers.h"
@@ -16,6 +17,7 @@ constexpr int kNadrTextNoResult = 1692;
 constexpr int kNadrNoteStandardUnread = 1694;
 constexpr int kNadrNoteNoStandardChosen = 1775;
 constexpr int kNadrNoteNoLimit = 1776;
+constexpr int kNadrTextTooShort = 1792;
 
 // The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
 bool NadrHydraulicKind(std::uint8_t code) { return code >= NADRTEST_OVER_PRESSURE_SWITCH; }
@@ -73,6 +75,13 @@ QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standa
     return UiTextOfId(source == NADRSTANDARDSOURCE::Unread ? kNadrNoteStandardUnread : kNadrNoteNoStandardChosen);
   if (!NadrKindNumbers(eval, code, standard).Judged()) return UiTextOfId(kNadrNoteNoLimit);
   return {};
+}
+
+QString NadrNoResultReason(const CNadrEval& eval, std::uint8_t code) {
+  if (!eval.HydraulicRecordingTooShort(code)) return UiTextOfId(kNadrTextNoResult);
+  const double seconds = eval.channels.rowCount[19] * eval.channels.rowInterval[19];
+  return UiTextOfId(kNadrTextTooShort)
+      .arg(PrintfFixedForUser(seconds, 2), PrintfFixedForUser(CNadrEval::HydraulicShortestSeconds(code), 2));
 }
 
 void NadrLinesWithoutResult(NADRREPORTLINES& lines) {

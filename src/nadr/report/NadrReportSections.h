@@ -45,6 +45,9 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard);
 // so, it could not be read; or the standard judges none of the test's lines. Empty otherwise.
 QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standard, bool hasResult,
                             NADRSTANDARDSOURCE source);
+// Why a test of kind `code` has no result: its recording too short for the kind's evaluation,
+// with its length and the length needed, or that its recordings could not be evaluated.
+QString NadrNoResultReason(const CNadrEval& eval, std::uint8_t code);
 // The lines of a test whose evaluation gave no result: every figure "-" without a unit,
 // nothing red (nothing was judged).
 void NadrLinesWithoutResult(NADRREPORTLINES& lines);

@@ -173,6 +173,8 @@ NADRREPORTLINES NadrTestLines(const CNADRA17ViewDlg& view, const SINGLENADRTESTI
     lines = section(args);
   }
   if (!test.hasResult) NadrLinesWithoutResult(lines);
-  NadrAddNoteReason(lines, NadrNoVerdictReason(eval, test.type, standard, test.hasResult, view.StandardSource()));
+  NadrAddNoteReason(lines, test.hasResult
+                               ? NadrNoVerdictReason(eval, test.type, standard, true, view.StandardSource())
+                               : NadrNoResultReason(eval, test.type));
   return lines;
 }
