@@ -339,11 +339,15 @@ class InspectionWalk(FamilyWalk):
             for row in rows:
                 if row["evaluation"] != "100 %":
                     continue
-                # The unintended-movement test's heading is "UIM - " and its name.
-                section = re.search(r"^\s*(?:UIM - )?" + re.escape(row["kind"]) + r"\s+(" + "|".join(re.escape(self.text(n)) for n in (423, 424)) + "|-)", text, re.M)
-                if section is None or section.group(1) != row["verdict"]:
+                # The unintended-movement test's heading is "UIM - " and its name; its verdict
+                # follows it, and a test without one (the list's "-") has none after its heading.
+                verdicts = "|".join(re.escape(self.text(n)) for n in (423, 424))
+                section = re.search(r"^\s*(?:UIM - )?" + re.escape(row["kind"]) + r"(?:\s+(" + verdicts + r"|-))?[ \t]*$",
+                                    text, re.M)
+                printed_verdict = (section.group(1) or "-") if section else None
+                if printed_verdict != row["verdict"]:
                     raise WalkError(f"{heading}: the list shows {row['kind']} {row['verdict']}, the report "
-                                    f"{section.group(1) if section else 'nothing'}")
+                                    f"{printed_verdict or 'no such test'}")
             self.log(f"report {heading}: " + ", ".join(f"{r['kind']} {r['verdict']}" for r in rows))
 
     # --- the walk --------------------------------------------------------------------------
