@@ -7,17 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <vector>
 
 #include "platform/ReadableFile.h"
+#include "projects/ArchiveFileBlocks.h"
 
 namespace {
-// Reads shorter than this are served from a block of this size read ahead: the library
-// reads an archive's directory and local headers a few bytes at a time, each a system call
-// of its own otherwise.
-constexpr zip_uint64_t kReadAhead = 64 * 1024;
-
 struct ARCHIVEFILESTATE {
   QString path;
   int fd = -1;
@@ -28,8 +22,8 @@ struct ARCHIVEFILESTATE {
   zip_uint64_t position = 0;
   std::shared_ptr<ARCHIVEREADS> reads;  // may be null
   const std::atomic<bool>* cancel = nullptr;
-  std::vector<char> ahead;  // the block read ahead, from aheadAt
-  zip_uint64_t aheadAt = 0;
+  // The library reads an archive's directory and local headers a few bytes at a time.
+  CArchiveFileBlocks blocks;
   zip_error_t error;
 };
 
@@ -38,6 +32,7 @@ struct ARCHIVEFILESTATE {
 bool OpenSourceFile(ARCHIVEFILESTATE& state) {
   int openError = 0;
   state.fd = OpenFileForReading(state.path, &openError);
+  state.blocks.SetFile(state.fd);
   if (state.fd >= 0) return true;
   zip_error_set(&state.error, ZIP_ER_OPEN, openError);
   return false;
@@ -46,24 +41,7 @@ bool OpenSourceFile(ARCHIVEFILESTATE& state) {
 void CloseSourceFile(ARCHIVEFILESTATE& state) {
   if (state.fd >= 0) ::close(state.fd);
   state.fd = -1;
-  state.ahead.clear();
-}
-
-// Reads up to `wanted` bytes at `at` into `data`, fewer only at the end of the file; -1 with
-// the source's error.
-zip_int64_t ReadFileAt(ARCHIVEFILESTATE& state, char* data, zip_uint64_t wanted, zip_uint64_t at) {
-  zip_uint64_t done = 0;
-  while (done < wanted) {
-    const ssize_t got = ::pread(state.fd, data + done, static_cast<size_t>(wanted - done), static_cast<off_t>(at + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      zip_error_set(&state.error, ZIP_ER_READ, errno);
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<zip_uint64_t>(got);
-  }
-  return static_cast<zip_int64_t>(done);
+  state.blocks.SetFile(-1);
 }
 
 zip_int64_t ReadArchiveFileAt(ARCHIVEFILESTATE& state, char* data, zip_uint64_t length) {
@@ -74,23 +52,11 @@ zip_int64_t ReadArchiveFileAt(ARCHIVEFILESTATE& state, char* data, zip_uint64_t 
   const zip_uint64_t left = state.position < state.size ? state.size - state.position : 0;
   const zip_uint64_t wanted = std::min(length, left);
   if (state.reads) state.reads->lastReadAt = state.position;
-  zip_int64_t done = 0;
-  if (wanted >= kReadAhead / 2) {
-    done = ReadFileAt(state, data, wanted, state.position);
-  } else {
-    const bool held = state.position >= state.aheadAt && state.position + wanted <= state.aheadAt + state.ahead.size();
-    if (!held) {
-      state.ahead.resize(kReadAhead);
-      const zip_int64_t got = ReadFileAt(state, state.ahead.data(), kReadAhead, state.position);
-      state.ahead.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-      state.aheadAt = state.position;
-      if (got < 0) return -1;
-    }
-    const zip_uint64_t from = state.position - state.aheadAt;
-    done = static_cast<zip_int64_t>(std::min<zip_uint64_t>(wanted, state.ahead.size() - from));
-    std::memcpy(data, state.ahead.data() + from, static_cast<std::size_t>(done));
+  const qint64 done = state.blocks.ReadAt(data, wanted, state.position);
+  if (done < 0) {
+    zip_error_set(&state.error, ZIP_ER_READ, errno);
+    return -1;
   }
-  if (done < 0) return -1;
   state.position += static_cast<zip_uint64_t>(done);
   return done;
 }

@@ -1,9 +1,10 @@
 #include "projects/ArchiveLayout.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "core/LanguageStrings.h"
 #include "platform/ReadableFile.h"
 #include "projects/ArchiveEntryName.h"
+#include "projects/ArchiveFileBlocks.h"
 #include "projects/CProjectArchive.h"
 #include "projects/ZipHelpers.h"
 
@@ -162,15 +164,24 @@ struct ENDRECORD {
 
 class CArchiveLayoutReader {
 public:
-  explicit CArchiveLayoutReader(const QString& path) : m_file(path) {}
+  explicit CArchiveLayoutReader(const QString& path) : m_path(path) {}
+  ~CArchiveLayoutReader() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CArchiveLayoutReader(const CArchiveLayoutReader&) = delete;
+  CArchiveLayoutReader& operator=(const CArchiveLayoutReader&) = delete;
 
   bool Read(std::vector<ARCHIVELAYOUTENTRY>& entries, QString& error) {
-    QString reason;
-    if (!OpenFileForReading(m_file, &reason)) {
-      error = UiTextOfId(kLayoutCannotReadText).arg(m_file.fileName(), reason);
+    int refused = 0;
+    m_fd = OpenFileForReading(m_path, &refused);
+    struct stat file {};
+    if (m_fd >= 0 && ::fstat(m_fd, &file) != 0) refused = errno;
+    if (m_fd < 0 || refused != 0) {
+      error = UiTextOfId(kLayoutCannotReadText).arg(m_path, FileReadFailureReason(refused));
       return false;
     }
-    m_size = static_cast<quint64>(m_file.size());
+    m_blocks.SetFile(m_fd);
+    m_size = static_cast<quint64>(file.st_size);
     if (!FindEnd() || !ReadDirectory(error) || !ReadLocalHeaders(error)) {
       if (error.isEmpty()) error = UiTextOfId(kLayoutDamagedText);
       return false;
@@ -191,11 +202,15 @@ public:
   }
 
 private:
-  bool ReadAt(quint64 offset, qint64 length, QByteArray& bytes) {
+  // Reads `length` bytes at `offset` into `data`; false when the file holds fewer or the read
+  // fails.
+  bool ReadAt(quint64 offset, qint64 length, char* data) {
     if (offset > m_size || static_cast<quint64>(length) > m_size - offset) return false;
-    if (!m_file.seek(static_cast<qint64>(offset))) return false;
-    bytes = m_file.read(length);
-    return bytes.size() == length;
+    return m_blocks.ReadAt(data, static_cast<quint64>(length), offset) == length;
+  }
+  bool ReadAt(quint64 offset, qint64 length, QByteArray& bytes) {
+    bytes.resize(length);
+    return ReadAt(offset, length, bytes.data());
   }
 
   // The end record as unzip and Python's zipfile take it: the last 22 bytes of the file when
@@ -267,20 +282,24 @@ private:
     }
     const quint64 directory = m_begin + m_end.directoryOffset;
     const quint64 directoryEnd = directory + m_end.directorySize;
-    if (!m_file.seek(static_cast<qint64>(directory))) return false;
     m_entries.reserve(static_cast<size_t>(m_end.count));
+    quint64 at = directory;
+    // The extra field and the comment of one entry at a time.
+    QByteArray extra;
+    QByteArray comment;
     for (quint64 i = 0; i < m_end.count; ++i) {
-      const QByteArray header = m_file.read(kCentralSize);
-      if (header.size() != kCentralSize || Le32(header.constData()) != kCentralSignature) return false;
-      const char* h = header.constData();
+      char h[kCentralSize];
+      if (!ReadAt(at, kCentralSize, h) || Le32(h) != kCentralSignature) return false;
       const qint64 nameSize = Le16(h + 28);
       const qint64 extraSize = Le16(h + 30);
       const qint64 commentSize = Le16(h + 32);
-      const QByteArray name = m_file.read(nameSize);
-      const QByteArray extra = m_file.read(extraSize);
-      const QByteArray comment = m_file.read(commentSize);
-      if (name.size() != nameSize || extra.size() != extraSize || comment.size() != commentSize) return false;
-      if (static_cast<quint64>(m_file.pos()) > directoryEnd) return false;
+      at += kCentralSize;
+      QByteArray name;
+      if (!ReadAt(at, nameSize, name) || !ReadAt(at + nameSize, extraSize, extra) ||
+          !ReadAt(at + nameSize + extraSize, commentSize, comment))
+        return false;
+      at += nameSize + extraSize + commentSize;
+      if (at > directoryEnd) return false;
       ARCHIVELAYOUTENTRY entry{name, name, Le32(h + 42), 0, Le32(h + 20), Le32(h + 24)};
       entry.method = Le16(h + 10);
       entry.flags = Le16(h + 8);
@@ -292,7 +311,7 @@ private:
     }
     // The stated entries fill the stated size exactly: Python reads headers as long as the size
     // lasts, the others as many as the count says.
-    return static_cast<quint64>(m_file.pos()) == directoryEnd;
+    return at == directoryEnd;
   }
 
   // One entry of the directory, each fault refused naming the entry and why, before the ZIP
@@ -409,7 +428,7 @@ private:
       entry.offset += m_begin;
       // One buffer for every header, its name and its extra field, each at most 64 KiB.
       char* const header = m_local.data();
-      if (!m_file.seek(static_cast<qint64>(entry.offset)) || m_file.read(header, kLocalSize) != kLocalSize) return false;
+      if (!ReadAt(entry.offset, kLocalSize, header)) return false;
       if (Le32(header) != kLocalSignature) return noLocalHeader();
       const qint64 nameSize = Le16(header + 26);
       const qint64 extraSize = Le16(header + 28);
@@ -418,7 +437,7 @@ private:
         error = UiTextOfId(kLayoutBeyondFileText).arg(ShownArchiveEntryName(entry.name));
         return false;
       }
-      if (m_file.read(header + kLocalSize, nameSize + extraSize) != nameSize + extraSize) return false;
+      if (!ReadAt(entry.offset + kLocalSize, nameSize + extraSize, header + kLocalSize)) return false;
       const QByteArrayView localName(header + kLocalSize, nameSize);
       const QByteArray extra = QByteArray::fromRawData(header + kLocalSize + nameSize, extraSize);
       entry.localDisagrees = LocalHeaderDisagreement(header, localName, extra, entry);
@@ -427,7 +446,10 @@ private:
     return true;
   }
 
-  QFile m_file;
+  QString m_path;
+  int m_fd = -1;
+  // The directory's entries and the local headers, a few bytes each, are read from blocks.
+  CArchiveFileBlocks m_blocks;
   quint64 m_size = 0;
   quint64 m_begin = 0;  // the bytes in front of the archive
   ENDRECORD m_end;
