@@ -3,11 +3,12 @@
 #include "platform/ReadableFile.h"
 #include "projects/ArchiveFileSource.h"
 
-#include <QFile>
+#include <unistd.h>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -15,6 +16,23 @@ namespace {
 // Bytes of a file read and deflated at a time, and of deflated bytes taken from zlib at a time.
 constexpr qint64 kDeflatePiece = 256 * 1024;
 constexpr std::size_t kDeflatedPiece = 64 * 1024;
+
+// Reads the next piece of the file `fd` into `piece` (kDeflatePiece bytes): until it is full,
+// the file ends, or the bytes read in all (`readBefore` before this piece) reach `listed`, the
+// size the export listed. A file read that far is read whole unless it grew meanwhile, which
+// the export's last look at its files refuses: so a small file takes one read, not a second
+// one that finds its end. -1 when a read failed.
+qint64 ReadPiece(int fd, unsigned char* piece, std::uint64_t readBefore, std::uint64_t listed) {
+  qint64 got = 0;
+  while (got < kDeflatePiece && readBefore + static_cast<std::uint64_t>(got) < listed) {
+    const ssize_t read = ::read(fd, piece + got, static_cast<size_t>(kDeflatePiece - got));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return -1;
+    if (read == 0) break;
+    got += read;
+  }
+  return got;
+}
 }  // namespace
 
 // What a worker keeps from file to file: its deflate stream, reset for each file, and the
@@ -149,6 +167,8 @@ zip_source_t* CArchiveDeflateAhead::AddFile(zip_t* archive, const QString& path,
     FILEJOB& job = m_jobs.emplace_back();
     job.path = path;
     job.size = size;
+    // The time the export listed, which its last look at the files holds the file to.
+    job.mtime = listed.st_mtim.tv_sec;
   }
   auto* state = new Source(*this, index);
   zip_source_t* source = zip_source_function(archive, &Source::Callback, state);
@@ -166,6 +186,7 @@ void CArchiveDeflateAhead::Work() {
   Workspace space(m_nLevel);
   for (;;) {
     FILEJOB* job = nullptr;
+    std::size_t index = 0;
     {
       std::unique_lock lock(m_lock);
       m_workWake.wait(lock, [this] {
@@ -173,25 +194,32 @@ void CArchiveDeflateAhead::Work() {
                            (m_nNext == m_nWritten || m_nAhead + m_jobs[m_nNext].size <= m_nBudget));
       });
       if (m_bStop) return;
-      job = &m_jobs[m_nNext++];
+      index = m_nNext++;
+      job = &m_jobs[index];
       job->budgeted = job->size;
       m_nAhead += job->budgeted;
     }
     Deflate(*job, space);
+    bool awaited = false;
     {
       std::lock_guard lock(m_lock);
       job->ready = true;
+      awaited = index == m_nAwaited;
     }
-    m_readyWake.notify_all();
+    // The writer wakes only for the job it waits for, not for each one done ahead of it.
+    if (awaited) m_readyWake.notify_one();
   }
 }
 
 void CArchiveDeflateAhead::Deflate(FILEJOB& job, Workspace& space) const {
-  QFile file(job.path);
   job.failed = true;
-  if (!OpenFileForReading(file, nullptr, QIODevice::Unbuffered)) return;
-  // From what the open learnt of the file: no further look at it by name.
-  job.mtime = file.fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch();
+  const int fd = OpenFileForReading(job.path);
+  if (fd < 0) return;
+  DeflateOpenFile(fd, job, space);
+  ::close(fd);
+}
+
+void CArchiveDeflateAhead::DeflateOpenFile(int fd, FILEJOB& job, Workspace& space) const {
   z_stream* stream = space.Stream();
   if (!stream) return;
   // Grows as zlib hands out deflated bytes: a small file's entry takes no more room than it needs.
@@ -202,7 +230,7 @@ void CArchiveDeflateAhead::Deflate(FILEJOB& job, Workspace& space) const {
   int flush = Z_NO_FLUSH;
   do {
     if (IsGivenUp()) return;
-    const qint64 got = file.read(reinterpret_cast<char*>(space.Piece()), kDeflatePiece);
+    const qint64 got = ReadPiece(fd, space.Piece(), read, job.size);
     if (got < 0) {
       ok = false;
       break;
@@ -225,7 +253,7 @@ void CArchiveDeflateAhead::Deflate(FILEJOB& job, Workspace& space) const {
     } while (stream->avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
   } while (ok && flush != Z_FINISH);
   if (!ok) return;
-  // A file that changed its length since it was listed is written as it is now.
+  // What was read; a file that changed since it was listed fails the export in the end.
   job.size = read;
   job.deflatedSize = deflated.size();
   job.deflated = std::move(deflated);
@@ -235,7 +263,9 @@ void CArchiveDeflateAhead::Deflate(FILEJOB& job, Workspace& space) const {
 
 bool CArchiveDeflateAhead::WaitFor(std::size_t index) {
   std::unique_lock lock(m_lock);
+  m_nAwaited = index;
   m_readyWake.wait(lock, [&] { return m_bStop || m_jobs[index].ready; });
+  m_nAwaited = kNoJob;
   return m_jobs[index].ready && !m_jobs[index].failed;
 }
 

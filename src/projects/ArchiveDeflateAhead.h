@@ -58,6 +58,8 @@ private:
   void Work();
   // Deflates the job's file into it (outside the lock) with the worker's stream and buffers.
   void Deflate(FILEJOB& job, Workspace& space) const;
+  // The same for the job's file open at `fd`.
+  void DeflateOpenFile(int fd, FILEJOB& job, Workspace& space) const;
   // Waits until job `index` is deflated; false when it failed.
   bool WaitFor(std::size_t index);
   // The writer is done with job `index`: its bytes go and the workers may go on.
@@ -76,6 +78,8 @@ private:
   std::size_t m_nNext = 0;     // the next job a worker takes
   std::size_t m_nWritten = 0;  // jobs the writer has released
   std::uint64_t m_nAhead = 0;  // file bytes taken by workers and not yet released
+  static constexpr std::size_t kNoJob = SIZE_MAX;
+  std::size_t m_nAwaited = kNoJob;  // the job the writer waits for
   std::atomic<bool> m_bStop{false};  // set under the lock, read by workers outside it too
   std::vector<std::thread> m_workers;
 };
