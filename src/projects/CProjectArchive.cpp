@@ -301,6 +301,34 @@ bool FollowExportLink(EXPORTWALK& walk, const QFileInfo& entry, struct stat& tar
   return false;
 }
 
+// A folder open so that its entries are looked at by their names in it, not by whole paths
+// that the system would resolve again for each; closed when it goes out of scope. The open
+// never waits (a FIFO in the folder's place is no folder).
+class CExportFolder {
+public:
+  explicit CExportFolder(const QString& folder)
+      : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC)),
+        m_error(m_fd < 0 ? errno : 0) {}
+  ~CExportFolder() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  CExportFolder(const CExportFolder&) = delete;
+  CExportFolder& operator=(const CExportFolder&) = delete;
+
+  // 0 when the folder is open, else the system's error number.
+  int Error() const { return m_error; }
+  // What lstat tells of the entry `name`; false with errno.
+  bool LookAt(const QByteArray& name, struct stat& st) const {
+    return ::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  }
+  // Whether the user may read the entry `name` (what a link names), as access() tells.
+  bool MayRead(const QByteArray& name) const { return ::faccessat(m_fd, name.constData(), R_OK, 0) == 0; }
+
+private:
+  int m_fd;
+  int m_error;
+};
+
 // Adds the folder's content below `relative` ("/" or "/Load/"), in name order without regard
 // to case, a sub-folder's entry before its content. Links are followed, as the project tree
 // and `zip` follow them: a linked file is stored as the file it names, a linked folder as a
@@ -319,6 +347,11 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
     walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(EACCES));
     return false;
   }
+  const CExportFolder opened(folder);
+  if (opened.Error() != 0) {
+    walk.error = UiTextOfId(kCannotReadText).arg(folder, SaveFailureReason(opened.Error()));
+    return false;
+  }
   // Nothing is left out without a word: a name the listing below would pass over refuses.
   if (const QByteArrayList notCarried = NamesNotCarried(folder); !notCarried.isEmpty()) {
     walk.error = UiTextOfId(kExportNameNotUtf8Text).arg(ShownNotCarriedPath(folder, notCarried.front()));
@@ -333,13 +366,15 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
       walk.error = UiTextOfId(kExportCancelledText);
       return false;
     }
+    const QString fileName = entry.fileName();
     // A temporary file or folder that a killed save or copy left is no part of the project.
-    if (IsSaveTemporaryName(entry.fileName())) continue;
-    const QString name = relative + entry.fileName();
+    if (IsSaveTemporaryName(fileName)) continue;
+    const QString name = relative + fileName;
+    const QByteArray systemName = QFile::encodeName(fileName);
     struct stat target {};
     if (entry.isSymLink()) {
       if (!FollowExportLink(walk, entry, target)) return false;
-    } else if (::lstat(QFile::encodeName(entry.filePath()).constData(), &target) != 0) {
+    } else if (!opened.LookAt(systemName, target)) {
       walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), SaveFailureReason(errno));
       return false;
     }
@@ -387,7 +422,7 @@ bool AddFolderContent(EXPORTWALK& walk, const QString& folder, const QString& re
                          .arg(PrintfFixedForUser(static_cast<double>(CProjectArchive::kMaxTotalBytes) / 1e9, 1));
         return false;
       }
-      if (!entry.isReadable()) {
+      if (!opened.MayRead(systemName)) {
         walk.error = UiTextOfId(kCannotReadText).arg(entry.filePath(), SaveFailureReason(EACCES));
         return false;
       }
