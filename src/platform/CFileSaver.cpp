@@ -58,6 +58,7 @@ bool CFileSaver::Open(QFileDevice::Permissions permissions) {
   m_strReason.clear();
   m_nErrno = 0;
   m_nEnd = 0;
+  m_bSynced = false;
   QString refusal;
   if (const int error = ReplaceRefusal(m_strTarget, refusal)) return FailWith(error, refusal);
   // The mode of the file the save replaces; a link (which the save replaces, not the file it
@@ -91,6 +92,7 @@ qint64 CFileSaver::readData(char*, qint64) { return -1; }
 
 qint64 CFileSaver::writeData(const char* data, qint64 size) {
   if (m_fd < 0 || Failed()) return -1;
+  m_bSynced = false;
   const qint64 start = pos();
   // A write back into the block being collected (an archive writer filling in the head of an
   // entry it has just written) changes the block where it is; the rest goes on at its end.
@@ -160,6 +162,13 @@ bool CFileSaver::WriteCollected() {
   return FlushPending();
 }
 
+bool CFileSaver::Sync() {
+  if (!WriteCollected()) return false;
+  if (::fdatasync(m_fd) != 0) return FailWith(errno);
+  m_bSynced = true;
+  return true;
+}
+
 bool CFileSaver::seek(qint64 pos) {
   if (m_fd < 0 || pos < 0) return false;
   return QIODevice::seek(pos);
@@ -173,8 +182,9 @@ bool CFileSaver::Commit() {
   struct stat written {};
   bool ok = !Failed() && FlushPending();
   // fdatasync makes the bytes and the size durable, which is all the rename relies on; the
-  // times and the mode need not be written through before it.
-  if (ok && ::fdatasync(m_fd) != 0) ok = FailWith(errno);
+  // times and the mode need not be written through before it. Not again after Sync when
+  // nothing was written since.
+  if (ok && !m_bSynced && ::fdatasync(m_fd) != 0) ok = FailWith(errno);
   if (ok && ::fstat(m_fd, &written) != 0) ok = FailWith(errno);
   // The disk must hold what was written: a file system that dropped bytes without saying so
   // must not replace a good file with a short one.

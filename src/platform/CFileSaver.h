@@ -48,6 +48,11 @@ public:
   // Hands the bytes collected so far to the system, so that the temporary file reads back
   // whole before the commit (an archive writer checks what it wrote); false with the reason.
   bool WriteCollected();
+  // Writes the collected bytes and flushes the file to the disk now, which Commit then does not
+  // do again unless more is written: the owner may have it done on another thread while it
+  // reads the temporary file back, as long as nothing else uses the saver meanwhile. False with
+  // the reason (and Commit fails with it).
+  bool Sync();
   // The temporary file while the save is open; empty before Open and after Commit or Cancel.
   const QString& TemporaryPath() const noexcept { return m_strTemporary; }
 
@@ -93,6 +98,7 @@ private:
   qint64 m_nPendingAt = 0;      // the file position of m_pending's first byte
   QString m_strReason;
   int m_nErrno = 0;
+  bool m_bSynced = false;  // flushed to the disk by Sync, nothing written since
 };
 
 // The reason of a failed save for system error number `error`, in the UI language.

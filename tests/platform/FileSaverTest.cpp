@@ -33,6 +33,7 @@
 #include <malloc.h>
 #endif
 
+#include "FileDataSyncs.h"
 #include "platform/CFileSaver.h"
 #include "platform/FileMove.h"
 #include "platform/FileSizeSignal.h"
@@ -205,6 +206,42 @@ TEST(FileSaver, ALargeWriteIsNotCopied) {
   ASSERT_TRUE(saver.Commit()) << saver.Reason().toStdString();
   EXPECT_LT(grown, 0.125 * record.size()) << "bytes more on the heap while writing a record of " << record.size() << " bytes";
   EXPECT_EQ(SaverRead(path), header + record);
+}
+
+// A save flushed to the disk before its commit (as an archive writer has it done while it reads
+// the file back) is flushed once: the commit flushes again only what was written after the
+// flush. A flush that fails fails the commit with the disk's reason, and the old file stays.
+TEST(FileSaver, AFlushBeforeTheCommitIsNotDoneTwice) {
+  const struct {
+    const char* name;
+    QByteArray afterSync;  // written between Sync and Commit
+    int failWith;
+    int flushes;
+  } cases[] = {
+      {"flushed, then committed", "", 0, 1},
+      {"flushed, written to, then committed", " and more", 0, 2},
+      {"the flush fails", "", EIO, 1},
+  };
+  for (const auto& c : cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.dat");
+    SaverWrite(path, "old");
+    CFileSaver saver(path);
+    ASSERT_TRUE(saver.Open());
+    ASSERT_TRUE(saver.Write(QByteArray("new")));
+    const CFileDataSyncs flushes(c.failWith);
+    EXPECT_EQ(saver.Sync(), c.failWith == 0) << c.name;
+    if (!c.afterSync.isEmpty()) ASSERT_TRUE(saver.Write(c.afterSync)) << c.name;
+    EXPECT_EQ(saver.Commit(), c.failWith == 0) << c.name;
+    EXPECT_EQ(flushes.Count(), c.flushes) << c.name;
+    if (c.failWith == 0) {
+      EXPECT_EQ(SaverRead(path), "new" + c.afterSync) << c.name;
+    } else {
+      EXPECT_EQ(saver.Reason(), SaveFailureReason(c.failWith)) << c.name;
+      EXPECT_EQ(SaverRead(path), "old") << c.name;
+    }
+    EXPECT_EQ(AllEntries(dir.path()), QStringList{"a.dat"}) << c.name;
+  }
 }
 
 TEST(FileSaver, ACancelledOrDroppedSaveLeavesNothing) {
