@@ -26,12 +26,15 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/FileHelpers.h"
 #include "core/LanguageStrings.h"
 #include "core/PrintfNumber.h"
 #include "platform/CFile.h"
+#include "platform/CFileSaver.h"
 #include "platform/LinkChain.h"
 #include "platform/NamesNotCarried.h"
 #include "platform/PathNoCase.h"
@@ -264,10 +267,10 @@ bool CountExportEntry(EXPORTWALK& walk) {
   return false;
 }
 
-// Whether every file added is still the file that was listed, unchanged: same file, size,
-// modification and change time. False with the walk's error naming the first that is not.
-bool ExportedFilesUnchanged(EXPORTWALK& walk) {
-  for (const EXPORTWALK::LISTEDENTRY& file : walk.listed) {
+// The first file added that is no longer the file that was listed, unchanged (same file,
+// size, modification and change time); null when every one is unchanged.
+const EXPORTWALK::LISTEDENTRY* FirstChangedFile(const std::deque<EXPORTWALK::LISTEDENTRY>& listed) {
+  for (const EXPORTWALK::LISTEDENTRY& file : listed) {
     if (file.folder) continue;
     struct stat now {};
     const struct stat& was = file.st;
@@ -275,12 +278,45 @@ bool ExportedFilesUnchanged(EXPORTWALK& walk) {
                       now.st_ino == was.st_ino && now.st_size == was.st_size &&
                       now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
                       now.st_ctim.tv_sec == was.st_ctim.tv_sec && now.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
-    if (!same) {
-      walk.error = UiTextOfId(kExportChangedText).arg(file.path);
-      return false;
-    }
+    if (!same) return &file;
   }
-  return true;
+  return nullptr;
+}
+
+// Whether every file added is still the file that was listed; else the walk's error names the
+// first that is not.
+bool ExportedFilesUnchanged(EXPORTWALK& walk, const EXPORTWALK::LISTEDENTRY* changed) {
+  if (!changed) return true;
+  walk.error = UiTextOfId(kExportChangedText).arg(changed->path);
+  return false;
+}
+bool ExportedFilesUnchanged(EXPORTWALK& walk) { return ExportedFilesUnchanged(walk, FirstChangedFile(walk.listed)); }
+
+// Whether the archive the saver wrote may take its name `archivePath`: every file added is
+// still the file listed, and the import takes the archive. While the archive is read back, a
+// thread of its own looks at the files again and flushes the archive to the disk, as neither
+// needs the other (this thread does that first where no thread can be started); a changed file
+// is named first. False with the walk's error, or the saver's reason.
+bool WrittenArchiveHolds(EXPORTWALK& walk, CFileSaver& saver, const QString& archivePath) {
+  if (!saver.WriteCollected()) return false;
+  const QString written = saver.TemporaryPath();
+  const EXPORTWALK::LISTEDENTRY* changed = nullptr;
+  bool synced = false;
+  const auto lookAndSync = [&changed, &synced, &listed = walk.listed, &saver] {
+    changed = FirstChangedFile(listed);
+    synced = !changed && saver.Sync();
+  };
+  bool taken = false;
+  {
+    std::jthread looker;
+    try {
+      looker = std::jthread(lookAndSync);
+    } catch (const std::system_error&) {
+      lookAndSync();
+    }
+    taken = ImportTakesWrittenArchive(walk, written, archivePath);
+  }  // the looker has ended
+  return ExportedFilesUnchanged(walk, changed) && synced && taken;
 }
 
 // What a link in the project folder names, followed as the project tree follows it; false with
@@ -635,8 +671,7 @@ bool CProjectArchive::ExportProject(CProjectDatabase& db, const QString& archive
   }
   walk.projectFolder = QFileInfo(folder).canonicalFilePath();
   zip_source_t* target = CreateSaverZipSource(saver, &openError, [&walk, &saver, &archivePath] {
-    return ExportedFilesUnchanged(walk) && saver.WriteCollected() &&
-           ImportTakesWrittenArchive(walk, saver.TemporaryPath(), archivePath);
+    return WrittenArchiveHolds(walk, saver, archivePath);
   });
   ZipPtr archive(target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &openError) : nullptr);
   if (!archive) {
