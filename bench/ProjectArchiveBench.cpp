@@ -9,10 +9,15 @@
 // `zip -r` at its default level 6 over the same folder, in the same run (anchor_ms; speed_ratio
 // above 1: the export is faster; *_cpu_ms: processor time of all threads; subject_first_ms: the
 // first export of the process, as a user's), for 10,000 files of 4 KiB (samples, and text
-// lines, which deflate faster), 2,000 of 512 KiB and 64 of 16 MiB.
+// lines, which deflate faster), 2,000 of 512 KiB and 64 of 16 MiB. With ARCHIVE_COPIES=DIR the
+// files made for those exports all get one fixed modification time and the last archive of
+// each is copied to DIR/export-<files>-<KiB>-<content>.cpf, so that two builds' archives of the
+// same files can be compared byte for byte (all but the times of the folder entries and of
+// JORPATAD.DAT, which every export gives the time it writes them).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +67,9 @@ struct BENCHPROJECT {
 // lines like the project's data and settings files, which deflate many times faster.
 enum class CONTENT { Recording, Text };
 
+// The folder ARCHIVE_COPIES names, empty without it.
+QString ArchiveCopies() { return qEnvironmentVariable("ARCHIVE_COPIES"); }
+
 bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes, CONTENT kind = CONTENT::Recording) {
   g_strDataRoot = project.root.path();
   project.settings.driver = "QSQLITE";
@@ -96,6 +104,9 @@ bool MakeProject(BENCHPROJECT& project, int files, qint64 bytes, CONTENT kind = 
     }
     QFile file(folder + '/' + kinds[f % kinds.size()] + QStringLiteral("/%1.TML").arg(f, 8, 16, QLatin1Char('0')));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
+    if (!ArchiveCopies().isEmpty() &&
+        (!file.flush() || !file.setFileTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 6)), QFileDevice::FileModificationTime)))
+      return false;
   }
   return true;
 }
@@ -196,6 +207,12 @@ void BM_ExportBesideZip(benchmark::State& state) {
     state.counters["subject_max_ms"] = *std::max_element(exportSeconds.begin(), exportSeconds.end()) * 1e3;
   }
   state.counters["archive_MB"] = static_cast<double>(QFileInfo(archive).size()) / 1e6;
+  if (const QString copies = ArchiveCopies(); !copies.isEmpty() && QDir().mkpath(copies)) {
+    const QString copy = QDir(copies).filePath(
+        QStringLiteral("export-%1-%2-%3.cpf").arg(state.range(0)).arg(state.range(1)).arg(state.range(2)));
+    QFile::remove(copy);
+    if (!QFile::copy(archive, copy)) state.SkipWithError("the archive cannot be copied");
+  }
   state.counters["PeakRSS_MB"] = PeakRssMB();
 }
 BENCHMARK(BM_ExportBesideZip)->Args({10000, 4, 0})->Args({10000, 4, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
