@@ -319,6 +319,8 @@ TEST_F(NadrHydView, APistonAreaEmptiedAfterTheEvaluationTakesTheMeasuredFiguresA
   const QString staticLabel = QString("%1 (%2)").arg(UiTextOfId(574), UiTextOfId(1029));
   const QString measuredFactor = NadrPressureFactorLabel(true);
   const QString area = UiTextOfId(1817);
+  // Every hydraulic test says first that it is not judged, then what is missing.
+  const QString note = UiTextOfId(1861) + '\n' + area;
   // 3000 kPa measured with the car empty and the 490 kPa of 1000 kg on 20000 mm².
   view->OnTestActivate(RowOf('I'));
   EXPECT_EQ(Panel().value(1), staticLabel + "|3490|kPa");
@@ -329,17 +331,18 @@ TEST_F(NadrHydView, APistonAreaEmptiedAfterTheEvaluationTakesTheMeasuredFiguresA
   ASSERT_EQ(view->Measurement().project.hyd_eff_area_total, 0);
   view->OnTestActivate(RowOf('A'));
   EXPECT_EQ(Panel().value(2), measuredFactor + "|-|");
-  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), area);
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), note);
   view->OnTestActivate(RowOf('I'));
   EXPECT_EQ(Panel().value(1), staticLabel + "|-|");
-  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), area);
+  EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), note);
   view->OnTestActivate(RowOf('J'));
   EXPECT_EQ(Panel().value(1), UiTextOfId(1035) + "|-|");
   // Nor does the project keep it, once the area is saved and the set evaluated with it.
   EXPECT_TRUE(WaitFor([&] { return Stored().hyd_eff_area_total == 0 && Stored().hyd_static_meas_pressure == 0; }));
   const QString text = PrintedReportText(view, QDir(m_folder).filePath("../emptied.pdf"));
-  EXPECT_TRUE(text.contains(staticLabel + " - " + area)) << text.toStdString();
-  EXPECT_TRUE(text.contains(measuredFactor + " - " + area)) << text.toStdString();
+  const QString printedNote = UiTextOfId(1861) + ' ' + area;
+  EXPECT_TRUE(text.contains(staticLabel + " - " + printedNote)) << text.toStdString();
+  EXPECT_TRUE(text.contains(measuredFactor + " - " + printedNote)) << text.toStdString();
   EXPECT_EQ(text.count(area), 3) << text.toStdString();
   EXPECT_FALSE(text.contains("3490")) << text.toStdString();
 

@@ -259,7 +259,8 @@ TEST_F(NadrViewHydraulic, WithoutRatedLoadOrPistonAreaNoStaticPressureIsMeasured
       p.hyd_eff_area_total = c.area;
       p.hyd_static_pressure = 4000;
     });
-    QStringList named;
+    // Every hydraulic test says first that it is not judged, then what is missing.
+    QStringList named{UiTextOfId(1861)};
     for (int id : c.named) named << UiTextOfId(id);
     const QString measuredLabel = QString("%1 (%2)").arg(UiTextOfId(574), UiTextOfId(1029));
     const QString measuredFactor = NadrPressureFactorLabel(true);
@@ -472,12 +473,12 @@ TEST_F(NadrViewHydraulic, WithoutAPistonAreaTheWeightReadsDashAndTheAreaIsNamed)
     ASSERT_EQ(panel.size(), 2) << panel.join(" / ").toStdString();
     EXPECT_TRUE(panel[0].endsWith("|kPa")) << panel[0].toStdString();
     EXPECT_EQ(panel[1], UiTextOfId(1035) + "|-|");
-    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), named);
+    EXPECT_EQ(Text(CNADRA17ViewDlg::IDC_RESULT_NOTE), UiTextOfId(1861) + '\n' + named);
     PanelShot(german ? "area-de" : "area", RowOf('J'));
 
     m_view->TestList()->SetCheck(RowOf('J'), true);
     const QString text = PrintedReportText(m_view, QDir(m_folder).filePath("../area.pdf"), {.bGermanTexts = german});
-    EXPECT_TRUE(text.contains(UiTextOfId(1035) + " - " + named)) << text.toStdString();
+    EXPECT_TRUE(text.contains(UiTextOfId(1035) + " - " + UiTextOfId(1861) + ' ' + named)) << text.toStdString();
     EXPECT_EQ(text.count(named), 10) << text.toStdString();
     CloseTab();
   }

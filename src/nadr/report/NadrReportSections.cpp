@@ -12,12 +12,14 @@
 
 namespace {
 // Why a test has no verdict: its recordings gave no result; the standard could not be read;
-// no standard was chosen; the standard judges none of its lines.
+// no standard was chosen; the standard judges none of its lines; it is a hydraulic test, which
+// is measured and never judged.
 constexpr int kNadrTextNoResult = 1692;
 constexpr int kNadrNoteStandardUnread = 1694;
 constexpr int kNadrNoteNoStandardChosen = 1775;
 constexpr int kNadrNoteNoLimit = 1776;
 constexpr int kNadrTextTooShort = 1792;
+constexpr int kNadrNoteHydraulicNotJudged = 1861;
 
 // The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
 bool NadrHydraulicKind(std::uint8_t code) { return code >= NADRTEST_OVER_PRESSURE_SWITCH; }
@@ -70,7 +72,7 @@ QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standa
                             NADRSTANDARDSOURCE source) {
   if (!hasResult) return UiTextOfId(kNadrTextNoResult);
   // The hydraulic tests are measured, never judged: a standard changes nothing for them.
-  if (NadrHydraulicKind(code)) return {};
+  if (NadrHydraulicKind(code)) return UiTextOfId(kNadrNoteHydraulicNotJudged);
   if (NadrStandardName(standard).empty())
     return UiTextOfId(source == NADRSTANDARDSOURCE::Unread ? kNadrNoteStandardUnread : kNadrNoteNoStandardChosen);
   if (!NadrKindNumbers(eval, code, standard).Judged()) return UiTextOfId(kNadrNoteNoLimit);

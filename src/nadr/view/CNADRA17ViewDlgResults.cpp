@@ -135,8 +135,8 @@ void CNADRA17ViewDlg::OnTestActivate(int row) {
   const PanelFunction function = PanelFunctionOf(test.type);
   if (function != nullptr && ResultReady(index)) {
     (this->*function)(index);
-    // Why the test has no verdict although it has a result (no standard, or none that judges
-    // it), as the report says.
+    // Why the test has no verdict although it has a result (no standard, none that judges it,
+    // or a hydraulic test, which is never judged), as the report says.
     AddPanelNoteReason(NadrNoVerdictReason(*m_runner.Eval(index), test.type, m_standard, true, StandardSource()));
   } else if (function != nullptr && EvaluatedWithoutResult(index)) {
     ShowLinesWithoutResult(index);
