@@ -105,7 +105,7 @@ bool CNadrEval::EvaluatePressureDrop(const double* smoothed, const double* time,
                                      double dt) {
   if (smoothed == nullptr || time == nullptr || n <= 0) return false;
   block.valid = false;
-  const int w = HydSamplesIn(0.5, dt);
+  const int w = HydSamplesIn(kHydDropWindowSeconds, dt);
   const int step = w / 5;
   if (step <= 0) return false;
 
@@ -140,7 +140,7 @@ bool CNadrEval::EvaluatePressureResistance(const double* pressure, const double*
                                            int n, HYDRESISTRESULT& block, double dt) {
   if (pressure == nullptr || smoothed == nullptr || time == nullptr || n <= 0) return false;
   block.valid = false;
-  const int w = HydSamplesIn(1.0, dt);
+  const int w = HydSamplesIn(kHydResistanceWindowSeconds, dt);
   if (static_cast<long long>(n) - w <= 0) return false;
   // A quarter window of no samples would never move the window on.
   const int step = w / 4;

@@ -25,8 +25,6 @@ enum NADRLIFTNUMBER : unsigned {
 };
 inline constexpr unsigned kNadrAllWeights = NADRWEIGHT_CAR | NADRWEIGHT_COUNTERWEIGHT | NADRWEIGHT_RATED_LOAD;
 
-// Whether a project number was never entered: 0 (or not a number).
-constexpr bool NadrNumberMissing(double value) noexcept { return !(value > 0.0 || value < 0.0); }
 // The numbers the accessor gives as never entered.
 unsigned NadrMissingNumbers(const NADRPROJECTNUMBERS& numbers) noexcept;
 // Those of the evaluation object's project numbers.

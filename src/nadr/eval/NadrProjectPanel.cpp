@@ -58,8 +58,7 @@ void NadrSuspensionTexts(const PROJECTRECORD& record, const NADRPANELUNITS& unit
     texts[NADRPANEL_SIZE_LABEL] = NadrPanelText(194);
     texts[NADRPANEL_SIZE] = NadrBeltName(record.typeBelt);
   }
-  texts[NADRPANEL_ROPE_COUNT] =
-      NadrEnteredFigure(NadrProjectNumbersOf(record).ropeCount, [](double ropes) { return QString::number(ropes); });
+  texts[NADRPANEL_ROPE_COUNT] = NadrRopeCountText(record);
 }
 
 void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& facts, const NADRPANELUNITS& units,
@@ -73,16 +72,10 @@ void NadrCompensationTexts(const PROJECTRECORD& record, const NADRPROJECTFACTS& 
       break;
     case 1:
       texts[NADRPANEL_COMPENSATION_KIND] = NadrPanelText(415);
-      if (facts.chainImperial) {
-        const auto lbsPerFt = [](double kgPerM) {
-          return NadrUiNumber(kgPerM * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT), 1);
-        };
-        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT,
-                        NadrEnteredNumber(record.chainWeight), lbsPerFt, QStringLiteral("lbs/ft"));
-      } else {
-        NadrPanelFigure(texts, NADRPANEL_COMPENSATION_WEIGHT, NADRPANEL_COMPENSATION_UNIT,
-                        NadrEnteredNumber(record.chainWeight), [](double kgPerM) { return NadrUiNumber(kgPerM, 1); },
-                        QStringLiteral("kg/m"));
+      {
+        const NADRFIGURETEXT weight = NadrChainWeightText(record.chainWeight, facts.chainImperial);
+        texts[NADRPANEL_COMPENSATION_WEIGHT] = weight.value;
+        texts[NADRPANEL_COMPENSATION_UNIT] = weight.unit;
       }
       break;
     case 2:
@@ -222,6 +215,18 @@ int TranslateNadrSafetyGear(int from, int to, int type) {
 QString NadrSuspensionRatioText(int in, int out) {
   if (in == 0 || out == 0) return QStringLiteral("-");
   return QStringLiteral("%1:%2").arg(in).arg(out);
+}
+
+QString NadrRopeCountText(const PROJECTRECORD& record) {
+  return NadrEnteredFigure(NadrProjectNumbersOf(record).ropeCount, [](double ropes) { return QString::number(ropes); });
+}
+
+NADRFIGURETEXT NadrChainWeightText(double chainWeight, bool imperial) {
+  const NADRNUMBER weight = NadrEnteredNumber(chainWeight);
+  if (!weight) return {QStringLiteral("-"), QString()};
+  if (!imperial) return {NadrUiNumber(*weight, 1), QStringLiteral("kg/m")};
+  const double lbsPerFt = *weight * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT);
+  return {NadrUiNumber(lbsPerFt, 1), QStringLiteral("lbs/ft")};
 }
 
 QString NadrUiNumber(double value, int decimals) { return PrintfFixedForUser(value, decimals); }

@@ -100,6 +100,15 @@ QString NadrEnteredFigure(const NADRNUMBER& number, Format format) {
 }
 // The suspension ratio "in:out"; "-" while either number is 0 (never entered).
 QString NadrSuspensionRatioText(int in, int out);
+// The number of ropes of the panel and the report; "-" for one never entered.
+QString NadrRopeCountText(const PROJECTRECORD& record);
+// The compensation chain's weight of the panel and the report, in kg/m or, with the chain in
+// imperial units, lbs/ft: the figure and its unit, "-" and none for a weight never entered.
+struct NADRFIGURETEXT {
+  QString value;
+  QString unit;
+};
+NADRFIGURETEXT NadrChainWeightText(double chainWeight, bool imperial);
 // A number for the panels and the report: fixed decimals rounded as printf rounds, the user's
 // decimal separator, no group separators.
 QString NadrUiNumber(double value, int decimals);

@@ -21,9 +21,6 @@ constexpr int kNadrNoteNoLimit = 1776;
 constexpr int kNadrTextTooShort = 1792;
 constexpr int kNadrNoteHydraulicNotJudged = 1861;
 
-// The hydraulic evaluations set the verdict bytes, but compare nothing with a limit.
-bool NadrHydraulicKind(std::uint8_t code) { return code >= NADRTEST_OVER_PRESSURE_SWITCH; }
-
 const std::pair<std::uint8_t, NadrReportSection> kNadrReportSections[] = {
     {NADRTEST_EMERGENCY_BRAKE, &NadrReportBrakeSection},
     {NADRTEST_MACHINE_BRAKE, &NadrReportBrakeSection},
@@ -51,7 +48,7 @@ NadrReportSection NadrReportSectionOf(std::uint8_t code) {
 }
 
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
-  if (NadrHydraulicKind(code)) return -1;
+  if (IsHydraulicNadrTest(code)) return -1;
   // A test the standard holds against no limit passed nothing: its verdict bytes say "passed"
   // where nothing was compared.
   const NADRKINDNUMBERS numbers = NadrKindNumbers(eval, code, standard);
@@ -67,12 +64,9 @@ int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard) {
   }
 }
 
-
-QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standard, bool hasResult,
-                            NADRSTANDARDSOURCE source) {
-  if (!hasResult) return UiTextOfId(kNadrTextNoResult);
+QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standard, NADRSTANDARDSOURCE source) {
   // The hydraulic tests are measured, never judged: a standard changes nothing for them.
-  if (NadrHydraulicKind(code)) return UiTextOfId(kNadrNoteHydraulicNotJudged);
+  if (IsHydraulicNadrTest(code)) return UiTextOfId(kNadrNoteHydraulicNotJudged);
   if (NadrStandardName(standard).empty())
     return UiTextOfId(source == NADRSTANDARDSOURCE::Unread ? kNadrNoteStandardUnread : kNadrNoteNoStandardChosen);
   if (!NadrKindNumbers(eval, code, standard).Judged()) return UiTextOfId(kNadrNoteNoLimit);

@@ -11,17 +11,15 @@
 #include "nadr/report/NadrReportLines.h"
 
 class CNadrEval;
-struct PROJECTRECORD;
 
-// What a section may need besides the evaluation: the view's safety-gear type (safeties),
-// project record, and the numbers of the hydraulic kinds (the project's, and the static
-// pressure its test set measured).
+// What a section may need besides the evaluation: the view's safety-gear type (safeties) and
+// the numbers of the hydraulic kinds (the project's, and the static pressure its test set
+// measured).
 struct NADRREPORTSECTIONARGS {
   const CNadrEval* eval = nullptr;
   int standard = 0;
   bool chainImperial = false;
   int safetyGearType = -1;
-  const PROJECTRECORD* project = nullptr;
   NADRHYDNUMBERS hydraulic;
 };
 
@@ -39,12 +37,11 @@ NadrReportSection NadrReportSectionOf(std::uint8_t code);
 // and the report read the verdict here.
 int NadrReportPassed(const CNadrEval& eval, std::uint8_t code, int standard);
 
-// Why a test of kind `code` judged under `standard` has no verdict besides its own lines'
-// notes: its evaluation gave no result (`hasResult` false); the measurement has no standard
-// (a kind that is judged against a limit only): none was chosen, or, only where `source` says
-// so, it could not be read; or the standard judges none of the test's lines. Empty otherwise.
-QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standard, bool hasResult,
-                            NADRSTANDARDSOURCE source);
+// Why a test of kind `code` with a result, judged under `standard`, has no verdict besides its
+// own lines' notes: it is a hydraulic test, which is never judged; the measurement has no
+// standard: none was chosen, or, only where `source` says so, it could not be read; or the
+// standard judges none of the test's lines. Empty otherwise.
+QString NadrNoVerdictReason(const CNadrEval& eval, std::uint8_t code, int standard, NADRSTANDARDSOURCE source);
 // Why a test of kind `code` has no result: its recording too short for the kind's evaluation,
 // with its length and the length needed, or that its recordings could not be evaluated.
 QString NadrNoResultReason(const CNadrEval& eval, std::uint8_t code);

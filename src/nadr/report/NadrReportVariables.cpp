@@ -229,8 +229,7 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   const std::uint8_t flags = file.m_ProjectData.GetFlags();
   const QString suspension = QStringLiteral("data.elevatorData.Suspension");
   const NADRPROJECTNUMBERS numbers = NadrProjectNumbersOf(project);
-  v.Text(suspension, QStringLiteral("Quantity"),
-         NadrEnteredFigure(numbers.ropeCount, [](double ropes) { return QString::number(ropes); }));
+  v.Text(suspension, QStringLiteral("Quantity"), NadrRopeCountText(project));
   v.Text(suspension, QStringLiteral("Ratio"), NadrSuspensionRatioText(project.SuspIn, project.SuspOut));
   QString means = UiTextOfId(413);
   if (project.typeRope == 0) means = UiTextOfId(412);
@@ -243,15 +242,9 @@ void NadrLiftData(CNadrVariables& v, const CTMLFileDOV& file, const PROJECTRECOR
   v.Text(compensation, QStringLiteral("Type"), UiTextOfId(type == 0 ? 414 : type == 1 ? 415 : 416));
   if (type == 0) {
     v.ValueUnit(compensation, QStringLiteral("Weight"), QStringLiteral("-"), QString());
-  } else if (type == 1 && file.m_Parameters.GetUnitSystem() == 0) {
-    v.Figure(compensation, QStringLiteral("Weight"), NadrEnteredNumber(project.chainWeight),
-             [](double kgPerM) { return NadrUiNumber(kgPerM, 1); }, QStringLiteral("kg/m"));
   } else if (type == 1) {
-    const auto lbsPerFt = [](double kgPerM) {
-      return NadrUiNumber(kgPerM * GetLoadUnitFactor(LOAD_KG, LOAD_LBS) / GetDistanceUnitFactor(DIST_M, DIST_FT), 1);
-    };
-    v.Figure(compensation, QStringLiteral("Weight"), NadrEnteredNumber(project.chainWeight), lbsPerFt,
-             QStringLiteral("lbs/ft"));
+    const NADRFIGURETEXT weight = NadrChainWeightText(project.chainWeight, file.m_Parameters.GetUnitSystem() != 0);
+    v.ValueUnit(compensation, QStringLiteral("Weight"), weight.value, weight.unit);
   } else {
     v.Figure(compensation, QStringLiteral("Weight"), NadrEnteredNumber(project.weightTieComp),
              [&](double kg) { return units.Load(kg); }, GetLoadUnitName(units.load));

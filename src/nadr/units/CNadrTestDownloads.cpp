@@ -212,9 +212,11 @@ void CNadrTestDownloads::Cut(const CUTPLAN& plan, CFileSystemDevice& unit, const
         continue;
       }
       NADRFILEFIX fix;
-      if (file.Finish()) fix = plan.fix(path, row.tests[t].duration, recordIndex);
+      // A failed finish leaves `path` as it was; only the file written here is taken back.
+      const bool finished = file.Finish();
+      if (finished) fix = plan.fix(path, row.tests[t].duration, recordIndex);
       if (!fix.saved) {
-        QFile::remove(path);
+        if (finished) QFile::remove(path);
         outcome.text = QStringLiteral("%1 could not be written.").arg(CutFileLabel(path));
       } else {
         outcome.written = true;

@@ -168,13 +168,12 @@ NADRREPORTLINES NadrTestLines(const CNADRA17ViewDlg& view, const SINGLENADRTESTI
     args.standard = standard;
     args.chainImperial = chainImperial;
     args.safetyGearType = view.SafetyGearType();
-    args.project = &view.Measurement().project;
     args.hydraulic = view.HydraulicNumbers();
     lines = section(args);
   }
   if (!test.hasResult) NadrLinesWithoutResult(lines);
   NadrAddNoteReason(lines, test.hasResult
-                               ? NadrNoVerdictReason(eval, test.type, standard, true, view.StandardSource())
+                               ? NadrNoVerdictReason(eval, test.type, standard, view.StandardSource())
                                : NadrNoResultReason(eval, test.type));
   return lines;
 }

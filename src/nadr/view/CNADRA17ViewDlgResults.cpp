@@ -137,7 +137,7 @@ void CNADRA17ViewDlg::OnTestActivate(int row) {
     (this->*function)(index);
     // Why the test has no verdict although it has a result (no standard, none that judges it,
     // or a hydraulic test, which is never judged), as the report says.
-    AddPanelNoteReason(NadrNoVerdictReason(*m_runner.Eval(index), test.type, m_standard, true, StandardSource()));
+    AddPanelNoteReason(NadrNoVerdictReason(*m_runner.Eval(index), test.type, m_standard, StandardSource()));
   } else if (function != nullptr && EvaluatedWithoutResult(index)) {
     ShowLinesWithoutResult(index);
   } else {
