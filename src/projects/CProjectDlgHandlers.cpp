@@ -92,7 +92,7 @@ void CProjectDlg::OnSave() {
   f.upButton = checked(IDC_DIR_UP);
   f.downButton = checked(IDC_DIR_DOWN);
   f.bothButton = checked(IDC_DIR_BOTH);
-  const PROJECTFIELDSREAD read = ProjectEditsFromFields(f, PROJECTFIELDUNITS::FromProfile(), stored);
+  const PROJECTFIELDSREAD read = ProjectEditsFromFields(f, PROJECTFIELDUNITS::FromProfile());
   if (read.refused) {
     // Nothing is written: the edits stay, the field is named and taken to.
     RefuseFieldValue(*read.refused);

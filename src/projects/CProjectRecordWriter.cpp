@@ -159,9 +159,10 @@ QStringList CProjectRecordWriter::ApplyEditedFields(const PROJECTEDITS& e, PROJE
     r.limitID = *e.limitID;
     columns << QStringLiteral("limitID");
   }
+  // The direct or indirect hydraulic kind is no field of the page: a Save leaves it to the
+  // view that sets it.
   r.Installation_Type = e.Installation_Type;
-  r.Elevator_Type = e.Elevator_Type;
-  columns << QStringLiteral("Installation_Type") << QStringLiteral("Elevator_Type");
+  columns << QStringLiteral("Installation_Type");
   optional("escalator_angle", e.escalator_angle, r.escalator_angle);
   optional("escalator_length", e.escalator_length, r.escalator_length);
   optional("escalator_width", e.escalator_width, r.escalator_width);

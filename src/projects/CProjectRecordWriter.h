@@ -31,7 +31,6 @@ struct PROJECTEDITS {
   std::optional<float> ropeDia_mm;        // mm
   std::optional<int> limitID;             // the selected limit set, if any
   int Installation_Type = 0;
-  int Elevator_Type = 0;                  // written back as stored
   std::optional<float> escalator_angle;   // degrees
   std::optional<float> escalator_length;  // m
   std::optional<float> escalator_width;   // m

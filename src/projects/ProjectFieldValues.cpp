@@ -185,8 +185,7 @@ std::optional<double> ReadProjectField(PROJECTFIELD field, const QString& text, 
   return static_cast<float>(judged.value);
 }
 
-PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJECTFIELDUNITS& units,
-                                         const PROJECTRECORD& stored) {
+PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJECTFIELDUNITS& units) {
   PROJECTFIELDSREAD read;
   PROJECTEDITS& e = read.edits;
   e.Installation_Type = (!f.liftButton && f.escalatorButton) ? 1 : 0;
@@ -221,7 +220,6 @@ PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& f, const PROJE
   e.ropeDia_mm = number(PROJECTFIELD::RopeDiameter, f.ropeDia);
   e.stichmass = number(PROJECTFIELD::RailDistance, f.stichmass);
   e.limitID = f.limitID;
-  e.Elevator_Type = stored.Elevator_Type;
   e.escalator_direction = f.upButton ? 0 : f.downButton ? 1 : f.bothButton ? 2 : 0;
   return read;
 }

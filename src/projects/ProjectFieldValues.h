@@ -98,6 +98,5 @@ struct PROJECTFIELDSREAD {
 // diameter (the inclination may be negative), is refused. A field of the installation type
 // not chosen is hidden and is never refused: what it cannot give leaves its column as stored.
 // The rope diameter is read for the units mm and inch fraction; with any other unit index it is
-// left as stored. Elevator_Type is taken from the stored row.
-PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& fields, const PROJECTFIELDUNITS& units,
-                                         const PROJECTRECORD& stored);
+// left as stored.
+PROJECTFIELDSREAD ProjectEditsFromFields(const PROJECTFIELDTEXTS& fields, const PROJECTFIELDUNITS& units);

@@ -779,6 +779,39 @@ TEST_F(NadrHydView, ALoadSavedOnThePageWithinTheViewsSecondStays) {
   }
 }
 
+// The page has no field for the direct or indirect kind: "indirect" clicked in the view and
+// within its second a Save on the page leaves the view's choice in the copy, the view and,
+// once the view's second is up, the database.
+TEST_F(NadrHydView, ThePagesSaveLeavesTheViewsHydraulicKind) {
+  WriteSet({});
+  CNADRHydViewDlg* view = OpenHyd([](PROJECTRECORD& r) {
+    r.Elevator_Type = 1;
+    r.ratedLoad = 1000.0;
+  });
+  ASSERT_NE(view, nullptr);
+  std::int64_t now = 0;
+  view->SetSaveClock([&now] { return now; });
+  ASSERT_EQ(Stored().Elevator_Type, 1);
+  auto* indirect = static_cast<QRadioButton*>(view->HydControl(CNADRHydViewDlg::IDC_INDIRECT));
+  QTest::mouseClick(indirect, Qt::LeftButton);
+  ASSERT_EQ(view->Measurement().project.Elevator_Type, 2);
+
+  now = 300;
+  m_page->OnTreeSelectProject(0, m_DataID);
+  QLineEdit* pageLoad = m_page->Edit(CProjectDlg::IDC_RATED_LOAD);
+  pageLoad->setText("800");
+  QTest::mouseClick(m_page->Control(CProjectDlg::IDC_SAVE), Qt::LeftButton);
+  EXPECT_EQ(Stored().ratedLoad, 800.0);
+  EXPECT_EQ(view->Measurement().project.Elevator_Type, 2);
+  EXPECT_TRUE(indirect->isChecked());
+
+  now = 1300;
+  EXPECT_TRUE(view->SaveIfDue());
+  EXPECT_EQ(Stored().Elevator_Type, 2);
+  EXPECT_EQ(Stored().ratedLoad, 800.0);
+  m_page->OnTreeSelectProject(0, -1);
+}
+
 // A number typed in the view and typed back to the text it showed is no edit: nothing is left
 // to save, and the tab's close keeps the load the page saved meanwhile.
 TEST_F(NadrHydView, ANumberTypedBackToItsTextIsNoEdit) {

@@ -185,7 +185,6 @@ TEST_F(ProjectSave, EditedFieldsAreStoredInBaseUnits) {
   QLocale::setDefault(QLocale::c());
   ASSERT_TRUE(Exec("UPDATE Projekte SET ratedLoad = 630, limitID = 3, Elevator_Type = 2, stichmass = 1500 "
                    "WHERE DataID = ?", {m_id}));
-  const PROJECTRECORD stored = Stored();
   PROJECTFIELDTEXTS f;
   f.Name = "It's new";
   f.ratedSpeed = "315";   // fps
@@ -199,7 +198,7 @@ TEST_F(ProjectSave, EditedFieldsAreStoredInBaseUnits) {
   units.speed = 1;
   units.ropeDiameter = 1;
   units.distance = 1;
-  PROJECTFIELDSREAD read = ProjectEditsFromFields(f, units, stored);
+  PROJECTFIELDSREAD read = ProjectEditsFromFields(f, units);
   ASSERT_FALSE(read.refused);
   ASSERT_TRUE(CProjectRecordWriter::SaveEditedFields(m_db, m_id, read.edits));
   const PROJECTRECORD r = Stored();
@@ -218,7 +217,7 @@ TEST_F(ProjectSave, EditedFieldsAreStoredInBaseUnits) {
 
   f.limitID = 7;
   f.bothButton = true;
-  ASSERT_TRUE(CProjectRecordWriter::SaveEditedFields(m_db, m_id, ProjectEditsFromFields(f, units, stored).edits));
+  ASSERT_TRUE(CProjectRecordWriter::SaveEditedFields(m_db, m_id, ProjectEditsFromFields(f, units).edits));
   EXPECT_EQ(Stored().limitID, 7);
   EXPECT_EQ(Stored().escalator_direction, 2);
 
@@ -227,17 +226,17 @@ TEST_F(ProjectSave, EditedFieldsAreStoredInBaseUnits) {
   f.liftButton = true;
   f.escalatorButton = false;
   f.ropeDia = "3/0";
-  read = ProjectEditsFromFields(f, units, stored);
+  read = ProjectEditsFromFields(f, units);
   ASSERT_TRUE(read.refused);
   EXPECT_EQ(read.refused->field, PROJECTFIELD::RopeDiameter);
   EXPECT_EQ(read.refused->reason, PROJECTFIELDREFUSAL::NotANumber);
   EXPECT_EQ(read.refused->text, "3/0");
   f.ropeDia = "3/8";
-  read = ProjectEditsFromFields(f, units, stored);
+  read = ProjectEditsFromFields(f, units);
   ASSERT_TRUE(read.refused);
   EXPECT_EQ(read.refused->field, PROJECTFIELD::RailDistance);
   f.stichmass = "-1500";
-  EXPECT_EQ(ProjectEditsFromFields(f, units, stored).refused->reason, PROJECTFIELDREFUSAL::Negative);
+  EXPECT_EQ(ProjectEditsFromFields(f, units).refused->reason, PROJECTFIELDREFUSAL::Negative);
   QLocale::setDefault(QLocale::system());
 }
 
