@@ -110,6 +110,13 @@ QString NotEnoughSpaceForArchive(qint64 needed, qint64 available) {
   return UiTextOfId(kExtractFreeSpaceText).arg(Megabytes(needed), Megabytes(available));
 }
 
+ZipPtr OpenCheckedImportArchive(const QString& path, std::vector<IMPORTENTRY>& entries, qint64& totalBytes,
+                                QString& error) {
+  ZipPtr archive = OpenImportArchive(path, error);
+  if (archive && !CheckArchiveEntries(archive.get(), entries, totalBytes, error)) archive.reset();
+  return archive;
+}
+
 bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error) {
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   if (count < 0 || count > CProjectArchive::kMaxEntries) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "projects/ArchiveEntryName.h"
+#include "projects/ArchiveOpen.h"
 #include "projects/CProjectArchive.h"
 
 struct IMPORTENTRY {
@@ -32,6 +33,11 @@ struct IMPORTENTRY {
 // archive order and the bytes of all files together. False with error at the first entry
 // refused.
 bool CheckArchiveEntries(zip_t* archive, std::vector<IMPORTENTRY>& entries, qint64& totalBytes, QString& error);
+// The archive at `path` read as the import reads it: its own directory and the library's
+// listing (OpenImportArchive), then every entry's check. Null with error where the import
+// refuses it; the export checks what it wrote with the same reading.
+ZipPtr OpenCheckedImportArchive(const QString& path, std::vector<IMPORTENTRY>& entries, qint64& totalBytes,
+                                QString& error);
 
 // The refusal of an archive whose files need more than the free space, in the UI language.
 QString NotEnoughSpaceForArchive(qint64 needed, qint64 available);

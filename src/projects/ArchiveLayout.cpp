@@ -61,8 +61,6 @@ constexpr quint16 kZip64ExtraId = 0x0001;
 constexpr quint16 kUnicodePathExtraId = 0x7075;
 constexpr quint16 kUtf8NameFlag = 0x0800;
 constexpr quint16 kDataDescriptorFlag = 0x0008;
-constexpr quint16 kEncryptedFlag = 0x0001;
-constexpr quint16 kAesMethod = 99;  // WinZip's AES encryption
 constexpr quint16 kMax16 = 0xFFFF;
 constexpr quint32 kMax32 = 0xFFFFFFFF;
 
@@ -338,7 +336,7 @@ private:
     if (!ApplyUnicodePath(extra, entry, error)) return false;
     if (entry.name.contains('\0')) return refuse(UiTextOfId(kLayoutNulNameText));
     if (QString why; !UnzipWritesNameAsListed(entry.name, why)) return refuse(why);
-    if ((entry.flags & kEncryptedFlag) != 0 || entry.method == kAesMethod) return refuse(UiTextOfId(kLayoutEncryptedText));
+    if ((entry.flags & kZipEncryptedFlag) != 0 || entry.method == kZipAesMethod) return refuse(UiTextOfId(kLayoutEncryptedText));
     if (!ApplyZip64Extra(extra, disk, entry)) return refuse(UiTextOfId(kLayoutZip64FieldText));
     return true;
   }

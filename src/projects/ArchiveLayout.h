@@ -16,6 +16,10 @@
 // directory.
 enum class LOCALHEADERFIELD : quint8 { None, Method, Name, Flags, Size, Crc };
 
+// An encrypted entry: the flag of traditional encryption, the method of WinZip's AES.
+inline constexpr quint16 kZipEncryptedFlag = 0x0001;
+inline constexpr quint16 kZipAesMethod = 99;
+
 // One entry as the archive's central directory states it, the zip64 figures applied.
 struct ARCHIVELAYOUTENTRY {
   QByteArray name;         // as the readers list it: as stored, or the Unicode Path field's name

@@ -8,9 +8,6 @@
 #include "projects/ArchiveFileSource.h"
 
 namespace {
-constexpr zip_uint16_t kZipAesMethod = 99;
-constexpr zip_uint16_t kZipEncryptedFlag = 0x0001;
-
 // "%1 cannot be read: %2", "the archive holds more than one directory, and not every ZIP
 // program reads the same one".
 constexpr int kOpenCannotReadText = 1462;
@@ -77,9 +74,8 @@ bool ZipListsLayout(zip_t* archive, const std::vector<ARCHIVELAYOUTENTRY>& layou
         ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     if ((stat.valid & kNeeded) != kNeeded) return false;
     if (stat.size != entry.size || stat.comp_size != entry.packed || stat.crc != entry.crc) return false;
-    // The library states the method an AES field names in place of the directory's 99.
-    if (entry.method != kZipAesMethod && stat.comp_method != entry.method) return false;
-    if (((entry.flags & kZipEncryptedFlag) != 0) != (stat.encryption_method != ZIP_EM_NONE)) return false;
+    // The layout has refused every encrypted entry already: the library must see none either.
+    if (stat.comp_method != entry.method || stat.encryption_method != ZIP_EM_NONE) return false;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive, i, 0, &system, &attributes) < 0) return false;

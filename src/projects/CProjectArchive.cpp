@@ -174,10 +174,10 @@ struct EXPORTWALK {
   std::optional<std::vector<SETTINGSFILE>> allSettings;
 };
 
+// Whether the last two parts of `path` name a wear monitor's settings file.
 bool IsSettingsPath(const QString& path) {
   const QFileInfo file(path);
-  return file.fileName().compare(QLatin1String(kWearMonitorSettingsName), Qt::CaseInsensitive) == 0 &&
-         QFileInfo(file.path()).fileName().compare(QLatin1String(kWearMonitorFolderName), Qt::CaseInsensitive) == 0;
+  return IsWearMonitorSettingsEntry(QFileInfo(file.path()).fileName() + QLatin1Char('/') + file.fileName());
 }
 
 // The settings files of every project folder, in every case spelling of their names.
@@ -251,10 +251,9 @@ bool ImportTakesName(EXPORTWALK& walk, QHash<QString, QString>& taken, const QSt
 // import's reason with the archive named as the user chose it.
 bool ImportTakesWrittenArchive(EXPORTWALK& walk, const QString& written, const QString& archivePath) {
   QString why;
-  const ZipPtr archive = OpenImportArchive(written, why);
   std::vector<IMPORTENTRY> entries;
   qint64 totalBytes = 0;
-  if (archive && CheckArchiveEntries(archive.get(), entries, totalBytes, why)) return true;
+  if (OpenCheckedImportArchive(written, entries, totalBytes, why)) return true;
   walk.error = UiTextOfId(kExportImportRefusesText).arg(why.replace(written, archivePath));
   return false;
 }
@@ -970,11 +969,10 @@ bool CProjectArchive::ImportProject(CProjectDatabase& db, const QString& archive
   };
 
   // The archive's own directory first: where its entries lie, which the library does not tell.
-  ZipPtr archive = OpenImportArchive(archivePath, error);
-  if (!archive) return rollBack(error);
   std::vector<IMPORTENTRY> entries;
   qint64 totalBytes = 0;
-  if (!CheckArchiveEntries(archive.get(), entries, totalBytes, error)) return rollBack(error);
+  ZipPtr archive = OpenCheckedImportArchive(archivePath, entries, totalBytes, error);
+  if (!archive) return rollBack(error);
   // What the entries state, against the disk; the extraction then holds every entry to its
   // stated size and all of them to the free space.
   qint64 freeSpace = -1;
