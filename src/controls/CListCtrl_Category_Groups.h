@@ -16,6 +16,7 @@
 // - With row dragging switched on (SetRowDragging), a row pressed with the left button and
 //   moved by the drag distance emits RowDragStarted; the owner runs the drag itself.
 #include <QColor>
+#include <QHash>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -224,6 +225,10 @@ private:
   int m_nNeededWidth = 0;
   int m_nWrappedColumn = -1;
   QMetaObject::Connection m_wrapConnection;
+  // The widths of texts already measured, in the style and font named by m_textWidthsOf: the
+  // page asks for them at every resize, and laying a text out is what costs.
+  mutable QHash<QString, TEXTWIDTHS> m_textWidths;
+  mutable QString m_textWidthsOf;
   std::vector<QMetaObject::Connection> m_fitConnections;
   int m_nPressedRow = -1;  // the row a drag may start from, -1 none
   QPoint m_pressPoint;

@@ -45,14 +45,26 @@ CListCtrl_Category_Groups::TEXTWIDTHS CListCtrl_Category_Groups::ColumnTextWidth
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   option.features = QStyleOptionViewItem::HasDisplay;
+  // Measured widths hold while the style and the font do; texts of rows long gone are let go.
+  const QString measuredIn = QString::number(reinterpret_cast<quintptr>(style())) + option.font.key();
+  if (measuredIn != m_textWidthsOf || m_textWidths.size() > 2 * GetItemCount() + 64) {
+    m_textWidths.clear();
+    m_textWidthsOf = measuredIn;
+  }
   TEXTWIDTHS widths;
   for (int row = 0; row < GetItemCount(); ++row) {
     option.text = GetItemText(row, column);
     if (option.text.isEmpty()) continue;
-    const int oneLine = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
-    const int margins = oneLine - option.fontMetrics.horizontalAdvance(option.text);
-    widths.oneLine = std::max(widths.oneLine, oneLine);
-    widths.unbreakable = std::max(widths.unbreakable, margins + WidestUnbreakable(option.text, option.font));
+    auto known = m_textWidths.constFind(option.text);
+    if (known == m_textWidths.constEnd()) {
+      TEXTWIDTHS text;
+      text.oneLine = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+      const int margins = text.oneLine - option.fontMetrics.horizontalAdvance(option.text);
+      text.unbreakable = margins + WidestUnbreakable(option.text, option.font);
+      known = m_textWidths.insert(option.text, text);
+    }
+    widths.oneLine = std::max(widths.oneLine, known->oneLine);
+    widths.unbreakable = std::max(widths.unbreakable, known->unbreakable);
   }
   return widths;
 }
