@@ -1,21 +1,11 @@
 #include "projects/CProjectCopy.h"
 
 #include <map>
-#include <variant>
 
 #include "projects/CProjectRecordWriter.h"
 #include "projects/ProjectColumns.h"
 
 namespace {
-// Whether column `column` holds the same value in both records.
-bool SameValue(const PROJECTCOLUMN& column, const PROJECTRECORD& a, const PROJECTRECORD& b) {
-  return std::visit([&](auto field) { return a.*field == b.*field; }, column.field);
-}
-
-void CopyValue(const PROJECTCOLUMN& column, const PROJECTRECORD& from, PROJECTRECORD& to) {
-  std::visit([&](auto field) { to.*field = from.*field; }, column.field);
-}
-
 // The open copies by DataID; only the user-interface thread uses them.
 std::map<int, std::weak_ptr<CProjectCopy>>& OpenCopies() {
   static std::map<int, std::weak_ptr<CProjectCopy>> copies;
@@ -28,7 +18,7 @@ CProjectCopy::CProjectCopy(const PROJECTRECORD& stored) : m_record(stored), m_sa
 QStringList CProjectCopy::Unsaved() const {
   QStringList unsaved;
   for (const PROJECTCOLUMN& column : kProjectColumns)
-    if (!SameValue(column, m_record, m_saved)) unsaved << QLatin1String(column.name);
+    if (!SameColumnValue(column, m_record, m_saved)) unsaved << QLatin1String(column.name);
   return unsaved;
 }
 
@@ -37,8 +27,8 @@ QStringList CProjectCopy::Change(const std::function<void(PROJECTRECORD&)>& chan
   change(edited);
   QStringList changed;
   for (const PROJECTCOLUMN& column : kProjectColumns) {
-    if (SameValue(column, edited, m_record)) continue;
-    CopyValue(column, edited, m_record);
+    if (SameColumnValue(column, edited, m_record)) continue;
+    CopyColumnValue(column, edited, m_record);
     changed << QLatin1String(column.name);
   }
   if (!changed.isEmpty()) emit Changed(changed, editor);
@@ -49,9 +39,9 @@ void CProjectCopy::SavedEdits(const PROJECTRECORD& values, const QStringList& co
   QStringList changed;
   for (const PROJECTCOLUMN& column : kProjectColumns) {
     if (!columns.contains(QLatin1String(column.name), Qt::CaseInsensitive)) continue;
-    CopyValue(column, values, m_saved);
-    if (SameValue(column, values, m_record)) continue;
-    CopyValue(column, values, m_record);
+    CopyColumnValue(column, values, m_saved);
+    if (SameColumnValue(column, values, m_record)) continue;
+    CopyColumnValue(column, values, m_record);
     changed << QLatin1String(column.name);
   }
   if (!changed.isEmpty()) emit Changed(changed, editor);
@@ -61,10 +51,10 @@ void CProjectCopy::SavedEdits(const PROJECTRECORD& values, const QStringList& co
 void CProjectCopy::Reread(const PROJECTRECORD& row) {
   QStringList changed;
   for (const PROJECTCOLUMN& column : kProjectColumns) {
-    const bool unsaved = !SameValue(column, m_record, m_saved);
-    CopyValue(column, row, m_saved);
-    if (unsaved || SameValue(column, row, m_record)) continue;
-    CopyValue(column, row, m_record);
+    const bool unsaved = !SameColumnValue(column, m_record, m_saved);
+    CopyColumnValue(column, row, m_saved);
+    if (unsaved || SameColumnValue(column, row, m_record)) continue;
+    CopyColumnValue(column, row, m_record);
     changed << QLatin1String(column.name);
   }
   // The limit set is read with limitID: it follows the stored limitID, not an unsaved one.
@@ -77,7 +67,7 @@ void CProjectCopy::Reread(const PROJECTRECORD& row) {
 
 void CProjectCopy::MarkSaved(const QStringList& columns) {
   for (const PROJECTCOLUMN& column : kProjectColumns)
-    if (columns.contains(QLatin1String(column.name))) CopyValue(column, m_record, m_saved);
+    if (columns.contains(QLatin1String(column.name))) CopyColumnValue(column, m_record, m_saved);
   emit Saved(columns);
 }
 

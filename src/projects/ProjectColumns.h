@@ -14,3 +14,12 @@ struct PROJECTCOLUMN {
 
 inline constexpr int kProjectColumnCount = 52;
 extern const std::array<PROJECTCOLUMN, kProjectColumnCount> kProjectColumns;
+
+// Whether `column` holds the same value in both records.
+inline bool SameColumnValue(const PROJECTCOLUMN& column, const PROJECTRECORD& a, const PROJECTRECORD& b) {
+  return std::visit([&](auto field) { return a.*field == b.*field; }, column.field);
+}
+// `to` takes the value of `column` from `from`.
+inline void CopyColumnValue(const PROJECTCOLUMN& column, const PROJECTRECORD& from, PROJECTRECORD& to) {
+  std::visit([&](auto field) { to.*field = from.*field; }, column.field);
+}

@@ -153,7 +153,7 @@ bool NadrEvaluationNumbersDiffer(const PROJECTRECORD& a, const PROJECTRECORD& b)
     if (std::holds_alternative<QString PROJECTRECORD::*>(column.field) ||
         QLatin1String(column.name) == QLatin1String("hyd_static_meas_pressure"))
       continue;
-    if (std::visit([&](auto field) { return a.*field != b.*field; }, column.field)) return true;
+    if (!SameColumnValue(column, a, b)) return true;
   }
   return false;
 }
